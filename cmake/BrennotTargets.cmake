@@ -1,0 +1,89 @@
+# Helpers that turn a source folder into a library, a test folder into a test
+# executable and a benchmark folder into a benchmark executable. Sources are
+# globbed, so adding a file needs no edit here.
+
+set(BRENNOT_WARNINGS -Wall -Wextra)
+if(BRENNOT_WERROR)
+  list(APPEND BRENNOT_WARNINGS -Werror)
+endif()
+
+if(BRENNOT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# brennot_library(<target> <folder under src> [LIBS ...] [QT])
+# Files under a "ui" subfolder are left out; they belong to the Qt layer.
+function(brennot_library target folder)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  if(NOT ARG_QT)
+    list(FILTER sources EXCLUDE REGEX "/src/${folder}/(.*/)?ui/")
+  endif()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_compile_options(${target} PRIVATE ${BRENNOT_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# brennot_test(<name> <folder under tests> [LIBS ...] [ENV ...] [XVFB] [OWN_MAIN])
+# One executable per folder, each test case registered with CTest.
+# OWN_MAIN: the folder brings its own main() (for example to start Qt).
+function(brennot_test name folder)
+  cmake_parse_arguments(ARG "XVFB;OWN_MAIN" "" "LIBS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(exe test_${name})
+  add_executable(${exe} ${sources})
+  target_compile_options(${exe} PRIVATE ${BRENNOT_WARNINGS})
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} brennot_testsupport GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+  endif()
+  set(out "${PROJECT_BINARY_DIR}/test-output/${name}")
+  file(MAKE_DIRECTORY "${out}")
+  target_compile_definitions(${exe} PRIVATE
+    BRENNOT_TEST_OUTPUT_DIR="${out}"
+    BRENNOT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set(env OMP_WAIT_POLICY=PASSIVE QT_QPA_PLATFORM=offscreen
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      ${ARG_ENV})
+  if(ARG_XVFB)
+    # OpenGL needs a real (virtual) X server; the whole executable runs under one.
+    add_test(NAME ${exe} COMMAND xvfb-run -a $<TARGET_FILE:${exe}>)
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT 900)
+    list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${exe}
+      DISCOVERY_TIMEOUT 120
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT 600)
+  endif()
+endfunction()
+
+# brennot_bench(<name> <folder under bench> [LIBS ...])
+function(brennot_bench name folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bench/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(exe bench_${name})
+  add_executable(${exe} ${sources})
+  target_compile_options(${exe} PRIVATE ${BRENNOT_WARNINGS})
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/bench" "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+endfunction()
