@@ -1,0 +1,438 @@
+#include "settings/DynValuesHeader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/BinaryIO.h"
+
+namespace brennot {
+
+namespace {
+constexpr float kPi = 3.1415927410125732f;
+std::size_t slotOf(std::int32_t id) { return static_cast<std::size_t>(id - dynid::kFirstEvent); }
+}  // namespace
+
+std::size_t DynValuesHeader::itemSize(std::int32_t id) {
+    switch (id) {
+        case dynid::kTime: return 16;
+        case dynid::kFrameNumber: return 8;
+        case dynid::kPoints: return 12;
+        case dynid::kAuxItem: return 16;
+        case dynid::kMotionMeasure: return 8;
+        case dynid::kInputState: return 8;
+        case dynid::kEventThreshold:
+        case dynid::kEventAngle: return 16;
+        case dynid::kInputEvent: return 8;
+        default: return isEventId(id) ? 12 : 0;
+    }
+}
+
+void DynValuesHeader::report(const char* where, std::int32_t id) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Wrong Event Id in %s : Id = %d!", where, static_cast<int>(id));
+    errors_.emplace_back(text);
+}
+
+void DynValuesHeader::AddTime() {
+    if (countTime_) return;
+    countTime_ = 1;
+    offTime_ = recordSize_;
+    recordSize_ += 16;
+    ready_ = false;
+}
+
+void DynValuesHeader::AddFrameNumber() {
+    if (countFrame_) return;
+    countFrame_ = 1;
+    offFrame_ = recordSize_;
+    recordSize_ += 8;
+    ready_ = false;
+}
+
+void DynValuesHeader::AddPoints(int n) {
+    if (n <= 0) return;
+    offPoints_ = recordSize_;
+    countPoints_ += n;
+    recordSize_ += 12 * static_cast<std::size_t>(n);
+    ready_ = false;
+}
+
+void DynValuesHeader::AddAuxItems(int n) {
+    if (n <= 0) return;
+    offAux_ = recordSize_;
+    countAux_ += n;
+    recordSize_ += 16 * static_cast<std::size_t>(n);
+    ready_ = false;
+}
+
+void DynValuesHeader::AddMotionMeasure() {
+    offMotion_ = recordSize_;
+    countMotion_ += 1;
+    recordSize_ += 8;
+    ready_ = false;
+}
+
+void DynValuesHeader::AddInputState() {
+    offInput_ = recordSize_;
+    countInput_ += 1;
+    recordSize_ += 8;
+    ready_ = false;
+}
+
+bool DynValuesHeader::AddEvent2header(std::int32_t id) {
+    if (!isEventId(id)) {
+        report("AddEvent2header", id);
+        return false;
+    }
+    events_.push_back({id, recordSize_});
+    recordSize_ += itemSize(id);
+    ready_ = false;
+    return true;
+}
+
+std::size_t DynValuesHeader::computedRecordSize() const {
+    std::size_t size = 16 * static_cast<std::size_t>(countTime_) + 8 * static_cast<std::size_t>(countFrame_) +
+                       12 * static_cast<std::size_t>(countPoints_) + 16 * static_cast<std::size_t>(countAux_) +
+                       8 * static_cast<std::size_t>(countMotion_) + 8 * static_cast<std::size_t>(countInput_);
+    for (const auto& e : events_) size += itemSize(e.id);
+    return size;
+}
+
+bool DynValuesHeader::MakeBuffers4DynValues() {
+    // Items are placed in the stored order of the header (time, frame number,
+    // points, 2003 items, motion measure, input state, then the events), so
+    // that a decoder of the header finds each item where the writer put it,
+    // whatever order the Add calls came in.
+    std::size_t off = 0;
+    offTime_ = off; off += 16 * static_cast<std::size_t>(countTime_);
+    offFrame_ = off; off += 8 * static_cast<std::size_t>(countFrame_);
+    offPoints_ = off; off += 12 * static_cast<std::size_t>(countPoints_);
+    offAux_ = off; off += 16 * static_cast<std::size_t>(countAux_);
+    offMotion_ = off; off += 8 * static_cast<std::size_t>(countMotion_);
+    offInput_ = off; off += 8 * static_cast<std::size_t>(countInput_);
+    for (auto& list : byId_) list.clear();
+    bool ok = true;
+    std::vector<EventSlot> kept;
+    kept.reserve(events_.size());
+    for (const auto& e : events_) {
+        if (!isEventId(e.id)) {
+            report("MakeBuffers4DynValues", e.id);
+            ok = false;
+            continue;
+        }
+        kept.push_back({e.id, off});
+        byId_[slotOf(e.id)].push_back(off);
+        off += itemSize(e.id);
+    }
+    events_ = std::move(kept);
+    recordSize_ = off;
+    record_.assign(recordSize_, 0);
+    // Every item carries its own id, also before the first setter runs.
+    if (countTime_) putI32(offTime_, dynid::kTime);
+    if (countFrame_) putI32(offFrame_, dynid::kFrameNumber);
+    for (int i = 0; i < countPoints_; ++i) putI32(offPoints_ + 12 * static_cast<std::size_t>(i), dynid::kPoints);
+    for (int i = 0; i < countAux_; ++i) putI32(offAux_ + 16 * static_cast<std::size_t>(i), dynid::kAuxItem);
+    for (int i = 0; i < countMotion_; ++i) putI32(offMotion_ + 8 * static_cast<std::size_t>(i), dynid::kMotionMeasure);
+    for (int i = 0; i < countInput_; ++i) putI32(offInput_ + 8 * static_cast<std::size_t>(i), dynid::kInputState);
+    for (const auto& e : events_) putI32(e.offset, e.id);
+    ready_ = true;
+    return ok;
+}
+
+std::size_t DynValuesHeader::entryCount() const {
+    return static_cast<std::size_t>(countTime_ > 0) + static_cast<std::size_t>(countFrame_ > 0) +
+           static_cast<std::size_t>(countPoints_ > 0) + static_cast<std::size_t>(countAux_ > 0) +
+           static_cast<std::size_t>(countMotion_ > 0) + static_cast<std::size_t>(countInput_ > 0) + events_.size();
+}
+
+std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const {
+    platform::ByteWriter w;
+    auto entry = [&w](std::int32_t id, int count) {
+        w.i32(id);
+        w.i32(count);
+    };
+    if (countTime_) entry(dynid::kTime, 1);
+    if (countFrame_) entry(dynid::kFrameNumber, 1);
+    if (countPoints_ > 0) entry(dynid::kPoints, countPoints_);
+    if (countAux_ > 0) entry(dynid::kAuxItem, countAux_);
+    if (countMotion_ > 0) entry(dynid::kMotionMeasure, countMotion_);
+    if (countInput_ > 0) entry(dynid::kInputState, countInput_);
+    for (const auto& e : events_) entry(e.id, 1);
+    return w.take();
+}
+
+bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
+    Clear();
+    bool ok = (block.size() % 8) == 0;
+    platform::ByteReader r(block);
+    const std::size_t entries = block.size() / 8;
+    std::size_t i = 0;
+    auto tooBig = [this](std::int64_t add) {
+        return add < 0 || static_cast<std::uint64_t>(recordSize_) + static_cast<std::uint64_t>(add) > kMaxRecordSize;
+    };
+    // Fixed entries up to the first event id.
+    for (; i < entries; ++i) {
+        const std::int32_t id = r.i32();
+        const std::int32_t count = r.i32();
+        if (isEventId(id)) {
+            // Hand this entry to the event loop below.
+            r.seek(i * 8);
+            break;
+        }
+        std::int64_t n = count;
+        switch (id) {
+            case dynid::kTime:
+                if (tooBig(16)) return false;
+                offTime_ = recordSize_; countTime_ = 1; recordSize_ += 16;
+                break;
+            case dynid::kFrameNumber:
+                if (tooBig(8)) return false;
+                offFrame_ = recordSize_; countFrame_ = 1; recordSize_ += 8;
+                break;
+            case dynid::kPoints:
+                if (n < 0 || tooBig(12 * n)) return false;
+                offPoints_ = recordSize_; countPoints_ += count; recordSize_ += 12 * static_cast<std::size_t>(n);
+                break;
+            case dynid::kAuxItem:
+                if (n < 0 || tooBig(16 * n)) return false;
+                offAux_ = recordSize_; countAux_ += count; recordSize_ += 16 * static_cast<std::size_t>(n);
+                break;
+            case dynid::kMotionMeasure:
+                if (n < 0 || tooBig(8 * n)) return false;
+                offMotion_ = recordSize_; countMotion_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
+                break;
+            case dynid::kInputState:
+                if (n < 0 || tooBig(8 * n)) return false;
+                offInput_ = recordSize_; countInput_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
+                break;
+            default:
+                break;  // unknown fixed ids are stepped over
+        }
+    }
+    // Everything from the first event id to the end of the block is events.
+    for (; i < entries; ++i) {
+        const std::int32_t id = r.i32();
+        r.i32();  // count, always 1
+        if (!isEventId(id)) {
+            report("DecodeDynHeader", id);
+            ok = false;
+            continue;
+        }
+        if (tooBig(static_cast<std::int64_t>(itemSize(id)))) return false;
+        AddEvent2header(id);
+    }
+    return ok;
+}
+
+void DynValuesHeader::LoadFrameValues(std::span<const std::uint8_t> source) {
+    const std::size_t n = std::min(source.size(), record_.size());
+    if (n) std::memcpy(record_.data(), source.data(), n);
+}
+
+void DynValuesHeader::StoreFrameValues(std::span<std::uint8_t> slot) const {
+    const std::size_t n = std::min(slot.size(), record_.size());
+    if (n) std::memcpy(slot.data(), record_.data(), n);
+}
+
+void DynValuesHeader::putI32(std::size_t off, std::int32_t v) {
+    if (off + 4 > record_.size()) return;
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int k = 0; k < 4; ++k) record_[off + k] = static_cast<std::uint8_t>(u >> (8 * k));
+}
+
+void DynValuesHeader::putF32(std::size_t off, float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    putI32(off, static_cast<std::int32_t>(u));
+}
+
+std::int32_t DynValuesHeader::getI32(std::size_t off) const {
+    if (off + 4 > record_.size()) return 0;
+    std::uint32_t u = 0;
+    for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(record_[off + k]) << (8 * k);
+    return static_cast<std::int32_t>(u);
+}
+
+float DynValuesHeader::getF32(std::size_t off) const {
+    const auto u = static_cast<std::uint32_t>(getI32(off));
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+void DynValuesHeader::SetTime(double seconds) {
+    if (!countTime_ || !ready_) return;
+    putI32(offTime_, dynid::kTime);
+    putI32(offTime_ + 4, 0);
+    platform::ByteWriter w;
+    w.f64(seconds);
+    std::memcpy(record_.data() + offTime_ + 8, w.data().data(), 8);
+}
+
+void DynValuesHeader::SetFrameNumber(std::int32_t frame) {
+    if (!countFrame_ || !ready_) return;
+    putI32(offFrame_, dynid::kFrameNumber);
+    putI32(offFrame_ + 4, frame);
+}
+
+void DynValuesHeader::SetPoint(float x, float y, int index) {
+    if (!ready_ || index < 0 || index >= countPoints_) return;
+    const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
+    putI32(off, dynid::kPoints);
+    putF32(off + 4, x);
+    putF32(off + 8, y);
+}
+
+void DynValuesHeader::SetMotionMeasure(std::int32_t value) {
+    if (!ready_ || countMotion_ <= 0) return;
+    putI32(offMotion_, dynid::kMotionMeasure);
+    putI32(offMotion_ + 4, value);
+}
+
+void DynValuesHeader::SetInputState(std::uint8_t state) {
+    if (!ready_ || countInput_ <= 0) return;
+    putI32(offInput_, dynid::kInputState);
+    putI32(offInput_ + 4, state);
+}
+
+std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) {
+    if (!ready_ || !isEventId(id) || index < 0) return nullptr;
+    const auto& list = byId_[slotOf(id)];
+    if (static_cast<std::size_t>(index) >= list.size()) return nullptr;
+    return record_.data() + list[static_cast<std::size_t>(index)];
+}
+
+const std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) const {
+    return const_cast<DynValuesHeader*>(this)->itemAt(id, index);
+}
+
+void DynValuesHeader::putEvent(std::int32_t id, int index, std::uint8_t state, float first, float second,
+                               int floats) {
+    std::uint8_t* p = itemAt(id, index);
+    if (!p) return;
+    const std::size_t off = static_cast<std::size_t>(p - record_.data());
+    const std::size_t size = itemSize(id);
+    std::memset(p, 0, size);
+    putI32(off, id);
+    record_[off + 4] = state;
+    if (floats >= 1) putF32(off + 8, first);
+    if (floats >= 2) putF32(off + 12, second);
+}
+
+void DynValuesHeader::SetEvent2004(int index, bool active, float value) {
+    putEvent(dynid::kEventZone, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
+}
+void DynValuesHeader::SetEvent2005(int index, bool active, float threshold, float value) {
+    putEvent(dynid::kEventThreshold, index, active ? 1 : 0, threshold, active ? value : 0.0f, 2);
+}
+void DynValuesHeader::SetEvent2006(int index, bool active, float angleRadians, float value) {
+    const float degrees = angleRadians * 180.0f / kPi;
+    putEvent(dynid::kEventAngle, index, active ? 1 : 0, degrees, active ? value : 0.0f, 2);
+}
+void DynValuesHeader::SetEvent2007(int index, std::uint8_t state) {
+    putEvent(dynid::kGlobalCombination, index, state, 0.0f, 0.0f, 1);
+}
+void DynValuesHeader::SetEvent2008(int index, bool active, float value) {
+    putEvent(dynid::kEventKind5, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
+}
+void DynValuesHeader::SetEvent2009(int index, bool active, float parameter) {
+    putEvent(dynid::kPhotometryEvent, index, active ? 1 : 0, parameter, 0.0f, 1);
+}
+void DynValuesHeader::SetEvent2010(int index, std::uint8_t state) {
+    putEvent(dynid::kSourceCombination, index, state, 0.0f, 0.0f, 1);
+}
+void DynValuesHeader::SetEvent2011(int index, std::uint8_t state) {
+    putEvent(dynid::kInputEvent, index, state, 0.0f, 0.0f, 0);
+}
+
+bool DynValuesHeader::SetEventItemBytes(std::int32_t id, int index, std::span<const std::uint8_t> item) {
+    std::uint8_t* p = itemAt(id, index);
+    if (!p || item.size() != itemSize(id)) return false;
+    std::memcpy(p, item.data(), item.size());
+    putI32(static_cast<std::size_t>(p - record_.data()), id);
+    return true;
+}
+
+double DynValuesHeader::GetTimestamp() const {
+    if (!countTime_ || offTime_ + 16 > record_.size()) return 0.0;
+    platform::ByteReader r(record_.data() + offTime_ + 8, 8);
+    return r.f64();
+}
+
+std::int32_t DynValuesHeader::GetFrameNumber() const {
+    if (!countFrame_) return 0;
+    return getI32(offFrame_ + 4);
+}
+
+DynValuesHeader::Point DynValuesHeader::GetPoint(int index) const {
+    if (index < 0 || index >= countPoints_) return {};
+    const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
+    return {getF32(off + 4), getF32(off + 8)};
+}
+
+std::uint16_t DynValuesHeader::GetMotionMeasure() const {
+    if (countMotion_ <= 0) return 0;
+    return static_cast<std::uint16_t>(getI32(offMotion_ + 4) & 0xFFFF);
+}
+
+std::uint8_t DynValuesHeader::GetInputState() const {
+    if (countInput_ <= 0 || offInput_ + 5 > record_.size()) return 0;
+    return record_[offInput_ + 4] ? 1 : 0;
+}
+
+std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int index) const {
+    const std::uint8_t* p = itemAt(id, index);
+    if (!p) return std::nullopt;
+    const std::size_t off = static_cast<std::size_t>(p - record_.data());
+    DynEventItem item;
+    item.id = getI32(off);
+    item.state = record_[off + 4];
+    switch (id) {
+        case dynid::kEventThreshold:
+        case dynid::kEventAngle:
+            item.first = getF32(off + 8);
+            item.second = getF32(off + 12);
+            break;
+        case dynid::kEventZone:
+        case dynid::kEventKind5:
+        case dynid::kPhotometryEvent:
+            item.first = getF32(off + 8);
+            break;
+        default:
+            break;
+    }
+    return item;
+}
+
+std::span<const std::uint8_t> DynValuesHeader::GetEventItemBytes(std::int32_t id, int index) const {
+    const std::uint8_t* p = itemAt(id, index);
+    if (!p) return {};
+    return {p, itemSize(id)};
+}
+
+int DynValuesHeader::eventCount(std::int32_t id) const {
+    if (!isEventId(id)) return 0;
+    int n = 0;
+    for (const auto& e : events_) n += e.id == id;
+    return n;
+}
+
+std::int32_t DynValuesHeader::eventIdAt(int n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= events_.size()) return 0;
+    return events_[static_cast<std::size_t>(n)].id;
+}
+
+void DynValuesHeader::Clear() {
+    countTime_ = countFrame_ = countPoints_ = countAux_ = countMotion_ = countInput_ = 0;
+    offTime_ = offFrame_ = offPoints_ = offAux_ = offMotion_ = offInput_ = 0;
+    recordSize_ = 0;
+    events_.clear();
+    for (auto& list : byId_) list.clear();
+    record_.clear();
+    record_.shrink_to_fit();
+    ready_ = false;
+    errors_.clear();
+}
+
+}  // namespace brennot
