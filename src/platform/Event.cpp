@@ -1,0 +1,156 @@
+#include "platform/Event.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace brennot::platform {
+
+namespace {
+
+// One mutex guards the state of every event, so that a wait over several
+// events can test and consume them all in one step. Sections under it are a
+// few instructions long. It is never destroyed, so events with static
+// storage stay usable until the very end of the process.
+std::mutex& eventMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+struct Waiter {
+    std::condition_variable cv;
+};
+
+std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds timeout) {
+    const auto now = std::chrono::steady_clock::now();
+    if (timeout.count() <= 0) return now;
+    // Avoid overflowing the clock for "practically forever" time-outs.
+    constexpr auto kMax = std::chrono::hours(24 * 365 * 100);
+    if (timeout > kMax) timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kMax);
+    return now + timeout;
+}
+
+}  // namespace
+
+struct Event::WaiterNode {
+    Waiter* waiter = nullptr;
+    WaiterNode* prev = nullptr;
+    WaiterNode* next = nullptr;
+};
+
+struct EventAccess {
+    static bool signalled(const Event& e) { return e.signalled_; }
+    static void consume(Event& e) {
+        if (e.reset_ == EventReset::Auto) e.signalled_ = false;
+    }
+    static void attach(Event& e, Event::WaiterNode& n) {
+        n.prev = nullptr;
+        n.next = e.waiters_;
+        if (e.waiters_) e.waiters_->prev = &n;
+        e.waiters_ = &n;
+    }
+    static void detach(Event& e, Event::WaiterNode& n) {
+        if (n.prev) n.prev->next = n.next;
+        else e.waiters_ = n.next;
+        if (n.next) n.next->prev = n.prev;
+        n.prev = n.next = nullptr;
+    }
+};
+
+namespace {
+
+// Registers one waiter on every event of a list for the duration of a wait.
+class Registration {
+public:
+    Registration(std::span<Event* const> events, Waiter& w) : events_(events), nodes_(events.size()) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            nodes_[i].waiter = &w;
+            EventAccess::attach(*events[i], nodes_[i]);
+        }
+    }
+    ~Registration() {
+        for (std::size_t i = 0; i < events_.size(); ++i) EventAccess::detach(*events_[i], nodes_[i]);
+    }
+
+private:
+    std::span<Event* const> events_;
+    std::vector<Event::WaiterNode> nodes_;
+};
+
+template <typename Ready>
+bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events,
+               std::chrono::milliseconds timeout, Ready ready) {
+    if (ready()) return true;
+    const auto deadline = deadlineAfter(timeout);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Waiter w;
+    Registration reg(events, w);
+    while (!ready()) {
+        if (w.cv.wait_until(lock, deadline) == std::cv_status::timeout) return ready();
+    }
+    return true;
+}
+
+}  // namespace
+
+Event::Event(EventReset reset, bool initiallySet) : reset_(reset), signalled_(initiallySet) {}
+
+Event::~Event() = default;
+
+void Event::set() {
+    std::lock_guard<std::mutex> lock(eventMutex());
+    signalled_ = true;
+    for (WaiterNode* n = waiters_; n; n = n->next) n->waiter->cv.notify_one();
+}
+
+void Event::reset() {
+    std::lock_guard<std::mutex> lock(eventMutex());
+    signalled_ = false;
+}
+
+bool Event::isSet() const {
+    std::lock_guard<std::mutex> lock(eventMutex());
+    return signalled_;
+}
+
+bool Event::wait(std::chrono::milliseconds timeout) {
+    Event* self = this;
+    return waitAny(std::span<Event* const>(&self, 1), timeout) == 0;
+}
+
+void Event::wait() {
+    while (!wait(std::chrono::hours(24))) {
+    }
+}
+
+bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(eventMutex());
+    auto allSet = [&] {
+        for (Event* e : events)
+            if (!EventAccess::signalled(*e)) return false;
+        return true;
+    };
+    if (!waitUntil(lock, events, timeout, allSet)) return false;
+    for (Event* e : events) EventAccess::consume(*e);
+    return true;
+}
+
+int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout) {
+    if (events.empty()) return -1;
+    std::unique_lock<std::mutex> lock(eventMutex());
+    int index = -1;
+    auto anySet = [&] {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (EventAccess::signalled(*events[i])) {
+                index = static_cast<int>(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!waitUntil(lock, events, timeout, anySet)) return -1;
+    EventAccess::consume(*events[static_cast<std::size_t>(index)]);
+    return index;
+}
+
+}  // namespace brennot::platform

@@ -1,0 +1,236 @@
+#include "platform/FileOps.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace brennot::platform {
+
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string describe(const std::string& what, const std::filesystem::path& path, int err) {
+    return what + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
+bool report(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(AtomicWriteStep)>& stepHook() {
+    static std::function<void(AtomicWriteStep)> h;
+    return h;
+}
+std::atomic<bool> hookSet{false};
+
+void step(AtomicWriteStep s) {
+    if (!hookSet.load(std::memory_order_acquire)) return;
+    std::function<void(AtomicWriteStep)> h;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        h = stepHook();
+    }
+    if (h) h(s);
+}
+
+std::string randomSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::mt19937_64 rng{std::random_device{}() ^
+                                     (static_cast<std::uint64_t>(::getpid()) << 32)};
+    const std::uint64_t v = rng() ^ counter.fetch_add(1);
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+bool syncFolder(const std::filesystem::path& folder, std::string* error) {
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return report(error, describe("cannot open folder", dir, errno));
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int err = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; the rename stands.
+    if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EROFS)
+        return report(error, describe("cannot flush folder", dir, err));
+    return true;
+}
+
+}  // namespace
+
+bool markReadOnly(const std::filesystem::path& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return report(error, describe("cannot mark read-only", path, errno));
+    if (::chmod(path.c_str(), st.st_mode & 07777 & ~kWriteBits) != 0)
+        return report(error, describe("cannot mark read-only", path, errno));
+    return true;
+}
+
+bool markWritable(const std::filesystem::path& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return report(error, describe("cannot make writable", path, errno));
+    if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return report(error, describe("cannot make writable", path, errno));
+    return true;
+}
+
+bool isReadOnly(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & kWriteBits) == 0;
+}
+
+bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error,
+                bool overwrite) {
+    const unsigned flags = overwrite ? 0u : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return true;
+    int err = errno;
+    if (!overwrite && (err == EINVAL || err == ENOSYS)) {
+        // File systems without no-replace renames: a hard link fails on an
+        // existing name, which keeps the no-overwrite promise.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        err = errno;
+    }
+    return report(error, "cannot rename \"" + from.string() + "\" to \"" + to.string() + "\": " + std::strerror(err));
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+    if (target_.filename().empty()) {
+        fail("cannot save to \"" + target_.string() + "\": no file name");
+        return;
+    }
+    const auto folder = target_.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = folder / ("." + target_.filename().string() + "." + randomSuffix() + ".tmp");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            temp_ = std::move(candidate);
+            break;
+        }
+        if (errno != EEXIST) {
+            fail(describe("cannot create a temporary file for", target_, errno));
+            return;
+        }
+    }
+    if (fd_ < 0) {
+        fail("cannot create a temporary file for \"" + target_.string() + "\"");
+        return;
+    }
+    // A replaced file keeps its permissions.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    step(AtomicWriteStep::TemporaryCreated);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!committed_) discard();
+}
+
+bool AtomicFileWriter::fail(std::string message) {
+    if (failed_.empty()) failed_ = std::move(message);
+    return false;
+}
+
+bool AtomicFileWriter::write(const void* data, std::size_t n) {
+    if (!failed_.empty()) return false;
+    if (fd_ < 0) return fail("cannot save \"" + target_.string() + "\": already finished");
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return fail(describe("cannot write", target_, errno));
+        }
+        if (w == 0) return fail(describe("cannot write", target_, EIO));
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(std::string_view text) { return write(text.data(), text.size()); }
+
+bool AtomicFileWriter::commit(std::string* error) {
+    if (committed_) return true;
+    if (failed_.empty() && fd_ < 0) fail("cannot save \"" + target_.string() + "\": already discarded");
+    if (failed_.empty()) {
+        step(AtomicWriteStep::DataWritten);
+        int rc;
+        do {
+            rc = ::fsync(fd_);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) fail(describe("cannot flush", target_, errno));
+    }
+    if (failed_.empty()) {
+        const int fd = fd_;
+        fd_ = -1;
+        // close() may report a deferred write error (network file systems).
+        if (::close(fd) != 0 && errno != EINTR) fail(describe("cannot write", target_, errno));
+    }
+    if (!failed_.empty()) {
+        discard();
+        return report(error, failed_);
+    }
+    step(AtomicWriteStep::DataSynced);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        fail(describe("cannot replace", target_, errno));
+        discard();
+        return report(error, failed_);
+    }
+    committed_ = true;
+    step(AtomicWriteStep::Renamed);
+    if (!syncFolder(target_.parent_path(), error)) return false;
+    step(AtomicWriteStep::FolderSynced);
+    return true;
+}
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+    temp_.clear();
+    if (failed_.empty()) failed_ = "cannot save \"" + target_.string() + "\": discarded";
+}
+
+bool replaceFileContents(const std::filesystem::path& target, std::span<const std::uint8_t> data,
+                         std::string* error) {
+    AtomicFileWriter w(target);
+    w.write(data.data(), data.size());
+    return w.commit(error);
+}
+
+bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error) {
+    AtomicFileWriter w(target);
+    w.write(text);
+    return w.commit(error);
+}
+
+void setAtomicWriteStepHookForTesting(std::function<void(AtomicWriteStep)> hook) {
+    std::lock_guard<std::mutex> lock(hookMutex());
+    hookSet.store(static_cast<bool>(hook), std::memory_order_release);
+    stepHook() = std::move(hook);
+}
+
+}  // namespace brennot::platform

@@ -1,0 +1,51 @@
+#pragma once
+// A timer thread that calls a tick at absolute deadlines start + n * period,
+// so ticks do not drift. When a tick overruns, the deadlines it missed are
+// skipped (and counted) and the timer stays on its grid.
+//
+// Threading: start(), stop() and running() may be called from any thread,
+// including from inside the tick. stop() never waits for a tick that is
+// already running, so it cannot deadlock when its caller holds a lock that
+// the tick takes: when stop() returns no new tick will start, though one
+// that had already begun may still be finishing. stopAndWait() also waits
+// for that tick; call it holding no lock the tick takes. The destructor
+// behaves like stopAndWait() (like stop() when run by the tick itself).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace brennot::platform {
+
+class PeriodicTimer {
+public:
+    PeriodicTimer() = default;
+    ~PeriodicTimer();
+    PeriodicTimer(const PeriodicTimer&) = delete;
+    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+
+    /// Starts ticking; the first tick comes one period after the call. False
+    /// when already running, for a period that is not positive, an empty
+    /// tick, or when the thread could not be created.
+    bool start(std::chrono::microseconds period, std::function<void()> tick);
+    void stop();
+    /// Stops and waits until no tick runs any more. Must not be called with a
+    /// lock held that the tick takes; from inside the tick it acts like stop().
+    void stopAndWait();
+    bool running() const;
+    /// Deadlines skipped because a tick overran, since start().
+    std::uint64_t missedTicks() const;
+
+private:
+    struct State;
+    void requestStop(bool wait);
+
+    mutable std::mutex mutex_;        // guards the members below
+    std::shared_ptr<State> state_;    // the current run, if any
+    std::thread thread_;              // its worker
+};
+
+}  // namespace brennot::platform

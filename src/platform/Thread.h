@@ -1,0 +1,61 @@
+#pragma once
+// A named worker thread with a scheduling priority.
+//
+// TimeCritical asks for real-time round-robin scheduling at the lowest
+// real-time level, then for the strongest nice value allowed; AboveNormal
+// asks for a raised nice value. Both are best effort: where the user may not
+// raise priorities the thread runs at normal priority, silently.
+// appliedPriority() tells what was granted.
+//
+// Threading: start(), join() and the destructor are called by the owning
+// thread, not by the worker itself (join() from the worker does nothing).
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace brennot::platform {
+
+enum class ThreadPriority { Normal, AboveNormal, TimeCritical };
+
+class Thread {
+public:
+    Thread() = default;
+    ~Thread();  // joins
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    /// Starts `body` on a new thread named `name` (cut to 15 characters, the
+    /// limit of Linux thread names). False when the thread could not be
+    /// created or this object still holds an unjoined thread.
+    bool start(std::string name, std::function<void()> body,
+               ThreadPriority priority = ThreadPriority::Normal);
+    /// Waits for the body to return. Does nothing when nothing runs or when
+    /// called from the worker itself.
+    void join();
+    bool joinable() const { return thread_.joinable(); }
+    /// True while the body runs.
+    bool running() const { return state_ && state_->running.load(); }
+    /// The priority the system granted (valid once the body has started).
+    ThreadPriority appliedPriority() const {
+        return state_ ? state_->applied.load() : ThreadPriority::Normal;
+    }
+    std::thread::id id() const { return thread_.get_id(); }
+
+private:
+    struct State {
+        std::atomic<bool> running{false};
+        std::atomic<ThreadPriority> applied{ThreadPriority::Normal};
+    };
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+/// Sets the calling thread's name (cut to 15 characters).
+void setCurrentThreadName(const std::string& name);
+/// Applies a priority to the calling thread, best effort; returns what was granted.
+ThreadPriority setCurrentThreadPriority(ThreadPriority priority);
+
+}  // namespace brennot::platform

@@ -1,0 +1,141 @@
+#include "platform/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using brennot::platform::Event;
+using brennot::platform::EventReset;
+using brennot::platform::waitAll;
+using brennot::platform::waitAny;
+
+TEST(Event, AutoResetIsConsumedByOneWaitManualStaysSet) {
+    Event autoEv(EventReset::Auto, true);
+    EXPECT_TRUE(autoEv.wait(0ms));
+    EXPECT_FALSE(autoEv.wait(0ms));
+    EXPECT_FALSE(autoEv.isSet());
+
+    Event manual(EventReset::Manual, true);
+    EXPECT_TRUE(manual.wait(0ms));
+    EXPECT_TRUE(manual.wait(0ms));
+    manual.reset();
+    EXPECT_FALSE(manual.wait(10ms));
+}
+
+TEST(Event, TimedWaitTimesOutAndWakesOnSet) {
+    Event ev;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ev.wait(30ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 30ms);
+
+    std::thread setter([&] {
+        std::this_thread::sleep_for(10ms);
+        ev.set();
+    });
+    EXPECT_TRUE(ev.wait(5s));
+    setter.join();
+}
+
+TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet) {
+    Event a(EventReset::Auto), b(EventReset::Auto), m(EventReset::Manual);
+    std::array<Event*, 3> all{&a, &b, &m};
+    a.set();
+    m.set();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(waitAll(all, 40ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 40ms);
+    // A wait-all that timed out consumed nothing.
+    EXPECT_TRUE(a.isSet());
+    EXPECT_TRUE(m.isSet());
+
+    b.set();
+    EXPECT_TRUE(waitAll(all, 0ms));
+    EXPECT_FALSE(a.isSet());
+    EXPECT_FALSE(b.isSet());
+    EXPECT_TRUE(m.isSet());  // manual reset: stays set
+}
+
+TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt) {
+    Event a, b, c;
+    std::array<Event*, 3> all{&a, &b, &c};
+    EXPECT_EQ(waitAny(all, 10ms), -1);
+    c.set();
+    b.set();
+    EXPECT_EQ(waitAny(all, 0ms), 1);
+    EXPECT_TRUE(c.isSet());
+    EXPECT_EQ(waitAny(all, 0ms), 2);
+    EXPECT_EQ(waitAny(std::span<Event* const>{}, 0ms), -1);
+}
+
+// Two producers each set their auto-reset event once per round, when the
+// consumer lets them; the consumer's wait-all must see every round. Short
+// time-outs race with the sets on purpose: a time-out must consume nothing,
+// and a lost wake-up shows up as a round that never completes.
+TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
+    constexpr int kRounds = 4000;
+    Event a, b, goA(EventReset::Auto, true), goB(EventReset::Auto, true);
+    std::array<Event*, 2> both{&a, &b};
+    std::atomic<bool> quit{false};
+
+    auto producer = [&](Event& go, Event& out, int jitter) {
+        for (int i = 0; i < kRounds && !quit; ++i) {
+            while (!go.wait(50ms))
+                if (quit) return;
+            if (i % jitter == 0) std::this_thread::yield();
+            out.set();
+        }
+    };
+    std::thread pa(producer, std::ref(goA), std::ref(a), 3);
+    std::thread pb(producer, std::ref(goB), std::ref(b), 5);
+
+    int seen = 0;
+    int timeouts = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (seen < kRounds && std::chrono::steady_clock::now() < deadline) {
+        const bool shortWait = seen % 2 == 0;
+        if (!waitAll(both, shortWait ? 0ms : 2s)) {
+            ++timeouts;
+            continue;
+        }
+        ++seen;
+        goA.set();
+        goB.set();
+    }
+    quit = true;
+    pa.join();
+    pb.join();
+    EXPECT_EQ(seen, kRounds);
+    EXPECT_GT(timeouts, 0);  // the racing short waits did happen
+}
+
+TEST(Event, ManyWaitersOnManualEventAllWake) {
+    Event gate(EventReset::Manual);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 8; ++i)
+        waiters.emplace_back([&] {
+            if (gate.wait(5s)) ++woke;
+        });
+    std::this_thread::sleep_for(10ms);
+    gate.set();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(woke.load(), 8);
+}
+
+TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters) {
+    Event ev(EventReset::Auto);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (ev.wait(300ms)) ++woke;
+        });
+    std::this_thread::sleep_for(20ms);
+    ev.set();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(woke.load(), 1);
+}

@@ -1,0 +1,119 @@
+#include "platform/PeriodicTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/Event.h"
+
+using namespace std::chrono_literals;
+using brennot::platform::Event;
+using brennot::platform::PeriodicTimer;
+
+namespace {
+// Runs f on its own thread; fails (and leaves the process for ctest to
+// report) when f does not return in time, which means it deadlocked.
+void mustFinish(std::function<void()> f, std::chrono::seconds limit = 5s) {
+    auto done = std::async(std::launch::async, std::move(f));
+    if (done.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "deadlocked";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    done.get();
+}
+}  // namespace
+
+TEST(PeriodicTimer, TicksOnAbsoluteDeadlines) {
+    PeriodicTimer timer;
+    std::atomic<int> ticks{0};
+    Event tenth;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(timer.start(5ms, [&] {
+        if (++ticks == 10) tenth.set();
+        std::this_thread::sleep_for(1ms);  // work inside the tick must not add drift
+    }));
+    EXPECT_TRUE(timer.running());
+    EXPECT_FALSE(timer.start(5ms, [] {}));
+    ASSERT_TRUE(tenth.wait(5s));
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    timer.stopAndWait();
+    EXPECT_FALSE(timer.running());
+    // Ten ticks at 5 ms take at least 50 ms; with per-tick drift of 1 ms they
+    // would take 60 ms or more on an idle machine, so only the floor is firm.
+    EXPECT_GE(elapsed, 50ms);
+    const int after = ticks;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks.load(), after);
+}
+
+TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock) {
+    PeriodicTimer timer;
+    std::mutex engineLock;
+    Event inTick(brennot::platform::EventReset::Manual);
+    std::atomic<int> ticksAfterStop{0};
+    std::atomic<bool> stopped{false};
+    ASSERT_TRUE(timer.start(1ms, [&] {
+        inTick.set();
+        std::lock_guard<std::mutex> lock(engineLock);
+        if (stopped) ++ticksAfterStop;
+    }));
+    ASSERT_TRUE(inTick.wait(5s));
+    mustFinish([&] {
+        for (int i = 0; i < 50; ++i) {
+            std::lock_guard<std::mutex> lock(engineLock);
+            std::this_thread::sleep_for(100us);  // let the tick block on the lock
+            if (i == 49) {
+                timer.stop();
+                stopped = true;
+            }
+        }
+    });
+    EXPECT_FALSE(timer.running());
+    mustFinish([&] { timer.stopAndWait(); });
+    // At most the one tick that had already begun runs after stop().
+    EXPECT_LE(ticksAfterStop.load(), 1);
+}
+
+TEST(PeriodicTimer, StopFromInsideTheTickAndRestart) {
+    PeriodicTimer timer;
+    std::atomic<int> ticks{0};
+    Event stoppedInside;
+    ASSERT_TRUE(timer.start(1ms, [&] {
+        ++ticks;
+        timer.stop();
+        stoppedInside.set();
+    }));
+    ASSERT_TRUE(stoppedInside.wait(5s));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_FALSE(timer.running());
+
+    Event again;
+    ASSERT_TRUE(timer.start(1ms, [&] { again.set(); }));
+    EXPECT_TRUE(again.wait(5s));
+    mustFinish([&] { timer.stopAndWait(); });
+}
+
+TEST(PeriodicTimer, OverrunSkipsMissedDeadlines) {
+    PeriodicTimer timer;
+    std::atomic<int> ticks{0};
+    std::atomic<std::uint64_t> missedAtSecond{0};
+    Event twice;
+    ASSERT_TRUE(timer.start(2ms, [&] {
+        const int n = ++ticks;
+        if (n == 1) std::this_thread::sleep_for(21ms);
+        if (n == 2) {
+            missedAtSecond = timer.missedTicks();
+            twice.set();
+        }
+    }));
+    ASSERT_TRUE(twice.wait(5s));
+    timer.stopAndWait();
+    // The deadlines passed during the long tick are skipped, not fired in a burst.
+    EXPECT_GE(missedAtSecond.load(), 5u);
+    EXPECT_FALSE(timer.start(0us, [] {}));
+}
