@@ -1,0 +1,175 @@
+#include "engine/video/DataFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/BinaryIO.h"
+
+namespace brennot {
+
+using platform::ByteWriter;
+
+BinaryRecordFile::~BinaryRecordFile() { close(); }
+
+bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t layoutKind,
+                              std::span<const std::uint8_t> rest, std::size_t recordSize, std::string* error) {
+    close();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    buffer_.assign(64 * 1024, 0);
+    std::setvbuf(f, buffer_.data(), _IOFBF, buffer_.size());
+    file_ = f;
+    path_ = path;
+    records_ = 0;
+    recordSize_ = recordSize;
+    failed_ = false;
+    ByteWriter w;
+    w.u8(kFormatByte);
+    w.u8(0);
+    w.u16(layoutKind);
+    w.u32(0);  // record count, set at close
+    w.bytes(rest);
+    if (std::fwrite(w.data().data(), 1, w.size(), file_) != w.size()) {
+        if (error) *error = "cannot write the header of " + path.string();
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record) {
+    if (!file_ || failed_) return false;
+    if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
+        failed_ = true;
+        return false;
+    }
+    ++records_;
+    return true;
+}
+
+bool BinaryRecordFile::close(std::string* error) {
+    if (!file_) return true;
+    bool ok = !failed_;
+    if (std::fflush(file_) != 0) ok = false;
+    // A failed write may have left part of a record behind; the count covers
+    // whole records only, which is what a reader steps through.
+    std::uint8_t count[4];
+    for (int i = 0; i < 4; ++i) count[i] = static_cast<std::uint8_t>(records_ >> (8 * i));
+    if (std::fseek(file_, static_cast<long>(kCountOffset), SEEK_SET) != 0 || std::fwrite(count, 1, 4, file_) != 4)
+        ok = false;
+    if (std::fflush(file_) != 0) ok = false;
+    if (::fsync(fileno(file_)) != 0) ok = false;
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    if (!ok && error) *error = "writing " + path_.string() + " failed";
+    return ok;
+}
+
+namespace {
+
+void writeShapes(ByteWriter& w, const DataFileFiber& fiber) {
+    std::int32_t shapeIndex = 0;
+    for (const DataFileShape& s : fiber.shapes) {
+        w.fourcc("HZN_");
+        w.u16(s.type);
+        w.i32(fiber.channel);
+        w.i32(fiber.zoneIndex);
+        w.i32(shapeIndex);
+        w.i32(s.combine);
+        if (s.type == DataFileShape::kPolygon) {
+            w.f32(s.geometry[0]);
+            w.i32(fiber.channel);
+            w.i32(fiber.zoneIndex);
+            w.i32(shapeIndex);
+            w.i32(static_cast<std::int32_t>(s.points.size()));
+            for (const auto& p : s.points) {
+                w.f32(p[0]);
+                w.f32(p[1]);
+            }
+        } else {
+            for (float g : s.geometry) w.f32(g);
+        }
+        ++shapeIndex;
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFiber> fibers) {
+    ByteWriter w;
+    w.u32(static_cast<std::uint32_t>(fibers.size()));
+    for (const DataFileFiber& f : fibers) {
+        w.i32(f.channel);
+        w.i32(f.zoneIndex);
+        w.i32(f.fiberNumber);
+        w.fixedString(f.name, 52);
+        w.i32(f.zoneValue);
+        w.i32(static_cast<std::int32_t>(f.shapes.size()));
+        // Colours are stored blue, green, red.
+        w.u8(f.lineRgb[2]); w.u8(f.lineRgb[1]); w.u8(f.lineRgb[0]);
+        w.u8(f.fillRgb[2]); w.u8(f.fillRgb[1]); w.u8(f.fillRgb[0]);
+        for (std::uint8_t flag : f.flags) w.u8(flag);
+        w.zeros(2);
+        for (double t : f.windows) w.f64(t);
+        writeShapes(w, f);
+    }
+    return w.take();
+}
+
+bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error) {
+    ByteWriter w;
+    w.i32(objects.kind);
+    w.i32(objects.activeCount);
+    w.u8(objects.motionMeasure ? 1 : 0);
+    for (std::uint8_t a : objects.active) w.u8(a ? 1 : 0);
+    w.zeros(3);
+    values_ = static_cast<std::size_t>(objects.valuesPerFrame());
+    return create(path, kTrackLayout, w.data(), 12 + 4 * values_, error);
+}
+
+bool DataFile::openPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
+                              std::string* error) {
+    values_ = 3 * fibers.size();
+    return create(path, kPhotometryLayout, encodeFiberLayout(fibers), 12 + 4 * values_, error);
+}
+
+bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values) {
+    ByteWriter w;
+    w.i32(frameIndex);
+    w.f64(seconds);
+    for (std::size_t i = 0; i < values_; ++i) w.f32(i < values.size() ? values[i] : -1.0f);
+    return writeRecord(w.data());
+}
+
+bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const InputEventInfo> events,
+                              std::string* error) {
+    ByteWriter w;
+    w.u32(static_cast<std::uint32_t>(events.size()));
+    for (const InputEventInfo& e : events) {
+        w.i32(e.index);
+        w.i32(e.eventNumber);
+        w.fixedString(e.name, 52);
+        w.i32(e.inputLine);
+        w.u8(e.rgb[0]);
+        w.u8(e.rgb[1]);
+        w.u8(e.rgb[2]);
+        w.u8(0);
+    }
+    events_ = events.size();
+    return create(path, 0, w.data(), 12 + events_, error);
+}
+
+bool InputEventDataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states) {
+    ByteWriter w;
+    w.i32(frameIndex);
+    w.f64(seconds);
+    for (std::size_t i = 0; i < events_; ++i) w.u8(i < states.size() ? states[i] : 0);
+    return writeRecord(w.data());
+}
+
+}  // namespace brennot

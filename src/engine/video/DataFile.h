@@ -1,0 +1,113 @@
+#pragma once
+// The binary data files of a recording, written field by field.
+//
+// Both files start with the same 8-byte prefix: format byte 4, byte 0, a
+// 16-bit layout kind, and a 32-bit record count at byte 4. The count is 0
+// while recording and, when the file is closed, is set to the number of
+// records the file actually holds (one rule for every file and every way a
+// recording ends), so a reader never reads past the last record.
+//
+// Data file (behaviour track file, layout kind 0):
+//   8..31  track header: int32 object kind, int32 object count, u8 motion
+//          flag, 12 u8 object flags, 3 zero bytes
+//   32..   records: int32 frame index (0-based, recording order),
+//          float64 time (s), then per object float32 x, float32 y (image
+//          pixels, y downward, negative = not found), then float32 motion
+//          measure when the motion flag is set: 12 + 8n (+4) bytes.
+// Data file (photometry, layout kind 1):
+//   8      uint32 fibre count F, then per fibre an 84-byte block, three
+//          float64 windows and its shape records (see DataFile.cpp);
+//   then   records: int32 frame index, float64 time, per fibre float32 raw
+//          value, baseline and response: 12 + 12F bytes.
+// Input-event file:
+//   8      uint32 number of input events E, then per event 68 bytes
+//          {int32 index, int32 event number, 52-byte name, int32 input line,
+//          r, g, b, 0}; records: int32 frame index, float64 time, E state bytes.
+//
+// Threading: not thread-safe; the channel recorder uses each under its lock.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/video/RecordingFiles.h"
+
+namespace brennot {
+
+/// Shared part of the binary files: creation, the prefix, record writing,
+/// and the close that patches the record count.
+class BinaryRecordFile {
+public:
+    static constexpr std::uint8_t kFormatByte = 4;
+    static constexpr std::size_t kCountOffset = 4;
+
+    BinaryRecordFile() = default;
+    BinaryRecordFile(const BinaryRecordFile&) = delete;
+    BinaryRecordFile& operator=(const BinaryRecordFile&) = delete;
+    virtual ~BinaryRecordFile();
+
+    bool isOpen() const { return file_ != nullptr; }
+    const std::filesystem::path& path() const { return path_; }
+    std::uint32_t recordsWritten() const { return records_; }
+    std::size_t recordSize() const { return recordSize_; }
+    /// False once a write failed (for example a full disk).
+    bool failed() const { return failed_; }
+    /// Writes the record count at byte 4, flushes, syncs and closes. False
+    /// when anything written was lost. Closing a closed file does nothing.
+    bool close(std::string* error = nullptr);
+
+protected:
+    bool create(const std::filesystem::path& path, std::uint16_t layoutKind, std::span<const std::uint8_t> rest,
+                std::size_t recordSize, std::string* error);
+    bool writeRecord(std::span<const std::uint8_t> record);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::filesystem::path path_;
+    std::uint32_t records_ = 0;
+    std::size_t recordSize_ = 0;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+};
+
+/// The binary data file of a behaviour or photometry source.
+class DataFile : public BinaryRecordFile {
+public:
+    static constexpr std::uint16_t kTrackLayout = 0;
+    static constexpr std::uint16_t kPhotometryLayout = 1;
+    static constexpr std::size_t kTrackDataStart = 32;
+    static constexpr std::size_t kFiberBlockBytes = 84;
+
+    bool openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error = nullptr);
+    bool openPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
+                        std::string* error = nullptr);
+    /// 32-bit values per record after the index and the time.
+    std::size_t valuesPerRecord() const { return values_; }
+    /// One record. Exactly valuesPerRecord() values are stored: missing ones
+    /// as -1 (not found), surplus ones are left out.
+    bool writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values);
+
+    static std::vector<std::uint8_t> encodeFiberLayout(std::span<const DataFileFiber> fibers);
+
+private:
+    std::size_t values_ = 0;
+};
+
+/// The input-event data file (one per recording, owned by the first source).
+class InputEventDataFile : public BinaryRecordFile {
+public:
+    static constexpr std::size_t kEventBlockBytes = 68;
+
+    bool open(const std::filesystem::path& path, std::span<const InputEventInfo> events, std::string* error = nullptr);
+    std::size_t eventCount() const { return events_; }
+    /// One record with exactly eventCount() state bytes (missing ones 0).
+    bool writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states);
+
+private:
+    std::size_t events_ = 0;
+};
+
+}  // namespace brennot

@@ -1,0 +1,175 @@
+#include "engine/video/DataFileReader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "engine/video/DataFile.h"
+#include "platform/BinaryIO.h"
+
+namespace brennot {
+
+using platform::ByteReader;
+
+namespace {
+constexpr std::uint32_t kMaxFibers = 4096;
+constexpr std::uint32_t kMaxShapes = 4096;
+}  // namespace
+
+bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* error) {
+    *this = DataFileReader();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path.string();
+        return false;
+    }
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ByteReader r(bytes_);
+    const std::uint8_t format = r.u8();
+    r.u8();
+    layout_ = r.u16();
+    stored_ = r.u32();
+    if (!r.ok() || format != BinaryRecordFile::kFormatByte) {
+        if (error) *error = path.string() + " is not a data file of this program";
+        return false;
+    }
+    return true;
+}
+
+bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::string* error) {
+    if (dataStart > bytes_.size() || recordSize == 0) {
+        if (error) *error = "the data file is damaged";
+        return false;
+    }
+    dataStart_ = dataStart;
+    recordSize_ = recordSize;
+    const std::size_t whole = (bytes_.size() - dataStart) / recordSize;
+    const std::uint32_t present = static_cast<std::uint32_t>(std::min<std::size_t>(whole, 0xFFFFFFFFu));
+    records_ = stored_ == 0 ? present : std::min(stored_, present);
+    return true;
+}
+
+bool DataFileReader::open(const std::filesystem::path& path, std::string* error) {
+    if (!readPrefix(path, error)) return false;
+    ByteReader r(bytes_);
+    r.seek(8);
+    if (layout_ == DataFile::kTrackLayout) {
+        objects_.kind = r.i32();
+        objects_.activeCount = r.i32();
+        objects_.motionMeasure = r.u8() != 0;
+        for (auto& a : objects_.active) a = r.u8();
+        r.skip(3);
+        if (!r.ok() || objects_.activeCount < 0 || objects_.activeCount > 12) {
+            if (error) *error = "the track header of " + path.string() + " is damaged";
+            return false;
+        }
+        values_ = static_cast<std::size_t>(objects_.valuesPerFrame());
+        return finish(DataFile::kTrackDataStart, 12 + 4 * values_, error);
+    }
+    if (layout_ != DataFile::kPhotometryLayout) {
+        if (error) *error = "unknown layout kind in " + path.string();
+        return false;
+    }
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || count > kMaxFibers || !r.fits(count, DataFile::kFiberBlockBytes + 24)) {
+        if (error) *error = "the fibre layout of " + path.string() + " is damaged";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        DataFileFiber f;
+        f.channel = r.i32();
+        f.zoneIndex = r.i32();
+        f.fiberNumber = r.i32();
+        f.name = r.fixedString(52);
+        f.zoneValue = r.i32();
+        const std::int32_t shapes = r.i32();
+        f.lineRgb[2] = r.u8(); f.lineRgb[1] = r.u8(); f.lineRgb[0] = r.u8();
+        f.fillRgb[2] = r.u8(); f.fillRgb[1] = r.u8(); f.fillRgb[0] = r.u8();
+        for (auto& flag : f.flags) flag = r.u8();
+        r.skip(2);
+        for (double& t : f.windows) t = r.f64();
+        if (!r.ok() || shapes < 0 || static_cast<std::uint32_t>(shapes) > kMaxShapes) {
+            if (error) *error = "the fibre layout of " + path.string() + " is damaged";
+            return false;
+        }
+        for (std::int32_t k = 0; k < shapes; ++k) {
+            DataFileShape s;
+            if (r.fourcc() != "HZN_") {
+                if (error) *error = "a shape record of " + path.string() + " is damaged";
+                return false;
+            }
+            s.type = r.u16();
+            r.i32(); r.i32(); r.i32();  // source, zone and shape position
+            s.combine = r.i32();
+            if (s.type == DataFileShape::kPolygon) {
+                s.geometry[0] = r.f32();
+                r.i32(); r.i32(); r.i32();
+                const std::uint32_t m = r.u32();
+                if (!r.ok() || !r.fits(m, 8)) {
+                    if (error) *error = "a polygon of " + path.string() + " is damaged";
+                    return false;
+                }
+                s.points.resize(m);
+                for (auto& p : s.points) {
+                    p[0] = r.f32();
+                    p[1] = r.f32();
+                }
+            } else {
+                for (float& g : s.geometry) g = r.f32();
+            }
+            f.shapes.push_back(std::move(s));
+        }
+        if (!r.ok()) {
+            if (error) *error = "the fibre layout of " + path.string() + " is damaged";
+            return false;
+        }
+        fibers_.push_back(std::move(f));
+    }
+    values_ = 3 * fibers_.size();
+    return finish(r.position(), 12 + 4 * values_, error);
+}
+
+bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error) {
+    if (!readPrefix(path, error)) return false;
+    inputEvents_ = true;
+    ByteReader r(bytes_);
+    r.seek(8);
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || !r.fits(count, InputEventDataFile::kEventBlockBytes)) {
+        if (error) *error = "the input-event header of " + path.string() + " is damaged";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        InputEventInfo e;
+        e.index = r.i32();
+        e.eventNumber = r.i32();
+        e.name = r.fixedString(52);
+        e.inputLine = r.i32();
+        e.rgb[0] = r.u8();
+        e.rgb[1] = r.u8();
+        e.rgb[2] = r.u8();
+        r.u8();
+        events_.push_back(std::move(e));
+    }
+    values_ = events_.size();
+    return finish(r.position(), 12 + values_, error);
+}
+
+std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const {
+    if (i >= records_) return std::nullopt;
+    ByteReader r(bytes_.data() + dataStart_ + static_cast<std::size_t>(i) * recordSize_, recordSize_);
+    DataFileRecord rec;
+    rec.frameIndex = r.i32();
+    rec.seconds = r.f64();
+    if (inputEvents_) {
+        rec.states.resize(values_);
+        for (auto& s : rec.states) s = r.u8();
+    } else {
+        rec.values.resize(values_);
+        for (auto& v : rec.values) v = r.f32();
+    }
+    if (!r.ok()) return std::nullopt;
+    return rec;
+}
+
+}  // namespace brennot

@@ -1,0 +1,59 @@
+#include "engine/video/RecordingFiles.h"
+
+namespace brennot {
+
+bool isSafeRecordingName(std::string_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    if (name == ".") return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> recordingPath(const std::filesystem::path& folder, std::string_view name) {
+    if (!isSafeRecordingName(name) || folder.empty()) return std::nullopt;
+    return folder / std::filesystem::path(std::string(name));
+}
+
+std::string coordinatesFileName(std::string_view trackName) {
+    std::string s(trackName);
+    if (s.size() >= 3) s.resize(s.size() - 3);
+    return s + "PVT";
+}
+
+RecordedObjects RecordedObjects::body(bool motion) {
+    RecordedObjects r;
+    r.kind = kBody;
+    r.activeCount = 1;
+    r.motionMeasure = motion;
+    r.active[0] = 1;
+    return r;
+}
+
+RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected) {
+    RecordedObjects r;
+    r.kind = kLeds;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        if (selected[i]) {
+            r.active[i] = 1;
+            ++r.activeCount;
+        }
+    }
+    return r;
+}
+
+RecordedObjects RecordedObjects::markers(const std::array<bool, 12>& selected) {
+    RecordedObjects r;
+    r.kind = kMarkers;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        if (selected[i]) {
+            r.active[i] = 1;
+            ++r.activeCount;
+        }
+    }
+    return r;
+}
+
+}  // namespace brennot

@@ -1,0 +1,145 @@
+#include "engine/video/TrackFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
+
+namespace brennot {
+
+namespace {
+
+void appendFixed(std::string& s, double v, int decimals) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+        s.append(buf, r.ptr);
+    } else {
+        s += "0";
+    }
+}
+
+void appendInt(std::string& s, std::int64_t v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+}  // namespace
+
+TrackFile::~TrackFile() { close(); }
+
+bool TrackFile::open(const std::filesystem::path& path, std::string* error) {
+    close();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::setvbuf(f, buffer_, _IOFBF, sizeof buffer_);
+    file_ = f;
+    path_ = path;
+    rows_ = 0;
+    failed_ = false;
+    return true;
+}
+
+bool TrackFile::put(const std::string& text) {
+    if (!file_) return false;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::string TrackFile::formatCoordinatesHeader(const RecordedObjects& objects) {
+    std::string s = "Frame,Time";
+    switch (objects.kind) {
+        case RecordedObjects::kBody:
+            s += ",X,Y";
+            if (objects.motionMeasure) s += ",MotionMeasure";
+            break;
+        case RecordedObjects::kLeds:
+            for (int i = 0; i < 3; ++i) {
+                if (!objects.active[static_cast<std::size_t>(i)]) continue;
+                std::string n = std::to_string(i + 1);
+                s += ",LED" + n + "_X,LED" + n + "_Y";
+            }
+            break;
+        case RecordedObjects::kMarkers:
+            for (int i = 0; i < 12; ++i) {
+                if (!objects.active[static_cast<std::size_t>(i)]) continue;
+                std::string n = std::to_string(i + 1);
+                s += ",Mrk" + n + "_X,Mrk" + n + "_Y";
+            }
+            break;
+        default:
+            break;
+    }
+    s += "\n";  // also with nothing tracked, so the first row starts its own line
+    return s;
+}
+
+std::string TrackFile::formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+                                     bool tenBit) {
+    std::string s;
+    s.reserve(32 + 6 * words.size());
+    appendInt(s, frameNumber);
+    s += ", ";
+    appendFixed(s, seconds, 6);
+    for (std::uint16_t w : words) {
+        s += ',';
+        appendInt(s, tenBit ? (w & 0x3FF) : w);
+    }
+    s += '\n';
+    return s;
+}
+
+std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values) {
+    std::string s;
+    s.reserve(32 + 10 * values.size());
+    appendInt(s, frameNumber);
+    s += ", ";
+    appendFixed(s, seconds, 5);
+    for (float v : values) {
+        if (v < 0.0f) {
+            s += ",-10000";
+        } else {
+            s += ',';
+            appendFixed(s, static_cast<double>(v), 3);
+        }
+    }
+    s += '\n';
+    return s;
+}
+
+bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects) {
+    return put(formatCoordinatesHeader(objects));
+}
+
+bool TrackFile::writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+                             bool tenBit) {
+    if (!put(formatTextRow(frameNumber, seconds, words, tenBit))) return false;
+    ++rows_;
+    return true;
+}
+
+bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values) {
+    if (!put(formatCoordinatesRow(frameNumber, seconds, values))) return false;
+    ++rows_;
+    return true;
+}
+
+bool TrackFile::close(std::string* error) {
+    if (!file_) return true;
+    bool ok = !failed_;
+    if (std::fflush(file_) != 0) ok = false;
+    if (::fsync(fileno(file_)) != 0) ok = false;
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    if (!ok && error) *error = "writing " + path_.string() + " failed";
+    return ok;
+}
+
+}  // namespace brennot

@@ -1,0 +1,68 @@
+#pragma once
+// The text files of a recording: the track file ("DVT": one row of words per
+// recorded frame, no header) and the coordinates file ("PVT": a header line,
+// then one row of coordinates per recorded frame).
+//
+// Numbers are formatted without the process locale (a decimal point always),
+// so the files read the same on every machine.
+//
+// Threading: not thread-safe; the channel recorder uses it under its lock
+// from the engine's frame thread.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "engine/video/RecordingFiles.h"
+
+namespace brennot {
+
+class TrackFile {
+public:
+    static constexpr std::size_t kStreamBuffer = 10000;
+
+    TrackFile() = default;
+    TrackFile(const TrackFile&) = delete;
+    TrackFile& operator=(const TrackFile&) = delete;
+    ~TrackFile();
+
+    /// Creates (truncates) the file. False with a message on failure.
+    bool open(const std::filesystem::path& path, std::string* error = nullptr);
+    bool isOpen() const { return file_ != nullptr; }
+    const std::filesystem::path& path() const { return path_; }
+    /// Rows written since open (the header line not counted).
+    std::uint32_t rowsWritten() const { return rows_; }
+    /// False once a write failed (for example a full disk).
+    bool failed() const { return failed_; }
+
+    /// "Frame,Time" and the columns of the recorded objects, always ended
+    /// with a line end (also when nothing is tracked).
+    bool writeCoordinatesHeader(const RecordedObjects& objects);
+    /// "<frame>, <time %.6f>" then ",<word>" per word (low 10 bits with `tenBit`).
+    bool writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+                      bool tenBit = false);
+    /// "<frame>, <time %.5f>" then ",<v %.3f>" per value, ",-10000" for a
+    /// negative value (a coordinate not found).
+    bool writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
+
+    /// Flushes and closes; false when anything written was lost.
+    bool close(std::string* error = nullptr);
+
+    static std::string formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+                                     bool tenBit);
+    static std::string formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
+    static std::string formatCoordinatesHeader(const RecordedObjects& objects);
+
+private:
+    bool put(const std::string& text);
+
+    std::FILE* file_ = nullptr;
+    std::filesystem::path path_;
+    std::uint32_t rows_ = 0;
+    bool failed_ = false;
+    char buffer_[kStreamBuffer];
+};
+
+}  // namespace brennot

@@ -1,0 +1,215 @@
+#include "engine/video/DataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/video/DataFileReader.h"
+#include "platform/BinaryIO.h"
+
+using namespace brennot;
+
+namespace {
+
+std::filesystem::path scratch(const char* name) {
+    auto dir = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "datafile";
+    std::filesystem::create_directories(dir);
+    auto p = dir / name;
+    std::error_code ec;
+    std::filesystem::permissions(p, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove(p, ec);
+    return p;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(DataFile, TrackFileWriterAgainstReader) {
+    auto p = scratch("Session1.bntk");
+    DataFile f;
+    ASSERT_TRUE(f.openTrack(p, RecordedObjects::body(true)));
+    EXPECT_EQ(f.valuesPerRecord(), 3u);
+    EXPECT_EQ(f.recordSize(), 24u);
+    for (int i = 0; i < 5; ++i) {
+        const float v[] = {float(i), 480.0f - float(i), 7.0f * float(i)};
+        ASSERT_TRUE(f.writeRow(i, i / 30.0, v));
+    }
+    // A short row is completed with "not found" values.
+    const float partial[] = {1.0f};
+    ASSERT_TRUE(f.writeRow(5, 5 / 30.0, partial));
+    ASSERT_TRUE(f.close());
+
+    auto b = bytesOf(p);
+    ASSERT_EQ(b.size(), 32u + 6u * 24u);
+    platform::ByteReader raw(b);
+    EXPECT_EQ(raw.u8(), 4);
+    EXPECT_EQ(raw.u8(), 0);
+    EXPECT_EQ(raw.u16(), 0);
+    EXPECT_EQ(raw.u32(), 6u);   // count = records written
+    EXPECT_EQ(raw.i32(), 3);    // body
+    EXPECT_EQ(raw.i32(), 1);
+    EXPECT_EQ(raw.u8(), 1);     // motion flag
+    EXPECT_EQ(raw.u8(), 1);     // first object flag
+    raw.seek(32 + 4);
+    EXPECT_DOUBLE_EQ(raw.f64(), 0.0);  // the double follows the index directly
+
+    DataFileReader r;
+    ASSERT_TRUE(r.open(p));
+    EXPECT_EQ(r.layoutKind(), 0);
+    EXPECT_EQ(r.objects(), RecordedObjects::body(true));
+    ASSERT_EQ(r.recordCount(), 6u);
+    auto rec = r.record(3);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->frameIndex, 3);
+    EXPECT_DOUBLE_EQ(rec->seconds, 0.1);
+    EXPECT_EQ(rec->values, (std::vector<float>{3.0f, 477.0f, 21.0f}));
+    EXPECT_EQ(r.record(5)->values, (std::vector<float>{1.0f, -1.0f, -1.0f}));
+    EXPECT_FALSE(r.record(6));
+}
+
+TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords) {
+    auto p = scratch("empty.bntk");
+    {
+        DataFile f;
+        ASSERT_TRUE(f.openTrack(p, RecordedObjects::leds({true, true, false})));
+        ASSERT_TRUE(f.close());
+    }
+    DataFileReader r;
+    ASSERT_TRUE(r.open(p));
+    EXPECT_EQ(r.storedCount(), 0u);
+    EXPECT_EQ(r.recordCount(), 0u);
+    EXPECT_EQ(bytesOf(p).size(), 32u);
+
+    // Simulate a recording cut off before the close: count 0 plus two and a
+    // half records. The reader takes the two whole records.
+    auto q = scratch("cut.bntk");
+    {
+        DataFile f;
+        ASSERT_TRUE(f.openTrack(q, RecordedObjects::body(false)));
+        const float v[] = {1, 2};
+        f.writeRow(0, 0.0, v);
+        f.writeRow(1, 0.1, v);
+        ASSERT_TRUE(f.close());
+    }
+    auto b = bytesOf(q);
+    b[4] = 0;
+    b.push_back(9);
+    b.push_back(9);
+    std::ofstream(q, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), b.size());
+    ASSERT_TRUE(r.open(q));
+    EXPECT_EQ(r.recordCount(), 2u);
+}
+
+TEST(DataFile, PhotometryLayoutRoundTrip) {
+    DataFileFiber a;
+    a.channel = 1;
+    a.zoneIndex = 0;
+    a.fiberNumber = 0;
+    a.name = "Fiber 1";
+    a.lineRgb = {10, 20, 30};
+    a.fillRgb = {40, 50, 60};
+    a.windows = {1.5, 2.5, 0.25};
+    DataFileShape circle;
+    circle.type = DataFileShape::kCircle;
+    circle.geometry = {100, 120, 15, 15, 0};
+    DataFileShape poly;
+    poly.type = DataFileShape::kPolygon;
+    poly.combine = 0;
+    poly.geometry[0] = 0.5f;
+    poly.points = {{1, 2}, {3, 4}, {5, 6}};
+    a.shapes = {circle, poly};
+    DataFileFiber b = a;
+    b.zoneIndex = 1;
+    b.fiberNumber = 1;
+    b.name = std::string(80, 'n');  // cut to 51 characters
+    b.shapes.clear();
+
+    auto p = scratch("Session1_465nm.bnpt");
+    DataFile f;
+    const DataFileFiber fibers[] = {a, b};
+    ASSERT_TRUE(f.openPhotometry(p, fibers));
+    EXPECT_EQ(f.recordSize(), 12u + 24u);
+    const float v[] = {100.0f, 95.0f, 0.05f, 200.0f, 190.0f, -0.01f};
+    ASSERT_TRUE(f.writeRow(0, 0.0, v));
+    ASSERT_TRUE(f.writeRow(1, 0.05, v));
+    ASSERT_TRUE(f.close());
+
+    auto bytes = bytesOf(p);
+    EXPECT_EQ(bytes[2], 1);           // layout kind 1
+    EXPECT_EQ(bytes[8 + 4 + 72], 30);  // line colour stored blue first
+
+    DataFileReader r;
+    ASSERT_TRUE(r.open(p));
+    EXPECT_EQ(r.layoutKind(), 1);
+    ASSERT_EQ(r.fibers().size(), 2u);
+    EXPECT_EQ(r.fibers()[0], a);
+    EXPECT_EQ(r.fibers()[1].name, std::string(51, 'n'));
+    ASSERT_EQ(r.recordCount(), 2u);
+    EXPECT_EQ(r.record(1)->values, std::vector<float>(std::begin(v), std::end(v)));
+    EXPECT_DOUBLE_EQ(r.record(1)->seconds, 0.05);
+}
+
+TEST(DataFile, InputEventFileCountIsRowsWritten) {
+    auto p = scratch("Session1.bndi");
+    const InputEventInfo events[] = {{0, 1, "Input 1", 2, {255, 0, 0}}, {1, 2, "Input 2", 5, {0, 0, 255}}};
+    InputEventDataFile f;
+    ASSERT_TRUE(f.open(p, events));
+    // Rows are written only on some frames; the count must match the rows.
+    const std::uint8_t s1[] = {1, 0};
+    const std::uint8_t s2[] = {1};
+    ASSERT_TRUE(f.writeRow(3, 0.1, s1));
+    ASSERT_TRUE(f.writeRow(9, 0.3, s2));
+    ASSERT_TRUE(f.close());
+    auto bytes = bytesOf(p);
+    EXPECT_EQ(bytes.size(), 12u + 2u * 68u + 2u * 14u);
+    platform::ByteReader raw(bytes);
+    raw.seek(4);
+    EXPECT_EQ(raw.u32(), 2u);
+
+    DataFileReader r;
+    ASSERT_TRUE(r.openInputEvents(p));
+    EXPECT_EQ(r.inputEvents(), std::vector<InputEventInfo>(std::begin(events), std::end(events)));
+    ASSERT_EQ(r.recordCount(), 2u);
+    EXPECT_EQ(r.record(0)->frameIndex, 3);
+    EXPECT_EQ(r.record(1)->states, (std::vector<std::uint8_t>{1, 0}));
+}
+
+TEST(DataFile, DamagedFilesAreRefused) {
+    DataFileReader r;
+    std::string error;
+    EXPECT_FALSE(r.open(scratch("missing.bntk"), &error));
+    EXPECT_FALSE(error.empty());
+
+    auto write = [](const std::filesystem::path& p, const std::vector<std::uint8_t>& b) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    auto p = scratch("bad.bntk");
+    write(p, {4, 0, 0});  // truncated prefix
+    EXPECT_FALSE(r.open(p));
+    write(p, {7, 0, 0, 0, 0, 0, 0, 0});  // wrong format byte
+    EXPECT_FALSE(r.open(p));
+    platform::ByteWriter w;
+    w.u8(4); w.u8(0); w.u16(1); w.u32(5);
+    w.u32(0x7FFFFFFF);  // absurd fibre count
+    write(p, w.data());
+    EXPECT_FALSE(r.open(p, &error));
+    platform::ByteWriter t;
+    t.u8(4); t.u8(0); t.u16(0); t.u32(0);
+    t.i32(3); t.i32(-4);  // negative object count
+    t.zeros(16);
+    write(p, t.data());
+    EXPECT_FALSE(r.open(p));
+    // A stored count beyond the records present is bounded by the file.
+    platform::ByteWriter u;
+    u.u8(4); u.u8(0); u.u16(0); u.u32(1000);
+    u.i32(0); u.i32(0); u.zeros(16);
+    u.i32(0); u.f64(0.0);
+    write(p, u.data());
+    ASSERT_TRUE(r.open(p));
+    EXPECT_EQ(r.recordCount(), 1u);
+}
