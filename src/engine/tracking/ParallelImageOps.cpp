@@ -1,0 +1,348 @@
+#include "engine/tracking/ParallelImageOps.h"
+
+#include <omp.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <opencv2/imgproc.hpp>
+
+namespace brennot {
+
+namespace {
+
+std::atomic<int> g_threadCount{1};
+
+bool ReadIntFile(const std::string& path, int& value) {
+    std::ifstream in(path);
+    if (!in) return false;
+    in >> value;
+    return static_cast<bool>(in);
+}
+
+int CountCacheLevel(int level, const std::set<int>& cpus) {
+    // A cache is shared by the processors of its shared_cpu_list; count one per
+    // distinct list of the given level.
+    std::set<std::string> seen;
+    for (int cpu : cpus) {
+        for (int index = 0; index < 8; ++index) {
+            std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cache/index" + std::to_string(index);
+            int l = 0;
+            if (!ReadIntFile(base + "/level", l)) break;
+            if (l != level) continue;
+            std::ifstream in(base + "/shared_cpu_list");
+            std::string list;
+            std::getline(in, list);
+            std::ifstream tin(base + "/type");
+            std::string type;
+            std::getline(tin, type);
+            if (type == "Instruction") continue;
+            seen.insert(list);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+inline bool RegionValid(const void* p, int step, int width, int height, int bytesPerPixel) {
+    return p != nullptr && width >= 0 && height >= 0 && step >= width * bytesPerPixel;
+}
+
+template <class RowFn>
+int ForRows(int width, int height, RowFn&& rowFn) {
+    if (width == 0 || height == 0) return 0;
+    return ParallelImageOps::RunStrips(height, [&](int first, int rows) {
+        for (int y = first; y < first + rows; ++y) rowFn(y);
+        return 0;
+    });
+}
+
+} // namespace
+
+int QueryProcessorTopology(ProcessorTopology& out) {
+    out = ProcessorTopology{};
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0) {
+        std::printf("\nError %d\n", 1);
+        return 3;
+    }
+    std::set<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &mask)) cpus.insert(i);
+    std::set<std::pair<int, int>> cores;
+    std::set<int> packages;
+    std::set<int> nodes;
+    for (int cpu : cpus) {
+        std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        int core = cpu;
+        int package = 0;
+        ReadIntFile(base + "core_id", core);
+        ReadIntFile(base + "physical_package_id", package);
+        cores.insert({package, core});
+        packages.insert(package);
+        for (int node = 0; node < 64; ++node) {
+            std::ifstream probe("/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/node" + std::to_string(node) +
+                                "/cpumap");
+            if (probe) {
+                nodes.insert(node);
+                break;
+            }
+        }
+    }
+    out.logicalProcessors = static_cast<int>(cpus.size());
+    out.cores = static_cast<int>(cores.size());
+    out.packages = static_cast<int>(packages.size());
+    out.numaNodes = std::max<int>(1, static_cast<int>(nodes.size()));
+    out.l1Caches = CountCacheLevel(1, cpus);
+    out.l2Caches = CountCacheLevel(2, cpus);
+    out.l3Caches = CountCacheLevel(3, cpus);
+    if (out.logicalProcessors == 0) {
+        std::printf("\nError %d\n", 2);
+        return 3;
+    }
+    return 0;
+}
+
+int ProcessorCountForKernels(const ProcessorTopology& t) {
+    if (t.cores > 2 && t.logicalProcessors > 2) return t.cores;
+    if (t.cores == 2) return 2;
+    return 1;
+}
+
+int ImageKernelThreadCount() {
+    ProcessorTopology t;
+    if (QueryProcessorTopology(t) != 0) return 1;
+    return std::min(ProcessorCountForKernels(t), ParallelImageOps::kMaxThreads);
+}
+
+void ParallelImageOps::SetThreadCount(int n) { g_threadCount.store(std::clamp(n, 1, kMaxThreads)); }
+
+int ParallelImageOps::ThreadCount() { return g_threadCount.load(); }
+
+void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, int& rows) {
+    const int q = height / threads;
+    const int r = height % threads;
+    if (i < r) {
+        firstRow = i * (q + 1);
+        rows = q + 1;
+    } else {
+        firstRow = r + i * q;
+        rows = q;
+    }
+}
+
+int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx) {
+    if (height <= 0) return 0;
+    const int threads = std::min(ThreadCount(), height);
+    if (threads <= 1) return fn(ctx, 0, height) == 0 ? 0 : -2;
+    int status[kMaxThreads] = {};
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+    for (int i = 0; i < threads; ++i) {
+        int first = 0;
+        int rows = 0;
+        StripRows(height, threads, i, first, rows);
+        status[i] = rows > 0 ? fn(ctx, first, rows) : 0;
+    }
+    for (int i = 0; i < threads; ++i)
+        if (status[i] != 0) return -2;
+    return 0;
+}
+
+int ParallelImageOps::Copy(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                           int height) {
+    if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
+    return ForRows(width, height, [&](int y) { std::copy_n(src + y * srcStep, width, dst + y * dstStep); });
+}
+
+int ParallelImageOps::AndInPlace(const std::uint8_t* src, int srcStep, std::uint8_t* sd, int sdStep, int width,
+                                 int height) {
+    if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(sd, sdStep, width, height, 1)) return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* s = src + y * srcStep;
+        std::uint8_t* d = sd + y * sdStep;
+        for (int x = 0; x < width; ++x) d[x] &= s[x];
+    });
+}
+
+int ParallelImageOps::And(const std::uint8_t* src, int srcStep, std::uint8_t* sd, int sdStep, int width, int height) {
+    return AndInPlace(src, srcStep, sd, sdStep, width, height);
+}
+
+int ParallelImageOps::Or(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
+                         int dstStep, int width, int height) {
+    if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
+        !RegionValid(dst, dstStep, width, height, 1))
+        return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* a = s1 + y * st1;
+        const std::uint8_t* b = s2 + y * st2;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x) d[x] = a[x] | b[x];
+    });
+}
+
+int ParallelImageOps::Xor(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
+                          int dstStep, int width, int height) {
+    if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
+        !RegionValid(dst, dstStep, width, height, 1))
+        return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* a = s1 + y * st1;
+        const std::uint8_t* b = s2 + y * st2;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x) d[x] = a[x] ^ b[x];
+    });
+}
+
+int ParallelImageOps::Set(std::uint8_t value, std::uint8_t* dst, int dstStep, int width, int height) {
+    if (!RegionValid(dst, dstStep, width, height, 1)) return -2;
+    return ForRows(width, height, [&](int y) { std::fill_n(dst + y * dstStep, width, value); });
+}
+
+int ParallelImageOps::Set3(const std::array<std::uint8_t, 3>& v, std::uint8_t* dst, int dstStep, int width,
+                           int height) {
+    if (!RegionValid(dst, dstStep, width, height, 3)) return -2;
+    return ForRows(width, height, [&](int y) {
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x, d += 3) {
+            d[0] = v[0];
+            d[1] = v[1];
+            d[2] = v[2];
+        }
+    });
+}
+
+int ParallelImageOps::Set4(const std::array<std::uint8_t, 4>& v, std::uint8_t* dst, int dstStep, int width,
+                           int height) {
+    if (!RegionValid(dst, dstStep, width, height, 4)) return -2;
+    return ForRows(width, height, [&](int y) {
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x, d += 4) {
+            d[0] = v[0];
+            d[1] = v[1];
+            d[2] = v[2];
+            d[3] = v[3];
+        }
+    });
+}
+
+int ParallelImageOps::Threshold(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                int height, std::uint8_t t, std::uint8_t value, ThresholdCompare cmp) {
+    if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* s = src + y * srcStep;
+        std::uint8_t* d = dst + y * dstStep;
+        if (cmp == ThresholdCompare::Less)
+            for (int x = 0; x < width; ++x) d[x] = s[x] < t ? value : s[x];
+        else
+            for (int x = 0; x < width; ++x) d[x] = s[x] > t ? value : s[x];
+    });
+}
+
+int ParallelImageOps::ThresholdInPlace(std::uint8_t* img, int step, int width, int height, std::uint8_t t,
+                                       std::uint8_t value, ThresholdCompare cmp) {
+    return Threshold(img, step, img, step, width, height, t, value, cmp);
+}
+
+int ParallelImageOps::ColorToGray(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                  int height, const float weights[3]) {
+    if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 1) || !weights)
+        return -2;
+    const int w0 = static_cast<int>(weights[0] * 16384.0f + 0.5f);
+    const int w1 = static_cast<int>(weights[1] * 16384.0f + 0.5f);
+    const int w2 = static_cast<int>(weights[2] * 16384.0f + 0.5f);
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* s = src + y * srcStep;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x, s += 4) {
+            int v = (w0 * s[0] + w1 * s[1] + w2 * s[2] + 8192) >> 14;
+            d[x] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+        }
+    });
+}
+
+int ParallelImageOps::ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                 int height) {
+    if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 4)) return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* s = src + y * srcStep;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const int b = s[0], g = s[1], r = s[2];
+            const int v = std::max({r, g, b});
+            const int c = v - std::min({r, g, b});
+            int sat = 0;
+            int hue = 0;
+            if (v > 0) sat = (c * 255 + v / 2) / v;
+            if (c > 0) {
+                float h;
+                if (r == v)
+                    h = static_cast<float>(g - b) / c;
+                else if (g == v)
+                    h = 2.0f + static_cast<float>(b - r) / c;
+                else
+                    h = 4.0f + static_cast<float>(r - g) / c;
+                h *= 60.0f;
+                if (h < 0.0f) h += 360.0f;
+                hue = static_cast<int>(h * 255.0f / 360.0f + 0.5f);
+                if (hue > 255) hue = 255;
+            }
+            d[0] = static_cast<std::uint8_t>(hue);
+            d[1] = static_cast<std::uint8_t>(sat);
+            d[2] = static_cast<std::uint8_t>(v);
+            d[3] = 0;
+        }
+    });
+}
+
+int ParallelImageOps::Sum(const std::uint8_t* src, int srcStep, int width, int height, double& sum) {
+    sum = 0.0;
+    if (!RegionValid(src, srcStep, width, height, 1)) return -2;
+    if (width == 0 || height == 0) return 0;
+    const int threads = std::min(ThreadCount(), height);
+    double partial[kMaxThreads] = {};
+    int status = RunStrips(height, [&](int first, int rows) {
+        // Strip index from its first row; the split is the same one RunStrips uses.
+        int index = 0;
+        for (int i = 0; i < threads; ++i) {
+            int f = 0, n = 0;
+            StripRows(height, threads, i, f, n);
+            if (f == first && n == rows) {
+                index = i;
+                break;
+            }
+        }
+        std::uint64_t acc = 0;
+        for (int y = first; y < first + rows; ++y) {
+            const std::uint8_t* s = src + y * srcStep;
+            std::uint32_t rowSum = 0;
+            for (int x = 0; x < width; ++x) rowSum += s[x];
+            acc += rowSum;
+        }
+        partial[index] = static_cast<double>(acc);
+        return 0;
+    });
+    for (int i = 0; i < threads; ++i) sum += partial[i];
+    return status;
+}
+
+int ParallelImageOps::ColorConvert(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                   int height) {
+    if (!RegionValid(src, srcStep, width, height, 2) || !RegionValid(dst, dstStep, width, height, 3) || (width & 1))
+        return -2;
+    if (width == 0 || height == 0) return 0;
+    return RunStrips(height, [&](int first, int rows) {
+        cv::Mat s(rows, width, CV_8UC2, const_cast<std::uint8_t*>(src + first * srcStep), srcStep);
+        cv::Mat d(rows, width, CV_8UC3, dst + first * dstStep, dstStep);
+        cv::cvtColor(s, d, cv::COLOR_YUV2BGR_UYVY);
+        return 0;
+    });
+}
+
+} // namespace brennot
