@@ -1,0 +1,529 @@
+#include "engine/video/AviWriter.h"
+
+#include "engine/video/AviFormat.h"
+#include "engine/video/Mpeg4Encoder.h"
+#include "platform/BinaryIO.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+namespace brennot::video {
+
+using platform::ByteWriter;
+
+AviFramePeriod AviFramePeriodOf(double framesPerSecond) {
+    if (!(framesPerSecond > 0.0) || !std::isfinite(framesPerSecond)) framesPerSecond = 30.0;
+    AVRational q = av_d2q(1.0 / framesPerSecond, 1001000);
+    if (q.num <= 0 || q.den <= 0) q = AVRational{1, 30};
+    return AviFramePeriod{q.num, q.den};
+}
+
+const char* ToString(AviWriteStatus status) {
+    switch (status) {
+        case AviWriteStatus::Ok: return "ok";
+        case AviWriteStatus::NotOpen: return "writer not open";
+        case AviWriteStatus::AlreadyOpen: return "writer already open";
+        case AviWriteStatus::BadSettings: return "bad recording settings";
+        case AviWriteStatus::FileError: return "cannot create the video file";
+        case AviWriteStatus::EncoderError: return "video encoder failure";
+        case AviWriteStatus::WriteError: return "cannot write the video file";
+        case AviWriteStatus::IndexAllocation: return "out of memory for the frame index";
+        case AviWriteStatus::BadFrameSize: return "frame size does not match the recording";
+        case AviWriteStatus::BadRecordSize: return "data record size does not match the recording";
+    }
+    return "unknown";
+}
+
+int AviWriterSettings::BitRateForQuality(int quality) {
+    if (quality < 1) quality = 1;
+    if (quality > kMaxQualityBitRate / 500000) quality = kMaxQualityBitRate / 500000;
+    return quality * 500000;
+}
+
+AviWriterSettings AviWriterSettings::ForRecording(int width, int height, double frameRate,
+                                                  int quality) {
+    AviWriterSettings s;
+    s.width = width;
+    s.height = height;
+    s.frameRate = frameRate;
+    s.bitRate = BitRateForQuality(quality);
+    return s;
+}
+
+namespace {
+
+// Header positions that follow from the fixed layout of the header.
+constexpr std::uint64_t kRiffSizePos = 4;
+constexpr std::uint64_t kFirstFormTypePos = 8;
+constexpr std::uint64_t kHdrlSizePos = 16;
+constexpr std::uint64_t kTotalFramesPos = 32 + 16;  // avih payload + 16
+constexpr std::uint64_t kStrlSizePos = 92;
+constexpr std::uint64_t kStreamLengthPos = 108 + 32;  // strh payload + 32
+constexpr std::uint64_t kSuperIndexCodePos = 212;
+constexpr std::uint64_t kSuperIndexPayloadPos = 220;
+constexpr std::uint64_t kStrlEnd = kSuperIndexPayloadPos + kAviSuperIndexPayload;
+
+struct IndexEntry {
+    std::uint32_t flags;
+    std::uint32_t offset;  // chunk code position relative to the segment's "movi" list type
+    std::uint32_t size;
+};
+
+}  // namespace
+
+struct AviWriter::State {
+    std::FILE* file = nullptr;
+    std::filesystem::path path;
+    AviWriterSettings settings;
+    AviFramePeriod period;
+    std::uint32_t dataRecordSize = 0;
+    Mpeg4Encoder encoder;
+
+    std::uint64_t position = 0;  // current end of the written file
+    std::uint32_t segment = 1;   // 1 = "AVI ", 2.. = "AVIX"
+    std::uint64_t formTypePos = kFirstFormTypePos;
+    std::uint64_t riffSizePos = kRiffSizePos;
+    std::uint64_t moviSizePos = 0;
+    std::uint64_t moviTypePos = 0;
+    std::uint64_t odmlCodePos = 0;
+    std::uint64_t movieStart = 0;
+    std::uint64_t lastPosition = 0;  // end of the last whole frame
+
+    std::vector<IndexEntry> index;  // video chunks of the current segment
+    std::uint32_t firstSegmentFrames = 0;
+    std::uint32_t totalFrames = 0;
+    std::uint32_t superIndexEntries = 0;
+
+    AviWriteStatus failed = AviWriteStatus::Ok;
+    bool ioError = false;
+    std::string ioErrorText;
+    std::vector<std::uint8_t> frameBytes;
+
+    void noteIoError(const char* what) {
+        if (!ioError) {
+            ioError = true;
+            ioErrorText = std::string(what) + ": " + std::strerror(errno);
+        }
+    }
+    bool seekTo(std::uint64_t pos) {
+        if (ioError) return false;
+        if (fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0) {
+            noteIoError("seek");
+            return false;
+        }
+        return true;
+    }
+    // Writes at the end of the file.
+    bool append(const void* data, std::size_t n) {
+        if (ioError) return false;
+        if (n && std::fwrite(data, 1, n, file) != n) {
+            noteIoError("write");
+            return false;
+        }
+        position += n;
+        return true;
+    }
+    bool append(const ByteWriter& w) { return append(w.data().data(), w.size()); }
+    // Overwrites bytes inside the written file and returns to its end.
+    bool patch(std::uint64_t pos, const void* data, std::size_t n) {
+        if (!seekTo(pos)) return false;
+        if (std::fwrite(data, 1, n, file) != n) {
+            noteIoError("write");
+            return false;
+        }
+        return seekTo(position);
+    }
+    bool patchU32(std::uint64_t pos, std::uint32_t v) {
+        std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+        return patch(pos, b, 4);
+    }
+    bool patchCode(std::uint64_t pos, const char* code) { return patch(pos, code, 4); }
+    bool patchSize(std::uint64_t sizeFieldPos) {
+        return patchU32(sizeFieldPos, static_cast<std::uint32_t>(position - (sizeFieldPos + 4)));
+    }
+    bool flush() {
+        if (ioError) return false;
+        if (std::fflush(file) != 0) {
+            noteIoError("flush");
+            return false;
+        }
+        return true;
+    }
+
+    // Writes "ix00" of the current segment and its super index entry.
+    void writeStandardIndex() {
+        const std::uint32_t k = static_cast<std::uint32_t>(index.size());
+        if (segment > kAviSuperIndexEntries) return;  // beyond the super index: unindexed
+        const std::uint64_t ixPos = position;
+        ByteWriter w;
+        w.fourcc("ix00");
+        w.u32(24 + 8 * k);
+        w.u16(2);
+        w.u8(0);
+        w.u8(1);
+        w.u32(k);
+        w.fourcc("00dc");
+        w.u64(moviTypePos);
+        w.u32(0);
+        for (const IndexEntry& e : index) {
+            w.u32(e.offset + 8);
+            w.u32(e.size | ((e.flags & kAviKeyFrameFlag) ? 0u : kAviDeltaFrameBit));
+        }
+        if (!append(w)) return;
+        superIndexEntries = segment;
+        ByteWriter entry;
+        entry.u64(ixPos);
+        entry.u32(32 + 8 * k);
+        entry.u32(k);
+        patchCode(kSuperIndexCodePos, "indx");
+        patchU32(kSuperIndexPayloadPos + 4, superIndexEntries);
+        patch(kSuperIndexPayloadPos + 24 + 16ull * (segment - 1), entry.data().data(), entry.size());
+    }
+
+    void writeLegacyIndex(const std::vector<IndexEntry>& entries) {
+        ByteWriter w;
+        w.fourcc("idx1");
+        w.u32(static_cast<std::uint32_t>(16 * entries.size()));
+        for (const IndexEntry& e : entries) {
+            w.fourcc("00dc");
+            w.u32(e.flags & kAviKeyFrameFlag);
+            w.u32(e.offset);
+            w.u32(e.size);
+        }
+        append(w);
+    }
+
+    // Ends the current segment: "ix00", super index, "movi" size, "idx1"
+    // (first segment only), "RIFF" size.
+    void closeSegment() {
+        writeStandardIndex();
+        patchSize(moviSizePos);
+        if (segment == 1) {
+            firstSegmentFrames = static_cast<std::uint32_t>(index.size());
+            writeLegacyIndex(index);
+            patchU32(kTotalFramesPos, firstSegmentFrames);
+            patchU32(kStreamLengthPos, firstSegmentFrames);
+        }
+        patchSize(riffSizePos);
+    }
+
+    void openSegment() {
+        ByteWriter w;
+        w.fourcc("RIFF");
+        w.u32(0);
+        w.fourcc("AVIX");
+        w.fourcc("LIST");
+        w.u32(0);
+        w.fourcc("movi");
+        const std::uint64_t start = position;
+        if (!append(w)) return;
+        ++segment;
+        riffSizePos = start + 4;
+        formTypePos = start + 8;
+        moviSizePos = start + 16;
+        moviTypePos = start + 20;
+        index.clear();
+    }
+};
+
+AviWriter::AviWriter() : segmentLimit_(kAviSegmentLimit), indexLimit_(UINT64_MAX) {}
+
+AviWriter::~AviWriter() { Close(); }
+
+void AviWriter::SetSegmentLimitForTesting(std::uint64_t bytes) { segmentLimit_ = bytes; }
+void AviWriter::SetIndexLimitForTesting(std::uint64_t entries) { indexLimit_ = entries; }
+
+bool AviWriter::IsOpen() const { return state_ != nullptr; }
+
+std::uint64_t AviWriter::MovieDataSize() const {
+    return state_ ? state_->lastPosition - state_->movieStart : 0;
+}
+
+std::uint32_t AviWriter::FrameCount() const { return state_ ? state_->totalFrames : 0; }
+
+AviWriteStatus AviWriter::FailedStatus() const {
+    return state_ ? state_->failed : AviWriteStatus::Ok;
+}
+
+const std::string& AviWriter::LastError() const { return lastError_; }
+
+AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWriterSettings& settings,
+                               std::span<const std::uint8_t> settingsBlock,
+                               std::span<const std::uint8_t> headerBlock,
+                               std::uint32_t dataRecordSize) {
+    if (state_) {
+        lastError_ = "writer already open";
+        return AviWriteStatus::AlreadyOpen;
+    }
+    lastError_.clear();
+    const bool sizeOk = settings.width >= 16 && settings.width <= 8192 && settings.height >= 16 &&
+                        settings.height <= 8192 && settings.width % 2 == 0 &&
+                        settings.height % 2 == 0;
+    if (settings.codec != 0 || settings.inputLayout != 2 || !sizeOk || settings.bitRate <= 0 ||
+        settings.keyFrameInterval < 1 || !(settings.frameRate > 0.0) ||
+        !std::isfinite(settings.frameRate) || settings.frameRate > 1000.0 ||
+        settingsBlock.size() > 0x7FFF0000u || headerBlock.size() > 0x7FFF0000u ||
+        dataRecordSize > 0x7FFF0000u) {
+        lastError_ = "bad recording settings";
+        return AviWriteStatus::BadSettings;
+    }
+
+    auto st = std::make_unique<State>();
+    st->settings = settings;
+    st->period = AviFramePeriodOf(settings.frameRate);
+    st->dataRecordSize = dataRecordSize;
+
+    // The encoder refuses time-base denominators above 65535; the container
+    // keeps the exact period.
+    Mpeg4EncoderConfig ec;
+    ec.width = settings.width;
+    ec.height = settings.height;
+    ec.timeBaseNum = st->period.num;
+    ec.timeBaseDen = st->period.den;
+    if (ec.timeBaseDen > 65535) {
+        AVRational q = av_d2q(1.0 / settings.frameRate, 65535);
+        ec.timeBaseNum = q.num;
+        ec.timeBaseDen = q.den;
+    }
+    ec.bitRate = settings.bitRate;
+    ec.keyFrameInterval = settings.keyFrameInterval;
+    ec.threads = settings.encoderThreads;
+    std::string error;
+    if (!st->encoder.Open(ec, error)) {
+        lastError_ = error;
+        return AviWriteStatus::EncoderError;
+    }
+
+    st->file = std::fopen(path.c_str(), "wb");
+    if (!st->file) {
+        lastError_ = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return AviWriteStatus::FileError;
+    }
+    st->path = path;
+
+    const std::uint32_t w = static_cast<std::uint32_t>(settings.width);
+    const std::uint32_t h = static_cast<std::uint32_t>(settings.height);
+    const std::uint32_t zvst = static_cast<std::uint32_t>(settingsBlock.size());
+    const std::uint32_t zvdn = static_cast<std::uint32_t>(headerBlock.size());
+
+    ByteWriter b;
+    b.fourcc("RIFF");
+    b.u32(0);
+    b.fourcc("AVI ");
+    b.fourcc("LIST");
+    b.u32(0);  // hdrl size, patched below
+    b.fourcc("hdrl");
+    b.fourcc("avih");
+    b.u32(56);
+    b.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(st->period.num) * 1000000 /
+                                     st->period.den));
+    b.u32(static_cast<std::uint32_t>(settings.bitRate / 8));
+    b.u32(0);
+    b.u32(kAviMainHeaderFlags);
+    b.u32(0);  // total frames of the first segment
+    b.u32(0);
+    b.u32(1);
+    b.u32(w * h * 3);
+    b.u32(w);
+    b.u32(h);
+    b.u32(4);
+    b.u32(0);
+    b.u32(0);
+    b.u32(0);
+    b.fourcc("LIST");
+    b.u32(static_cast<std::uint32_t>(kStrlEnd - (kStrlSizePos + 4)));
+    b.fourcc("strl");
+    b.fourcc("strh");
+    b.u32(56);
+    b.fourcc("vids");
+    b.fourcc("FMP4");
+    b.u32(0);
+    b.u16(0);
+    b.u16(0);
+    b.u32(0);
+    b.u32(static_cast<std::uint32_t>(st->period.num));
+    b.u32(static_cast<std::uint32_t>(st->period.den));
+    b.u32(0);
+    b.u32(0);  // stream length
+    b.u32(w * h * 3);
+    b.u32(0xFFFFFFFFu);
+    b.u32(0);
+    b.u16(0);
+    b.u16(0);
+    b.u16(static_cast<std::uint16_t>(w));
+    b.u16(static_cast<std::uint16_t>(h));
+    b.fourcc("strf");
+    b.u32(40);
+    b.u32(40);
+    b.u32(w);
+    b.u32(h);
+    b.u16(1);
+    b.u16(24);
+    b.fourcc("FMP4");
+    b.u32(w * h);
+    b.u32(0);
+    b.u32(0);
+    b.u32(0);
+    b.u32(0);
+    b.fourcc("JUNK");
+    b.u32(kAviSuperIndexPayload);
+    b.u16(4);
+    b.u8(0);
+    b.u8(0);
+    b.u32(0);
+    b.fourcc("00dc");
+    b.zeros(kAviSuperIndexPayload - 12);
+    b.fourcc("LIST");
+    b.u32(4 + 8 + zvst + 8 + zvdn);
+    b.fourcc("ZVRN");
+    b.fourcc("ZVST");
+    b.u32(zvst);
+    b.bytes(settingsBlock);
+    b.fourcc("ZVDN");
+    b.u32(zvdn);
+    b.bytes(headerBlock);
+    st->odmlCodePos = b.size();
+    b.fourcc("JUNK");
+    b.u32(kAviOdmlPayload);
+    b.fourcc("odml");
+    b.fourcc("dmlh");
+    b.u32(kAviDmlhSize);
+    b.zeros(kAviDmlhSize);
+    b.patchU32(kHdrlSizePos, static_cast<std::uint32_t>(b.size() - (kHdrlSizePos + 4)));
+    b.fourcc("LIST");
+    st->moviSizePos = b.size();
+    b.u32(0);
+    st->moviTypePos = b.size();
+    b.fourcc("movi");
+
+    if (!st->append(b) || !st->flush()) {
+        lastError_ = st->ioErrorText;
+        std::fclose(st->file);
+        std::error_code ec2;
+        std::filesystem::remove(path, ec2);
+        return AviWriteStatus::WriteError;
+    }
+    st->movieStart = st->position;
+    st->lastPosition = st->position;
+    state_ = std::move(st);
+    return AviWriteStatus::Ok;
+}
+
+AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame,
+                                     std::span<const std::uint8_t> dataRecord) {
+    if (!state_) {
+        lastError_ = "writer not open";
+        return AviWriteStatus::NotOpen;
+    }
+    State& st = *state_;
+    if (st.failed != AviWriteStatus::Ok) return st.failed;
+    if (uyvyFrame.size() !=
+        static_cast<std::size_t>(st.settings.width) * st.settings.height * 2) {
+        lastError_ = "frame size does not match the recording";
+        return AviWriteStatus::BadFrameSize;
+    }
+    if (dataRecord.size() != st.dataRecordSize) {
+        lastError_ = "data record size does not match the recording";
+        return AviWriteStatus::BadRecordSize;
+    }
+    auto fail = [&](AviWriteStatus status, std::string text) {
+        st.failed = status;
+        lastError_ = std::move(text);
+        return status;
+    };
+
+    std::span<const std::uint8_t> packet;
+    bool key = false;
+    std::string error;
+    if (!st.encoder.Encode(uyvyFrame, packet, key, error)) {
+        return fail(AviWriteStatus::EncoderError, error);
+    }
+    // "00dc" is always even: an odd packet carries one more (zero) byte.
+    const std::uint32_t videoSize = static_cast<std::uint32_t>((packet.size() + 1) & ~std::size_t{1});
+
+    if (st.position - st.formTypePos > segmentLimit_) {
+        st.closeSegment();
+        st.openSegment();
+        if (st.ioError) return fail(AviWriteStatus::WriteError, st.ioErrorText);
+        st.lastPosition = st.position;
+    }
+
+    try {
+        if (st.totalFrames >= indexLimit_) throw std::bad_alloc();
+        if (st.index.size() == st.index.capacity()) {
+            st.index.reserve(st.index.size() + std::max<std::size_t>(16384, st.index.size() / 2));
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing of this frame is written, so video and data stay paired.
+        return fail(AviWriteStatus::IndexAllocation, "out of memory for the frame index");
+    }
+
+    const std::uint64_t chunkPos = st.position;
+    ByteWriter w;
+    w.data().reserve(16 + videoSize + dataRecord.size() + 1);
+    w.fourcc("00dc");
+    w.u32(videoSize);
+    w.bytes(packet);
+    if (videoSize != packet.size()) w.u8(0);
+    w.fourcc("01zv");
+    w.u32(st.dataRecordSize);
+    w.bytes(dataRecord);
+    if (st.dataRecordSize & 1) w.u8(0);
+    if (!st.append(w) || !st.flush()) {
+        return fail(AviWriteStatus::WriteError, st.ioErrorText);
+    }
+    st.index.push_back(IndexEntry{key ? kAviKeyFrameFlag : 0u,
+                                  static_cast<std::uint32_t>(chunkPos - st.moviTypePos), videoSize});
+    ++st.totalFrames;
+    st.lastPosition = st.position;
+    return AviWriteStatus::Ok;
+}
+
+AviWriteStatus AviWriter::Close() {
+    if (!state_) return AviWriteStatus::Ok;
+    std::unique_ptr<State> st = std::move(state_);
+    st->encoder.Close();
+    AviWriteStatus result = AviWriteStatus::Ok;
+    if (st->file) {
+        // A failed frame may have left bytes past the last whole frame: the
+        // indexes go in their place.
+        if (st->position != st->lastPosition) {
+            st->ioError = false;
+            st->position = st->lastPosition;
+            st->seekTo(st->position);
+        }
+        st->closeSegment();
+        st->patchCode(st->odmlCodePos, "LIST");
+        st->patchU32(st->odmlCodePos + 20, st->totalFrames);
+        st->patchU32(kStreamLengthPos, st->totalFrames);
+        if (st->segment == 1) st->patchU32(kTotalFramesPos, st->totalFrames);
+        st->flush();
+        if (!st->ioError) {
+            if (::ftruncate(fileno(st->file), static_cast<off_t>(st->position)) != 0) {
+                st->noteIoError("truncate");
+            }
+        }
+        if (std::fclose(st->file) != 0 && !st->ioError) st->noteIoError("close");
+        st->file = nullptr;
+        if (st->ioError) {
+            lastError_ = st->ioErrorText;
+            result = AviWriteStatus::WriteError;
+        }
+    }
+    return result;
+}
+
+}  // namespace brennot::video
