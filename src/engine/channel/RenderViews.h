@@ -1,0 +1,88 @@
+#pragma once
+
+// The display window as the channel engines see it: a compositor with one
+// tile per channel in each of three layers (video, trajectory, contour),
+// and one render of all views. The engines never render themselves: they
+// copy their images into their tiles, and the single render thread asks the
+// window to render (see RenderThread).
+//
+// Threading:
+// - copy*Layer is called on frame threads with the channel's engine lock
+//   held, and with the layer's lock (layerLock) held: engine lock first, then
+//   the layer lock. Implementations must not take an engine lock.
+// - renderViews is called only on the render thread, with the current
+//   source's engine lock held; it takes the layer locks itself while it
+//   reads the layers.
+// - isDeviceReady and hasView may be called from any thread.
+
+#include <cstdint>
+#include <mutex>
+
+namespace brennot {
+
+class RenderViews {
+ public:
+  enum class Layer { Video = 0, Trajectory = 1, Contour = 2 };
+
+  /// Results of the copies: 0 written, 1 no texture, 2 bad size or the lock
+  /// failed, 3 unlock failed. The engine ignores them.
+  enum CopyResult : int { kCopied = 0, kNoTexture = 1, kBadSize = 2, kUnlockFailed = 3 };
+
+  virtual ~RenderViews() = default;
+
+  /// True when the device could be set up; every copy and render is skipped
+  /// otherwise.
+  virtual bool isDeviceReady() const = 0;
+  /// True when a view is registered for the channel.
+  virtual bool hasView(int channel) const = 0;
+
+  /// Copy one channel's frame-sized image (4 bytes per pixel) into its tile.
+  virtual int copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+  virtual int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+  virtual int copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+
+  /// Renders and presents all views; reset is the current source's
+  /// view-reset flag (a camera was opened or changed its mode).
+  virtual void renderViews(bool reset) = 0;
+
+  /// The lock of one layer (a plain mutex: never taken recursively).
+  std::mutex& layerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
+
+ private:
+  std::mutex layerLocks_[3];
+};
+
+/// The images of one channel that PresentFrame hands to the window.
+struct PresentImages {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* displayFrame = nullptr;   // video layer
+  const std::uint8_t* wholeTrack = nullptr;     // trail since the last clear
+  const std::uint8_t* partialTrack = nullptr;   // trail of the last N points
+  const std::uint8_t* blankTrack = nullptr;     // all zero, clears the layer
+  const std::uint8_t* contourLayer = nullptr;   // contours, fills, marks
+};
+
+/// What PresentFrame decides by.
+struct PresentSettings {
+  int trackingType = 0;        // 0 no tracking
+  bool trackShown = false;     // track points connected or shown
+  bool showWholeTrack = false; // the "Track Portion": whole or part
+};
+
+/// The per-frame hand-off of one channel: when the window exists, has a view
+/// for the channel and is ready, copies the display frame into the video
+/// layer, the chosen track image (or the blank one) into the trajectory
+/// layer and the contour layer, each under its layer lock. The caller holds
+/// the channel's engine lock. Returns false when nothing was copied.
+bool presentFrame(RenderViews* window, int channel, const PresentImages& images,
+                  const PresentSettings& settings);
+/// Copies the whole or the partial track image into the trajectory layer;
+/// nothing when the window is missing or not ready or the image is missing.
+bool presentTrajectory(RenderViews* window, int channel, const PresentImages& images, bool whole);
+/// Copies the blank image into the trajectory layer, which clears it.
+bool presentBlankTrajectory(RenderViews* window, int channel, const PresentImages& images);
+/// Copies the contour layer when it exists.
+bool presentContourLayer(RenderViews* window, int channel, const PresentImages& images);
+
+}  // namespace brennot
