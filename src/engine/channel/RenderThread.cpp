@@ -1,9 +1,5 @@
 #include "engine/channel/RenderThread.h"
 
-#include <pthread.h>
-
-#include <system_error>
-
 namespace brennot {
 
 RenderThread::~RenderThread() { stop(); }
@@ -11,28 +7,16 @@ RenderThread::~RenderThread() { stop(); }
 bool RenderThread::start(SourceLookup lookup) {
   if (thread_.joinable()) return false;
   lookup_ = std::move(lookup);
-  {
-    std::lock_guard<std::mutex> guard(wakeMutex_);
-    stopping_ = false;
-    signalled_ = false;
-  }
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  pthread_setname_np(thread_.native_handle(), "brennot-render");
+  stopEvent_.reset();
+  rendEvent_.reset();
+  if (!thread_.start("brennot-render", [this] { run(); })) return false;
   running_.store(true);
   return true;
 }
 
 void RenderThread::stop() {
-  {
-    std::lock_guard<std::mutex> guard(wakeMutex_);
-    stopping_ = true;
-  }
-  wakeCondition_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  stopEvent_.set();
+  thread_.join();
   running_.store(false);
 }
 
@@ -41,13 +25,7 @@ void RenderThread::setWindow(RenderViews* window) {
   window_ = window;
 }
 
-void RenderThread::wake() {
-  {
-    std::lock_guard<std::mutex> guard(wakeMutex_);
-    signalled_ = true;
-  }
-  wakeCondition_.notify_one();
-}
+void RenderThread::wake() { rendEvent_.set(); }
 
 bool RenderThread::wakeFrom(int channel) {
   if (channel < 0 || channel != currentSource_.load()) return false;
@@ -56,15 +34,12 @@ bool RenderThread::wakeFrom(int channel) {
 }
 
 void RenderThread::run() {
+  platform::Event* const events[] = {&stopEvent_, &rendEvent_};
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(wakeMutex_);
-      // On a time-out the thread simply waits again.
-      while (!signalled_ && !stopping_) wakeCondition_.wait_for(lock, kWaitTimeout);
-      if (stopping_) return;
-      signalled_ = false;  // auto-reset
-    }
-    renderOnce();
+    // On a time-out the thread simply waits again.
+    const int signalled = platform::waitAny(events, kWaitTimeout);
+    if (signalled == 0) return;
+    if (signalled == 1) renderOnce();
   }
 }
 

@@ -21,13 +21,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "engine/channel/RenderViews.h"
+#include "platform/Event.h"
+#include "platform/Thread.h"
 
 namespace brennot {
 
@@ -83,15 +83,13 @@ class RenderThread {
   void renderOnce();
 
   SourceLookup lookup_;
-  std::thread thread_;
+  platform::Thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<int> currentSource_{-1};
   std::atomic<std::uint64_t> renders_{0};
 
-  std::mutex wakeMutex_;
-  std::condition_variable wakeCondition_;
-  bool signalled_ = false;
-  bool stopping_ = false;
+  platform::Event rendEvent_{platform::EventReset::Auto};
+  platform::Event stopEvent_{platform::EventReset::Manual};
 
   std::mutex windowMutex_;
   RenderViews* window_ = nullptr;
