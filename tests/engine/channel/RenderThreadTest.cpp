@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -229,9 +230,13 @@ TEST(RenderThread, FourSourcesOnlyTheCurrentOneDrivesTheRenders) {
       std::vector<std::uint8_t> blank(frame.size(), 0);
       PresentImages images{kWidth, kHeight, frame.data(), nullptr, nullptr, blank.data(), nullptr};
       long long lastSlot = -1;
+      const auto period = std::chrono::microseconds(1000000 / kFps);
       const auto start = std::chrono::steady_clock::now();
-      for (long long n = 0; !stop.load(); ++n) {
-        std::this_thread::sleep_until(start + n * std::chrono::microseconds(1000000 / kFps));
+      for (long long n = 0; !stop.load();) {
+        std::this_thread::sleep_until(start + (n + 1) * period);
+        // Like a camera, a late thread skips frames rather than catching up,
+        // so frame time follows the clock.
+        n = std::max(n + 1, static_cast<long long>((std::chrono::steady_clock::now() - start) / period));
         // Display refresh: the first frame of each new 50 ms slot of frame time.
         const long long slot = n * 1000 / kFps / 50;
         const bool refresh = slot != lastSlot;
