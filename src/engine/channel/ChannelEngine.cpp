@@ -1,0 +1,215 @@
+#include "engine/channel/ChannelEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/sources/FileFrameReader.h"
+#include "platform/PerfCounter.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace brennot {
+
+void SizeFrame(HZN_Frame& frame, int width, int height)
+{
+    frame.width = width;
+    frame.height = height;
+    frame.ComputeFrameSizes();
+}
+
+ChannelEngine::ChannelEngine(EngineContext& context) : context_(context)
+{
+    shutDown_ = true;
+    if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) context_.programClock = 0;
+    context_.programClockFlag = false;
+    context_.programClockFlagPair = 0;
+}
+
+ChannelEngine::~ChannelEngine() { Shutdown(); }
+
+bool ChannelEngine::Init(int channelIndex, int width, int height)
+{
+    if (!InitLocked(channelIndex, width, height)) return false;
+    // Registered outside the engine lock (see EngineContext).
+    context_.RegisterEngine(channelIndex_, this);
+    registered_ = true;
+    return true;
+}
+
+bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+
+    // The lock is a member and always exists, so there is no failure to
+    // report for it here.
+    shutDown_ = false;
+    videoFilePath_.clear();
+    lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    filePosition_ = 0;
+    playState_ = kPlayStopped;
+    fileRunning_ = false;
+    fileOpen_ = false;
+    reader_.reset();
+    decodeBuffer_.Free();
+    decodeWorking_ = nullptr;
+    redrawRequest_ = true;
+    redrawRequest2_ = true;
+
+    context_.playbackSpeed = 0;
+    fileContrast_ = 1.0f;
+    fileBrightness_ = 1.0f;
+
+    cameraModel_ = kCameraNone;
+    processingMode_ = kModeNotConfigured;
+
+    ResetToDefaults(channelIndex, width, height);
+
+    // Program threads: started by the first engine, reused by the others. A
+    // thread that cannot be started leaves this engine unusable.
+    if (!context_.EnsureResultReadyThread() || !context_.EnsureRenderThread()) {
+        shutDown_ = true;
+        initialised_ = true;  // so that Shutdown releases the buffers
+        return false;
+    }
+
+    if (channelIndex_ == 0) {
+        context_.perfFrequency = platform::perfFrequency();
+#ifdef _OPENMP
+        omp_set_num_threads(std::max(1, context_.imageKernelThreadCount.load()));
+#endif
+        // TODO(tracking): pass the image-kernel thread count to the parallel
+        // image operations when they land.
+        context_.recording.stopLatch = true;
+        context_.recording.startLatch = false;
+    }
+
+    CreateRecorder();
+
+    SetFrameRate(30);
+
+    resultRing_.SetChannelIndex(channelIndex_);
+    eventEvaluationWord_ = 0;
+
+    initialised_ = true;
+    return true;
+}
+
+void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+
+    stopTimeNoticePosted_ = false;
+    recordingFlag_ = false;
+    skipEventEvaluation_ = false;
+    tagShown_ = false;
+    tagCorner_ = 0;
+    pulseEveryNthFrame_ = 0;
+    noiseWindowCount_ = 0;
+    imageNoise_ = 0.0f;
+    freezeDisplay_ = false;
+    freezeCaptureOneShot_ = false;
+    recordingAllowed_.Reset();
+
+    toneTables_.Build();
+    (void)SquareRootTable::Instance();
+
+    coordsSendMode_ = 1;
+    coordsCompanion_ = 1;
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // TODO(events): reset the program-wide evaluation clock.
+
+    exportFlag_ = 0;
+    retrackMode_ = false;
+
+    CreateFrameModel(channelIndex, width, height);
+    sourceRole_ = kRolePlain;
+}
+
+void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+
+    width = std::max(width, 2);
+    height = std::max(height, 2);
+    SizeFrame(frame_, width, height);
+    SizeFrame(halfFrame_, width / 2, height / 2);
+    width_ = width;
+    height_ = height;
+    pixelsDiv16_ = frame_.pixelsDiv16;
+    pixelsDiv64_ = frame_.pixelsDiv64;
+    overlayXScale_ = 1023.0 / static_cast<double>(width_ - 1);
+    // TODO(overlay): reset the overlay and size it for width x height x 4.
+
+    redrawRequest_ = true;
+    SetFirstFramePending();
+    recordingFlag_ = false;
+    skipEventEvaluation_ = false;
+    trackingType_ = kTrackingNone;
+
+    channelIndex_ = channelIndex;
+    // TODO(tracking): give the trackers the channel index, the overlay, their
+    // colour tables and the thread count; motion measure on in modes 6 and 7;
+    // create the animal model with no arena; size the calibration.
+
+    speedIntervalSeconds_ = 0.0;
+
+    tagShown_ = false;
+    tagCorner_ = 0;
+    pulseEveryNthFrame_ = 0;
+    tagColorBgr_ = {1, 1, 255};
+
+    eventEvaluationWord_ = 0;
+    noZoneIndex_ = -1;
+    sourceRole_ = kRoleBehavior;
+
+    SetupFrameBuffers(true);
+}
+
+void ChannelEngine::Shutdown()
+{
+    // Leave the registry first: the render thread takes the registry before
+    // an engine lock, never the other way round.
+    if (registered_) {
+        context_.UnregisterEngine(channelIndex_, this);
+        registered_ = false;
+    }
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!initialised_) return;
+    initialised_ = false;
+    shutDown_ = true;
+
+    if (channelIndex_ == 0) {
+        // TODO(events): switch every event output off and remove the global
+        // combination events.
+    }
+    freezeCopy_.Free();
+    decodeBuffer_.Free();
+    decodeWorking_ = nullptr;
+    DestroyRecorder();
+    {
+        TriggerBoxInterface& box = context_.TriggerBox();
+        std::lock_guard<platform::RecursiveLock> boxGuard(box.Lock());
+        if (box.IsOpen()) box.StopAllDigitalOutputs();
+    }
+    workingFrame_.Free();
+    rawStore4_.Free();
+    rawStore3_.Free();
+    recorderFrame_.Free();
+    secondWorkingFrame_.Free();
+    photometryFrame_.Free();
+    noiseSums_.clear();
+    noiseSums_.shrink_to_fit();
+    noiseSquares_.clear();
+    noiseSquares_.shrink_to_fit();
+    CloseVideoFile();
+    videoFilePath_.clear();
+    // The lock is the first member and goes last, with the engine itself.
+}
+
+}  // namespace brennot

@@ -1,0 +1,437 @@
+#pragma once
+// The per-source processing engine.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/channel/AlignedBuffer.h"
+#include "engine/channel/CameraTimeStamp.h"
+#include "engine/channel/DrawClock.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/FrameResultRing.h"
+#include "engine/channel/RecordingAllowedState.h"
+#include "engine/channel/ToneTables.h"
+#include "engine/tracking/HZN_Frame.h"
+#include "platform/RecursiveLock.h"
+
+namespace brennot {
+
+class FileFrameReader;
+
+/// Sets a geometry's size and recomputes its derived sizes.
+void SizeFrame(HZN_Frame& frame, int width, int height);
+
+/// Counters of one engine's frame flow, readable from any thread.
+struct EngineFrameStats {
+    std::uint64_t cameraFramesProcessed = 0;
+    std::uint64_t cameraFramesDropped = 0;   // not configured or unknown mode
+    std::uint64_t fileFramesProcessed = 0;
+    std::uint64_t framesDrawn = 0;
+    std::uint64_t slowRefreshes = 0;
+    std::uint64_t framesPresented = 0;
+    std::uint64_t trackingSteps = 0;           // per-frame steps run (live and file)
+    std::uint64_t repeatedCameraCounters = 0;  // live frames whose counter equalled the previous one
+    std::uint32_t lastCameraCounter = 0;
+    int lastFileFrame = -1;
+};
+
+/// The processing engine of one video source. It owns the source's frame
+/// buffers, geometry, tone tables, result ring and file-playback state, and
+/// runs every frame of the source through its path by processing mode.
+///
+/// Threading: the engine lock (the first member) guards all engine state.
+/// The frame threads call OnCameraFrame and OnFileFrame with the lock held;
+/// every other caller holds it around accessor calls that change state. The
+/// engine is BasicLockable itself, so `std::lock_guard<ChannelEngine>`
+/// takes its lock. Lock order: engine, then recorder; engine, then trigger
+/// box. FrameStats() is readable without the lock.
+///
+/// The class is split by concern over several files: ChannelEngine.cpp
+/// (life cycle), ChannelEngineBuffers.cpp (geometry and buffers),
+/// ChannelEngineFrames.cpp (entry points and frame paths),
+/// ChannelEngineFile.cpp (video files), ChannelEngineConversion.cpp (frame
+/// conversion), ChannelEngineSourceState.cpp (values the source slot sets).
+/// The per-concern steps the paths call (tracking, display, recording) have
+/// their default bodies in ChannelEngineDefaultSteps.cpp until each concern
+/// brings its own file.
+class ChannelEngine {
+public:
+    explicit ChannelEngine(EngineContext& context);
+    /// Runs Shutdown. The caller has stopped every thread that enters the engine.
+    ~ChannelEngine();
+    ChannelEngine(const ChannelEngine&) = delete;
+    ChannelEngine& operator=(const ChannelEngine&) = delete;
+
+    // The engine lock.
+    void lock() { lock_.lock(); }
+    void unlock() { lock_.unlock(); }
+    bool try_lock() { return lock_.try_lock(); }
+    platform::RecursiveLock& Lock() { return lock_; }
+
+    // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
+    /// Initialises the engine for a channel and frame size; false when it
+    /// cannot be made usable (a program thread could not be started).
+    bool Init(int channelIndex, int width, int height);
+    /// Restores every setting to its default and rebuilds the frame model.
+    void ResetToDefaults(int channelIndex, int width, int height);
+    /// Builds the two frame geometries and the models sized by them.
+    void CreateFrameModel(int channelIndex, int width, int height);
+    /// Releases everything; safe to call more than once.
+    void Shutdown();
+    bool IsShutDown() const { return shutDown_; }
+
+    // ---- Geometry and buffers (ChannelEngineBuffers.cpp) --------------------
+    /// Reallocates all frame buffers for the current geometry (the file's
+    /// size when a file is open).
+    void SetupFrameBuffers(bool resetOverlay);
+    /// The same for the camera's size; run on the first live frame.
+    void AdaptToCameraFrame(bool resetOverlay);
+    void AllocateNoiseBuffers();
+    void ClearNoiseMeasure();
+
+    const HZN_Frame& GetFrameGeometry() const { return frame_; }
+    const HZN_Frame& GetHalfFrameGeometry() const { return halfFrame_; }
+    int GetFrameWidth() const { return width_; }
+    int GetFrameHeight() const { return height_; }
+    int GetColorBytesPerPixel() const { return frame_.colourBytesPerPixel; }
+    int GetFrameBufferSize() const { return frame_.workingFrameBytes; }
+    const std::uint8_t* WorkingFrame() const { return workingFrame_.data(); }
+    std::uint8_t* WorkingFrame() { return workingFrame_.data(); }
+    const ToneTables& GetToneTables() const { return toneTables_; }
+    /// The overlay's x scale, 1023 / (width - 1).
+    double GetOverlayXScale() const { return overlayXScale_; }
+
+    // ---- Frame entry (ChannelEngineFrames.cpp) ------------------------------
+    /// A live frame: the image (one byte per pixel, the camera's size), its
+    /// embedded frame counter, time stamp and GPIO pin state. Dispatches by
+    /// processing mode; caller holds the engine lock. The first 16 image
+    /// bytes may be overwritten (camera models that embed information there).
+    void OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
+                       std::uint32_t gpioPinState);
+    /// A tick of file playback; caller holds the engine lock.
+    void OnFileFrame();
+    void ProcessFileFrame(int frameIndex, bool shown);
+    void ProcessPhotometryFileFrame(int frameIndex, bool shown);
+    void UpdateDrawDecision();
+    void UpdateSlowDrawDecision();
+    bool IsDisplayRefreshFrame() const { return drawFrame_; }
+    bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }
+    int GetRecordingAllowedState() const { return recordingAllowed_.allowed() ? 1 : 0; }
+    double GetCurrentFrameTime() const { return currentFrameTime_; }
+    EngineFrameStats FrameStats() const;
+
+    // ---- Object-size verdicts (ChannelEngineTracking.cpp) -------------------
+    bool IsObjectOversized() const;
+    bool IsObjectSizeAcceptable() const;
+
+    // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
+    int GetChannelIndex() const { return channelIndex_; }
+    void SetProcessingMode(int mode) { processingMode_ = mode; }
+    int GetProcessingMode() const { return processingMode_; }
+    void SetSourceRole(int role) { sourceRole_ = role; }
+    int GetSourceRole() const { return sourceRole_; }
+    void SetSourceKind(int kind) { sourceKind_ = kind; }
+    int GetSourceKind() const { return sourceKind_; }
+    void SetCameraModel(int code) { cameraModel_ = code; }
+    int GetCameraModel() const { return cameraModel_; }
+    /// The size the camera reports for its frames, used by AdaptToCameraFrame.
+    void SetCameraFrameSize(int width, int height);
+    /// The size of the camera's raw images when it differs (photometry cameras).
+    void SetCameraRawSize(int width, int height);
+    void SetTrackingType(int type) { trackingType_ = type; }
+    int GetTrackingType() const { return trackingType_; }
+    /// Both frame rates; clamped to at least 1 frame per second.
+    void SetFrameRate(int fps);
+    void SetTrackingFrameRate(int fps);
+    int GetFrameRate() const { return trackingFps_; }
+    int GetCameraFrameRate() const { return captureFps_; }
+    int GetRecordedFrameIndex() const { return static_cast<int>(recordedFrameIndex_); }
+    void SetSpeedAveragingInterval(double seconds);
+    double GetSpeedAveragingInterval() const { return speedIntervalSeconds_; }
+    int GetSpeedWindowFrames() const { return speedWindowFrames_; }
+    /// Marks the next live frame as the first after an open or restart.
+    void SetFirstFramePending();
+    bool IsFirstFramePending() const { return firstFramePending_; }
+    void SetElapsedTime(double seconds) { currentFrameTime_ = seconds; }
+    void SetVideoViewOpen(bool open) { videoViewOpen_ = open; }
+    bool IsVideoViewOpen() const { return videoViewOpen_; }
+    void SetFreezeDisplay(bool freeze);
+    void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
+    void SetSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
+    int GetSyncPulseInterval() const { return pulseEveryNthFrame_; }
+    void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
+    /// Read and clear the view-reset flag (render thread).
+    bool TakeViewResetFlag();
+    void SetViewReset() { viewReset_ = true; }
+    int GetEventCount() const { return 0; }  // the event model replaces this
+    bool IsRecordAviFile() const { return recordAviFile_; }
+    bool IsRecordDvtFile() const { return recordDvtFile_; }
+    void SetRecordAviFile(bool on) { recordAviFile_ = on; }
+    void SetRecordDvtFile(bool on) { recordDvtFile_ = on; }
+    void SetCoordsSendMode(int mode) { coordsSendMode_ = mode; }
+    int GetCoordsSendMode() const { return coordsSendMode_; }
+    FrameResultRing& ResultRing() { return resultRing_; }
+
+    // ---- Video files (ChannelEngineFile.cpp) --------------------------------
+    void SetVideoFileName(const std::string& path) { videoFilePath_ = path; }
+    const std::string& GetVideoFileName() const { return videoFilePath_; }
+    /// Opens the file at the stored path through the program's reader
+    /// factory; false when it cannot be opened.
+    bool OpenVideoFile();
+    /// Takes an already opened reader as the source's file.
+    bool OpenVideoFile(std::unique_ptr<FileFrameReader> reader);
+    void CloseVideoFile();
+    bool IsFileOpen() const { return fileOpen_.load(); }
+    bool HasRecordedFileData() const;
+    int GetFileFrameCount() const { return fileFrameCount_.load(); }
+    double GetFileFrameRate() const { return fileFrameRate_; }
+    /// The next frame file playback processes (the frame count when ended).
+    int GetFilePosition() const { return filePosition_.load(); }
+    void SetFilePosition(int frame) { filePosition_.store(frame < 0 ? 0 : frame); }
+    void SetLastFileFrame(int frame) { lastFileFrame_ = frame; }
+    int GetFilePlayState() const { return playState_.load(); }
+    void SetFilePlayState(int state) { playState_.store(state); }
+    void SetFileRunning(bool running) { fileRunning_ = running; }
+    bool IsFileRunning() const { return fileRunning_; }
+    float GetFileBrightness() const { return fileBrightness_; }
+    float GetFileContrast() const { return fileContrast_; }
+    void SetFileBrightness(float value);
+    void SetFileContrast(float value);
+    bool IsRetrackMode() const { return retrackMode_; }
+    void SetRetrackMode(bool on) { retrackMode_ = on; }
+    void SetRefreshRequest() { refreshRequest_ = true; }
+    /// Back to the start: position 0, nothing processed, stopped, tones 1.0.
+    void ResetFilePlayback();
+    /// Sets the end-of-playback marks (the last active source, when all
+    /// files have ended).
+    void SetEndOfPlaybackMarks();
+    bool IsEndOfPlayback() const { return endOfPlayback_; }
+
+    // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
+    bool IsRecorderWriting() const;
+    bool IsRecorderPreparedOrWriting() const;
+
+private:
+    bool InitLocked(int channelIndex, int width, int height);
+
+    // Frame paths (ChannelEngineFrames.cpp).
+    void ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t frameCounter);
+    void ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags);
+    void ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags);
+    void NoteCameraFrame(std::uint32_t frameCounter);
+    void RunTrackingStep();
+    void RunPhotometryStep();
+    void PollTriggerBoxInputs();
+    void CheckRecordingConditions();
+    void StartRecordingAtThisFrame(std::uint32_t frameCounter);
+    void HideEmbeddedInformation(std::uint8_t* image) const;
+    bool ShowFrozenFrame(const std::uint8_t* image);
+    void PresentIfDrawn();
+    void SignalResultReadyIfLast();
+    void WakeRenderIfCurrent();
+    void UpdateRecordingAllowed(int limit);
+    bool IsLastEnabledSource() const;
+    void PostToMain(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const;
+
+    // Conversion (ChannelEngineConversion.cpp).
+    void ConvertCameraFrame(const std::uint8_t* image);
+    void ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight);
+    /// Decoded file frame (3 bytes per pixel) into the working frame, through
+    /// the tone tables when a setting differs from 1.0.
+    void ConvertFileFrame();
+
+    // Files (ChannelEngineFile.cpp).
+    bool ReadFileFrame(int frameIndex);
+
+    // Steps by concern, filled by their own files.
+    // Tracking (ChannelEngineTracking.cpp): the per-frame step of the
+    // tracking type, and the tracking-state reset at a recording start.
+    void ProcessTrackingStep();
+    void ProcessNoTrackingFrame();
+    void ProcessBodyFrame();
+    void ProcessLedFrame();
+    void ProcessMarkersFrame();
+    void ProcessPhotometryFrame();
+    void ResetTrackingState(bool videoViewOpen);
+    bool HasPhotometryFibreZone() const;
+    /// Ends the running track events when stopped playback passes the end.
+    void EndRunningEventsAtFileEnd();
+    void LearnBackgroundFrame();
+    void MeasureImageNoise();
+    // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
+    void ComposeFrameLabels();
+    void PresentFrame();
+    // Recording (ChannelEngineRecording.cpp): requests, recorder start and
+    // the per-frame hand-off to the recorder.
+    void CreateRecorder();
+    void DestroyRecorder();
+    bool CheckRecordingTrigger(std::uint32_t frameFlags);
+    bool CheckRecordingRequest();
+    bool CheckFileRecordingTrigger(double frameTime, int frameIndex);
+    void StartRecorder(std::uint32_t frameCounter);
+    void ResetEventsForRecording();
+    void RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex);
+    void RecorderPendingRequests();
+    void RecorderWriteFrameData();
+    bool RecorderContinueFlag() const;
+    void ClearRecorderContinueFlag();
+
+    // ---- Members ------------------------------------------------------------
+    platform::RecursiveLock lock_;  // first member; destroyed last
+    EngineContext& context_;
+
+    // Nth-frame tag.
+    bool tagShown_ = false;
+    int tagCorner_ = 0;
+    std::array<std::uint8_t, 3> tagColorBgr_{1, 1, 255};
+    bool frameStrobeBit_ = false;
+    int pulseEveryNthFrame_ = 0;
+
+    // Recording flags.
+    bool stopTimeNoticePosted_ = false;
+    bool recordingFlag_ = false;
+    bool skipEventEvaluation_ = false;
+    bool startArmedByInput_ = false;
+
+    // Rates.
+    int captureFps_ = 30;
+    int trackingFps_ = 30;
+
+    // Tracking and source.
+    int trackingType_ = kTrackingNone;
+    int sourceKind_ = kInputNone;
+    int sourceRole_ = kRolePlain;
+    int processingMode_ = kModeNotConfigured;
+    int cameraModel_ = kCameraNone;
+    int cameraWidth_ = 0;
+    int cameraHeight_ = 0;
+    int cameraRawWidth_ = 0;
+    int cameraRawHeight_ = 0;
+
+    // Frame flow.
+    bool firstFramePending_ = true;
+    bool backgroundLearning_ = false;
+    bool freezeDisplay_ = false;
+    bool freezeKeepsLastFrame_ = false;
+    bool freezeCaptureOneShot_ = false;
+    bool magnifier_ = false;
+    AlignedBuffer freezeCopy_;
+    RecordingAllowedState recordingAllowed_;
+    DrawClock drawClock_{0.05, 20};
+    DrawClock slowClock_{0.2, 5};
+    bool drawFrame_ = true;
+    bool slowRefreshFrame_ = true;
+    int photometryTickBase_ = -1;
+    long long photometryLastTick_ = 0;
+
+    // Frame buffers.
+    AlignedBuffer workingFrame_;
+    AlignedBuffer secondWorkingFrame_;
+    AlignedBuffer recorderFrame_;
+    AlignedBuffer photometryFrame_;
+    AlignedBuffer rawStore4_;
+    AlignedBuffer rawStore3_;
+    AlignedBuffer decodeBuffer_;
+    std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
+
+    int mpeg4Quality_ = 4;
+    int channelIndex_ = 0;
+    // TODO(tracking): the animal model (HZN_OneRat), the four trackers and
+    // the track overlay join here when subsystem 1 lands.
+
+    // Geometry.
+    HZN_Frame frame_;
+    HZN_Frame halfFrame_;
+    int width_ = 0;
+    int height_ = 0;
+    int pixelsDiv16_ = 0;
+    int pixelsDiv64_ = 0;
+    double overlayXScale_ = 1.0;
+
+    std::int64_t recordedFrameIndex_ = 0;
+
+    // Noise measure.
+    std::vector<float> noiseSums_;
+    std::vector<float> noiseSquares_;
+    std::size_t noiseBytes_ = 0;
+    std::size_t noiseEntries_ = 0;
+    int noiseWindowCount_ = 0;
+    float imageNoise_ = 0.0f;
+
+    // Coordinates.
+    int coordsSendMode_ = 1;
+    int coordsCompanion_ = 1;
+    double speedIntervalSeconds_ = 0.0;
+    int speedWindowFrames_ = 2;
+
+    FrameResultRing resultRing_;
+
+    // File playback.
+    std::string videoFilePath_;
+    std::atomic<int> filePosition_{0};
+    int lastFileFrame_ = -1;
+    int decodedFileFrame_ = -1;
+    std::atomic<int> fileFrameCount_{0};
+    std::atomic<bool> fileOpen_{false};
+    float fileContrast_ = 1.0f;
+    float fileBrightness_ = 1.0f;
+    double fileFramePeriod_ = 1.0 / 30.0;
+    int fileTrialIndex_ = -1;
+    bool fileRunning_ = false;
+    double fileFrameRate_ = 30.0;
+    std::atomic<int> playState_{kPlayStopped};
+    bool endOfFileRecording_ = false;
+    bool endOfPlayback_ = false;
+    std::unique_ptr<FileFrameReader> reader_;
+
+    ToneTables toneTables_;
+
+    // File modes.
+    int exportFlag_ = 0;
+    bool retrackMode_ = false;
+    bool refreshRequest_ = false;
+    bool viewSessionsAsRecorded_ = false;
+
+    // Display.
+    bool videoViewOpen_ = false;
+    bool redrawRequest_ = true;
+    bool redrawRequest2_ = true;
+    bool showVideo_ = true;
+    bool viewReset_ = true;
+
+    // Clocks.
+    int fileFrameCounter_ = 0;
+    double currentFrameTime_ = 0.0;
+
+    bool shutDown_ = true;
+
+    double recordingStartTime_ = 0.0;
+    std::uint32_t recordingStartCounter_ = 0;
+
+    // Output settings kept for the recorder.
+    bool recordAviFile_ = true;
+    bool recordDvtFile_ = false;
+    int eventEvaluationWord_ = 0;
+    int noZoneIndex_ = -1;
+    bool registered_ = false;
+    bool initialised_ = false;
+
+    // Counters.
+    std::atomic<std::uint64_t> statCameraProcessed_{0};
+    std::atomic<std::uint64_t> statCameraDropped_{0};
+    std::atomic<std::uint64_t> statFileProcessed_{0};
+    std::atomic<std::uint64_t> statDrawn_{0};
+    std::atomic<std::uint64_t> statSlow_{0};
+    std::atomic<std::uint64_t> statPresented_{0};
+    std::atomic<std::uint64_t> statTrackingSteps_{0};
+    std::atomic<std::uint64_t> statRepeatedCounters_{0};
+    std::atomic<std::uint32_t> statLastCounter_{0};
+    std::atomic<int> statLastFileFrame_{-1};
+};
+
+}  // namespace brennot

@@ -1,0 +1,107 @@
+// Frame geometry and buffers of the channel engine.
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/FileFrameReader.h"
+
+namespace brennot {
+
+namespace {
+// The decode buffer holds one colour frame plus three 16-byte blocks; its
+// working pointer starts 8 bytes in.
+constexpr std::size_t kDecodeSlack = 48;
+constexpr std::size_t kDecodeOffset = 8;
+
+std::size_t Bytes(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+}  // namespace
+
+void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    int w = width_;
+    int h = height_;
+    if (fileOpen_ && reader_ && reader_->Width() > 1 && reader_->Height() > 1) {
+        w = reader_->Width();
+        h = reader_->Height();
+    }
+    SizeFrame(frame_, w, h);
+    width_ = w;
+    height_ = h;
+
+    decodeBuffer_.Allocate(Bytes(frame_.colourPlaneBytes) + kDecodeSlack);
+    decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
+    decodedFileFrame_ = -1;
+    workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
+    recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
+    secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
+    pixelsDiv16_ = frame_.pixelsDiv16;
+    pixelsDiv64_ = frame_.pixelsDiv64;
+    // TODO(calibration): resize the calibration when resetOverlay is set.
+    AllocateNoiseBuffers();
+    SizeFrame(halfFrame_, w / 2, h / 2);
+    // TODO(tracking): hand both geometries to the trackers.
+    freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
+    overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
+    (void)resetOverlay;
+    // TODO(overlay): reset and resize the overlay when asked; re-apply the
+    // tracking areas and rebuild the frame-number and label images.
+}
+
+void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int w = cameraWidth_ > 1 ? cameraWidth_ : width_;
+    const int h = cameraHeight_ > 1 ? cameraHeight_ : height_;
+    SizeFrame(frame_, w, h);
+    width_ = w;
+    height_ = h;
+
+    decodeBuffer_.Allocate(Bytes(frame_.colourPlaneBytes) + kDecodeSlack);
+    decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
+    workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
+    recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
+    secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
+    pixelsDiv16_ = frame_.pixelsDiv16;
+    pixelsDiv64_ = frame_.pixelsDiv64;
+    AllocateNoiseBuffers();
+    SizeFrame(halfFrame_, w / 2, h / 2);
+    // The LED and marker trackers limit large objects to pixels / 64 on the
+    // live path.
+    frame_.largeObjectLimit = frame_.pixelsDiv64;
+    halfFrame_.largeObjectLimit = frame_.pixelsDiv64;
+    freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
+    overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
+
+    if (cameraModel_ >= kCameraFireflyMvColor && cameraModel_ <= kCameraGrasshopper3) {
+        rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);
+        rawStore3_.Allocate(Bytes(frame_.pixelCount) * 3);
+    }
+    if (processingMode_ == kModeStandard && sourceRole_ == kRolePhotometry &&
+        (cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3)) {
+        // The photometry frame is one byte per pixel at the frame size; the
+        // conversion resizes the camera's raw image into it.
+        photometryFrame_.Allocate(Bytes(frame_.pixelCount));
+    }
+    (void)resetOverlay;
+    // TODO(overlay): reset the overlay when asked and no background image is
+    // ready; rebuild the photometry overlay; apply the tracking window.
+}
+
+void ChannelEngine::AllocateNoiseBuffers()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    noiseEntries_ = Bytes(frame_.workingFrameBytes) / 16;
+    noiseSums_.assign(noiseEntries_, 0.0f);
+    noiseSquares_.assign(noiseEntries_, 0.0f);
+    noiseBytes_ = noiseEntries_ * sizeof(float);
+}
+
+void ChannelEngine::ClearNoiseMeasure()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    noiseWindowCount_ = 0;
+    imageNoise_ = 0.0f;
+}
+
+}  // namespace brennot

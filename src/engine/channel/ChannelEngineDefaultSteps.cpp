@@ -1,0 +1,110 @@
+// Default bodies of the per-frame steps by concern. Each group moves out
+// into its concern's own file (ChannelEngineTracking.cpp,
+// ChannelEngineDisplay.cpp, ChannelEngineRecording.cpp) when that concern
+// lands; delete the group here then. Until then every tracking type runs the
+// no-tracking step and nothing is recorded.
+
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/RenderViews.h"
+
+namespace brennot {
+
+// ---- Tracking -------------------------------------------------------------------
+void ChannelEngine::ProcessTrackingStep()
+{
+    switch (trackingType_) {
+    case kTrackingBody:
+        ProcessBodyFrame();
+        break;
+    case kTrackingLed:
+        ProcessLedFrame();
+        break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers:
+        ProcessMarkersFrame();
+        break;
+    default:
+        ProcessNoTrackingFrame();
+        break;
+    }
+}
+
+void ChannelEngine::ProcessNoTrackingFrame()
+{
+    ComposeFrameLabels();
+    RecorderPendingRequests();
+    RecorderWriteFrameData();
+}
+
+// TODO(tracking): the body, LED and marker steps call their trackers.
+void ChannelEngine::ProcessBodyFrame() { ProcessNoTrackingFrame(); }
+void ChannelEngine::ProcessLedFrame() { ProcessNoTrackingFrame(); }
+void ChannelEngine::ProcessMarkersFrame() { ProcessNoTrackingFrame(); }
+void ChannelEngine::ProcessPhotometryFrame() { ProcessNoTrackingFrame(); }
+
+bool ChannelEngine::IsObjectOversized() const { return false; }
+bool ChannelEngine::IsObjectSizeAcceptable() const { return false; }
+
+void ChannelEngine::ResetTrackingState(bool videoViewOpen) { (void)videoViewOpen; }
+bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
+void ChannelEngine::EndRunningEventsAtFileEnd() {}
+
+void ChannelEngine::LearnBackgroundFrame() {}
+void ChannelEngine::MeasureImageNoise() {}
+
+// ---- Display --------------------------------------------------------------------
+
+// TODO(overlay): the timecode, Nth-frame tag and file-name labels.
+void ChannelEngine::ComposeFrameLabels() {}
+
+void ChannelEngine::PresentFrame()
+{
+    PresentImages images;
+    images.width = width_;
+    images.height = height_;
+    images.displayFrame = workingFrame_.data();
+    PresentSettings settings;
+    settings.trackingType = trackingType_;
+    if (presentFrame(context_.RenderWindow(), channelIndex_, images, settings)) statPresented_.fetch_add(1);
+}
+
+// ---- Recording ------------------------------------------------------------------
+// TODO(recorder): create the ChannelRecorder with channel, size and engine.
+void ChannelEngine::CreateRecorder() {}
+void ChannelEngine::DestroyRecorder() {}
+
+bool ChannelEngine::IsRecorderWriting() const { return false; }
+bool ChannelEngine::IsRecorderPreparedOrWriting() const { return false; }
+
+bool ChannelEngine::CheckRecordingTrigger(std::uint32_t frameFlags)
+{
+    (void)frameFlags;
+    return false;
+}
+
+bool ChannelEngine::CheckRecordingRequest() { return false; }
+
+bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
+{
+    (void)frameTime;
+    (void)frameIndex;
+    return false;
+}
+
+void ChannelEngine::StartRecorder(std::uint32_t frameCounter) { (void)frameCounter; }
+void ChannelEngine::ResetEventsForRecording() {}
+
+void ChannelEngine::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
+{
+    (void)timeSeconds;
+    (void)recordedFrameIndex;
+}
+
+void ChannelEngine::RecorderPendingRequests() {}
+void ChannelEngine::RecorderWriteFrameData() {}
+bool ChannelEngine::RecorderContinueFlag() const { return false; }
+void ChannelEngine::ClearRecorderContinueFlag() {}
+
+}  // namespace brennot

@@ -1,0 +1,561 @@
+// Frame entry points and the frame paths of the channel engine.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/FileFrameReader.h"
+
+namespace brennot {
+
+namespace {
+
+std::int64_t CounterDelta(std::uint32_t counter, std::uint32_t start)
+{
+    // Camera counters are 32-bit and may wrap.
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(counter - start));
+}
+
+}  // namespace
+
+EngineFrameStats ChannelEngine::FrameStats() const
+{
+    EngineFrameStats s;
+    s.cameraFramesProcessed = statCameraProcessed_.load();
+    s.cameraFramesDropped = statCameraDropped_.load();
+    s.fileFramesProcessed = statFileProcessed_.load();
+    s.framesDrawn = statDrawn_.load();
+    s.slowRefreshes = statSlow_.load();
+    s.framesPresented = statPresented_.load();
+    s.trackingSteps = statTrackingSteps_.load();
+    s.repeatedCameraCounters = statRepeatedCounters_.load();
+    s.lastCameraCounter = statLastCounter_.load();
+    s.lastFileFrame = statLastFileFrame_.load();
+    return s;
+}
+
+// ---- Live frames -------------------------------------------------------------
+
+void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
+                                  std::uint32_t gpioPinState)
+{
+    (void)timeStamp;  // carried for the recorder's time base; not read here
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (shutDown_ || image == nullptr || workingFrame_.empty()) {
+        statCameraDropped_.fetch_add(1);
+        return;
+    }
+    switch (processingMode_) {
+    case kModeBasic:
+        ProcessCameraFrameBasic(image, frameCounter);
+        break;
+    case kModeStandard:
+        if (sourceRole_ == kRolePhotometry)
+            ProcessPhotometryCameraFrame(image, frameCounter, gpioPinState);
+        else
+            ProcessCameraFrame(image, frameCounter, gpioPinState);
+        break;
+    case kModeCamera:
+        ProcessCameraFrame(image, frameCounter, gpioPinState);
+        break;
+    default:
+        statCameraDropped_.fetch_add(1);
+        break;
+    }
+}
+
+void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
+{
+    if (statCameraProcessed_.load() > 0 && frameCounter == statLastCounter_.load())
+        statRepeatedCounters_.fetch_add(1);
+    statCameraProcessed_.fetch_add(1);
+    statLastCounter_.store(frameCounter);
+}
+
+void ChannelEngine::RunTrackingStep()
+{
+    statTrackingSteps_.fetch_add(1);
+    ProcessTrackingStep();
+}
+
+void ChannelEngine::RunPhotometryStep()
+{
+    statTrackingSteps_.fetch_add(1);
+    ProcessPhotometryFrame();
+}
+
+void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+{
+    NoteCameraFrame(frameCounter);
+    frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
+    const double fps = static_cast<double>(std::max(trackingFps_, 1));
+    if (firstFramePending_) {
+        firstFramePending_ = false;
+        AdaptToCameraFrame(true);
+        recordingStartCounter_ = frameCounter;
+        recordingStartTime_ = static_cast<double>(frameCounter) / fps;
+    }
+    currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+
+    const bool pollsBox = (processingMode_ == kModeCamera && channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
+                          (processingMode_ == kModeStandard && channelIndex_ == 0);
+    if (pollsBox) PollTriggerBoxInputs();
+    CheckRecordingConditions();
+
+    {
+        std::lock_guard<ChannelEngine> again(*this);
+        if (CheckRecordingTrigger(flags)) {
+            ResetTrackingState(videoViewOpen_);
+            ResetEventsForRecording();
+            StartRecordingAtThisFrame(frameCounter);
+            StartRecorder(0);
+        }
+    }
+
+    UpdateDrawDecision();
+    HideEmbeddedInformation(image);
+    UpdateSlowDrawDecision();
+
+    if (freezeDisplay_) {
+        if (!ShowFrozenFrame(image)) {
+            PresentIfDrawn();
+            recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
+            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+            return;
+        }
+    } else {
+        ConvertCameraFrame(image);
+    }
+
+    if (backgroundLearning_) {
+        LearnBackgroundFrame();
+        PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
+    }
+    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
+    RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+    if (drawFrame_) MeasureImageNoise();
+
+    RunTrackingStep();
+    SignalResultReadyIfLast();
+    PresentIfDrawn();
+    UpdateRecordingAllowed(captureFps_);
+}
+
+void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t frameCounter)
+{
+    NoteCameraFrame(frameCounter);
+    const double fps = static_cast<double>(std::max(trackingFps_, 1));
+    if (firstFramePending_) {
+        firstFramePending_ = false;
+        AdaptToCameraFrame(true);
+        recordingStartCounter_ = frameCounter;
+    }
+    currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+
+    bool startedNow = false;
+    {
+        std::lock_guard<ChannelEngine> again(*this);
+        if (CheckRecordingRequest()) {
+            ResetTrackingState(videoViewOpen_);
+            ResetEventsForRecording();
+            StartRecordingAtThisFrame(frameCounter);
+            StartRecorder(0);
+            startedNow = true;
+        }
+    }
+
+    UpdateDrawDecision();
+    HideEmbeddedInformation(image);
+
+    const double counterForRecorder = startedNow ? 0.0 : static_cast<double>(frameCounter);
+    if (freezeDisplay_) {
+        if (!ShowFrozenFrame(image)) {
+            PresentIfDrawn();
+            recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
+            RecorderFrameBookkeeping(counterForRecorder, recordedFrameIndex_);
+            return;
+        }
+    } else {
+        ConvertCameraFrame(image);
+    }
+
+    if (backgroundLearning_) LearnBackgroundFrame();
+    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
+    RecorderFrameBookkeeping(counterForRecorder, recordedFrameIndex_);
+    if (drawFrame_) MeasureImageNoise();
+
+    RunTrackingStep();
+    PresentIfDrawn();
+    UpdateRecordingAllowed(captureFps_);
+}
+
+void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+{
+    NoteCameraFrame(frameCounter);
+    // Sources 1 and 3 share one camera whose frames alternate between them.
+    if (channelIndex_ == 1 || channelIndex_ == 3) frameCounter = (frameCounter - (frameCounter & 1u)) / 2u;
+    const double fps = static_cast<double>(std::max(trackingFps_, 1));
+    if (firstFramePending_) {
+        firstFramePending_ = false;
+        AdaptToCameraFrame(true);
+        recordingStartCounter_ = frameCounter;
+        recordingStartTime_ = static_cast<double>(frameCounter) / fps;
+    }
+    currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+
+    PollTriggerBoxInputs();
+    CheckRecordingConditions();
+    {
+        std::lock_guard<ChannelEngine> again(*this);
+        if (CheckRecordingTrigger(flags)) {
+            ResetTrackingState(videoViewOpen_);
+            ResetEventsForRecording();
+            StartRecordingAtThisFrame(frameCounter);
+            StartRecorder(0);
+            PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
+        }
+    }
+
+    UpdateDrawDecision();
+    HideEmbeddedInformation(image);
+    UpdateSlowDrawDecision();
+
+    ConvertCameraFrame(image);
+    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
+    RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+    if (drawFrame_) {
+        MeasureImageNoise();
+        // TODO(photometry): apply the channel's photometry display brightness
+        // and contrast when the video view is open.
+    }
+
+    RunPhotometryStep();
+    SignalResultReadyIfLast();
+    PresentIfDrawn();
+
+    if (HasPhotometryFibreZone()) {
+        if (trackingFps_ <= 20) {
+            PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
+        } else {
+            const long long tick = static_cast<long long>(currentFrameTime_ / 0.05 + 1e-6);
+            if (photometryTickBase_ < 0) {
+                photometryTickBase_ = 0;
+                photometryLastTick_ = tick - 1;
+            }
+            PostToMain(engine_message::kPhotometryGraph, tick - photometryLastTick_ == 1 ? 1 : 0, channelIndex_);
+            photometryLastTick_ = tick;
+        }
+    }
+    UpdateRecordingAllowed(captureFps_);
+}
+
+void ChannelEngine::PollTriggerBoxInputs()
+{
+    TriggerBoxInterface& box = context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> boxGuard(box.Lock());
+    if (box.IsOpen() && box.DigitalInputCount() > 0) box.UpdateWireOuts();
+}
+
+void ChannelEngine::CheckRecordingConditions()
+{
+    RecordingConditions& rc = context_.recording;
+    const bool writing = IsRecorderWriting();
+    TriggerBoxInterface& box = context_.TriggerBox();
+
+    auto inputIsHigh = [&](int inputIndex) {
+        std::lock_guard<platform::RecursiveLock> boxGuard(box.Lock());
+        if (inputIndex < 0 || inputIndex >= box.DigitalInputCount()) return false;
+        const int line = box.DigitalInputLine(inputIndex);
+        return line >= 0 && box.IsOpen() && box.GetDigitalInputState(line);
+    };
+
+    if (writing && rc.stopKind.load() == RecordingConditions::kStopByTime) {
+        if (rc.stopTimeSeconds.load() < currentFrameTime_ - recordingStartTime_) {
+            if (recordingFlag_) {
+                if (!rc.stopLatch.exchange(true))
+                    PostToMain(engine_message::kRecorderEvent, engine_message::kStopTimeReached, channelIndex_);
+            } else if (!stopTimeNoticePosted_) {
+                stopTimeNoticePosted_ = true;
+                PostToMain(engine_message::kRecorderEvent, engine_message::kStopTimeReached, channelIndex_);
+            }
+        }
+    }
+    if (writing && rc.stopKind.load() == RecordingConditions::kStopByInput && !rc.stopLatch.load() &&
+        inputIsHigh(rc.stopInputIndex.load())) {
+        if (!rc.stopLatch.exchange(true))
+            PostToMain(engine_message::kRecorderEvent, engine_message::kStopInputSeen, channelIndex_);
+    }
+    if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && startArmedByInput_ &&
+        !rc.startLatch.load() && inputIsHigh(rc.startInputIndex.load())) {
+        if (!rc.startLatch.exchange(true))
+            PostToMain(engine_message::kRecorderEvent, engine_message::kStartInputSeen, channelIndex_);
+    }
+}
+
+void ChannelEngine::StartRecordingAtThisFrame(std::uint32_t frameCounter)
+{
+    recordingStartCounter_ = frameCounter;
+    recordingStartTime_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(trackingFps_, 1));
+}
+
+void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
+{
+    // These cameras write their embedded information into the first pixels;
+    // show the pixels of the next row there instead.
+    if (cameraModel_ < kCameraFireflyMvColor || cameraModel_ > kCameraVirtualGrasshopper3) return;
+    const int rowBytes = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
+    if (rowBytes < 16) return;
+    std::memmove(image, image + rowBytes, 16);
+}
+
+bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* image)
+{
+    if (freezeCaptureOneShot_) {
+        freezeCaptureOneShot_ = false;
+        ConvertCameraFrame(image);
+        std::memcpy(freezeCopy_.data(), workingFrame_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
+        return true;
+    }
+    std::memcpy(workingFrame_.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
+    // TODO(control): draw the magnifier inset when it is on.
+    return false;
+}
+
+void ChannelEngine::PresentIfDrawn()
+{
+    if (!drawFrame_) return;
+    if (videoViewOpen_) PresentFrame();
+    WakeRenderIfCurrent();
+}
+
+void ChannelEngine::SignalResultReadyIfLast()
+{
+    if (IsLastEnabledSource()) context_.SignalResultReady();
+}
+
+void ChannelEngine::WakeRenderIfCurrent()
+{
+    context_.WakeRenderFrom(channelIndex_);
+}
+
+bool ChannelEngine::IsLastEnabledSource() const { return channelIndex_ == context_.lastEnabledSourceIndex.load(); }
+
+void ChannelEngine::PostToMain(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const
+{
+    context_.Post(message, wParam, lParam);
+}
+
+// ---- Draw decisions and the recording-allowed state ---------------------------
+
+void ChannelEngine::UpdateDrawDecision()
+{
+    drawFrame_ = drawClock_.Decide(currentFrameTime_, trackingFps_);
+    if (drawFrame_) statDrawn_.fetch_add(1);
+    // TODO(overlay): hand the decision to the overlay.
+}
+
+void ChannelEngine::UpdateSlowDrawDecision()
+{
+    slowRefreshFrame_ = slowClock_.Decide(currentFrameTime_, trackingFps_);
+    if (slowRefreshFrame_) statSlow_.fetch_add(1);
+}
+
+void ChannelEngine::UpdateRecordingAllowed(int limit)
+{
+    // One verdict per frame serves both questions.
+    const bool oversized = trackingType_ != kTrackingNone && IsObjectOversized();
+    const bool acceptable = trackingType_ != kTrackingNone && !oversized && IsObjectSizeAcceptable();
+    if (const auto change = recordingAllowed_.Update(trackingType_, oversized, acceptable, limit))
+        PostToMain(engine_message::kRecordingAllowed, static_cast<std::uint64_t>(*change), 0);
+}
+
+// ---- File frames ---------------------------------------------------------------
+
+void ChannelEngine::OnFileFrame()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (shutDown_ || !fileOpen_ || !reader_) return;
+    const int count = fileFrameCount_.load();
+    const int target = context_.playback.targetFrame.load();
+    const int end = context_.playback.endFrame.load();
+    const int state = playState_.load();
+
+    auto process = [&](int i, bool shown) {
+        if (processingMode_ == kModeStandard && sourceRole_ == kRolePhotometry)
+            ProcessPhotometryFileFrame(i, shown);
+        else if (sourceRole_ == kRoleBehavior)
+            ProcessFileFrame(i, shown);
+    };
+
+    if (state == kPlayPlaying || state == kPlayRecordingFromFile) {
+        int position = filePosition_.load();
+        if (position >= count || position >= end) {
+            SignalResultReadyIfLast();
+            PresentIfDrawn();
+            return;
+        }
+        // Frames the playback clock skipped are processed without drawing.
+        while (position <= target && position < count && position < end) {
+            process(position, position == target);
+            ++position;
+            filePosition_.store(position);
+        }
+        return;
+    }
+
+    // Stopped or paused: show the chosen frame.
+    if (target >= 0 && target < count) {
+        process(target, true);
+        filePosition_.store(target + 1);
+    } else if (target >= count && HasRecordedFileData() && count > 0) {
+        process(count - 1, true);
+        EndRunningEventsAtFileEnd();
+    }
+}
+
+void ChannelEngine::ProcessFileFrame(int i, bool shown)
+{
+    const int count = fileFrameCount_.load();
+    if (i < 0 || i >= count || !reader_) return;
+    statFileProcessed_.fetch_add(1);
+    statLastFileFrame_.store(i);
+
+    if (endOfFileRecording_) {
+        endOfFileRecording_ = false;
+        ClearRecorderContinueFlag();
+    }
+    if (playState_.load() == kPlayRecordingFromFile && RecorderContinueFlag() && i == count - 1)
+        endOfFileRecording_ = true;
+
+    drawFrame_ = shown;
+    slowRefreshFrame_ = shown;
+    if (shown) statDrawn_.fetch_add(1);
+
+    if (exportFlag_ == 0) {
+        if (i == count - 1) fileRunning_ = false;
+        const bool recorded = HasRecordedFileData();
+        const bool read = recorded ? !(i == lastFileFrame_ && !backgroundLearning_) : i != decodedFileFrame_;
+        if (read) ReadFileFrame(i);
+
+        std::optional<RecordedFrameValues> stored;
+        if (recorded) stored = reader_->RecordedValues(i);
+        if (stored) {
+            currentFrameTime_ = stored->frameTime;
+            fileFrameCounter_ = stored->frameNumber;
+            if (pulseEveryNthFrame_ > 0) frameStrobeBit_ = stored->strobe;
+            if (processingMode_ == kModeBasic || processingMode_ == kModeCamera || processingMode_ == kModeStandard)
+                recordedFrameIndex_ = stored->frameNumber;
+            // TODO(recorded data): load the stored results of the frame when it
+            // is new and not retracked.
+        } else {
+            fileFrameCounter_ = i + 1;
+            currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
+            if (processingMode_ == kModeBasic) recordedFrameIndex_ = i + 1;
+        }
+
+        if (freezeDisplay_) {
+            if (!ShowFrozenFrame(workingFrame_.data())) {
+                PresentIfDrawn();
+                return;
+            }
+        }
+        if (backgroundLearning_) {
+            LearnBackgroundFrame();
+            if (processingMode_ == kModeCamera || processingMode_ == kModeStandard)
+                PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
+        }
+        CheckFileRecordingTrigger(currentFrameTime_, i);
+        const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
+        if (IsRecorderPreparedOrWriting()) {
+            recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
+            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+        } else {
+            RecorderFrameBookkeeping(currentFrameTime_, counter);
+        }
+        if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
+
+        bool track;
+        if (retrackMode_ && !viewSessionsAsRecorded_) {
+            track = true;
+        } else {
+            track = refreshRequest_ || i != lastFileFrame_;
+            refreshRequest_ = false;
+            if (!track && i == count - 1 && IsRecorderWriting() && !RecorderContinueFlag()) track = true;
+        }
+        if (track) {
+            lastFileFrame_ = i;
+            RunTrackingStep();
+            SignalResultReadyIfLast();
+        } else if (trackingType_ == kTrackingNone) {
+            ProcessNoTrackingFrame();
+        }
+    }
+
+    PresentIfDrawn();
+    UpdateRecordingAllowed(std::max(1, static_cast<int>(fileFrameRate_)));
+}
+
+void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
+{
+    const int count = fileFrameCount_.load();
+    if (i < 0 || i >= count || !reader_) return;
+    statFileProcessed_.fetch_add(1);
+    statLastFileFrame_.store(i);
+
+    drawFrame_ = shown;
+    slowRefreshFrame_ = shown;
+    if (shown) statDrawn_.fetch_add(1);
+
+    bool newFrame = false;
+    if (exportFlag_ == 0) {
+        if (i == count - 1 || i == 0) fileRunning_ = false;
+        if (i != lastFileFrame_) ReadFileFrame(i);
+        std::optional<RecordedFrameValues> stored;
+        if (HasRecordedFileData()) stored = reader_->RecordedValues(i);
+        if (stored) {
+            currentFrameTime_ = stored->frameTime;
+            fileFrameCounter_ = stored->frameNumber;
+            recordedFrameIndex_ = stored->frameNumber;
+            newFrame = i != lastFileFrame_;
+        } else {
+            fileFrameCounter_ = i + 1;
+            currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
+            if (processingMode_ == kModeBasic) recordedFrameIndex_ = i + 1;
+            newFrame = i != lastFileFrame_;
+        }
+        if (freezeDisplay_) {
+            if (!ShowFrozenFrame(workingFrame_.data())) {
+                PresentIfDrawn();
+                return;
+            }
+        }
+        CheckFileRecordingTrigger(currentFrameTime_, i);
+        const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
+        if (IsRecorderPreparedOrWriting()) {
+            recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
+            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+        } else {
+            RecorderFrameBookkeeping(currentFrameTime_, counter);
+        }
+        if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
+
+        bool track;
+        if (retrackMode_ && !viewSessionsAsRecorded_) {
+            track = true;
+        } else {
+            track = refreshRequest_ || i != lastFileFrame_;
+            refreshRequest_ = false;
+        }
+        if (track) {
+            lastFileFrame_ = i;
+            // TODO(photometry): prepare the photometry frame from the colour frame.
+            RunPhotometryStep();
+            SignalResultReadyIfLast();
+        }
+    }
+    PresentIfDrawn();
+    if (newFrame && HasPhotometryFibreZone())
+        PostToMain(engine_message::kPhotometryGraph, viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0), channelIndex_);
+}
+
+}  // namespace brennot

@@ -1,0 +1,80 @@
+// Values the source slot and the controller set in the channel engine.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot {
+
+void ChannelEngine::SetCameraFrameSize(int width, int height)
+{
+    cameraWidth_ = width;
+    cameraHeight_ = height;
+}
+
+void ChannelEngine::SetCameraRawSize(int width, int height)
+{
+    cameraRawWidth_ = width;
+    cameraRawHeight_ = height;
+}
+
+void ChannelEngine::SetFrameRate(int fps)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    fps = std::max(fps, 1);
+    recordedFrameIndex_ = 0;
+    captureFps_ = fps;
+    trackingFps_ = fps;
+    SetSpeedAveragingInterval(speedIntervalSeconds_);
+    // TODO(tracking): size the photometry tracker for fps.
+    // TODO(recorder): clear the recorder's two rate-dependent settings.
+    redrawRequest_ = true;
+    if (channelIndex_ == 0) {
+        if (context_.firstEnabledCameraSourceIndex.load() == 0) context_.programClock = 0;
+        context_.programClockFlag = false;
+        context_.programClockFlagPair = 0;
+    }
+}
+
+void ChannelEngine::SetTrackingFrameRate(int fps)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    trackingFps_ = std::max(fps, 1);
+    SetSpeedAveragingInterval(speedIntervalSeconds_);
+}
+
+void ChannelEngine::SetSpeedAveragingInterval(double seconds)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const double period = 1.0 / static_cast<double>(std::max(trackingFps_, 1));
+    speedIntervalSeconds_ = std::max(seconds, period);
+    // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
+    speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));
+    // TODO(tracking): pass the window and the period to the animal model.
+}
+
+void ChannelEngine::SetFirstFramePending()
+{
+    firstFramePending_ = true;
+    drawClock_.RequestReset();
+    slowClock_.RequestReset();
+    photometryTickBase_ = -1;
+}
+
+void ChannelEngine::SetFreezeDisplay(bool freeze)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (freeze && !freezeDisplay_) freezeCaptureOneShot_ = true;
+    if (!freeze) freezeCaptureOneShot_ = false;
+    freezeDisplay_ = freeze;
+}
+
+bool ChannelEngine::TakeViewResetFlag()
+{
+    const bool flag = viewReset_;
+    viewReset_ = false;
+    return flag;
+}
+
+}  // namespace brennot

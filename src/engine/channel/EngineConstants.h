@@ -1,0 +1,67 @@
+#pragma once
+// Values shared by the channel engine and its callers: processing modes,
+// source roles and kinds, camera model codes and posted messages.
+
+#include <cstdint>
+
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+
+/// Processing modes. Live frames are ignored until the source sets a real mode.
+enum ProcessingMode : int {
+    kModeBasic = 0,
+    kModeNotConfigured = 1,
+    kModeCamera = 6,
+    kModeStandard = 7,
+};
+
+/// Source roles kept by the engine.
+enum SourceRole : int { kRolePlain = 0, kRoleBehavior = 1, kRolePhotometry = 2 };
+
+/// Input kinds of a source.
+enum InputKind : int { kInputNone = -1, kInputFile = 0, kInputCamera = 1 };
+
+/// Tracking types.
+enum TrackingType : int {
+    kTrackingNone = 0,
+    kTrackingBody = 1,
+    kTrackingLed = 2,
+    kTrackingMarkers = 3,
+    kTrackingExtendedMarkers = 4,
+};
+
+/// Camera model codes given to the engine when a camera source opens.
+enum CameraModelCode : int {
+    kCameraNone = 0,
+    kCameraFireflyMvColor = 5,
+    kCameraFireflyMvMono = 6,
+    kCameraGrasshopper3 = 7,
+    kCameraVirtualGrasshopper3 = 8,
+};
+
+/// GPIO bits of a live frame's flags.
+inline constexpr std::uint32_t kGpioStrobeBit = 0x10000000u;   // bit 28
+inline constexpr std::uint32_t kGpioTriggerBit = 0x20000000u;  // bit 29
+
+/// Messages the engines post to the main window. Every payload is a value;
+/// where a channel index is sent it is the index itself.
+namespace engine_message {
+inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;      // 1025
+inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;    // 1026
+inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;   // 1027
+inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;         // 1031
+inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;  // 1043
+inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;   // 1047
+/// A camera has stopped delivering frames (wParam channel index).
+inline constexpr std::uint32_t kCameraSilent = platform::kUserMessage + 60;      // 1084
+
+// wParam codes of kRecorderEvent posted by the engine (lParam = channel index).
+inline constexpr std::uint64_t kStopTimeReached = 7;
+inline constexpr std::uint64_t kStopInputSeen = 8;
+inline constexpr std::uint64_t kStartInputSeen = 9;
+// wParam of kPhotometryGraph when a recording started on the photometry path.
+inline constexpr std::uint64_t kPhotometryRecordingStarted = 3;
+}  // namespace engine_message
+
+}  // namespace brennot

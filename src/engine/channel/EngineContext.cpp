@@ -1,0 +1,118 @@
+#include "engine/channel/EngineContext.h"
+
+#include <chrono>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot {
+
+EngineContext::EngineContext() = default;
+
+EngineContext::~EngineContext() { StopThreads(); }
+
+void EngineContext::Post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const
+{
+    if (mainWindow_) mainWindow_->post(message, wParam, lParam);
+}
+
+void EngineContext::RegisterEngine(int index, ChannelEngine* engine)
+{
+    if (index < 0 || index >= kMaxSources) return;
+    std::lock_guard guard(registryMutex_);
+    engines_[static_cast<std::size_t>(index)] = engine;
+}
+
+void EngineContext::UnregisterEngine(int index, const ChannelEngine* engine)
+{
+    if (index < 0 || index >= kMaxSources) return;
+    std::lock_guard guard(registryMutex_);
+    if (engines_[static_cast<std::size_t>(index)] == engine) engines_[static_cast<std::size_t>(index)] = nullptr;
+}
+
+void EngineContext::WithEngine(int index, const std::function<void(ChannelEngine*)>& fn) const
+{
+    std::lock_guard guard(registryMutex_);
+    fn(index >= 0 && index < kMaxSources ? engines_[static_cast<std::size_t>(index)] : nullptr);
+}
+
+bool EngineContext::EnsureRenderThread()
+{
+    std::lock_guard guard(threadMutex_);
+    if (renderThread_.running()) return true;
+    if (stopping_) return false;
+    for (int i = 0; i < kMaxSources; ++i) slots_[static_cast<std::size_t>(i)].Bind(this, i);
+    renderThread_.setWindow(renderWindow_.load());
+    return renderThread_.start([this](int channel) -> RenderSource* {
+        if (channel < 0 || channel >= kMaxSources) return nullptr;
+        return &slots_[static_cast<std::size_t>(channel)];
+    });
+}
+
+void EngineContext::SetRenderWindow(RenderViews* window)
+{
+    renderWindow_.store(window);
+    renderThread_.setWindow(window);
+}
+
+void EngineContext::WakeRenderFrom(int channel)
+{
+    if (renderThread_.wakeFrom(channel)) renderWakeUps_.fetch_add(1);
+}
+
+void EngineContext::EngineSlot::lockEngine()
+{
+    context_->registryMutex_.lock();
+    locked_ = context_->engines_[static_cast<std::size_t>(index_)];
+    if (locked_) locked_->lock();
+}
+
+void EngineContext::EngineSlot::unlockEngine()
+{
+    if (locked_) locked_->unlock();
+    locked_ = nullptr;
+    context_->registryMutex_.unlock();
+}
+
+bool EngineContext::EngineSlot::takeViewReset() { return locked_ ? locked_->TakeViewResetFlag() : false; }
+
+bool EngineContext::EnsureResultReadyThread()
+{
+    std::lock_guard guard(threadMutex_);
+    if (resultStarted_) return true;
+    if (stopping_) return false;
+    if (!resultThread_.start("brennot-results", [this] { ResultReadyLoop(); })) return false;
+    resultStarted_ = true;
+    return true;
+}
+
+void EngineContext::SetResultReadyHandler(std::function<void()> handler)
+{
+    std::lock_guard guard(handlerMutex_);
+    resultHandler_ = std::move(handler);
+}
+
+void EngineContext::StopThreads()
+{
+    std::lock_guard guard(threadMutex_);
+    stopping_ = true;
+    resultEvent_.set();
+    renderThread_.stop();
+    resultThread_.join();
+}
+
+void EngineContext::ResultReadyLoop()
+{
+    using namespace std::chrono_literals;
+    while (!stopping_) {
+        if (!resultEvent_.wait(500ms)) continue;
+        if (stopping_) break;
+        std::function<void()> handler;
+        {
+            std::lock_guard guard(handlerMutex_);
+            handler = resultHandler_;
+        }
+        if (handler) handler();
+    }
+}
+
+}  // namespace brennot

@@ -1,0 +1,29 @@
+#pragma once
+// Whether recording is allowed: disabled at once by an oversized object,
+// allowed again after a run of acceptable frames.
+
+#include <optional>
+
+namespace brennot {
+
+/// The recording-allowed state of one source (1 allowed, 0 disabled) with
+/// its counter of consecutive acceptable frames. Not thread-safe; the engine
+/// lock guards it.
+class RecordingAllowedState {
+public:
+    /// Runs the per-frame step. Returns the value to post (message 1027,
+    /// wParam 1 allowed / 0 disabled) when the state changed.
+    /// `limit` is the frame rate of the path: limit + 1 consecutive acceptable
+    /// frames allow recording again.
+    std::optional<int> Update(int trackingType, bool oversized, bool acceptable, int limit);
+
+    void Reset() { allowed_ = true; counter_ = 0; }
+    bool allowed() const { return allowed_; }
+    int counter() const { return counter_; }
+
+private:
+    bool allowed_ = true;
+    int counter_ = 0;
+};
+
+}  // namespace brennot

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/RenderViewsCounting.h"
+#include "engine/sources/SyntheticFileReader.h"
+#include "engine/sources/SyntheticScene.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+class ChannelEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        context.SetMainWindow(&messages);
+        image.assign(static_cast<std::size_t>(kW) * kH, 0);
+    }
+
+    std::unique_ptr<ChannelEngine> MakeEngine(int channel, int w = kW, int h = kH)
+    {
+        auto engine = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(engine->Init(channel, w, h));
+        return engine;
+    }
+
+    /// Opens the engine as a live behaviour source the way the source slot does.
+    static void OpenAsCamera(ChannelEngine& engine, int model = kCameraFireflyMvMono)
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetSourceKind(kInputCamera);
+        engine.SetProcessingMode(kModeStandard);
+        engine.SetSourceRole(kRoleBehavior);
+        engine.SetCameraModel(model);
+        engine.SetCameraFrameSize(engine.GetFrameWidth(), engine.GetFrameHeight());
+        engine.SetFirstFramePending();
+    }
+
+    void Feed(ChannelEngine& engine, std::uint32_t counter, std::uint32_t gpio = 0)
+    {
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, gpio);
+    }
+
+    std::vector<platform::PostedMessage> Messages(std::uint32_t id)
+    {
+        std::vector<platform::PostedMessage> out;
+        for (const auto& m : messages.takeAll())
+            if (m.message == id) out.push_back(m);
+        return out;
+    }
+
+    EngineContext context;
+    platform::MessageQueue messages;
+    std::vector<std::uint8_t> image;
+};
+
+TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnce)
+{
+    auto first = MakeEngine(0);
+    auto second = MakeEngine(1);
+    EXPECT_TRUE(context.RenderThreadStarted());
+    EXPECT_TRUE(context.ResultReadyThreadStarted());
+
+    const HZN_Frame& f = first->GetFrameGeometry();
+    EXPECT_EQ(f.width, kW);
+    EXPECT_EQ(f.height, kH);
+    EXPECT_EQ(f.workingFrameBytes, static_cast<std::size_t>(kW * kH * 4));
+    EXPECT_EQ(f.recorderFrameBytes, static_cast<std::size_t>(kW * kH * 2));
+    EXPECT_EQ(f.largeObjectLimit, f.pixelCount);
+    EXPECT_EQ(first->GetHalfFrameGeometry().width, kW / 2);
+    EXPECT_EQ(first->GetHalfFrameGeometry().height, kH / 2);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first->WorkingFrame()) % 16, 0u);
+    EXPECT_DOUBLE_EQ(first->GetOverlayXScale(), 1023.0 / (kW - 1));
+    EXPECT_EQ(first->GetProcessingMode(), kModeNotConfigured);
+    EXPECT_EQ(first->GetSourceRole(), kRolePlain);
+    EXPECT_EQ(first->GetFrameRate(), 30);
+    EXPECT_EQ(first->GetRecordingAllowedState(), 1);
+    EXPECT_EQ(first->ResultRing().ChannelIndex(), 0);
+    EXPECT_EQ(second->ResultRing().ChannelIndex(), 1);
+    EXPECT_FALSE(first->IsShutDown());
+}
+
+TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknownModes)
+{
+    auto engine = MakeEngine(0);
+    for (std::uint32_t n = 0; n < 5; ++n) Feed(*engine, n);
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 0u);
+    EXPECT_EQ(engine->FrameStats().cameraFramesDropped, 5u);
+
+    OpenAsCamera(*engine);
+    Feed(*engine, 5);
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
+
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetProcessingMode(3);
+    }
+    Feed(*engine, 6);
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
+    EXPECT_EQ(engine->FrameStats().cameraFramesDropped, 6u);
+}
+
+TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
+{
+    struct Case { int mode; int role; };
+    const Case cases[] = {{kModeBasic, kRoleBehavior}, {kModeCamera, kRoleBehavior}, {kModeStandard, kRoleBehavior},
+                          {kModeStandard, kRolePhotometry}};
+    for (const Case& c : cases) {
+        auto engine = MakeEngine(2);
+        OpenAsCamera(*engine);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetProcessingMode(c.mode);
+            engine->SetSourceRole(c.role);
+        }
+        for (std::uint32_t n = 100; n < 190; ++n) Feed(*engine, n);
+        const EngineFrameStats s = engine->FrameStats();
+        EXPECT_EQ(s.cameraFramesProcessed, 90u) << c.mode;
+        EXPECT_EQ(s.trackingSteps, 90u) << c.mode;
+        EXPECT_EQ(s.framesDrawn, 60u) << c.mode;  // 3 s at 30 fps, 20 per second
+        // The last image is in the working frame, one grey byte per channel.
+        const std::uint8_t* w = engine->WorkingFrame();
+        for (int i = 0; i < kW * kH; i += 97) {
+            ASSERT_EQ(w[4 * i], image[static_cast<std::size_t>(i)]) << c.mode << " pixel " << i;
+            ASSERT_EQ(w[4 * i + 2], image[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+TEST_F(ChannelEngineTest, FramesUpToTwentyPerSecondAreAllDrawn)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    engine->SetFrameRate(15);
+    for (std::uint32_t n = 0; n < 45; ++n) Feed(*engine, n);
+    EXPECT_EQ(engine->FrameStats().framesDrawn, 45u);
+}
+
+TEST_F(ChannelEngineTest, CamerasThatEmbedInformationHaveTheirFirstPixelsHidden)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine, kCameraFireflyMvMono);
+    for (int i = 0; i < kW * 2; ++i) image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i < kW ? 7 : 99);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(engine->WorkingFrame()[4 * i], 99) << i;
+    EXPECT_EQ(engine->WorkingFrame()[4 * 16], 7);
+}
+
+TEST_F(ChannelEngineTest, SharedCameraSourcesCountFramesAtHalfTheCameraCounter)
+{
+    auto engine = MakeEngine(1);
+    OpenAsCamera(*engine, kCameraGrasshopper3);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceRole(kRolePhotometry);
+    }
+    Feed(*engine, 4);
+    EXPECT_DOUBLE_EQ(engine->GetCurrentFrameTime(), 2.0 / 30.0);
+    Feed(*engine, 5);
+    EXPECT_DOUBLE_EQ(engine->GetCurrentFrameTime(), 2.0 / 30.0);
+    EXPECT_EQ(engine->FrameStats().repeatedCameraCounters, 0u);
+}
+
+TEST_F(ChannelEngineTest, MessagesCarryTheChannelIndexByValue)
+{
+    auto engine = MakeEngine(3);
+    OpenAsCamera(*engine);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetBackgroundLearning(true);
+    }
+    Feed(*engine, 1);
+    engine.reset();  // the message outlives its engine
+    const auto posted = Messages(engine_message::kBackgroundFrameUsed);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 0u);
+    EXPECT_EQ(posted[0].lParam, 3);
+}
+
+TEST_F(ChannelEngineTest, NoTrackingNeverPostsRecordingAllowed)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    for (std::uint32_t n = 0; n < 60; ++n) Feed(*engine, n);
+    EXPECT_TRUE(Messages(engine_message::kRecordingAllowed).empty());
+    EXPECT_EQ(engine->GetRecordingAllowedState(), 1);
+}
+
+TEST_F(ChannelEngineTest, FrameRatesAndSpeedWindow)
+{
+    auto engine = MakeEngine(0);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetFrameRate(0);
+    EXPECT_EQ(engine->GetFrameRate(), 1);
+    EXPECT_EQ(engine->GetCameraFrameRate(), 1);
+    engine->SetFrameRate(30);
+    struct Case { double interval; int window; };
+    const Case cases[] = {{0.0, 2}, {0.1, 3}, {0.05, 2}, {1.0, 30}, {0.5, 15}};
+    for (const Case& c : cases) {
+        engine->SetSpeedAveragingInterval(c.interval);
+        EXPECT_EQ(engine->GetSpeedWindowFrames(), c.window) << c.interval;
+    }
+    engine->SetSpeedAveragingInterval(0.0);
+    EXPECT_DOUBLE_EQ(engine->GetSpeedAveragingInterval(), 1.0 / 30.0);
+}
+
+TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
+{
+    RenderViewsCounting window;
+    window.registerView(0);
+    window.registerView(1);
+    context.SetRenderWindow(&window);
+    auto zero = MakeEngine(0);
+    auto one = MakeEngine(1);
+    context.SetCurrentSource(1);
+    for (auto* e : {zero.get(), one.get()}) {
+        OpenAsCamera(*e);
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetVideoViewOpen(true);
+    }
+    for (std::uint32_t n = 0; n < 30; ++n) {
+        Feed(*zero, n);
+        Feed(*one, n);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(window.stats(0).videoCopies, 20);
+    EXPECT_EQ(window.stats(1).videoCopies, 20);
+    EXPECT_EQ(zero->FrameStats().framesPresented, 20u);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (window.renderCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_GT(window.renderCount(), 0u);
+    EXPECT_EQ(context.RenderWakeUps(), 20u);  // wakes come from source 1 only
+    context.StopThreads();
+    context.SetRenderWindow(nullptr);
+}
+
+TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    Feed(*engine, 1);
+    engine->Shutdown();
+    EXPECT_TRUE(engine->IsShutDown());
+    EXPECT_EQ(engine->WorkingFrame(), nullptr);
+    Feed(*engine, 2);  // a late frame is dropped, not processed
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
+    engine->Shutdown();
+}
+
+// ---- File frames ----------------------------------------------------------------
+
+class EngineFileTest : public ChannelEngineTest {
+protected:
+    SyntheticFileReader* Open(ChannelEngine& engine, SyntheticFileReader::Options o)
+    {
+        auto reader = std::make_unique<SyntheticFileReader>(o);
+        SyntheticFileReader* raw = reader.get();
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetSourceKind(kInputFile);
+        engine.SetProcessingMode(kModeStandard);
+        engine.SetSourceRole(kRoleBehavior);
+        EXPECT_TRUE(engine.OpenVideoFile(std::move(reader)));
+        return raw;
+    }
+    void Tick(ChannelEngine& engine, int target)
+    {
+        context.playback.targetFrame = target;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    }
+};
+
+TEST_F(EngineFileTest, PlaybackProcessesEachFrameOnceAndDrawsOnlyTheTarget)
+{
+    auto engine = MakeEngine(0);
+    SyntheticFileReader::Options o;
+    o.width = 80;
+    o.height = 60;
+    o.frameCount = 20;
+    SyntheticFileReader* reader = Open(*engine, o);
+    EXPECT_EQ(engine->GetFrameWidth(), 80);  // the file's size wins
+    engine->SetFilePlayState(kPlayPlaying);
+
+    Tick(*engine, 0);
+    Tick(*engine, 4);   // frames 1-3 were skipped by the playback clock
+    Tick(*engine, 4);   // the same target again: nothing new
+    Tick(*engine, 5);
+    EngineFrameStats s = engine->FrameStats();
+    EXPECT_EQ(s.fileFramesProcessed, 6u);
+    EXPECT_EQ(s.trackingSteps, 6u);
+    EXPECT_EQ(s.framesDrawn, 3u);
+    EXPECT_EQ(s.lastFileFrame, 5);
+    EXPECT_EQ(reader->ReadCount(), 6);
+    EXPECT_EQ(engine->WorkingFrame()[0], 5);  // frame 5 is in the working frame
+    EXPECT_EQ(engine->GetFilePosition(), 6);
+
+    Tick(*engine, 100);  // runs to the end
+    EXPECT_EQ(engine->GetFilePosition(), 20);
+    EXPECT_EQ(engine->FrameStats().fileFramesProcessed, 20u);
+    Tick(*engine, 101);  // ended: nothing more
+    EXPECT_EQ(engine->FrameStats().fileFramesProcessed, 20u);
+    EXPECT_FALSE(engine->IsFileRunning());
+}
+
+TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
+{
+    auto engine = MakeEngine(0);
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.frameCount = 10;
+    Open(*engine, o);
+    Tick(*engine, 7);
+    EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
+    const std::uint8_t background = engine->WorkingFrame()[4 * (kW * kH - 1)];
+    EXPECT_EQ(background, 200);
+
+    engine->SetFileBrightness(0.5f);  // row 4: half
+    Tick(*engine, 7);
+    EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 100);
+    EXPECT_EQ(engine->FrameStats().trackingSteps, 1u);  // same frame: shown again, not tracked again
+    Tick(*engine, 10);  // beyond the end of a file without recorded data: nothing
+    EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
+}
+
+TEST_F(EngineFileTest, RecordedDataGivesTheStoredFrameTimeAndAPlainRoleShowsNothing)
+{
+    auto engine = MakeEngine(0);
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.frameCount = 10;
+    o.frameRate = 0.0;  // broken header
+    o.recordedData = true;
+    Open(*engine, o);
+    EXPECT_DOUBLE_EQ(engine->GetFileFrameRate(), 1.0);
+    Tick(*engine, 12);  // beyond the end with recorded data: the last frame
+    EXPECT_EQ(engine->FrameStats().lastFileFrame, 9);
+    EXPECT_DOUBLE_EQ(engine->GetCurrentFrameTime(), 9.0);
+
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceRole(kRolePlain);
+    }
+    Tick(*engine, 3);
+    EXPECT_EQ(engine->FrameStats().lastFileFrame, 9);
+}
+
+TEST_F(EngineFileTest, ClosingTheFileStopsPlayback)
+{
+    auto engine = MakeEngine(0);
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.frameCount = 10;
+    Open(*engine, o);
+    engine->SetFilePlayState(kPlayPlaying);
+    Tick(*engine, 2);
+    engine->CloseVideoFile();
+    EXPECT_FALSE(engine->IsFileOpen());
+    Tick(*engine, 3);
+    EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
+}
+
+}  // namespace
+}  // namespace brennot
