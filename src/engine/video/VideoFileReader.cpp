@@ -1,0 +1,432 @@
+#include "engine/video/VideoFileReader.h"
+
+#include "platform/BinaryIO.h"
+#include "settings/DynValuesHeader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace brennot::video {
+
+const char* ToString(VideoReadStatus status) {
+    switch (status) {
+        case VideoReadStatus::Ok: return "ok";
+        case VideoReadStatus::NotOpen: return "file not open";
+        case VideoReadStatus::OutOfRange: return "no frame of that number";
+        case VideoReadStatus::EndOfFile: return "end of file";
+        case VideoReadStatus::DecodeError: return "frame cannot be decoded";
+        case VideoReadStatus::BufferTooSmall: return "frame buffer too small";
+        case VideoReadStatus::NoData: return "no data record";
+    }
+    return "unknown";
+}
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+constexpr std::uint32_t kMaxPacket = 64u << 20;
+
+double SaneRate(double fps) {
+    if (!(fps > 0.0) || !std::isfinite(fps) || fps > 300.0) return 30.0;
+    return fps;
+}
+
+}  // namespace
+
+struct VideoFileReader::Codec {
+    AVFormatContext* format = nullptr;  // foreign files only
+    int stream = -1;
+    AVRational streamTimeBase{1, 1};
+    std::int64_t startTime = 0;
+    AVCodecContext* decoder = nullptr;
+    AVFrame* picture = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    std::uint8_t* bgr[4] = {};
+    int bgrStride[4] = {};
+    bool endOfInput = false;
+
+    ~Codec() {
+        if (bgr[0]) av_freep(&bgr[0]);
+        if (scaler) sws_freeContext(scaler);
+        if (packet) av_packet_free(&packet);
+        if (picture) av_frame_free(&picture);
+        if (decoder) avcodec_free_context(&decoder);
+        if (format) avformat_close_input(&format);
+    }
+};
+
+bool VideoFileReader::IsAviName(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ext == ".AVI";
+}
+
+VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
+    : channel_(channel), codec_(std::make_unique<Codec>()) {
+    aviName_ = IsAviName(path);
+    if (!file_.Open(path, error_)) return;
+    results_.fileOpen = 0;
+    results_.chunkWalk = index_.WalkHeader(file_);
+    const bool privateBlocks = index_.hasSettingsBlock && index_.hasHeaderBlock;
+    ownRecording_ = aviName_ && privateBlocks;
+
+    if (ownRecording_) {
+        if (results_.chunkWalk != 0) {
+            error_ = "damaged recording: " + index_.error;
+            return;
+        }
+        index_.BuildFrameTable(file_);
+        frameCount_ = static_cast<int>(std::min<std::size_t>(index_.frames.size(), INT32_MAX));
+        if (frameCount_ == 0) {
+            error_ = "recording holds no whole frame";
+            return;
+        }
+        frameRate_ = SaneRate(index_.scale ? static_cast<double>(index_.rate) / index_.scale : 0.0);
+        width_ = index_.width;
+        height_ = std::abs(index_.height);
+        if ((width_ <= 0 || height_ <= 0) && index_.hasMainHeader) {
+            platform::ByteReader r(index_.mainHeader.data() + 32, 8);
+            width_ = r.i32();
+            height_ = std::abs(r.i32());
+        }
+        if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension) {
+            error_ = "recording has no valid frame size";
+            width_ = height_ = 0;
+            return;
+        }
+        DynValuesHeader layout;
+        if (layout.DecodeDynHeader(index_.headerBlock) && layout.frameRecordSize() > 0) {
+            recordSize_ = static_cast<std::uint32_t>(layout.frameRecordSize());
+        } else {
+            recordSize_ = 0;
+            error_ = "the data-record description cannot be decoded; frames play without data";
+        }
+        results_.ffmpegOpen = OpenOwnDecoder() ? 0 : -1;
+        return;
+    }
+    if (results_.chunkWalk != 0 && !index_.error.empty()) error_ = index_.error;
+    results_.ffmpegOpen = OpenWithFfmpeg(path) ? 0 : -1;
+}
+
+VideoFileReader::~VideoFileReader() = default;
+
+bool VideoFileReader::IsOpened() const {
+    if (ownRecording_) {
+        return results_.fileOpen == 0 && results_.chunkWalk == 0 && results_.ffmpegOpen == 0;
+    }
+    return results_.fileOpen == 0 && results_.ffmpegOpen == 0;
+}
+
+std::span<const std::uint8_t> VideoFileReader::GetSettingsBlock() const {
+    return index_.hasSettingsBlock ? std::span<const std::uint8_t>(index_.settingsBlock)
+                                   : std::span<const std::uint8_t>();
+}
+std::int64_t VideoFileReader::GetSettingsBlockSize() const {
+    return index_.hasSettingsBlock ? static_cast<std::int64_t>(index_.settingsBlock.size()) : -1;
+}
+std::span<const std::uint8_t> VideoFileReader::GetHeaderBlock() const {
+    return index_.hasHeaderBlock ? std::span<const std::uint8_t>(index_.headerBlock)
+                                 : std::span<const std::uint8_t>();
+}
+std::int64_t VideoFileReader::GetHeaderBlockSize() const {
+    return index_.hasHeaderBlock ? static_cast<std::int64_t>(index_.headerBlock.size()) : -1;
+}
+
+bool VideoFileReader::OpenOwnDecoder() {
+    Codec& c = *codec_;
+    AVCodecID id = AV_CODEC_ID_NONE;
+    const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+    for (const std::string& cc : {index_.handler, index_.compression}) {
+        if (cc.size() == 4 && id == AV_CODEC_ID_NONE) {
+            id = av_codec_get_id(tags, MKTAG(cc[0], cc[1], cc[2], cc[3]));
+        }
+    }
+    if (id == AV_CODEC_ID_NONE) id = AV_CODEC_ID_MPEG4;
+    const AVCodec* dec = avcodec_find_decoder(id);
+    if (!dec) {
+        error_ = "no decoder for the recording's video";
+        return false;
+    }
+    c.decoder = avcodec_alloc_context3(dec);
+    c.picture = av_frame_alloc();
+    c.packet = av_packet_alloc();
+    if (!c.decoder || !c.picture || !c.packet) {
+        error_ = "cannot allocate the decoder";
+        return false;
+    }
+    c.decoder->width = width_;
+    c.decoder->height = height_;
+    // One thread: frame threads would hold pictures back and break the
+    // frame-by-frame lookup; eight channels decode side by side anyway.
+    c.decoder->thread_count = 1;
+    if (avcodec_open2(c.decoder, dec, nullptr) < 0) {
+        error_ = "cannot open the decoder";
+        return false;
+    }
+    return true;
+}
+
+bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
+    Codec& c = *codec_;
+    if (avformat_open_input(&c.format, path.c_str(), nullptr, nullptr) < 0) {
+        c.format = nullptr;
+        if (error_.empty()) error_ = "FFmpeg cannot open the file";
+        return false;
+    }
+    if (avformat_find_stream_info(c.format, nullptr) < 0) {
+        error_ = "FFmpeg finds no stream information";
+        return false;
+    }
+    const AVCodec* dec = nullptr;
+    c.stream = av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+    if (c.stream < 0 || !dec) {
+        c.stream = -1;
+        error_ = "no video stream";
+        return false;
+    }
+    AVStream* st = c.format->streams[c.stream];
+    c.streamTimeBase = st->time_base;
+    c.startTime = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+    AVRational r = st->avg_frame_rate;
+    if (r.num == 0 || r.den == 0) r = st->r_frame_rate;
+    frameRate_ = SaneRate(r.den ? av_q2d(r) : 0.0);
+    if (st->nb_frames > 0) {
+        frameCount_ = static_cast<int>(std::min<std::int64_t>(st->nb_frames, INT32_MAX));
+    } else if (st->duration > 0) {
+        frameCount_ = static_cast<int>(std::llround(static_cast<double>(st->duration) *
+                                                    av_q2d(st->time_base) * frameRate_));
+    } else if (c.format->duration > 0) {
+        frameCount_ = static_cast<int>(std::llround(static_cast<double>(c.format->duration) /
+                                                    AV_TIME_BASE * frameRate_));
+    }
+    c.decoder = avcodec_alloc_context3(dec);
+    c.picture = av_frame_alloc();
+    c.packet = av_packet_alloc();
+    if (!c.decoder || !c.picture || !c.packet ||
+        avcodec_parameters_to_context(c.decoder, st->codecpar) < 0) {
+        error_ = "cannot allocate the decoder";
+        return false;
+    }
+    c.decoder->thread_count = 1;
+    if (avcodec_open2(c.decoder, dec, nullptr) < 0) {
+        error_ = "cannot open the decoder";
+        return false;
+    }
+    width_ = c.decoder->width;
+    height_ = c.decoder->height;
+    if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension) {
+        error_ = "video has no valid frame size";
+        width_ = height_ = 0;
+        return false;
+    }
+    return true;
+}
+
+bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
+    Codec& c = *codec_;
+    AVFrame* p = c.picture;
+    if (p->width <= 0 || p->height <= 0) return false;
+    c.scaler = sws_getCachedContext(c.scaler, p->width, p->height,
+                                    static_cast<AVPixelFormat>(p->format), width_, height_,
+                                    AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!c.scaler) return false;
+    if (!c.bgr[0] && av_image_alloc(c.bgr, c.bgrStride, width_, height_, AV_PIX_FMT_BGR24, 32) < 0) {
+        return false;
+    }
+    sws_scale(c.scaler, p->data, p->linesize, 0, p->height, c.bgr, c.bgrStride);
+    const std::size_t row = static_cast<std::size_t>(width_) * 3;
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(frame.data() + row * y, c.bgr[0] + static_cast<std::ptrdiff_t>(c.bgrStride[0]) * y, row);
+    }
+    return true;
+}
+
+VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> frame) {
+    Codec& c = *codec_;
+    const auto& frames = index_.frames;
+    int key = n;
+    while (key > 0 && !frames[static_cast<std::size_t>(key)].key) --key;
+    int start = key;
+    if (lastDecoded_ >= key && lastDecoded_ < n) {
+        start = lastDecoded_ + 1;  // go on from the picture the decoder holds
+    } else {
+        avcodec_flush_buffers(c.decoder);
+    }
+    lastDecoded_ = -1;
+    bool got = false;
+    auto receive = [&]() {
+        while (avcodec_receive_frame(c.decoder, c.picture) == 0) {
+            const std::int64_t pts = c.picture->best_effort_timestamp != AV_NOPTS_VALUE
+                                         ? c.picture->best_effort_timestamp
+                                         : c.picture->pts;
+            if (pts == n) got = ConvertPicture(frame);
+            lastDecoded_ = static_cast<int>(pts);
+            av_frame_unref(c.picture);
+        }
+    };
+    for (int i = start; i <= n; ++i) {
+        const AviFrameEntry& e = frames[static_cast<std::size_t>(i)];
+        if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
+        packetBuffer_.assign(e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(packetBuffer_.data(), e.videoSize))) {
+            return VideoReadStatus::DecodeError;
+        }
+        av_packet_unref(c.packet);
+        c.packet->data = packetBuffer_.data();
+        c.packet->size = static_cast<int>(e.videoSize);
+        c.packet->pts = i;
+        c.packet->dts = i;
+        if (e.key) c.packet->flags |= AV_PKT_FLAG_KEY;
+        const int rc = avcodec_send_packet(c.decoder, c.packet);
+        c.packet->data = nullptr;
+        c.packet->size = 0;
+        if (rc < 0 && rc != AVERROR(EAGAIN)) continue;  // a damaged picture; the next key frame repairs
+        receive();
+    }
+    if (!got && lastDecoded_ < n) {
+        // A decoder that holds a picture back gives it up when drained.
+        avcodec_send_packet(c.decoder, nullptr);
+        receive();
+        avcodec_flush_buffers(c.decoder);
+        lastDecoded_ = -1;
+    }
+    if (!got) return VideoReadStatus::DecodeError;
+    lastDecoded_ = n;
+    return VideoReadStatus::Ok;
+}
+
+VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame) {
+    Codec& c = *codec_;
+    for (;;) {
+        const int rc = avcodec_receive_frame(c.decoder, c.picture);
+        if (rc == 0) {
+            const bool ok = ConvertPicture(frame);
+            const std::int64_t ts = c.picture->best_effort_timestamp;
+            if (ts != AV_NOPTS_VALUE) {
+                lastDecoded_ = static_cast<int>(std::llround(
+                    static_cast<double>(ts - c.startTime) * av_q2d(c.streamTimeBase) * frameRate_));
+            } else {
+                ++lastDecoded_;
+            }
+            av_frame_unref(c.picture);
+            return ok ? VideoReadStatus::Ok : VideoReadStatus::DecodeError;
+        }
+        if (rc == AVERROR_EOF) return VideoReadStatus::EndOfFile;
+        if (rc != AVERROR(EAGAIN)) return VideoReadStatus::DecodeError;
+        if (c.endOfInput) return VideoReadStatus::EndOfFile;
+        av_packet_unref(c.packet);
+        const int rr = av_read_frame(c.format, c.packet);
+        if (rr < 0) {
+            c.endOfInput = true;
+            avcodec_send_packet(c.decoder, nullptr);
+            continue;
+        }
+        if (c.packet->stream_index != c.stream) continue;
+        avcodec_send_packet(c.decoder, c.packet);
+    }
+}
+
+VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_t> frame) {
+    Codec& c = *codec_;
+    if (n != lastDecoded_ + 1 || lastDecoded_ < 0) {
+        const std::int64_t ts =
+            c.startTime + av_rescale_q(n, av_inv_q(av_d2q(frameRate_, 1001000)), c.streamTimeBase);
+        if (av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+            return VideoReadStatus::DecodeError;
+        }
+        avcodec_flush_buffers(c.decoder);
+        c.endOfInput = false;
+        lastDecoded_ = -1;
+    }
+    for (int guard = 0; guard < 100000; ++guard) {
+        const VideoReadStatus s = DecodeForeignNext(frame);
+        if (s != VideoReadStatus::Ok) return s == VideoReadStatus::EndOfFile ? VideoReadStatus::OutOfRange : s;
+        if (lastDecoded_ >= n) {
+            lastDecoded_ = n;
+            return VideoReadStatus::Ok;
+        }
+    }
+    return VideoReadStatus::DecodeError;
+}
+
+VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, int& dataLength) {
+    dataLength = -1;
+    if (!ownRecording_ || recordSize_ == 0) return VideoReadStatus::NoData;
+    std::uint64_t pos = 0;
+    std::uint32_t length = 0;
+    if (!index_.DataRecordOf(file_, static_cast<std::size_t>(n), pos, length) || length != recordSize_ ||
+        data.size() < length) {
+        return VideoReadStatus::NoData;
+    }
+    if (!file_.ReadAt(pos, data.first(length))) return VideoReadStatus::NoData;
+    dataLength = static_cast<int>(length);
+    return VideoReadStatus::Ok;
+}
+
+VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame,
+                                               std::span<std::uint8_t> data, int& dataLength,
+                                               int n) {
+    dataLength = -1;
+    if (!IsOpened()) return VideoReadStatus::NotOpen;
+    if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
+    if (frame.size() < static_cast<std::size_t>(width_) * height_ * 3) {
+        return VideoReadStatus::BufferTooSmall;
+    }
+    const VideoReadStatus s = ownRecording_ ? DecodeOwnFrame(n, frame) : DecodeForeignFrame(n, frame);
+    if (s != VideoReadStatus::Ok) return s;
+    next_ = n + 1;
+    if (ownRecording_) ReadData(n, data, dataLength);
+    return VideoReadStatus::Ok;
+}
+
+VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame) {
+    if (!IsOpened()) return VideoReadStatus::NotOpen;
+    if (frame.size() < static_cast<std::size_t>(width_) * height_ * 3) {
+        return VideoReadStatus::BufferTooSmall;
+    }
+    if (ownRecording_) {
+        if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
+        const VideoReadStatus s = DecodeOwnFrame(next_, frame);
+        if (s == VideoReadStatus::Ok) ++next_;
+        return s;
+    }
+    if (next_ != lastDecoded_ + 1) {
+        // A data read moved the position: seek there first.
+        const VideoReadStatus s = DecodeForeignFrame(next_, frame);
+        if (s == VideoReadStatus::Ok) ++next_;
+        return s == VideoReadStatus::OutOfRange ? VideoReadStatus::EndOfFile : s;
+    }
+    const VideoReadStatus s = DecodeForeignNext(frame);
+    if (s == VideoReadStatus::Ok) next_ = lastDecoded_ + 1;
+    return s;
+}
+
+VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n) {
+    dataLength = -1;
+    if (!IsOpened()) return VideoReadStatus::NotOpen;
+    if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
+    next_ = n + 1;
+    return ReadData(n, data, dataLength);
+}
+
+VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength) {
+    dataLength = -1;
+    if (!IsOpened()) return VideoReadStatus::NotOpen;
+    if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
+    const int n = next_++;
+    return ReadData(n, data, dataLength);
+}
+
+}  // namespace brennot::video

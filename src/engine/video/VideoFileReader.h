@@ -1,0 +1,137 @@
+#pragma once
+// VideoFileReader: one video file opened for a channel that plays a file.
+//
+// The program's own recordings (an ".AVI" name with the private "ZVST" and
+// "ZVDN" blocks) are read through the program's own frame table: frame n's
+// video payload is fed straight to the decoder and its data record is read
+// from the "01zv" chunk behind it. FFmpeg's AVI demuxer is not used for them
+// (it pads the unpadded private blocks and gives up on large header chunks).
+// A recording whose writer never closed it opens too: its frames are found
+// by walking the movie data, so a crash loses at most the frame being written.
+// Any other file FFmpeg can read opens through FFmpeg's demuxer and plays
+// without data records.
+//
+// Decoded frames are 3 bytes per pixel in B, G, R order, width x height,
+// rows top down.
+//
+// A data record is handed out only when its stored length equals the record
+// size of the file's "ZVDN" header (decoded with DynValuesHeader); a damaged
+// record leaves the frame playable without data.
+//
+// Threading: not thread-safe. The channel's file-playback thread and the
+// export threads use it under the channel's engine lock.
+
+#include "engine/video/AviFileIndex.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brennot::video {
+
+enum class VideoReadStatus {
+    Ok = 0,
+    NotOpen,         ///< the file did not open
+    OutOfRange,      ///< no frame of that number
+    EndOfFile,       ///< no further frame
+    DecodeError,     ///< the frame could not be read or decoded
+    BufferTooSmall,  ///< the frame buffer is shorter than width x height x 3
+    NoData,          ///< the file has no data records, or this frame's record is damaged
+};
+
+const char* ToString(VideoReadStatus status);
+
+class VideoFileReader {
+public:
+    /// The three results of opening (0 success, -1 failure).
+    struct Results {
+        int fileOpen = -1;
+        int chunkWalk = -1;
+        int ffmpegOpen = -1;
+    };
+
+    /// Opens and walks the file and sets up decoding. Never throws; check IsOpened.
+    VideoFileReader(const std::filesystem::path& path, int channel);
+    ~VideoFileReader();
+    VideoFileReader(const VideoFileReader&) = delete;
+    VideoFileReader& operator=(const VideoFileReader&) = delete;
+
+    /// Own recordings: file, chunk walk and decoder all set up and at least
+    /// one frame found; other files: file and FFmpeg open.
+    bool IsOpened() const;
+    /// True for the program's own recordings (data records and settings).
+    bool HasRecordedData() const { return ownRecording_; }
+    /// The extension, upper-cased, is ".AVI".
+    static bool IsAviName(const std::filesystem::path& path);
+
+    int GetFrameCount() const { return frameCount_; }
+    double GetFrameRate() const { return frameRate_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    int GetChannel() const { return channel_; }
+    /// The 16 reserved bytes of the main header (zeros when there is none).
+    std::array<std::uint8_t, 16> GetReservedHeader() const { return index_.reservedHeader; }
+    Results GetResults() const { return results_; }
+    /// Why opening failed, or why the data records are unavailable.
+    const std::string& GetError() const { return error_; }
+
+    /// "ZVST" bytes and their count, or empty and -1 when there is none.
+    std::span<const std::uint8_t> GetSettingsBlock() const;
+    std::int64_t GetSettingsBlockSize() const;
+    /// "ZVDN" bytes and their count, or empty and -1 when there is none.
+    std::span<const std::uint8_t> GetHeaderBlock() const;
+    std::int64_t GetHeaderBlockSize() const;
+    /// Size every data record must have (from the "ZVDN" header); 0 with no data.
+    std::uint32_t GetDataRecordSize() const { return recordSize_; }
+    /// Replaces the record size taken from the "ZVDN" header, for callers
+    /// that know the layout otherwise.
+    void SetDataRecordSize(std::uint32_t size) { recordSize_ = size; }
+
+    /// Decodes frame n (0-based) into `frame` (at least width x height x 3
+    /// bytes) and reads its data record into `data`; `dataLength` is the
+    /// record's length, or -1 when the frame has no valid record (or `data`
+    /// is too short). The frame is decoded even then.
+    VideoReadStatus DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data,
+                                  int& dataLength, int n);
+    /// Decodes the frame after the last one decoded or read (frame 0 first).
+    VideoReadStatus DecodeNextFrame(std::span<std::uint8_t> frame);
+    /// Reads the data record of frame n without decoding.
+    VideoReadStatus ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n);
+    /// Reads the data record of the frame after the last one decoded or read.
+    VideoReadStatus ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength);
+    /// Number of the frame the next DecodeNextFrame or ReadNextFrameData gives.
+    int NextFrame() const { return next_; }
+
+private:
+    struct Codec;
+    bool OpenOwnDecoder();
+    bool OpenWithFfmpeg(const std::filesystem::path& path);
+    VideoReadStatus DecodeOwnFrame(int n, std::span<std::uint8_t> frame);
+    VideoReadStatus DecodeForeignFrame(int n, std::span<std::uint8_t> frame);
+    VideoReadStatus DecodeForeignNext(std::span<std::uint8_t> frame);
+    VideoReadStatus ReadData(int n, std::span<std::uint8_t> data, int& dataLength);
+    bool ConvertPicture(std::span<std::uint8_t> frame);
+
+    int channel_ = 0;
+    ReadOnlyFile file_;
+    AviFileIndex index_;
+    bool aviName_ = false;
+    bool ownRecording_ = false;
+    Results results_;
+    std::string error_;
+    int frameCount_ = 0;
+    double frameRate_ = 30.0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint32_t recordSize_ = 0;
+    int next_ = 0;
+    int lastDecoded_ = -1;
+    std::vector<std::uint8_t> packetBuffer_;
+    std::unique_ptr<Codec> codec_;
+};
+
+}  // namespace brennot::video

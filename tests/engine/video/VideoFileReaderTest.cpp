@@ -1,0 +1,445 @@
+// Recordings read back: frames at random with their data records, the
+// colour order, segments, files of other programs, damaged and crash-left
+// copies.
+
+#include "engine/video/AviFileIndex.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/VideoFileReader.h"
+#include "settings/DynValuesHeader.h"
+#include "VideoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace brennot::video {
+namespace {
+
+using namespace testing;
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+// Frames are encoded from a scene that changes every 8 frames (quick to build).
+constexpr int kSceneStep = 8;
+// Decoded frames of this scene at 2 Mbit/s stay above this.
+constexpr double kMinPsnr = 30.0;
+
+// A real per-frame layout: time, frame number, one point, two zone events
+// and one angle event: 16 + 8 + 12 + 12 + 12 + 16 = 76 bytes.
+struct Layout {
+    DynValuesHeader h;
+    std::vector<std::uint8_t> zvdn;
+    Layout() {
+        h.AddTime();
+        h.AddFrameNumber();
+        h.AddPoints(1);
+        h.AddEvent2header(dynid::kEventZone);
+        h.AddEvent2header(dynid::kEventZone);
+        h.AddEvent2header(dynid::kEventAngle);
+        h.MakeBuffers4DynValues();
+        zvdn = h.WriteHeader();
+    }
+    std::vector<std::uint8_t> Record(int n) {
+        h.SetTime(n / 30.0);
+        h.SetFrameNumber(n);
+        h.SetPoint(10.5f + n, 200.25f - n, 0);
+        h.SetEvent2004(0, n % 3 == 0, 0.5f * n);
+        h.SetEvent2004(1, n % 5 == 0, 1.0f);
+        h.SetEvent2006(0, n % 2 == 0, 0.25f, 3.0f);
+        std::vector<std::uint8_t> r(h.frameRecordSize());
+        h.StoreFrameValues(r);
+        return r;
+    }
+};
+
+std::vector<std::uint8_t> SettingsBlock(std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 5 + 3);
+    return b;
+}
+
+struct Recording {
+    std::vector<std::uint8_t> zvst, zvdn;
+    std::vector<std::vector<std::uint8_t>> records;
+};
+
+// Writes `frames` frames; `snapshotAfter` > 0 copies the file while still
+// open after that many frames (what a crash leaves).
+Recording Record(const std::filesystem::path& path, int frames, std::uint64_t segmentLimit = 0,
+                 std::size_t zvstSize = 777, int snapshotAfter = 0,
+                 const std::filesystem::path& snapshot = {}) {
+    Recording rec;
+    Layout layout;
+    rec.zvst = SettingsBlock(zvstSize);
+    rec.zvdn = layout.zvdn;
+    AviWriter w;
+    if (segmentLimit) w.SetSegmentLimitForTesting(segmentLimit);
+    EXPECT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), rec.zvst, rec.zvdn,
+                     static_cast<std::uint32_t>(layout.h.frameRecordSize())),
+              AviWriteStatus::Ok);
+    std::vector<std::uint8_t> uyvy;
+    for (int i = 0; i < frames; ++i) {
+        if (i % kSceneStep == 0) uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
+        rec.records.push_back(layout.Record(i));
+        EXPECT_EQ(w.WriteFrame(uyvy, rec.records.back()), AviWriteStatus::Ok);
+        if (i + 1 == snapshotAfter) std::filesystem::copy_file(path, snapshot);
+    }
+    EXPECT_EQ(w.Close(), AviWriteStatus::Ok);
+    return rec;
+}
+
+class ReaderRoundTrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir("reader");
+        path_ = dir_->path / "session.avi";
+        rec_ = new Recording(Record(path_, 300, 350000));
+    }
+    static void TearDownTestSuite() {
+        delete rec_;
+        delete dir_;
+    }
+    static TempDir* dir_;
+    static std::filesystem::path path_;
+    static Recording* rec_;
+};
+TempDir* ReaderRoundTrip::dir_ = nullptr;
+std::filesystem::path ReaderRoundTrip::path_;
+Recording* ReaderRoundTrip::rec_ = nullptr;
+
+void ExpectFrame(const std::vector<std::uint8_t>& decoded, int n) {
+    const std::vector<std::uint8_t> expected = SceneBgr(n - n % kSceneStep, kW, kH);
+    EXPECT_GE(Psnr(decoded.data(), expected.data(), expected.size()), kMinPsnr) << "frame " << n;
+}
+
+TEST_F(ReaderRoundTrip, OpensAsOwnRecording) {
+    VideoFileReader r(path_, 2);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    EXPECT_TRUE(r.HasRecordedData());
+    EXPECT_EQ(r.GetResults().fileOpen, 0);
+    EXPECT_EQ(r.GetResults().chunkWalk, 0);
+    EXPECT_EQ(r.GetResults().ffmpegOpen, 0);
+    EXPECT_EQ(r.GetChannel(), 2);
+    EXPECT_EQ(r.GetFrameCount(), 300);
+    EXPECT_DOUBLE_EQ(r.GetFrameRate(), 30.0);
+    EXPECT_EQ(r.GetWidth(), kW);
+    EXPECT_EQ(r.GetHeight(), kH);
+    EXPECT_EQ(r.GetDataRecordSize(), 76u);
+    const std::array<std::uint8_t, 16> reserved = {4};
+    EXPECT_EQ(r.GetReservedHeader(), reserved);
+    ASSERT_EQ(r.GetSettingsBlockSize(), 777);
+    EXPECT_TRUE(std::equal(rec_->zvst.begin(), rec_->zvst.end(), r.GetSettingsBlock().begin()));
+    ASSERT_EQ(r.GetHeaderBlockSize(), static_cast<std::int64_t>(rec_->zvdn.size()));
+    EXPECT_TRUE(std::equal(rec_->zvdn.begin(), rec_->zvdn.end(), r.GetHeaderBlock().begin()));
+}
+
+TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords) {
+    // The segment edges are part of the draw.
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path_, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+    ASSERT_GE(idx.superIndex.size(), 3u) << "the test needs several segments";
+    EXPECT_EQ(idx.indexedSegments, idx.superIndex.size());
+    EXPECT_EQ(idx.walkedSegments, 0u);
+    std::vector<int> picks = {0, 299};
+    int first = 0;
+    for (const AviSuperIndexEntry& s : idx.superIndex) {
+        first += static_cast<int>(s.duration);
+        if (first < 300) {
+            picks.push_back(first - 1);
+            picks.push_back(first);
+        }
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 12; ++i) picks.push_back(static_cast<int>(rng() % 300));
+
+    VideoFileReader r(path_, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(200);
+    for (int n : picks) {
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(len, 76) << n;
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[n].begin())) << n;
+        ExpectFrame(frame, n);
+        // The recorded values decode through the layout.
+        DynValuesHeader h;
+        ASSERT_TRUE(h.DecodeDynHeader(r.GetHeaderBlock()));
+        ASSERT_TRUE(h.MakeBuffers4DynValues());
+        h.LoadFrameValues(std::span<const std::uint8_t>(data.data(), 76));
+        EXPECT_EQ(h.GetFrameNumber(), n);
+    }
+    // Sequential reading goes on from the last frame.
+    int len = 0;
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 100), VideoReadStatus::Ok);
+    for (int n = 101; n < 110; ++n) {
+        ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::Ok);
+        ExpectFrame(frame, n);
+    }
+    EXPECT_EQ(r.NextFrame(), 110);
+    ASSERT_EQ(r.ReadNextFrameData(data, len), VideoReadStatus::Ok);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[110].begin()));
+    ASSERT_EQ(r.ReadFrameData(data, len, 250), VideoReadStatus::Ok);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[250].begin()));
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 300), VideoReadStatus::OutOfRange);
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, -1), VideoReadStatus::OutOfRange);
+    EXPECT_EQ(r.ReadFrameData(data, len, 300), VideoReadStatus::OutOfRange);
+    EXPECT_EQ(len, -1);
+    std::vector<std::uint8_t> small(10), shortData(20);
+    EXPECT_EQ(r.DecodeFrameAt(small, data, len, 3), VideoReadStatus::BufferTooSmall);
+    EXPECT_EQ(r.ReadFrameData(shortData, len, 3), VideoReadStatus::NoData) << "record longer than the buffer";
+}
+
+TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions) {
+    VideoFileReader r(path_, 0);
+    ASSERT_TRUE(r.IsOpened());
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    int len = 0;
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::Ok);
+    const std::uint8_t* red = &frame[(48 * kW + 48) * 3];
+    const std::uint8_t* blue = &frame[(48 * kW + (kW - 48)) * 3];
+    // B, G, R order.
+    EXPECT_LE(red[0], 10);
+    EXPECT_LE(red[1], 10);
+    EXPECT_GE(red[2], 245);
+    EXPECT_GE(blue[0], 245);
+    EXPECT_LE(blue[1], 10);
+    EXPECT_LE(blue[2], 10);
+}
+
+TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame) {
+    const std::vector<std::uint8_t> whole = ReadAll(path_);
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path_, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+    ASSERT_EQ(idx.frames.size(), 300u);
+
+    struct Cut { const char* what; std::uint64_t at; int frames; };
+    const AviFrameEntry& f150 = idx.frames[150];
+    const std::uint64_t data150 = f150.videoPos + f150.videoSize;  // "01zv" of frame 150
+    const Cut cuts[] = {
+        {"inside the video chunk of frame 150", f150.videoPos + f150.videoSize / 2, 150},
+        {"inside the data chunk of frame 150", data150 + 20, 150},
+        {"just after frame 150's data record", data150 + 8 + 76, 151},
+        {"inside the last index", whole.size() - 100, 300},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        const auto copy = dir_->path / "cut.avi";
+        WriteAll(copy, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.at)));
+        VideoFileReader r(copy, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        ASSERT_TRUE(r.HasRecordedData());
+        ASSERT_EQ(r.GetFrameCount(), c.frames);
+        std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+        for (int n : {0, c.frames / 2, c.frames - 1}) {
+            int len = 0;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(len, 76);
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[n].begin())) << n;
+            ExpectFrame(frame, n);
+        }
+    }
+}
+
+TEST(VideoFileReaderTest, RecordingLeftOpenByACrashOpensWithItsData) {
+    TempDir dir("crash");
+    struct Case { int frames; std::uint64_t segmentLimit; };
+    for (const Case c : {Case{40, 0}, Case{90, 500000}}) {
+        SCOPED_TRACE(c.segmentLimit);
+        const auto snapshot = dir / "crash.avi";
+        std::filesystem::remove(snapshot);
+        const Recording rec = Record(dir / "rec.avi", c.frames + 5, c.segmentLimit, 777, c.frames, snapshot);
+        const std::vector<std::uint8_t> f = ReadAll(snapshot);
+        // Still placeholders: frame counts zero, the OpenDML header JUNK.
+        EXPECT_EQ(U32At(f, 140), c.segmentLimit ? U32At(f, 48) : 0u);
+        VideoFileReader r(snapshot, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        ASSERT_TRUE(r.HasRecordedData());
+        EXPECT_EQ(r.GetFrameCount(), c.frames);
+        std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+        for (int n : {0, 13, c.frames - 1}) {
+            int len = 0;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(len, 76);
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec.records[n].begin())) << n;
+            ExpectFrame(frame, n);
+        }
+    }
+}
+
+TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens) {
+    TempDir dir("bigzvst");
+    const auto path = dir / "big.AVI";
+    const Recording rec = Record(path, 5, 0, 1500001);
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    ASSERT_EQ(r.GetSettingsBlockSize(), 1500001);
+    EXPECT_TRUE(std::equal(rec.zvst.begin(), rec.zvst.end(), r.GetSettingsBlock().begin()));
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    int len = 0;
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 4), VideoReadStatus::Ok);
+    EXPECT_EQ(len, 76);
+}
+
+TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData) {
+    TempDir dir("foreign");
+    const auto path = dir / "testsrc.avi";
+    std::string out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 50 "
+                         "-c:v mpeg4 -g 10 '" + path.string() + "' 2>&1", out), 0) << out;
+    VideoFileReader r(path, 1);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    EXPECT_FALSE(r.HasRecordedData());
+    EXPECT_EQ(r.GetFrameCount(), 50);
+    EXPECT_DOUBLE_EQ(r.GetFrameRate(), 25.0);
+    EXPECT_EQ(r.GetWidth(), 320);
+    EXPECT_EQ(r.GetHeight(), 240);
+    EXPECT_EQ(r.GetSettingsBlockSize(), -1);
+    EXPECT_EQ(r.GetHeaderBlockSize(), -1);
+    std::vector<std::uint8_t> frame(320 * 240 * 3), data(100), first(320 * 240 * 3);
+    int len = 0;
+    ASSERT_EQ(r.DecodeFrameAt(first, data, len, 0), VideoReadStatus::Ok);
+    EXPECT_EQ(len, -1);
+    int decoded = 1;
+    while (r.DecodeNextFrame(frame) == VideoReadStatus::Ok) ++decoded;
+    EXPECT_EQ(decoded, 50);
+    // Seeking back gives the same picture again.
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 23), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::Ok);
+    EXPECT_EQ(frame, first);
+    EXPECT_EQ(r.ReadFrameData(data, len, 3), VideoReadStatus::NoData);
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 50), VideoReadStatus::OutOfRange);
+}
+
+TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData) {
+    TempDir dir("damaged");
+    const auto path = dir / "rec.avi";
+    const Recording rec = Record(path, 30);
+    const std::vector<std::uint8_t> whole = ReadAll(path);
+    const std::uint64_t zvrn = 220 + 16372;
+    const std::uint64_t odml = zvrn + 20 + rec.zvst.size() + 8 + rec.zvdn.size();
+
+    struct Damage {
+        const char* what;
+        std::uint64_t cutAt;  // 0 = no cut
+        std::uint64_t pokeAt;
+        std::uint32_t value;
+    };
+    const Damage cases[] = {
+        {"cut inside the main header", 60, 0, 0},
+        {"cut inside the super index", 5000, 0, 0},
+        {"cut inside the settings block", zvrn + 300, 0, 0},
+        {"cut before the movie data", odml + 100, 0, 0},
+        {"super index entry count", 0, 224, 0xFFFFFFF0u},
+        {"settings block length", 0, zvrn + 16, 0x7FFFFFFFu},
+        {"data description length", 0, zvrn + 20 + rec.zvst.size() + 4, 0xFFFFFF00u},
+        {"OpenDML header over 1,000,000 bytes", 0, odml + 4, 1000001},
+        {"stream header size", 0, 104, 0xFFFFFFFFu},
+        {"RIFF form type", 0, 8, 0x20202020u},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        std::vector<std::uint8_t> bytes = whole;
+        if (d.cutAt) bytes.resize(d.cutAt);
+        if (d.pokeAt) PutU32(bytes, d.pokeAt, d.value);
+        const auto copy = dir / "damaged.avi";
+        WriteAll(copy, bytes);
+        VideoFileReader r(copy, 0);
+        if (r.HasRecordedData()) {
+            EXPECT_FALSE(r.IsOpened()) << "a damaged recording must not open as sound";
+        }
+        EXPECT_FALSE(r.IsOpened() && r.HasRecordedData());
+        if (!r.IsOpened()) {
+            EXPECT_FALSE(r.GetError().empty());
+        }
+        std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+        int len = 0;
+        if (!r.IsOpened()) {
+            EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::NotOpen);
+        } else {
+            r.DecodeFrameAt(frame, data, len, 0);  // plays, without data
+            EXPECT_EQ(len, -1);
+        }
+    }
+}
+
+TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame) {
+    TempDir dir("badindex");
+    const auto path = dir / "rec.avi";
+    const Recording rec = Record(path, 30);
+    const std::vector<std::uint8_t> whole = ReadAll(path);
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+    ASSERT_EQ(idx.superIndex.size(), 1u);
+    const std::uint64_t ix00 = idx.superIndex[0].offset;
+    const std::uint64_t record7 = idx.frames[7].videoPos + idx.frames[7].videoSize;
+
+    struct Damage { const char* what; std::uint64_t at; std::uint32_t value; int badRecord; };
+    const Damage cases[] = {
+        {"standard index entry count", ix00 + 12, 0x40000000u, -1},
+        {"standard index entry offset", ix00 + 32 + 8 * 5, 0xFFFFFF00u, -1},
+        {"length before a data record", record7 + 4, 0x7FFFFFF0u, 7},
+        {"length before a data record, off by one", record7 + 4, 75, 7},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        std::vector<std::uint8_t> bytes = whole;
+        PutU32(bytes, d.at, d.value);
+        const auto copy = dir / "damaged.avi";
+        WriteAll(copy, bytes);
+        VideoFileReader r(copy, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        ASSERT_TRUE(r.HasRecordedData());
+        std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+        // A damaged record costs that record only when the frames are walked.
+        EXPECT_GE(r.GetFrameCount(), d.badRecord >= 0 ? 7 : 30);
+        for (int n = 0; n < r.GetFrameCount(); n += 3) {
+            int len = 0;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            if (n == d.badRecord) {
+                EXPECT_EQ(len, -1);
+            } else {
+                ASSERT_EQ(len, 76) << n;
+                EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec.records[n].begin()));
+            }
+        }
+    }
+}
+
+TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused) {
+    // An opaque 37-byte record with a description no layout decodes.
+    TempDir dir("opaque");
+    const auto path = dir / "rec.avi";
+    AviWriter w;
+    const std::vector<std::uint8_t> zvst = SettingsBlock(101), zvdn(45, 9);
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 37),
+              AviWriteStatus::Ok);
+    const auto uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
+    for (int i = 0; i < 13; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, 37)), AviWriteStatus::Ok);
+    ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened());
+    EXPECT_EQ(r.GetDataRecordSize(), 0u);
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    int len = 0;
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::Ok);
+    EXPECT_EQ(len, -1);
+    // A caller that knows the layout gets the odd-sized records.
+    r.SetDataRecordSize(37);
+    ASSERT_EQ(r.ReadFrameData(data, len, 12), VideoReadStatus::Ok);
+    ASSERT_EQ(len, 37);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 37, DataRecord(12, 37).begin()));
+}
+
+}  // namespace
+}  // namespace brennot::video
