@@ -1,0 +1,870 @@
+#include "engine/video/ChannelRecorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "platform/FileOps.h"
+#include "platform/PerfCounter.h"
+#include "platform/Volume.h"
+
+namespace brennot {
+
+namespace msg = recorder_message;
+using video::AviWriteStatus;
+
+namespace {
+/// How long a new preparation waits for the writer to close the last video.
+constexpr auto kCloseWait = std::chrono::milliseconds(3000);
+
+std::string replaceLast3(const std::string& name, const char* ext) {
+    std::string s = name;
+    if (s.size() >= 3) s.resize(s.size() - 3);
+    return s + ext;
+}
+
+std::string withExtension(const std::string& name, const char* ext) {
+    const auto dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+}  // namespace
+
+void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes) {
+    for (auto& s : slots_) {
+        if (frameBytes != frameBytes_) {
+            s.frame.assign(frameBytes, 0);
+        }
+        s.record.assign(recordBytes, 0);
+        s.pending = false;
+    }
+    frameBytes_ = frameBytes;
+    recordBytes_ = recordBytes;
+}
+
+ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink)
+    : channel_(channel), width_(width), height_(height), sink_(std::move(sink)) {
+    if (!sink_) sink_ = makeAviWriterSink();
+    encoder_.width = width;
+    encoder_.height = height;
+    ring_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, 0);
+    words_.reserve(kRowValues);
+    ints_.reserve(kRowValues);
+    floats_.reserve(kRowValues);
+    writerThread_.start("recorder" + std::to_string(channel), [this] { writerLoop(); });
+}
+
+ChannelRecorder::~ChannelRecorder() {
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        window_ = nullptr;
+        closeTrackFiles();
+        if (videoOpen_.load() && !closing_.load()) {
+            closing_ = true;
+            std::lock_guard<std::mutex> p(pipeMutex_);
+            pipe_.push_back({kCloseVideo, 0});
+        }
+    }
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        pipe_.push_back({kQuit, 0});
+    }
+    pipeCv_.notify_all();
+    writerThread_.join();
+    // Without a writer thread (it could not start) the video is closed here.
+    if (sink_ && sink_->IsOpen()) sink_->Close();
+}
+
+void ChannelRecorder::post(std::uint64_t wParam) {
+    platform::MessagePoster* w;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        w = window_;
+    }
+    if (w) w->post(msg::kRecorderEvent, wParam, channel_);
+}
+
+// ---- configuration ----------------------------------------------------------
+
+void ChannelRecorder::SetWindow(platform::MessagePoster* window) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    window_ = window;
+}
+
+void ChannelRecorder::SetFrameSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    WaitUntilWriterIdle(2000);
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (writing_ || videoOpen_.load()) return;  // the size of a running recording stays
+    std::lock_guard<std::mutex> p(pipeMutex_);
+    if (pendingSlots_ > 0) return;
+    width_ = width;
+    height_ = height;
+    encoder_.width = width;
+    encoder_.height = height;
+    ring_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, recordSize_);
+}
+
+void ChannelRecorder::SetProcessingMode(int mode) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    processingMode_ = std::clamp(mode, 0, 7);
+}
+
+void ChannelRecorder::SetSourceRole(SourceRole role) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    role_ = role;
+}
+
+void ChannelRecorder::SetSpaceSettings(const RecorderSpaceSettings& s) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    space_ = s;
+    space_.checkEveryFrames = std::max(1, s.checkEveryFrames);
+}
+
+RecorderSpaceSettings ChannelRecorder::GetSpaceSettings() const {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return space_;
+}
+
+void ChannelRecorder::SetRecordAviFile(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); recordAvi_ = on; }
+void ChannelRecorder::SetRecordDvtFile(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); recordDvt_ = on; }
+void ChannelRecorder::SetRecordTrackingCoords(bool on) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    recordCoords_ = on;
+}
+void ChannelRecorder::SetCoordsFileType(int type) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    coordsType_ = type == 1 ? 1 : 0;
+}
+void ChannelRecorder::SetBitRate(int bitsPerSecond) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    encoder_.bitRate = std::max(1, bitsPerSecond);
+}
+int ChannelRecorder::GetBitRate() const { return encoder_.bitRate; }
+void ChannelRecorder::SetEncoderFrameRate(double fps) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (std::isfinite(fps) && fps > 0.0) encoder_.frameRate = fps;
+}
+void ChannelRecorder::SetRecordingRate(int fps) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    recordingRate_ = std::max(1, fps);
+}
+void ChannelRecorder::SetNominalFrameRate(int fps) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    nominalFps_ = std::max(1, fps);
+}
+void ChannelRecorder::SetCommitWaitMicroseconds(int us) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    commitWaitUs_ = std::max(0, us);
+}
+
+void ChannelRecorder::SetRecordingFolder(const std::filesystem::path& folder) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    folder_ = folder;
+}
+
+namespace {
+bool setName(std::string& slot, const std::string& name) {
+    if (name.empty() || isSafeRecordingName(name)) {
+        slot = name;
+        return true;
+    }
+    slot.clear();
+    return false;
+}
+}  // namespace
+
+bool ChannelRecorder::SetVideoFileName(const std::string& name) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return setName(videoName_, name);
+}
+bool ChannelRecorder::SetTrackFileName(const std::string& name) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return setName(trackName_, name);
+}
+bool ChannelRecorder::SetDataFileName(const std::string& name) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return setName(dataName_, name);
+}
+bool ChannelRecorder::SetInputEventFileName(const std::string& name) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return setName(inputEventName_, name);
+}
+
+// Paths: folder + a checked base name; names left unset follow the video's.
+std::filesystem::path ChannelRecorder::VideoPath() const {
+    return recordingPath(folder_, videoName_).value_or(std::filesystem::path());
+}
+std::filesystem::path ChannelRecorder::TrackPath() const {
+    const std::string name = !trackName_.empty() ? trackName_ : replaceLast3(videoName_, "DVT");
+    return recordingPath(folder_, name).value_or(std::filesystem::path());
+}
+std::filesystem::path ChannelRecorder::CoordinatesPath() const {
+    const std::string base = !trackName_.empty() ? trackName_ : videoName_;
+    return recordingPath(folder_, coordinatesFileName(base)).value_or(std::filesystem::path());
+}
+std::filesystem::path ChannelRecorder::DataPath() const {
+    const std::string name =
+        !dataName_.empty() ? dataName_ : withExtension(videoName_, role_ == kPhotometry ? ".bnpt" : ".bntk");
+    return recordingPath(folder_, name).value_or(std::filesystem::path());
+}
+std::filesystem::path ChannelRecorder::InputEventPath() const {
+    return recordingPath(folder_, inputEventName_).value_or(std::filesystem::path());
+}
+
+void ChannelRecorder::SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock,
+                                         std::vector<std::uint8_t> headerBlock, std::uint32_t recordSize) {
+    WaitUntilWriterIdle(2000);
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (writing_ || videoOpen_.load()) return;
+    settingsBlock_ = std::move(settingsBlock);
+    headerBlock_ = std::move(headerBlock);
+    recordSize_ = recordSize;
+    std::lock_guard<std::mutex> p(pipeMutex_);
+    if (pendingSlots_ == 0) ring_.resize(ring_.frameBytes(), recordSize_);
+}
+
+void ChannelRecorder::SetRecordedObjects(const RecordedObjects& objects) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    objects_ = objects;
+}
+void ChannelRecorder::SetPhotometryFibers(std::vector<DataFileFiber> fibers) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    fibers_ = std::move(fibers);
+}
+void ChannelRecorder::SetInputEvents(std::vector<InputEventInfo> events) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    inputEvents_ = std::move(events);
+    states_.reserve(inputEvents_.size());
+}
+
+// ---- space ------------------------------------------------------------------
+
+bool ChannelRecorder::CheckRecordingVolume() {
+    std::string error;
+    std::optional<platform::VolumeInfo> info;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        info = platform::queryVolume(folder_, &error);
+        if (info) {
+            smallVolume_ = info->fourGigabyteFileLimit;
+            recordableNow_ = info->freeBytes;
+        }
+    }
+    if (!info) {
+        post(msg::kVolumeUnknown);
+        return false;
+    }
+    return true;
+}
+
+bool ChannelRecorder::ComputeRecordableSpace() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    auto info = platform::queryVolume(folder_);
+    if (!info) {
+        recordableAtStart_ = 0;
+        recordableNow_ = 0;
+        return false;
+    }
+    smallVolume_ = info->fourGigabyteFileLimit;
+    std::uint64_t bytes = info->freeBytes > space_.reserveBytes ? info->freeBytes - space_.reserveBytes : 0;
+    if (smallVolume_) bytes = std::min(bytes, space_.smallVolumeCap);
+    recordableAtStart_ = bytes;
+    recordableNow_ = bytes;
+    return bytes > 0;
+}
+
+void ChannelRecorder::UpdateRecordableSpace() {
+    std::uint64_t reserve, cap, atStart;
+    std::filesystem::path folder;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        reserve = space_.reserveBytes;
+        cap = space_.smallVolumeCap;
+        atStart = recordableAtStart_;
+        folder = folder_;
+    }
+    auto info = platform::queryVolume(folder);
+    if (!info) return;  // measured again at the next check
+    const std::uint64_t movie = sink_->MovieDataSize();
+    std::uint64_t now = info->freeBytes > reserve ? info->freeBytes - reserve : 0;
+    const bool small = info->fourGigabyteFileLimit;
+    if (small && now > cap) now = cap > movie ? cap - movie : 0;
+    recordableNow_ = now;
+    if (small && atStart >= cap && movie >= atStart) {
+        withdrawFromWriter(msg::kSmallVolumeCapReached);
+    } else if (now == 0) {
+        withdrawFromWriter(msg::kSpaceExhausted);
+    }
+}
+
+void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam) {
+    bool wasRequested;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        wasRequested = requested_.load();
+        prepared_ = false;
+        requested_ = false;
+    }
+    if (wasRequested) post(wParam);
+}
+
+// ---- preparation --------------------------------------------------------------
+
+void ChannelRecorder::closeAllForFailedPrepare() {
+    // Nothing was recorded into these files: close and remove them.
+    std::vector<std::filesystem::path> made;
+    if (videoOpen_.load()) {
+        sink_->Close();
+        videoOpen_ = false;
+        made.push_back(VideoPath());
+    }
+    for (TrackFile* f : {&textFile_, &coordsFile_}) {
+        if (f->isOpen()) {
+            f->close();
+            made.push_back(f->path());
+        }
+    }
+    if (dataFile_.isOpen()) {
+        dataFile_.close();
+        made.push_back(dataFile_.path());
+    }
+    if (inputEventFile_.isOpen()) {
+        inputEventFile_.close();
+        made.push_back(inputEventFile_.path());
+    }
+    std::error_code ec;
+    for (const auto& p : made) std::filesystem::remove(p, ec);
+    prepared_ = false;
+}
+
+bool ChannelRecorder::waitForVideoClosed() {
+    // Never open the next video while the writer thread still closes the
+    // last one. The wait holds no recorder lock of this call, since the
+    // writer needs it to close.
+    std::unique_lock<std::mutex> p(pipeMutex_);
+    return slotCv_.wait_for(p, kCloseWait, [this] { return !closing_.load(); });
+}
+
+int ChannelRecorder::PrepareRecording() {
+    if (!waitForVideoClosed()) return kPrepareBusy;
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return prepareLocked();
+}
+
+int ChannelRecorder::prepareLocked() {
+    if (writing_ || closing_.load()) return kPrepareBusy;
+    if (prepared_) closeAllForFailedPrepare();
+    prepared_ = true;
+
+    const auto video = recordingPath(folder_, videoName_);
+    if (!video) {
+        prepared_ = false;
+        post(msg::kNoFileName);
+        return kPrepareNoFileName;
+    }
+    if (!recordAvi_ && !recordDvt_ && !recordCoords_) {
+        prepared_ = false;
+        return kPrepareNoOutput;
+    }
+    // The volume must be known: without it the space checks mean nothing.
+    if (!CheckRecordingVolume()) {
+        prepared_ = false;
+        return kPrepareNoSpace;
+    }
+    if (!ComputeRecordableSpace()) {
+        prepared_ = false;
+        post(msg::kNoSpaceAtStart);
+        return kPrepareNoSpace;
+    }
+    framesToCheck_ = space_.checkEveryFrames - 1;
+
+    if (recordAvi_) {
+        encoder_.width = width_;
+        encoder_.height = height_;
+        writerFailed_ = false;
+        const AviWriteStatus s = sink_->Open(*video, encoder_, settingsBlock_, headerBlock_, recordSize_);
+        if (s != AviWriteStatus::Ok) {
+            prepared_ = false;
+            return kPrepareVideoFailed;
+        }
+        videoOpen_ = true;
+    }
+
+    auto fail = [this] {
+        closeAllForFailedPrepare();
+        return kPrepareTrackFailed;
+    };
+    const bool coordsInText = recordCoords_ && coordsType_ == 1;
+    if (processingMode_ <= 4) {
+        if (recordDvt_ || coordsInText) {
+            const auto p = TrackPath();
+            if (p.empty() || !textFile_.open(p)) return fail();
+        }
+    } else {
+        const auto data = DataPath();
+        if (data.empty()) return fail();
+        const bool ok = role_ == kPhotometry ? dataFile_.openPhotometry(data, fibers_) : dataFile_.openTrack(data, objects_);
+        if (!ok) return fail();
+        if (!inputEvents_.empty() && !inputEventName_.empty()) {
+            const auto p = InputEventPath();
+            if (p.empty() || !inputEventFile_.open(p, inputEvents_)) return fail();
+        }
+        if ((processingMode_ == 5 || processingMode_ == 6) && recordCoords_) {
+            if (coordsInText) {
+                const auto p = TrackPath();
+                if (p.empty() || !textFile_.open(p)) return fail();
+            } else {
+                const auto p = CoordinatesPath();
+                if (p.empty() || !coordsFile_.open(p) || !coordsFile_.writeCoordinatesHeader(objects_)) return fail();
+            }
+        }
+    }
+    return kPrepareReady;
+}
+
+int ChannelRecorder::StartRecording() {
+    if (!waitForVideoClosed()) return kPrepareBusy;
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    perfStarted_ = false;
+    writingSeconds_ = 0.0;
+    if (!prepared_) {
+        const int r = prepareLocked();
+        if (r != kPrepareReady) return r;
+    }
+    accumulatedTime_ = 0.0;
+    lastResume_ = timeStamp_;
+    paused_ = inputLevel_[0];
+    requested_ = true;
+    return kPrepareReady;
+}
+
+void ChannelRecorder::ClearRequest() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    paused_ = false;
+    requested_ = false;
+}
+
+int ChannelRecorder::RearmAfterRecording() {
+    if (!waitForVideoClosed()) return kPrepareBusy;
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (conditionalStop_) {
+        conditionalStop_ = false;
+        prepared_ = false;
+        rearmWanted_ = false;
+        return kPrepareReady;
+    }
+    if (!rearmWanted_ && !prepared_) return kPrepareNoFileName;
+    rearmWanted_ = false;
+    return prepareLocked();
+}
+
+void ChannelRecorder::Pause() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (paused_) return;
+    accumulatedTime_ += timeStamp_ - lastResume_;
+    paused_ = true;
+}
+
+void ChannelRecorder::Resume() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    lastResume_ = timeStamp_;
+    paused_ = false;
+}
+
+// ---- per frame -----------------------------------------------------------------
+
+void ChannelRecorder::markFrame(double seconds, RateMeasure& m) {
+    timeStamp_ = seconds;
+    if (m.counted == 0) {
+        m.counted = 1;
+        m.firstTime = seconds;
+    } else {
+        ++m.counted;
+        if (m.counted % nominalFps_ == 0) {
+            const double elapsed = seconds - m.firstTime;
+            if (elapsed < 0.0) {
+                m.rate = nominalFps_;
+            } else if (elapsed <= 1e-7) {
+                m.rate = 0.0;
+            } else {
+                // Frames counted over the span from the first to this one.
+                m.rate = static_cast<double>(m.counted - 1) / elapsed;
+            }
+        }
+    }
+    if (writing_ && havePreviousFrame_) {
+        const long gap = std::lround((seconds - previousFrameTime_) * recordingRate_) - 1;
+        if (gap > 0) gapDrops_ += static_cast<std::uint32_t>(gap);
+    }
+    previousFrameTime_ = seconds;
+    havePreviousFrame_ = true;
+    words_.clear();
+    ints_.clear();
+    floats_.clear();
+    states_.clear();
+}
+
+void ChannelRecorder::MarkCameraFrame(double seconds, std::int64_t frame) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (frame <= 1) cameraRate_ = {};
+    markFrame(seconds, cameraRate_);
+}
+
+void ChannelRecorder::MarkCameraFrameMs(double milliseconds, std::int64_t frame) {
+    MarkCameraFrame(milliseconds / 1000.0, frame);
+}
+
+void ChannelRecorder::MarkFileFrame(double seconds, std::int64_t frame) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (frame <= 1) fileRate_ = {};
+    markFrame(seconds, fileRate_);
+}
+
+void ChannelRecorder::resetSession() {
+    framesRecorded_ = 0;
+    frameCounter_ = 0;
+    currentIndex_ = -1;
+    gapDrops_ = 0;
+    ringDrops_ = 0;
+    videoFrames_ = 0;
+    largestBacklog_ = 0;
+    dropRun_ = false;
+    havePreviousFrame_ = false;
+    lastResume_ = timeStamp_;
+}
+
+bool ChannelRecorder::UpdateWriting() {
+    bool started = false;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        if (requested_ && !writing_) {
+            writing_ = true;
+            stopArmed_ = triggerWait_ = triggerFired_ = false;
+            resetSession();
+            started = true;
+        }
+        // A pause (by input or by the user) keeps frames out; after a pause in
+        // the trigger-gated mode the recording goes on only once the trigger
+        // has fired again.
+        bool record = writing_ && requested_ && !paused_;
+        if (triggerWait_) {
+            if (!paused_ && triggerFired_) {
+                triggerWait_ = triggerFired_ = false;
+            } else {
+                record = false;
+            }
+        }
+        recordThisFrame_ = record;
+    }
+    if (started) post(msg::kWritingStarted);
+    return recordThisFrame_;
+}
+
+bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord) {
+    std::unique_lock<platform::RecursiveLock> l(lock_);
+    if (!writing_) return false;
+    ++framesRecorded_;
+    ++frameCounter_;
+    currentIndex_ = static_cast<std::int32_t>(frameCounter_ - 1);
+    if (!recordAvi_ || !videoOpen_.load() || writerFailed_.load()) return true;
+
+    const int slotIndex = nextSlot_;
+    RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
+    {
+        std::unique_lock<std::mutex> p(pipeMutex_);
+        if (slot.pending && commitWaitUs_ > 0) {
+            slotCv_.wait_for(p, std::chrono::microseconds(commitWaitUs_), [&slot] { return !slot.pending; });
+        }
+        if (slot.pending) {
+            // The writer is 80 frames behind: drop this frame rather than
+            // overwrite one that waits to be written.
+            ++ringDrops_;
+            const bool first = !dropRun_;
+            dropRun_ = true;
+            p.unlock();
+            l.unlock();
+            if (first) post(msg::kFramesDropped);
+            return false;
+        }
+    }
+    dropRun_ = false;
+    const std::size_t fn = std::min(frame.size(), slot.frame.size());
+    if (fn) std::memcpy(slot.frame.data(), frame.data(), fn);
+    if (fn < slot.frame.size()) std::memset(slot.frame.data() + fn, 0, slot.frame.size() - fn);
+    const std::size_t rn = std::min(dataRecord.size(), slot.record.size());
+    if (rn) std::memcpy(slot.record.data(), dataRecord.data(), rn);
+    if (rn < slot.record.size()) std::memset(slot.record.data() + rn, 0, slot.record.size() - rn);
+    slot.time = timeStamp_;
+    slot.frameIndex = currentIndex_;
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        slot.pending = true;
+        ++pendingSlots_;
+        if (pendingSlots_ > largestBacklog_.load()) largestBacklog_ = pendingSlots_;
+        pipe_.push_back({kWriteFrame, slotIndex});
+    }
+    pipeCv_.notify_one();
+    nextSlot_ = (nextSlot_ + 1) % RecorderFrameRing::kSlots;
+    return true;
+}
+
+void ChannelRecorder::finishReadOnly(const std::filesystem::path& p, bool& ok) {
+    if (p.empty()) return;
+    if (!platform::markReadOnly(p)) ok = false;
+}
+
+void ChannelRecorder::closeTrackFiles() {
+    bool ok = true;
+    auto closeText = [&](TrackFile& f) {
+        if (!f.isOpen()) return;
+        const auto p = f.path();
+        if (!f.close()) ok = false;
+        finishReadOnly(p, ok);
+    };
+    auto closeBinary = [&](BinaryRecordFile& f) {
+        if (!f.isOpen()) return;
+        const auto p = f.path();
+        if (!f.close()) ok = false;
+        finishReadOnly(p, ok);
+    };
+    closeBinary(inputEventFile_);
+    closeBinary(dataFile_);
+    closeText(textFile_);
+    closeText(coordsFile_);
+    closeFailed_ = !ok;
+}
+
+void ChannelRecorder::StopWriting() {
+    bool behaviourStop = false, closeFailed = false, postClosed = false;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        if (!writing_ || requested_) return;
+        if (conditionalStop_) {
+            if (!stopArmed_) return;
+            stopArmed_ = false;
+        }
+        recordThisFrame_ = false;
+        writing_ = false;
+        closeTrackFiles();
+        closeFailed = closeFailed_;
+        behaviourStop = processingMode_ >= 5 && role_ == kBehaviour;
+        // The files of this recording are closed: a new start needs a new
+        // preparation (RearmAfterRecording or StartRecording).
+        rearmWanted_ = prepared_;
+        prepared_ = false;
+        if (videoOpen_.load()) {
+            closing_ = true;
+            {
+                std::lock_guard<std::mutex> p(pipeMutex_);
+                pipe_.push_back({kCloseVideo, 0});
+            }
+            pipeCv_.notify_one();
+        } else {
+            postClosed = true;
+        }
+    }
+    if (closeFailed) post(msg::kCloseFailed);
+    if (behaviourStop) post(msg::kStopFinished);
+    if (postClosed) post(msg::kClosed);
+}
+
+// ---- rows --------------------------------------------------------------------------
+
+void ChannelRecorder::AddWordValue(std::uint16_t v) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (words_.size() < kRowValues) words_.push_back(v);
+}
+void ChannelRecorder::AddIntValue(std::int32_t v) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (ints_.size() < kRowValues) ints_.push_back(v);
+}
+void ChannelRecorder::AddFloatValue(float v) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (floats_.size() < kRowValues) floats_.push_back(v);
+}
+void ChannelRecorder::AddInputEventState(std::uint8_t state) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (states_.size() < std::max<std::size_t>(inputEvents_.size(), 1)) states_.push_back(state);
+}
+
+void ChannelRecorder::WriteTextRow() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
+    words_.clear();
+}
+void ChannelRecorder::WriteTextRow10Bit() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
+    words_.clear();
+}
+void ChannelRecorder::WriteCoordinatesRow() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    TrackFile& f = coordsType_ == 1 ? textFile_ : coordsFile_;
+    if (f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
+}
+void ChannelRecorder::WriteBinaryRow() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (dataFile_.isOpen()) dataFile_.writeRow(currentIndex_, timeStamp_, floats_);
+    ints_.clear();
+}
+void ChannelRecorder::WriteInputEventRow() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (inputEventFile_.isOpen()) inputEventFile_.writeRow(currentIndex_, timeStamp_, states_);
+    states_.clear();
+}
+
+// ---- flags ---------------------------------------------------------------------------
+
+void ChannelRecorder::SetInputLevels(bool first, bool second) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    inputLevel_ = {first, second};
+}
+void ChannelRecorder::SetConditionalStop(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); conditionalStop_ = on; }
+void ChannelRecorder::SetStopArmed(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); stopArmed_ = on; }
+void ChannelRecorder::SetTriggerWait(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); triggerWait_ = on; }
+void ChannelRecorder::SetTriggerFired(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); triggerFired_ = on; }
+void ChannelRecorder::SetPauseByInput(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); pauseByInput_ = on; }
+void ChannelRecorder::SetRemoteRequests(bool start, bool stop, bool pause) {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    remoteStart_ = start;
+    remoteStop_ = stop;
+    remotePause_ = pause;
+}
+
+// ---- state -----------------------------------------------------------------------------
+
+int ChannelRecorder::GetBacklog() const {
+    std::lock_guard<std::mutex> p(pipeMutex_);
+    return pendingSlots_;
+}
+
+double ChannelRecorder::GetRecordedSeconds() const {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (paused_) return accumulatedTime_;
+    return timeStamp_ - lastResume_ + accumulatedTime_;
+}
+
+double ChannelRecorder::EstimateRemainingSeconds() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    const std::uint64_t movie = sink_->MovieDataSize();
+    if (movie == 0) return 0.0;
+    const std::int64_t now = platform::perfCounter();
+    if (!perfStarted_) {
+        perfStarted_ = true;
+        perfLast_ = now;
+        return 0.0;
+    }
+    if (!paused_) writingSeconds_ += static_cast<double>(now - perfLast_) / static_cast<double>(platform::perfFrequency());
+    perfLast_ = now;
+    return static_cast<double>(recordableNow_.load()) * writingSeconds_ / static_cast<double>(movie);
+}
+
+namespace {
+// The measured rate once a measurement was made (or when it is plausible);
+// the nominal rate before.
+double rateOrNominal(double rate, std::int64_t counted, int nominal) {
+    if (rate >= 1.0 || rate < 0.0) return rate;
+    if (counted >= nominal) return rate;
+    return nominal;
+}
+}  // namespace
+
+double ChannelRecorder::GetMeasuredFrameRate() const {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return rateOrNominal(cameraRate_.rate, cameraRate_.counted, nominalFps_);
+}
+
+double ChannelRecorder::GetMeasuredFileFrameRate() const {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    return rateOrNominal(fileRate_.rate, fileRate_.counted, nominalFps_);
+}
+
+bool ChannelRecorder::WaitUntilWriterIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> p(pipeMutex_);
+    return slotCv_.wait_for(p, std::chrono::milliseconds(timeoutMs),
+                            [this] { return pipe_.empty() && !writerBusy_ && !closing_.load(); });
+}
+
+// ---- writer thread -----------------------------------------------------------------------
+
+void ChannelRecorder::writerLoop() {
+    for (;;) {
+        Command c;
+        {
+            std::unique_lock<std::mutex> p(pipeMutex_);
+            pipeCv_.wait(p, [this] { return !pipe_.empty(); });
+            c = pipe_.front();
+            pipe_.pop_front();
+            writerBusy_ = true;
+        }
+        if (c.kind == kQuit) {
+            std::lock_guard<std::mutex> p(pipeMutex_);
+            writerBusy_ = false;
+            break;
+        }
+        if (c.kind == kWriteFrame) {
+            writeSlot(c.slot);
+            {
+                std::lock_guard<std::mutex> p(pipeMutex_);
+                ring_.slot(c.slot).pending = false;
+                --pendingSlots_;
+                writerBusy_ = false;
+            }
+            slotCv_.notify_all();
+        } else if (c.kind == kCloseVideo) {
+            closeVideoOnWriter();
+            {
+                std::lock_guard<std::mutex> p(pipeMutex_);
+                writerBusy_ = false;
+            }
+            slotCv_.notify_all();
+        } else {
+            std::lock_guard<std::mutex> p(pipeMutex_);
+            writerBusy_ = false;
+        }
+    }
+}
+
+void ChannelRecorder::writeSlot(int slotIndex) {
+    if (!videoOpen_.load() || writerFailed_.load()) return;
+    RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
+    const AviWriteStatus s = sink_->WriteFrame(slot.frame, slot.record);
+    if (s != AviWriteStatus::Ok) {
+        writerFailed_ = true;
+        withdrawFromWriter(msg::kWriteFailed);
+        return;
+    }
+    ++videoFrames_;
+    if (--framesToCheck_ < 0) {
+        int every;
+        {
+            std::lock_guard<platform::RecursiveLock> l(lock_);
+            every = space_.checkEveryFrames;
+        }
+        framesToCheck_ = every - 1;
+        UpdateRecordableSpace();
+    }
+}
+
+void ChannelRecorder::closeVideoOnWriter() {
+    bool ok = true;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        const auto path = VideoPath();
+        if (sink_->Close() != AviWriteStatus::Ok) ok = false;
+        videoOpen_ = false;
+        if (!path.empty() && std::filesystem::exists(path)) finishReadOnly(path, ok);
+        frameCounter_ = 0;
+        framesRecorded_ = 0;
+        nextSlot_ = 0;
+        {
+            std::lock_guard<std::mutex> p(pipeMutex_);
+            closing_ = false;
+        }
+    }
+    if (!ok) post(msg::kCloseFailed);
+    post(msg::kClosed);
+}
+
+}  // namespace brennot

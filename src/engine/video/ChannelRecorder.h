@@ -1,0 +1,379 @@
+#pragma once
+// The recorder of one channel: an 80-slot frame ring between the engine's
+// frame thread and a writer thread, the video file written by that thread,
+// and the track and data files written beside it by the frame thread.
+//
+// A frame is never overwritten while it waits for the writer: when the ring
+// is full, CommitFrame waits up to the commit wait for the writer to free
+// the slot, then drops the frame, counts the drop and reports it (message
+// kFramesDropped for the first drop of a run). Every state change goes to
+// the window as message kRecorderEvent (1025) with the wParam codes below
+// and lParam = the channel index (a value, never a pointer).
+//
+// Life of a recording: PrepareRecording (files open) -> StartRecording
+// (requested) -> first frame: writing (message 1) -> ClearRequest or the
+// writer running out of space -> StopWriting at the next frame (track and
+// data files closed and made read-only, message 10) -> the writer thread
+// closes the video and makes it read-only (message 0) -> idle, or prepared
+// again by RearmAfterRecording, which waits for that close.
+//
+// Threading: the engine calls every member under the engine lock from its
+// frame thread or from a user-interface thread; each member takes the
+// recorder lock (lock order engine -> recorder). The writer thread takes the
+// recorder lock only to close the video and to withdraw the request, and
+// posts its messages after releasing it. Getters may be called from any
+// thread.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/video/AviWriter.h"
+#include "engine/video/ChannelRecorderVideoSink.h"
+#include "engine/video/DataFile.h"
+#include "engine/video/RecordingFiles.h"
+#include "engine/video/TrackFile.h"
+#include "platform/PostedMessages.h"
+#include "platform/RecursiveLock.h"
+#include "platform/Thread.h"
+
+namespace brennot {
+
+namespace recorder_message {
+/// The message of every recorder state change (WM_USER + 1).
+inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;
+inline constexpr std::uint64_t kClosed = 0;            ///< recording closed (video closed)
+inline constexpr std::uint64_t kWritingStarted = 1;    ///< first frame of a recording
+inline constexpr std::uint64_t kSpaceExhausted = 2;    ///< recordable space used up
+inline constexpr std::uint64_t kVolumeUnknown = 3;     ///< volume information not readable
+inline constexpr std::uint64_t kNoFileName = 4;        ///< no (or no valid) video file name
+inline constexpr std::uint64_t kNoSpaceAtStart = 5;    ///< no recordable space at start
+inline constexpr std::uint64_t kStopFinished = 10;     ///< track and data files closed
+/// The writer fell behind and frames were dropped (first drop of a run).
+inline constexpr std::uint64_t kFramesDropped = 11;
+/// The video writer failed (full disk, encoder); the recording stops.
+inline constexpr std::uint64_t kWriteFailed = 12;
+/// A file of the recording could not be finished or made read-only.
+inline constexpr std::uint64_t kCloseFailed = 13;
+/// The video reached the cap of a volume with a 4 GB file limit.
+inline constexpr std::uint64_t kSmallVolumeCapReached = 0xFFFFFFFFu;
+}  // namespace recorder_message
+
+/// Results of PrepareRecording and RearmAfterRecording.
+enum RecorderPrepareResult : int {
+    kPrepareReady = 0,       ///< files open (or nothing to record)
+    kPrepareVideoFailed = 1,
+    kPrepareTrackFailed = 2, ///< a track or data file could not be created
+    kPrepareNoSpace = 3,     ///< no recordable space, or the volume could not be queried
+    kPrepareNoOutput = 4,
+    kPrepareNoFileName = -1, ///< no valid video file name (RearmAfterRecording: not prepared)
+    kPrepareBusy = -2,       ///< the previous video is still being closed
+};
+
+/// The space rules. The reserve is left free on the volume; on a volume that
+/// limits files to 4 GB a recording ends at the cap.
+struct RecorderSpaceSettings {
+    std::uint64_t reserveBytes = 0x280000000ull;  ///< 10 GiB
+    std::uint64_t smallVolumeCap = 4'000'000'000ull;
+    /// The writer measures the free space every this many frames.
+    int checkEveryFrames = 101;
+};
+
+/// The ring of frames waiting for the writer thread.
+class RecorderFrameRing {
+public:
+    static constexpr int kSlots = 80;
+    struct Slot {
+        std::vector<std::uint8_t> frame;   ///< packed 4:2:2, width x height x 2 (16-byte aligned storage)
+        std::vector<std::uint8_t> record;  ///< per-frame data record
+        double time = 0.0;                 ///< info record: time stamp in seconds
+        std::int32_t frameIndex = 0;
+        bool pending = false;              ///< committed, not yet written
+    };
+    void resize(std::size_t frameBytes, std::size_t recordBytes);
+    std::size_t frameBytes() const { return frameBytes_; }
+    std::size_t recordBytes() const { return recordBytes_; }
+    Slot& slot(int i) { return slots_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::array<Slot, kSlots> slots_;
+    std::size_t frameBytes_ = 0;
+    std::size_t recordBytes_ = 0;
+};
+
+class ChannelRecorder {
+public:
+    enum SourceRole { kBehaviour = 1, kPhotometry = 2 };
+
+    /// `sink` null: the program's AVI writer. Starts the writer thread.
+    ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink = nullptr);
+    /// Stops the writer thread after it has closed an open video.
+    ~ChannelRecorder();
+    ChannelRecorder(const ChannelRecorder&) = delete;
+    ChannelRecorder& operator=(const ChannelRecorder&) = delete;
+
+    platform::RecursiveLock& Lock() { return lock_; }
+    bool WriterThreadRunning() const { return writerThread_.running(); }
+
+    // ---- configuration (while idle) -----------------------------------------
+    void SetWindow(platform::MessagePoster* window);
+    void SetFrameSize(int width, int height);
+    void SetProcessingMode(int mode);
+    int GetProcessingMode() const { return processingMode_; }
+    void SetSourceRole(SourceRole role);
+    SourceRole GetSourceRole() const { return role_; }
+    void SetSpaceSettings(const RecorderSpaceSettings& s);
+    RecorderSpaceSettings GetSpaceSettings() const;
+    void SetRecordAviFile(bool on);
+    bool IsRecordAviFile() const { return recordAvi_; }
+    void SetRecordDvtFile(bool on);
+    bool IsRecordDvtFile() const { return recordDvt_; }
+    void SetRecordTrackingCoords(bool on);
+    bool IsRecordTrackingCoords() const { return recordCoords_; }
+    void SetCoordsFileType(int type);  ///< 0 PVT file, 1 into the DVT track file
+    int GetCoordsFileType() const { return coordsType_; }
+    void SetBitRate(int bitsPerSecond);
+    int GetBitRate() const;
+    void SetEncoderFrameRate(double fps);
+    /// Rate of recording (1, 2, 5, 10, 15, 30 fps) for the gap drop count.
+    void SetRecordingRate(int fps);
+    int GetRecordingRate() const { return recordingRate_; }
+    void SetNominalFrameRate(int fps);
+    /// How long CommitFrame waits for a free slot before dropping the frame.
+    void SetCommitWaitMicroseconds(int us);
+
+    /// The folder every file of a recording goes to.
+    void SetRecordingFolder(const std::filesystem::path& folder);
+    const std::filesystem::path& GetRecordingFolder() const { return folder_; }
+    /// Base names inside the folder (checked: no separators, no ".."); an
+    /// empty name clears the slot. False when a name is refused (the slot is
+    /// then cleared).
+    bool SetVideoFileName(const std::string& name);
+    bool SetTrackFileName(const std::string& name);   ///< text track file ("DVT")
+    bool SetDataFileName(const std::string& name);    ///< binary data file
+    bool SetInputEventFileName(const std::string& name);
+    const std::string& GetVideoFileName() const { return videoName_; }
+    std::filesystem::path VideoPath() const;
+    std::filesystem::path TrackPath() const;
+    std::filesystem::path CoordinatesPath() const;
+    std::filesystem::path DataPath() const;
+    std::filesystem::path InputEventPath() const;
+
+    /// The "ZVST" settings block and the "ZVDN" header of the next
+    /// recording, and the size of every frame's data record.
+    void SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock, std::vector<std::uint8_t> headerBlock,
+                            std::uint32_t recordSize);
+    std::uint32_t GetDataRecordSize() const { return recordSize_; }
+    /// What the binary data file describes (behaviour sources).
+    void SetRecordedObjects(const RecordedObjects& objects);
+    const RecordedObjects& GetRecordedObjects() const { return objects_; }
+    /// The fibre layout of a photometry source's data file.
+    void SetPhotometryFibers(std::vector<DataFileFiber> fibers);
+    /// Input events of the input-event data file (empty: no file).
+    void SetInputEvents(std::vector<InputEventInfo> events);
+
+    // ---- recording control (engine lock held) --------------------------------
+    /// Opens the files of the next recording; a RecorderPrepareResult.
+    int PrepareRecording();
+    /// Prepares when needed; then clears the recorded time, sets paused to
+    /// the first input level and requests the recording. 0 or the prepare result.
+    int StartRecording();
+    /// Withdraws the request (the stop happens at the next frame).
+    void ClearRequest();
+    /// After a finished recording: waits (bounded) until the writer thread
+    /// has closed the video, then clears or renews the preparation.
+    int RearmAfterRecording();
+    void Pause();
+    void Resume();
+
+    // ---- per frame (engine lock held, frame thread) ---------------------------
+    void MarkCameraFrame(double seconds, std::int64_t frame);
+    void MarkCameraFrameMs(double milliseconds, std::int64_t frame);
+    void MarkFileFrame(double seconds, std::int64_t frame);
+    /// Starts writing on the first requested frame; returns record-this-frame.
+    bool UpdateWriting();
+    bool RecordThisFrame() const { return recordThisFrame_; }
+    /// Hands the frame (width x height x 2 bytes, packed 4:2:2) and its data
+    /// record to the writer. Never overwrites a slot still waiting: a frame
+    /// that finds no free slot in time is dropped and counted. True when
+    /// the frame was queued (or no video is recorded).
+    bool CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord);
+    /// Ends the recording when its request was withdrawn while writing.
+    void StopWriting();
+
+    // Row buffers for the track and data files of the current frame.
+    void AddWordValue(std::uint16_t v);
+    void AddIntValue(std::int32_t v);
+    void AddFloatValue(float v);
+    void AddInputEventState(std::uint8_t state);
+    void WriteTextRow();
+    void WriteTextRow10Bit();
+    void WriteCoordinatesRow();
+    void WriteBinaryRow();
+    void WriteInputEventRow();
+
+    // ---- flags of the engine's recording control ------------------------------
+    void SetInputLevels(bool first, bool second);
+    bool GetFirstInputLevel() const { return inputLevel_[0]; }
+    void SetConditionalStop(bool on);
+    bool IsConditionalStop() const { return conditionalStop_; }
+    void SetStopArmed(bool on);
+    bool IsStopArmed() const { return stopArmed_; }
+    void SetTriggerWait(bool on);
+    bool IsTriggerWait() const { return triggerWait_; }
+    void SetTriggerFired(bool on);
+    bool IsTriggerFired() const { return triggerFired_; }
+    void SetPauseByInput(bool on);
+    bool IsPauseByInput() const { return pauseByInput_; }
+    void SetRemoteRequests(bool start, bool stop, bool pause);
+    bool RemoteStartRequested() const { return remoteStart_; }
+    bool RemoteStopRequested() const { return remoteStop_; }
+    bool RemotePauseRequested() const { return remotePause_; }
+
+    // ---- state --------------------------------------------------------------
+    bool IsPrepared() const { std::lock_guard<platform::RecursiveLock> l(lock_); return prepared_; }
+    bool IsRequested() const { return requested_.load(); }
+    bool IsWriting() const { std::lock_guard<platform::RecursiveLock> l(lock_); return writing_; }
+    bool IsPaused() const { std::lock_guard<platform::RecursiveLock> l(lock_); return paused_; }
+    /// True between StopWriting and the writer thread's close of the video.
+    bool IsClosingVideo() const { return closing_.load(); }
+    std::uint32_t GetFrameCounter() const { return frameCounter_; }
+    std::uint32_t GetFramesRecorded() const { return framesRecorded_; }
+    /// Frames written into the video of the current or last recording.
+    std::uint32_t GetVideoFramesWritten() const { return videoFrames_.load(); }
+    /// Frames dropped because the writer was behind (ring full).
+    std::uint32_t GetRingDropCount() const { return ringDrops_.load(); }
+    /// Frames missing by the time stamps (camera gaps) while writing.
+    std::uint32_t GetDroppedFrameCount() const { return gapDrops_; }
+    /// Largest number of slots filled and not yet written.
+    int GetLargestBacklog() const { return largestBacklog_.load(); }
+    int GetBacklog() const;
+    double GetRecordedSeconds() const;
+    double EstimateRemainingSeconds();
+    double GetMeasuredFrameRate() const;
+    double GetMeasuredFileFrameRate() const;
+    std::uint64_t GetRecordableBytesAtStart() const { return recordableAtStart_; }
+    std::uint64_t GetRecordableBytesNow() const { return recordableNow_.load(); }
+    bool IsSmallVolume() const { return smallVolume_; }
+    /// Space checks: false (message 3 posted) when the volume cannot be queried.
+    bool CheckRecordingVolume();
+    /// True when space is left above the reserve (and the cap).
+    bool ComputeRecordableSpace();
+    /// The writer's measurement of the space left (every checkEveryFrames).
+    void UpdateRecordableSpace();
+    /// Waits until the writer has written every queued frame (tests, shutdown).
+    bool WaitUntilWriterIdle(int timeoutMs);
+
+private:
+    struct Command { int kind; int slot; };
+    enum : int { kWriteFrame = 1, kCloseVideo = 2, kQuit = 3 };
+    struct RateMeasure { std::int64_t counted = 0; double firstTime = 0.0; double rate = 0.0; };
+
+    void post(std::uint64_t wParam);
+    void writerLoop();
+    void writeSlot(int slot);
+    void closeVideoOnWriter();
+    void withdrawFromWriter(std::uint64_t wParam);
+    void closeTrackFiles();
+    void closeAllForFailedPrepare();
+    void markFrame(double seconds, RateMeasure& m);
+    void resetSession();
+    int prepareLocked();
+    bool waitForVideoClosed();
+    void finishReadOnly(const std::filesystem::path& p, bool& ok);
+
+    mutable platform::RecursiveLock lock_;
+    const int channel_;
+    platform::MessagePoster* window_ = nullptr;
+    int processingMode_ = 0;
+    SourceRole role_ = kBehaviour;
+
+    // Flags of the recording control.
+    std::array<bool, 2> inputLevel_{};
+    bool remoteStart_ = false, remoteStop_ = false, remotePause_ = false;
+    double timeStamp_ = 0.0;
+    bool prepared_ = false;
+    bool rearmWanted_ = false;  // prepared when the last recording stopped
+    bool closeFailed_ = false;
+    std::atomic<bool> requested_{false};
+    bool conditionalStop_ = false;
+    bool paused_ = false;
+    bool writing_ = false;
+    bool stopArmed_ = false, triggerWait_ = false, triggerFired_ = false, pauseByInput_ = false;
+    bool recordThisFrame_ = false;
+    std::uint32_t framesRecorded_ = 0;
+    std::uint32_t frameCounter_ = 0;
+    std::int32_t currentIndex_ = -1;  // 0-based index of the last committed frame
+    int nominalFps_ = 30;
+    int recordingRate_ = 30;
+    RateMeasure cameraRate_, fileRate_;
+    double previousFrameTime_ = 0.0;
+    bool havePreviousFrame_ = false;
+    std::uint32_t gapDrops_ = 0;
+    double accumulatedTime_ = 0.0, lastResume_ = 0.0;
+    std::int64_t perfLast_ = 0;
+    bool perfStarted_ = false;
+    double writingSeconds_ = 0.0;
+
+    // Files.
+    std::filesystem::path folder_;
+    std::string videoName_, trackName_, dataName_, inputEventName_;
+    int width_, height_;
+    bool recordAvi_ = true, recordDvt_ = false, recordCoords_ = false;
+    int coordsType_ = 0;
+    TrackFile textFile_, coordsFile_;
+    DataFile dataFile_;
+    InputEventDataFile inputEventFile_;
+    RecordedObjects objects_;
+    std::vector<DataFileFiber> fibers_;
+    std::vector<InputEventInfo> inputEvents_;
+    std::vector<std::uint16_t> words_;
+    std::vector<std::int32_t> ints_;
+    std::vector<float> floats_;
+    std::vector<std::uint8_t> states_;
+    static constexpr std::size_t kRowValues = 24;
+
+    // Space.
+    RecorderSpaceSettings space_;
+    std::uint64_t recordableAtStart_ = 0;
+    std::atomic<std::uint64_t> recordableNow_{0};
+    bool smallVolume_ = false;
+    int framesToCheck_ = 100;  // writer thread only
+
+    // Video and ring.
+    std::unique_ptr<RecorderVideoSink> sink_;
+    video::AviWriterSettings encoder_;
+    std::vector<std::uint8_t> settingsBlock_, headerBlock_;
+    std::uint32_t recordSize_ = 0;
+    RecorderFrameRing ring_;
+    int nextSlot_ = 0;
+    std::atomic<int> largestBacklog_{0};
+    std::atomic<std::uint32_t> ringDrops_{0};
+    std::atomic<std::uint32_t> videoFrames_{0};
+    bool dropRun_ = false;
+    int commitWaitUs_ = 5000;
+    std::atomic<bool> videoOpen_{false};
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> writerFailed_{false};
+
+    // The pipe: a queue of commands guarded by its own mutex (never held
+    // while writing or while taking the recorder lock).
+    mutable std::mutex pipeMutex_;
+    std::condition_variable pipeCv_;   // commands queued
+    std::condition_variable slotCv_;   // a slot was freed / the video closed
+    std::deque<Command> pipe_;
+    int pendingSlots_ = 0;
+    bool writerBusy_ = false;
+
+    platform::Thread writerThread_;
+};
+
+}  // namespace brennot

@@ -1,0 +1,43 @@
+#include <atomic>
+
+#include "engine/video/AviWriter.h"
+#include "engine/video/ChannelRecorderVideoSink.h"
+
+namespace brennot {
+
+namespace {
+
+class AviWriterSink final : public RecorderVideoSink {
+public:
+    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings& settings,
+                               std::span<const std::uint8_t> settingsBlock, std::span<const std::uint8_t> headerBlock,
+                               std::uint32_t dataRecordSize) override {
+        movieBytes_.store(0);
+        return writer_.Open(path, settings, settingsBlock, headerBlock, dataRecordSize);
+    }
+    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
+                                     std::span<const std::uint8_t> dataRecord) override {
+        auto status = writer_.WriteFrame(uyvyFrame, dataRecord);
+        movieBytes_.store(writer_.MovieDataSize());
+        return status;
+    }
+    video::AviWriteStatus Close() override {
+        auto status = writer_.Close();
+        return status;
+    }
+    bool IsOpen() const override { return writer_.IsOpen(); }
+    // Kept in an atomic so that the remaining-time estimate can read it while
+    // the writer thread writes.
+    std::uint64_t MovieDataSize() const override { return movieBytes_.load(); }
+    std::string LastError() const override { return writer_.LastError(); }
+
+private:
+    video::AviWriter writer_;
+    std::atomic<std::uint64_t> movieBytes_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<RecorderVideoSink> makeAviWriterSink() { return std::make_unique<AviWriterSink>(); }
+
+}  // namespace brennot

@@ -1,0 +1,38 @@
+#pragma once
+// What the channel recorder needs of its video writer. The program's writer
+// is AviWriter (makeAviWriterSink); tests put in writers that are slow on
+// purpose, fail on purpose or count what they get.
+//
+// Threading: the recorder serialises every call (Open from the thread that
+// prepares a recording, WriteFrame from its writer thread, Close under its
+// lock); a sink needs no lock of its own. MovieDataSize may be read while
+// another call runs and must therefore be safe to read concurrently.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/video/AviWriter.h"
+
+namespace brennot {
+
+class RecorderVideoSink {
+public:
+    virtual ~RecorderVideoSink() = default;
+    virtual video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings& settings,
+                                       std::span<const std::uint8_t> settingsBlock,
+                                       std::span<const std::uint8_t> headerBlock, std::uint32_t dataRecordSize) = 0;
+    virtual video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
+                                             std::span<const std::uint8_t> dataRecord) = 0;
+    virtual video::AviWriteStatus Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual std::uint64_t MovieDataSize() const = 0;
+    virtual std::string LastError() const = 0;
+};
+
+/// The program's writer: an AviWriter behind the sink interface.
+std::unique_ptr<RecorderVideoSink> makeAviWriterSink();
+
+}  // namespace brennot

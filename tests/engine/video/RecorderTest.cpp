@@ -1,0 +1,531 @@
+#include "engine/video/ChannelRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/video/DataFileReader.h"
+#include "platform/FileOps.h"
+#include "platform/Volume.h"
+
+using namespace brennot;
+namespace msg = recorder_message;
+using video::AviWriteStatus;
+
+namespace {
+
+constexpr int kW = 32;
+constexpr int kH = 16;
+constexpr std::size_t kFrameBytes = kW * kH * 2;
+constexpr std::uint32_t kRecordBytes = 8;
+
+/// A video writer that checks what it gets: every frame must be filled with
+/// the byte of its data record's first byte (the test's signature), so an
+/// overwritten or mismatched slot shows as a corrupt frame.
+class CheckingSink : public RecorderVideoSink {
+public:
+    struct Shared {
+        std::mutex m;
+        std::vector<std::string> calls;
+        std::vector<std::uint32_t> indices;
+        int corrupt = 0;
+        std::atomic<int> delayUs{0};
+        std::atomic<std::uint64_t> bytesPerFrame{1000};
+        std::atomic<int> failAfter{-1};
+        std::atomic<int> closeDelayMs{0};
+    };
+    explicit CheckingSink(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
+    AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
+                        std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t size) override {
+        std::lock_guard<std::mutex> l(s_->m);
+        EXPECT_FALSE(open_) << "opened while open";
+        s_->calls.push_back("open");
+        open_ = true;
+        path_ = path;
+        recordSize_ = size;
+        movie_ = 0;
+        frames_ = 0;
+        std::ofstream(path).put('x');
+        return AviWriteStatus::Ok;
+    }
+    AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override {
+        if (int d = s_->delayUs.load()) std::this_thread::sleep_for(std::chrono::microseconds(d));
+        std::lock_guard<std::mutex> l(s_->m);
+        if (!open_) return AviWriteStatus::NotOpen;
+        if (s_->failAfter.load() >= 0 && frames_ >= s_->failAfter.load()) return AviWriteStatus::WriteError;
+        EXPECT_EQ(frame.size(), kFrameBytes);
+        EXPECT_EQ(record.size(), recordSize_);
+        std::uint32_t idx = 0;
+        std::memcpy(&idx, record.data(), 4);
+        const auto sig = static_cast<std::uint8_t>(idx);
+        for (std::uint8_t b : frame) {
+            if (b != sig) {
+                ++s_->corrupt;
+                break;
+            }
+        }
+        s_->indices.push_back(idx);
+        movie_ += s_->bytesPerFrame.load();
+        ++frames_;
+        return AviWriteStatus::Ok;
+    }
+    AviWriteStatus Close() override {
+        if (int d = s_->closeDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+        std::lock_guard<std::mutex> l(s_->m);
+        if (open_) s_->calls.push_back("close");
+        open_ = false;
+        return AviWriteStatus::Ok;
+    }
+    bool IsOpen() const override { return open_; }
+    std::uint64_t MovieDataSize() const override { return movie_.load(); }
+    std::string LastError() const override { return {}; }
+
+private:
+    std::shared_ptr<Shared> s_;
+    bool open_ = false;
+    std::filesystem::path path_;
+    std::uint32_t recordSize_ = 0;
+    std::atomic<std::uint64_t> movie_{0};
+    int frames_ = 0;
+};
+
+struct VolumeStub {
+    std::mutex m;
+    std::optional<platform::VolumeInfo> info = platform::VolumeInfo{1ull << 40, false, "ext4"};
+    int queries = 0;
+};
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / info->name();
+        removeFolder();
+        std::filesystem::create_directories(folder);
+        auto stub = volume;
+        platform::setVolumeQueryHookForTesting([stub](const std::filesystem::path&) {
+            std::lock_guard<std::mutex> l(stub->m);
+            ++stub->queries;
+            return stub->info;
+        });
+        rec = std::make_unique<ChannelRecorder>(2, kW, kH, std::make_unique<CheckingSink>(sink));
+        rec->SetWindow(&queue);
+        rec->SetRecordingFolder(folder);
+        rec->SetVideoFileName("Session1.AVI");
+        rec->SetDataFileName("Session1.bntk");
+        rec->SetProcessingMode(7);
+        rec->SetRecordedObjects(RecordedObjects::body(false));
+        rec->SetRecordingBlocks({1, 2, 3}, {4, 5}, kRecordBytes);
+    }
+    void TearDown() override {
+        rec.reset();
+        platform::setVolumeQueryHookForTesting({});
+        removeFolder();
+    }
+    void removeFolder() {
+        std::error_code ec;
+        if (!std::filesystem::exists(folder)) return;
+        for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+            platform::markWritable(e.path());
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    /// One frame as the engine runs it: mark, decide, commit, rows, stop.
+    bool frame(int i) {
+        rec->MarkCameraFrame(i / 30.0, i + 1);
+        const bool record = rec->UpdateWriting();
+        if (record) {
+            std::vector<std::uint8_t> img(kFrameBytes, static_cast<std::uint8_t>(i));
+            std::vector<std::uint8_t> data(kRecordBytes, 0);
+            const std::uint32_t idx = static_cast<std::uint32_t>(i);
+            std::memcpy(data.data(), &idx, 4);
+            rec->CommitFrame(img, data);
+            rec->AddFloatValue(float(i));
+            rec->AddFloatValue(float(2 * i));
+            rec->WriteBinaryRow();
+        }
+        rec->StopWriting();
+        return record;
+    }
+    std::vector<std::uint64_t> codes() {
+        std::vector<std::uint64_t> out;
+        for (const auto& m : queue.takeAll()) {
+            EXPECT_EQ(m.message, msg::kRecorderEvent);
+            EXPECT_EQ(m.lParam, 2);
+            out.push_back(m.wParam);
+        }
+        return out;
+    }
+    /// Waits for the close message of the writer thread.
+    void waitClosed() {
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(5000));
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<CheckingSink::Shared> sink = std::make_shared<CheckingSink::Shared>();
+    std::shared_ptr<VolumeStub> volume = std::make_shared<VolumeStub>();
+    platform::MessageQueue queue;
+    std::unique_ptr<ChannelRecorder> rec;
+};
+
+}  // namespace
+
+TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder) {
+    ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(frame(i));
+    rec->ClearRequest();
+    EXPECT_FALSE(frame(40));
+    waitClosed();
+    EXPECT_FALSE(rec->IsWriting());
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kStopFinished, msg::kClosed}));
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 40u);
+    EXPECT_EQ(rec->GetRingDropCount(), 0u);
+    EXPECT_EQ(sink->corrupt, 0);
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.AVI"));
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
+
+    DataFileReader r;
+    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.storedCount(), 40u);
+    ASSERT_EQ(r.recordCount(), 40u);
+    EXPECT_EQ(r.record(0)->frameIndex, 0);
+    EXPECT_EQ(r.record(39)->frameIndex, 39);
+    EXPECT_EQ(r.record(39)->values, (std::vector<float>{39.0f, 78.0f}));
+    EXPECT_NEAR(r.record(39)->seconds, 39 / 30.0, 1e-12);
+}
+
+TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot) {
+    sink->delayUs = 3000;
+    rec->SetCommitWaitMicroseconds(0);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    const int n = 200;
+    for (int i = 0; i < n; ++i) frame(i);
+    rec->ClearRequest();
+    frame(n);
+    waitClosed();
+    const auto c = codes();
+    EXPECT_EQ(c.front(), msg::kWritingStarted);
+    EXPECT_NE(std::find(c.begin(), c.end(), msg::kFramesDropped), c.end());
+    EXPECT_EQ(c.back(), msg::kClosed);
+    EXPECT_GT(rec->GetRingDropCount(), 0u);
+    EXPECT_EQ(rec->GetVideoFramesWritten() + rec->GetRingDropCount(), static_cast<std::uint32_t>(n));
+    EXPECT_EQ(rec->GetLargestBacklog(), RecorderFrameRing::kSlots);
+    EXPECT_EQ(sink->corrupt, 0);
+    // Frames reach the writer in order, none twice.
+    std::lock_guard<std::mutex> l(sink->m);
+    for (std::size_t i = 1; i < sink->indices.size(); ++i) EXPECT_LT(sink->indices[i - 1], sink->indices[i]);
+    // The data file keeps every frame's row, dropped video frames included.
+    DataFileReader r;
+    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.recordCount(), static_cast<std::uint32_t>(n));
+}
+
+TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops) {
+    sink->delayUs = 300;
+    rec->SetCommitWaitMicroseconds(200000);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 120; ++i) frame(i);
+    rec->ClearRequest();
+    frame(120);
+    waitClosed();
+    EXPECT_EQ(rec->GetRingDropCount(), 0u);
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 120u);
+    EXPECT_EQ(sink->corrupt, 0);
+}
+
+TEST_F(RecorderTest, PreparationRefusals) {
+    // Reserve above the free space: message 5, nothing opened.
+    volume->info = platform::VolumeInfo{5ull << 30, false, "ext4"};
+    EXPECT_EQ(rec->PrepareRecording(), kPrepareNoSpace);
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kNoSpaceAtStart}));
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_TRUE(sink->calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.bntk"));
+    // The same volume with a smaller reserve records.
+    rec->SetSpaceSettings({1ull << 30, 4'000'000'000ull, 101});
+    EXPECT_EQ(rec->PrepareRecording(), kPrepareReady);
+    EXPECT_EQ(rec->GetRecordableBytesAtStart(), 4ull << 30);
+    EXPECT_TRUE(codes().empty());
+
+    // A volume that cannot be queried: message 3 and a failure, not "ready".
+    auto other = std::make_unique<ChannelRecorder>(2, kW, kH, std::make_unique<CheckingSink>(sink));
+    other->SetWindow(&queue);
+    other->SetRecordingFolder(folder);
+    other->SetVideoFileName("Other.AVI");
+    volume->info.reset();
+    EXPECT_EQ(other->PrepareRecording(), kPrepareNoSpace);
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kVolumeUnknown}));
+    EXPECT_FALSE(other->IsPrepared());
+    EXPECT_EQ(other->StartRecording(), kPrepareNoSpace);
+    EXPECT_FALSE(other->IsRequested());
+    codes();
+
+    // No output selected; no (or an unsafe) file name.
+    other->SetRecordAviFile(false);
+    EXPECT_EQ(other->PrepareRecording(), kPrepareNoOutput);
+    EXPECT_FALSE(other->SetVideoFileName("../escape.AVI"));
+    EXPECT_EQ(other->PrepareRecording(), kPrepareNoFileName);
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kNoFileName}));
+    EXPECT_FALSE(other->SetDataFileName("/tmp/x.bntk"));
+}
+
+TEST_F(RecorderTest, DataFileFailureClosesAndRemovesTheVideo) {
+    ASSERT_TRUE(rec->SetDataFileName("missing-folder"));
+    std::filesystem::create_directories(folder / "missing-folder");  // a folder where the file should go
+    EXPECT_EQ(rec->PrepareRecording(), kPrepareTrackFailed);
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
+    EXPECT_FALSE(rec->IsPrepared());
+}
+
+TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap) {
+    volume->info = platform::VolumeInfo{1ull << 40, true, "vfat"};
+    rec->SetSpaceSettings({1ull << 30, 30'000, 10});  // cap of 30 frames at 1000 bytes
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    EXPECT_TRUE(rec->IsSmallVolume());
+    EXPECT_EQ(rec->GetRecordableBytesAtStart(), 30'000u);
+    int i = 0;
+    while (rec->IsRequested() && i < 400) {
+        frame(i++);
+        if (i % 10 == 0) rec->WaitUntilWriterIdle(1000);
+    }
+    frame(i);  // the stop
+    waitClosed();
+    const auto c = codes();
+    EXPECT_NE(std::find(c.begin(), c.end(), msg::kSmallVolumeCapReached), c.end());
+    EXPECT_EQ(c.back(), msg::kClosed);
+    EXPECT_GE(rec->GetVideoFramesWritten(), 30u);
+    EXPECT_LE(rec->GetVideoFramesWritten(), 60u);
+}
+
+TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt) {
+    rec->SetSpaceSettings({1ull << 30, 4'000'000'000ull, 5});
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 10; ++i) frame(i);
+    rec->WaitUntilWriterIdle(1000);
+    {
+        std::lock_guard<std::mutex> l(volume->m);
+        volume->info = platform::VolumeInfo{1ull << 29, false, "ext4"};
+    }
+    int i = 10;
+    while (rec->IsRequested() && i < 200) {
+        frame(i++);
+        rec->WaitUntilWriterIdle(1000);
+    }
+    frame(i);
+    waitClosed();
+    const auto c = codes();
+    EXPECT_EQ(c, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kSpaceExhausted, msg::kStopFinished,
+                                             msg::kClosed}));
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
+}
+
+TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles) {
+    sink->failAfter = 5;
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    int i = 0;
+    while (rec->IsRequested() && i < 100) {
+        frame(i++);
+        rec->WaitUntilWriterIdle(1000);
+    }
+    frame(i);
+    waitClosed();
+    const auto c = codes();
+    EXPECT_EQ(c, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished,
+                                             msg::kClosed}));
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 5u);
+}
+
+TEST_F(RecorderTest, RearmWaitsForTheWriterToCloseTheVideo) {
+    sink->closeDelayMs = 100;
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 5; ++i) frame(i);
+    rec->ClearRequest();
+    frame(5);
+    // Message 10 is out, the video may still be closing: re-arm now.
+    ASSERT_EQ(rec->RearmAfterRecording(), kPrepareReady);
+    EXPECT_TRUE(rec->IsPrepared());
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close", "open"}));
+    // A second recording into the re-armed files.
+    EXPECT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 3; ++i) frame(i);
+    rec->ClearRequest();
+    frame(3);
+    waitClosed();
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 3u);
+    // Without a preparation at the stop there is nothing to re-arm.
+    auto fresh = std::make_unique<ChannelRecorder>(1, kW, kH, std::make_unique<CheckingSink>(sink));
+    EXPECT_EQ(fresh->RearmAfterRecording(), kPrepareNoFileName);
+}
+
+TEST_F(RecorderTest, PauseKeepsFramesOutAndStopWhilePausedClosesEverything) {
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 5; ++i) frame(i);
+    rec->Pause();
+    for (int i = 5; i < 10; ++i) EXPECT_FALSE(frame(i));
+    EXPECT_NEAR(rec->GetRecordedSeconds(), 4 / 30.0, 1e-9);
+    rec->Resume();
+    for (int i = 10; i < 12; ++i) EXPECT_TRUE(frame(i));
+    rec->Pause();
+    rec->ClearRequest();
+    frame(12);
+    waitClosed();
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 7u);
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.AVI"));
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
+}
+
+TEST_F(RecorderTest, TriggerGatedStopWaitsForTheArmedStop) {
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    rec->SetConditionalStop(true);
+    frame(0);
+    rec->ClearRequest();
+    frame(1);
+    EXPECT_TRUE(rec->IsWriting());  // no stop before it is armed
+    rec->SetStopArmed(true);
+    frame(2);
+    EXPECT_FALSE(rec->IsWriting());
+    waitClosed();
+    // After a gated stop, re-arming clears the preparation.
+    EXPECT_EQ(rec->RearmAfterRecording(), kPrepareReady);
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_FALSE(rec->IsConditionalStop());
+}
+
+TEST_F(RecorderTest, TextAndCoordinatesFilesByMode) {
+    // Mode 6 with the coordinates output of type 0: PVT beside the binary file.
+    rec->SetProcessingMode(6);
+    rec->SetRecordTrackingCoords(true);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 3; ++i) {
+        rec->MarkCameraFrame(i / 30.0, i + 1);
+        ASSERT_TRUE(rec->UpdateWriting());
+        std::vector<std::uint8_t> img(kFrameBytes, static_cast<std::uint8_t>(i));
+        std::vector<std::uint8_t> data(kRecordBytes, static_cast<std::uint8_t>(i));
+        rec->CommitFrame(img, data);
+        rec->AddFloatValue(i == 1 ? -1.0f : 10.0f);
+        rec->AddFloatValue(20.0f);
+        rec->WriteCoordinatesRow();
+        rec->WriteBinaryRow();
+        rec->StopWriting();
+    }
+    rec->ClearRequest();
+    rec->UpdateWriting();
+    rec->StopWriting();
+    waitClosed();
+    std::ifstream in(folder / "Session1.PVT");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "Frame,Time,X,Y\n1, 0.00000,10.000,20.000\n2, 0.03333,-10000,20.000\n3, 0.06667,10.000,20.000\n");
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.PVT"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.DVT"));
+
+    // Mode 2 with the DVT output: a text track file and no binary file.
+    rec->SetProcessingMode(2);
+    rec->SetRecordDvtFile(true);
+    rec->SetRecordTrackingCoords(false);
+    rec->SetVideoFileName("Session2.AVI");
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    rec->MarkCameraFrame(1.0, 1);
+    ASSERT_TRUE(rec->UpdateWriting());
+    std::vector<std::uint8_t> img(kFrameBytes, 0), data(kRecordBytes, 0);
+    rec->CommitFrame(img, data);
+    rec->AddWordValue(5);
+    rec->WriteTextRow();
+    rec->ClearRequest();
+    rec->StopWriting();
+    waitClosed();
+    std::ifstream dvt(folder / "Session2.DVT");
+    std::string text((std::istreambuf_iterator<char>(dvt)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1, 1.000000,5\n");
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session2.DVT"));
+}
+
+TEST_F(RecorderTest, InputEventFileHoldsTheRowsWritten) {
+    rec->SetInputEvents({{0, 1, "Input 1", 3, {1, 2, 3}}});
+    rec->SetInputEventFileName("Session1.bndi");
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 10; ++i) {
+        rec->MarkCameraFrame(i / 30.0, i + 1);
+        rec->UpdateWriting();
+        std::vector<std::uint8_t> img(kFrameBytes, static_cast<std::uint8_t>(i)), data(kRecordBytes, 0);
+        data[0] = static_cast<std::uint8_t>(i);
+        rec->CommitFrame(img, data);
+        if (i % 3 == 0) {  // the input condition holds on some frames only
+            rec->AddInputEventState(1);
+            rec->WriteInputEventRow();
+        }
+    }
+    rec->ClearRequest();
+    rec->UpdateWriting();
+    rec->StopWriting();
+    waitClosed();
+    DataFileReader r;
+    ASSERT_TRUE(r.openInputEvents(folder / "Session1.bndi"));
+    EXPECT_EQ(r.storedCount(), 4u);
+    EXPECT_EQ(r.recordCount(), 4u);
+    EXPECT_EQ(r.record(3)->frameIndex, 9);
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bndi"));
+}
+
+TEST_F(RecorderTest, MeasuredRateAndGapDrops) {
+    rec->SetNominalFrameRate(30);
+    EXPECT_DOUBLE_EQ(rec->GetMeasuredFrameRate(), 30.0);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    // 25 frames per second for two seconds, with one gap of three frames.
+    int n = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 20) n += 3;
+        rec->MarkCameraFrame(n / 25.0, i + 1);
+        rec->UpdateWriting();
+        ++n;
+    }
+    EXPECT_NEAR(rec->GetMeasuredFrameRate(), 25.0 * 44.0 / 47.0, 1.0);
+    // The recording rate of 30 sees 1.2 frame periods per 1/25 s: no drop
+    // except the gap (4/25 s = 4.8 periods -> 4 missing).
+    EXPECT_EQ(rec->GetDroppedFrameCount(), 4u);
+}
+
+TEST(RecorderWithAviWriter, RecordsARealVideoFile) {
+    const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "real-avi";
+    std::error_code ec;
+    if (std::filesystem::exists(folder))
+        for (auto& e : std::filesystem::recursive_directory_iterator(folder)) platform::markWritable(e.path());
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+    platform::MessageQueue queue;
+    ChannelRecorder rec(0, 64, 48);
+    rec.SetWindow(&queue);
+    rec.SetRecordingFolder(folder);
+    rec.SetVideoFileName("Real.AVI");
+    rec.SetProcessingMode(7);
+    rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
+    rec.SetRecordingBlocks({1, 2, 3, 4}, {0xD0, 0x07, 0, 0, 1, 0, 0, 0}, 16);
+    ASSERT_EQ(rec.StartRecording(), kPrepareReady);
+    std::vector<std::uint8_t> img(64 * 48 * 2, 128), data(16, 0);
+    for (int i = 0; i < 30; ++i) {
+        rec.MarkCameraFrame(i / 30.0, i + 1);
+        ASSERT_TRUE(rec.UpdateWriting());
+        img[static_cast<std::size_t>(i) * 2 + 1] = 255;
+        ASSERT_TRUE(rec.CommitFrame(img, data));
+        rec.WriteBinaryRow();
+    }
+    rec.ClearRequest();
+    rec.UpdateWriting();
+    rec.StopWriting();
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+    EXPECT_EQ(rec.GetVideoFramesWritten(), 30u);
+    EXPECT_GT(std::filesystem::file_size(folder / "Real.AVI"), 30u * 16u);
+    EXPECT_TRUE(platform::isReadOnly(folder / "Real.AVI"));
+    EXPECT_TRUE(platform::isReadOnly(folder / "Real.bntk"));
+    std::vector<std::uint64_t> codes;
+    for (auto& m : queue.takeAll()) codes.push_back(m.wParam);
+    EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
+}
