@@ -61,16 +61,21 @@ function(brennot_test name folder)
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       ${ARG_ENV})
   if(ARG_XVFB)
+    target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/support/KeepDriversLoaded.cpp")
     # OpenGL needs a real (virtual) X server; the whole executable runs under one.
     add_test(NAME ${exe} COMMAND xvfb-run -a $<TARGET_FILE:${exe}>)
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT 900)
     list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}")
   else()
+    # gtest_discover_tests cannot pass a list-valued ENVIRONMENT on (only its
+    # first variable would be set), so the executable runs through env(1),
+    # both for the test listing and for every test.
+    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR env ${env})
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 120
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT 600)
+      PROPERTIES LABELS "${name}" TIMEOUT 600)
   endif()
 endfunction()
 
