@@ -13,7 +13,7 @@ bool isMask8(const cv::Mat& m) { return !m.empty() && m.type() == CV_8UC1; }
 void rasterizeRegion(const ZoneRegion& region, CoverageGrid& grid) {
     const BoxD box = region.bounds();
     if (!box.valid) return;
-    const int yFirst = static_cast<int>(box.top), yLast = static_cast<int>(box.bottom);
+    const int yFirst = PixelCoord(box.top), yLast = PixelCoord(box.bottom);
     for (const bool holes : {false, true})
         for (const RegionContour& c : region.contours)
             if (c.hole == holes) RasterizeContour(c, yFirst, yLast, grid);

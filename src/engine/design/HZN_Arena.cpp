@@ -123,7 +123,7 @@ bool sideCrossed(bool alongX, int fixed, int from, int to, int ax, int ay, int b
 }  // namespace
 
 bool HZN_Arena::RectCrossesBoundary(int left, int top, int right, int bottom) const {
-    const auto s16 = [](double v) { return static_cast<int>(static_cast<std::int16_t>(static_cast<int>(v))); };
+    const auto s16 = [](double v) { return static_cast<int>(static_cast<std::int16_t>(TruncToInt32(v))); };
     const int l = s16(left), t = s16(top), r = s16(right), b = s16(bottom);
     for (const RegionContour& c : region.contours) {
         const std::size_t n = c.vertices.size();

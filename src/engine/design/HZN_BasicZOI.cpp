@@ -133,10 +133,10 @@ void HZN_BasicZOI::UpdateFrameBounds(int frameWidth, int frameHeight) {
         minX = std::min(minX, h.x);
         minY = std::min(minY, h.y);
     }
-    boundsRight = std::min(static_cast<std::int32_t>(std::floor(maxX)), frameWidth - 1);
-    boundsBottom = std::min(static_cast<std::int32_t>(std::floor(maxY)), frameHeight - 1);
-    boundsLeft = std::max(static_cast<std::int32_t>(std::floor(minX)), 0);
-    boundsTop = std::max(static_cast<std::int32_t>(std::floor(minY)), 0);
+    boundsRight = std::min(TruncToInt32(std::floor(maxX)), frameWidth - 1);
+    boundsBottom = std::min(TruncToInt32(std::floor(maxY)), frameHeight - 1);
+    boundsLeft = std::max(TruncToInt32(std::floor(minX)), 0);
+    boundsTop = std::max(TruncToInt32(std::floor(minY)), 0);
 }
 
 bool HZN_BasicZOI::HasPositiveBounds() const {
@@ -147,7 +147,7 @@ bool HZN_BasicZOI::HitTest(float x, float y, int& first, int& count) const {
     first = -1;
     count = 0;
     if (!grouped) {
-        const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+        const std::int32_t ix = TruncToInt32(x), iy = TruncToInt32(y);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             if (shapes[i]->ContainsPoint(ix, iy)) {
                 if (first < 0) first = static_cast<int>(i);
@@ -222,8 +222,8 @@ void HZN_BasicZOI::DrawRegionOutline(IntMask mask, int width, int height, bool s
         for (std::size_t j = 0; j < n; ++j) {
             const PointD& a = c.vertices[j];
             const PointD& b = c.vertices[(j + 1) % n];
-            design::DrawThickLine(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
-                                  static_cast<int>(b.y), mask, width, height, lineWidth, value, skip, halve);
+            design::DrawThickLine(PixelCoord(a.x), PixelCoord(a.y), PixelCoord(b.x), PixelCoord(b.y), mask, width,
+                                  height, lineWidth, value, skip, halve);
         }
     }
 }
@@ -233,8 +233,8 @@ void HZN_BasicZOI::FillRegion(IntMask mask, int width, int height, bool halve, b
     if (width <= 0 || height <= 0 || !mask.values) return;
     design::CoverageGrid grid(width, height);
     const double k = halve ? 0.5 : 1.0;
-    const int yFirst = static_cast<int>(handles[0].y * k);
-    const int yLast = static_cast<int>(handles[4].y * k);
+    const int yFirst = PixelCoord(handles[0].y * k);
+    const int yLast = PixelCoord(handles[4].y * k);
     std::vector<design::ScanVertex> scan;
     for (const bool holes : {false, true}) {
         for (const RegionContour& c : region.contours) {
@@ -305,9 +305,9 @@ void HZN_BasicZOI::DrawEditing(IntMask mask, int width, int height, bool skip, b
     const std::vector<PointF>& pts = drawing->points;
     const std::uint32_t value = outlineColor.packed();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        design::DrawThickLine(static_cast<int>(std::floor(pts[i].x)), static_cast<int>(std::floor(pts[i].y)),
-                              static_cast<int>(std::floor(pts[i + 1].x)), static_cast<int>(std::floor(pts[i + 1].y)),
-                              mask, width, height, lineWidth, value, skip, halve);
+        design::DrawThickLine(PixelCoord(std::floor(pts[i].x)), PixelCoord(std::floor(pts[i].y)),
+                              PixelCoord(std::floor(pts[i + 1].x)), PixelCoord(std::floor(pts[i + 1].y)), mask, width,
+                              height, lineWidth, value, skip, halve);
     }
     if (markLast) {
         design::DrawHandleDisk(std::floor(pts.back().x), std::floor(pts.back().y), mask, width, height, value, 4,

@@ -23,7 +23,7 @@ bool HZN_DynamicZOI::FollowTo(float x, float y) {
 
 void HZN_DynamicZOI::DrawFollowCircle(cv::Mat& image, int x, int y) const {
     if (!outline || shapes.empty() || image.empty() || image.depth() != CV_8U) return;
-    const int radius = static_cast<int>(shapes[0]->halfWidth);
+    const int radius = PixelCoord(shapes[0]->halfWidth);
     if (radius < 0 || lineWidth <= 0) return;
     cv::circle(image, cv::Point(x, y), radius, cv::Scalar(outlineColor.blue, outlineColor.green, outlineColor.red),
                lineWidth, cv::LINE_8, 0);

@@ -43,8 +43,8 @@ void HZN_FreehandShape::UpdateIntegerBounds(const std::vector<PointD>& vertices)
     maxX = maxY = -10000;
     minXIndex = maxXIndex = minYIndex = maxYIndex = -1;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const auto x = static_cast<std::int32_t>(vertices[i].x);
-        const auto y = static_cast<std::int32_t>(vertices[i].y);
+        const std::int32_t x = PixelCoord(vertices[i].x);
+        const std::int32_t y = PixelCoord(vertices[i].y);
         const int idx = static_cast<int>(i);
         if (x < minX) { minX = x; minXIndex = idx; }
         if (x > maxX) { maxX = x; maxXIndex = idx; }

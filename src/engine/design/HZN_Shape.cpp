@@ -82,8 +82,8 @@ void HZN_Shape::DrawOutline(IntMask mask, int width, int height, int thickness, 
     for (std::size_t i = 0; i < n; ++i) {
         const PointD& a = outline[i];
         const PointD& b = outline[(i + 1) % n];
-        design::DrawThickLine(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
-                              static_cast<int>(b.y), mask, width, height, thickness, value, skip, halve);
+        design::DrawThickLine(PixelCoord(a.x), PixelCoord(a.y), PixelCoord(b.x), PixelCoord(b.y), mask, width,
+                              height, thickness, value, skip, halve);
     }
 }
 
@@ -111,7 +111,7 @@ int HZN_Shape::FindOutlineVertex(float x, float y) const {
 
 int HZN_Shape::FindHandle(int x, int y) const {
     for (int i = 0; i < 8; ++i) {
-        const int hx = static_cast<int>(handles[i].x), hy = static_cast<int>(handles[i].y);
+        const int hx = PixelCoord(handles[i].x), hy = PixelCoord(handles[i].y);
         if (std::abs(hy - y) <= 4 && std::abs(hx - x) < 5) return i;
     }
     return -1;
@@ -143,8 +143,8 @@ bool HZN_Shape::VertexEdgesCross(int n) const {
 }
 
 bool HZN_Shape::FitsInFrame(float x, float y, int width, int height) const {
-    const int hw = static_cast<int>((handles[2].x - handles[0].x) * 0.5f);
-    const int hh = static_cast<int>((handles[4].y - handles[0].y) * 0.5f);
+    const int hw = PixelCoord((handles[2].x - handles[0].x) * 0.5f);
+    const int hh = PixelCoord((handles[4].y - handles[0].y) * 0.5f);
     if (x - hw < 0) return x > centerX;
     if (x + hw >= width) return x < centerX;
     if (y - hh < 0) return y > centerY;

@@ -1,5 +1,7 @@
 #include "engine/design/RasterPrimitives.h"
 
+#include "engine/design/ZoneRegion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,47 +15,54 @@ inline bool insideMask(int x, int y, int width, int height) {
 inline int halveInt(int v) { return static_cast<int>(v * 0.5); }
 }  // namespace
 
-void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value,
-              int radius, bool halve) {
+namespace {
+// Rows or columns c with c >= centre - r and c < centre + r, limited to [0, size).
+bool diskRange(double centre, int radius, int size, int& first, int& end) {
+    if (!std::isfinite(centre)) return false;
+    const double lo = centre - radius, hi = centre + radius;
+    if (hi <= 0.0 || lo >= size) return false;
+    first = lo < 0.0 ? 0 : static_cast<int>(lo);
+    end = hi > size ? size : static_cast<int>(std::ceil(hi));
+    return first < end;
+}
+
+template <typename Pixel>
+void forDisk(double cx, double cy, int width, int height, int radius, bool halve, Pixel&& pixel) {
     if (halve) {
         cx *= 0.5;
         cy *= 0.5;
         radius = halveInt(radius);
     }
-    if (radius <= 0 || !mask.values) return;
+    int i0, i1, j0, j1;
+    if (radius <= 0 || !diskRange(cy, radius, height, i0, i1) || !diskRange(cx, radius, width, j0, j1)) return;
     const float r = static_cast<float>(radius);
-    const float r2 = r * r;
-    for (int i = static_cast<int>(cy - radius); i < cy + radius; ++i) {
-        if (i < 0 || i >= height) continue;
+    for (int i = i0; i < i1; ++i) {
+        if (!(i < cy + radius)) continue;
         const float di = static_cast<float>(i - cy);
-        for (int j = static_cast<int>(cx - radius); j < cx + radius; ++j) {
-            if (j < 0 || j >= width) continue;
+        for (int j = j0; j < j1; ++j) {
+            if (!(j < cx + radius)) continue;
             const float dj = static_cast<float>(j - cx);
-            if (dj * dj + di * di < r2) mask.at(j, i) = value;
+            pixel(j, i, r, dj * dj + di * di);
         }
     }
+}
+}  // namespace
+
+void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value,
+              int radius, bool halve) {
+    if (!mask.values) return;
+    forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
+        if (d2 < r * r) mask.at(x, y) = value;
+    });
 }
 
 void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height,
                     std::uint32_t ringValue, int radius, bool halve, std::uint32_t innerValue) {
-    if (halve) {
-        cx *= 0.5;
-        cy *= 0.5;
-        radius = halveInt(radius);
-    }
-    if (radius <= 0 || !mask.values) return;
-    const float r = static_cast<float>(radius);
-    const float r2 = r * r;
-    for (int i = static_cast<int>(cy - radius); i < cy + radius; ++i) {
-        if (i < 0 || i >= height) continue;
-        const float di = static_cast<float>(i - cy);
-        for (int j = static_cast<int>(cx - radius); j < cx + radius; ++j) {
-            if (j < 0 || j >= width) continue;
-            const float dj = static_cast<float>(j - cx);
-            const float d2 = dj * dj + di * di;
-            if (r2 > d2) mask.at(j, i) = (2.0f * r - 1.0f > r2 - d2) ? ringValue : innerValue;
-        }
-    }
+    if (!mask.values) return;
+    forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
+        const float r2 = r * r;
+        if (r2 > d2) mask.at(x, y) = (2.0f * r - 1.0f > r2 - d2) ? ringValue : innerValue;
+    });
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
@@ -153,6 +162,9 @@ void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int 
         x2 = halveInt(x2);
         y2 = halveInt(y2);
     }
+    // A line wider than the mask looks the same as one just as wide; the bound
+    // keeps a damaged line width from looping for ever.
+    thickness = std::clamp(thickness, 0, 2 * (std::max(width, 0) + std::max(height, 0)) + 1);
     const int h = thickness / 2;
     const bool shiftInY = std::abs(y2 - y1) < std::abs(x2 - x1);
     int offset, step;
@@ -195,7 +207,7 @@ CoverageGrid::CoverageGrid(int width, int height)
 void CoverageGrid::clear() { std::fill(cells_.begin(), cells_.end(), CoverageCell{}); }
 
 ScanVertex ScanVertex::From(double x, double y) {
-    return ScanVertex{x, static_cast<std::int32_t>(x + 0.5), y, static_cast<std::int32_t>(y + 0.5)};
+    return ScanVertex{x, PixelCoord(x + 0.5), y, PixelCoord(y + 0.5)};
 }
 
 void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, int yLast, int width,
@@ -214,7 +226,7 @@ void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, in
             const ScanVertex& p = vertices[prev];
             if ((y > c.yRounded && y <= p.yRounded) || (y > p.yRounded && y <= c.yRounded)) {
                 const double t = static_cast<double>(y - c.yRounded) / (p.yRounded - c.yRounded);
-                crossings.push_back(static_cast<int>(t * (p.x - c.x) + c.x));
+                crossings.push_back(PixelCoord(t * (p.x - c.x) + c.x));
             }
         }
         if (y == 0) continue;  // row 0 is never counted

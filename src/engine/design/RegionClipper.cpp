@@ -2,6 +2,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brennot::design {
@@ -11,6 +12,15 @@ namespace {
 // The clipper works in integers: frame pixels are stored in 1/65536 pixel
 // steps, far below anything the integer zone test or the masks can see.
 constexpr double kScale = 65536.0;
+// Coordinates beyond this (damaged settings, not a drawing) are clamped so
+// that the scaled values stay in the clipper's range; NaN becomes 0.
+constexpr double kMaxCoordinate = 1.0e7;
+
+ClipperLib::cInt toClipper(double v) {
+    if (!(v == v)) v = 0.0;
+    v = std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+    return static_cast<ClipperLib::cInt>(std::llround(v * kScale));
+}
 
 ClipperLib::ClipType toClipperType(int op) {
     switch (op) {
@@ -28,8 +38,7 @@ ClipperLib::Paths toPaths(const ZoneRegion& region) {
         ClipperLib::Path path;
         path.reserve(c.vertices.size());
         for (const PointD& p : c.vertices) {
-            path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                              static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
+            path.emplace_back(toClipper(p.x), toClipper(p.y));
         }
         if (path.size() >= 3) paths.push_back(std::move(path));
     }
@@ -52,11 +61,19 @@ ZoneRegion execute(ClipperLib::ClipType type, const ZoneRegion& subject, const Z
     ClipperLib::Clipper clipper;
     const ClipperLib::Paths s = toPaths(subject);
     const ClipperLib::Paths c = toPaths(clip);
-    if (!s.empty()) clipper.AddPaths(s, ClipperLib::ptSubject, true);
-    if (!c.empty()) clipper.AddPaths(c, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     ZoneRegion out;
-    if (!clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) return out;
+    try {
+        if (!s.empty()) clipper.AddPaths(s, ClipperLib::ptSubject, true);
+        if (!c.empty()) clipper.AddPaths(c, ClipperLib::ptClip, true);
+    } catch (const ClipperLib::clipperException&) {
+        return out;
+    }
+    try {
+        if (!clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) return out;
+    } catch (const ClipperLib::clipperException&) {
+        return out;  // a region the clipper cannot take is left empty
+    }
     for (const ClipperLib::PolyNode* child : tree.Childs) appendNode(*child, out);
     return out;
 }

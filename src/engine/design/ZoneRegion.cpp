@@ -40,23 +40,36 @@ BoxD ZoneRegion::outerBounds() const {
     return box;
 }
 
+std::int32_t TruncToInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t PixelCoord(double v) {
+    constexpr std::int32_t kLimit = std::int32_t{1} << 30;
+    return std::clamp(TruncToInt32(v), -kLimit, kLimit);
+}
+
 bool EvenOddContains(const std::vector<PointD>& vertices, std::int32_t px, std::int32_t py) {
     const std::size_t n = vertices.size();
     if (n == 0) return false;
+    // No frame comes near 2^30 pixels; bounding the vertices there keeps every
+    // difference and product below in 64 bits whatever a damaged file holds.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    const auto coord = [&](double v) { return std::clamp<std::int64_t>(TruncToInt32(v), -kLimit, kLimit); };
+    const std::int64_t x = px, y = py;
     bool inside = false;
     // Edges j -> j+1 for j = 0..n-2, then the closing edge n-1 -> 0.
     for (std::size_t j = 0; j < n; ++j) {
         const std::size_t k = (j + 1 < n) ? j + 1 : 0;
-        const auto xj = static_cast<std::int32_t>(vertices[j].x);
-        const auto yj = static_cast<std::int32_t>(vertices[j].y);
-        const auto xk = static_cast<std::int32_t>(vertices[k].x);
-        const auto yk = static_cast<std::int32_t>(vertices[k].y);
-        if ((yj > py) == (yk > py)) continue;
-        // 64-bit product: the same value as the 32-bit one wherever that does
-        // not overflow, and no overflow for large coordinates.
-        const std::int64_t num = static_cast<std::int64_t>(py - yj) * (xk - xj);
-        const auto cross = static_cast<std::int64_t>(xj) + num / (yk - yj);
-        if (px < cross) inside = !inside;
+        const std::int64_t xj = coord(vertices[j].x), yj = coord(vertices[j].y);
+        const std::int64_t xk = coord(vertices[k].x), yk = coord(vertices[k].y);
+        if ((yj > y) == (yk > y)) continue;
+        // Truncating division as in 32-bit integer arithmetic.
+        const std::int64_t cross = xj + (y - yj) * (xk - xj) / (yk - yj);
+        if (x < cross) inside = !inside;
     }
     return inside;
 }
@@ -90,8 +103,8 @@ bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double
 bool PolylineNear(const std::vector<PointD>& vertices, int x, int y) {
     if (vertices.size() < 2) return false;
     for (std::size_t j = 0; j + 1 < vertices.size(); ++j) {
-        const int x0 = static_cast<int>(vertices[j].x), y0 = static_cast<int>(vertices[j].y);
-        const int x1 = static_cast<int>(vertices[j + 1].x), y1 = static_cast<int>(vertices[j + 1].y);
+        const int x0 = TruncToInt32(vertices[j].x), y0 = TruncToInt32(vertices[j].y);
+        const int x1 = TruncToInt32(vertices[j + 1].x), y1 = TruncToInt32(vertices[j + 1].y);
         const int dx = x1 - x0, dy = y1 - y0;
         if (dx != 0 && dy != 0) {
             const double lineY = y0 + static_cast<double>(x - x0) * dy / dx;

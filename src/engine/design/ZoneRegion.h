@@ -40,6 +40,14 @@ struct ZoneRegion {
     bool operator==(const ZoneRegion&) const = default;
 };
 
+/// A coordinate truncated toward zero to int32, saturating at the int32
+/// range; NaN gives 0. Vertices from damaged settings never overflow a cast.
+std::int32_t TruncToInt32(double v);
+
+/// A pixel coordinate for the raster code: truncated toward zero and bounded
+/// to +-2^30, far beyond any frame, so that offsets and differences never overflow.
+std::int32_t PixelCoord(double v);
+
 /// Even-odd point-in-polygon test in integer arithmetic, half-open in y:
 /// vertices are truncated toward zero, an edge counts when exactly one of its
 /// end y values is greater than py, and the crossing x is computed with a

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brennot {
 namespace {
 
@@ -228,6 +230,35 @@ TEST(DynamicZone, OnlyTheFirstShapeCountsAndGroupedContainsNothing) {
     EXPECT_TRUE(z.ContainsPoint(100, 100));
     EXPECT_FALSE(z.ContainsPoint(10, 10));
     EXPECT_FLOAT_EQ(z.shapes[0]->halfWidth, 10);
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    HZN_BasicZOI z(0);
+    z.AddShape(std::make_unique<HZN_RectangleShape>(0, nan, 10, 5, 5, 0, 3, 0, 2));
+    z.AddShape(std::make_unique<HZN_RectangleShape>(0, 3e9f, -3e9f, 1e12f, inf, 0, 3, 0, 2));
+    z.AddShape(std::make_unique<HZN_CircleShape>(0, 50, 50, 10, 10, 0, 3, 0, 2));
+    z.RebuildRegion();
+    z.UpdateFrameBounds(64, 48);
+    (void)z.ContainsPoint(50, 50);
+    (void)z.ContainsPoint(0, 0);
+    for (const auto& s : z.shapes) (void)s->ContainsPoint(1, 1);
+    z.lineWidth = 2000000000;
+    z.fill = true;
+    z.handlesShown = true;
+    z.handleSize = 1 << 29;
+    IntMaskBuffer buf(64, 48);
+    z.Draw(buf.mask(), 64, 48, false, false, DrawPalette{});
+    z.grouped = true;
+    z.Draw(buf.mask(), 64, 48, false, true, DrawPalette{});
+    SUCCEED();
 }
 
 }  // namespace
