@@ -178,9 +178,14 @@ void TrackOverlay::ScaleContourToFull(const HZN_TrackObject& o, int dx, int dy) 
 }
 
 void TrackOverlay::DrawObjectTrack(const HZN_TrackObject& o, const ArenaView* arena, bool suppressWindow) {
+    DrawObjectTrackFrom(o, o.full.prevPos, true, arena, suppressWindow);
+}
+
+void TrackOverlay::DrawObjectTrackFrom(const HZN_TrackObject& o, PackedPoint from, bool hasFrom, const ArenaView* arena,
+                                       bool suppressWindow) {
     const HZN_VisualizStruct& v = Vis();
-    if (o.found) {
-        const PackedPoint p1 = o.full.prevPos;
+    if (o.found && hasFrom) {
+        const PackedPoint p1 = from;
         const PackedPoint p2 = o.full.pos;
         const bool valid = p1.x >= 1 && p1.y >= 1 && p2.x >= 1 && p2.y >= 1;
         const bool inside = arena == nullptr || !arena->HasShapes() || !arena->SegmentCrossesRegion(p1.x, p1.y, p2.x, p2.y);
