@@ -8,51 +8,66 @@
 // Lock order, everywhere: an engine lock before a recorder lock, an engine
 // lock before the trigger-box lock, the rig's first lock before its second.
 // Never take an engine lock while holding a recorder or trigger-box lock.
+// A lock built with a LockRank checks this order: taking a ranked lock while
+// the same thread holds another ranked lock of a higher rank calls the
+// lock-order handler (by default: a message on standard error, then abort
+// in builds with assertions). Locks of the same rank may be held together
+// (several engine locks); unranked locks are not checked; try_lock() never
+// is, since it cannot deadlock.
 //
 // Threading: every member may be called from any thread.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 namespace brennot::platform {
 
+enum class LockRank : int {
+    None = 0,        // not checked
+    Engine = 10,     // one per source engine
+    RigFirst = 12,   // the camera rig's calibration state, first lock
+    RigSecond = 13,  // and second lock
+    Recorder = 20,   // one per recorder
+    TriggerBox = 20, // the trigger and photometry box
+    Leaf = 100,      // locks under which no other ranked lock is taken
+};
+
 class RecursiveLock {
 public:
-    RecursiveLock() = default;
+    explicit RecursiveLock(LockRank rank = LockRank::None, const char* name = nullptr)
+        : rank_(rank), name_(name) {}
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
-    void lock() {
-        mutex_.lock();
-        enter();
-    }
-    bool try_lock() {
-        if (!mutex_.try_lock()) return false;
-        enter();
-        return true;
-    }
-    void unlock() {
-        if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
-        mutex_.unlock();
-    }
+    void lock();
+    bool try_lock();
+    void unlock();
 
     /// True when the calling thread holds the lock (for assertions).
     bool heldByCurrentThread() const {
         return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
-    /// How many times the owning thread has locked it; only meaningful for
-    /// the owner.
+    /// How many times the calling thread holds it (0 when it does not).
     int depth() const { return heldByCurrentThread() ? depth_ : 0; }
+    LockRank rank() const { return rank_; }
+    const char* name() const { return name_ ? name_ : "unnamed lock"; }
+
+    /// Replaces what happens on a lock-order violation (tests); the handler
+    /// gets the lock being taken and the higher-ranked lock already held.
+    /// An empty function restores the default.
+    static void setLockOrderHandler(std::function<void(const RecursiveLock& taking, const RecursiveLock& held)> h);
 
 private:
-    void enter() {
-        if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
+    void enter();
+    void checkOrder() const;
 
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     int depth_ = 0;  // guarded by mutex_
+    const LockRank rank_;
+    const char* const name_;
 };
 
 }  // namespace brennot::platform
