@@ -92,6 +92,14 @@ void BuildHalfArenaMask(const cv::Mat& full, cv::Mat& half) {
     }
 }
 
+bool RebuildArenaMasks(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, cv::Mat& half8,
+                       const ArenaMaskValues& values) {
+    if (!isMask8(mask8)) return false;
+    const bool valid = BuildArenaMask(arena, mask8, mask32, values);
+    BuildHalfArenaMask(mask8, half8);
+    return valid;
+}
+
 void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskValues& values) {
     if (!isMask8(zoneMask8)) return;
     zoneMask8.setTo(0);

@@ -41,6 +41,12 @@ bool BuildArenaMask(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, con
 /// x < width / 2 and y < height / 2. `half` is (re)allocated as needed.
 void BuildHalfArenaMask(const cv::Mat& full, cv::Mat& half);
 
+/// The whole arena step of a change of the arena: BuildArenaMask, then the
+/// half-size mask from the new 8-bit mask. Nothing when the 8-bit mask is
+/// empty. Returns the arena-valid flag.
+bool RebuildArenaMasks(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, cv::Mat& half8,
+                       const ArenaMaskValues& values = {});
+
 /// Clears the zone mask (CV_8UC1) and fills the region of every zone in
 /// list order; later zones overwrite earlier ones where their runs overlap.
 void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskValues& values = {});

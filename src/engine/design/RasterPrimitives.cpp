@@ -161,6 +161,8 @@ void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int 
         y1 = halveInt(y1);
         x2 = halveInt(x2);
         y2 = halveInt(y2);
+        // Half size throughout, but a line never vanishes.
+        if (thickness > 1) thickness = halveInt(thickness);
     }
     // A line wider than the mask looks the same as one just as wide; the bound
     // keeps a damaged line width from looping for ever.

@@ -42,7 +42,8 @@ void ClipSegment(SegmentEnd& p1, SegmentEnd& p2, int width, int height);
 
 /// A line `thickness` pixels wide with round caps of radius thickness / 2,
 /// made of offset copies of the segment, each clipped and drawn. Nothing
-/// when `skip` is set.
+/// when `skip` is set. With `halve`, the thickness is halved too (but stays
+/// at least 1).
 void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
                    int thickness, std::uint32_t value, bool skip, bool halve);
 

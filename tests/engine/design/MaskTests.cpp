@@ -49,7 +49,7 @@ TEST(ArenaMasks, RectangleWithHoleHasExactBounds) {
     EXPECT_EQ(count, 91 * 70 - 21 * 20);
 
     cv::Mat half;
-    design::BuildHalfArenaMask(m8, half);
+    EXPECT_TRUE(design::RebuildArenaMasks(arena.get(), m8, &m32, half));
     ASSERT_EQ(half.size(), cv::Size(64, 48));
     EXPECT_EQ(half.at<std::uint8_t>(5, 5), 0xFF);   // (10, 10)
     EXPECT_EQ(half.at<std::uint8_t>(20, 25), 0x00); // (50, 40), the hole
