@@ -499,12 +499,12 @@ AviWriteStatus AviWriter::Close() {
     AviWriteStatus result = AviWriteStatus::Ok;
     if (st->file) {
         // A failed frame may have left bytes past the last whole frame: the
-        // indexes go in their place.
-        if (st->position != st->lastPosition) {
-            st->ioError = false;
-            st->position = st->lastPosition;
-            st->seekTo(st->position);
-        }
+        // indexes go in their place. After a write error the file is still
+        // finished as far as the disk allows.
+        std::clearerr(st->file);
+        st->ioError = false;
+        st->position = st->lastPosition;
+        st->seekTo(st->position);
         st->closeSegment();
         st->patchCode(st->odmlCodePos, "LIST");
         st->patchU32(st->odmlCodePos + 20, st->totalFrames);

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace brennot::video {
 namespace {
 
@@ -439,6 +443,54 @@ TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused) {
     ASSERT_EQ(r.ReadFrameData(data, len, 12), VideoReadStatus::Ok);
     ASSERT_EQ(len, 37);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 37, DataRecord(12, 37).begin()));
+}
+
+}  // namespace
+}  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable) {
+    TempDir dir("fulldisk");
+    const auto path = dir / "rec.avi";
+    Layout layout;
+    const std::vector<std::uint8_t> zvst = SettingsBlock(33);
+    AviWriter w;
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, layout.zvdn,
+                     static_cast<std::uint32_t>(layout.h.frameRecordSize())),
+              AviWriteStatus::Ok);
+    // The file may not grow past 300,000 bytes, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 300000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    AviWriteStatus status = AviWriteStatus::Ok;
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int i = 0; i < 200 && status == AviWriteStatus::Ok; ++i) {
+        const auto uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
+        records.push_back(layout.Record(i));
+        status = w.WriteFrame(uyvy, records.back());
+    }
+    const std::uint32_t written = w.FrameCount();
+    w.Close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_EQ(status, AviWriteStatus::WriteError);
+    EXPECT_FALSE(w.LastError().empty());
+    ASSERT_GT(written, 5u);
+
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    ASSERT_EQ(r.GetFrameCount(), static_cast<int>(written));
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    for (int n : {0, static_cast<int>(written) - 1}) {
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok);
+        ASSERT_EQ(len, 76);
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, records[n].begin()));
+    }
 }
 
 }  // namespace
