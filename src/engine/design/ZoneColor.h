@@ -34,24 +34,11 @@ struct DrawPalette {
 
 namespace design {
 
-/// Hue, lightness and saturation on the 0-240 scale of the Windows colour
-/// functions (hue 160 for greys).
-struct Hls240 {
-    int hue = 0;
-    int lightness = 0;
-    int saturation = 0;
-};
-Hls240 RgbToHls240(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-void Hls240ToRgb(const Hls240& hls, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
-
-/// The lighter companion of a colour used for fills: lightness times 1.2
-/// when above 160, else times 1.5 (truncated), at most 240, same hue and
-/// saturation. Alpha of the result is 255.
+/// The lighter companion of a colour used for fills (the program's lighter
+/// shade: same hue and saturation, raised lightness). Alpha is 255.
 ZoneColor LighterColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-/// Random colours from the C library's generator (std::rand, 0..32767 as on
-/// the original platform): each channel trunc(r x 255 / 32767), or, bright,
-/// 60 + trunc(r x 195 / 32767).
+/// Random colours for new zones: each channel 0..255, or 60..255 when bright.
 ZoneColor RandomColor();
 ZoneColor RandomBrightColor();
 

@@ -28,24 +28,10 @@ HZN_BasicZOI* addZone(HZN_Arena& arena, bool dynamic = false) {
     return arena.AddZone(std::move(z));
 }
 
-TEST(ArenaColors, LighterColorOnTheHlsScale) {
-    const design::Hls240 red = design::RgbToHls240(255, 0, 0);
-    EXPECT_EQ(red.hue, 0);
-    EXPECT_EQ(red.lightness, 120);
-    EXPECT_EQ(red.saturation, 240);
-    const design::Hls240 grey = design::RgbToHls240(128, 128, 128);
-    EXPECT_EQ(grey.saturation, 0);
-    EXPECT_EQ(grey.hue, 160);
+TEST(ArenaColors, FillsAreTheLighterCompanions) {
     EXPECT_EQ(design::LighterColor(255, 0, 0), ZoneColor::FromRgb(255, 128, 128));
     EXPECT_EQ(design::LighterColor(0, 255, 0), ZoneColor::FromRgb(128, 255, 128));
-    // Lightness above 160 grows by 1.2 and stops at 240 (white).
     EXPECT_EQ(design::LighterColor(230, 230, 230), ZoneColor::FromRgb(255, 255, 255));
-    // Round trip through the scale keeps a colour.
-    std::uint8_t r, g, b;
-    design::Hls240ToRgb(design::RgbToHls240(40, 120, 200), r, g, b);
-    EXPECT_NEAR(r, 40, 1);
-    EXPECT_NEAR(g, 120, 1);
-    EXPECT_NEAR(b, 200, 1);
 }
 
 TEST(ArenaColors, DefaultsOfArenaAndZone) {
@@ -65,7 +51,6 @@ TEST(ArenaColors, DefaultsOfArenaAndZone) {
 }
 
 TEST(ArenaColors, NewZoneColorsDifferFromOtherZonesAndBrightStaysAbove60) {
-    std::srand(7);
     HZN_Arena arena(0, "Arena");
     for (int i = 0; i < 40; ++i) {
         addZone(arena);
