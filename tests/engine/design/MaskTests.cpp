@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -202,6 +203,38 @@ TEST(ArenaDrawing, HalfSizeDrawingStaysInsideTheHalfMask) {
     for (const auto& z : arena->zones) z->Draw(buf.mask(), kW / 2, kH / 2, false, true, palette);
     EXPECT_EQ(buf.at(16, 27), arena->Zone(0)->fillColor.packed());  // (32, 55) halved
     EXPECT_EQ(buf.at(55, 22), 0u);                                  // the ring's hole
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+TEST(ArenaDrawing, PolygonBeingDrawnIsJoinedAndItsLastPointMarked) {
+    HZN_Arena arena(0, "Arena");
+    HZN_BasicZOI* zone = arena.AddZone(std::make_unique<HZN_BasicZOI>(0));
+    zone->lineWidth = 1;
+    design::AddShape(arena, *zone, kShapeRectangle, 10, 10, 5, 5, 0, 3);
+    zone->RebuildRegion();
+    auto* drawing = static_cast<HZN_FreehandShape*>(design::AddShape(arena, *zone, kShapePolygon, 0, 0, 0, 0, 0, 3));
+    drawing->AddPoint(30.7f, 20.2f);
+    drawing->AddPoint(50.9f, 20.9f);
+    IntMaskBuffer buf(64, 48);
+    DrawPalette palette;
+    zone->DrawEditing(buf.mask(), 64, 48, false, true, false, palette);
+    const std::uint32_t line = zone->outlineColor.packed();
+    EXPECT_EQ(buf.at(40, 20), line);                        // the joining line, points floored
+    EXPECT_EQ(buf.at(5, 10), line);                         // the finished rectangle's outline
+    EXPECT_EQ(buf.at(50, 20), palette.handleFill.packed()); // inside the mark of the last point
+    EXPECT_EQ(buf.at(53, 21), line);                        // the mark's ring
+    buf.fill(0);
+    zone->DrawVertexHandle(buf.mask(), 64, 48, 0, 2, false, palette);  // corner (5, 5)
+    EXPECT_EQ(buf.at(5, 5), palette.handleFill.packed());
+    buf.fill(0);
+    zone->DrawVertexHandle(buf.mask(), 64, 48, -1, 0, false, palette);
+    zone->DrawVertexHandle(buf.mask(), 64, 48, 0, 99, false, palette);
+    EXPECT_EQ(std::count(buf.data().begin(), buf.data().end(), 0u), 64 * 48);
 }
 
 }  // namespace
