@@ -495,3 +495,56 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
 
 }  // namespace
 }  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked) {
+    // Every frame fills its own segment: noise coded as key frames only is
+    // larger than the segment limit.
+    TempDir dir("manysegments");
+    const auto path = dir / "rec.avi";
+    constexpr int w = 320, h = 240, frames = 1030;
+    AviWriterSettings s = AviWriterSettings::ForRecording(w, h, 30.0, 4);
+    s.bitRate = AviWriterSettings::kPhotometryBitRate;
+    s.keyFrameInterval = 1;
+    AviWriter writer;
+    writer.SetSegmentLimitForTesting(17500);
+    const std::vector<std::uint8_t> zvst = SettingsBlock(5), zvdn(8, 1);
+    ASSERT_EQ(writer.Open(path, s, zvst, zvdn, 12), AviWriteStatus::Ok);
+    std::mt19937 rng(11);
+    std::vector<std::vector<std::uint8_t>> noise(3, std::vector<std::uint8_t>(w * h * 2));
+    for (auto& f : noise) {
+        for (auto& b : f) b = static_cast<std::uint8_t>(rng());
+    }
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(writer.WriteFrame(noise[i % 3], DataRecord(i, 12)), AviWriteStatus::Ok) << i;
+    }
+    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+
+    const std::vector<std::uint8_t> f = ReadAll(path);
+    EXPECT_EQ(U32At(f, 224), 1021u) << "the super index is full";
+    ReadOnlyFile file;
+    std::string err;
+    ASSERT_TRUE(file.Open(path, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(file), 0);
+    idx.BuildFrameTable(file);
+    EXPECT_EQ(idx.indexedSegments, 1021u);
+    EXPECT_GE(idx.walkedSegments, 1u);
+    ASSERT_EQ(idx.frames.size(), static_cast<std::size_t>(frames));
+
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    r.SetDataRecordSize(12);
+    std::vector<std::uint8_t> frame(w * h * 3), data(16);
+    for (int n : {0, 1020, 1021, frames - 1}) {
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(len, 12);
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + 12, DataRecord(n, 12).begin())) << n;
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
