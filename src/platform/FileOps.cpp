@@ -120,7 +120,13 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     }
     const auto folder = target_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = folder / ("." + target_.filename().string() + "." + randomSuffix() + ".tmp");
+        // Hidden, next to the target (so the rename stays on one file system).
+        std::string name(1, '.');
+        name += target_.filename().string();
+        name += '.';
+        name += randomSuffix();
+        name += ".tmp";
+        auto candidate = folder / name;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;

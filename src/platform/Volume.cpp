@@ -103,7 +103,7 @@ std::optional<VolumeInfo> realQuery(const std::filesystem::path& folder, std::st
         return std::nullopt;
     }
     if (!S_ISDIR(st.st_mode)) {
-        setError(error, "\"" + folder.string() + "\" is not a folder");
+        setError(error, "cannot query the volume of \"" + folder.string() + "\": not a folder");
         return std::nullopt;
     }
     struct statvfs vfs {};
