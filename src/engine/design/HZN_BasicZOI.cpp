@@ -137,6 +137,10 @@ void HZN_BasicZOI::UpdateFrameBounds(int frameWidth, int frameHeight) {
     boundsBottom = std::min(TruncToInt32(std::floor(maxY)), frameHeight - 1);
     boundsLeft = std::max(TruncToInt32(std::floor(minX)), 0);
     boundsTop = std::max(TruncToInt32(std::floor(minY)), 0);
+    // A region wholly outside the frame has no box in it; inverted bounds
+    // would hand the trackers an image region of negative size.
+    if (boundsLeft > boundsRight || boundsTop > boundsBottom)
+        boundsRight = boundsBottom = boundsLeft = boundsTop = -1;
 }
 
 bool HZN_BasicZOI::HasPositiveBounds() const {

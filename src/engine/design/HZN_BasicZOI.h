@@ -75,7 +75,8 @@ public:
     void RebuildRegion();
     /// Label records, centre and the eight handles from the outer contours.
     void UpdateHandles();
-    /// The region's handle box clamped to the frame; all -1 for an empty region.
+    /// The region's handle box clamped to the frame; all -1 for an empty
+    /// region or one that lies wholly outside the frame.
     void UpdateFrameBounds(int frameWidth, int frameHeight);
     /// True when all four bounds are greater than 0.
     bool HasPositiveBounds() const;

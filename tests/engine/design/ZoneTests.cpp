@@ -161,6 +161,11 @@ TEST(ZoneRegion, FrameBoundsClampToTheFrame) {
     EXPECT_EQ(z->boundsRight, 30);
     EXPECT_EQ(z->boundsBottom, 479);
     EXPECT_FALSE(z->HasPositiveBounds());
+    auto outside = zoneOf(list(box(700, 10, 720, 30)));
+    outside->UpdateFrameBounds(640, 480);
+    EXPECT_EQ(outside->boundsLeft, -1);
+    EXPECT_EQ(outside->boundsRight, -1);
+    EXPECT_FALSE(outside->HasPositiveBounds());
     auto inner = zoneOf(list(box(5, 5, 30, 30)));
     inner->UpdateFrameBounds(640, 480);
     EXPECT_TRUE(inner->HasPositiveBounds());
