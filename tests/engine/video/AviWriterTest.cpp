@@ -321,6 +321,13 @@ TEST(AviWriterTest, RefusesBadInputWithoutEndingTheProcess) {
         odd.width = 641;
         EXPECT_EQ(w.Open(dir / "odd.avi", odd, zvst, zvdn, 8), AviWriteStatus::BadSettings);
         EXPECT_FALSE(std::filesystem::exists(dir / "odd.avi"));
+        // The encoder itself refuses 8192 pixels: an error, not an exit.
+        AviWriterSettings wide = s;
+        wide.width = 8192;
+        wide.height = 16;
+        EXPECT_EQ(w.Open(dir / "wide.avi", wide, zvst, zvdn, 8), AviWriteStatus::EncoderError);
+        EXPECT_FALSE(w.IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(dir / "wide.avi"));
     }
     {
         AviWriter w;
