@@ -56,7 +56,7 @@ inline bool RegionValid(const void* p, int step, int width, int height, int byte
 template <class RowFn>
 int ForRows(int width, int height, RowFn&& rowFn) {
     if (width == 0 || height == 0) return 0;
-    return ParallelImageOps::RunStrips(height, [&](int first, int rows) {
+    return ParallelImageOps::RunStripsSized(height, static_cast<long long>(width) * height, [&](int first, int rows) {
         for (int y = first; y < first + rows; ++y) rowFn(y);
         return 0;
     });
@@ -137,9 +137,9 @@ void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, 
     }
 }
 
-int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx) {
+int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads) {
     if (height <= 0) return 0;
-    const int threads = std::min(ThreadCount(), height);
+    const int threads = std::min({ThreadCount(), height, maxThreads});
     if (threads <= 1) return fn(ctx, 0, height) == 0 ? 0 : -2;
     int status[kMaxThreads] = {};
 #pragma omp parallel for num_threads(threads) schedule(static, 1)

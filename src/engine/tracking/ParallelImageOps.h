@@ -61,8 +61,15 @@ public:
     /// and joins them; 0 when every kernel returned 0, else -2.
     template <class Kernel>
     static int RunStrips(int height, Kernel&& kernel) {
-        return RunStripsImpl(height, &CallKernel<Kernel>, &kernel);
+        return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, 1 << 30);
     }
+    /// The same, but a region of fewer than kMinParallelBytes bytes runs as one
+    /// strip on the calling thread: waking the team costs more than it saves.
+    template <class Kernel>
+    static int RunStripsSized(int height, long long bytes, Kernel&& kernel) {
+        return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, bytes < kMinParallelBytes ? 1 : 1 << 30);
+    }
+    static constexpr long long kMinParallelBytes = 96 * 1024;
 
     static int Copy(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height);
     /// dst = dst AND src.
@@ -104,7 +111,7 @@ private:
     static int CallKernel(void* ctx, int firstRow, int rows) {
         return (*static_cast<Kernel*>(ctx))(firstRow, rows);
     }
-    static int RunStripsImpl(int height, KernelFn fn, void* ctx);
+    static int RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads);
 };
 
 } // namespace brennot

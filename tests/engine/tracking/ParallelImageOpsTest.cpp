@@ -107,7 +107,7 @@ TEST(ParallelImageOps, AnyFailingStripFailsTheOperation) {
 }
 
 TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount) {
-    const int rows = 37, cols = 29; // odd sizes; ROI inside a larger image
+    const int rows = 301, cols = 337; // odd sizes, above the one-strip limit; ROI inside a larger image
     cv::Mat a = RandomImage(rows + 4, cols + 6, CV_8UC1, 1);
     cv::Mat b = RandomImage(rows + 4, cols + 6, CV_8UC1, 2);
     cv::Mat c4 = RandomImage(rows, cols, CV_8UC4, 3);
