@@ -372,6 +372,27 @@ TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData) {
     }
 }
 
+TEST(VideoFileReaderTest, HugeChunkBeforeTheMovieDataMarksTheRecordingDamaged) {
+    TempDir dir("hugechunk");
+    const auto path = dir / "rec.avi";
+    const Recording rec = Record(path, 3);
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    // A foreign chunk of 1,000,002 bytes between the private list and the
+    // OpenDML header.
+    const std::size_t at = 220 + 16372 + 20 + rec.zvst.size() + 8 + rec.zvdn.size();
+    std::vector<std::uint8_t> chunk = {'a', 'b', 'c', 'd', 0, 0, 0, 0};
+    PutU32(chunk, 4, 1000002);
+    chunk.resize(8 + 1000002, 0x55);
+    bytes.insert(bytes.begin() + static_cast<long>(at), chunk.begin(), chunk.end());
+    const auto copy = dir / "huge.avi";
+    WriteAll(copy, bytes);
+    VideoFileReader r(copy, 0);
+    EXPECT_TRUE(r.HasRecordedData());
+    EXPECT_EQ(r.GetResults().chunkWalk, -1);
+    EXPECT_FALSE(r.IsOpened());
+    EXPECT_NE(r.GetError().find("abcd"), std::string::npos) << r.GetError();
+}
+
 TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame) {
     TempDir dir("badindex");
     const auto path = dir / "rec.avi";
