@@ -118,6 +118,12 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
         fail("cannot save to \"" + target_.string() + "\": no file name");
         return;
     }
+    // Replacing a symbolic link replaces the file it points to; the link stays.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target_, ec)) {
+        auto resolved = std::filesystem::weakly_canonical(target_, ec);
+        if (!ec) target_ = std::move(resolved);
+    }
     const auto folder = target_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Hidden, next to the target (so the rename stays on one file system).

@@ -55,6 +55,7 @@ public:
     void discard();
 
     bool ok() const { return failed_.empty(); }
+    /// The file replaced: the given path, or the file it links to.
     const std::filesystem::path& target() const { return target_; }
     const std::filesystem::path& temporaryPath() const { return temp_; }
 

@@ -78,6 +78,15 @@ TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary) {
     EXPECT_EQ(readFileText(dir / "fresh.bin"), std::string("\0\1\2", 3));
 }
 
+TEST(FileOps, ReplacingALinkReplacesTheFileItPointsTo) {
+    TempDir dir;
+    writeFileText(dir / "real.ini", "old");
+    std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
+    ASSERT_TRUE(replaceFileContents(dir / "link.ini", std::string_view("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(readFileText(dir / "real.ini"), "new");
+}
+
 TEST(FileOps, ReplacementIntoMissingFolderFailsWithMessage) {
     TempDir dir;
     std::string error;
