@@ -10,6 +10,8 @@ namespace brennot {
 bool ChannelEngine::OpenVideoFile()
 {
     std::lock_guard<ChannelEngine> guard(*this);
+    // The source plays the file its path names, or none.
+    CloseVideoFile();
     const FileFrameReaderFactory& factory = context_.FileReaderFactory();
     if (videoFilePath_.empty() || !factory) return false;
     std::string error;

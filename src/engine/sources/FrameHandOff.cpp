@@ -1,0 +1,194 @@
+#include "engine/sources/FrameHandOff.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+
+namespace brennot {
+
+using namespace std::chrono_literals;
+
+namespace {
+// File threads wake this often to notice a shutdown.
+constexpr auto kFileWaitStep = 100ms;
+}  // namespace
+
+FrameHandOff::FrameHandOff(SourceChannels& channels) : channels_(channels) {}
+
+FrameHandOff::~FrameHandOff() { Shutdown(); }
+
+bool FrameHandOff::CameraUsable(int index) const
+{
+    const SourceChannel* s = channels_.Slot(index);
+    return s && s->Engine() && (s->HasConnectedCamera() || s->IsVirtualCamera());
+}
+
+bool FrameHandOff::StartCameraFrameThread(int index)
+{
+    if (index < 0 || index >= SourceChannels::kSlots || stopping_) return false;
+    if (channels_.VideoConfiguration() != kVideoConfigCameras || !CameraUsable(index)) return false;
+    Slot& slot = slots_[Clamp(index)];
+    if (slot.capture.joinable()) return true;
+    return slot.capture.start("capture-" + std::to_string(index), [this, index] { CaptureLoop(index); },
+                              platform::ThreadPriority::TimeCritical);
+}
+
+CameraImageCallback FrameHandOff::ImageCallbackFor(int cameraIndex)
+{
+    return [this, cameraIndex](const CameraImage& image) { OnCameraImage(cameraIndex, image); };
+}
+
+void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
+{
+    const SourceChannel* source = channels_.Slot(cameraIndex);
+    if (!source || !source->HasConnectedCamera()) return;
+    if (channels_.AnyCaptureShutdownGate() || channels_.VideoConfiguration() != kVideoConfigCameras) return;
+    if (channels_.AnyGateSet(cameraIndex)) return;
+    if (image.data == nullptr || image.rows <= 0 || image.columns <= 0) return;
+
+    // In a photometry rig camera 1 carries two excitation channels; bit 28
+    // tells them apart.
+    int target = cameraIndex;
+    if (cameraIndex == 1 && channels_.IsPhotometrySourceAt(1))
+        target = (image.gpioPinState & kGpioStrobeBit) ? 1 : SourceChannel::kVirtualCameraSlot;
+    SourceChannel* targetSource = channels_.Slot(target);
+    if (!targetSource || !targetSource->Engine()) return;
+
+    ChannelEngine& engine = *targetSource->Engine();
+    std::lock_guard<ChannelEngine> guard(engine);
+    CameraFrame& record = records_[Clamp(target)];
+    const std::size_t bytes = static_cast<std::size_t>(image.rows) * static_cast<std::size_t>(image.columns);
+    if (bytes > record.image.size()) {
+        ++record.oversizedImages;
+        return;
+    }
+    std::memcpy(record.image.data(), image.data, bytes);
+    record.rows = image.rows;
+    record.columns = image.columns;
+    record.timeStamp = image.timeStamp;
+    record.frameCounter = image.frameCounter;
+    record.gpioPinState = image.gpioPinState;
+    record.fresh = true;
+    slots_[Clamp(target)].frameReady.set();
+}
+
+void FrameHandOff::CaptureLoop(int index)
+{
+    Slot& slot = slots_[Clamp(index)];
+    while (!stopping_) {
+        const auto timeout = std::chrono::milliseconds(std::max(1, channels_.CameraWaitTimeoutMs()));
+        const bool signalled = slot.frameReady.wait(timeout);
+        if (stopping_) break;
+        SourceChannel* source = channels_.Slot(index);
+        const bool usable = !channels_.IsGateSet(kGateShutdown, index) && CameraUsable(index);
+        if (!signalled) {
+            // A camera that stopped delivering: nothing new to hand over.
+            if (usable && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
+                slot.timeouts.fetch_add(1);
+                if (!slot.silenceReported.exchange(true))
+                    channels_.Context().Post(engine_message::kCameraSilent, static_cast<std::uint64_t>(index),
+                                             channels_.CameraWaitTimeoutMs());
+            }
+            continue;
+        }
+        if (!usable) {
+            slot.frameReady.reset();
+            continue;
+        }
+        ChannelEngine& engine = *source->Engine();
+        std::lock_guard<ChannelEngine> guard(engine);
+        CameraFrame& record = records_[Clamp(index)];
+        if (record.fresh && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
+            record.fresh = false;
+            slot.silenceReported = false;
+            engine.OnCameraFrame(record.image.data(), record.frameCounter, record.timeStamp, record.gpioPinState);
+            slot.handedOver.fetch_add(1);
+        }
+        slot.frameReady.reset();
+    }
+}
+
+bool FrameHandOff::StartFileFrameThreads()
+{
+    if (fileThreadsStarted_ || stopping_) return fileThreadsStarted_;
+    showFileFrame_.reset();
+    for (int i = 0; i < channels_.SourceCount(); ++i) {
+        if (!slots_[Clamp(i)].file.start("playback-" + std::to_string(i), [this, i] { FileLoop(i); })) return false;
+    }
+    fileThreadsStarted_ = true;
+    return true;
+}
+
+std::uint32_t FrameHandOff::OpenFileMask() const
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < SourceChannels::kSlots; ++i) {
+        const SourceChannel* s = channels_.Slot(i);
+        if (s && s->Engine() && s->Engine()->IsFileOpen()) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void FrameHandOff::RestartPlayback()
+{
+    for (Slot& slot : slots_) slot.showFile.reset();
+    barrier_.Reset(OpenFileMask());
+}
+
+void FrameHandOff::ReleaseFileFrame(int index)
+{
+    if (index >= 0 && index < SourceChannels::kSlots) slots_[Clamp(index)].showFile.set();
+}
+
+void FrameHandOff::FileLoop(int index)
+{
+    Slot& slot = slots_[Clamp(index)];
+    while (!stopping_) {
+        if (!showFileFrame_.wait(kFileWaitStep)) continue;
+        if (!slot.showFile.wait(kFileWaitStep)) continue;
+        if (stopping_ || !barrier_.BeginFrame(index)) break;
+        SourceChannel* source = channels_.Slot(index);
+        if (!source || !source->Engine()) {
+            barrier_.Leave(index);
+            continue;
+        }
+        ChannelEngine& engine = *source->Engine();
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            if (!engine.IsFileOpen()) {
+                barrier_.Leave(index);
+                continue;
+            }
+            engine.OnFileFrame();
+        }
+        slot.fileFrames.fetch_add(1);
+        barrier_.FrameShown(index);
+    }
+}
+
+void FrameHandOff::Shutdown()
+{
+    channels_.ShutDownCaptureGates();
+    // No callback may run once the threads are gone.
+    for (int i = 0; i < SourceChannels::kSlots; ++i)
+        if (SourceChannel* s = channels_.Slot(i); s && s->Camera()) s->StopCameraCapture();
+    stopping_ = true;
+    barrier_.Cancel();
+    showFileFrame_.set();
+    for (Slot& slot : slots_) {
+        slot.frameReady.set();
+        slot.showFile.set();
+    }
+    for (Slot& slot : slots_) {
+        slot.capture.join();
+        slot.file.join();
+    }
+}
+
+}  // namespace brennot

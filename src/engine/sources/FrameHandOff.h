@@ -1,0 +1,107 @@
+#pragma once
+// The threads that carry frames to the engines: one capture thread per
+// camera source, one file-playback thread per source slot, the frame
+// records the camera callbacks fill and the barrier of file playback.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/sources/CameraBackend.h"
+#include "engine/sources/CameraFrame.h"
+#include "engine/sources/FileFrameBarrier.h"
+#include "platform/Event.h"
+#include "platform/Thread.h"
+
+namespace brennot {
+
+class SourceChannels;
+
+/// Frame hand-off for all source slots.
+///
+/// Live frames: a camera's image callback (on the camera layer's thread)
+/// copies the image into its slot's CameraFrame under that slot's engine
+/// lock and signals the slot's frame event; camera 1 sends the images of a
+/// photometry rig with GPIO bit 28 clear to slot 3. The slot's capture
+/// thread (time-critical) waits for the event with the capture time-out
+/// and hands each new image to ChannelEngine::OnCameraFrame under the
+/// engine lock, exactly once. A time-out hands nothing over: it is counted,
+/// and the first time-out of a silence posts kCameraSilent once.
+///
+/// File frames: the playback timer releases the slots with an open file
+/// each tick; each slot's file thread then waits at the barrier until all
+/// playing slots have shown the previous frame, and calls
+/// ChannelEngine::OnFileFrame under the engine lock.
+///
+/// Threading: the capture and file threads run until Shutdown (called by
+/// the destructor at the latest), which must come before the sources are
+/// destroyed. Everything else may be called from the user-interface thread
+/// or the playback timer; the counters from any thread.
+class FrameHandOff {
+public:
+    explicit FrameHandOff(SourceChannels& channels);
+    /// Runs Shutdown.
+    ~FrameHandOff();
+    FrameHandOff(const FrameHandOff&) = delete;
+    FrameHandOff& operator=(const FrameHandOff&) = delete;
+
+    CameraFrame& Record(int index) { return records_[Clamp(index)]; }
+
+    /// Starts the capture thread of a camera source (once) when the video
+    /// configuration is cameras and the source has a connected or virtual
+    /// camera. False when the thread could not be created.
+    bool StartCameraFrameThread(int index);
+    /// The image callback that camera `cameraIndex` captures into.
+    CameraImageCallback ImageCallbackFor(int cameraIndex);
+    void OnCameraImage(int cameraIndex, const CameraImage& image);
+
+    /// Starts the file threads of every slot below the source count (once).
+    bool StartFileFrameThreads();
+    /// After files were (re)opened: the barrier starts over with the slots
+    /// that have an open file.
+    void RestartPlayback();
+    /// The playback timer's tick: begin, release each playing slot, end.
+    void BeginPlaybackTick() { showFileFrame_.reset(); }
+    void ReleaseFileFrame(int index);
+    void EndPlaybackTick() { showFileFrame_.set(); }
+    FileFrameBarrier& Barrier() { return barrier_; }
+    /// Slots that have an open file, as a bit mask.
+    std::uint32_t OpenFileMask() const;
+
+    /// Sets the shutdown gates, stops every camera's capture and stops and
+    /// joins every thread. Safe to repeat.
+    void Shutdown();
+
+    std::uint64_t CaptureTimeouts(int index) const { return slots_[Clamp(index)].timeouts.load(); }
+    std::uint64_t FramesHandedOver(int index) const { return slots_[Clamp(index)].handedOver.load(); }
+    std::uint64_t FileFramesShown(int index) const { return slots_[Clamp(index)].fileFrames.load(); }
+    bool IsCaptureThreadRunning(int index) const { return slots_[Clamp(index)].capture.joinable(); }
+
+private:
+    struct Slot {
+        platform::Event frameReady{platform::EventReset::Manual};
+        platform::Event showFile{platform::EventReset::Auto};
+        platform::Thread capture;
+        platform::Thread file;
+        std::atomic<std::uint64_t> timeouts{0};
+        std::atomic<std::uint64_t> handedOver{0};
+        std::atomic<std::uint64_t> fileFrames{0};
+        std::atomic<bool> silenceReported{false};
+    };
+
+    static std::size_t Clamp(int index) { return index < 0 ? 0u : (index >= 8 ? 7u : static_cast<std::size_t>(index)); }
+    void CaptureLoop(int index);
+    void FileLoop(int index);
+    bool CameraUsable(int index) const;
+
+    SourceChannels& channels_;
+    std::array<CameraFrame, 8> records_{};
+    std::array<Slot, 8> slots_{};
+    platform::Event showFileFrame_{platform::EventReset::Manual};
+    FileFrameBarrier barrier_;
+    std::atomic<bool> stopping_{false};
+    bool fileThreadsStarted_ = false;
+};
+
+}  // namespace brennot

@@ -1,0 +1,96 @@
+#pragma once
+// A camera bus with simulated cameras: each delivers the synthetic scene (a
+// dark ellipse moving over a light background) at its frame rate, with
+// deterministic frame counters and GPIO words. Lets the whole live frame
+// path run on any machine.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/sources/CameraBackend.h"
+#include "platform/Thread.h"
+
+namespace brennot {
+
+/// One simulated camera. Its state is shared between the bus and every
+/// connection to it; the controls may be used from any thread.
+class SimulatedCamera {
+public:
+    struct Description {
+        std::string modelName;
+        int serialNumber = 0;
+        int framesPerSecond = 30;
+        /// First frame counter delivered after StartCapture.
+        std::uint32_t firstCounter = 0;
+        /// Bit 28 of the GPIO word alternates frame by frame (a camera
+        /// shared by two excitation channels); otherwise it stays clear.
+        bool alternateChannelBit = false;
+        /// The camera cannot be connected.
+        bool failsToConnect = false;
+    };
+
+    explicit SimulatedCamera(Description description);
+    ~SimulatedCamera();
+
+    const Description& description() const { return description_; }
+    /// Image size of the current image mode.
+    int Width() const { return width_.load(); }
+    int Height() const { return height_.load(); }
+
+    /// A silent camera keeps capturing but delivers nothing (no trigger).
+    void SetSilent(bool silent) { silent_ = silent; }
+    bool IsSilent() const { return silent_.load(); }
+    /// Bit 29 of the GPIO word (the trigger-line input).
+    void SetTriggerLine(bool high) { triggerLine_ = high; }
+    void SetFramesPerSecond(int fps) { fps_ = fps < 1 ? 1 : fps; }
+
+    std::uint64_t FramesDelivered() const { return delivered_.load(); }
+    bool IsCapturing() const { return capturing_.load(); }
+
+    // Used by the connection.
+    bool GetImageModeInfo(int mode, ImageModeInfo* info) const;
+    bool SetImageMode(const ImageModeSettings& settings);
+    bool StartCapture(CameraImageCallback callback);
+    void StopCapture();
+
+private:
+    void Run();
+    std::uint32_t GpioWord(std::uint32_t counter) const;
+
+    Description description_;
+    std::atomic<int> width_{640};
+    std::atomic<int> height_{480};
+    std::atomic<int> fps_{30};
+    std::atomic<bool> silent_{false};
+    std::atomic<bool> triggerLine_{false};
+    std::atomic<bool> capturing_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> delivered_{0};
+    std::mutex captureMutex_;
+    CameraImageCallback callback_;
+    platform::Thread thread_;
+};
+
+/// A bus of simulated cameras, in bus order.
+class SimulatedCameraBackend : public CameraBackend {
+public:
+    /// Adds a camera; returns its bus index.
+    int AddCamera(SimulatedCamera::Description description);
+    /// The bus cannot be asked (CameraCount fails).
+    void SetBusFailure(bool failing) { busFailure_ = failing; }
+    SimulatedCamera& Camera(int busIndex) { return *cameras_.at(static_cast<std::size_t>(busIndex)); }
+
+    std::optional<int> CameraCount() override;
+    std::unique_ptr<CameraConnection> Connect(int busIndex) override;
+
+private:
+    std::vector<std::shared_ptr<SimulatedCamera>> cameras_;
+    bool busFailure_ = false;
+};
+
+}  // namespace brennot

@@ -1,0 +1,274 @@
+#include "engine/sources/SourceChannel.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/SourceChannels.h"
+
+namespace brennot {
+
+namespace {
+constexpr int kRecorderMaxFrameRate = 60;
+}
+
+SourceChannel::SourceChannel() = default;
+
+SourceChannel::~SourceChannel()
+{
+    if (camera_) camera_->Release();
+    camera_.reset();
+    if (engine_) engine_->Shutdown();
+    engine_.reset();
+}
+
+bool SourceChannel::Init(SourceChannels& owner, int frameWidth, int frameHeight, int index, int displayReduction)
+{
+    owner_ = &owner;
+    index_ = index;
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
+    displayReduction_ = std::max(1, displayReduction);
+    startDeferred_ = true;
+    viewWidth_ = frameWidth_ / displayReduction_;
+    viewHeight_ = frameHeight_ / displayReduction_;
+    engine_ = std::make_unique<ChannelEngine>(owner.Context());
+    if (!engine_->Init(index, frameWidth, frameHeight)) {
+        engine_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SourceChannel::SetSourceKind(int kind)
+{
+    inputKind_ = kind;
+    if (engine_) {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetSourceKind(kind);
+    }
+}
+
+void SourceChannel::SetSourceRole(int role)
+{
+    if (!engine_) return;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->SetSourceRole(role);
+}
+
+int SourceChannel::GetSourceRole() const { return engine_ ? engine_->GetSourceRole() : kRolePlain; }
+bool SourceChannel::IsBehaviorSource() const { return GetSourceRole() == kRoleBehavior; }
+bool SourceChannel::IsPhotometrySource() const { return GetSourceRole() == kRolePhotometry; }
+
+void SourceChannel::UpdateViewSize()
+{
+    viewWidth_ = engine_->GetFrameWidth() / displayReduction_;
+    viewHeight_ = engine_->GetFrameHeight() / displayReduction_;
+}
+
+void SourceChannel::PrepareEngineForCamera()
+{
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    UpdateViewSize();
+    engine_->SetFrameRate(std::min(camera_->GetFrameRate(), kRecorderMaxFrameRate));
+    engine_->SetCameraFrameSize(camera_->GetImageWidth(), camera_->GetImageHeight());
+    engine_->SetCameraRawSize(camera_->GetRawWidth(), camera_->GetRawHeight());
+    engine_->SetFirstFramePending();
+    engine_->ClearNoiseMeasure();
+    engine_->SetElapsedTime(0.0);
+    engine_->SetViewReset();
+}
+
+bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, FrameHandOff& handOff)
+{
+    if (!engine_) return false;
+    if (camera_) {
+        // Re-open: the engine adapts itself to the camera on the next frame.
+        if (!camera_->HasConnection()) return false;
+        PrepareEngineForCamera();
+        if (!camera_->IsCapturing()) camera_->StartCapture(handOff.ImageCallbackFor(index_));
+        return true;
+    }
+    camera_ = std::make_unique<CameraDevice>();
+    camera_->SetIndex(index_);
+    camera_->SetCameraCount(list.GetCameraCount());
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetProcessingMode(kModeStandard);
+        engine_->SetSourceRole(kRoleBehavior);
+    }
+    camera_->SetProcessingMode(kModeStandard);
+    if (!camera_->Connect(bus, list, handOff.Record(index_))) return false;
+    name_ = camera_->GetModelName();
+
+    int kind = kCameraNone;
+    if (camera_->IsFireflyMvColor()) kind = kCameraFireflyMvColor;
+    else if (camera_->IsFireflyMvMono()) kind = kCameraFireflyMvMono;
+    else if (camera_->IsGrasshopper3()) kind = kCameraGrasshopper3;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCameraModel(kind);
+        if (kind == kCameraGrasshopper3) engine_->SetSourceRole(kRolePhotometry);
+        // TODO(recorder): photometry sources record at 8,000,000 bit/s.
+    }
+    // TODO(camera properties): external trigger on GPIO 0.
+    if (index_ <= 2) camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
+    camera_->ApplyDefaults(list);
+    camera_->ConfigureImageMode();
+    if (cameraSettings_) ApplyFrameRate(cameraSettings_->frameRate);
+
+    PrepareEngineForCamera();
+    if (!handOff.StartCameraFrameThread(index_)) return false;
+    camera_->StartCapture(handOff.ImageCallbackFor(index_));
+    return true;
+}
+
+bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& handOff)
+{
+    if (!engine_) return false;
+    if (camera_) {
+        if (!camera_->IsVirtualGrasshopper3()) return false;
+        PrepareEngineForCamera();
+        return true;
+    }
+    camera_ = std::make_unique<CameraDevice>();
+    camera_->SetIndex(index_);
+    camera_->SetProcessingMode(kModeStandard);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetProcessingMode(kModeStandard);
+        engine_->SetSourceRole(kRoleBehavior);
+    }
+    if (!camera_->ConnectVirtual(list, handOff.Record(index_))) {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCameraModel(kCameraNone);
+        return false;
+    }
+    name_ = std::string(kVirtualGrasshopper3);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCameraModel(kCameraVirtualGrasshopper3);
+        engine_->SetSourceRole(kRolePhotometry);
+    }
+    camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
+    camera_->SetMaxFrameRate(60);
+    PrepareEngineForCamera();
+    // Its frames come from camera 1; it captures nothing itself.
+    return handOff.StartCameraFrameThread(index_);
+}
+
+bool SourceChannel::OpenFileSource()
+{
+    if (!engine_) return false;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->SetProcessingMode(kModeStandard);
+    if (engine_->GetVideoFileName().empty()) return false;
+    // The reader factory refuses a path that names no readable file.
+    return engine_->OpenVideoFile();
+}
+
+void SourceChannel::Reset(FrameHandOff* handOff)
+{
+    if (!engine_) return;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCoordsSendMode(1);
+        engine_->SetRecordDvtFile(false);
+        engine_->SetRecordAviFile(true);
+        engine_->SetSpeedAveragingInterval(0.0);
+    }
+    if (camera_) {
+        camera_->ApplyDefaults(CameraList{});
+        if (camera_->HasConnection()) SetChannelFrameRate(30, true);
+    }
+    switch (GetInputKind()) {
+    case kInputNone:
+        if (handOff) handOff->Barrier().Leave(index_);
+        break;
+    case kInputFile: {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetFilePosition(0);
+        engine_->SetLastFileFrame(-1);
+        break;
+    }
+    case kInputCamera: {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->CloseVideoFile();
+        break;
+    }
+    default: break;
+    }
+    // TODO(recorder, overlay, tracking): recording rate and quality, label
+    // texts and tracker defaults.
+}
+
+void SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight)
+{
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
+    viewWidth_ = viewWidth;
+    viewHeight_ = viewHeight;
+    if (!engine_) return;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->CreateFrameModel(index_, frameWidth, frameHeight);
+}
+
+void SourceChannel::ApplyFrameRate(int fps)
+{
+    if (!engine_) return;
+    if (GetInputKind() == kInputFile) {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetFrameRate(fps);
+        return;
+    }
+    if (!camera_) return;
+    SetChannelFrameRate(fps, false);
+    if (fps > 30 && camera_->IsFireflyMv()) SetChannelFrameRate(fps, true);
+}
+
+void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
+{
+    (void)applyShutterLimit;  // TODO(camera properties): the shutter limit
+    if (!camera_ || !engine_) return;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    if (engine_->IsRecorderWriting()) return;  // the rate cannot change while recording
+    fps = std::max(fps, 1);
+    if (fps == camera_->GetFrameRate()) return;
+    fps = std::min(fps, camera_->GetMaxFrameRate());
+    camera_->SetFrameRate(fps);
+    engine_->SetFirstFramePending();
+    engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
+    engine_->SetElapsedTime(0.0);
+    // TODO(events): reset the events for the new rate.
+    if (index_ == 0 && owner_) owner_->SetCameraWaitTimeoutForRate(fps);
+}
+
+void SourceChannel::StartCameraCapture(FrameHandOff& handOff)
+{
+    if (camera_ && !camera_->IsCapturing()) camera_->StartCapture(handOff.ImageCallbackFor(index_));
+}
+
+void SourceChannel::StopCameraCapture()
+{
+    if (camera_) camera_->StopCapture();
+}
+
+bool SourceChannel::HasConnectedCamera() const { return camera_ && camera_->HasConnection(); }
+bool SourceChannel::IsVirtualCamera() const { return camera_ && camera_->IsVirtualGrasshopper3(); }
+bool SourceChannel::IsFireflyMvColor() const { return camera_ && camera_->IsFireflyMvColor(); }
+bool SourceChannel::IsFireflyMvMono() const { return camera_ && camera_->IsFireflyMvMono(); }
+int SourceChannel::GetCameraSerialNumber() const { return camera_ ? camera_->GetSerialNumber() : 0; }
+
+int SourceChannel::GetSyncPulseInterval() const { return engine_ ? engine_->GetSyncPulseInterval() : 0; }
+
+void SourceChannel::SetSyncPulseEveryNthFrame(int n)
+{
+    if (!engine_) return;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->SetSyncPulseEveryNthFrame(n);
+}
+
+}  // namespace brennot

@@ -1,0 +1,118 @@
+#pragma once
+// One video source: its engine, its camera and its display name.
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace brennot {
+
+class CameraBackend;
+class CameraDevice;
+class CameraList;
+class ChannelEngine;
+class FrameHandOff;
+class SourceChannels;
+
+/// The camera settings a settings file supplies for a source.
+struct CameraSettingsRecord {
+    int frameRate = 30;
+    int gain = 0;
+    bool autoBrightness = false;
+    int brightness = 0;
+    int whiteBalanceRed = 0;
+    int whiteBalanceBlue = 0;
+    float shutterMs = 0.0f;
+};
+
+/// One of the up to eight video sources. It owns its ChannelEngine and,
+/// for a live source, its CameraDevice.
+///
+/// Threading: every operation runs on the user-interface thread. The input
+/// kind is also read by the frame threads (an atomic). Resize and the
+/// engine settings are made under the engine lock.
+class SourceChannel {
+public:
+    /// Source slot 1's camera also feeds slot 3 in a photometry rig.
+    static constexpr int kVirtualCameraSlot = 3;
+
+    SourceChannel();
+    /// Releases the camera, then shuts the engine down. The frame threads
+    /// must no longer use this source.
+    ~SourceChannel();
+    SourceChannel(const SourceChannel&) = delete;
+    SourceChannel& operator=(const SourceChannel&) = delete;
+
+    /// Creates and initialises the engine; false when the engine cannot be
+    /// made usable.
+    bool Init(SourceChannels& owner, int frameWidth, int frameHeight, int index, int displayReduction = 1);
+
+    int GetIndex() const { return index_; }
+    ChannelEngine* Engine() const { return engine_.get(); }
+    CameraDevice* Camera() const { return camera_.get(); }
+
+    void SetSourceKind(int kind);
+    int GetInputKind() const { return inputKind_.load(); }
+    void SetSourceRole(int role);
+    int GetSourceRole() const;
+    bool IsBehaviorSource() const;
+    bool IsPhotometrySource() const;
+
+    /// Opens (or re-opens) the source as a live camera and starts its
+    /// capture thread and capture. False when the camera cannot be
+    /// connected (the source keeps a device without connection).
+    bool OpenCamera(CameraBackend& bus, const CameraList& list, FrameHandOff& handOff);
+    /// Opens slot 3 as the virtual photometry camera fed by camera 1.
+    bool OpenVirtualCamera(const CameraList& list, FrameHandOff& handOff);
+    /// Opens the engine's video file (processing mode 7); false when there
+    /// is no path or the file cannot be opened.
+    bool OpenFileSource();
+    /// Back to the default settings. `handOff` (may be null) releases the
+    /// barrier of a source not in use.
+    void Reset(FrameHandOff* handOff);
+    void Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight);
+    /// A file source sets the engine's rate; a camera source its camera's.
+    void ApplyFrameRate(int fps);
+    /// Sets the camera's frame rate (not while recording); for source 0
+    /// also the capture time-out.
+    void SetChannelFrameRate(int fps, bool applyShutterLimit);
+    void StartCameraCapture(FrameHandOff& handOff);
+    void StopCameraCapture();
+
+    bool HasConnectedCamera() const;
+    bool IsVirtualCamera() const;
+    bool IsFireflyMvColor() const;
+    bool IsFireflyMvMono() const;
+    std::string GetName() const { return name_; }
+    int GetCameraSerialNumber() const;
+    bool IsStartDeferred() const { return startDeferred_; }
+    void SetStartDeferred(bool deferred) { startDeferred_ = deferred; }
+    int GetViewWidth() const { return viewWidth_; }
+    int GetViewHeight() const { return viewHeight_; }
+    int GetFrameWidth() const { return frameWidth_; }
+    int GetFrameHeight() const { return frameHeight_; }
+    void SetCameraSettings(std::optional<CameraSettingsRecord> settings) { cameraSettings_ = settings; }
+    int GetSyncPulseInterval() const;
+    void SetSyncPulseEveryNthFrame(int n);
+
+private:
+    void UpdateViewSize();
+    void PrepareEngineForCamera();
+
+    SourceChannels* owner_ = nullptr;
+    int index_ = 0;
+    std::unique_ptr<CameraDevice> camera_;
+    std::optional<CameraSettingsRecord> cameraSettings_;
+    std::atomic<int> inputKind_{-1};
+    int displayReduction_ = 1;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    std::string name_;
+    std::unique_ptr<ChannelEngine> engine_;
+    bool startDeferred_ = true;
+};
+
+}  // namespace brennot

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraList.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/PlaybackClock.h"
+#include "engine/sources/SimulatedCameraBackend.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/sources/SyntheticFileReader.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+/// The program's source set-up in miniature. Members are destroyed in the
+/// order the program shuts down: frame threads, sources, engines' context.
+class FrameThreadsTest : public ::testing::Test {
+protected:
+    FrameThreadsTest() { context.SetMainWindow(&messages); }
+
+    void SetUpCameras(int sourceCount)
+    {
+        channels.SetSourceCount(sourceCount);
+        channels.SetVideoConfiguration(kVideoConfigCameras);
+        for (int i = 0; i < sourceCount; ++i) channels.SetCameraEnabled(i, true);
+        channels.CountEnabledSources();
+        ASSERT_EQ(EnumerateCameras(bus, sourceCount, cameras), sourceCount);
+        for (int i = 0; i < sourceCount; ++i) {
+            SourceChannel* s = channels.CreateSource(i, 640, 480);
+            ASSERT_NE(s, nullptr);
+            s->SetSourceKind(kInputCamera);
+        }
+        channels.SetActiveSources(0, sourceCount - 1);
+    }
+
+    std::uint64_t Processed(int i) { return channels.Slot(i)->Engine()->FrameStats().cameraFramesProcessed; }
+
+    int CountMessages(std::uint32_t id, std::uint64_t wParam)
+    {
+        int n = 0;
+        for (const auto& m : messages.takeAll()) n += (m.message == id && m.wParam == wParam) ? 1 : 0;
+        return n;
+    }
+
+    platform::MessageQueue messages;
+    EngineContext context;
+    SimulatedCameraBackend bus;
+    CameraList cameras;
+    SourceChannels channels{context};
+    FrameHandOff handOff{channels};
+};
+
+TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    bus.AddCamera({std::string(kFireflyMvColor), 2, 30, 1000});
+    SetUpCameras(2);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
+    channels.Slot(0)->SetChannelFrameRate(60, false);
+    EXPECT_EQ(channels.CameraWaitTimeoutMs(), 400);
+    EXPECT_TRUE(handOff.IsCaptureThreadRunning(0));
+
+    std::this_thread::sleep_for(2s);
+    handOff.Shutdown();  // stops the cameras, then the threads
+
+    const int fps[] = {60, 30};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const EngineFrameStats s = channels.Slot(i)->Engine()->FrameStats();
+        const std::uint64_t delivered = bus.Camera(i).FramesDelivered();
+        EXPECT_GT(delivered, static_cast<std::uint64_t>(fps[i]));  // well over a second's worth
+        EXPECT_LE(s.cameraFramesProcessed, delivered);
+        EXPECT_GE(s.cameraFramesProcessed * 2, delivered);  // a late thread may take only the newest image
+        EXPECT_EQ(s.repeatedCameraCounters, 0u);
+        EXPECT_EQ(handOff.FramesHandedOver(i), s.cameraFramesProcessed);
+        // About 20 frames drawn per second of frames.
+        const double seconds = static_cast<double>(s.cameraFramesProcessed) / fps[i];
+        EXPECT_NEAR(static_cast<double>(s.framesDrawn), 20.0 * seconds, 0.15 * 20.0 * seconds + 2.0);
+        EXPECT_EQ(handOff.CaptureTimeouts(i), 0u);
+    }
+    EXPECT_GE(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter, 1000u);
+    EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 0);
+}
+
+TEST_F(FrameThreadsTest, ASilentCameraIsReportedOnceAndNothingIsProcessedTwice)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    bus.AddCamera({std::string(kFireflyMvMono), 2, 60});
+    SetUpCameras(2);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
+    channels.Slot(0)->SetChannelFrameRate(60, false);  // time-out 400 ms
+    std::this_thread::sleep_for(400ms);
+
+    bus.Camera(0).SetSilent(true);
+    std::this_thread::sleep_for(100ms);  // a frame in flight settles
+    const std::uint64_t before = Processed(0);
+    const std::uint64_t otherBefore = Processed(1);
+    std::this_thread::sleep_for(1300ms);
+    EXPECT_EQ(Processed(0), before);        // the last frame is not handed over again
+    EXPECT_GT(Processed(1), otherBefore);   // the other camera goes on
+    EXPECT_GE(handOff.CaptureTimeouts(0), 2u);
+    EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 1);
+
+    bus.Camera(0).SetSilent(false);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GT(Processed(0), before);
+    handOff.Shutdown();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(channels.Slot(i)->Engine()->FrameStats().repeatedCameraCounters, 0u);
+    EXPECT_EQ(handOff.CaptureTimeouts(1), 0u);
+    EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 1), 0);
+}
+
+TEST_F(FrameThreadsTest, GatesStopTheHandOverOfTheirSource)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    bus.AddCamera({std::string(kFireflyMvMono), 2, 60});
+    SetUpCameras(2);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
+    std::this_thread::sleep_for(200ms);
+    channels.SetGate(kGateReset, 0, true);
+    std::this_thread::sleep_for(50ms);
+    const std::uint64_t gated = Processed(0);
+    const std::uint64_t open = Processed(1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Processed(0), gated);
+    EXPECT_GT(Processed(1), open);
+    channels.SetGate(kGateReset, 0, false);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(Processed(0), gated);
+
+    // A shutdown gate stops every camera's callback.
+    channels.SetGate(kGateShutdown, 1, true);
+    std::this_thread::sleep_for(50ms);
+    const std::uint64_t a = Processed(0);
+    const std::uint64_t b = Processed(1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(Processed(0), a);
+    EXPECT_EQ(Processed(1), b);
+}
+
+TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 30});
+    bus.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
+    bus.AddCamera({std::string(kGrasshopper3), 3, 30});
+    channels.SetSourceCount(4);
+    SetUpCameras(3);
+    // Slot 3 is the virtual camera.
+    channels.SetSourceCount(4);
+    channels.SetCameraEnabled(3, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 4, cameras), 4);
+    ASSERT_TRUE(cameras.IsVirtualGrasshopper3(3));
+    SourceChannel* three = channels.CreateSource(3, 640, 480);
+    ASSERT_NE(three, nullptr);
+    three->SetSourceKind(kInputCamera);
+    channels.SetActiveSources(0, 3);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
+    ASSERT_TRUE(three->OpenVirtualCamera(cameras, handOff));
+    EXPECT_TRUE(channels.IsPhotometrySourceAt(1));
+    EXPECT_TRUE(channels.IsPhotometrySourceAt(3));
+    EXPECT_TRUE(channels.IsBehaviorSourceAt(0));
+
+    std::this_thread::sleep_for(1500ms);
+    handOff.Shutdown();
+    const std::uint64_t shared = bus.Camera(1).FramesDelivered();
+    const std::uint64_t p1 = Processed(1);
+    const std::uint64_t p3 = Processed(3);
+    EXPECT_GT(p1, 0u);
+    EXPECT_GT(p3, 0u);
+    EXPECT_LE(p1 + p3, shared);
+    EXPECT_GE((p1 + p3) * 2, shared);
+    EXPECT_NEAR(static_cast<double>(p1), static_cast<double>(p3), 0.2 * static_cast<double>(p1) + 2.0);
+    // Slot 1 gets the odd camera counters, slot 3 the even ones.
+    EXPECT_EQ(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter % 2, 1u);
+    EXPECT_EQ(channels.Slot(3)->Engine()->FrameStats().lastCameraCounter % 2, 0u);
+    EXPECT_GT(Processed(2), 0u);
+}
+
+// ---- File playback ---------------------------------------------------------------
+
+class FilePlaybackTest : public FrameThreadsTest {
+protected:
+    struct FileSetup {
+        int frames;
+        std::chrono::microseconds decodeDelay;
+    };
+
+    void SetUpFiles(std::map<std::string, FileSetup> files)
+    {
+        fileSetups = std::move(files);
+        context.SetFileReaderFactory([this](const std::string& path, std::string* error) -> std::unique_ptr<FileFrameReader> {
+            const auto it = fileSetups.find(path);
+            if (it == fileSetups.end()) {
+                if (error) *error = "no such file";
+                return nullptr;
+            }
+            SyntheticFileReader::Options o;
+            o.width = 160;
+            o.height = 120;
+            o.frameCount = it->second.frames;
+            o.decodeDelay = it->second.decodeDelay;
+            auto reader = std::make_unique<SyntheticFileReader>(o);
+            const int source = path == "a.avi" ? 0 : 1;
+            reader->SetReadObserver([this, source](int frame) { CheckLockstep(source, frame); });
+            return reader;
+        });
+        channels.SetSourceCount(2);
+        channels.SetVideoConfiguration(kVideoConfigFiles);
+        const char* names[] = {"a.avi", "b.avi"};
+        for (int i = 0; i < 2; ++i) {
+            channels.SetFileEnabled(i, true);
+            SourceChannel* s = channels.CreateSource(i, 160, 120);
+            ASSERT_NE(s, nullptr);
+            s->SetSourceKind(kInputFile);
+            s->SetSourceRole(kRoleBehavior);
+            {
+                std::lock_guard<ChannelEngine> guard(*s->Engine());
+                s->Engine()->SetVideoFileName(names[i]);
+            }
+            ASSERT_TRUE(s->OpenFileSource());
+            s->Engine()->SetFilePlayState(kPlayPlaying);
+        }
+        channels.CountEnabledSources();
+        channels.SetActiveSources(0, 1);
+        ASSERT_TRUE(handOff.StartFileFrameThreads());
+        handOff.RestartPlayback();
+    }
+
+    /// Called on source `source`'s file thread as it begins frame `frame`:
+    /// every other playing source has finished the frame before and has
+    /// not gone beyond this one.
+    void CheckLockstep(int source, int frame)
+    {
+        const ChannelEngine& other = *channels.Slot(1 - source)->Engine();
+        if (!other.IsFileOpen()) return;
+        const int position = other.GetFilePosition();
+        if (position >= other.GetFileFrameCount()) return;
+        if (position < frame || position > frame + 1) {
+            std::lock_guard guard(violationMutex);
+            ++violations;
+            lastViolation = "source " + std::to_string(source) + " frame " + std::to_string(frame) +
+                            ", other at " + std::to_string(position);
+        }
+    }
+
+    const EngineFrameStats Stats(int i) { return channels.Slot(i)->Engine()->FrameStats(); }
+
+    std::map<std::string, FileSetup> fileSetups;
+    std::mutex violationMutex;
+    int violations = 0;
+    std::string lastViolation;
+};
+
+TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
+{
+    SetUpFiles({{"a.avi", {50, 0us}}, {"b.avi", {30, 20000us}}});  // b decodes slowly
+    PlaybackClock clock(channels, handOff);
+    const auto start = Clock::now();
+    ASSERT_TRUE(clock.Start());
+    while (Stats(0).fileFramesProcessed < 50 && Clock::now() - start < 5s) std::this_thread::sleep_for(10ms);
+    clock.Stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    handOff.Shutdown();
+
+    EXPECT_EQ(violations, 0) << lastViolation;
+    const int frames[] = {50, 30};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const EngineFrameStats s = Stats(i);
+        EXPECT_EQ(s.fileFramesProcessed, static_cast<std::uint64_t>(frames[i]));  // each frame once
+        EXPECT_EQ(s.trackingSteps, static_cast<std::uint64_t>(frames[i]));
+        EXPECT_EQ(s.lastFileFrame, frames[i] - 1);
+        EXPECT_EQ(channels.Slot(i)->Engine()->GetFilePosition(), frames[i]);
+    }
+    // One frame set per 50 ms tick: 20 frames drawn per second.
+    EXPECT_EQ(Stats(0).framesDrawn, 50u);
+    EXPECT_LE(static_cast<double>(Stats(0).framesDrawn) / seconds, 21.0);
+    EXPECT_GE(static_cast<double>(Stats(0).framesDrawn) / seconds, 10.0);
+    EXPECT_TRUE(channels.AllFileSourcesEnded());
+}
+
+TEST_F(FilePlaybackTest, ClosingOneFileMidRunLeavesTheOtherPlaying)
+{
+    SetUpFiles({{"a.avi", {1000, 0us}}, {"b.avi", {1000, 5000us}}});
+    PlaybackClock clock(channels, handOff);
+    ASSERT_TRUE(clock.Start(std::chrono::milliseconds(10)));
+    std::this_thread::sleep_for(600ms);
+    {
+        ChannelEngine& b = *channels.Slot(1)->Engine();
+        std::lock_guard<ChannelEngine> guard(b);
+        b.CloseVideoFile();
+    }
+    const std::uint64_t aAtClose = Stats(0).fileFramesProcessed;
+    const std::uint64_t bAtClose = Stats(1).fileFramesProcessed;
+    std::this_thread::sleep_for(600ms);
+    clock.Stop();
+    handOff.Shutdown();
+
+    EXPECT_EQ(violations, 0) << lastViolation;
+    EXPECT_GT(bAtClose, 10u);
+    EXPECT_EQ(Stats(1).fileFramesProcessed, bAtClose);
+    EXPECT_GT(Stats(0).fileFramesProcessed, aAtClose + 10);  // source 0 went on alone
+    EXPECT_EQ(Stats(0).fileFramesProcessed, static_cast<std::uint64_t>(Stats(0).lastFileFrame + 1));
+    EXPECT_EQ(handOff.Barrier().Participants(), 0b01u);
+}
+
+TEST_F(FilePlaybackTest, TheBarrierHoldsAFastSourceBackWhenReleasesOutrunTheSlowOne)
+{
+    // Releases come faster than source 1 can decode, and the target jumps
+    // ahead: the barrier alone keeps the two on the same frame set.
+    SetUpFiles({{"a.avi", {100000, 0us}}, {"b.avi", {100000, 8000us}}});
+    std::atomic<int> outOfStep{0};
+    const auto start = Clock::now();
+    int target = 0;
+    for (int release = 0; Clock::now() - start < 1s; ++release) {
+        const std::uint64_t a = handOff.FileFramesShown(0);
+        const std::uint64_t b = handOff.FileFramesShown(1);
+        if (a > b + 1 || b > a + 1) ++outOfStep;
+        handOff.BeginPlaybackTick();
+        if (release % 5 == 0) context.playback.targetFrame = ++target;
+        handOff.ReleaseFileFrame(0);
+        handOff.ReleaseFileFrame(1);
+        handOff.EndPlaybackTick();
+        std::this_thread::sleep_for(2ms);
+    }
+    handOff.Shutdown();
+    EXPECT_EQ(outOfStep.load(), 0);
+    EXPECT_GT(handOff.FileFramesShown(1), 20u);
+    const std::uint64_t a = handOff.FileFramesShown(0);
+    const std::uint64_t b = handOff.FileFramesShown(1);
+    EXPECT_LE(a, b + 1);
+    EXPECT_LE(b, a + 1);
+    // Frames the releases skipped were processed without drawing, each once.
+    for (int i = 0; i < 2; ++i) {
+        const EngineFrameStats s = Stats(i);
+        EXPECT_EQ(s.fileFramesProcessed, static_cast<std::uint64_t>(s.lastFileFrame + 1));
+        EXPECT_LE(s.framesDrawn, handOff.FileFramesShown(i));
+    }
+}
+
+TEST_F(FilePlaybackTest, AMissingFileDoesNotOpen)
+{
+    SetUpFiles({{"a.avi", {10, 0us}}, {"b.avi", {10, 0us}}});
+    ChannelEngine& a = *channels.Slot(0)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(a);
+        a.SetVideoFileName("missing.avi");
+    }
+    EXPECT_FALSE(channels.Slot(0)->OpenFileSource());
+    EXPECT_FALSE(a.IsFileOpen());
+    EXPECT_FALSE(channels.AllFileSourcesOpen());
+}
+
+}  // namespace
+}  // namespace brennot
