@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/sources/FileFrameReader.h"
+#include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
 
 #ifdef _OPENMP
@@ -79,11 +80,11 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
 
     if (channelIndex_ == 0) {
         context_.perfFrequency = platform::perfFrequency();
+        const int threads = std::max(1, context_.imageKernelThreadCount.load());
 #ifdef _OPENMP
-        omp_set_num_threads(std::max(1, context_.imageKernelThreadCount.load()));
+        omp_set_num_threads(threads);
 #endif
-        // TODO(tracking): pass the image-kernel thread count to the parallel
-        // image operations when they land.
+        ParallelImageOps::SetThreadCount(threads);
         context_.recording.stopLatch = true;
         context_.recording.startLatch = false;
     }
@@ -155,7 +156,9 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     channelIndex_ = channelIndex;
     // TODO(tracking): give the trackers the channel index, the overlay, their
     // colour tables and the thread count; motion measure on in modes 6 and 7;
-    // create the animal model with no arena; size the calibration.
+    // size the calibration.
+    rat_ = std::make_unique<HZN_OneRat>();
+    rat_->arena = nullptr;
 
     speedIntervalSeconds_ = 0.0;
 
@@ -188,6 +191,7 @@ void ChannelEngine::Shutdown()
         // TODO(events): switch every event output off and remove the global
         // combination events.
     }
+    rat_.reset();
     freezeCopy_.Free();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;

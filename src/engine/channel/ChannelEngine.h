@@ -17,6 +17,7 @@
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/tracking/HZN_Frame.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
@@ -176,6 +177,9 @@ public:
     void SetCoordsSendMode(int mode) { coordsSendMode_ = mode; }
     int GetCoordsSendMode() const { return coordsSendMode_; }
     FrameResultRing& ResultRing() { return resultRing_; }
+    /// The tracked animal (null before Init and after Shutdown).
+    HZN_OneRat* GetAnimal() { return rat_.get(); }
+    const HZN_OneRat* GetAnimal() const { return rat_.get(); }
 
     // ---- Video files (ChannelEngineFile.cpp) --------------------------------
     void SetVideoFileName(const std::string& path) { videoFilePath_ = path; }
@@ -341,8 +345,8 @@ private:
 
     int mpeg4Quality_ = 4;
     int channelIndex_ = 0;
-    // TODO(tracking): the animal model (HZN_OneRat), the four trackers and
-    // the track overlay join here when subsystem 1 lands.
+    std::unique_ptr<HZN_OneRat> rat_;
+    // TODO(tracking): the four trackers and the track overlay join here.
 
     // Geometry.
     HZN_Frame frame_;

@@ -51,7 +51,10 @@ void ChannelEngine::SetSpeedAveragingInterval(double seconds)
     speedIntervalSeconds_ = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
     speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));
-    // TODO(tracking): pass the window and the period to the animal model.
+    if (rat_) {
+        rat_->SetSpeedWindow(speedWindowFrames_);
+        rat_->SetFramePeriod(period);
+    }
 }
 
 void ChannelEngine::SetFirstFramePending()

@@ -3,10 +3,11 @@
 #include <chrono>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/ParallelImageOps.h"
 
 namespace brennot {
 
-EngineContext::EngineContext() = default;
+EngineContext::EngineContext() { imageKernelThreadCount = ImageKernelThreadCount(); }
 
 EngineContext::~EngineContext() { StopThreads(); }
 

@@ -90,6 +90,8 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_EQ(first->ResultRing().ChannelIndex(), 0);
     EXPECT_EQ(second->ResultRing().ChannelIndex(), 1);
     EXPECT_FALSE(first->IsShutDown());
+    ASSERT_NE(first->GetAnimal(), nullptr);
+    EXPECT_EQ(first->GetAnimal()->arena, nullptr);
 }
 
 TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknownModes)
@@ -257,6 +259,7 @@ TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)
     engine->Shutdown();
     EXPECT_TRUE(engine->IsShutDown());
     EXPECT_EQ(engine->WorkingFrame(), nullptr);
+    EXPECT_EQ(engine->GetAnimal(), nullptr);
     Feed(*engine, 2);  // a late frame is dropped, not processed
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
     engine->Shutdown();
