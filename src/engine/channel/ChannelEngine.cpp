@@ -107,9 +107,9 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
     skipEventEvaluation_ = false;
-    tagShown_ = false;
-    tagCorner_ = 0;
-    pulseEveryNthFrame_ = 0;
+    display_.resetNthFrameTag();
+    display_.resetLabelColors();
+    overlay_.clearLabelState();
     noiseWindowCount_ = 0;
     imageNoise_ = 0.0f;
     freezeDisplay_ = false;
@@ -162,10 +162,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     speedIntervalSeconds_ = 0.0;
 
-    tagShown_ = false;
-    tagCorner_ = 0;
-    pulseEveryNthFrame_ = 0;
-    tagColorBgr_ = {1, 1, 255};
+    display_.resetNthFrameTag();
 
     eventEvaluationWord_ = 0;
     noZoneIndex_ = -1;

@@ -10,9 +10,11 @@
 
 #include "engine/channel/AlignedBuffer.h"
 #include "engine/channel/CameraTimeStamp.h"
+#include "engine/channel/DisplayParams.h"
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/ToneTables.h"
@@ -103,6 +105,8 @@ public:
     int GetFrameBufferSize() const { return frame_.workingFrameBytes; }
     const std::uint8_t* WorkingFrame() const { return workingFrame_.data(); }
     std::uint8_t* WorkingFrame() { return workingFrame_.data(); }
+    /// The recording frame (UYVY, 2 bytes per pixel).
+    const std::uint8_t* RecorderFrame() const { return recorderFrame_.data(); }
     const ToneTables& GetToneTables() const { return toneTables_; }
     /// The overlay's x scale, 1023 / (width - 1).
     double GetOverlayXScale() const { return overlayXScale_; }
@@ -163,8 +167,8 @@ public:
     bool IsVideoViewOpen() const { return videoViewOpen_; }
     void SetFreezeDisplay(bool freeze);
     void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
-    void SetSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
-    int GetSyncPulseInterval() const { return pulseEveryNthFrame_; }
+    void SetSyncPulseEveryNthFrame(int n) { display_.setSyncPulseEveryNthFrame(n); }
+    int GetSyncPulseInterval() const { return display_.getSyncPulseInterval(); }
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
@@ -215,6 +219,85 @@ public:
     /// files have ended).
     void SetEndOfPlaybackMarks();
     bool IsEndOfPlayback() const { return endOfPlayback_; }
+
+    // ---- Display parameters, labels and layers (ChannelEngineDisplay.cpp) ---
+    // Text labels. Corners (1 upper left, 2 upper right, 3 lower right,
+    // 4 lower left) and the time-code format (1 seconds, 2 hours-minutes-
+    // seconds) are exchanged 1-based and stored 0-based.
+    bool IsShowTimecode() const;
+    void SetShowTimecode(bool shown);
+    int GetTimecodeLocation() const;
+    void SetTimecodeLocation(int corner);
+    int GetTimecodeFormat() const;
+    void SetTimecodeFormat(int format);
+    void GetTimecodeColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool IsShowFrameNumber() const;
+    void SetShowFrameNumber(bool shown);
+    bool IsFileNameVisible() const;
+    void SetShowFileName(bool shown);
+    int GetFileNameLocation() const;
+    void SetFileNameLocation(int corner);
+    void GetFileNameColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool IsShowNthFrameTag() const;
+    void SetShowNthFrameTag(bool shown);
+    int GetNthFrameTagLocation() const;
+    void SetNthFrameTagLocation(int corner);
+    void GetNthFrameTagColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    /// The start countdown (the main frame's countdown timer, once a second).
+    void SetCountdownActive(bool active);
+    void SetCountdownSeconds(int seconds);
+    /// Visualisation record to its defaults, labels hidden in corner 1 with
+    /// format 1 and the default colours, label state cleared, no sync pulses.
+    void ResetDisplayDefaults();
+    /// Rebuilds the label images for the current frame geometry.
+    void BuildLabelImages();
+    const DisplayParams& GetDisplayParams() const { return display_; }
+    const FrameOverlay& GetFrameOverlay() const { return overlay_; }
+
+    // Track and object marks (the channel's visualisation record).
+    bool IsShowTrackingWindow() const;
+    void SetShowTrackingWindow(bool shown);
+    bool IsConnectPoints() const;
+    void SetConnectPoints(bool on);
+    bool IsShowTrackPoints() const;
+    void SetShowTrackPoints(bool on);
+    /// True when track points are connected or shown.
+    bool IsShowTrack() const;
+    bool IsShowWholeTrack() const;
+    void SetShowWholeTrack(bool whole);
+    int GetTrackPointsToShow() const;
+    /// Also the trail length in use while nothing is tracked.
+    void SetTrackPointsToShow(int points);
+    int GetTrailLengthInUse() const;
+    bool IsStaticZoneColor() const;
+    void SetStaticZoneColor(bool on);
+    bool IsShowCentGrav() const;
+    void SetShowCentGrav(bool shown);
+    int GetCentGravShape() const;
+    void SetCentGravShape(int shape);
+    int GetCentGravSize() const;
+    void SetCentGravSize(int pixels);
+    bool IsShowContour() const;
+    void SetShowContour(bool shown);
+    bool IsFillContour() const;
+    void SetFillContour(bool fill);
+    bool IsFillAllContours() const;
+    void SetFillAllObjects(bool fill);
+    bool GetFillAllObjectsSetting() const;
+    void SetRecordedFillAll(bool fill);
+    void GetFillAllContoursColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetFillAllContoursColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetTrackingWindowColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetTrackingWindowColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool IsShowNose() const;
+    void SetShowNose(bool shown);
+    bool IsShowTail() const;
+    void SetShowTail(bool shown);
+    int GetNoseTailPointSize() const;
+    void SetNoseTailPointSize(int pixels);
 
     // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
     bool IsRecorderWriting() const;
@@ -268,7 +351,15 @@ private:
     void LearnBackgroundFrame();
     void MeasureImageNoise();
     // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
+    /// The path without tracking: labels into the display and the recording
+    /// frame, then the countdown.
     void ComposeFrameLabels();
+    /// The tracking paths: labels into the recording frame before the
+    /// recorder takes it, and into the display frame on refreshed frames.
+    void ComposeRecordingLabels();
+    void ComposeDisplayLabels();
+    void ComposeCountdownLabel();
+    OverlayFrameInfo OverlayInfo() const;
     void PresentFrame();
     // Recording (ChannelEngineRecording.cpp): requests, recorder start and
     // the per-frame hand-off to the recorder.
@@ -281,6 +372,8 @@ private:
     void ResetEventsForRecording();
     void RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex);
     void RecorderPendingRequests();
+    /// The recorder's time and file name for the labels.
+    OverlayRecorderState RecorderLabelState() const;
     void RecorderWriteFrameData();
     bool RecorderContinueFlag() const;
     void ClearRecorderContinueFlag();
@@ -289,12 +382,11 @@ private:
     platform::RecursiveLock lock_;  // first member; destroyed last
     EngineContext& context_;
 
-    // Nth-frame tag.
-    bool tagShown_ = false;
-    int tagCorner_ = 0;
-    std::array<std::uint8_t, 3> tagColorBgr_{1, 1, 255};
+    // Text labels and their images; the strobe bit marks pulse frames.
+    DisplayParams display_;
+    FrameOverlay overlay_;
+    AlignedBuffer blankLayer_;  // all zero, clears the trajectory layer
     bool frameStrobeBit_ = false;
-    int pulseEveryNthFrame_ = 0;
 
     // Recording flags.
     bool stopTimeNoticePosted_ = false;

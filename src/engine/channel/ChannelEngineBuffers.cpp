@@ -44,8 +44,9 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
     freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
     overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
     (void)resetOverlay;
-    // TODO(overlay): reset and resize the overlay when asked; re-apply the
-    // tracking areas and rebuild the frame-number and label images.
+    // TODO(tracking): reset and resize the overlay when asked; re-apply the
+    // tracking areas.
+    BuildLabelImages();
 }
 
 void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
@@ -84,8 +85,9 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));
     }
     (void)resetOverlay;
-    // TODO(overlay): reset the overlay when asked and no background image is
+    // TODO(tracking): reset the overlay when asked and no background image is
     // ready; rebuild the photometry overlay; apply the tracking window.
+    BuildLabelImages();
 }
 
 void ChannelEngine::AllocateNoiseBuffers()

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/RenderViews.h"
 
 namespace brennot {
 
@@ -54,22 +53,6 @@ void ChannelEngine::EndRunningEventsAtFileEnd() {}
 void ChannelEngine::LearnBackgroundFrame() {}
 void ChannelEngine::MeasureImageNoise() {}
 
-// ---- Display --------------------------------------------------------------------
-
-// TODO(overlay): the timecode, Nth-frame tag and file-name labels.
-void ChannelEngine::ComposeFrameLabels() {}
-
-void ChannelEngine::PresentFrame()
-{
-    PresentImages images;
-    images.width = width_;
-    images.height = height_;
-    images.displayFrame = workingFrame_.data();
-    PresentSettings settings;
-    settings.trackingType = trackingType_;
-    if (presentFrame(context_.RenderWindow(), channelIndex_, images, settings)) statPresented_.fetch_add(1);
-}
-
 // ---- Recording ------------------------------------------------------------------
 // TODO(recorder): create the ChannelRecorder with channel, size and engine.
 void ChannelEngine::CreateRecorder() {}
@@ -103,6 +86,13 @@ void ChannelEngine::RecorderFrameBookkeeping(double timeSeconds, std::int64_t re
 }
 
 void ChannelEngine::RecorderPendingRequests() {}
+
+OverlayRecorderState ChannelEngine::RecorderLabelState() const
+{
+    OverlayRecorderState state;
+    state.currentFileName = "filename";
+    return state;
+}
 void ChannelEngine::RecorderWriteFrameData() {}
 bool ChannelEngine::RecorderContinueFlag() const { return false; }
 void ChannelEngine::ClearRecorderContinueFlag() {}

@@ -323,8 +323,9 @@ bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* image)
 
 void ChannelEngine::PresentIfDrawn()
 {
-    if (!drawFrame_) return;
-    if (videoViewOpen_) PresentFrame();
+    // A source without an open view copies nothing and wakes nobody.
+    if (!drawFrame_ || !videoViewOpen_) return;
+    PresentFrame();
     WakeRenderIfCurrent();
 }
 
@@ -442,7 +443,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
-            if (pulseEveryNthFrame_ > 0) frameStrobeBit_ = stored->strobe;
+            if (display_.getSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (processingMode_ == kModeBasic || processingMode_ == kModeCamera || processingMode_ == kModeStandard)
                 recordedFrameIndex_ = stored->frameNumber;
             // TODO(recorded data): load the stored results of the frame when it

@@ -37,4 +37,16 @@ void DisplayParams::resetDefaults() {
   countdownColor_ = noZeroComponentColor(255, 255, 0);
 }
 
+void DisplayParams::resetNthFrameTag() {
+  nthFrameTag_ = {false, kCornerUpperLeft, noZeroComponentColor(255, 0, 0)};
+  pulseEveryNthFrame_ = 0;
+}
+
+void DisplayParams::resetLabelColors() {
+  timecode_.color = noZeroComponentColor(0, 255, 0);
+  fileName_.color = noZeroComponentColor(0, 255, 0);
+  nthFrameTag_.color = noZeroComponentColor(255, 0, 0);
+  countdownColor_ = noZeroComponentColor(255, 255, 0);
+}
+
 }  // namespace brennot

@@ -73,6 +73,10 @@ class DisplayParams {
   /// file name green, Nth-frame tag red), no frame number, no sync pulses,
   /// no countdown.
   void resetDefaults();
+  /// The Nth-frame tag hidden in corner 0 in its default colour, no pulses.
+  void resetNthFrameTag();
+  /// The default colours of all labels.
+  void resetLabelColors();
 
   // Time code.
   bool isShowTimecode() const { return timecode_.shown; }

@@ -1,0 +1,263 @@
+// The engine's display side: the text-label settings and the visualisation
+// record behind its accessors, the labels burnt into the display and the
+// recording frame, and the per-frame copy of the layers into the window.
+// Everything here runs with the engine lock held.
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/RenderViews.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+
+namespace brennot {
+
+// ---- Text labels ------------------------------------------------------------------
+
+bool ChannelEngine::IsShowTimecode() const { return display_.isShowTimecode(); }
+void ChannelEngine::SetShowTimecode(bool shown) { display_.setShowTimecode(shown); }
+int ChannelEngine::GetTimecodeLocation() const { return display_.getTimecodeLocation(); }
+void ChannelEngine::SetTimecodeLocation(int corner) { display_.setTimecodeLocation(corner); }
+int ChannelEngine::GetTimecodeFormat() const { return display_.getTimecodeFormat(); }
+void ChannelEngine::SetTimecodeFormat(int format) { display_.setTimecodeFormat(format); }
+
+void ChannelEngine::GetTimecodeColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
+{
+    const RgbBytes c = display_.getTimecodeColor();
+    red = c.red;
+    green = c.green;
+    blue = c.blue;
+}
+
+void ChannelEngine::SetTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    display_.setTimecodeColor(red, green, blue);
+}
+
+bool ChannelEngine::IsShowFrameNumber() const { return display_.isShowFrameNumber(); }
+void ChannelEngine::SetShowFrameNumber(bool shown) { display_.setShowFrameNumber(shown); }
+bool ChannelEngine::IsFileNameVisible() const { return display_.isFileNameVisible(); }
+void ChannelEngine::SetShowFileName(bool shown) { display_.setShowFileName(shown); }
+int ChannelEngine::GetFileNameLocation() const { return display_.getFileNameLocation(); }
+void ChannelEngine::SetFileNameLocation(int corner) { display_.setFileNameLocation(corner); }
+
+void ChannelEngine::GetFileNameColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
+{
+    const RgbBytes c = display_.getFileNameColor();
+    red = c.red;
+    green = c.green;
+    blue = c.blue;
+}
+
+void ChannelEngine::SetFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    display_.setFileNameColor(red, green, blue);
+}
+
+bool ChannelEngine::IsShowNthFrameTag() const { return display_.isShowNthFrameTag(); }
+void ChannelEngine::SetShowNthFrameTag(bool shown) { display_.setShowNthFrameTag(shown); }
+int ChannelEngine::GetNthFrameTagLocation() const { return display_.getNthFrameTagLocation(); }
+void ChannelEngine::SetNthFrameTagLocation(int corner) { display_.setNthFrameTagLocation(corner); }
+
+void ChannelEngine::GetNthFrameTagColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
+{
+    const RgbBytes c = display_.getNthFrameTagColor();
+    red = c.red;
+    green = c.green;
+    blue = c.blue;
+}
+
+void ChannelEngine::SetNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    display_.setNthFrameTagColor(red, green, blue);
+}
+
+void ChannelEngine::SetCountdownActive(bool active) { display_.setCountdownActive(active); }
+void ChannelEngine::SetCountdownSeconds(int seconds) { display_.setCountdownSeconds(seconds); }
+
+void ChannelEngine::ResetDisplayDefaults()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    VisualizSettings(channelIndex_).ResetVisualization();
+    VisualizPhotoSettings(channelIndex_).ResetPhotoVisualization();
+    display_.resetDefaults();
+    overlay_.clearLabelState();
+    overlay_.renderFileNameImage(display_);
+}
+
+void ChannelEngine::BuildLabelImages()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    LabelGeometry geometry;
+    geometry.frameWidth = width_;
+    geometry.frameHeight = height_;
+    // Files use the limits of the plain camera kinds.
+    geometry.cameraKind = sourceKind_ == kInputCamera ? cameraModel_ : kCameraNone;
+    geometry.processingMode = processingMode_;
+    overlay_.setupLabels(geometry, display_);
+    blankLayer_.Allocate(static_cast<std::size_t>(std::max(frame_.workingFrameBytes, 0)));
+}
+
+// ---- Track and object marks ------------------------------------------------------------
+
+namespace {
+
+void ToRgb(const ObjectColor& c, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue)
+{
+    red = c.r;
+    green = c.g;
+    blue = c.b;
+}
+
+}  // namespace
+
+bool ChannelEngine::IsShowTrackingWindow() const { return VisualizSettings(channelIndex_).trackingWindowShown; }
+void ChannelEngine::SetShowTrackingWindow(bool shown) { VisualizSettings(channelIndex_).trackingWindowShown = shown; }
+bool ChannelEngine::IsConnectPoints() const { return VisualizSettings(channelIndex_).connectTrackPoints; }
+void ChannelEngine::SetConnectPoints(bool on) { VisualizSettings(channelIndex_).connectTrackPoints = on; }
+bool ChannelEngine::IsShowTrackPoints() const { return VisualizSettings(channelIndex_).showTrackPoints; }
+void ChannelEngine::SetShowTrackPoints(bool on) { VisualizSettings(channelIndex_).showTrackPoints = on; }
+
+bool ChannelEngine::IsShowTrack() const
+{
+    const HZN_VisualizStruct& v = VisualizSettings(channelIndex_);
+    return v.connectTrackPoints || v.showTrackPoints;
+}
+
+bool ChannelEngine::IsShowWholeTrack() const { return VisualizSettings(channelIndex_).wholeTrackShown; }
+void ChannelEngine::SetShowWholeTrack(bool whole) { VisualizSettings(channelIndex_).wholeTrackShown = whole; }
+int ChannelEngine::GetTrackPointsToShow() const { return VisualizSettings(channelIndex_).PointsToShow(); }
+
+void ChannelEngine::SetTrackPointsToShow(int points)
+{
+    HZN_VisualizStruct& v = VisualizSettings(channelIndex_);
+    v.SetPointsToShow(points);
+    // While something is tracked the trail keeps its length until the
+    // tracker restarts it.
+    // TODO(tracking): LED tracking with no LED and marker tracking with no
+    // marker selected count as nothing tracked too, once the animal model
+    // is part of the engine.
+    if (trackingType_ == kTrackingNone) v.trailLength = v.PointsToShow();
+}
+
+int ChannelEngine::GetTrailLengthInUse() const { return VisualizSettings(channelIndex_).trailLength; }
+bool ChannelEngine::IsStaticZoneColor() const { return VisualizSettings(channelIndex_).colorTrackByZone; }
+void ChannelEngine::SetStaticZoneColor(bool on) { VisualizSettings(channelIndex_).colorTrackByZone = on; }
+bool ChannelEngine::IsShowCentGrav() const { return VisualizSettings(channelIndex_).showCentre; }
+void ChannelEngine::SetShowCentGrav(bool shown) { VisualizSettings(channelIndex_).showCentre = shown; }
+int ChannelEngine::GetCentGravShape() const { return VisualizSettings(channelIndex_).centreMarkShape; }
+
+void ChannelEngine::SetCentGravShape(int shape)
+{
+    // 0 cross-hair, 1 circle, 2 filled circle, 3 square, 4 filled square.
+    VisualizSettings(channelIndex_).centreMarkShape = std::clamp(shape, 0, 4);
+}
+
+int ChannelEngine::GetCentGravSize() const { return VisualizSettings(channelIndex_).centreMarkSize; }
+void ChannelEngine::SetCentGravSize(int pixels) { VisualizSettings(channelIndex_).centreMarkSize = std::max(pixels, 1); }
+bool ChannelEngine::IsShowContour() const { return VisualizSettings(channelIndex_).showContour; }
+void ChannelEngine::SetShowContour(bool shown) { VisualizSettings(channelIndex_).showContour = shown; }
+bool ChannelEngine::IsFillContour() const { return VisualizSettings(channelIndex_).fillContour; }
+void ChannelEngine::SetFillContour(bool fill) { VisualizSettings(channelIndex_).fillContour = fill; }
+bool ChannelEngine::IsFillAllContours() const { return VisualizSettings(channelIndex_).fillAllContours; }
+void ChannelEngine::SetFillAllObjects(bool fill) { VisualizSettings(channelIndex_).fillAllContours = fill; }
+bool ChannelEngine::GetFillAllObjectsSetting() const { return VisualizSettings(channelIndex_).fillAllReported; }
+void ChannelEngine::SetRecordedFillAll(bool fill) { VisualizSettings(channelIndex_).fillAllReported = fill; }
+
+void ChannelEngine::GetFillAllContoursColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
+{
+    ToRgb(VisualizSettings(channelIndex_).fillAllColor, red, green, blue);
+}
+
+void ChannelEngine::SetFillAllContoursColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    VisualizSettings(channelIndex_).SetFillAllContoursColor(red, green, blue);
+}
+
+void ChannelEngine::GetTrackingWindowColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
+{
+    ToRgb(VisualizSettings(channelIndex_).trackingWindowColor, red, green, blue);
+}
+
+void ChannelEngine::SetTrackingWindowColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    VisualizSettings(channelIndex_).SetTrackingWindowColor(red, green, blue);
+    // TODO(tracking): also the whole body's tracking-window colour, once the
+    // animal model is part of the engine.
+}
+
+bool ChannelEngine::IsShowNose() const { return VisualizSettings(channelIndex_).showNose; }
+void ChannelEngine::SetShowNose(bool shown) { VisualizSettings(channelIndex_).showNose = shown; }
+bool ChannelEngine::IsShowTail() const { return VisualizSettings(channelIndex_).showTail; }
+void ChannelEngine::SetShowTail(bool shown) { VisualizSettings(channelIndex_).showTail = shown; }
+int ChannelEngine::GetNoseTailPointSize() const { return VisualizSettings(channelIndex_).noseTailSize; }
+void ChannelEngine::SetNoseTailPointSize(int pixels) { VisualizSettings(channelIndex_).noseTailSize = std::max(pixels, 1); }
+
+// ---- Labels in the frames ------------------------------------------------------------
+
+OverlayFrameInfo ChannelEngine::OverlayInfo() const
+{
+    OverlayFrameInfo info;
+    info.processingMode = processingMode_;
+    info.cameraKind = cameraModel_;
+    info.inputKind = sourceKind_ == kInputFile ? 0 : 1;
+    info.frameCounter = statLastCounter_.load();
+    info.fileFrameNumber = static_cast<std::uint32_t>(std::max(fileFrameCounter_, 0));
+    info.pulseFrame = frameStrobeBit_;
+    info.recorder = RecorderLabelState();
+    return info;
+}
+
+namespace {
+
+FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPixel)
+{
+    const std::size_t need = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * bytesPerPixel;
+    if (buffer.empty() || buffer.size() < need) return {};
+    return {buffer.data(), width, height, bytesPerPixel};
+}
+
+}  // namespace
+
+void ChannelEngine::ComposeRecordingLabels()
+{
+    overlay_.drawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, OverlayInfo());
+}
+
+void ChannelEngine::ComposeDisplayLabels()
+{
+    overlay_.drawDisplayLabels(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
+}
+
+void ChannelEngine::ComposeCountdownLabel()
+{
+    overlay_.drawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
+}
+
+void ChannelEngine::ComposeFrameLabels()
+{
+    const OverlayFrameInfo info = OverlayInfo();
+    overlay_.drawLabelsIntoBoth(PlaneOf(workingFrame_, width_, height_, 4), PlaneOf(recorderFrame_, width_, height_, 2),
+                                display_, info);
+    overlay_.drawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, info);
+}
+
+// ---- Layers into the window ------------------------------------------------------------
+
+void ChannelEngine::PresentFrame()
+{
+    PresentImages images;
+    images.width = width_;
+    images.height = height_;
+    images.displayFrame = workingFrame_.data();
+    images.blankTrack = blankLayer_.data();
+    // TODO(tracking): the whole and partial track images and the contour
+    // layer of the track overlay, once it is part of the engine.
+    PresentSettings settings;
+    settings.trackingType = trackingType_;
+    settings.trackShown = IsShowTrack();
+    settings.showWholeTrack = IsShowWholeTrack();
+    if (presentFrame(context_.RenderWindow(), channelIndex_, images, settings)) statPresented_.fetch_add(1);
+}
+
+}  // namespace brennot

@@ -1,0 +1,276 @@
+// The engine's display side: label accessors, labels burnt into its frames,
+// and the render hand-off with several sources running.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/RenderViewsCounting.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EngineDisplayTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ChannelEngine> MakeCamera(int channel, int w, int h, int fps = 30)
+    {
+        auto engine = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(engine->Init(channel, w, h));
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputCamera);
+        engine->SetProcessingMode(kModeStandard);
+        engine->SetSourceRole(kRoleBehavior);
+        engine->SetCameraModel(kCameraFireflyMvMono);
+        engine->SetCameraFrameSize(w, h);
+        engine->SetFrameRate(fps);
+        engine->SetFirstFramePending();
+        return engine;
+    }
+
+    static void Feed(ChannelEngine& engine, std::vector<std::uint8_t>& image, std::uint32_t counter)
+    {
+        DrawSyntheticGrayFrame(image.data(), engine.GetFrameWidth(), engine.GetFrameHeight(),
+                               static_cast<std::size_t>(engine.GetFrameWidth()), counter);
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    }
+
+    void TearDown() override
+    {
+        context.StopThreads();
+        context.SetRenderWindow(nullptr);
+    }
+
+    // The window outlives the context, whose render thread may still use it.
+    RenderViewsCounting window;
+    EngineContext context;
+};
+
+TEST_F(EngineDisplayTest, LabelAccessorsExchangeCornersOneBased)
+{
+    auto e = MakeCamera(0, 64, 48);
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->SetTimecodeLocation(3);
+    EXPECT_EQ(e->GetTimecodeLocation(), 3);
+    EXPECT_EQ(e->GetDisplayParams().timecode().corner, kCornerLowerRight);
+    e->SetTimecodeFormat(2);
+    EXPECT_EQ(e->GetDisplayParams().timecodeFormat(), kTimecodeHoursMinutes);
+    e->SetFileNameColor(0, 0, 0);
+    std::uint8_t r = 0, g = 0, b = 0;
+    e->GetFileNameColor(r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 1, 1}));
+    e->SetSyncPulseEveryNthFrame(4);
+    EXPECT_EQ(e->GetSyncPulseInterval(), 4);
+
+    e->ResetDisplayDefaults();
+    EXPECT_EQ(e->GetTimecodeLocation(), 1);
+    EXPECT_EQ(e->GetTimecodeFormat(), 1);
+    EXPECT_FALSE(e->IsShowTimecode());
+    EXPECT_EQ(e->GetSyncPulseInterval(), 0);
+    e->GetNthFrameTagColor(r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 1, 1}));
+}
+
+TEST_F(EngineDisplayTest, VisualisationAccessorsWriteTheChannelsRecord)
+{
+    auto e = MakeCamera(5, 64, 48);
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->ResetDisplayDefaults();
+    e->SetConnectPoints(true);
+    EXPECT_TRUE(e->IsShowTrack());
+    EXPECT_TRUE(VisualizSettings(5).connectTrackPoints);
+    EXPECT_FALSE(VisualizSettings(4).connectTrackPoints);
+    // Nothing is tracked: the trail length in use follows.
+    e->SetTrackPointsToShow(120);
+    EXPECT_EQ(e->GetTrackPointsToShow(), 120);
+    EXPECT_EQ(e->GetTrailLengthInUse(), 120);
+    e->SetTrackPointsToShow(100000);
+    EXPECT_EQ(e->GetTrackPointsToShow(), 300);
+    e->SetCentGravShape(9);
+    EXPECT_EQ(e->GetCentGravShape(), 4);
+    e->SetFillAllContoursColor(0, 0, 0);
+    std::uint8_t r = 0, g = 0, b = 0;
+    e->GetFillAllContoursColor(r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 1, 1}));
+    e->ResetDisplayDefaults();
+    EXPECT_FALSE(e->IsConnectPoints());
+}
+
+// A live frame with the time code shown leaves the label in the display
+// frame on refreshed frames; labels are rebuilt with the frame geometry.
+TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
+{
+    constexpr int kW = 640, kH = 480;
+    auto e = MakeCamera(0, kW, kH);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetShowTimecode(true);
+        e->SetTimecodeFormat(2);
+        e->SetShowFrameNumber(true);
+        e->SetTimecodeLocation(2);
+        e->SetTimecodeColor(255, 0, 0);
+        e->SetShowFileName(true);
+        e->SetFileNameLocation(4);
+    }
+    Feed(*e, image, 1);
+    Feed(*e, image, 2);
+    std::lock_guard<ChannelEngine> guard(*e);
+    EXPECT_EQ(e->GetFrameOverlay().labels().label(LabelKind::Timecode).width(), 384);
+    EXPECT_EQ(e->GetFrameOverlay().lastDrawnFileName(), "filename");
+    // Red text pixels in the upper right corner of the display frame, none in
+    // the upper left (where nothing is shown).
+    const std::uint8_t* f = e->WorkingFrame();
+    int red = 0, redOutside = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t* p = f + (static_cast<std::size_t>(y) * kW + x) * 4;
+            const bool isRed = p[0] == 1 && p[1] == 1 && p[2] == 255;
+            if (isRed && x >= kW - 384) ++red;
+            if (isRed && x < kW - 384) ++redOutside;
+        }
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(redOutside, 0);
+    // The recording frame got the time code as well (non-zero chroma and luma
+    // bytes where the label's text is).
+    const std::uint8_t* rec = e->RecorderFrame();
+    int touched = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = (kW - 384) * 2; x < kW * 2; ++x) touched += rec[static_cast<std::size_t>(y) * kW * 2 + x] != 0;
+    EXPECT_GT(touched, 50);
+}
+
+TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
+{
+    window.registerView(0);
+    context.SetRenderWindow(&window);
+    auto e = MakeCamera(0, 64, 48, 20);  // at 20 fps every frame is refreshed
+    context.SetCurrentSource(0);
+    std::vector<std::uint8_t> image(64 * 48);
+    for (std::uint32_t n = 1; n <= 5; ++n) Feed(*e, image, n);
+    EXPECT_EQ(window.stats(0).videoCopies, 0);
+    EXPECT_EQ(context.RenderWakeUps(), 0u);
+
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetVideoViewOpen(true);
+    }
+    for (std::uint32_t n = 6; n <= 10; ++n) Feed(*e, image, n);
+    EXPECT_EQ(window.stats(0).videoCopies, 5);
+    // Tracking type 0: the trajectory layer is cleared on every refreshed frame.
+    EXPECT_EQ(window.stats(0).trajectoryCopies, 5);
+    EXPECT_EQ(window.stats(0).lastTrajectoryByte, 0);
+    EXPECT_EQ(context.RenderWakeUps(), 5u);
+}
+
+// Four camera sources at 60 fps on their own threads: every source with a
+// view copies its tiles at most 20 times a second, only the current source
+// wakes the render thread, and switching the current source switches which
+// source's frames drive the renders.
+TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
+{
+    constexpr int kSources = 4, kFps = 60, kW = 64, kH = 48;
+    for (int ch = 0; ch < kSources; ++ch) window.registerView(ch);
+    context.SetRenderWindow(&window);
+    std::vector<std::unique_ptr<ChannelEngine>> engines;
+    for (int ch = 0; ch < kSources; ++ch) {
+        engines.push_back(MakeCamera(ch, kW, kH, kFps));
+        std::lock_guard<ChannelEngine> guard(*engines.back());
+        engines.back()->SetVideoViewOpen(true);
+        engines.back()->SetShowTimecode(true);
+    }
+    context.SetCurrentSource(1);
+
+    std::mutex shownMutex;
+    std::vector<int> currentAtRender;
+    window.onRender = [&](bool) {
+        std::lock_guard<std::mutex> g(shownMutex);
+        currentAtRender.push_back(context.CurrentSource());
+    };
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int ch = 0; ch < kSources; ++ch) {
+        threads.emplace_back([&, ch] {
+            std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+            const auto period = std::chrono::microseconds(1000000 / kFps);
+            const auto start = std::chrono::steady_clock::now();
+            for (long long n = 0; !stop.load();) {
+                std::this_thread::sleep_until(start + (n + 1) * period);
+                // A late thread skips frames like a camera: frame time follows the clock.
+                n = std::max(n + 1, static_cast<long long>((std::chrono::steady_clock::now() - start) / period));
+                Feed(*engines[ch], image, static_cast<std::uint32_t>(n));
+            }
+        });
+    }
+
+    struct Phase {
+        std::uint64_t renders = 0;
+        std::uint64_t wakes = 0;
+        std::array<std::uint64_t, kSources> presented{};
+        double seconds = 0;
+    };
+    auto measure = [&](std::chrono::milliseconds length) {
+        Phase before;
+        before.renders = window.renderCount();
+        before.wakes = context.RenderWakeUps();
+        for (int ch = 0; ch < kSources; ++ch) before.presented[ch] = engines[ch]->FrameStats().framesPresented;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(length);
+        Phase p;
+        p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        p.renders = window.renderCount() - before.renders;
+        p.wakes = context.RenderWakeUps() - before.wakes;
+        for (int ch = 0; ch < kSources; ++ch)
+            p.presented[ch] = engines[ch]->FrameStats().framesPresented - before.presented[ch];
+        return p;
+    };
+
+    std::this_thread::sleep_for(100ms);  // first frames, draw clocks started
+    const Phase first = measure(700ms);
+    context.SetCurrentSource(3);
+    std::this_thread::sleep_for(60ms);
+    {
+        std::lock_guard<std::mutex> g(shownMutex);
+        currentAtRender.clear();
+    }
+    const Phase second = measure(700ms);
+    stop = true;
+    for (auto& t : threads) t.join();
+    context.StopThreads();
+
+    for (const Phase& p : {first, second}) {
+        const auto limit = static_cast<std::uint64_t>(20 * p.seconds + 2);
+        EXPECT_GT(p.renders, 0u);
+        EXPECT_LE(p.renders, limit);
+        EXPECT_LE(p.renders, p.wakes + 1);
+        for (int ch = 0; ch < kSources; ++ch) {
+            EXPECT_LE(p.presented[ch], limit) << ch;  // at most 20 refreshed frames a second
+            EXPECT_GT(p.presented[ch], 0u) << ch;     // every open view is kept up to date
+        }
+    }
+    // The wakes are exactly the current source's refreshed frames (give or
+    // take the frame in flight at a phase boundary).
+    EXPECT_NEAR(static_cast<double>(first.wakes), static_cast<double>(first.presented[1]), 1.0);
+    EXPECT_NEAR(static_cast<double>(second.wakes), static_cast<double>(second.presented[3]), 1.0);
+    std::lock_guard<std::mutex> g(shownMutex);
+    ASSERT_FALSE(currentAtRender.empty());
+    for (int current : currentAtRender) EXPECT_EQ(current, 3);
+}
+
+}  // namespace
+}  // namespace brennot
