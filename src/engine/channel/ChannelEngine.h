@@ -118,6 +118,10 @@ public:
     /// bytes may be overwritten (camera models that embed information there).
     void OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                        std::uint32_t gpioPinState);
+    /// The same for an image of `imageBytes` bytes: an image smaller than
+    /// the camera's configured size is dropped.
+    void OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, std::uint32_t frameCounter,
+                       const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState);
     /// A tick of file playback; caller holds the engine lock.
     void OnFileFrame();
     void ProcessFileFrame(int frameIndex, bool shown);

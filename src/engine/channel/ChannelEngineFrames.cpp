@@ -36,6 +36,19 @@ EngineFrameStats ChannelEngine::FrameStats() const
 
 // ---- Live frames -------------------------------------------------------------
 
+void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, std::uint32_t frameCounter,
+                                  const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int w = cameraRawWidth_ > 0 ? cameraRawWidth_ : (cameraWidth_ > 0 ? cameraWidth_ : width_);
+    const int h = cameraRawHeight_ > 0 ? cameraRawHeight_ : (cameraHeight_ > 0 ? cameraHeight_ : height_);
+    if (imageBytes < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        statCameraDropped_.fetch_add(1);
+        return;
+    }
+    OnCameraFrame(image, frameCounter, timeStamp, gpioPinState);
+}
+
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                                   std::uint32_t gpioPinState)
 {

@@ -107,7 +107,10 @@ void FrameHandOff::CaptureLoop(int index)
         if (record.fresh && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
             record.fresh = false;
             slot.silenceReported = false;
-            engine.OnCameraFrame(record.image.data(), record.frameCounter, record.timeStamp, record.gpioPinState);
+            const std::size_t bytes =
+                static_cast<std::size_t>(record.rows) * static_cast<std::size_t>(record.columns);
+            engine.OnCameraFrame(record.image.data(), bytes, record.frameCounter, record.timeStamp,
+                                 record.gpioPinState);
             slot.handedOver.fetch_add(1);
         }
         slot.frameReady.reset();

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordQueue.h"
 #include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/sources/SyntheticScene.h"
 #include "platform/PostedMessages.h"
@@ -263,6 +265,159 @@ TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)
     Feed(*engine, 2);  // a late frame is dropped, not processed
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
     engine->Shutdown();
+}
+
+TEST_F(ChannelEngineTest, TheTriggerBoxIsPolledByTheSourcesTheModeNames)
+{
+    SimulatedTriggerBox box;
+    box.SetInputLines({4});
+    context.SetTriggerBox(&box);
+    context.firstEnabledCameraSourceIndex = 1;
+    struct Case { int mode; int role; int channel; bool polls; };
+    const Case cases[] = {
+        {kModeBasic, kRoleBehavior, 0, false},       {kModeCamera, kRoleBehavior, 1, true},
+        {kModeCamera, kRoleBehavior, 0, false},      {kModeStandard, kRoleBehavior, 0, true},
+        {kModeStandard, kRoleBehavior, 1, false},    {kModeStandard, kRolePhotometry, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto engine = MakeEngine(c.channel);
+        OpenAsCamera(*engine);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetProcessingMode(c.mode);
+            engine->SetSourceRole(c.role);
+        }
+        const int before = box.PollCount();
+        for (std::uint32_t n = 0; n < 3; ++n) Feed(*engine, n);
+        EXPECT_EQ(box.PollCount() - before, c.polls ? 3 : 0) << "mode " << c.mode << " channel " << c.channel;
+    }
+    // A box that is not open, or has no inputs, is left alone.
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    box.SetOpen(false);
+    const int before = box.PollCount();
+    Feed(*engine, 1);
+    box.SetOpen(true);
+    box.SetInputLines({});
+    Feed(*engine, 2);
+    EXPECT_EQ(box.PollCount(), before);
+    engine.reset();
+    EXPECT_GE(box.StopAllCalls(), 1);  // shutdown switches the outputs off
+    context.SetTriggerBox(nullptr);
+}
+
+TEST_F(ChannelEngineTest, ADigitalInputStartIsNoticedOnceForAllSources)
+{
+    SimulatedTriggerBox box;
+    box.SetInputLines({2, 7});
+    context.SetTriggerBox(&box);
+    context.recording.startKind = RecordingConditions::kStartByInput;
+    context.recording.startInputIndex = 1;  // line 7
+    auto zero = MakeEngine(0);
+    auto one = MakeEngine(1);
+    for (auto* e : {zero.get(), one.get()}) {
+        OpenAsCamera(*e);
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetStartArmedByInput(true);
+    }
+    Feed(*zero, 1);
+    EXPECT_TRUE(Messages(engine_message::kRecorderEvent).empty());
+    box.SetInput(7, true);
+    for (std::uint32_t n = 2; n < 6; ++n) {
+        Feed(*zero, n);
+        Feed(*one, n);
+    }
+    const auto notices = Messages(engine_message::kRecorderEvent);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].wParam, engine_message::kStartInputSeen);
+    EXPECT_EQ(notices[0].lParam, 0);
+    // The recording control clears the latch for the next recording.
+    context.recording.startLatch = false;
+    Feed(*one, 7);
+    const auto again = Messages(engine_message::kRecorderEvent);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].lParam, 1);
+    context.SetTriggerBox(nullptr);
+}
+
+TEST_F(ChannelEngineTest, OnlyTheLastEnabledSourceSignalsResultsReady)
+{
+    context.lastEnabledSourceIndex = 1;
+    auto zero = MakeEngine(0);
+    auto one = MakeEngine(1);
+    OpenAsCamera(*zero);
+    OpenAsCamera(*one);
+    const auto before = context.ResultReadySignals();
+    for (std::uint32_t n = 0; n < 5; ++n) Feed(*zero, n);
+    EXPECT_EQ(context.ResultReadySignals(), before);
+    for (std::uint32_t n = 0; n < 5; ++n) Feed(*one, n);
+    EXPECT_EQ(context.ResultReadySignals(), before + 5);
+    {
+        std::lock_guard<ChannelEngine> guard(*one);
+        one->SetProcessingMode(kModeBasic);  // the basic path signals nothing
+    }
+    Feed(*one, 6);
+    EXPECT_EQ(context.ResultReadySignals(), before + 5);
+}
+
+TEST_F(ChannelEngineTest, FreezeKeepsShowingTheFirstFrozenFrame)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    Feed(*engine, 1);
+    engine->SetFreezeDisplay(true);
+    std::fill(image.begin(), image.end(), 77);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
+    }
+    std::fill(image.begin(), image.end(), 11);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), 3, CameraTimeStamp{}, 0);
+    }
+    EXPECT_EQ(engine->WorkingFrame()[4 * 100], 77);
+    EXPECT_EQ(engine->FrameStats().trackingSteps, 2u);  // frozen frames are not tracked
+    engine->SetFreezeDisplay(false);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), 4, CameraTimeStamp{}, 0);
+    }
+    EXPECT_EQ(engine->WorkingFrame()[4 * 100], 11);
+}
+
+TEST_F(ChannelEngineTest, AnImageSmallerThanTheCameraSizeIsDropped)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->OnCameraFrame(image.data(), image.size() - 1, 1, CameraTimeStamp{}, 0);
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 0u);
+    EXPECT_EQ(engine->FrameStats().cameraFramesDropped, 1u);
+    engine->OnCameraFrame(image.data(), image.size(), 2, CameraTimeStamp{}, 0);
+    EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
+}
+
+TEST(EventWordQueueTest, RestartClearsTheQueueAndSetsTheStartFlagsInModeOne)
+{
+    EventWordQueue queue;
+    queue.SendWord(0x4000 | 12, 40000);
+    queue.SendWord(0x4400 | 34, 40001);
+    EXPECT_EQ(queue.WordsSent(), 2u);
+    EXPECT_FALSE(queue.StartFlagsSet());
+    queue.SetSendMode(2);
+    queue.Restart();
+    EXPECT_FALSE(queue.StartFlagsSet());
+    EXPECT_EQ(queue.WordsSent(), 0u);
+    EXPECT_TRUE(queue.TakeAll().empty());
+    queue.SetSendMode(1);
+    queue.Restart();
+    EXPECT_TRUE(queue.StartFlagsSet());
+    queue.SendWord(5, 6);
+    const auto words = queue.TakeAll();
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].word, 5);
+    EXPECT_EQ(words[0].timestamp40kHz, 6u);
 }
 
 // ---- File frames ----------------------------------------------------------------
