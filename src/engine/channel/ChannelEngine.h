@@ -302,6 +302,43 @@ public:
     void SetShowTail(bool shown);
     int GetNoseTailPointSize() const;
     void SetNoseTailPointSize(int pixels);
+    bool IsShowAvgCentGrav() const;
+    void SetShowAvgCentGrav(bool shown);
+
+    // Object colours (red, green, blue). Centre-of-gravity, contour, fill,
+    // nose and tail colours store black as red 1; track colours store every
+    // zero component as 1. LED indices 0-2 and marker indices 0-11; an index
+    // out of range changes nothing and reads black.
+    void GetBodyCentGravColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetBodyCentGravColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetBodyContourColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetBodyContourColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetBodyFillContourColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetBodyFillContourColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetBodyTrackColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetTrackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetLedCentGravColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetLedCentGravColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetLedContourColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetLedContourColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetLedFillColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetLedFillColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetLedTrackColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetLedTrackColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetMarkerCentGravColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetMarkerCentGravColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetMarkerContourColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetMarkerContourColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetMarkerFillColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetMarkerFillColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetMarkerTrackColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetMarkerTrackColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetAveragedCentGravColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetAveragedCentGravColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetNosePointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetNosePointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void GetTailPointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+    void SetTailPointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
     bool IsRecorderWriting() const;
@@ -364,6 +401,11 @@ private:
     void ComposeDisplayLabels();
     void ComposeCountdownLabel();
     OverlayFrameInfo OverlayInfo() const;
+    /// True while no object is tracked: no tracking type, LED tracking with
+    /// no LED selected, or marker tracking with no marker selected.
+    bool NothingTracked() const;
+    /// Re-colours the trail already drawn in the old colour (track overlay).
+    void RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void PresentFrame();
     // Recording (ChannelEngineRecording.cpp): requests, recorder start and
     // the per-frame hand-off to the recorder.

@@ -134,10 +134,18 @@ void ChannelEngine::SetTrackPointsToShow(int points)
     v.SetPointsToShow(points);
     // While something is tracked the trail keeps its length until the
     // tracker restarts it.
-    // TODO(tracking): LED tracking with no LED and marker tracking with no
-    // marker selected count as nothing tracked too, once the animal model
-    // is part of the engine.
-    if (trackingType_ == kTrackingNone) v.trailLength = v.PointsToShow();
+    if (NothingTracked()) v.trailLength = v.PointsToShow();
+}
+
+bool ChannelEngine::NothingTracked() const
+{
+    if (trackingType_ == kTrackingNone) return true;
+    if (!rat_) return true;
+    if (trackingType_ == kTrackingLed)
+        return std::none_of(rat_->leds.begin(), rat_->leds.end(), [](const HZN_LED& l) { return l.selected; });
+    if (trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers)
+        return std::none_of(rat_->markers.begin(), rat_->markers.end(), [](const HZN_Marker& m) { return m.selected; });
+    return false;
 }
 
 int ChannelEngine::GetTrailLengthInUse() const { return VisualizSettings(channelIndex_).trailLength; }
@@ -182,8 +190,7 @@ void ChannelEngine::GetTrackingWindowColor(std::uint8_t& red, std::uint8_t& gree
 void ChannelEngine::SetTrackingWindowColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     VisualizSettings(channelIndex_).SetTrackingWindowColor(red, green, blue);
-    // TODO(tracking): also the whole body's tracking-window colour, once the
-    // animal model is part of the engine.
+    if (rat_) rat_->body.SetWindowColor(red, green, blue);
 }
 
 bool ChannelEngine::IsShowNose() const { return VisualizSettings(channelIndex_).showNose; }
@@ -192,6 +199,107 @@ bool ChannelEngine::IsShowTail() const { return VisualizSettings(channelIndex_).
 void ChannelEngine::SetShowTail(bool shown) { VisualizSettings(channelIndex_).showTail = shown; }
 int ChannelEngine::GetNoseTailPointSize() const { return VisualizSettings(channelIndex_).noseTailSize; }
 void ChannelEngine::SetNoseTailPointSize(int pixels) { VisualizSettings(channelIndex_).noseTailSize = std::max(pixels, 1); }
+
+bool ChannelEngine::IsShowAvgCentGrav() const { return rat_ && rat_->averagedCentre.show; }
+
+void ChannelEngine::SetShowAvgCentGrav(bool shown)
+{
+    if (rat_) rat_->averagedCentre.show = shown;
+}
+
+// ---- Object colours ------------------------------------------------------------------
+
+namespace {
+
+enum class ColorSlot { Centre, Contour, Fill, Track };
+
+ObjectColor& SlotOf(HZN_TrackObject& object, ColorSlot slot)
+{
+    switch (slot) {
+    case ColorSlot::Centre: return object.cogColor;
+    case ColorSlot::Contour: return object.contourColor;
+    case ColorSlot::Fill: return object.fillColor;
+    case ColorSlot::Track: break;
+    }
+    return object.trackColor;
+}
+
+void Store(ObjectColor& colour, ColorSlot slot, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    if (slot == ColorSlot::Track)
+        colour.SetNoZero(red, green, blue);
+    else
+        colour.SetNonBlack(red, green, blue);
+}
+
+void Black(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) { red = green = blue = 0; }
+
+template <typename Objects>
+HZN_TrackObject* At(Objects& objects, int index)
+{
+    if (index < 0 || index >= static_cast<int>(objects.size())) return nullptr;
+    return &objects[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void ChannelEngine::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    (void)from;
+    (void)red;
+    (void)green;
+    (void)blue;
+    // TODO(tracking): TrackOverlay::RecolorTrack from the old to the new
+    // colour, once the track overlay is part of the engine.
+}
+
+#define BRENNOT_BODY_COLOR(Getter, Setter, Member, Slot)                                             \
+    void ChannelEngine::Getter(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const      \
+    {                                                                                                \
+        if (!rat_) return Black(red, green, blue);                                                   \
+        ToRgb(Member, red, green, blue);                                                             \
+    }                                                                                                \
+    void ChannelEngine::Setter(std::uint8_t red, std::uint8_t green, std::uint8_t blue)              \
+    {                                                                                                \
+        if (!rat_) return;                                                                           \
+        if (Slot == ColorSlot::Track) RecolorDrawnTrack(Member, red, green, blue);                   \
+        Store(Member, Slot, red, green, blue);                                                       \
+    }
+
+BRENNOT_BODY_COLOR(GetBodyCentGravColor, SetBodyCentGravColor, rat_->body.cogColor, ColorSlot::Centre)
+BRENNOT_BODY_COLOR(GetBodyContourColor, SetBodyContourColor, rat_->body.contourColor, ColorSlot::Contour)
+BRENNOT_BODY_COLOR(GetBodyFillContourColor, SetBodyFillContourColor, rat_->body.fillColor, ColorSlot::Fill)
+BRENNOT_BODY_COLOR(GetBodyTrackColor, SetTrackColor, rat_->body.trackColor, ColorSlot::Track)
+BRENNOT_BODY_COLOR(GetAveragedCentGravColor, SetAveragedCentGravColor, rat_->averagedCentre.cogColor,
+                   ColorSlot::Centre)
+BRENNOT_BODY_COLOR(GetNosePointColor, SetNosePointColor, rat_->body.noseColor, ColorSlot::Centre)
+BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, rat_->body.tailColor, ColorSlot::Centre)
+#undef BRENNOT_BODY_COLOR
+
+#define BRENNOT_INDEXED_COLOR(Getter, Setter, List, Slot)                                                   \
+    void ChannelEngine::Getter(int i, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const      \
+    {                                                                                                       \
+        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                            \
+        if (o == nullptr) return Black(red, green, blue);                                                   \
+        ToRgb(SlotOf(*o, Slot), red, green, blue);                                                          \
+    }                                                                                                       \
+    void ChannelEngine::Setter(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)              \
+    {                                                                                                       \
+        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                            \
+        if (o == nullptr) return;                                                                           \
+        if (Slot == ColorSlot::Track) RecolorDrawnTrack(o->trackColor, red, green, blue);                   \
+        Store(SlotOf(*o, Slot), Slot, red, green, blue);                                                    \
+    }
+
+BRENNOT_INDEXED_COLOR(GetLedCentGravColor, SetLedCentGravColor, leds, ColorSlot::Centre)
+BRENNOT_INDEXED_COLOR(GetLedContourColor, SetLedContourColor, leds, ColorSlot::Contour)
+BRENNOT_INDEXED_COLOR(GetLedFillColor, SetLedFillColor, leds, ColorSlot::Fill)
+BRENNOT_INDEXED_COLOR(GetLedTrackColor, SetLedTrackColor, leds, ColorSlot::Track)
+BRENNOT_INDEXED_COLOR(GetMarkerCentGravColor, SetMarkerCentGravColor, markers, ColorSlot::Centre)
+BRENNOT_INDEXED_COLOR(GetMarkerContourColor, SetMarkerContourColor, markers, ColorSlot::Contour)
+BRENNOT_INDEXED_COLOR(GetMarkerFillColor, SetMarkerFillColor, markers, ColorSlot::Fill)
+BRENNOT_INDEXED_COLOR(GetMarkerTrackColor, SetMarkerTrackColor, markers, ColorSlot::Track)
+#undef BRENNOT_INDEXED_COLOR
 
 // ---- Labels in the frames ------------------------------------------------------------
 

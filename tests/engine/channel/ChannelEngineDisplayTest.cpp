@@ -109,6 +109,62 @@ TEST_F(EngineDisplayTest, VisualisationAccessorsWriteTheChannelsRecord)
     EXPECT_FALSE(e->IsConnectPoints());
 }
 
+TEST_F(EngineDisplayTest, ObjectColourRules)
+{
+    auto e = MakeCamera(0, 64, 48);
+    std::lock_guard<ChannelEngine> guard(*e);
+    using Rgb = std::array<int, 3>;
+    std::uint8_t r = 0, g = 0, b = 0;
+    const auto read = [&] { return Rgb{r, g, b}; };
+
+    e->SetLedFillColor(1, 0, 0, 0);
+    e->GetLedFillColor(1, r, g, b);
+    EXPECT_EQ(read(), (Rgb{1, 0, 0}));
+    e->SetTrackColor(0, 128, 0);
+    e->GetBodyTrackColor(r, g, b);
+    EXPECT_EQ(read(), (Rgb{1, 128, 1}));
+    EXPECT_EQ(e->GetAnimal()->body.trackColor.scalar, cv::Scalar(1, 128, 1, 0));
+    e->SetMarkerTrackColor(11, 0, 0, 200);
+    e->GetMarkerTrackColor(11, r, g, b);
+    EXPECT_EQ(read(), (Rgb{1, 1, 200}));
+    e->SetMarkerContourColor(3, 0, 0, 0);
+    e->GetMarkerContourColor(3, r, g, b);
+    EXPECT_EQ(read(), (Rgb{1, 0, 0}));
+    e->SetBodyCentGravColor(0, 0, 9);
+    e->GetBodyCentGravColor(r, g, b);
+    EXPECT_EQ(read(), (Rgb{0, 0, 9}));
+
+    // Indices from a settings file outside 0-2 / 0-11 touch nothing.
+    e->SetLedCentGravColor(3, 10, 20, 30);
+    e->SetMarkerFillColor(-1, 10, 20, 30);
+    e->GetLedCentGravColor(3, r, g, b);
+    EXPECT_EQ(read(), (Rgb{0, 0, 0}));
+
+    // The tracking-window colour goes to the record and to the whole body.
+    e->SetTrackingWindowColor(0, 0, 0);
+    e->GetTrackingWindowColor(r, g, b);
+    EXPECT_EQ(e->GetAnimal()->body.windowColor.r, 1);
+}
+
+TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
+{
+    auto e = MakeCamera(2, 64, 48);
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->ResetDisplayDefaults();
+    e->SetTrackingType(kTrackingLed);
+    e->SetTrackPointsToShow(80);  // no LED selected: nothing tracked
+    EXPECT_EQ(e->GetTrailLengthInUse(), 80);
+    e->GetAnimal()->leds[0].selected = true;
+    e->GetAnimal()->leds[2].selected = true;
+    e->SetTrackPointsToShow(150);
+    EXPECT_EQ(e->GetTrackPointsToShow(), 150);
+    EXPECT_EQ(e->GetTrailLengthInUse(), 80);
+    e->SetTrackingType(kTrackingNone);
+    e->SetTrackPointsToShow(40);
+    EXPECT_EQ(e->GetTrailLengthInUse(), 40);
+    e->ResetDisplayDefaults();
+}
+
 // A live frame with the time code shown leaves the label in the display
 // frame on refreshed frames; labels are rebuilt with the frame geometry.
 TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
