@@ -142,8 +142,9 @@ public:
     int GetChannelIndex() const { return channelIndex_; }
     void SetProcessingMode(int mode) { processingMode_ = mode; }
     int GetProcessingMode() const { return processingMode_; }
-    void SetSourceRole(int role) { sourceRole_ = role; }
-    int GetSourceRole() const { return sourceRole_; }
+    void SetSourceRole(int role) { sourceRole_.store(role); }
+    /// Readable without the engine lock.
+    int GetSourceRole() const { return sourceRole_.load(); }
     void SetSourceKind(int kind) { sourceKind_ = kind; }
     int GetSourceKind() const { return sourceKind_; }
     void SetCameraModel(int code) { cameraModel_ = code; }
@@ -447,7 +448,7 @@ private:
     // Tracking and source.
     int trackingType_ = kTrackingNone;
     int sourceKind_ = kInputNone;
-    int sourceRole_ = kRolePlain;
+    std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock
     int processingMode_ = kModeNotConfigured;
     int cameraModel_ = kCameraNone;
     int cameraWidth_ = 0;
