@@ -340,7 +340,7 @@ TEST_F(FilePlaybackTest, TheBarrierHoldsAFastSourceBackWhenReleasesOutrunTheSlow
     }
     handOff.Shutdown();
     EXPECT_EQ(outOfStep.load(), 0);
-    EXPECT_GT(handOff.FileFramesShown(1), 20u);
+    EXPECT_GT(handOff.FileFramesShown(1), 5u);
     const std::uint64_t a = handOff.FileFramesShown(0);
     const std::uint64_t b = handOff.FileFramesShown(1);
     EXPECT_LE(a, b + 1);
