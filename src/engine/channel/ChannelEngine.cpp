@@ -145,7 +145,6 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     pixelsDiv16_ = frame_.pixelsDiv16;
     pixelsDiv64_ = frame_.pixelsDiv64;
     overlayXScale_ = 1023.0 / static_cast<double>(width_ - 1);
-    // TODO(overlay): reset the overlay and size it for width x height x 4.
 
     redrawRequest_ = true;
     SetFirstFramePending();
@@ -154,11 +153,9 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     trackingType_ = kTrackingNone;
 
     channelIndex_ = channelIndex;
-    // TODO(tracking): give the trackers the channel index, the overlay, their
-    // colour tables and the thread count; motion measure on in modes 6 and 7;
-    // size the calibration.
     rat_ = std::make_unique<HZN_OneRat>();
     rat_->arena = nullptr;
+    CreateTrackingModel();
 
     speedIntervalSeconds_ = 0.0;
 

@@ -16,10 +16,13 @@
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
+#include "engine/channel/HZN_CalibrDirectView.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
@@ -137,6 +140,110 @@ public:
     // ---- Object-size verdicts (ChannelEngineTracking.cpp) -------------------
     bool IsObjectOversized() const;
     bool IsObjectSizeAcceptable() const;
+
+    // ---- Tracking model and parameters (ChannelEngineTracking.cpp,
+    // ChannelEngineTrackingParams.cpp) -------------------------------------
+    TrackOverlay& GetTrackOverlay() { return trackOverlay_; }
+    const HZN_TrackingFunctionBody& GetBodyTracker() const { return bodyTracker_; }
+    /// Values of the last body frame, as they go to the recorder.
+    struct BodyFrameValues {
+        std::uint16_t wordX = 0, wordY = 0; ///< trunc(x), trunc(height - y), scaled when width != height
+        float floatX = -1.0f, floatY = -1.0f; ///< x, height - y; -1 when not found
+        float recordX = 0.0f, recordY = 0.0f; ///< the data record's position; 0 when not found
+        std::uint16_t motionMeasure = 0;
+        float motionRatio = 0.0f;
+        bool tracked = false; ///< live tracking, not recorded positions
+    };
+    const BodyFrameValues& GetBodyFrameValues() const { return bodyValues_; }
+    int GetBodyThreshold() const;
+    void SetBodyThreshold(int value);
+    int GetBodyMinArea() const;
+    void SetBodyMinArea(int value);
+    int GetBodyMaxArea() const;
+    void SetBodyMaxArea(int value);
+    int GetBodyContourTreatment() const;
+    void SetBodyContourTreatment(int value);
+    int GetBodyDetailFilter() const;
+    void SetBodyDetailFilter(int value);
+    int GetBodyCloseContourLevel() const;
+    void SetBodyCloseContourLevel(int value);
+    int GetObjectVsBackground() const;
+    void SetObjectVsBackground(int value);
+    bool IsUseBackground() const;
+    void SetUseBackground(bool on);
+    void SetBackgroundReady(bool ready);
+    bool IsBackgroundReady() const { return backgroundReady_; }
+    bool IsMotionMeasureOn() const;
+    void SetMotionMeasure(bool on);
+    void SetSendMotionMeasure(bool on);
+    void SetSendCentGravCoords(bool on);
+    void SetMoveNoiseFilter(bool on);
+    bool IsLedSelected(int i) const;
+    void SetLedSelected(int i, bool on);
+    int GetLedThreshold(int i) const;
+    void SetLedThreshold(int i, int value);
+    void SetAllLedThresholds(int value);
+    int GetLedMinObjectSize() const;
+    void SetLedMinObjectSize(int value);
+    int GetLedMaxObjectSize() const;
+    void SetLedMaxObjectSize(int value);
+    void GetLedColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
+    void SetLedColor(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    static void GetDefaultLedColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+    void SetLedSendCoords(int i, bool on);
+    bool IsLedUsedForAveragedCentGrav(int i) const;
+    void SetLedUsedForAveragedCentGrav(int i, bool on);
+    bool IsMarkerSelected(int i) const;
+    void SetMarkerSelected(int i, bool on);
+    int GetMarkerThreshold(int i) const;
+    void SetMarkerThreshold(int i, int value);
+    int GetMarkerSensitivity(int i) const;
+    void SetMarkerSensitivity(int i, int value);
+    int GetMarkerMinObjectSize(int i) const;
+    void SetMarkerMinObjectSize(int i, int value);
+    int GetMarkersMinObjectSize() const;
+    void SetAllMarkersMinObjectSize(int value);
+    int GetMarkerMaxObjectSize(int i) const;
+    void SetMarkerMaxObjectSize(int i, int value);
+    int GetMarkersMaxObjectSize() const;
+    void SetAllMarkersMaxObjectSize(int value);
+    int GetMarkerHue(int i) const;
+    void SetMarkerHue(int i, int degrees);
+    int GetMarkerHueTolerance(int i) const;
+    void SetMarkerHueTolerance(int i, int value);
+    int GetMarkerSaturation(int i) const;
+    void SetMarkerSaturation(int i, int percent);
+    int GetMarkerSaturationTolerance(int i) const;
+    void SetMarkerSaturationTolerance(int i, int value);
+    int GetMarkerValue(int i) const;
+    void SetMarkerValue(int i, int percent);
+    int GetMarkerValueTolerance(int i) const;
+    void SetMarkerValueTolerance(int i, int value);
+    void GetMarkerColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
+    void SetMarkerColor(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    static void GetDefaultMarkerColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+    void SetMarkerSendCoords(int i, bool on);
+    bool IsMarkerUsedForAveragedCentGrav(int i) const;
+    void SetMarkerUsedForAveragedCentGrav(int i, bool on);
+
+    // ---- Calibration and background image (ChannelEngineCalibration.cpp) ---
+    const HZN_CalibrDirectView& GetCalibration() const { return calibration_; }
+    HZN_CalibrDirectView& CalibrationForEditing() { return calibrationCopy_; }
+    void LoadCalibrationForEditing();
+    void ApplyEditedCalibration();
+    void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
+    /// Loads a background image file of the frame's size. A file that cannot
+    /// be read, is short or holds another size is refused with a message in
+    /// `error`; the background and its ready flag then stay as they were.
+    bool LoadBackgroundFile(const std::string& path, std::string* error = nullptr);
+    /// The same for the experiment's background file.
+    bool LoadExperimentBackgroundFile(const std::string& path, std::string* error = nullptr);
+    /// A recording's background record (width, height, bytes per pixel and
+    /// the pixels); a mismatch clears the ready flag.
+    bool SetBackgroundFromRecord(int width, int height, int bytesPerPixel, const std::uint8_t* pixels,
+                                 std::size_t byteCount, std::string* error = nullptr);
+    /// Writes the background file (replacing it safely) and marks it read-only.
+    bool SaveBackgroundFile(const std::string& path, std::string* error = nullptr) const;
 
     // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
     int GetChannelIndex() const { return channelIndex_; }
@@ -485,7 +592,22 @@ private:
     int mpeg4Quality_ = 4;
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;
-    // TODO(tracking): the four trackers and the track overlay join here.
+
+    // Tracking (ChannelEngineTracking*.cpp, ChannelEngineCalibration.cpp).
+    void CreateTrackingModel();
+    void AttachTrackingBuffers(bool resetOverlay);
+    void ApplySpeedWindowToAnimal(double period);
+    void FillHalfSizeFrame();
+    void StoreBodyValues(bool tracked);
+    void BuildHalfBackground();
+    HZN_OneRat& AnimalOrSpare();
+    const HZN_OneRat& AnimalOrSpare() const;
+    TrackOverlay trackOverlay_;
+    HZN_TrackingFunctionBody bodyTracker_;
+    BodyFrameValues bodyValues_;
+    HZN_CalibrDirectView calibration_;
+    HZN_CalibrDirectView calibrationCopy_;
+    bool backgroundReady_ = false;
 
     // Geometry.
     HZN_Frame frame_;

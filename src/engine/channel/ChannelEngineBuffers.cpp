@@ -37,15 +37,11 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
     secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
     pixelsDiv16_ = frame_.pixelsDiv16;
     pixelsDiv64_ = frame_.pixelsDiv64;
-    // TODO(calibration): resize the calibration when resetOverlay is set.
     AllocateNoiseBuffers();
     SizeFrame(halfFrame_, w / 2, h / 2);
-    // TODO(tracking): hand both geometries to the trackers.
     freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
     overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
-    (void)resetOverlay;
-    // TODO(tracking): reset and resize the overlay when asked; re-apply the
-    // tracking areas.
+    AttachTrackingBuffers(resetOverlay);
     BuildLabelImages();
 }
 
@@ -84,9 +80,8 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
         // conversion resizes the camera's raw image into it.
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));
     }
-    (void)resetOverlay;
-    // TODO(tracking): reset the overlay when asked and no background image is
-    // ready; rebuild the photometry overlay; apply the tracking window.
+    AttachTrackingBuffers(resetOverlay && !backgroundReady_);
+    // TODO(overlay): rebuild the photometry overlay.
     BuildLabelImages();
 }
 

@@ -1,57 +1,13 @@
 // Default bodies of the per-frame steps by concern. Each group moves out
-// into its concern's own file (ChannelEngineTracking.cpp,
-// ChannelEngineDisplay.cpp, ChannelEngineRecording.cpp) when that concern
-// lands; delete the group here then. Until then every tracking type runs the
-// no-tracking step and nothing is recorded.
+// into its concern's own file (ChannelEngineDisplay.cpp,
+// ChannelEngineRecording.cpp) when that concern lands; delete the group here
+// then. Until then nothing is recorded.
 
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 
 namespace brennot {
-
-// ---- Tracking -------------------------------------------------------------------
-void ChannelEngine::ProcessTrackingStep()
-{
-    switch (trackingType_) {
-    case kTrackingBody:
-        ProcessBodyFrame();
-        break;
-    case kTrackingLed:
-        ProcessLedFrame();
-        break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers:
-        ProcessMarkersFrame();
-        break;
-    default:
-        ProcessNoTrackingFrame();
-        break;
-    }
-}
-
-void ChannelEngine::ProcessNoTrackingFrame()
-{
-    ComposeFrameLabels();
-    RecorderPendingRequests();
-    RecorderWriteFrameData();
-}
-
-// TODO(tracking): the body, LED and marker steps call their trackers.
-void ChannelEngine::ProcessBodyFrame() { ProcessNoTrackingFrame(); }
-void ChannelEngine::ProcessLedFrame() { ProcessNoTrackingFrame(); }
-void ChannelEngine::ProcessMarkersFrame() { ProcessNoTrackingFrame(); }
-void ChannelEngine::ProcessPhotometryFrame() { ProcessNoTrackingFrame(); }
-
-bool ChannelEngine::IsObjectOversized() const { return false; }
-bool ChannelEngine::IsObjectSizeAcceptable() const { return false; }
-
-void ChannelEngine::ResetTrackingState(bool videoViewOpen) { (void)videoViewOpen; }
-bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
-void ChannelEngine::EndRunningEventsAtFileEnd() {}
-
-void ChannelEngine::LearnBackgroundFrame() {}
-void ChannelEngine::MeasureImageNoise() {}
 
 // ---- Recording ------------------------------------------------------------------
 // TODO(recorder): create the ChannelRecorder with channel, size and engine.

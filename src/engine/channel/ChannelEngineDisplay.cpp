@@ -359,8 +359,11 @@ void ChannelEngine::PresentFrame()
     images.height = height_;
     images.displayFrame = workingFrame_.data();
     images.blankTrack = blankLayer_.data();
-    // TODO(tracking): the whole and partial track images and the contour
-    // layer of the track overlay, once it is part of the engine.
+    if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
+        images.wholeTrack = trackOverlay_.WholeTrackBuffer();
+        images.partialTrack = trackOverlay_.PartialTrackBuffer();
+        images.contourLayer = trackOverlay_.ContourLayer().data;
+    }
     PresentSettings settings;
     settings.trackingType = trackingType_;
     settings.trackShown = IsShowTrack();

@@ -365,7 +365,7 @@ void ChannelEngine::UpdateDrawDecision()
 {
     drawFrame_ = drawClock_.Decide(currentFrameTime_, trackingFps_);
     if (drawFrame_) statDrawn_.fetch_add(1);
-    // TODO(overlay): hand the decision to the overlay.
+    trackOverlay_.drawingEnabled = drawFrame_;
 }
 
 void ChannelEngine::UpdateSlowDrawDecision()

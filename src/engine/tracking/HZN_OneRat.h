@@ -45,6 +45,7 @@ public:
     const HZN_TrackObject& Object(int i) const;
 
     int reserved = 0;
+    bool sendMotionMeasure = false; ///< send the body tracker's motion measure to the recording system
     std::array<HZN_LED, kLedCount> leds;
     std::array<HZN_Marker, kMarkerCount> markers;
     HZN_WholeBody body;

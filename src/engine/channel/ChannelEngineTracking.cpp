@@ -1,0 +1,213 @@
+// Per-frame processing by tracking type, and the tracking model the engine
+// owns: the animal, the track overlay and the body tracker.
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot {
+
+// ---- Model and buffers ---------------------------------------------------------
+
+void ChannelEngine::CreateTrackingModel()
+{
+    trackOverlay_.channel = channelIndex_;
+    bodyTracker_.channel = channelIndex_;
+    bodyTracker_.AttachOverlay(&trackOverlay_);
+    bodyTracker_.SetFrames(&frame_, &halfFrame_);
+    bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
+
+    calibration_.Prepare(width_, height_);
+    if (!rat_) return;
+    const AreaRect whole{0, 0, width_, height_};
+    rat_->SetTrackingAreaLeds(whole);
+    rat_->SetTrackingAreaMarkers(whole);
+    rat_->SetTrackingAreaBody(whole);
+    rat_->SetSpeedWindow(speedWindowFrames_);
+    rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
+{
+    const bool resized = trackOverlay_.Width() != width_ || trackOverlay_.Height() != height_;
+    if (resetOverlay || resized) {
+        // A reset of the same size keeps a ready background; another size makes it useless.
+        std::vector<std::uint8_t> keep;
+        if (backgroundReady_ && !resized && trackOverlay_.trackImages.IsAllocated()) {
+            keep.resize(static_cast<std::size_t>(trackOverlay_.trackImages.FrameBytes()));
+            trackOverlay_.trackImages.LoadBackground(keep.data());
+        }
+        trackOverlay_.Release();
+        trackOverlay_.Allocate(width_, height_, 4);
+        bodyTracker_.AttachOverlay(&trackOverlay_);
+        bodyTracker_.ResetMotion();
+        if (!keep.empty()) {
+            trackOverlay_.trackImages.StoreBackground(keep.data());
+            BuildHalfBackground();
+        } else if (backgroundReady_) {
+            SetBackgroundReady(false);
+        }
+        if (rat_)
+            for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();
+    }
+    trackOverlay_.channel = channelIndex_;
+    trackOverlay_.xScale = static_cast<float>(overlayXScale_);
+    trackOverlay_.inputKind = sourceKind_;
+    trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
+    trackOverlay_.trackImagesHalf.AttachColorFrame(trackOverlay_.trackImagesHalf.colorWork.data);
+    bodyTracker_.SetFrames(&frame_, &halfFrame_);
+    if (resetOverlay) calibration_.Prepare(width_, height_);
+    if (rat_) {
+        const AreaRect whole{0, 0, width_, height_};
+        rat_->MoveTrackingAreaLeds(whole);
+        rat_->MoveTrackingAreaMarkers(whole);
+        rat_->MoveTrackingAreaBody(whole);
+    }
+}
+
+void ChannelEngine::ApplySpeedWindowToAnimal(double period)
+{
+    if (!rat_) return;
+    rat_->SetSpeedWindow(speedWindowFrames_);
+    rat_->SetFramePeriod(period);
+}
+
+void ChannelEngine::FillHalfSizeFrame()
+{
+    HZN_TrackImages& half = trackOverlay_.trackImagesHalf;
+    if (half.colorFrame.empty() || workingFrame_.data() == nullptr) return;
+    const int hw = half.Width();
+    const int hh = half.Height();
+    const std::uint8_t* src = workingFrame_.data();
+    const std::size_t srcStep = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < hh; ++y) {
+        const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::size_t>(2 * y) * srcStep);
+        std::uint8_t* d = half.colorFrame.ptr(y);
+        for (int x = 0; x < hw; ++x) std::memcpy(d + 4 * x, s + 2 * x, 4);
+    }
+}
+
+// ---- Per-frame steps ------------------------------------------------------------
+
+void ChannelEngine::ProcessTrackingStep()
+{
+    switch (trackingType_) {
+    case kTrackingBody:
+        ProcessBodyFrame();
+        break;
+    case kTrackingLed:
+        ProcessLedFrame();
+        break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers:
+        ProcessMarkersFrame();
+        break;
+    default:
+        ProcessNoTrackingFrame();
+        break;
+    }
+}
+
+void ChannelEngine::ProcessNoTrackingFrame()
+{
+    ComposeFrameLabels();
+    RecorderPendingRequests();
+    RecorderWriteFrameData();
+}
+
+void ChannelEngine::ProcessBodyFrame()
+{
+    if (!rat_) {
+        ProcessNoTrackingFrame();
+        return;
+    }
+    HZN_OneRat& animal = *rat_;
+    trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
+    trackOverlay_.drawingEnabled = drawFrame_;
+    // The body's tracking window takes the channel's tracking-window colour.
+    animal.body.windowColor = trackOverlay_.Vis().trackingWindowColor;
+
+    if (bodyTracker_.UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
+    // TODO(overlay): the recording-frame labels here and the display-frame
+    // labels after tracking, once the display layer splits them.
+    ComposeFrameLabels();
+    RecorderPendingRequests();
+
+    const bool live = sourceKind_ == kInputCamera ||
+                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+    trackOverlay_.ClearContourLayer();
+    if (live)
+        bodyTracker_.TrackBody(animal);
+    else
+        bodyTracker_.ShowRecordedBody(animal);
+    StoreBodyValues(live);
+    // TODO(recorder, events): hand the coordinates and the motion measure to
+    // the recorder, evaluate the events and fill the data record.
+    RecorderWriteFrameData();
+}
+
+void ChannelEngine::StoreBodyValues(bool tracked)
+{
+    const HZN_WholeBody& b = AnimalOrSpare().body;
+    BodyFrameValues v;
+    v.tracked = tracked;
+    if (b.found) {
+        double x = b.full.x;
+        double y = static_cast<double>(height_) - b.full.y;
+        v.floatX = static_cast<float>(x);
+        v.floatY = static_cast<float>(y);
+        v.recordX = v.floatX;
+        v.recordY = v.floatY;
+        if (width_ != height_) {
+            x *= overlayXScale_;
+            y *= overlayXScale_;
+        }
+        v.wordX = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0xFFFF));
+        v.wordY = static_cast<std::uint16_t>(std::clamp(static_cast<int>(y), 0, 0xFFFF));
+    }
+    if (bodyTracker_.motionEnabled) {
+        v.motionMeasure = bodyTracker_.motionMeasure;
+        v.motionRatio = bodyTracker_.motionRatio;
+    }
+    bodyValues_ = v;
+}
+
+// The LED, marker and photometry trackers bring their own steps.
+void ChannelEngine::ProcessLedFrame() { ProcessNoTrackingFrame(); }
+void ChannelEngine::ProcessMarkersFrame() { ProcessNoTrackingFrame(); }
+void ChannelEngine::ProcessPhotometryFrame() { ProcessNoTrackingFrame(); }
+
+bool ChannelEngine::IsObjectOversized() const
+{
+    switch (trackingType_) {
+    case kTrackingBody: return rat_ && bodyTracker_.BodyOversized(*rat_);
+    default: return false;
+    }
+}
+
+bool ChannelEngine::IsObjectSizeAcceptable() const
+{
+    if (trackingType_ == kTrackingNone) return false;
+    return !IsObjectOversized();
+}
+
+void ChannelEngine::ResetTrackingState(bool videoViewOpen)
+{
+    (void)videoViewOpen;
+    trackOverlay_.ClearWholeTrack();
+    trackOverlay_.ClearPartialTrack();
+    trackOverlay_.ClearContourLayer();
+    if (rat_)
+        for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();
+    bodyTracker_.ResetMotion();
+}
+
+bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
+// TODO(events): end the running track events when stopped playback passes the end.
+void ChannelEngine::EndRunningEventsAtFileEnd() {}
+// TODO(control): the image noise measure over the 32-frame window.
+void ChannelEngine::MeasureImageNoise() {}
+
+}  // namespace brennot

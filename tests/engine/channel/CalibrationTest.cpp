@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "platform/BinaryIO.h"
+#include "platform/FileOps.h"
+#include "support/TempDir.h"
+
+namespace brennot {
+namespace {
+
+TEST(HZN_CalibrDirectView, NumbersOfTheDefaultAndTwoBarCalibrations)
+{
+    HZN_CalibrDirectView c;
+    c.Reset(640, 480);
+    EXPECT_EQ(c.singleBar.x1, 160);
+    EXPECT_EQ(c.singleBar.y1, 240);
+    EXPECT_EQ(c.singleBar.x2, 480);
+    EXPECT_EQ(c.verticalBar.y1, 120);
+    EXPECT_EQ(c.verticalBar.y2, 360);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 0.3125);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelY, 0.3125);
+
+    c.type = HZN_CalibrDirectView::TwoBars;
+    c.horizontalBar = {100, 50, 300, 50};
+    c.lengthHorizontal = 40.0;
+    ASSERT_TRUE(c.Recompute());
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 0.2);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelY, 100.0 / 240.0);
+
+    // The single bar's length is truncated: (0,0)-(3,4) is 5, (0,0)-(1,1) is 1.
+    c.type = HZN_CalibrDirectView::OneBar;
+    c.lengthSingle = 10.0;
+    ASSERT_TRUE(c.SetSingleBar({0, 0, 3, 4}));
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 2.0);
+    ASSERT_TRUE(c.SetSingleBar({0, 0, 1, 1}));
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 10.0);
+}
+
+TEST(HZN_CalibrDirectView, BarsShorterThanAPixelAreRefused)
+{
+    HZN_CalibrDirectView c;
+    c.Reset(640, 480);
+    EXPECT_FALSE(c.SetSingleBar({5, 5, 5, 5}));
+    EXPECT_EQ(c.singleBar.x1, 160);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 0.3125);
+    c.type = HZN_CalibrDirectView::TwoBars;
+    c.Recompute();
+    EXPECT_FALSE(c.SetHorizontalBar({10, 10, 10, 90}));
+    EXPECT_FALSE(c.SetVerticalBar({10, 10, 90, 10}));
+    const double x = c.unitsPerPixelX;
+    // A bar stored directly (as a settings file could) keeps the old factor.
+    c.horizontalBar = {7, 0, 7, 0};
+    EXPECT_FALSE(c.Recompute());
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, x);
+    EXPECT_TRUE(std::isfinite(c.unitsPerPixelY));
+}
+
+TEST(HZN_CalibrDirectView, ScaleHalvesBarsAndLengths)
+{
+    HZN_CalibrDirectView c;
+    c.Reset(640, 480);
+    c.Scale(0.5f, 0.5f);
+    EXPECT_EQ(c.singleBar.x1, 80);
+    EXPECT_EQ(c.singleBar.x2, 240);
+    EXPECT_EQ(c.singleBar.y1, 120);
+    EXPECT_NEAR(c.lengthSingle, 100.0 * std::sqrt(0.5), 1e-4);
+    EXPECT_NEAR(c.unitsPerPixelX, 100.0 * std::sqrt(0.5) / 160.0, 1e-6);
+}
+
+class EngineCalibrationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<ChannelEngine>(context);
+        ASSERT_TRUE(engine->Init(6, 64, 48));
+    }
+    EngineContext context;
+    std::unique_ptr<ChannelEngine> engine;
+    test::TempDir dir;
+};
+
+TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
+{
+    engine->LoadCalibrationForEditing();
+    HZN_CalibrDirectView& copy = engine->CalibrationForEditing();
+    EXPECT_EQ(copy.singleBar.x1, 16);
+    copy.useCalibration = true;
+    copy.lengthSingle = 64.0;
+    ASSERT_TRUE(copy.SetSingleBar({0, 0, 32, 0}));
+    engine->ApplyEditedCalibration();
+    const HZN_CalibrDirectView& live = engine->GetCalibration();
+    EXPECT_TRUE(live.useCalibration);
+    EXPECT_TRUE(live.initialised);
+    EXPECT_DOUBLE_EQ(live.unitsPerPixelX, 2.0);
+    engine->ScaleGeometry(32, 24, 64, 48);
+    EXPECT_EQ(engine->GetCalibration().singleBar.x2, 16);
+}
+
+TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    TrackOverlay& overlay = engine->GetTrackOverlay();
+    overlay.trackImages.background.setTo(cv::Scalar(1, 2, 3, 4));
+    overlay.trackImages.background.at<cv::Vec4b>(2, 4) = cv::Vec4b(9, 8, 7, 6);
+    const std::string path = (dir.path() / "scene.bnbg").string();
+    ASSERT_TRUE(engine->SaveBackgroundFile(path));
+    EXPECT_TRUE(platform::isReadOnly(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 8u + 64u * 48u * 4u);
+    ASSERT_TRUE(engine->SaveBackgroundFile(path)); // a read-only file is replaced
+
+    overlay.trackImages.background.setTo(0);
+    std::string error;
+    ASSERT_TRUE(engine->LoadBackgroundFile(path, &error)) << error;
+    EXPECT_TRUE(engine->IsBackgroundReady());
+    EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
+    EXPECT_EQ(overlay.trackImagesHalf.background.at<cv::Vec4b>(1, 2), cv::Vec4b(9, 8, 7, 6));
+
+    // Another size: refused with a message, the background and ready flag stay.
+    engine->SetBackgroundReady(false);
+    const std::string other = (dir.path() / "other.bnbg").string();
+    {
+        platform::ByteWriter w;
+        w.i32(752);
+        w.i32(480);
+        w.zeros(752u * 480u * 4u);
+        std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(w.data().data()),
+                                                     static_cast<std::streamsize>(w.data().size()));
+    }
+    EXPECT_FALSE(engine->LoadBackgroundFile(other, &error));
+    EXPECT_NE(error.find("752 x 480"), std::string::npos) << error;
+    EXPECT_FALSE(engine->IsBackgroundReady());
+    EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
+    EXPECT_FALSE(engine->LoadExperimentBackgroundFile(other, &error));
+
+    // A right header on a short file is refused too.
+    const std::string shortFile = (dir.path() / "short.bnbg").string();
+    {
+        platform::ByteWriter w;
+        w.i32(64);
+        w.i32(48);
+        w.zeros(100);
+        std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(w.data().data()),
+                                                         static_cast<std::streamsize>(w.data().size()));
+    }
+    EXPECT_FALSE(engine->LoadBackgroundFile(shortFile, &error));
+    EXPECT_FALSE(engine->LoadBackgroundFile((dir.path() / "missing.bnbg").string(), &error));
+    EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
+}
+
+TEST_F(EngineCalibrationTest, BackgroundFromARecordChecksItsShape)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    std::vector<std::uint8_t> pixels(64u * 48u * 4u, 77);
+    EXPECT_TRUE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
+    EXPECT_TRUE(engine->IsBackgroundReady());
+    EXPECT_FALSE(engine->SetBackgroundFromRecord(64, 48, 3, pixels.data(), pixels.size()));
+    EXPECT_FALSE(engine->IsBackgroundReady());
+    EXPECT_FALSE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size() - 1));
+    EXPECT_FALSE(engine->SetBackgroundFromRecord(32, 48, 4, pixels.data(), pixels.size()));
+}
+
+}  // namespace
+}  // namespace brennot

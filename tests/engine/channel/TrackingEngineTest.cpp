@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SyntheticScene.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+class TrackingEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { context.SetMainWindow(&messages); }
+
+    std::unique_ptr<ChannelEngine> MakeCameraEngine(int channel)
+    {
+        auto engine = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(engine->Init(channel, kW, kH));
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputCamera);
+        engine->SetProcessingMode(kModeStandard);
+        engine->SetSourceRole(kRoleBehavior);
+        engine->SetCameraModel(kCameraFireflyMvMono);
+        engine->SetCameraFrameSize(kW, kH);
+        engine->SetFirstFramePending();
+        return engine;
+    }
+
+    void Feed(ChannelEngine& engine, std::uint32_t counter)
+    {
+        image.assign(static_cast<std::size_t>(kW) * kH, 0);
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    }
+
+    EngineContext context;
+    platform::MessageQueue messages;
+    std::vector<std::uint8_t> image;
+};
+
+TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
+{
+    auto engine = MakeCameraEngine(2);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetTrackingType(kTrackingBody);
+        engine->SetMotionMeasure(true);
+    }
+    double worst = 0;
+    for (std::uint32_t n = 1; n <= 150; ++n) {
+        Feed(*engine, n);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        const HZN_WholeBody& body = engine->GetAnimal()->body;
+        ASSERT_TRUE(body.found) << n;
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, n, &x, &y);
+        worst = std::max(worst, std::hypot(body.full.x - x, body.full.y - y));
+        const ChannelEngine::BodyFrameValues& v = engine->GetBodyFrameValues();
+        EXPECT_TRUE(v.tracked);
+        EXPECT_FLOAT_EQ(v.floatX, body.full.x);
+        EXPECT_FLOAT_EQ(v.floatY, kH - body.full.y);
+        EXPECT_EQ(v.wordX, static_cast<int>(body.full.x * (1023.0 / 639.0)));
+        EXPECT_EQ(v.wordY, static_cast<int>((kH - body.full.y) * (1023.0 / 639.0)));
+        if (n > 2) {
+            EXPECT_GE(v.motionMeasure, 1) << n;
+        }
+    }
+    EXPECT_LT(worst, 0.5);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_TRUE(engine->IsObjectSizeAcceptable());
+    EXPECT_GT(engine->GetAnimal()->body.GetSpeed(), 0.0);
+    EXPECT_GT(cv::countNonZero(engine->GetTrackOverlay().WholeTrackImage().reshape(1)), 0);
+}
+
+TEST_F(TrackingEngineTest, NoTrackingLeavesTheAnimalAlone)
+{
+    auto engine = MakeCameraEngine(3);
+    for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_FALSE(engine->GetAnimal()->body.found);
+    EXPECT_FALSE(engine->IsObjectSizeAcceptable());
+    EXPECT_FALSE(engine->IsObjectOversized());
+}
+
+TEST_F(TrackingEngineTest, OversizedBodyIsReported)
+{
+    auto engine = MakeCameraEngine(4);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetTrackingType(kTrackingBody);
+    engine->SetBodyMaxArea(100);
+    image.assign(static_cast<std::size_t>(kW) * kH, 0);
+    DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 1);
+    engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
+    EXPECT_TRUE(engine->GetAnimal()->body.found);
+    EXPECT_TRUE(engine->IsObjectOversized());
+    EXPECT_FALSE(engine->IsObjectSizeAcceptable());
+}
+
+TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
+{
+    auto engine = MakeCameraEngine(1);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetBackgroundLearning(true);
+    }
+    messages.takeAll();
+    Feed(*engine, 1);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_TRUE(engine->IsBackgroundReady());
+    bool announced = false;
+    for (const auto& m : messages.takeAll())
+        if (m.message == engine_message::kBackgroundReady && m.wParam == 1) announced = true;
+    EXPECT_TRUE(announced);
+    const HZN_TrackImages& t = engine->GetTrackOverlay().trackImages;
+    EXPECT_EQ(t.background.at<cv::Vec4b>(0, 0)[0], 200);
+    EXPECT_EQ(engine->GetTrackOverlay().trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);
+}
+
+}  // namespace
+}  // namespace brennot
