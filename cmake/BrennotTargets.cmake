@@ -7,9 +7,16 @@ if(BRENNOT_WERROR)
   list(APPEND BRENNOT_WARNINGS -Werror)
 endif()
 
+if(BRENNOT_SANITIZE AND BRENNOT_TSAN)
+  message(FATAL_ERROR "BRENNOT_SANITIZE and BRENNOT_TSAN cannot be combined")
+endif()
 if(BRENNOT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(BRENNOT_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # brennot_library(<target> <folder under src> [LIBS ...] [QT])
@@ -59,6 +66,7 @@ function(brennot_test name folder)
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
       ${ARG_ENV})
   if(ARG_XVFB)
     target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/support/KeepDriversLoaded.cpp")

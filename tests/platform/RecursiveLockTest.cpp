@@ -51,8 +51,11 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder) {
     }
     EXPECT_TRUE(violations.empty());
     {
-        std::lock_guard<RecursiveLock> r(recorder);
-        std::lock_guard<RecursiveLock> e(engine1);  // engine under recorder: deadlock-prone
+        // Engine under recorder: deadlock-prone. (Locks never taken in the
+        // other order, so that a thread checker sees no real cycle.)
+        RecursiveLock engine2(LockRank::Engine, "engine 2"), recorder2(LockRank::Recorder, "recorder 2");
+        std::lock_guard<RecursiveLock> r(recorder2);
+        std::lock_guard<RecursiveLock> e(engine2);
     }
     {
         std::lock_guard<RecursiveLock> b(box);
@@ -66,5 +69,5 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder) {
     }
     RecursiveLock::setLockOrderHandler({});
     ASSERT_EQ(violations.size(), 1u);
-    EXPECT_EQ(violations[0], "engine 1 under recorder");
+    EXPECT_EQ(violations[0], "engine 2 under recorder 2");
 }
