@@ -1,7 +1,6 @@
 #include "platform/Thread.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,15 +27,13 @@ ThreadPriority setCurrentThreadPriority(ThreadPriority priority) {
     switch (priority) {
     case ThreadPriority::Normal:
         return ThreadPriority::Normal;
-    case ThreadPriority::TimeCritical: {
-        sched_param param{};
-        param.sched_priority = ::sched_get_priority_min(SCHED_RR);
-        if (::pthread_setschedparam(::pthread_self(), SCHED_RR, &param) == 0)
-            return ThreadPriority::TimeCritical;
-        if (setNice(-15)) return ThreadPriority::TimeCritical;
+    case ThreadPriority::TimeCritical:
+        // The strongest time-sharing priority, not a real-time class: a
+        // real-time thread that spins could starve the threads it waits for.
+        if (setNice(-20)) return ThreadPriority::TimeCritical;
+        if (setNice(-10)) return ThreadPriority::TimeCritical;
         if (setNice(-5)) return ThreadPriority::AboveNormal;
         return ThreadPriority::Normal;
-    }
     case ThreadPriority::AboveNormal:
         if (setNice(-5)) return ThreadPriority::AboveNormal;
         return ThreadPriority::Normal;

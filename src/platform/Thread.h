@@ -1,10 +1,10 @@
 #pragma once
 // A named worker thread with a scheduling priority.
 //
-// TimeCritical asks for real-time round-robin scheduling at the lowest
-// real-time level, then for the strongest nice value allowed; AboveNormal
-// asks for a raised nice value. Both are best effort: where the user may not
-// raise priorities the thread runs at normal priority, silently.
+// TimeCritical asks for the strongest time-sharing priority (nice -20, else
+// -10), never a real-time class; AboveNormal asks for nice -5. Both are best
+// effort: where the user may not raise priorities the thread runs at the
+// best priority allowed, down to normal, silently.
 // appliedPriority() tells what was granted.
 //
 // Threading: start(), join() and the destructor are called by the owning

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 
@@ -22,13 +27,28 @@ TEST(Thread, RunsBodyWithItsNameCutTo15Characters) {
     EXPECT_FALSE(t.running());
 }
 
-TEST(Thread, TimeCriticalFallsBackSilentlyAndStillRuns) {
+TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently) {
     for (auto prio : {ThreadPriority::Normal, ThreadPriority::AboveNormal, ThreadPriority::TimeCritical}) {
         std::atomic<bool> ran{false};
+        int nice = 0;
         Thread t;
-        ASSERT_TRUE(t.start("prio", [&] { ran = true; }, prio));
+        ASSERT_TRUE(t.start("prio", [&] {
+            errno = 0;
+            nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+            ran = true;
+        }, prio));
         t.join();
         EXPECT_TRUE(ran);
+        // Whatever was granted shows in the thread's own nice value (root
+        // gets everything; an ordinary user may get nothing).
+        switch (t.appliedPriority()) {
+        case ThreadPriority::TimeCritical: EXPECT_LE(nice, -10); break;
+        case ThreadPriority::AboveNormal: EXPECT_LE(nice, -5); break;
+        case ThreadPriority::Normal: break;
+        }
+        if (prio == ThreadPriority::Normal) {
+            EXPECT_EQ(t.appliedPriority(), ThreadPriority::Normal);
+        }
     }
 }
 
