@@ -1,5 +1,9 @@
 #include "platform/FileOps.h"
 
+#include <cstdarg>
+
+#include "platform/CLocale.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -181,6 +185,14 @@ bool AtomicFileWriter::write(const void* data, std::size_t n) {
 }
 
 bool AtomicFileWriter::write(std::string_view text) { return write(text.data(), text.size()); }
+
+bool AtomicFileWriter::writeFormatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformatC(format, args);
+    va_end(args);
+    return write(text);
+}
 
 bool AtomicFileWriter::commit(std::string* error) {
     if (committed_) return true;

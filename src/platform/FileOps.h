@@ -47,6 +47,8 @@ public:
     /// Appends bytes; false (and commit() will fail) when any write failed.
     bool write(const void* data, std::size_t n);
     bool write(std::string_view text);
+    /// Appends printf-formatted text, always in the C locale ("1.5", never "1,5").
+    bool writeFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Flushes, syncs, renames over the target and syncs the folder. False
     /// with a message when anything failed; the target then keeps its old
     /// contents (or stays absent) and the temporary is removed.

@@ -1,4 +1,6 @@
 #include "platform/CLocale.h"
+#include "platform/FileOps.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,14 @@ TEST(CLocale, FormatsAndParsesWithAPointUnderACommaLocale) {
     EXPECT_EQ(f, 1.5f);
     EXPECT_EQ(d, 2.25);
     EXPECT_EQ(formatC("%s", std::string(600, 'x').c_str()).size(), 600u);
+
+    brennot::test::TempDir dir;
+    {
+        AtomicFileWriter w(dir / "values.txt");
+        w.writeFormatted("%.1f\t// scale\r\n", 1.5);
+        ASSERT_TRUE(w.commit());
+    }
+    EXPECT_EQ(brennot::test::readFileText(dir / "values.txt"), "1.5\t// scale\r\n");
 
     // The thread's own locale is back afterwards.
     std::snprintf(plain, sizeof plain, "%.1f", 1.5);

@@ -55,7 +55,7 @@ TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary) {
     {
         AtomicFileWriter w(f);
         EXPECT_TRUE(w.write("new "));
-        EXPECT_TRUE(w.write("contents"));
+        EXPECT_TRUE(w.writeFormatted("%s", "contents"));
         EXPECT_EQ(readFileText(f), "old");  // nothing visible before commit
         std::string error;
         ASSERT_TRUE(w.commit(&error)) << error;
