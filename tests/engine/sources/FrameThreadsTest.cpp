@@ -8,6 +8,10 @@
 #include <string>
 #include <thread>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraList.h"
@@ -189,6 +193,55 @@ TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
     EXPECT_EQ(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter % 2, 1u);
     EXPECT_EQ(channels.Slot(3)->Engine()->FrameStats().lastCameraCounter % 2, 0u);
     EXPECT_GT(Processed(2), 0u);
+}
+
+TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture)
+{
+    SimulatedCamera::Description broken{std::string(kFireflyMvMono), 1};
+    broken.failsToConnect = true;
+    bus.AddCamera({std::string(kFireflyMvMono), 2});
+    bus.AddCamera(broken);
+    channels.SetSourceCount(1);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.SetCameraEnabled(0, true);
+    channels.CountEnabledSources();
+    // A camera that cannot be connected is not listed at all.
+    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
+    EXPECT_EQ(cameras.GetCameraCount(), 1);
+    EXPECT_EQ(cameras.CameraKey(0).serialNumber, 2);
+    SourceChannel* s = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(s, nullptr);
+    s->SetSourceKind(kInputCamera);
+    SimulatedCameraBackend emptyBus;  // the camera went away after start-up
+    EXPECT_FALSE(s->OpenCamera(emptyBus, cameras, handOff));
+    EXPECT_NE(s->Camera(), nullptr);
+    EXPECT_FALSE(s->HasConnectedCamera());
+    EXPECT_EQ(s->GetName(), "");
+    EXPECT_FALSE(handOff.IsCaptureThreadRunning(0));
+    EXPECT_EQ(s->Engine()->GetProcessingMode(), kModeStandard);
+    EXPECT_EQ(s->GetSourceRole(), kRoleBehavior);
+}
+
+TEST_F(FrameThreadsTest, LiveFrameOfASimulatedCameraForAPersonToLookAt)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    SetUpCameras(1);
+    ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
+    const auto until = Clock::now() + 2s;
+    while (Processed(0) < 10 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ChannelEngine& e = *channels.Slot(0)->Engine();
+    std::lock_guard<ChannelEngine> guard(e);
+    ASSERT_GE(e.FrameStats().cameraFramesProcessed, 10u);
+    const cv::Mat working(e.GetFrameHeight(), e.GetFrameWidth(), CV_8UC4, e.WorkingFrame());
+    // A light background with one dark animal on it.
+    int dark = 0;
+    for (int y = 0; y < working.rows; y += 2)
+        for (int x = 0; x < working.cols; x += 2) dark += working.at<cv::Vec4b>(y, x)[0] < 100 ? 1 : 0;
+    EXPECT_GT(dark, 100);
+    EXPECT_LT(dark, 1000);
+    cv::Mat bgr;
+    cv::cvtColor(working, bgr, cv::COLOR_BGRA2BGR);  // the fourth byte is no alpha
+    cv::imwrite(std::string(BRENNOT_TEST_OUTPUT_DIR) + "/simulated_camera_working_frame.png", bgr);
 }
 
 // ---- File playback ---------------------------------------------------------------
