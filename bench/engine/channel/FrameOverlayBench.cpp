@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "engine/channel/ChannelEngine.h"
 #include "engine/channel/FrameOverlay.h"
+#include "engine/sources/SyntheticScene.h"
 
 namespace brennot {
 namespace {
@@ -76,6 +80,52 @@ void BM_BlitTimecodeLabel(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(label.size()));
 }
 BENCHMARK(BM_BlitTimecodeLabel);
+
+// Eight 640 x 480 engines through the live frame path (no tracking), with
+// the labels shown (argument 1) or hidden (0): the difference is what the
+// overlay composition adds to each source's frame.
+void BM_EightSourcePathWithLabels(benchmark::State& state)
+{
+    constexpr int kSources = 8, kW = 640, kH = 480;
+    const bool labels = state.range(0) != 0;
+    EngineContext context;
+    context.lastEnabledSourceIndex = kSources - 1;
+    std::array<std::unique_ptr<ChannelEngine>, kSources> engines;
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+    DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 3);
+    for (int i = 0; i < kSources; ++i) {
+        engines[i] = std::make_unique<ChannelEngine>(context);
+        engines[i]->Init(i, kW, kH);
+        std::lock_guard<ChannelEngine> guard(*engines[i]);
+        engines[i]->SetSourceKind(kInputCamera);
+        engines[i]->SetProcessingMode(kModeStandard);
+        engines[i]->SetSourceRole(kRoleBehavior);
+        engines[i]->SetCameraModel(kCameraFireflyMvMono);
+        engines[i]->SetCameraFrameSize(kW, kH);
+        engines[i]->SetFrameRate(20);  // every frame refreshed
+        engines[i]->SetShowTimecode(labels);
+        engines[i]->SetTimecodeFormat(2);
+        engines[i]->SetShowFrameNumber(labels);
+        engines[i]->SetShowFileName(labels);
+        engines[i]->SetFileNameLocation(4);
+        engines[i]->SetFirstFramePending();
+    }
+    std::uint32_t counter = 0;
+    for (auto _ : state) {
+        ++counter;
+        for (auto& e : engines) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            e->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSources);
+    state.counters["us_per_source_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSources,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto& e : engines) e->Shutdown();
+    context.StopThreads();
+}
+BENCHMARK(BM_EightSourcePathWithLabels)->Arg(0)->Arg(1)->ArgName("labels")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brennot

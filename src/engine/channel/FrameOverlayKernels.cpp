@@ -102,6 +102,13 @@ void swapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int bl
 void rgbToYuyvLabel(const std::uint8_t* rgb, std::uint8_t* yuyv, int pixelCount) {
   if (rgb == nullptr || yuyv == nullptr || pixelCount <= 0) return;
   for (int p = 0; p + 1 < pixelCount; p += 2) {
+    const std::uint8_t* pair = rgb + p * 3;
+    if ((pair[0] | pair[1] | pair[2] | pair[3] | pair[4] | pair[5]) == 0) {
+      // Most of a label is blank.
+      std::uint8_t* out = yuyv + p * 2;
+      out[0] = out[1] = out[2] = out[3] = 0;
+      continue;
+    }
     double y[2] = {0, 0};
     bool drawn[2] = {false, false};
     double sumR = 0, sumB = 0, sumY = 0;

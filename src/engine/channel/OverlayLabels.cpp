@@ -60,7 +60,13 @@ void FrameLabel::render(std::string_view text, double scale, cv::Point displayOr
   const std::string s(text);
   const cv::Scalar ink(color.blue, color.green, color.red, 0);
   cv::putText(display_, s, displayOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
-  cv::putText(recording_, s, recordingOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
+  if (recordingOrigin == displayOrigin) {
+    // Same text at the same place: the recording image is the display image
+    // without its fourth byte, and drawing the glyphs once is enough.
+    cv::cvtColor(display_, recording_, cv::COLOR_BGRA2BGR);
+  } else {
+    cv::putText(recording_, s, recordingOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
+  }
 
   const int pixels = width_ * height_;
   swapRedBlue(recording_.ptr<std::uint8_t>(), pixels / 16);
