@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_ArenaView.h"
 
 namespace brennot {
 
@@ -138,10 +139,12 @@ void ChannelEngine::ProcessBodyFrame()
     const bool live = sourceKind_ == kInputCamera ||
                       (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
     trackOverlay_.ClearContourLayer();
+    const HZN_ArenaView arenaView(animal.arena);
+    const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (live)
-        bodyTracker_.TrackBody(animal);
+        bodyTracker_.TrackBody(animal, arena);
     else
-        bodyTracker_.ShowRecordedBody(animal);
+        bodyTracker_.ShowRecordedBody(animal, arena);
     StoreBodyValues(live);
     // TODO(recorder, events): hand the coordinates and the motion measure to
     // the recorder, evaluate the events and fill the data record.

@@ -42,6 +42,8 @@ public:
     void UpdateSpeed();
     void UpdateAnalysisSpeed();
     double GetSpeed() const { return trackingRing.Speed(); }
+    /// False while the speed is stale (fewer than N found frames since a loss).
+    bool HasSpeed() const { return trackingRing.Valid(); }
     double GetAnalysisSpeed() const { return analysisRing.Speed(); }
     void ResetSpeed();
     void ResetAnalysisSpeed();

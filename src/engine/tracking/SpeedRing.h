@@ -21,7 +21,11 @@ public:
     /// period in seconds.
     void Push(float x, float y, bool found, double span);
 
+    /// The last computed speed. After a frame without the object it keeps its
+    /// value until N found frames give a new one; Valid() tells the two apart.
     double Speed() const { return speed_; }
+    /// True when the speed was measured over the last N consecutive frames.
+    bool Valid() const { return !points_.empty() && count_ >= Size(); }
     int Size() const { return static_cast<int>(points_.size()); }
     int Count() const { return count_; }
     int WriteIndex() const { return write_; }

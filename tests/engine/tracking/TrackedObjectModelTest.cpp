@@ -49,6 +49,9 @@ TEST(SpeedRing, SpeedOverTheLastNPositionsAndRestartOnLoss) {
             o.found = s.found;
             o.UpdateSpeed();
             EXPECT_NEAR(o.GetSpeed(), s.speed, 1e-4) << "N=" << c.n << " step " << k;
+            if (!s.found) {
+                EXPECT_FALSE(o.HasSpeed());
+            }
             ++k;
         }
     }
