@@ -15,7 +15,7 @@ bool ChannelEngine::OpenVideoFile()
     const FileFrameReaderFactory& factory = context_.FileReaderFactory();
     if (videoFilePath_.empty() || !factory) return false;
     std::string error;
-    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, &error);
+    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, channelIndex_, &error);
     if (!reader) return false;
     return OpenVideoFile(std::move(reader));
 }

@@ -39,8 +39,8 @@ public:
     virtual std::optional<RecordedFrameValues> RecordedValues(int index) = 0;
 };
 
-/// Opens a file; null with a reason in `error` when it cannot.
+/// Opens a file for a channel; null with a reason in `error` when it cannot.
 using FileFrameReaderFactory =
-    std::function<std::unique_ptr<FileFrameReader>(const std::string& path, std::string* error)>;
+    std::function<std::unique_ptr<FileFrameReader>(const std::string& path, int channel, std::string* error)>;
 
 }  // namespace brennot

@@ -256,7 +256,7 @@ protected:
     void SetUpFiles(std::map<std::string, FileSetup> files)
     {
         fileSetups = std::move(files);
-        context.SetFileReaderFactory([this](const std::string& path, std::string* error) -> std::unique_ptr<FileFrameReader> {
+        context.SetFileReaderFactory([this](const std::string& path, int, std::string* error) -> std::unique_ptr<FileFrameReader> {
             const auto it = fileSetups.find(path);
             if (it == fileSetups.end()) {
                 if (error) *error = "no such file";

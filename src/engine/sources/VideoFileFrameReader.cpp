@@ -1,0 +1,72 @@
+#include "engine/sources/VideoFileFrameReader.h"
+
+#include <cstring>
+
+namespace brennot {
+
+std::unique_ptr<FileFrameReader> VideoFileFrameReader::Open(const std::string& path, int channel, std::string* error)
+{
+    auto reader = std::make_unique<video::VideoFileReader>(path, channel);
+    if (!reader->IsOpened() || reader->GetWidth() < 2 || reader->GetHeight() < 2) {
+        if (error) *error = reader->GetError().empty() ? "the file cannot be played" : reader->GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<FileFrameReader>(new VideoFileFrameReader(std::move(reader)));
+}
+
+VideoFileFrameReader::VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader) : reader_(std::move(reader))
+{
+    if (reader_->HasRecordedData() && reader_->GetDataRecordSize() > 0 &&
+        header_.DecodeDynHeader(reader_->GetHeaderBlock()) && header_.MakeBuffers4DynValues()) {
+        hasData_ = true;
+        record_.resize(reader_->GetDataRecordSize());
+    }
+    frame_.resize(static_cast<std::size_t>(reader_->GetWidth()) * static_cast<std::size_t>(reader_->GetHeight()) * 3);
+}
+
+std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int length)
+{
+    if (!hasData_ || length <= 0) return std::nullopt;
+    header_.LoadFrameValues(std::span<const std::uint8_t>(record_.data(), static_cast<std::size_t>(length)));
+    RecordedFrameValues v;
+    v.frameTime = header_.GetTimestamp();
+    v.frameNumber = header_.GetFrameNumber();
+    // The input-state item of a recording carries the frame's strobe bit.
+    v.strobe = header_.GetInputState() != 0;
+    return v;
+}
+
+bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
+{
+    if (bgr == nullptr || index < 0 || index >= FrameCount()) return false;
+    int length = -1;
+    const auto status = reader_->DecodeFrameAt(frame_, record_, length, index);
+    if (status != video::VideoReadStatus::Ok && status != video::VideoReadStatus::NoData) return false;
+    valuesFrame_ = index;
+    values_ = ValuesOfRecord(length);
+    const std::size_t row = static_cast<std::size_t>(Width()) * 3;
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(bgr + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row, row);
+    return true;
+}
+
+std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int index)
+{
+    if (!hasData_) return std::nullopt;
+    if (index != valuesFrame_) {
+        int length = -1;
+        if (reader_->ReadFrameData(record_, length, index) != video::VideoReadStatus::Ok) return std::nullopt;
+        valuesFrame_ = index;
+        values_ = ValuesOfRecord(length);
+    }
+    return values_;
+}
+
+FileFrameReaderFactory MakeVideoFileReaderFactory()
+{
+    return [](const std::string& path, int channel, std::string* error) {
+        return VideoFileFrameReader::Open(path, channel, error);
+    };
+}
+
+}  // namespace brennot

@@ -1,0 +1,47 @@
+#pragma once
+// A video file on disk as a file source plays it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sources/FileFrameReader.h"
+#include "engine/video/VideoFileReader.h"
+#include "settings/DynValuesHeader.h"
+
+namespace brennot {
+
+/// Plays a video file through the video reader: the program's own
+/// recordings with their per-frame values, any other file FFmpeg reads
+/// without them. Used under the engine lock only.
+class VideoFileFrameReader final : public FileFrameReader {
+public:
+    /// Opens `path` for `channel`; null with the reader's reason in `error`
+    /// when it cannot be played.
+    static std::unique_ptr<FileFrameReader> Open(const std::string& path, int channel, std::string* error);
+
+    int Width() const override { return reader_->GetWidth(); }
+    int Height() const override { return reader_->GetHeight(); }
+    int FrameCount() const override { return reader_->GetFrameCount(); }
+    double FrameRate() const override { return reader_->GetFrameRate(); }
+    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override;
+    bool HasRecordedData() const override { return hasData_; }
+    std::optional<RecordedFrameValues> RecordedValues(int index) override;
+
+private:
+    explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
+    std::optional<RecordedFrameValues> ValuesOfRecord(int length);
+
+    std::unique_ptr<video::VideoFileReader> reader_;
+    DynValuesHeader header_;
+    bool hasData_ = false;
+    std::vector<std::uint8_t> frame_;
+    std::vector<std::uint8_t> record_;
+    int valuesFrame_ = -1;
+    std::optional<RecordedFrameValues> values_;
+};
+
+/// The factory that opens files on disk through VideoFileFrameReader.
+FileFrameReaderFactory MakeVideoFileReaderFactory();
+
+}  // namespace brennot

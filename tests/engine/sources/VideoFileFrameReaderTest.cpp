@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/sources/VideoFileFrameReader.h"
+#include "engine/video/AviWriter.h"
+#include "settings/DynValuesHeader.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+constexpr int kFrames = 12;
+
+int LumaOf(int n) { return 40 + 12 * n; }
+
+/// Writes a short recording of this program: frame n is a flat grey of
+/// luma LumaOf(n) and carries time n / 25 s, frame number n + 100 and the
+/// strobe bit n % 2.
+std::filesystem::path WriteRecording(const std::string& name)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / name;
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.AddInputState();
+    header.MakeBuffers4DynValues();
+    const std::vector<std::uint8_t> zvdn = header.WriteHeader();
+    const std::vector<std::uint8_t> zvst(33, 7);
+    video::AviWriter writer;
+    const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4);
+    EXPECT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    for (int n = 0; n < kFrames; ++n) {
+        std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2);
+        for (std::size_t i = 0; i < uyvy.size(); i += 2) {
+            uyvy[i] = 128;
+            uyvy[i + 1] = static_cast<std::uint8_t>(LumaOf(n));
+        }
+        header.SetTime(n / 25.0);
+        header.SetFrameNumber(n + 100);
+        header.SetInputState(static_cast<std::uint8_t>(n % 2));
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        header.StoreFrameValues(record);
+        EXPECT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+    }
+    EXPECT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    return path;
+}
+
+TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
+{
+    const auto path = WriteRecording("played.avi");
+    EngineContext context;
+    context.SetFileReaderFactory(MakeVideoFileReaderFactory());
+    {
+        SourceChannels channels(context);
+        SourceChannel* source = channels.CreateSource(0, 640, 480);
+        ASSERT_NE(source, nullptr);
+        source->SetSourceKind(kInputFile);
+        source->SetSourceRole(kRoleBehavior);
+        ChannelEngine& engine = *source->Engine();
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetVideoFileName(path.string());
+        }
+        ASSERT_TRUE(source->OpenFileSource());
+        EXPECT_EQ(engine.GetFileFrameCount(), kFrames);
+        EXPECT_DOUBLE_EQ(engine.GetFileFrameRate(), 25.0);
+        EXPECT_EQ(engine.GetFrameWidth(), kW);
+        EXPECT_TRUE(engine.HasRecordedFileData());
+
+        for (int target : {3, 8, 0}) {
+            context.playback.targetFrame = target;
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnFileFrame();
+            EXPECT_EQ(engine.FrameStats().lastFileFrame, target);
+            EXPECT_NEAR(engine.GetCurrentFrameTime(), target / 25.0, 1e-9);
+            EXPECT_EQ(engine.GetRecordedFrameIndex(), target + 100);
+            const double expected = std::clamp(1.164 * (LumaOf(target) - 16), 0.0, 255.0);
+            EXPECT_NEAR(engine.WorkingFrame()[4 * (kW * kH / 2 + kW / 2)], expected, 8.0) << target;
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(VideoFileFrameReaderTest, AFileThatCannotBePlayedIsRefusedWithAReason)
+{
+    std::string error;
+    EXPECT_EQ(VideoFileFrameReader::Open("/nonexistent/none.avi", 0, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto junk = dir / "junk.avi";
+    {
+        std::FILE* f = std::fopen(junk.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("RIFF this is no video", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(VideoFileFrameReader::Open(junk.string(), 0, &error), nullptr);
+    std::filesystem::remove(junk);
+}
+
+}  // namespace
+}  // namespace brennot
