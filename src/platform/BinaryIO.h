@@ -3,6 +3,9 @@
 // types. Stored files keep their byte layouts exactly, so nothing here ever
 // writes a struct or a pointer-sized value. Every read is bounds-checked: a
 // short buffer sets the reader's failed state instead of reading past the end.
+//
+// Threading: a ByteWriter or ByteReader is used by one thread at a time; a
+// reader does not own its bytes, which must outlive it.
 
 #include <cstddef>
 #include <cstdint>
