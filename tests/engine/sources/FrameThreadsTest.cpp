@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -82,6 +83,7 @@ TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
     handOff.Shutdown();  // stops the cameras, then the threads
 
     const int fps[] = {60, 30};
+    const std::uint32_t firstCounter[] = {0, 1000};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const EngineFrameStats s = channels.Slot(i)->Engine()->FrameStats();
@@ -91,9 +93,13 @@ TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
         EXPECT_GE(s.cameraFramesProcessed * 2, delivered);  // a late thread may take only the newest image
         EXPECT_EQ(s.repeatedCameraCounters, 0u);
         EXPECT_EQ(handOff.FramesHandedOver(i), s.cameraFramesProcessed);
-        // About 20 frames drawn per second of frames.
-        const double seconds = static_cast<double>(s.cameraFramesProcessed) / fps[i];
-        EXPECT_NEAR(static_cast<double>(s.framesDrawn), 20.0 * seconds, 0.15 * 20.0 * seconds + 2.0);
+        // About 20 frames drawn per second of camera time (the counters'
+        // span); never more, and fewer only when frames were taken late.
+        const double seconds = (s.lastCameraCounter - firstCounter[i] + 1.0) / fps[i];
+        const double limit = 20.0 * seconds;
+        EXPECT_LE(static_cast<double>(s.framesDrawn), limit + 2.0);
+        EXPECT_GE(static_cast<double>(s.framesDrawn),
+                  0.85 * std::min(limit, static_cast<double>(s.cameraFramesProcessed)) - 2.0);
         EXPECT_EQ(handOff.CaptureTimeouts(i), 0u);
     }
     EXPECT_GE(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter, 1000u);
