@@ -18,6 +18,7 @@
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/HZN_CalibrDirectView.h"
 #include "engine/channel/RecordingAllowedState.h"
+#include "engine/channel/RecordingParams.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
@@ -451,6 +452,110 @@ public:
     // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
     bool IsRecorderWriting() const;
     bool IsRecorderPreparedOrWriting() const;
+    bool IsRecorderPrepared() const;
+    bool IsRecorderPaused() const;
+    /// A recording is requested or being written.
+    bool IsRecordingInProgress() const;
+    ChannelRecorder* Recorder();
+    const ChannelRecorder* Recorder() const;
+    /// Test only: the video writer of the recorder made by the next Init.
+    void SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink);
+
+    /// Layout of the per-frame data record, built when a recording starts
+    /// from the tracking type, the recorded objects and the event values.
+    void BuildDataRecordLayout();
+    void BuildPhotometryDataRecordLayout();
+    const DynValuesHeader& GetDataRecordLayout() const;
+    /// The values of the current frame that fill the data record and the
+    /// rows (trackers and event evaluation write them before the hand-off).
+    RecordingFrameValues& RecordingValues();
+
+    /// Recording control; results as ChannelRecorder::PrepareRecording.
+    int PrepareRecordingFiles();
+    int StartRecordingAt(std::int64_t mark);
+    int StartRecordingNow();
+    void PauseRecording();
+    void PauseRecordingAt(std::int64_t mark);
+    void ResumeRecording();
+    void StopRecording();
+    /// After the recorder reported its video closed: prepare the next one.
+    int RearmRecording();
+    void SetStartArmedOnTrigger(bool armed);
+    bool IsStartArmedOnTrigger() const;
+    void RequestRemoteRecording(bool start, bool stop, bool pause);
+    void SetRemoteControlDisabled(bool disabled);
+    void SetRemoteRequestsDropped(bool dropped);
+    void ForwardRemoteRequests();
+    void ForwardIdleRemoteRequests();
+
+    /// Where and under which names (plain file names) the recording goes.
+    void SetRecordingFolder(const std::filesystem::path& folder);
+    bool SetOutputFileNames(const std::string& videoName, const std::string& dataName,
+                            const std::string& inputEventName);
+    bool SetTrackFileName(const std::string& name);
+    /// The settings record set of the next recording ("ZVST").
+    void SetSettingsRecordSet(std::vector<std::uint8_t> block);
+    void SetRecordingInputEvents(std::vector<InputEventInfo> events);
+    void SetRecordingFibers(std::vector<DataFileFiber> fibers);
+    void SetRecorderSpaceSettings(const RecorderSpaceSettings& space);
+
+    // Recording and output settings.
+    bool IsRecordTrackingCoords() const;
+    void SetRecordTrackingCoords(bool on);
+    int GetCoordsFileType() const;
+    void SetCoordsFileType(int type);
+    int GetMpeg4Quality() const;
+    void SetMpeg4Quality(int quality);
+    void ResetCompressionDefaults();
+    void SetHighBitRate();
+    int GetRecordingBitRate() const;
+    void SetRecordingRate(int fps);
+    int GetRecordingRate() const;
+    int GetFramesSkippedBetweenRecorded() const;
+    void SetRecording(bool on);
+    bool IsRecording() const;
+    /// Selected LEDs and markers and the body's motion measure, for the
+    /// recorded objects of the next recording.
+    void SetRecordedObjectSelection(const std::array<bool, 3>& leds, const std::array<bool, 12>& markers,
+                                    bool motionMeasure);
+    void UpdateRecordedObjects();
+
+    // Calibration.
+    void ResetCalibration();
+    void RecomputeCalibration();
+    bool IsUseCalibration() const;
+    void SetUseCalibration(bool on);
+    void SetCalibrated(bool on);
+    int GetCalibType() const;
+    void SetCalibType(int type);
+    int GetCalibUnits() const;
+    void SetCalibUnits(int units);
+    double GetCalibUnitsPerPixelX() const;
+    double GetCalibUnitsPerPixelY() const;
+    double GetCalibUnitsPerPixel() const;
+    double GetCalibNumUnits() const;
+    double GetCalibNumHorizUnits() const;
+    double GetCalibNumVertUnits() const;
+    void SetCalibBarLength(double units);
+    void SetCalibHorzBarLength(double units);
+    void SetCalibVertBarLength(double units);
+    std::array<int, 4> GetCalibBarEnds() const;
+    std::array<int, 4> GetCalibHorizBarEnds() const;
+    std::array<int, 4> GetCalibVertBarEnds() const;
+    void SetCalibBar(int x1, int y1, int x2, int y2);
+    void SetCalibHorzBar(int x1, int y1, int x2, int y2);
+    void SetCalibVertBar(int x1, int y1, int x2, int y2);
+    void SetCalibBarEnd1(int x, int y);
+    void SetCalibBarEnd2(int x, int y);
+    void SetCalibHorzBarEnd1(int x, int y);
+    void SetCalibHorzBarEnd2(int x, int y);
+    void SetCalibVertBarEnd1(int x, int y);
+    void SetCalibVertBarEnd2(int x, int y);
+    float GetCalibBarPixelLength() const;
+    int GetCalibHorizBarPixelLength() const;
+    int GetCalibVertBarPixelLength() const;
+    std::array<std::uint8_t, 3> GetCalibBarsColor() const;
+    void SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 private:
     bool InitLocked(int channelIndex, int width, int height);
@@ -531,6 +636,11 @@ private:
     void RecorderWriteFrameData();
     bool RecorderContinueFlag() const;
     void ClearRecorderContinueFlag();
+    void ApplyRecordingSettings();
+    void FillDataRecord();
+    /// The working frame into the recorder frame (packed 4:2:2), while a
+    /// recording is requested or written.
+    void ConvertToRecorderFrame();
 
     // ---- Members ------------------------------------------------------------
     platform::RecursiveLock lock_;  // first member; destroyed last
@@ -697,6 +807,10 @@ private:
     std::atomic<std::uint64_t> statRepeatedCounters_{0};
     std::atomic<std::uint32_t> statLastCounter_{0};
     std::atomic<int> statLastFileFrame_{-1};
+
+    // Recording (ChannelEngineRecording.cpp).
+    EngineRecording rec_;
+    std::unique_ptr<RecorderVideoSink> pendingRecorderSink_;
 };
 
 }  // namespace brennot

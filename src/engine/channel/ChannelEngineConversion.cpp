@@ -27,18 +27,19 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         else
             cv::resize(raw, out, out.size(), 0, 0, cv::INTER_LINEAR);
         ExpandGrayToWorking(photometryFrame_.data(), width_, height_);
+        ConvertToRecorderFrame();
         return;
     }
     if (cameraModel_ == kCameraFireflyMvColor) {
         const cv::Mat raw(height_, width_, CV_8UC1, const_cast<std::uint8_t*>(image));
         cv::Mat out(height_, width_, CV_8UC4, workingFrame_.data());
         cv::cvtColor(raw, out, cv::COLOR_BayerBG2BGRA);
+        ConvertToRecorderFrame();
         return;
     }
     // Grey cameras (and any camera whose format is not known): one byte per pixel.
     ExpandGrayToWorking(image, width_, height_);
-    // TODO(recorder): convert the colour frame into the recorder frame (2
-    // bytes per pixel) and swap its byte pairs into the recorder's slot.
+    ConvertToRecorderFrame();
 }
 
 void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight)
@@ -87,6 +88,7 @@ void ChannelEngine::ConvertFileFrame()
             }
         }
     }
+    ConvertToRecorderFrame();
 }
 
 }  // namespace brennot

@@ -47,7 +47,7 @@ ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique
     if (!sink_) sink_ = makeAviWriterSink();
     encoder_.width = width;
     encoder_.height = height;
-    ring_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, 0);
+    // The ring is allocated by the first preparation (many sources never record).
     words_.reserve(kRowValues);
     ints_.reserve(kRowValues);
     floats_.reserve(kRowValues);
@@ -96,13 +96,10 @@ void ChannelRecorder::SetFrameSize(int width, int height) {
     WaitUntilWriterIdle(2000);
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (writing_ || videoOpen_.load()) return;  // the size of a running recording stays
-    std::lock_guard<std::mutex> p(pipeMutex_);
-    if (pendingSlots_ > 0) return;
     width_ = width;
     height_ = height;
     encoder_.width = width;
     encoder_.height = height;
-    ring_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, recordSize_);
 }
 
 void ChannelRecorder::SetProcessingMode(int mode) {
@@ -220,8 +217,6 @@ void ChannelRecorder::SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock
     settingsBlock_ = std::move(settingsBlock);
     headerBlock_ = std::move(headerBlock);
     recordSize_ = recordSize;
-    std::lock_guard<std::mutex> p(pipeMutex_);
-    if (pendingSlots_ == 0) ring_.resize(ring_.frameBytes(), recordSize_);
 }
 
 void ChannelRecorder::SetRecordedObjects(const RecordedObjects& objects) {
@@ -299,14 +294,13 @@ void ChannelRecorder::UpdateRecordableSpace() {
 }
 
 void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam) {
-    bool wasRequested;
-    {
-        std::lock_guard<platform::RecursiveLock> l(lock_);
-        wasRequested = requested_.load();
-        prepared_ = false;
-        requested_ = false;
-    }
-    if (wasRequested) post(wParam);
+    // The reason is posted before the request is withdrawn, so that it
+    // reaches the window before the stop that the withdrawal causes.
+    if (!requested_.load()) return;
+    post(wParam);
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    prepared_ = false;
+    requested_ = false;
 }
 
 // ---- preparation --------------------------------------------------------------
@@ -378,6 +372,15 @@ int ChannelRecorder::prepareLocked() {
         return kPrepareNoSpace;
     }
     framesToCheck_ = space_.checkEveryFrames - 1;
+    {
+        // Slots for this frame size and record size (the writer is idle:
+        // nothing is written between recordings).
+        const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        if (pendingSlots_ == 0 && (ring_.frameBytes() != frameBytes || ring_.recordBytes() != recordSize_))
+            ring_.resize(frameBytes, recordSize_);
+        nextSlot_ = 0;
+    }
 
     if (recordAvi_) {
         encoder_.width = width_;
@@ -653,20 +656,24 @@ void ChannelRecorder::StopWriting() {
         // preparation (RearmAfterRecording or StartRecording).
         rearmWanted_ = prepared_;
         prepared_ = false;
-        if (videoOpen_.load()) {
+        // A new preparation waits from here until the writer has closed the video.
+        if (videoOpen_.load())
             closing_ = true;
-            {
-                std::lock_guard<std::mutex> p(pipeMutex_);
-                pipe_.push_back({kCloseVideo, 0});
-            }
-            pipeCv_.notify_one();
-        } else {
+        else
             postClosed = true;
-        }
     }
+    // Message 10 goes out before the writer can close the video and post 0.
     if (closeFailed) post(msg::kCloseFailed);
     if (behaviourStop) post(msg::kStopFinished);
-    if (postClosed) post(msg::kClosed);
+    if (postClosed) {
+        post(msg::kClosed);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        pipe_.push_back({kCloseVideo, 0});
+    }
+    pipeCv_.notify_one();
 }
 
 // ---- rows --------------------------------------------------------------------------

@@ -290,7 +290,7 @@ private:
     bool waitForVideoClosed();
     void finishReadOnly(const std::filesystem::path& p, bool& ok);
 
-    mutable platform::RecursiveLock lock_;
+    mutable platform::RecursiveLock lock_{platform::LockRank::Recorder, "recorder"};
     const int channel_;
     platform::MessagePoster* window_ = nullptr;
     int processingMode_ = 0;

@@ -1,0 +1,765 @@
+// The recording side of the channel engine: the recorder's life, the
+// trigger-gated and remote recording control, the layout of the per-frame
+// data record, the per-frame hand-off of frame, data record and rows to the
+// recorder, and the recording, output and calibration settings.
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "platform/PerfCounter.h"
+
+namespace brennot {
+
+namespace {
+
+/// Message 1028 (remote recording requests forwarded to the main window).
+constexpr std::uint32_t kRemoteRequestMessage = platform::kUserMessage + 4;
+constexpr std::uint64_t kRemoteStart = 0;
+constexpr std::uint64_t kRemotePause = 1;
+constexpr std::uint64_t kRemoteStop = 2;
+
+inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+}  // namespace
+
+int recordingBitRateForQuality(int quality) {
+    return std::min(std::max(quality, 1) * 500'000, 5'000'000);
+}
+
+// ---- life -----------------------------------------------------------------------
+
+void ChannelEngine::CreateRecorder()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (rec_.recorder) return;
+    rec_.recorder = std::make_unique<ChannelRecorder>(channelIndex_, std::max(width_, 16), std::max(height_, 16),
+                                                      std::move(pendingRecorderSink_));
+    rec_.recorder->SetWindow(context_.MainWindow());
+    rec_.recorder->SetBitRate(rec_.bitRate);
+    rec_.recorder->SetSpaceSettings(rec_.space);
+    ResetCalibration();
+}
+
+void ChannelEngine::DestroyRecorder()
+{
+    std::unique_ptr<ChannelRecorder> r;
+    {
+        std::lock_guard<ChannelEngine> guard(*this);
+        r = std::move(rec_.recorder);
+    }
+    // The recorder's destructor closes an open video on its writer thread;
+    // it takes no engine lock.
+    r.reset();
+}
+
+void ChannelEngine::SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink)
+{
+    pendingRecorderSink_ = std::move(sink);
+}
+
+ChannelRecorder* ChannelEngine::Recorder() { return rec_.recorder.get(); }
+const ChannelRecorder* ChannelEngine::Recorder() const { return rec_.recorder.get(); }
+
+bool ChannelEngine::IsRecorderWriting() const { return rec_.recorder && rec_.recorder->IsWriting(); }
+
+bool ChannelEngine::IsRecorderPreparedOrWriting() const
+{
+    return rec_.recorder && (rec_.recorder->IsPrepared() || rec_.recorder->IsWriting());
+}
+
+bool ChannelEngine::IsRecorderPrepared() const { return rec_.recorder && rec_.recorder->IsPrepared(); }
+bool ChannelEngine::IsRecorderPaused() const { return rec_.recorder && rec_.recorder->IsPaused(); }
+bool ChannelEngine::IsRecordingInProgress() const
+{
+    return rec_.recorder && (rec_.recorder->IsRequested() || rec_.recorder->IsWriting());
+}
+
+// ---- the data record layout --------------------------------------------------------
+
+void ChannelEngine::BuildDataRecordLayout()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    DynValuesHeader& h = rec_.layout;
+    h.Clear();
+    h.AddTime();
+    h.AddFrameNumber();
+    int points = 0;
+    switch (trackingType_) {
+    case kTrackingBody:
+        points = 1;
+        break;
+    case kTrackingLed:
+        points = static_cast<int>(std::count(rec_.ledSelected.begin(), rec_.ledSelected.end(), true));
+        break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers:
+        points = static_cast<int>(std::count(rec_.markerSelected.begin(), rec_.markerSelected.end(), true));
+        break;
+    default:
+        break;
+    }
+    h.AddPoints(points);
+    if (trackingType_ == kTrackingBody && rec_.motionMeasureOn) h.AddMotionMeasure();
+    // The strobe bit of the Nth-frame pulse is stored as the record's input state.
+    if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior && display_.getSyncPulseInterval() > 0)
+        h.AddInputState();
+    for (const auto& e : rec_.values.trackEvents) {
+        switch (e.targetKind) {
+        case 0:
+        case 1: h.AddEvent2header(dynid::kEventZone); break;
+        case 2: h.AddEvent2header(dynid::kEventThreshold); break;
+        case 3:
+        case 4: h.AddEvent2header(dynid::kEventAngle); break;
+        case 5: h.AddEvent2header(dynid::kEventKind5); break;
+        default: break;  // photometry events belong to photometry sources
+        }
+    }
+    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kSourceCombination);
+    for (std::size_t i = 0; i < rec_.values.globalCombinationStates.size(); ++i)
+        h.AddEvent2header(dynid::kGlobalCombination);
+    for (std::size_t i = 0; i < rec_.values.inputStates.size(); ++i) h.AddEvent2header(dynid::kInputEvent);
+    h.MakeBuffers4DynValues();
+    rec_.record.assign(h.frameRecordSize(), 0);
+    rec_.layoutBuilt = true;
+}
+
+void ChannelEngine::BuildPhotometryDataRecordLayout()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    DynValuesHeader& h = rec_.layout;
+    h.Clear();
+    h.AddTime();
+    h.AddFrameNumber();
+    for (const auto& e : rec_.values.trackEvents)
+        if (e.targetKind == 6) h.AddEvent2header(dynid::kPhotometryEvent);
+    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kSourceCombination);
+    for (std::size_t i = 0; i < rec_.values.globalCombinationStates.size(); ++i)
+        h.AddEvent2header(dynid::kGlobalCombination);
+    h.MakeBuffers4DynValues();
+    rec_.record.assign(h.frameRecordSize(), 0);
+    rec_.layoutBuilt = true;
+}
+
+const DynValuesHeader& ChannelEngine::GetDataRecordLayout() const { return rec_.layout; }
+
+void ChannelEngine::FillDataRecord()
+{
+    DynValuesHeader& h = rec_.layout;
+    const RecordingFrameValues& v = rec_.values;
+    h.SetTime(rec_.timeStamp);
+    h.SetFrameNumber(static_cast<std::int32_t>(recordedFrameIndex_));
+    for (int i = 0; i < h.pointCount(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (k < v.points.size() && v.points[k].found) {
+            // The record measures y upward.
+            h.SetPoint(v.points[k].x, static_cast<float>(height_) - v.points[k].y, i);
+        } else {
+            h.SetPoint(0.0f, 0.0f, i);
+        }
+    }
+    if (h.motionCount() > 0) h.SetMotionMeasure(static_cast<std::int32_t>(std::lround(v.motionMeasure)));
+    if (h.inputStateCount() > 0) h.SetInputState(frameStrobeBit_ ? 1 : 0);
+    int n2004 = 0, n2005 = 0, n2006 = 0, n2008 = 0, n2009 = 0;
+    for (const auto& e : v.trackEvents) {
+        switch (e.targetKind) {
+        case 0:
+        case 1: h.SetEvent2004(n2004++, e.active, e.value); break;
+        case 2: h.SetEvent2005(n2005++, e.active, e.parameter, e.value); break;
+        case 3:
+        case 4: h.SetEvent2006(n2006++, e.active, e.parameter, e.value); break;
+        case 5: h.SetEvent2008(n2008++, e.active, e.value); break;
+        case 6: h.SetEvent2009(n2009++, e.active, e.value); break;
+        default: break;
+        }
+    }
+    for (std::size_t i = 0; i < v.zoneSequenceStates.size(); ++i)
+        h.SetEvent2010(static_cast<int>(i), v.zoneSequenceStates[i]);
+    for (std::size_t i = 0; i < v.globalCombinationStates.size(); ++i)
+        h.SetEvent2007(static_cast<int>(i), v.globalCombinationStates[i]);
+    for (std::size_t i = 0; i < v.inputStates.size(); ++i) h.SetEvent2011(static_cast<int>(i), v.inputStates[i]);
+    h.StoreFrameValues(rec_.record);
+}
+
+// ---- recording control ----------------------------------------------------------------
+
+void ChannelEngine::ApplyRecordingSettings()
+{
+    ChannelRecorder& r = *rec_.recorder;
+    r.SetWindow(context_.MainWindow());
+    r.SetFrameSize(width_, height_);
+    r.SetProcessingMode(processingMode_);
+    r.SetSourceRole(sourceRole_ == kRolePhotometry ? ChannelRecorder::kPhotometry : ChannelRecorder::kBehaviour);
+    r.SetRecordAviFile(recordAviFile_);
+    r.SetRecordDvtFile(recordDvtFile_);
+    r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
+    r.SetCoordsFileType(rec_.coordsFileType);
+    r.SetBitRate(rec_.bitRate);
+    r.SetEncoderFrameRate(static_cast<double>(std::max(trackingFps_, 1)));
+    r.SetNominalFrameRate(std::max(trackingFps_, 1));
+    r.SetRecordingRate(rec_.recordingRate);
+    r.SetSpaceSettings(rec_.space);
+    r.SetRecordingFolder(rec_.folder);
+    r.SetVideoFileName(rec_.videoName);
+    r.SetDataFileName(rec_.dataName);
+    r.SetTrackFileName(rec_.trackName);
+    r.SetInputEventFileName(rec_.inputEventName);
+    r.SetInputEvents(rec_.inputEvents);
+    r.SetPhotometryFibers(rec_.fibers);
+    UpdateRecordedObjects();
+    if (!rec_.layoutBuilt) {
+        if (sourceRole_ == kRolePhotometry)
+            BuildPhotometryDataRecordLayout();
+        else
+            BuildDataRecordLayout();
+    }
+    r.SetRecordingBlocks(rec_.settingsBlock, rec_.layout.WriteHeader(),
+                         static_cast<std::uint32_t>(rec_.layout.frameRecordSize()));
+}
+
+int ChannelEngine::PrepareRecordingFiles()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return kPrepareNoFileName;
+    rec_.startArmedOnTrigger = false;
+    rec_.layoutBuilt = false;
+    ApplyRecordingSettings();
+    return rec_.recorder->PrepareRecording();
+}
+
+int ChannelEngine::StartRecordingAt(std::int64_t mark)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return kPrepareNoFileName;
+    rec_.startMark = mark;
+    if (!rec_.recorder->IsPrepared()) {
+        rec_.layoutBuilt = false;
+        ApplyRecordingSettings();
+    }
+    return rec_.recorder->StartRecording();
+}
+
+int ChannelEngine::StartRecordingNow() { return StartRecordingAt(platform::perfCounter()); }
+
+void ChannelEngine::PauseRecordingAt(std::int64_t mark)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return;
+    if (rec_.recorder->IsConditionalStop()) rec_.pauseMark = mark;
+    rec_.recorder->Pause();
+}
+
+void ChannelEngine::PauseRecording() { PauseRecordingAt(platform::perfCounter()); }
+
+void ChannelEngine::ResumeRecording()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return;
+    if (rec_.recorder->IsConditionalStop()) rec_.resumeMark = platform::perfCounter();
+    rec_.recorder->Resume();
+}
+
+void ChannelEngine::StopRecording()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return;
+    if (rec_.recorder->IsConditionalStop()) {
+        rec_.stopMark = platform::perfCounter();
+        rec_.startArmedOnTrigger = false;
+    }
+    rec_.recorder->ClearRequest();
+}
+
+int ChannelEngine::RearmRecording()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rec_.recorder) return kPrepareNoFileName;
+    ApplyRecordingSettings();
+    return rec_.recorder->RearmAfterRecording();
+}
+
+void ChannelEngine::SetStartArmedOnTrigger(bool armed)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.startArmedOnTrigger = armed;
+}
+
+bool ChannelEngine::IsStartArmedOnTrigger() const { return rec_.startArmedOnTrigger; }
+
+bool ChannelEngine::CheckRecordingTrigger(std::uint32_t frameFlags)
+{
+    if (!rec_.recorder) return false;
+    ChannelRecorder& r = *rec_.recorder;
+    const bool trigger = (frameFlags & kGpioTriggerBit) != 0;
+    if (rec_.startArmedOnTrigger) {
+        if (!r.IsWriting() && trigger) {
+            rec_.startArmedOnTrigger = false;
+            return true;
+        }
+        return false;
+    }
+    if (!r.IsWriting()) return false;
+    if (r.IsRequested()) {
+        if (r.IsPaused())
+            r.SetTriggerWait(true);  // a pause was seen
+        else if (r.IsTriggerWait())
+            r.SetTriggerFired(true);  // and the resume after it
+    } else if (r.IsTriggerWait()) {
+        r.SetTriggerWait(false);
+        r.SetTriggerFired(false);
+        r.SetStopArmed(true);
+    } else if (trigger) {
+        r.SetStopArmed(true);
+    }
+    return false;
+}
+
+bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
+{
+    if (!rec_.recorder || playState_.load() != kPlayRecordingFromFile || !rec_.recorder->IsConditionalStop())
+        return false;
+    ChannelRecorder& r = *rec_.recorder;
+    if (rec_.startArmedOnTrigger && !r.IsWriting()) {
+        rec_.startArmedOnTrigger = false;
+        ResetTrackingState(videoViewOpen_);
+        recordingStartCounter_ = static_cast<std::uint32_t>(std::max(frameIndex, 0));
+        recordingStartTime_ = frameTime;
+        StartRecorder(0);
+        return true;
+    }
+    if (r.IsWriting() && r.IsRequested()) {
+        if (r.IsPaused())
+            r.SetTriggerWait(true);
+        else if (r.IsTriggerWait())
+            r.SetTriggerFired(true);
+    }
+    return false;
+}
+
+bool ChannelEngine::CheckRecordingRequest()
+{
+    if (!rec_.recorder) return false;
+    ChannelRecorder& r = *rec_.recorder;
+    if (!startArmedByInput_) ForwardIdleRemoteRequests();
+    if (r.IsConditionalStop()) {
+        // Gated mode: an armed start fires when not writing, without the trigger bit.
+        if (rec_.startArmedOnTrigger && !r.IsWriting()) {
+            rec_.startArmedOnTrigger = false;
+            return true;
+        }
+        return false;
+    }
+    if (rec_.remoteRequestsDropped) r.SetRemoteRequests(false, false, r.RemotePauseRequested());
+    if (r.IsWriting()) {
+        if (r.RemoteStopRequested()) {
+            r.SetRemoteRequests(false, false, false);
+            r.ClearRequest();
+            ResetTrackingState(videoViewOpen_);
+        } else if (r.RemotePauseRequested()) {
+            r.SetRemoteRequests(false, false, false);
+            if (r.IsPaused())
+                r.Resume();
+            else
+                r.Pause();
+        }
+        return false;
+    }
+    if (r.IsPrepared() && r.RemoteStartRequested()) {
+        r.SetRemoteRequests(false, false, false);
+        return true;
+    }
+    return false;
+}
+
+void ChannelEngine::RequestRemoteRecording(bool start, bool stop, bool pause)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.remoteStartRequest = rec_.remoteStartRequest || start;
+    rec_.remoteStopRequest = rec_.remoteStopRequest || stop;
+    rec_.remotePauseRequest = rec_.remotePauseRequest || pause;
+}
+
+void ChannelEngine::SetRemoteControlDisabled(bool disabled)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.remoteControlDisabled = disabled;
+}
+
+void ChannelEngine::SetRemoteRequestsDropped(bool dropped)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.remoteRequestsDropped = dropped;
+}
+
+void ChannelEngine::ForwardRemoteRequests()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (rec_.remoteControlDisabled || !rec_.recorder) return;
+    ChannelRecorder& r = *rec_.recorder;
+    if (rec_.remoteStartRequest) {
+        rec_.remoteStartRequest = false;
+        r.SetRemoteRequests(true, false, false);
+        PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+    }
+    if (rec_.remoteStopRequest) {
+        rec_.remoteStopRequest = false;
+        r.SetRemoteRequests(false, true, false);
+        PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+    }
+    if (rec_.remotePauseRequest) {
+        rec_.remotePauseRequest = false;
+        r.SetRemoteRequests(false, false, true);
+        PostToMain(kRemoteRequestMessage, kRemotePause, 0);
+    }
+}
+
+void ChannelEngine::ForwardIdleRemoteRequests()
+{
+    if (rec_.remoteControlDisabled) return;
+    if (rec_.remoteRequestsDropped) {
+        rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
+        return;
+    }
+    if (context_.MainWindow() == nullptr) return;  // stays pending
+    if (rec_.remoteStopRequest && !rec_.remoteStartRequest) {
+        rec_.remoteStopRequest = false;
+        PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+    }
+    if (rec_.remoteStartRequest && !rec_.remoteStopRequest) {
+        rec_.remoteStartRequest = false;
+        PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+    }
+}
+
+void ChannelEngine::StartRecorder(std::uint32_t frameCounter)
+{
+    (void)frameCounter;
+    if (!rec_.recorder) return;
+    if (!rec_.recorder->IsPrepared()) {
+        rec_.layoutBuilt = false;
+        ApplyRecordingSettings();
+    }
+    rec_.recorder->StartRecording();
+    rec_.timeStamp = 0.0;  // time offset 0 at the start frame
+}
+
+// ---- per frame ---------------------------------------------------------------------------
+
+void ChannelEngine::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
+{
+    if (!rec_.recorder) return;
+    rec_.timeStamp = timeSeconds;
+    if (sourceKind_ == kInputFile)
+        rec_.recorder->MarkFileFrame(timeSeconds, recordedFrameIndex);
+    else
+        rec_.recorder->MarkCameraFrame(timeSeconds, recordedFrameIndex);
+}
+
+void ChannelEngine::RecorderPendingRequests()
+{
+    if (!rec_.recorder) return;
+    rec_.recorder->UpdateWriting();
+}
+
+void ChannelEngine::ConvertToRecorderFrame()
+{
+    // Working frame (B, G, R, x) to packed 4:2:2 U Y0 V Y1, studio range
+    // weights of the luma, chroma from the mean of the pair.
+    if (!rec_.recorder || !IsRecordingInProgress()) return;
+    if (recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2) return;
+    const std::uint8_t* in = workingFrame_.data();
+    std::uint8_t* out = recorderFrame_.data();
+    if (in == nullptr || out == nullptr) return;
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* s = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
+        std::uint8_t* d = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 2;
+        for (int x = 0; x + 1 < width_; x += 2) {
+            const int b0 = s[4 * x], g0 = s[4 * x + 1], r0 = s[4 * x + 2];
+            const int b1 = s[4 * x + 4], g1 = s[4 * x + 5], r1 = s[4 * x + 6];
+            const int y0 = (77 * r0 + 150 * g0 + 29 * b0 + 128) >> 8;
+            const int y1 = (77 * r1 + 150 * g1 + 29 * b1 + 128) >> 8;
+            const int r = (r0 + r1 + 1) >> 1, g = (g0 + g1 + 1) >> 1, b = (b0 + b1 + 1) >> 1;
+            const int u = ((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128;
+            const int v = ((128 * r - 107 * g - 21 * b + 128) >> 8) + 128;
+            d[2 * x] = clampByte(u);
+            d[2 * x + 1] = clampByte(y0);
+            d[2 * x + 2] = clampByte(v);
+            d[2 * x + 3] = clampByte(y1);
+        }
+    }
+}
+
+void ChannelEngine::RecorderWriteFrameData()
+{
+    if (!rec_.recorder) return;
+    ChannelRecorder& r = *rec_.recorder;
+    if (r.RecordThisFrame()) {
+        if (!rec_.layoutBuilt) BuildDataRecordLayout();
+        FillDataRecord();
+        const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
+        r.CommitFrame({recorderFrame_.data(), std::min(frameBytes, recorderFrame_.size())}, rec_.record);
+        // The rows of the track and data files.
+        const RecordingFrameValues& v = rec_.values;
+        if (sourceRole_ == kRolePhotometry) {
+            for (const auto& f : v.fiberValues)
+                for (float x : f) r.AddFloatValue(x);
+        } else {
+            const int n = r.GetRecordedObjects().activeCount;
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const bool found = k < v.points.size() && v.points[k].found;
+                r.AddFloatValue(found ? v.points[k].x : -1.0f);
+                r.AddFloatValue(found ? v.points[k].y : -1.0f);
+            }
+            if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
+        }
+        if (processingMode_ >= 5) {
+            r.WriteBinaryRow();
+            if (rec_.recordTrackingCoords) r.WriteCoordinatesRow();
+        } else {
+            r.WriteTextRow();
+            if (rec_.recordTrackingCoords && rec_.coordsFileType == 1) r.WriteCoordinatesRow();
+        }
+        if (!rec_.inputEvents.empty() && !v.inputStates.empty()) {
+            for (std::uint8_t s : v.inputStates) r.AddInputEventState(s);
+            r.WriteInputEventRow();
+        }
+    }
+    r.StopWriting();
+}
+
+OverlayRecorderState ChannelEngine::RecorderLabelState() const
+{
+    OverlayRecorderState state;
+    state.currentFileName = "filename";
+    if (!rec_.recorder) return state;
+    const ChannelRecorder& r = *rec_.recorder;
+    state.writing = r.IsWriting();
+    state.paused = r.IsPaused();
+    state.hasWrittenFrame = r.GetFramesRecorded() > 0;
+    state.currentTimeSeconds = rec_.timeStamp;
+    if ((r.IsPrepared() || state.writing) && !rec_.videoName.empty()) state.currentFileName = rec_.videoName;
+    return state;
+}
+
+bool ChannelEngine::RecorderContinueFlag() const { return rec_.continueFlag; }
+void ChannelEngine::ClearRecorderContinueFlag() { rec_.continueFlag = false; }
+
+// ---- recording and output settings -------------------------------------------------------
+
+void ChannelEngine::SetRecordingFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.folder = folder;
+}
+
+bool ChannelEngine::SetOutputFileNames(const std::string& videoName, const std::string& dataName,
+                                       const std::string& inputEventName)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    auto check = [](const std::string& n) { return n.empty() || isSafeRecordingName(n); };
+    const bool ok = check(videoName) && check(dataName) && check(inputEventName);
+    rec_.videoName = check(videoName) ? videoName : std::string();
+    rec_.dataName = check(dataName) ? dataName : std::string();
+    rec_.inputEventName = check(inputEventName) ? inputEventName : std::string();
+    return ok;
+}
+
+bool ChannelEngine::SetTrackFileName(const std::string& name)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const bool ok = name.empty() || isSafeRecordingName(name);
+    rec_.trackName = ok ? name : std::string();
+    return ok;
+}
+
+void ChannelEngine::SetSettingsRecordSet(std::vector<std::uint8_t> block)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.settingsBlock = std::move(block);
+}
+
+void ChannelEngine::SetRecordingInputEvents(std::vector<InputEventInfo> events)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.inputEvents = std::move(events);
+}
+
+void ChannelEngine::SetRecordingFibers(std::vector<DataFileFiber> fibers)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.fibers = std::move(fibers);
+}
+
+void ChannelEngine::SetRecorderSpaceSettings(const RecorderSpaceSettings& space)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.space = space;
+    if (rec_.recorder) rec_.recorder->SetSpaceSettings(space);
+}
+
+RecordingFrameValues& ChannelEngine::RecordingValues() { return rec_.values; }
+
+bool ChannelEngine::IsRecordTrackingCoords() const { return rec_.recordTrackingCoords; }
+void ChannelEngine::SetRecordTrackingCoords(bool on) { rec_.recordTrackingCoords = on; }
+int ChannelEngine::GetCoordsFileType() const { return rec_.coordsFileType; }
+void ChannelEngine::SetCoordsFileType(int type) { rec_.coordsFileType = type == 1 ? 1 : 0; }
+int ChannelEngine::GetMpeg4Quality() const { return mpeg4Quality_; }
+
+void ChannelEngine::SetMpeg4Quality(int quality)
+{
+    mpeg4Quality_ = std::clamp(quality, 1, 10);
+    rec_.bitRate = recordingBitRateForQuality(mpeg4Quality_);
+    if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
+}
+
+void ChannelEngine::ResetCompressionDefaults()
+{
+    mpeg4Quality_ = 4;
+    rec_.bitRate = 2'000'000;
+    if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
+}
+
+void ChannelEngine::SetHighBitRate()
+{
+    rec_.bitRate = 8'000'000;
+    if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
+}
+
+int ChannelEngine::GetRecordingBitRate() const { return rec_.bitRate; }
+
+void ChannelEngine::SetRecordingRate(int fps)
+{
+    static constexpr int kRates[] = {1, 2, 5, 10, 15, 30};
+    int chosen = 30;
+    for (int r : kRates)
+        if (fps >= r) chosen = r;
+    if (fps < 1) chosen = 1;
+    rec_.recordingRate = chosen;
+    rec_.framesSkipped = 30 / chosen - 1;
+    if (rec_.recorder) rec_.recorder->SetRecordingRate(chosen);
+}
+
+int ChannelEngine::GetRecordingRate() const { return rec_.recordingRate; }
+int ChannelEngine::GetFramesSkippedBetweenRecorded() const { return rec_.framesSkipped; }
+void ChannelEngine::SetRecording(bool on) { rec_.recording = on; }
+bool ChannelEngine::IsRecording() const { return rec_.recording; }
+
+void ChannelEngine::SetRecordedObjectSelection(const std::array<bool, 3>& leds, const std::array<bool, 12>& markers,
+                                               bool motionMeasure)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    rec_.ledSelected = leds;
+    rec_.markerSelected = markers;
+    rec_.motionMeasureOn = motionMeasure;
+}
+
+void ChannelEngine::UpdateRecordedObjects()
+{
+    switch (trackingType_) {
+    case kTrackingBody: rec_.objects = RecordedObjects::body(rec_.motionMeasureOn); break;
+    case kTrackingLed: rec_.objects = RecordedObjects::leds(rec_.ledSelected); break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: rec_.objects = RecordedObjects::markers(rec_.markerSelected); break;
+    default: rec_.objects = RecordedObjects::none(); break;
+    }
+    if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
+}
+
+// ---- calibration ------------------------------------------------------------------------------
+
+void ChannelEngine::ResetCalibration()
+{
+    CalibrationParams& c = rec_.calibration;
+    const int w2 = width_ / 2, h2 = height_ / 2, w4 = w2 / 2, h4 = h2 / 2;
+    c = CalibrationParams();
+    c.horizBar = {w4, h2, w4 + w2, h2};
+    c.vertBar = {w2, h4, w2, h4 + h2};
+    c.bar = {w4, h2, w4 + w2, h2};
+    RecomputeCalibration();
+}
+
+void ChannelEngine::RecomputeCalibration()
+{
+    CalibrationParams& c = rec_.calibration;
+    // A bar shorter than one pixel would give an infinite factor: the
+    // factors of the last valid bars stay.
+    if (c.type != 0) {
+        const int dx = std::abs(c.horizBar[0] - c.horizBar[2]);
+        const int dy = std::abs(c.vertBar[1] - c.vertBar[3]);
+        if (dx >= 1) c.unitsPerPixelX = c.horizBarLength / dx;
+        if (dy >= 1) c.unitsPerPixelY = c.vertBarLength / dy;
+    } else {
+        const float fx = static_cast<float>(c.bar[0] - c.bar[2]);
+        const float fy = static_cast<float>(c.bar[1] - c.bar[3]);
+        const int d = static_cast<int>(std::sqrt(fx * fx + fy * fy));
+        if (d >= 1) c.unitsPerPixelX = c.unitsPerPixelY = c.barLength / d;
+    }
+}
+
+bool ChannelEngine::IsUseCalibration() const { return rec_.calibration.useCalibration; }
+void ChannelEngine::SetUseCalibration(bool on) { rec_.calibration.useCalibration = on; }
+void ChannelEngine::SetCalibrated(bool on) { rec_.calibration.calibrated = on; }
+int ChannelEngine::GetCalibType() const { return rec_.calibration.type; }
+void ChannelEngine::SetCalibType(int type) { rec_.calibration.type = type; RecomputeCalibration(); }
+int ChannelEngine::GetCalibUnits() const { return rec_.calibration.units; }
+
+void ChannelEngine::SetCalibUnits(int units)
+{
+    CalibrationParams& c = rec_.calibration;
+    if (c.units == 1 && units == 0) {
+        c.barLength *= 2.54;
+        c.horizBarLength *= 2.54;
+        c.vertBarLength *= 2.54;
+    } else if (c.units == 0 && units == 1) {
+        c.barLength /= 2.54;
+        c.horizBarLength /= 2.54;
+        c.vertBarLength /= 2.54;
+    }
+    c.units = units;
+    RecomputeCalibration();
+}
+
+double ChannelEngine::GetCalibUnitsPerPixelX() const { return rec_.calibration.unitsPerPixelX; }
+double ChannelEngine::GetCalibUnitsPerPixelY() const { return rec_.calibration.unitsPerPixelY; }
+double ChannelEngine::GetCalibUnitsPerPixel() const
+{
+    return (rec_.calibration.unitsPerPixelX + rec_.calibration.unitsPerPixelY) * 0.5;
+}
+double ChannelEngine::GetCalibNumUnits() const { return rec_.calibration.barLength; }
+double ChannelEngine::GetCalibNumHorizUnits() const { return rec_.calibration.horizBarLength; }
+double ChannelEngine::GetCalibNumVertUnits() const { return rec_.calibration.vertBarLength; }
+void ChannelEngine::SetCalibBarLength(double units) { rec_.calibration.barLength = units; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarLength(double units) { rec_.calibration.horizBarLength = units; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarLength(double units) { rec_.calibration.vertBarLength = units; RecomputeCalibration(); }
+std::array<int, 4> ChannelEngine::GetCalibBarEnds() const { return rec_.calibration.bar; }
+std::array<int, 4> ChannelEngine::GetCalibHorizBarEnds() const { return rec_.calibration.horizBar; }
+std::array<int, 4> ChannelEngine::GetCalibVertBarEnds() const { return rec_.calibration.vertBar; }
+void ChannelEngine::SetCalibBar(int x1, int y1, int x2, int y2) { rec_.calibration.bar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBar(int x1, int y1, int x2, int y2) { rec_.calibration.horizBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBar(int x1, int y1, int x2, int y2) { rec_.calibration.vertBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBarEnd1(int x, int y) { rec_.calibration.bar[0] = x; rec_.calibration.bar[1] = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBarEnd2(int x, int y) { rec_.calibration.bar[2] = x; rec_.calibration.bar[3] = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarEnd1(int x, int y) { rec_.calibration.horizBar[0] = x; rec_.calibration.horizBar[1] = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarEnd2(int x, int y) { rec_.calibration.horizBar[2] = x; rec_.calibration.horizBar[3] = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarEnd1(int x, int y) { rec_.calibration.vertBar[0] = x; rec_.calibration.vertBar[1] = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarEnd2(int x, int y) { rec_.calibration.vertBar[2] = x; rec_.calibration.vertBar[3] = y; RecomputeCalibration(); }
+float ChannelEngine::GetCalibBarPixelLength() const
+{
+    const auto& b = rec_.calibration.bar;
+    const float dx = static_cast<float>(b[0] - b[2]), dy = static_cast<float>(b[1] - b[3]);
+    return std::sqrt(dx * dx + dy * dy);
+}
+int ChannelEngine::GetCalibHorizBarPixelLength() const
+{
+    return std::abs(rec_.calibration.horizBar[0] - rec_.calibration.horizBar[2]);
+}
+int ChannelEngine::GetCalibVertBarPixelLength() const
+{
+    return std::abs(rec_.calibration.vertBar[1] - rec_.calibration.vertBar[3]);
+}
+std::array<std::uint8_t, 3> ChannelEngine::GetCalibBarsColor() const { return rec_.calibration.barColorRgb; }
+void ChannelEngine::SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) { rec_.calibration.barColorRgb = {r, g, b}; }
+
+}  // namespace brennot

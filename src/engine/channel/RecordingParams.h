@@ -1,0 +1,110 @@
+#pragma once
+// The recording side of a channel engine: its recorder, the layout of the
+// per-frame data record, the per-frame values that fill it, the engine's
+// recording-control flags and the recording, output and calibration
+// settings the engine keeps.
+//
+// Threading: a member of ChannelEngine, guarded by the engine lock like
+// every other engine state.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/video/ChannelRecorder.h"
+#include "settings/DynValuesHeader.h"
+
+namespace brennot {
+
+/// Values of one frame that the trackers and the event evaluation hand to
+/// the recording (positions in image pixels, y downward).
+struct RecordingFrameValues {
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool found = false;
+    };
+    /// One per recorded object: the body, each selected LED or marker, in order.
+    std::vector<Point> points;
+    float motionMeasure = 0.0f;
+    /// Photometry sources: per fibre raw value, baseline, response.
+    std::vector<std::array<float, 3>> fiberValues;
+
+    /// A tracking event's state for the data record.
+    struct TrackEvent {
+        int targetKind = 0;     ///< 0-6
+        bool active = false;
+        float parameter = 0.0f; ///< threshold (2), angle in radians (3, 4), value (6)
+        float value = 0.0f;     ///< accumulated value
+    };
+    std::vector<TrackEvent> trackEvents;
+    std::vector<std::uint8_t> zoneSequenceStates;       ///< one per zone sequence
+    std::vector<std::uint8_t> globalCombinationStates;  ///< one per global combination
+    /// One per digital input of the trigger box, when the inputs are recorded.
+    std::vector<std::uint8_t> inputStates;
+};
+
+/// Spatial calibration of a source (one bar, or a horizontal and a vertical bar).
+struct CalibrationParams {
+    bool useCalibration = false;
+    bool calibrated = false;
+    int type = 0;          ///< 0 one diagonal bar, 1 horizontal and vertical bars
+    int units = 0;         ///< 0 centimetres, 1 inches
+    double barLength = 100.0;
+    double horizBarLength = 100.0;
+    double vertBarLength = 100.0;
+    std::array<int, 4> bar{0, 0, 0, 0};        ///< x1, y1, x2, y2
+    std::array<int, 4> horizBar{0, 0, 0, 0};
+    std::array<int, 4> vertBar{0, 0, 0, 0};
+    std::array<std::uint8_t, 3> barColorRgb{0, 255, 0};
+    double unitsPerPixelX = 1.0;
+    double unitsPerPixelY = 1.0;
+};
+
+/// Everything an engine keeps for recording.
+struct EngineRecording {
+    std::unique_ptr<ChannelRecorder> recorder;
+    DynValuesHeader layout;
+    bool layoutBuilt = false;
+    std::vector<std::uint8_t> record;        ///< the current frame's data record
+    std::vector<std::uint8_t> settingsBlock; ///< "ZVST" of the next recording
+    RecordingFrameValues values;
+    double timeStamp = 0.0;                  ///< the recorder's time of this frame
+
+    // Recording control.
+    bool startArmedOnTrigger = false;
+    bool remoteControlDisabled = false;
+    bool remoteRequestsDropped = false;
+    bool remoteStartRequest = false;
+    bool remoteStopRequest = false;
+    bool remotePauseRequest = false;
+    std::int64_t startMark = 0, pauseMark = 0, resumeMark = 0, stopMark = 0;
+    bool continueFlag = false;
+
+    // Recording and output settings.
+    bool recordTrackingCoords = false;
+    int coordsFileType = 0;
+    int recordingRate = 30;
+    int framesSkipped = 0;
+    int bitRate = 2'000'000;
+    bool recording = false;
+    RecordedObjects objects;
+    std::array<bool, 3> ledSelected{};
+    std::array<bool, 12> markerSelected{};
+    bool motionMeasureOn = false;
+    std::filesystem::path folder;
+    std::string videoName, dataName, trackName, inputEventName;
+    std::vector<InputEventInfo> inputEvents;
+    std::vector<DataFileFiber> fibers;
+    RecorderSpaceSettings space;
+
+    CalibrationParams calibration;
+};
+
+/// Bit rate of an MPEG-4 quality setting (1-10): quality x 500,000, at most 5,000,000.
+int recordingBitRateForQuality(int quality);
+
+}  // namespace brennot

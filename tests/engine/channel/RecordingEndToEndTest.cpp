@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/video/DataFileReader.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/FileOps.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+#include "settings/DynValuesHeader.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+constexpr std::uint32_t kRecorderMessage = platform::kUserMessage + 1;
+
+class RecordingEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+        });
+        context.SetMainWindow(&messages);
+        engine = std::make_unique<ChannelEngine>(context);
+        ASSERT_TRUE(engine->Init(0, kW, kH));
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputCamera);
+        engine->SetProcessingMode(kModeCamera);
+        engine->SetSourceRole(kRoleBehavior);
+        engine->SetCameraModel(kCameraFireflyMvMono);
+        engine->SetCameraFrameSize(kW, kH);
+        engine->SetFirstFramePending();
+        engine->SetTrackingType(kTrackingBody);
+        engine->SetRecordedObjectSelection({}, {}, false);
+        engine->SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine->SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
+        engine->SetRecordTrackingCoords(true);
+        engine->SetCoordsFileType(0);
+        engine->SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine->SetRecordingInputEvents({{0, 1, "Input 1", 0, {0, 0, 255}}});
+        auto& v = engine->RecordingValues();
+        v.points.resize(1);
+        v.trackEvents = {{0, false, 0.0f, 0.0f}, {3, false, 1.5707964f, 0.0f}};
+        v.globalCombinationStates = {0};
+        v.inputStates = {0};
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        platform::setVolumeQueryHookForTesting({});
+    }
+
+    /// One frame of the simulated camera, with the "tracker" reporting the
+    /// synthetic animal's centre and an event that is on every other 10 frames.
+    void Feed(std::uint32_t counter)
+    {
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, counter, &x, &y);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        auto& v = engine->RecordingValues();
+        v.points[0] = {static_cast<float>(x), static_cast<float>(y), counter % 7 != 3};
+        v.trackEvents[0].active = (counter / 10) % 2 == 1;
+        v.trackEvents[0].value = static_cast<float>(counter);
+        v.inputStates[0] = counter % 2;
+        engine->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    }
+
+    std::vector<std::uint64_t> RecorderCodes()
+    {
+        std::vector<std::uint64_t> out;
+        for (const auto& m : messages.takeAll())
+            if (m.message == kRecorderMessage) {
+                EXPECT_EQ(m.lParam, 0);
+                out.push_back(m.wParam);
+            }
+        return out;
+    }
+
+    test::TempDir dir{"brennot-e2e"};
+    EngineContext context;
+    platform::MessageQueue messages;
+    std::unique_ptr<ChannelEngine> engine;
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(static_cast<std::size_t>(kW) * kH);
+};
+
+TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
+{
+    std::uint32_t counter = 1;
+    for (int i = 0; i < 5; ++i) Feed(counter++);  // the camera runs before the recording
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    const std::uint32_t first = counter;
+    const int recorded = 90;  // three seconds at 30 frames per second
+    for (int i = 0; i < recorded; ++i) Feed(counter++);
+    engine->StopRecording();
+    Feed(counter++);  // the stop takes effect at the next frame
+    ChannelRecorder* rec = engine->Recorder();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
+
+    EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{1, 10, 0}));
+    EXPECT_EQ(rec->GetVideoFramesWritten(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(rec->GetRingDropCount(), 0u);
+
+    const auto avi = dir / "Session1.AVI";
+    const auto data = dir / "Session1.bntk";
+    const auto pvt = dir / "Session1.PVT";
+    const auto inputs = dir / "Session1.bndi";
+    for (const auto& p : {avi, data, pvt, inputs}) {
+        ASSERT_TRUE(std::filesystem::exists(p)) << p;
+        EXPECT_TRUE(platform::isReadOnly(p)) << p;
+    }
+
+    // The video: every frame and its data record read back.
+    video::VideoFileReader reader(avi, 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_TRUE(reader.HasRecordedData());
+    ASSERT_EQ(reader.GetFrameCount(), recorded);
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    EXPECT_EQ(layout.frameRecordSize(), engine->GetDataRecordLayout().frameRecordSize());
+    EXPECT_EQ(layout.pointCount(), 1);
+    EXPECT_EQ(layout.eventCount(dynid::kEventZone), 1);
+    EXPECT_EQ(layout.eventCount(dynid::kEventAngle), 1);
+    EXPECT_EQ(layout.eventCount(dynid::kGlobalCombination), 1);
+    EXPECT_EQ(layout.eventCount(dynid::kInputEvent), 1);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
+    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    for (int n = 0; n < recorded; ++n) {
+        int length = 0;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(length, static_cast<int>(record.size()));
+        layout.LoadFrameValues(record);
+        const std::uint32_t c = first + static_cast<std::uint32_t>(n);
+        EXPECT_EQ(layout.GetFrameNumber(), static_cast<std::int32_t>(c)) << n;
+        EXPECT_NEAR(layout.GetTimestamp(), (c - 1) / 30.0, 1e-9);
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, c, &x, &y);
+        const auto p = layout.GetPoint(0);
+        if (c % 7 != 3) {
+            EXPECT_NEAR(p.x, x, 1e-3);
+            EXPECT_NEAR(p.y, kH - y, 1e-3);  // y upward in the record
+        } else {
+            EXPECT_EQ(p.x, 0.0f);
+            EXPECT_EQ(p.y, 0.0f);
+        }
+        EXPECT_EQ(layout.GetEventItem(dynid::kEventZone, 0)->state, (c / 10) % 2 == 1 ? 1 : 0);
+        EXPECT_NEAR(layout.GetEventItem(dynid::kEventAngle, 0)->first, 90.0f, 1e-3);
+        EXPECT_EQ(layout.GetEventItem(dynid::kInputEvent, 0)->state, c % 2);
+        // The picture is the camera's: the dark animal lies where it was drawn.
+        if (n == recorded / 2) {
+            const int px = static_cast<int>(x), py = static_cast<int>(y);
+            const std::size_t at = (static_cast<std::size_t>(py) * kW + px) * 3;
+            EXPECT_LT(frame[at], 100);
+            EXPECT_GT(frame[(static_cast<std::size_t>(2) * kW + 2) * 3], 150);
+        }
+    }
+
+    // The binary data file: one record per frame, positions y downward.
+    DataFileReader df;
+    ASSERT_TRUE(df.open(data));
+    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
+    ASSERT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(df.objects(), RecordedObjects::body(false));
+    for (std::uint32_t n = 0; n < df.recordCount(); ++n) {
+        const auto r = df.record(n);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->frameIndex, static_cast<std::int32_t>(n));
+        const std::uint32_t c = first + n;
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, c, &x, &y);
+        if (c % 7 != 3) {
+            EXPECT_NEAR(r->values[1], y, 1e-3);
+        } else {
+            EXPECT_EQ(r->values[0], -1.0f);
+        }
+    }
+
+    // The coordinates file: a header and one row per frame.
+    std::ifstream in(pvt);
+    std::string line;
+    int rows = -1;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Frame,Time,X,Y");
+    while (std::getline(in, line)) ++rows;
+    EXPECT_EQ(rows + 1, recorded);
+
+    // The input-event file: one row per frame here.
+    DataFileReader ie;
+    ASSERT_TRUE(ie.openInputEvents(inputs));
+    EXPECT_EQ(ie.recordCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(ie.record(1)->states[0], (first + 1) % 2);
+
+    // Ready for the next recording once re-armed (after the close).
+    EXPECT_EQ(engine->SetOutputFileNames("Session2.AVI", "Session2.bntk", ""), true);
+    EXPECT_EQ(engine->RearmRecording(), kPrepareReady);
+    EXPECT_TRUE(engine->IsRecorderPrepared());
+}
+
+TEST_F(RecordingEndToEnd, TriggerArmedStartAndReserveRefusal)
+{
+    std::uint32_t counter = 1;
+    Feed(counter++);
+    // A reserve above the free space refuses the recording with message 5.
+    engine->SetRecorderSpaceSettings({2ull << 40, 4'000'000'000ull, 101});
+    EXPECT_EQ(engine->StartRecordingNow(), kPrepareNoSpace);
+    EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{5}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Session1.AVI"));
+
+    // Armed on the trigger: nothing until the trigger bit of a frame.
+    engine->SetRecorderSpaceSettings({1ull << 30, 4'000'000'000ull, 101});
+    engine->SetStartArmedOnTrigger(true);
+    for (int i = 0; i < 3; ++i) Feed(counter++);
+    EXPECT_FALSE(engine->IsRecorderWriting());
+    DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), counter++, CameraTimeStamp{}, kGpioTriggerBit);
+    }
+    EXPECT_TRUE(engine->IsRecorderWriting());
+    EXPECT_FALSE(engine->IsStartArmedOnTrigger());
+    for (int i = 0; i < 10; ++i) Feed(counter++);
+    engine->StopRecording();
+    Feed(counter++);
+    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{1, 10, 0}));
+    EXPECT_EQ(engine->Recorder()->GetVideoFramesWritten(), 11u);
+}
+
+TEST(RecordingParams, AccessorRules)
+{
+    EngineContext context;
+    ChannelEngine engine(context);
+    ASSERT_TRUE(engine.Init(0, 640, 480));
+    std::lock_guard<ChannelEngine> guard(engine);
+    // Bit rate by quality, capped.
+    engine.SetMpeg4Quality(3);
+    EXPECT_EQ(engine.GetRecordingBitRate(), 1'500'000);
+    engine.SetMpeg4Quality(12);
+    EXPECT_EQ(engine.GetMpeg4Quality(), 10);
+    EXPECT_EQ(engine.GetRecordingBitRate(), 5'000'000);
+    engine.ResetCompressionDefaults();
+    EXPECT_EQ(engine.GetRecordingBitRate(), 2'000'000);
+    engine.SetHighBitRate();
+    EXPECT_EQ(engine.GetRecordingBitRate(), 8'000'000);
+    // Recording rates and the frames skipped between recorded frames.
+    engine.SetRecordingRate(10);
+    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 2);
+    engine.SetRecordingRate(30);
+    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 0);
+    // Calibration: the default bar spans half the width; units switch the lengths.
+    EXPECT_EQ(engine.GetCalibBarEnds(), (std::array<int, 4>{160, 240, 480, 240}));
+    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixel(), 100.0 / 320.0);
+    engine.SetCalibUnits(1);
+    EXPECT_NEAR(engine.GetCalibNumUnits(), 100.0 / 2.54, 1e-9);
+    engine.SetCalibUnits(0);
+    EXPECT_NEAR(engine.GetCalibNumUnits(), 100.0, 1e-9);
+    // A bar of zero length keeps the last factors.
+    engine.SetCalibBar(10, 10, 10, 10);
+    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixel(), 100.0 / 320.0);
+    engine.SetCalibType(1);
+    engine.SetCalibHorzBar(0, 0, 200, 0);
+    engine.SetCalibVertBar(0, 0, 0, 50);
+    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixelX(), 0.5);
+    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixelY(), 2.0);
+    EXPECT_EQ(engine.GetCalibHorizBarPixelLength(), 200);
+    // Names with a path are refused.
+    EXPECT_FALSE(engine.SetOutputFileNames("../x.AVI", "a.bntk", ""));
+    EXPECT_FALSE(engine.SetTrackFileName("/etc/x.DVT"));
+}
+
+}  // namespace
+}  // namespace brennot
