@@ -82,7 +82,9 @@ public:
 
     // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
     /// Initialises the engine for a channel and frame size; false when it
-    /// cannot be made usable (a program thread could not be started).
+    /// cannot be made usable (a program thread could not be started). Called
+    /// once, without holding the engine lock (it registers the engine with
+    /// the context).
     bool Init(int channelIndex, int width, int height);
     /// Restores every setting to its default and rebuilds the frame model.
     void ResetToDefaults(int channelIndex, int width, int height);

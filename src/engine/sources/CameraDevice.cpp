@@ -99,7 +99,8 @@ void CameraDevice::ApplyDefaults(const CameraList& list)
 bool CameraDevice::StartCapture(CameraImageCallback callback)
 {
     capturing_ = true;
-    if (!connection_) return false;
+    // Live capture serves the first four camera slots only.
+    if (!connection_ || index_ > kMaxCaptureIndex) return false;
     return connection_->StartCapture(std::move(callback));
 }
 

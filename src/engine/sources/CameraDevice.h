@@ -23,6 +23,8 @@ public:
     static constexpr int kDefaultFrameRate = 30;
     static constexpr int kImageWidth = 640;
     static constexpr int kImageHeight = 480;
+    /// Cameras in slots above this capture nothing.
+    static constexpr int kMaxCaptureIndex = 3;
 
     CameraDevice() = default;
     ~CameraDevice();
@@ -44,7 +46,8 @@ public:
     /// Frame rate bounds and image size of a freshly opened camera.
     void ApplyDefaults(const CameraList& list);
 
-    /// Starts capture into `callback` (nothing without a connection).
+    /// Starts capture into `callback` (nothing without a connection or for
+    /// a slot above kMaxCaptureIndex).
     bool StartCapture(CameraImageCallback callback);
     bool StartCaptureUnlessDeferred(bool deferred, CameraImageCallback callback);
     void StopCapture();

@@ -93,6 +93,20 @@ TEST(CameraDeviceTest, ConnectsByModelAllocatesTheFrameBufferAndSetsTheImageMode
         EXPECT_EQ(device.GetMaxFrameRate(), 60);
     }
 
+    // A fifth camera connects but captures nothing.
+    {
+        SimulatedCameraBackend wide;
+        for (int s = 1; s <= 5; ++s) wide.AddCamera({std::string(kFireflyMvMono), s});
+        CameraList five;
+        ASSERT_EQ(EnumerateCameras(wide, 5, five), 5);
+        CameraDevice fifth;
+        fifth.SetIndex(4);
+        CameraFrame fifthRecord;
+        ASSERT_TRUE(fifth.Connect(wide, five, fifthRecord));
+        EXPECT_FALSE(fifth.StartCapture([](const CameraImage&) {}));
+        EXPECT_FALSE(wide.Camera(4).IsCapturing());
+    }
+
     CameraDevice virtualCamera;
     virtualCamera.SetIndex(3);
     CameraFrame record;
