@@ -101,6 +101,7 @@ public:
     int trailHead = 0;
     int trailTail = 0;
     bool trailRestart = true;
+    unsigned trailGeneration = 0; ///< the overlay's partial-track generation the ring was drawn in
 
     bool sendCoordinates = false;
     bool moveFilter = true;

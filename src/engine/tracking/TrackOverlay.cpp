@@ -61,6 +61,8 @@ void TrackOverlay::ClearWholeTrack() { std::fill(wholeTrack_.begin(), wholeTrack
 void TrackOverlay::ClearPartialTrack() {
     std::fill(partialTrack_.begin(), partialTrack_.end(), 0);
     std::fill(referenceCounts_.begin(), referenceCounts_.end(), 0);
+    // Every ring drawn into the cleared image starts over at its next point.
+    ++trailGeneration_;
 }
 
 void TrackOverlay::ClearContourLayer() {

@@ -151,6 +151,10 @@ private:
     void FillAllInto(cv::Mat& target, const HZN_TrackObject& object, bool fourPointRule);
     int ScaledWidth(int w) const;
     void EraseSegments(HZN_TrackObject& object, int fromJ, int toJ, const ArenaView* arena);
+    /// Starts a new partial track when a setting that shapes the drawn pixels
+    /// changed since the last segment: erasing with other settings would leave
+    /// stale pixels or punch holes into newer segments.
+    void CheckTrailSettings(HZN_TrackObject& object);
     void EraseSegment(HZN_TrackObject& object, int i, int j, const ArenaView* arena);
     void DrawNewSegment(HZN_TrackObject& object, int i, int j, const ArenaView* arena);
 
@@ -166,6 +170,8 @@ private:
     cv::Mat spareHeader_;
     cv::Mat contourLayerHeader_;
     alignas(16) std::array<std::uint8_t, 16> blitMask_{};
+    unsigned trailGeneration_ = 1;
+    std::array<int, 6> trailSettings_{};
 };
 
 } // namespace brennot

@@ -29,10 +29,28 @@ void TrackOverlay::EraseSegments(HZN_TrackObject& o, int fromJ, int toJ, const A
     for (int j = fromJ; j <= toJ; ++j) EraseSegment(o, j - 1, j, arena);
 }
 
+void TrackOverlay::CheckTrailSettings(HZN_TrackObject& o) {
+    const HZN_VisualizStruct& v = Vis();
+    const std::array<int, 6> now{v.TrackLineWidth(), DisplayReductionFactor() > 1 ? 1 : 0, v.showTrackPoints ? 1 : 0,
+                                 v.centreMarkShape, v.centreMarkSize, v.CentreLineWidth()};
+    if (now != trailSettings_) {
+        trailSettings_ = now;
+        ClearPartialTrack();
+        ++trailGeneration_;
+    }
+    if (o.trailGeneration != trailGeneration_) {
+        o.trailHead = 0;
+        o.trailTail = 0;
+        o.trailRestart = true;
+        o.trailGeneration = trailGeneration_;
+    }
+}
+
 void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena) {
     HZN_VisualizStruct& v = Vis();
     if (!v.connectTrackPoints && !v.showTrackPoints) return;
     if (v.wholeTrackShown) return;
+    CheckTrailSettings(o);
     const int req = v.PointsToShow();
     v.trailLength = ClampCap(v.trailLength);
     // An empty ring takes the requested length at once: there is nothing to

@@ -75,6 +75,27 @@ TEST_F(TrailFixture, RingGrowsAndShrinksLikeTheLastPointsModel) {
         ASSERT_EQ(overlay.ReferenceCounts()[i] > 0, overlay.PartialTrackBuffer()[i * 4 + 2] != 0) << i;
 }
 
+TEST_F(TrailFixture, AWidthChangeStartsANewPartialTrackWithoutStalePixels) {
+    overlay.Vis().SetPointsToShow(5);
+    overlay.Vis().lineWidths[0] = 3;
+    std::deque<PackedPoint> model;
+    for (int k = 0; k < 12; ++k) overlay.AddTrailPoint(body, PackedPoint(static_cast<std::int16_t>(10 + 7 * k), 40), nullptr);
+    overlay.Vis().lineWidths[0] = 1;
+    for (int k = 0; k < 8; ++k) {
+        const PackedPoint p(static_cast<std::int16_t>(20 + 9 * k), static_cast<std::int16_t>(60 + 5 * k));
+        overlay.AddTrailPoint(body, p, nullptr);
+        model.push_back(p);
+        while (model.size() > 5) model.pop_front();
+    }
+    TrackOverlay ref;
+    ref.Allocate(kW, kH, 4);
+    for (std::size_t i = 1; i < model.size(); ++i)
+        ref.DrawTrailLine(model[i - 1].x, model[i - 1].y, model[i].x, model[i].y, ref.PartialTrackBuffer(),
+                          ref.ReferenceCounts(), 1, 0x1E140A);
+    EXPECT_EQ(Actual(), std::vector<std::int16_t>(ref.ReferenceCounts(), ref.ReferenceCounts() + kW * kH));
+    EXPECT_EQ(cv::countNonZero(overlay.PartialTrackImage().rowRange(38, 45).reshape(1)), 0); // the old trail is gone
+}
+
 TEST_F(TrailFixture, OverlappingSegmentsKeepSharedPixelsUntilBothAreErased) {
     overlay.Vis().SetPointsToShow(2);
     const PackedPoint a(10, 10), b(50, 10), c(10, 10);
