@@ -245,12 +245,9 @@ HZN_TrackObject* At(Objects& objects, int index)
 
 void ChannelEngine::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    (void)from;
-    (void)red;
-    (void)green;
-    (void)blue;
-    // TODO(tracking): TrackOverlay::RecolorTrack from the old to the new
-    // colour, once the track overlay is part of the engine.
+    ObjectColor to;
+    to.SetNoZero(red, green, blue);
+    trackOverlay_.RecolorTrack(from.r, from.g, from.b, to.r, to.g, to.b);
 }
 
 #define BRENNOT_BODY_COLOR(Getter, Setter, Member, Slot)                                             \

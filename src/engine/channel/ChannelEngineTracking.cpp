@@ -131,9 +131,7 @@ void ChannelEngine::ProcessBodyFrame()
     animal.body.windowColor = trackOverlay_.Vis().trackingWindowColor;
 
     if (bodyTracker_.UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
-    // TODO(overlay): the recording-frame labels here and the display-frame
-    // labels after tracking, once the display layer splits them.
-    ComposeFrameLabels();
+    ComposeRecordingLabels();
     RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
@@ -146,6 +144,10 @@ void ChannelEngine::ProcessBodyFrame()
     else
         bodyTracker_.ShowRecordedBody(animal, arena);
     StoreBodyValues(live);
+    // The display labels and the countdown go in after the tracker has seen
+    // the frame, so that no text is ever taken for the animal.
+    if (drawFrame_) ComposeDisplayLabels();
+    ComposeCountdownLabel();
     // TODO(recorder, events): hand the coordinates and the motion measure to
     // the recorder, evaluate the events and fill the data record.
     RecorderWriteFrameData();

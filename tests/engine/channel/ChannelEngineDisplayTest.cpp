@@ -146,6 +146,31 @@ TEST_F(EngineDisplayTest, ObjectColourRules)
     EXPECT_EQ(e->GetAnimal()->body.windowColor.r, 1);
 }
 
+TEST_F(EngineDisplayTest, NewTrackColourRecoloursTheDrawnTrail)
+{
+    auto e = MakeCamera(0, 64, 48);
+    std::lock_guard<ChannelEngine> guard(*e);
+    std::uint8_t r = 0, g = 0, b = 0;
+    e->GetBodyTrackColor(r, g, b);
+    TrackOverlay& overlay = e->GetTrackOverlay();
+    ASSERT_EQ(overlay.Width(), 64);
+    std::uint8_t* whole = overlay.WholeTrackBuffer();
+    const std::size_t trail = (10 * 64 + 10) * 4, other = (20 * 64 + 30) * 4;
+    whole[trail] = b;
+    whole[trail + 1] = g;
+    whole[trail + 2] = r;
+    whole[other] = 7;  // another colour stays
+    whole[other + 1] = 7;
+    whole[other + 2] = 7;
+    e->SetTrackColor(0, 128, 0);
+    EXPECT_EQ(whole[trail], 1);
+    EXPECT_EQ(whole[trail + 1], 128);
+    EXPECT_EQ(whole[trail + 2], 1);
+    EXPECT_EQ(whole[other + 1], 7);
+    e->GetBodyTrackColor(r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 128, 1}));
+}
+
 TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
 {
     auto e = MakeCamera(2, 64, 48);
