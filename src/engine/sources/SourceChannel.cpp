@@ -111,8 +111,10 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(kind);
-        if (kind == kCameraGrasshopper3) engine_->SetSourceRole(kRolePhotometry);
-        // TODO(recorder): photometry sources record at 8,000,000 bit/s.
+        if (kind == kCameraGrasshopper3) {
+            engine_->SetSourceRole(kRolePhotometry);
+            engine_->SetHighBitRate();
+        }
     }
     // TODO(camera properties): external trigger on GPIO 0.
     if (index_ <= 2) camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
@@ -152,6 +154,7 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(kCameraVirtualGrasshopper3);
         engine_->SetSourceRole(kRolePhotometry);
+        engine_->SetHighBitRate();
     }
     camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
     camera_->SetMaxFrameRate(60);
@@ -178,7 +181,10 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->SetCoordsSendMode(1);
         engine_->SetRecordDvtFile(false);
         engine_->SetRecordAviFile(true);
+        engine_->SetRecordTrackingCoords(false);
+        engine_->SetCoordsFileType(0);
         engine_->SetSpeedAveragingInterval(0.0);
+        // TODO(photometry): reset the photometry filters.
     }
     if (camera_) {
         camera_->ApplyDefaults(CameraList{});
@@ -201,8 +207,21 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     }
     default: break;
     }
-    // TODO(recorder, overlay, tracking): recording rate and quality, label
-    // texts and tracker defaults.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetRecordingRate(engine_->GetFrameRate());
+        // TODO(recorder): drop a prepared recording.
+        engine_->ResetCompressionDefaults();
+        if (engine_->GetSourceRole() == kRolePhotometry) engine_->SetHighBitRate();
+        engine_->SetShowTimecode(false);
+        engine_->SetTimecodeLocation(0);
+        engine_->SetTimecodeFormat(0);
+        engine_->SetTimecodeColor(0, 255, 0);
+        engine_->SetShowFileName(false);
+        engine_->SetFileNameLocation(0);
+        engine_->SetFileNameColor(0, 255, 0);
+    }
+    // TODO(tracking): view geometry and tracker defaults, selected event -1.
 }
 
 void SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight)

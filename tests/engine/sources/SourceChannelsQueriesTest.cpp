@@ -191,6 +191,37 @@ TEST_F(QueriesTest, GatesTimeOutAndSlots)
     EXPECT_TRUE(channels->NoSourceCreated());
 }
 
+TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
+{
+    Arrange({"", 2, 0x03, 0x00, 0x03, 0x01, 10, 0, 6, 0, 8});
+    for (int i = 0; i < 2; ++i) {
+        SourceChannel& s = *channels->Slot(i);
+        s.SetSourceKind(kInputFile);
+        ChannelEngine& e = *s.Engine();
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetShowTimecode(true);
+            e.SetTimecodeColor(9, 9, 9);
+            e.SetRecordDvtFile(true);
+            e.SetRecordAviFile(false);
+            e.SetMpeg4Quality(9);
+        }
+        if (i == 1) s.SetSourceRole(kRolePhotometry);
+        s.Reset(nullptr);
+        EXPECT_FALSE(e.IsShowTimecode());
+        std::uint8_t r = 0, g = 0, b = 0;
+        e.GetTimecodeColor(r, g, b);
+        EXPECT_EQ(g, 255);
+        EXPECT_LE(r, 1);  // colours never store a 0 component
+        EXPECT_TRUE(e.IsRecordAviFile());
+        EXPECT_FALSE(e.IsRecordDvtFile());
+        EXPECT_EQ(e.GetMpeg4Quality(), 4);
+        EXPECT_EQ(e.GetRecordingBitRate(), i == 1 ? 8'000'000 : 2'000'000);
+    }
+    // A file source goes back to its first frame.
+    EXPECT_EQ(channels->Slot(0)->Engine()->GetFilePosition(), 0);
+}
+
 TEST(SourceTypeNameTest, NamesTheFourTypes)
 {
     EXPECT_EQ(SourceTypeName(0), "Behavioral Source");
