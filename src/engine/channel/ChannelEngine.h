@@ -415,6 +415,9 @@ public:
     void SetNoseTailPointSize(int pixels);
     bool IsShowAvgCentGrav() const;
     void SetShowAvgCentGrav(bool shown);
+    /// Scene-layer transparency, 0-1 (clamped); also the fill transparency of
+    /// the arena and of every zone of the arena.
+    void SetSceneTransparency(float transparency);
 
     // Object colours (red, green, blue). Centre-of-gravity, contour, fill,
     // nose and tail colours store black as red 1; track colours store every

@@ -207,6 +207,14 @@ void ChannelEngine::SetShowAvgCentGrav(bool shown)
     if (rat_) rat_->averagedCentre.show = shown;
 }
 
+void ChannelEngine::SetSceneTransparency(float transparency)
+{
+    if (!(transparency >= 0.0f)) transparency = 0.0f;  // also NaN
+    VisualizSettings(channelIndex_).transparency = std::min(transparency, 1.0f);
+    // TODO(design): the same value as the fill transparency of the arena and
+    // of its zones, once the engine holds the arena.
+}
+
 // ---- Object colours ------------------------------------------------------------------
 
 namespace {

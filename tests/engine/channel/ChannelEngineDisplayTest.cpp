@@ -105,6 +105,10 @@ TEST_F(EngineDisplayTest, VisualisationAccessorsWriteTheChannelsRecord)
     std::uint8_t r = 0, g = 0, b = 0;
     e->GetFillAllContoursColor(r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 1, 1}));
+    e->SetSceneTransparency(0.3f);
+    EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.3f);
+    e->SetSceneTransparency(7.0f);
+    EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 1.0f);
     e->ResetDisplayDefaults();
     EXPECT_FALSE(e->IsConnectPoints());
 }
