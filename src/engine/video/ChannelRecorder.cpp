@@ -270,16 +270,11 @@ bool ChannelRecorder::ComputeRecordableSpace() {
 }
 
 void ChannelRecorder::UpdateRecordableSpace() {
-    std::uint64_t reserve, cap, atStart;
-    std::filesystem::path folder;
-    {
-        std::lock_guard<platform::RecursiveLock> l(lock_);
-        reserve = space_.reserveBytes;
-        cap = space_.smallVolumeCap;
-        atStart = recordableAtStart_;
-        folder = folder_;
-    }
-    auto info = platform::queryVolume(folder);
+    // The writer's copies, made by the preparation while the writer was idle.
+    const std::uint64_t reserve = writerSpace_.reserveBytes;
+    const std::uint64_t cap = writerSpace_.smallVolumeCap;
+    const std::uint64_t atStart = writerAtStart_;
+    auto info = platform::queryVolume(writerFolder_);
     if (!info) return;  // measured again at the next check
     const std::uint64_t movie = sink_->MovieDataSize();
     std::uint64_t now = info->freeBytes > reserve ? info->freeBytes - reserve : 0;
@@ -372,6 +367,9 @@ int ChannelRecorder::prepareLocked() {
         return kPrepareNoSpace;
     }
     framesToCheck_ = space_.checkEveryFrames - 1;
+    writerSpace_ = space_;
+    writerAtStart_ = recordableAtStart_;
+    writerFolder_ = folder_;
     {
         // Slots for this frame size and record size (the writer is idle:
         // nothing is written between recordings).
@@ -574,11 +572,25 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
 
     const int slotIndex = nextSlot_;
     RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
+    bool busy;
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        busy = slot.pending;
+    }
+    if (busy && commitWaitUs_ > 0) {
+        // Wait for the writer without the recorder lock, which the writer
+        // needs when it withdraws the request or closes the video.
+        const auto wait = std::chrono::microseconds(commitWaitUs_);
+        l.unlock();
+        {
+            std::unique_lock<std::mutex> p(pipeMutex_);
+            slotCv_.wait_for(p, wait, [&slot] { return !slot.pending; });
+        }
+        l.lock();
+        if (!writing_ || nextSlot_ != slotIndex) return false;
+    }
     {
         std::unique_lock<std::mutex> p(pipeMutex_);
-        if (slot.pending && commitWaitUs_ > 0) {
-            slotCv_.wait_for(p, std::chrono::microseconds(commitWaitUs_), [&slot] { return !slot.pending; });
-        }
         if (slot.pending) {
             // The writer is 80 frames behind: drop this frame rather than
             // overwrite one that waits to be written.
@@ -844,12 +856,7 @@ void ChannelRecorder::writeSlot(int slotIndex) {
     }
     ++videoFrames_;
     if (--framesToCheck_ < 0) {
-        int every;
-        {
-            std::lock_guard<platform::RecursiveLock> l(lock_);
-            every = space_.checkEveryFrames;
-        }
-        framesToCheck_ = every - 1;
+        framesToCheck_ = writerSpace_.checkEveryFrames - 1;
         UpdateRecordableSpace();
     }
 }

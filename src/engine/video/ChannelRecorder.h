@@ -267,7 +267,8 @@ public:
     bool CheckRecordingVolume();
     /// True when space is left above the reserve (and the cap).
     bool ComputeRecordableSpace();
-    /// The writer's measurement of the space left (every checkEveryFrames).
+    /// The writer's measurement of the space left (every checkEveryFrames;
+    /// writer thread, or any thread while nothing is recorded).
     void UpdateRecordableSpace();
     /// Waits until the writer has written every queued frame (tests, shutdown).
     bool WaitUntilWriterIdle(int timeoutMs);
@@ -347,6 +348,10 @@ private:
     std::atomic<std::uint64_t> recordableNow_{0};
     bool smallVolume_ = false;
     int framesToCheck_ = 100;  // writer thread only
+    // Copies for the writer thread, set by the preparation while it is idle.
+    RecorderSpaceSettings writerSpace_;
+    std::uint64_t writerAtStart_ = 0;
+    std::filesystem::path writerFolder_;
 
     // Video and ring.
     std::unique_ptr<RecorderVideoSink> sink_;
