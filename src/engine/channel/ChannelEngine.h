@@ -114,6 +114,9 @@ public:
     /// The recording frame (UYVY, 2 bytes per pixel).
     const std::uint8_t* RecorderFrame() const { return recorderFrame_.data(); }
     const ToneTables& GetToneTables() const { return toneTables_; }
+    /// The image noise measure: the mean standard deviation of the sampled
+    /// colour bytes over the last 32 drawn frames (0 until the first window).
+    float GetImageNoise() const { return imageNoise_; }
     /// The overlay's x scale, 1023 / (width - 1).
     double GetOverlayXScale() const { return overlayXScale_; }
 

@@ -212,7 +212,5 @@ void ChannelEngine::ResetTrackingState(bool videoViewOpen)
 bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
 // TODO(events): end the running track events when stopped playback passes the end.
 void ChannelEngine::EndRunningEventsAtFileEnd() {}
-// TODO(control): the image noise measure over the 32-frame window.
-void ChannelEngine::MeasureImageNoise() {}
 
 }  // namespace brennot

@@ -420,6 +420,28 @@ TEST(EventWordQueueTest, RestartClearsTheQueueAndSetsTheStartFlagsInModeOne)
     EXPECT_EQ(words[0].timestamp40kHz, 6u);
 }
 
+TEST_F(ChannelEngineTest, TheNoiseMeasureIsTheMeanDeviationOverThirtyTwoDrawnFrames)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    engine->SetFrameRate(15);  // every frame drawn
+    auto feedFlat = [&](std::uint32_t n, std::uint8_t value) {
+        std::fill(image.begin(), image.end(), value);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+    };
+    for (std::uint32_t n = 0; n < 32; ++n) feedFlat(n, 90);
+    EXPECT_FLOAT_EQ(engine->GetImageNoise(), 0.0f);
+    for (std::uint32_t n = 32; n < 63; ++n) feedFlat(n, n % 2 ? 100 : 140);
+    EXPECT_FLOAT_EQ(engine->GetImageNoise(), 0.0f);  // changes only with a full window
+    feedFlat(63, 100);
+    // Every fourth pixel of every fifth row: 10 x 16 pixels x 3 bytes of the
+    // 64 x 48 x 4 / 16 entries vary by 20.
+    EXPECT_FLOAT_EQ(engine->GetImageNoise(), 20.0f * 480.0f / 768.0f);
+    engine->ClearNoiseMeasure();
+    EXPECT_FLOAT_EQ(engine->GetImageNoise(), 0.0f);
+}
+
 // ---- File frames ----------------------------------------------------------------
 
 class EngineFileTest : public ChannelEngineTest {
