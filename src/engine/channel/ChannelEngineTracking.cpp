@@ -148,8 +148,7 @@ void ChannelEngine::ProcessBodyFrame()
     // the frame, so that no text is ever taken for the animal.
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
-    // TODO(recorder, events): hand the coordinates and the motion measure to
-    // the recorder, evaluate the events and fill the data record.
+    // TODO(events): evaluate the events before the data record is written.
     RecorderWriteFrameData();
 }
 
@@ -177,6 +176,12 @@ void ChannelEngine::StoreBodyValues(bool tracked)
         v.motionRatio = bodyTracker_.motionRatio;
     }
     bodyValues_ = v;
+    // What the recorder writes for this frame: the body in tracking
+    // coordinates (the data record turns y upwards itself) and the 16-bit
+    // motion measure.
+    RecordingFrameValues& rv = RecordingValues();
+    rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
+    rv.motionMeasure = static_cast<float>(v.motionMeasure);
 }
 
 // The LED, marker and photometry trackers bring their own steps.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -60,16 +61,14 @@ protected:
         platform::setVolumeQueryHookForTesting({});
     }
 
-    /// One frame of the simulated camera, with the "tracker" reporting the
-    /// synthetic animal's centre and an event that is on every other 10 frames.
+    /// One frame of the simulated camera, tracked by the body tracker; the
+    /// animal is hidden in every 7th frame, and an event is on every other 10 frames.
     void Feed(std::uint32_t counter)
     {
         DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
-        double x = 0, y = 0;
-        SyntheticAnimalCentre(kW, kH, counter, &x, &y);
+        if (counter % 7 == 3) std::fill(image.begin(), image.end(), std::uint8_t{200});
         std::lock_guard<ChannelEngine> guard(*engine);
         auto& v = engine->RecordingValues();
-        v.points[0] = {static_cast<float>(x), static_cast<float>(y), counter % 7 != 3};
         v.trackEvents[0].active = (counter / 10) % 2 == 1;
         v.trackEvents[0].value = static_cast<float>(counter);
         v.inputStates[0] = counter % 2;
@@ -149,8 +148,8 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
         SyntheticAnimalCentre(kW, kH, c, &x, &y);
         const auto p = layout.GetPoint(0);
         if (c % 7 != 3) {
-            EXPECT_NEAR(p.x, x, 1e-3);
-            EXPECT_NEAR(p.y, kH - y, 1e-3);  // y upward in the record
+            EXPECT_NEAR(p.x, x, 0.5);
+            EXPECT_NEAR(p.y, kH - y, 0.5);  // y upward in the record
         } else {
             EXPECT_EQ(p.x, 0.0f);
             EXPECT_EQ(p.y, 0.0f);
@@ -159,7 +158,7 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
         EXPECT_NEAR(layout.GetEventItem(dynid::kEventAngle, 0)->first, 90.0f, 1e-3);
         EXPECT_EQ(layout.GetEventItem(dynid::kInputEvent, 0)->state, c % 2);
         // The picture is the camera's: the dark animal lies where it was drawn.
-        if (n == recorded / 2) {
+        if (n == recorded / 2 && c % 7 != 3) {
             const int px = static_cast<int>(x), py = static_cast<int>(y);
             const std::size_t at = (static_cast<std::size_t>(py) * kW + px) * 3;
             EXPECT_LT(frame[at], 100);
@@ -181,7 +180,7 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
         double x = 0, y = 0;
         SyntheticAnimalCentre(kW, kH, c, &x, &y);
         if (c % 7 != 3) {
-            EXPECT_NEAR(r->values[1], y, 1e-3);
+            EXPECT_NEAR(r->values[1], y, 0.5);
         } else {
             EXPECT_EQ(r->values[0], -1.0f);
         }

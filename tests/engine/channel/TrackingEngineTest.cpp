@@ -72,12 +72,30 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
         if (n > 2) {
             EXPECT_GE(v.motionMeasure, 1) << n;
         }
+        const RecordingFrameValues& rv = engine->RecordingValues();
+        ASSERT_EQ(rv.points.size(), 1u);
+        EXPECT_TRUE(rv.points[0].found);
+        EXPECT_FLOAT_EQ(rv.points[0].x, body.full.x);
+        EXPECT_FLOAT_EQ(rv.points[0].y, body.full.y);
+        EXPECT_EQ(rv.motionMeasure, static_cast<float>(v.motionMeasure));
     }
     EXPECT_LT(worst, 0.5);
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_TRUE(engine->IsObjectSizeAcceptable());
     EXPECT_GT(engine->GetAnimal()->body.GetSpeed(), 0.0);
-    EXPECT_GT(cv::countNonZero(engine->GetTrackOverlay().WholeTrackImage().reshape(1)), 0);
+    const cv::Mat& whole = engine->GetTrackOverlay().WholeTrackImage();
+    EXPECT_GT(cv::countNonZero(whole.reshape(1)), 0);
+    // A new track colour repaints the drawn track (zero components as 1).
+    std::uint8_t r = 0, g = 0, b = 0;
+    engine->GetBodyTrackColor(r, g, b);
+    cv::Mat before;
+    cv::inRange(whole, cv::Scalar(b, g, r, 0), cv::Scalar(b, g, r, 0), before);
+    const int drawn = cv::countNonZero(before);
+    ASSERT_GT(drawn, 0);
+    engine->SetTrackColor(200, 0, 50);
+    cv::Mat after;
+    cv::inRange(whole, cv::Scalar(50, 1, 200, 0), cv::Scalar(50, 1, 200, 0), after);
+    EXPECT_EQ(cv::countNonZero(after), drawn);
 }
 
 TEST_F(TrackingEngineTest, NoTrackingLeavesTheAnimalAlone)
