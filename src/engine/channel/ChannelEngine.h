@@ -372,6 +372,9 @@ public:
     void ResetDisplayDefaults();
     /// Rebuilds the label images for the current frame geometry.
     void BuildLabelImages();
+    /// Rebuilds the label images when the frame size, camera or processing
+    /// mode changed since they were built (the frame paths call it).
+    void EnsureLabelImages();
     const DisplayParams& GetDisplayParams() const { return display_; }
     const FrameOverlay& GetFrameOverlay() const { return overlay_; }
 

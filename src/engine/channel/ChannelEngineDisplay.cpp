@@ -85,17 +85,40 @@ void ChannelEngine::ResetDisplayDefaults()
     overlay_.renderFileNameImage(display_);
 }
 
+namespace {
+
+LabelGeometry CurrentLabelGeometry(int width, int height, int sourceKind, int cameraModel, int processingMode)
+{
+    LabelGeometry geometry;
+    geometry.frameWidth = width;
+    geometry.frameHeight = height;
+    // Files use the limits of the plain camera kinds.
+    geometry.cameraKind = sourceKind == kInputCamera ? cameraModel : kCameraNone;
+    geometry.processingMode = processingMode;
+    return geometry;
+}
+
+bool SameGeometry(const LabelGeometry& a, const LabelGeometry& b)
+{
+    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.cameraKind == b.cameraKind &&
+           a.processingMode == b.processingMode;
+}
+
+}  // namespace
+
 void ChannelEngine::BuildLabelImages()
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    LabelGeometry geometry;
-    geometry.frameWidth = width_;
-    geometry.frameHeight = height_;
-    // Files use the limits of the plain camera kinds.
-    geometry.cameraKind = sourceKind_ == kInputCamera ? cameraModel_ : kCameraNone;
-    geometry.processingMode = processingMode_;
-    overlay_.setupLabels(geometry, display_);
+    overlay_.setupLabels(CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_), display_);
     blankLayer_.Allocate(static_cast<std::size_t>(std::max(frame_.workingFrameBytes, 0)));
+}
+
+void ChannelEngine::EnsureLabelImages()
+{
+    // The source slot sets the mode and the camera after the buffers were
+    // built; the label sizes and the countdown follow them.
+    const LabelGeometry now = CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_);
+    if (!SameGeometry(now, overlay_.labels().geometry())) BuildLabelImages();
 }
 
 // ---- Track and object marks ------------------------------------------------------------
@@ -334,21 +357,25 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
 
 void ChannelEngine::ComposeRecordingLabels()
 {
+    EnsureLabelImages();
     overlay_.drawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeDisplayLabels()
 {
+    EnsureLabelImages();
     overlay_.drawDisplayLabels(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeCountdownLabel()
 {
+    EnsureLabelImages();
     overlay_.drawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeFrameLabels()
 {
+    EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
     overlay_.drawLabelsIntoBoth(PlaneOf(workingFrame_, width_, height_, 4), PlaneOf(recorderFrame_, width_, height_, 2),
                                 display_, info);

@@ -239,6 +239,35 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     EXPECT_GT(touched, 50);
 }
 
+TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
+{
+    // A 352-pixel frame is small for camera kind 6, large for others.
+    auto e = std::make_unique<ChannelEngine>(context);
+    ASSERT_TRUE(e->Init(0, 352, 288));
+    std::vector<std::uint8_t> image(352 * 288);
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        EXPECT_TRUE(e->GetFrameOverlay().labels().label(LabelKind::Countdown).empty());
+        e->SetSourceKind(kInputCamera);
+        e->SetProcessingMode(kModeStandard);
+        e->SetSourceRole(kRoleBehavior);
+        e->SetCameraModel(kCameraFireflyMvMono);
+        e->SetCameraFrameSize(352, 288);
+        e->SetFirstFramePending();
+        e->SetCountdownActive(true);
+        e->SetCountdownSeconds(5);
+    }
+    Feed(*e, image, 1);
+    std::lock_guard<ChannelEngine> guard(*e);
+    const OverlayLabels& labels = e->GetFrameOverlay().labels();
+    EXPECT_EQ(labels.label(LabelKind::Timecode).width(), 240);
+    EXPECT_EQ(labels.label(LabelKind::Countdown).width(), 320);
+    // Switching to a file source of the same size gives the large labels.
+    e->SetSourceKind(kInputFile);
+    e->EnsureLabelImages();
+    EXPECT_EQ(e->GetFrameOverlay().labels().label(LabelKind::Timecode).width(), 384);
+}
+
 TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
 {
     window.registerView(0);
