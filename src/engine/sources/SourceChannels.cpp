@@ -5,6 +5,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/sources/VideoFileFrameReader.h"
 
 namespace brennot {
 
@@ -36,7 +37,11 @@ bool ReadVideoSourceConfigList(platform::ByteReader& in, std::vector<int>* confi
     return true;
 }
 
-SourceChannels::SourceChannels(EngineContext& context) : context_(context) {}
+SourceChannels::SourceChannels(EngineContext& context) : context_(context)
+{
+    // File sources play files on disk unless the program chose otherwise.
+    if (!context_.FileReaderFactory()) context_.SetFileReaderFactory(MakeVideoFileReaderFactory());
+}
 
 SourceChannels::~SourceChannels() { DestroyAll(); }
 

@@ -48,6 +48,7 @@ public:
     static constexpr int kSlots = kMaxSources;
     static constexpr int kInitialCameraWaitMs = 5000;
 
+    /// Gives the context the video reader as its file factory when it has none.
     explicit SourceChannels(EngineContext& context);
     /// Destroys every source (the frame threads must have stopped).
     ~SourceChannels();

@@ -66,9 +66,8 @@ TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
 {
     const auto path = WriteRecording("played.avi");
     EngineContext context;
-    context.SetFileReaderFactory(MakeVideoFileReaderFactory());
     {
-        SourceChannels channels(context);
+        SourceChannels channels(context);  // plays files on disk by default
         SourceChannel* source = channels.CreateSource(0, 640, 480);
         ASSERT_NE(source, nullptr);
         source->SetSourceKind(kInputFile);
