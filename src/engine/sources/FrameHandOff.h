@@ -70,7 +70,8 @@ public:
     std::uint32_t OpenFileMask() const;
 
     /// Sets the shutdown gates, stops every camera's capture and stops and
-    /// joins every thread. Safe to repeat.
+    /// joins every thread. Safe to repeat. Call it holding no engine lock: a
+    /// camera callback may be waiting for one.
     void Shutdown();
 
     std::uint64_t CaptureTimeouts(int index) const { return slots_[Clamp(index)].timeouts.load(); }
