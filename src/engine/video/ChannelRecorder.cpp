@@ -661,6 +661,8 @@ void ChannelRecorder::StopWriting() {
         }
         recordThisFrame_ = false;
         writing_ = false;
+        // The recorded time stops with the recording.
+        if (!paused_) accumulatedTime_ += timeStamp_ - lastResume_;
         closeTrackFiles();
         closeFailed = closeFailed_;
         behaviourStop = processingMode_ >= 5 && role_ == kBehaviour;
@@ -738,6 +740,13 @@ void ChannelRecorder::WriteInputEventRow() {
 void ChannelRecorder::SetInputLevels(bool first, bool second) {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     inputLevel_ = {first, second};
+    // Paused by input: the first input's level is the pause state.
+    if (pauseByInput_ && requested_.load() && first != paused_) {
+        if (first)
+            Pause();
+        else
+            Resume();
+    }
 }
 void ChannelRecorder::SetConditionalStop(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); conditionalStop_ = on; }
 void ChannelRecorder::SetStopArmed(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); stopArmed_ = on; }
@@ -760,7 +769,7 @@ int ChannelRecorder::GetBacklog() const {
 
 double ChannelRecorder::GetRecordedSeconds() const {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (paused_) return accumulatedTime_;
+    if (paused_ || !writing_) return accumulatedTime_;
     return timeStamp_ - lastResume_ + accumulatedTime_;
 }
 

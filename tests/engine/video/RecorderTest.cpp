@@ -529,3 +529,26 @@ TEST(RecorderWithAviWriter, RecordsARealVideoFile) {
     for (auto& m : queue.takeAll()) codes.push_back(m.wParam);
     EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
 }
+
+TEST_F(RecorderTest, PauseAndResumeByInput) {
+    rec->SetPauseByInput(true);
+    rec->SetInputLevels(true, false);  // input high at the start: starts paused
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    EXPECT_TRUE(rec->IsPaused());
+    EXPECT_FALSE(frame(0));
+    rec->SetInputLevels(false, false);
+    EXPECT_TRUE(frame(1));
+    EXPECT_TRUE(frame(2));
+    rec->SetInputLevels(true, false);
+    EXPECT_FALSE(frame(3));
+    rec->SetInputLevels(false, false);
+    EXPECT_TRUE(frame(4));
+    rec->ClearRequest();
+    frame(5);
+    waitClosed();
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 3u);
+    // 0 to 2/30 and 3/30 to the stop at 5/30, without the pause.
+    EXPECT_NEAR(rec->GetRecordedSeconds(), 4 / 30.0, 1e-9);
+    rec->MarkCameraFrame(10.0, 300);
+    EXPECT_NEAR(rec->GetRecordedSeconds(), 4 / 30.0, 1e-9);
+}
