@@ -1,0 +1,131 @@
+// A live session in miniature: a simulated camera delivers frames in real
+// time through the source set-up and its capture thread into the engine,
+// which records them. Afterwards the video reader reads every frame and its
+// data record back.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraList.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/SimulatedCameraBackend.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/video/DataFileReader.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/FileOps.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+#include "settings/DynValuesHeader.h"
+#include "support/TempDir.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingLiveCamera : public ::testing::Test {
+protected:
+    RecordingLiveCamera()
+    {
+        context.SetMainWindow(&messages);
+        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+        });
+    }
+    ~RecordingLiveCamera() override { platform::setVolumeQueryHookForTesting({}); }
+
+    test::TempDir dir{"brennot-live"};
+    platform::MessageQueue messages;
+    EngineContext context;
+    SimulatedCameraBackend bus;
+    CameraList cameras;
+    SourceChannels channels{context};
+    FrameHandOff handOff{channels};
+};
+
+TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
+{
+    bus.AddCamera({std::string(kFireflyMvMono), 1, 30});
+    channels.SetSourceCount(1);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.SetCameraEnabled(0, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputCamera);
+    channels.SetActiveSources(0, 0);
+    ASSERT_TRUE(slot->OpenCamera(bus, cameras, handOff));
+    ChannelEngine& engine = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine.SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0});
+    }
+    std::this_thread::sleep_for(300ms);  // the camera runs before the recording
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+    }
+    std::this_thread::sleep_for(2500ms);
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.StopRecording();
+    }
+    std::this_thread::sleep_for(300ms);  // the next frames carry the stop out
+    handOff.Shutdown();
+    ChannelRecorder& rec = *engine.Recorder();
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
+
+    std::vector<std::uint64_t> codes;
+    for (const auto& m : messages.takeAll())
+        if (m.message == platform::kUserMessage + 1) codes.push_back(m.wParam);
+    EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
+
+    const auto avi = dir / "Session1.AVI";
+    const auto data = dir / "Session1.bntk";
+    EXPECT_TRUE(platform::isReadOnly(avi));
+    EXPECT_TRUE(platform::isReadOnly(data));
+
+    const std::uint32_t written = rec.GetVideoFramesWritten();
+    EXPECT_GE(written, 30u);  // well over a second at 30 fps
+    EXPECT_EQ(rec.GetRingDropCount(), 0u);
+
+    video::VideoFileReader reader(avi, 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_EQ(reader.GetFrameCount(), static_cast<int>(written));
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    DataFileReader df;
+    ASSERT_TRUE(df.open(data));
+    ASSERT_EQ(df.recordCount(), written);
+
+    std::vector<std::uint8_t> frame(640u * 480u * 3u), record(layout.frameRecordSize());
+    std::int32_t firstNumber = 0, previous = 0;
+    for (int n = 0; n < reader.GetFrameCount(); ++n) {
+        int length = 0;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(length, static_cast<int>(record.size()));
+        layout.LoadFrameValues(record);
+        const std::int32_t number = layout.GetFrameNumber();
+        if (n == 0) firstNumber = number;
+        else EXPECT_GT(number, previous);
+        previous = number;
+        // The data file's record of the same frame carries the same time.
+        EXPECT_NEAR(df.record(static_cast<std::uint32_t>(n))->seconds, layout.GetTimestamp(), 1e-9);
+    }
+    // Frames the hand-off skipped show as gaps in the frame numbers; the
+    // recorder counts them as dropped camera frames.
+    const auto span = static_cast<std::uint32_t>(previous - firstNumber + 1);
+    EXPECT_EQ(span, written + rec.GetDroppedFrameCount());
+}
+
+}  // namespace
+}  // namespace brennot
