@@ -668,98 +668,83 @@ void ChannelEngine::UpdateRecordedObjects()
 }
 
 // ---- calibration ------------------------------------------------------------------------------
+// The accessors work on the live direct-view calibration (ChannelEngineCalibration.cpp).
+// A bar shorter than one pixel is stored, but the factors of the last valid
+// bars stay until it is long enough again (HZN_CalibrDirectView::Recompute).
 
-void ChannelEngine::ResetCalibration()
-{
-    CalibrationParams& c = rec_.calibration;
-    const int w2 = width_ / 2, h2 = height_ / 2, w4 = w2 / 2, h4 = h2 / 2;
-    c = CalibrationParams();
-    c.horizBar = {w4, h2, w4 + w2, h2};
-    c.vertBar = {w2, h4, w2, h4 + h2};
-    c.bar = {w4, h2, w4 + w2, h2};
-    RecomputeCalibration();
-}
+void ChannelEngine::ResetCalibration() { calibration_.Reset(width_, height_); }
+void ChannelEngine::RecomputeCalibration() { calibration_.Recompute(); }
 
-void ChannelEngine::RecomputeCalibration()
-{
-    CalibrationParams& c = rec_.calibration;
-    // A bar shorter than one pixel would give an infinite factor: the
-    // factors of the last valid bars stay.
-    if (c.type != 0) {
-        const int dx = std::abs(c.horizBar[0] - c.horizBar[2]);
-        const int dy = std::abs(c.vertBar[1] - c.vertBar[3]);
-        if (dx >= 1) c.unitsPerPixelX = c.horizBarLength / dx;
-        if (dy >= 1) c.unitsPerPixelY = c.vertBarLength / dy;
-    } else {
-        const float fx = static_cast<float>(c.bar[0] - c.bar[2]);
-        const float fy = static_cast<float>(c.bar[1] - c.bar[3]);
-        const int d = static_cast<int>(std::sqrt(fx * fx + fy * fy));
-        if (d >= 1) c.unitsPerPixelX = c.unitsPerPixelY = c.barLength / d;
-    }
-}
-
-bool ChannelEngine::IsUseCalibration() const { return rec_.calibration.useCalibration; }
-void ChannelEngine::SetUseCalibration(bool on) { rec_.calibration.useCalibration = on; }
-void ChannelEngine::SetCalibrated(bool on) { rec_.calibration.calibrated = on; }
-int ChannelEngine::GetCalibType() const { return rec_.calibration.type; }
-void ChannelEngine::SetCalibType(int type) { rec_.calibration.type = type; RecomputeCalibration(); }
-int ChannelEngine::GetCalibUnits() const { return rec_.calibration.units; }
+bool ChannelEngine::IsUseCalibration() const { return calibration_.useCalibration; }
+void ChannelEngine::SetUseCalibration(bool on) { calibration_.useCalibration = on; }
+void ChannelEngine::SetCalibrated(bool on) { calibration_.initialised = on; }
+int ChannelEngine::GetCalibType() const { return calibration_.type; }
+void ChannelEngine::SetCalibType(int type) { calibration_.type = type; RecomputeCalibration(); }
+int ChannelEngine::GetCalibUnits() const { return calibration_.units; }
 
 void ChannelEngine::SetCalibUnits(int units)
 {
-    CalibrationParams& c = rec_.calibration;
+    HZN_CalibrDirectView& c = calibration_;
     if (c.units == 1 && units == 0) {
-        c.barLength *= 2.54;
-        c.horizBarLength *= 2.54;
-        c.vertBarLength *= 2.54;
+        c.lengthSingle *= 2.54;
+        c.lengthHorizontal *= 2.54;
+        c.lengthVertical *= 2.54;
     } else if (c.units == 0 && units == 1) {
-        c.barLength /= 2.54;
-        c.horizBarLength /= 2.54;
-        c.vertBarLength /= 2.54;
+        c.lengthSingle /= 2.54;
+        c.lengthHorizontal /= 2.54;
+        c.lengthVertical /= 2.54;
     }
     c.units = units;
     RecomputeCalibration();
 }
 
-double ChannelEngine::GetCalibUnitsPerPixelX() const { return rec_.calibration.unitsPerPixelX; }
-double ChannelEngine::GetCalibUnitsPerPixelY() const { return rec_.calibration.unitsPerPixelY; }
+namespace {
+std::array<int, 4> Ends(const CalibrationBar& b) { return {b.x1, b.y1, b.x2, b.y2}; }
+}  // namespace
+
+double ChannelEngine::GetCalibUnitsPerPixelX() const { return calibration_.unitsPerPixelX; }
+double ChannelEngine::GetCalibUnitsPerPixelY() const { return calibration_.unitsPerPixelY; }
 double ChannelEngine::GetCalibUnitsPerPixel() const
 {
-    return (rec_.calibration.unitsPerPixelX + rec_.calibration.unitsPerPixelY) * 0.5;
+    return (calibration_.unitsPerPixelX + calibration_.unitsPerPixelY) * 0.5;
 }
-double ChannelEngine::GetCalibNumUnits() const { return rec_.calibration.barLength; }
-double ChannelEngine::GetCalibNumHorizUnits() const { return rec_.calibration.horizBarLength; }
-double ChannelEngine::GetCalibNumVertUnits() const { return rec_.calibration.vertBarLength; }
-void ChannelEngine::SetCalibBarLength(double units) { rec_.calibration.barLength = units; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarLength(double units) { rec_.calibration.horizBarLength = units; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarLength(double units) { rec_.calibration.vertBarLength = units; RecomputeCalibration(); }
-std::array<int, 4> ChannelEngine::GetCalibBarEnds() const { return rec_.calibration.bar; }
-std::array<int, 4> ChannelEngine::GetCalibHorizBarEnds() const { return rec_.calibration.horizBar; }
-std::array<int, 4> ChannelEngine::GetCalibVertBarEnds() const { return rec_.calibration.vertBar; }
-void ChannelEngine::SetCalibBar(int x1, int y1, int x2, int y2) { rec_.calibration.bar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBar(int x1, int y1, int x2, int y2) { rec_.calibration.horizBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBar(int x1, int y1, int x2, int y2) { rec_.calibration.vertBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibBarEnd1(int x, int y) { rec_.calibration.bar[0] = x; rec_.calibration.bar[1] = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibBarEnd2(int x, int y) { rec_.calibration.bar[2] = x; rec_.calibration.bar[3] = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarEnd1(int x, int y) { rec_.calibration.horizBar[0] = x; rec_.calibration.horizBar[1] = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarEnd2(int x, int y) { rec_.calibration.horizBar[2] = x; rec_.calibration.horizBar[3] = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarEnd1(int x, int y) { rec_.calibration.vertBar[0] = x; rec_.calibration.vertBar[1] = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarEnd2(int x, int y) { rec_.calibration.vertBar[2] = x; rec_.calibration.vertBar[3] = y; RecomputeCalibration(); }
+double ChannelEngine::GetCalibNumUnits() const { return calibration_.lengthSingle; }
+double ChannelEngine::GetCalibNumHorizUnits() const { return calibration_.lengthHorizontal; }
+double ChannelEngine::GetCalibNumVertUnits() const { return calibration_.lengthVertical; }
+void ChannelEngine::SetCalibBarLength(double units) { calibration_.lengthSingle = units; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarLength(double units) { calibration_.lengthHorizontal = units; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarLength(double units) { calibration_.lengthVertical = units; RecomputeCalibration(); }
+std::array<int, 4> ChannelEngine::GetCalibBarEnds() const { return Ends(calibration_.singleBar); }
+std::array<int, 4> ChannelEngine::GetCalibHorizBarEnds() const { return Ends(calibration_.horizontalBar); }
+std::array<int, 4> ChannelEngine::GetCalibVertBarEnds() const { return Ends(calibration_.verticalBar); }
+void ChannelEngine::SetCalibBar(int x1, int y1, int x2, int y2) { calibration_.singleBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBar(int x1, int y1, int x2, int y2) { calibration_.horizontalBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBar(int x1, int y1, int x2, int y2) { calibration_.verticalBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBarEnd1(int x, int y) { calibration_.singleBar.x1 = x; calibration_.singleBar.y1 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBarEnd2(int x, int y) { calibration_.singleBar.x2 = x; calibration_.singleBar.y2 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarEnd1(int x, int y) { calibration_.horizontalBar.x1 = x; calibration_.horizontalBar.y1 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibHorzBarEnd2(int x, int y) { calibration_.horizontalBar.x2 = x; calibration_.horizontalBar.y2 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarEnd1(int x, int y) { calibration_.verticalBar.x1 = x; calibration_.verticalBar.y1 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibVertBarEnd2(int x, int y) { calibration_.verticalBar.x2 = x; calibration_.verticalBar.y2 = y; RecomputeCalibration(); }
 float ChannelEngine::GetCalibBarPixelLength() const
 {
-    const auto& b = rec_.calibration.bar;
-    const float dx = static_cast<float>(b[0] - b[2]), dy = static_cast<float>(b[1] - b[3]);
+    const CalibrationBar& b = calibration_.singleBar;
+    const float dx = static_cast<float>(b.x1 - b.x2), dy = static_cast<float>(b.y1 - b.y2);
     return std::sqrt(dx * dx + dy * dy);
 }
 int ChannelEngine::GetCalibHorizBarPixelLength() const
 {
-    return std::abs(rec_.calibration.horizBar[0] - rec_.calibration.horizBar[2]);
+    return std::abs(calibration_.horizontalBar.x1 - calibration_.horizontalBar.x2);
 }
 int ChannelEngine::GetCalibVertBarPixelLength() const
 {
-    return std::abs(rec_.calibration.vertBar[1] - rec_.calibration.vertBar[3]);
+    return std::abs(calibration_.verticalBar.y1 - calibration_.verticalBar.y2);
 }
-std::array<std::uint8_t, 3> ChannelEngine::GetCalibBarsColor() const { return rec_.calibration.barColorRgb; }
-void ChannelEngine::SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) { rec_.calibration.barColorRgb = {r, g, b}; }
+std::array<std::uint8_t, 3> ChannelEngine::GetCalibBarsColor() const
+{
+    const auto& c = calibration_.barColourBgr;
+    return {c[2], c[1], c[0]};
+}
+void ChannelEngine::SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) { calibration_.barColourBgr = {b, g, r}; }
 
 }  // namespace brennot

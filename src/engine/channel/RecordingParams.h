@@ -47,23 +47,6 @@ struct RecordingFrameValues {
     std::vector<std::uint8_t> inputStates;
 };
 
-/// Spatial calibration of a source (one bar, or a horizontal and a vertical bar).
-struct CalibrationParams {
-    bool useCalibration = false;
-    bool calibrated = false;
-    int type = 0;          ///< 0 one diagonal bar, 1 horizontal and vertical bars
-    int units = 0;         ///< 0 centimetres, 1 inches
-    double barLength = 100.0;
-    double horizBarLength = 100.0;
-    double vertBarLength = 100.0;
-    std::array<int, 4> bar{0, 0, 0, 0};        ///< x1, y1, x2, y2
-    std::array<int, 4> horizBar{0, 0, 0, 0};
-    std::array<int, 4> vertBar{0, 0, 0, 0};
-    std::array<std::uint8_t, 3> barColorRgb{0, 255, 0};
-    double unitsPerPixelX = 1.0;
-    double unitsPerPixelY = 1.0;
-};
-
 /// Everything an engine keeps for recording.
 struct EngineRecording {
     std::unique_ptr<ChannelRecorder> recorder;
@@ -100,8 +83,6 @@ struct EngineRecording {
     std::vector<InputEventInfo> inputEvents;
     std::vector<DataFileFiber> fibers;
     RecorderSpaceSettings space;
-
-    CalibrationParams calibration;
 };
 
 /// Bit rate of an MPEG-4 quality setting (1-10): quality x 500,000, at most 5,000,000.

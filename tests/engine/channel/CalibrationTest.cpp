@@ -98,8 +98,13 @@ TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
     EXPECT_TRUE(live.useCalibration);
     EXPECT_TRUE(live.initialised);
     EXPECT_DOUBLE_EQ(live.unitsPerPixelX, 2.0);
+    EXPECT_DOUBLE_EQ(engine->GetCalibUnitsPerPixelX(), 2.0); // the accessors read the live calibration
     engine->ScaleGeometry(32, 24, 64, 48);
     EXPECT_EQ(engine->GetCalibration().singleBar.x2, 16);
+    engine->SetCalibBar(0, 0, 0, 10);
+    EXPECT_EQ(engine->GetCalibration().singleBar.y2, 10);
+    engine->SetCalibBarColor(10, 20, 30);
+    EXPECT_EQ(engine->GetCalibration().barColourBgr[0], 30);
 }
 
 TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
