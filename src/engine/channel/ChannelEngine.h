@@ -491,6 +491,8 @@ public:
     void StopRecording();
     /// After the recorder reported its video closed: prepare the next one.
     int RearmRecording();
+    /// Drops a prepared recording that has not started (its empty files go).
+    void DropPreparedRecording();
     void SetStartArmedOnTrigger(bool armed);
     bool IsStartArmedOnTrigger() const;
     void RequestRemoteRecording(bool start, bool stop, bool pause);

@@ -279,6 +279,12 @@ int ChannelEngine::RearmRecording()
     return rec_.recorder->RearmAfterRecording();
 }
 
+void ChannelEngine::DropPreparedRecording()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (rec_.recorder) rec_.recorder->DropPreparation();
+}
+
 void ChannelEngine::SetStartArmedOnTrigger(bool armed)
 {
     std::lock_guard<ChannelEngine> guard(*this);

@@ -28,7 +28,11 @@ void ChannelEngine::SetFrameRate(int fps)
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalSeconds_);
     // TODO(tracking): size the photometry tracker for fps.
-    // TODO(recorder): clear the recorder's two rate-dependent settings.
+    if (rec_.recorder) {
+        // The recorder's nominal rate and its rate measurements follow the new rate.
+        rec_.recorder->SetNominalFrameRate(fps);
+        rec_.recorder->ResetFrameRateMeasurement();
+    }
     redrawRequest_ = true;
     if (channelIndex_ == 0) {
         if (context_.firstEnabledCameraSourceIndex.load() == 0) context_.programClock = 0;

@@ -210,7 +210,7 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetRecordingRate(engine_->GetFrameRate());
-        // TODO(recorder): drop a prepared recording.
+        engine_->DropPreparedRecording();
         engine_->ResetCompressionDefaults();
         if (engine_->GetSourceRole() == kRolePhotometry) engine_->SetHighBitRate();
         engine_->SetShowTimecode(false);

@@ -446,6 +446,19 @@ void ChannelRecorder::ClearRequest() {
     requested_ = false;
 }
 
+void ChannelRecorder::DropPreparation() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (writing_ || requested_.load() || !prepared_) return;
+    closeAllForFailedPrepare();
+    rearmWanted_ = false;
+}
+
+void ChannelRecorder::ResetFrameRateMeasurement() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    cameraRate_ = {};
+    fileRate_ = {};
+}
+
 int ChannelRecorder::RearmAfterRecording() {
     if (!waitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);

@@ -188,6 +188,11 @@ public:
     int StartRecording();
     /// Withdraws the request (the stop happens at the next frame).
     void ClearRequest();
+    /// Drops a preparation that was not started: its (empty) files are
+    /// closed and removed. Nothing happens while writing.
+    void DropPreparation();
+    /// Starts the camera and file frame-rate measurements afresh.
+    void ResetFrameRateMeasurement();
     /// After a finished recording: waits (bounded) until the writer thread
     /// has closed the video, then clears or renews the preparation.
     int RearmAfterRecording();

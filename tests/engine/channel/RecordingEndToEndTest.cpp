@@ -237,6 +237,51 @@ TEST_F(RecordingEndToEnd, TriggerArmedStartAndReserveRefusal)
     EXPECT_EQ(engine->Recorder()->GetVideoFramesWritten(), 11u);
 }
 
+TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
+{
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetProcessingMode(kModeBasic);
+        engine->SetTrackingType(kTrackingNone);
+        engine->SetRecordDvtFile(true);
+        engine->SetRecordTrackingCoords(false);
+        engine->SetRecordingInputEvents({});
+        engine->RecordingValues().inputStates.clear();
+    }
+    std::uint32_t counter = 1;
+    Feed(counter++);
+    ASSERT_EQ(engine->PrepareRecordingFiles(), kPrepareReady);
+    // A remote start goes to the main window (1028, wParam 0) and to the recorder.
+    engine->RequestRemoteRecording(true, false, false);
+    engine->ForwardRemoteRequests();
+    auto all = messages.takeAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].message, platform::kUserMessage + 4);
+    EXPECT_EQ(all[0].wParam, 0u);
+    Feed(counter++);  // the start request is taken at this frame
+    EXPECT_TRUE(engine->IsRecorderWriting());
+    for (int i = 0; i < 5; ++i) Feed(counter++);
+    engine->RequestRemoteRecording(false, true, false);
+    engine->ForwardRemoteRequests();
+    Feed(counter++);
+    EXPECT_FALSE(engine->IsRecorderWriting());
+    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    std::vector<std::uint64_t> remote, recorder;
+    for (const auto& m : messages.takeAll()) {
+        if (m.message == platform::kUserMessage + 4) remote.push_back(m.wParam);
+        if (m.message == kRecorderMessage) recorder.push_back(m.wParam);
+    }
+    EXPECT_EQ(remote, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(recorder, (std::vector<std::uint64_t>{1, 0}));  // modes 0-4 post no 10
+    EXPECT_EQ(engine->Recorder()->GetVideoFramesWritten(), 6u);
+    // The text track file: one row per recorded frame.
+    std::ifstream in(dir / "Session1.DVT");
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) ++rows;
+    EXPECT_EQ(rows, 6);
+    EXPECT_TRUE(platform::isReadOnly(dir / "Session1.DVT"));
+}
+
 TEST(RecordingParams, AccessorRules)
 {
     EngineContext context;

@@ -552,3 +552,60 @@ TEST_F(RecorderTest, PauseAndResumeByInput) {
     rec->MarkCameraFrame(10.0, 300);
     EXPECT_NEAR(rec->GetRecordedSeconds(), 4 / 30.0, 1e-9);
 }
+
+TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles) {
+    ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Session1.bntk"));
+    rec->DropPreparation();
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.bntk"));
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
+}
+
+TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues) {
+    rec->SetSourceRole(ChannelRecorder::kPhotometry);
+    rec->SetDataFileName("Session1_465nm.bnpt");
+    DataFileFiber f;
+    f.name = "Fiber 1";
+    f.shapes.push_back({});
+    rec->SetPhotometryFibers({f, f});
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 4; ++i) {
+        rec->MarkCameraFrame(i / 20.0, i + 1);
+        rec->UpdateWriting();
+        std::vector<std::uint8_t> img(kFrameBytes, static_cast<std::uint8_t>(i)), data(kRecordBytes, 0);
+        data[0] = static_cast<std::uint8_t>(i);
+        rec->CommitFrame(img, data);
+        for (int k = 0; k < 6; ++k) rec->AddFloatValue(float(10 * i + k));
+        rec->WriteBinaryRow();
+    }
+    rec->ClearRequest();
+    rec->UpdateWriting();
+    rec->StopWriting();
+    waitClosed();
+    // A photometry source posts no message 10.
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kClosed}));
+    DataFileReader r;
+    ASSERT_TRUE(r.open(folder / "Session1_465nm.bnpt"));
+    EXPECT_EQ(r.layoutKind(), 1);
+    ASSERT_EQ(r.fibers().size(), 2u);
+    ASSERT_EQ(r.recordCount(), 4u);
+    EXPECT_EQ(r.record(3)->values, (std::vector<float>{30, 31, 32, 33, 34, 35}));
+}
+
+TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate) {
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // nothing written yet
+    for (int i = 0; i < 5; ++i) frame(i);
+    rec->WaitUntilWriterIdle(1000);
+    EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // the first call starts the clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double left = rec->EstimateRemainingSeconds();
+    EXPECT_GT(left, 0.0);
+    // About 1 TB left at 5000 bytes per 20 ms or more: at most 48 days.
+    EXPECT_LT(left, 1.1e12 * 0.2 / 5000.0);
+    rec->ClearRequest();
+    frame(5);
+    waitClosed();
+}
