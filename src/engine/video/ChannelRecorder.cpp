@@ -600,7 +600,10 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
             slotCv_.wait_for(p, wait, [&slot] { return !slot.pending; });
         }
         l.lock();
-        if (!writing_ || nextSlot_ != slotIndex) return false;
+        if (!writing_ || nextSlot_ != slotIndex) {
+            ++ringDrops_;  // the recording changed while waiting: the frame is not written
+            return false;
+        }
     }
     {
         std::unique_lock<std::mutex> p(pipeMutex_);
