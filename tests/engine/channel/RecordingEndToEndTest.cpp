@@ -282,6 +282,36 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
     EXPECT_TRUE(platform::isReadOnly(dir / "Session1.DVT"));
 }
 
+TEST_F(RecordingEndToEnd, TriggerGatedPauseResumeAndStop)
+{
+    std::uint32_t counter = 1;
+    Feed(counter++);
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine->Recorder();
+    rec.SetConditionalStop(true);
+    auto feedWith = [&](std::uint32_t gpio) {
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), counter++, CameraTimeStamp{}, gpio);
+    };
+    for (int i = 0; i < 3; ++i) feedWith(0);  // 3 frames
+    engine->PauseRecording();
+    for (int i = 0; i < 3; ++i) feedWith(0);  // paused: the pause is seen
+    EXPECT_TRUE(rec.IsTriggerWait());
+    engine->ResumeRecording();
+    feedWith(0);  // the resume is seen and this frame is recorded again
+    feedWith(0);
+    EXPECT_FALSE(rec.IsTriggerWait());
+    engine->StopRecording();
+    feedWith(0);  // a gated stop waits for the trigger
+    EXPECT_TRUE(rec.IsWriting());
+    feedWith(kGpioTriggerBit);
+    EXPECT_FALSE(rec.IsWriting());
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
+    EXPECT_EQ(rec.GetVideoFramesWritten(), 5u);
+    EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{1, 10, 0}));
+}
+
 TEST(RecordingParams, AccessorRules)
 {
     EngineContext context;
