@@ -154,6 +154,8 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     channelIndex_ = channelIndex;
     rat_ = std::make_unique<HZN_OneRat>();
+    workingArena_.reset();
+    arena_.reset();
     rat_->arena = nullptr;
     CreateTrackingModel();
 
@@ -186,6 +188,8 @@ void ChannelEngine::Shutdown()
         // combination events.
     }
     rat_.reset();
+    workingArena_.reset();
+    arena_.reset();
     freezeCopy_.Free();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;

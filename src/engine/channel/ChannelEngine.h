@@ -20,6 +20,7 @@
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/RecordingParams.h"
 #include "engine/channel/ToneTables.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
@@ -250,6 +251,46 @@ public:
                                  std::size_t byteCount, std::string* error = nullptr);
     /// Writes the background file (replacing it safely) and marks it read-only.
     bool SaveBackgroundFile(const std::string& path, std::string* error = nullptr) const;
+
+    // ---- Arena and zones (ChannelEngineArena.cpp) ---------------------------
+    /// The channel's arena, null when none. Callers hold the engine lock while
+    /// they read or edit it, and call ArenaChanged() when an edit is complete.
+    HZN_Arena* GetArena() { return arena_.get(); }
+    const HZN_Arena* GetArena() const { return arena_.get(); }
+    /// Replaces the arena by a new empty one named "Arena" with the line width
+    /// and handle size of the frame's size, and gives it to the animal.
+    HZN_Arena* CreateArena();
+    /// Empties the arena (masks and tracking areas of no arena), then deletes it.
+    void DeleteArena();
+    /// Shapes added to the arena or to zone `zone` of it (null without an
+    /// arena or with an index out of range). Regions are not rebuilt: call
+    /// ArenaChanged() when the shape is complete. A freehand shape is empty;
+    /// its points are added with HZN_FreehandShape::AddPoint.
+    HZN_Shape* AddArenaCircle(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddArenaEllipse(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddArenaRectangle(float centerX, float centerY, float halfWidth, float halfHeight, float angle, int op);
+    HZN_Shape* AddArenaFreehand(float angle, int op);
+    HZN_Shape* AddZoneCircle(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddZoneEllipse(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddZoneRectangle(int zone, float centerX, float centerY, float halfWidth, float halfHeight, float angle,
+                                int op);
+    HZN_Shape* AddZoneFreehand(int zone, float angle, int op);
+    /// The working copy of the arena (geometry only), built before an edit and
+    /// copied back with RestoreArenaFromWorkingCopy.
+    void RebuildWorkingArena();
+    void RestoreArenaFromWorkingCopy();
+    const HZN_Arena* GetWorkingArena() const { return workingArena_.get(); }
+    /// The 8-bit, 32-bit and half-size arena masks from the arena's region
+    /// (nothing before the track images exist). Takes the engine lock.
+    void RebuildArenaMask();
+    /// The zone mask from the zones' regions. Takes the engine lock.
+    void RedrawZoneLayer();
+    /// After an edit of the arena or its zones: their regions and frame
+    /// bounds, then every mask. Takes the engine lock.
+    void ArenaChanged();
+    /// Whether the trackers search only inside the arena mask.
+    bool IsArenaMaskActive() const;
+    void SetArenaMaskActive(bool on);
 
     // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
     int GetChannelIndex() const { return channelIndex_; }
@@ -731,6 +772,13 @@ private:
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;
     bool backgroundReady_ = false;
+
+    // Design (ChannelEngineArena.cpp).
+    HZN_Shape* AddArenaShape(int zone, int kind, float centerX, float centerY, float halfWidth, float halfHeight,
+                             float angle, int combineOperation);
+    void ApplyArenaLineSizes();
+    std::unique_ptr<HZN_Arena> arena_;
+    std::unique_ptr<HZN_Arena> workingArena_;
 
     // Geometry.
     HZN_Frame frame_;

@@ -78,7 +78,10 @@ void ChannelEngine::ScaleGeometry(int newWidth, int newHeight, int oldWidth, int
     if (oldWidth <= 0 || oldHeight <= 0 || newWidth <= 0 || newHeight <= 0) return;
     const float sx = static_cast<float>(newWidth) / static_cast<float>(oldWidth);
     const float sy = static_cast<float>(newHeight) / static_cast<float>(oldHeight);
-    // TODO(design): scale the arena and its shapes.
+    if (arena_) {
+        arena_->Scale(sx, sy);
+        ArenaChanged();
+    }
     calibration_.Scale(sx, sy);
 }
 

@@ -52,6 +52,14 @@ void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
         }
         if (rat_)
             for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();
+        // New track images start empty: the masks come from the arena again.
+        if (arena_) {
+            ApplyArenaLineSizes();
+            arena_->UpdateFrameBounds(width_, height_);
+        }
+        trackOverlay_.channel = channelIndex_;
+        RebuildArenaMask();
+        RedrawZoneLayer();
     }
     trackOverlay_.channel = channelIndex_;
     trackOverlay_.xScale = static_cast<float>(overlayXScale_);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+constexpr int kUnion = 3;
+
+// A small dark animal inside the left half of the frame and a larger dark
+// object in the right half.
+struct Scene {
+    cv::Point animal{160, 240};
+    int animalRadius = 14;
+    cv::Point intruder{480, 240};
+    int intruderRadius = 34;
+};
+
+class ArenaEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { context.SetMainWindow(&messages); }
+    void TearDown() override
+    {
+        for (auto& e : engines) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            e->SetArenaMaskActive(false);
+        }
+    }
+
+    ChannelEngine& MakeBodyEngine(int channel, int width = kW, int height = kH)
+    {
+        engines.push_back(std::make_unique<ChannelEngine>(context));
+        ChannelEngine& engine = *engines.back();
+        EXPECT_TRUE(engine.Init(channel, width, height));
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetSourceKind(kInputCamera);
+        engine.SetProcessingMode(kModeStandard);
+        engine.SetSourceRole(kRoleBehavior);
+        engine.SetCameraModel(kCameraFireflyMvMono);
+        engine.SetCameraFrameSize(width, height);
+        engine.SetFirstFramePending();
+        engine.SetTrackingType(kTrackingBody);
+        return engine;
+    }
+
+    // The arena: the left half of the frame, less a 4-pixel border.
+    static void AddLeftHalfArena(ChannelEngine& engine)
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_NE(engine.CreateArena(), nullptr);
+        ASSERT_NE(engine.AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
+                  nullptr);
+        engine.ArenaChanged();
+    }
+
+    void Feed(ChannelEngine& engine, std::uint32_t counter, const Scene& scene)
+    {
+        image.assign(static_cast<std::size_t>(kW) * kH, 200);
+        cv::Mat m(kH, kW, CV_8UC1, image.data());
+        cv::circle(m, scene.animal, scene.animalRadius, cv::Scalar(40), cv::FILLED);
+        cv::circle(m, scene.intruder, scene.intruderRadius, cv::Scalar(40), cv::FILLED);
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    }
+
+    EngineContext context;
+    platform::MessageQueue messages;
+    std::vector<std::uint8_t> image;
+    std::vector<std::unique_ptr<ChannelEngine>> engines;
+};
+
+TEST_F(ArenaEngineTest, BodyIgnoresADarkObjectOutsideTheArena)
+{
+    const Scene scene;
+    // Without masking the larger object wins; with the arena mask only the
+    // animal inside the arena is seen, frame after frame.
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "unmasked");
+        ChannelEngine& engine = MakeBodyEngine(masked ? 5 : 6);
+        AddLeftHalfArena(engine);
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetArenaMaskActive(masked);
+            EXPECT_EQ(engine.GetAnimal()->arena, engine.GetArena());
+        }
+        const cv::Point expected = masked ? scene.animal : scene.intruder;
+        for (std::uint32_t n = 1; n <= 20; ++n) {
+            Feed(engine, n, scene);
+            std::lock_guard<ChannelEngine> guard(engine);
+            const HZN_WholeBody& body = engine.GetAnimal()->body;
+            ASSERT_TRUE(body.found) << n;
+            EXPECT_NEAR(body.full.x, expected.x, 1.0) << n;
+            EXPECT_NEAR(body.full.y, expected.y, 1.0) << n;
+        }
+    }
+}
+
+TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
+{
+    ChannelEngine& engine = MakeBodyEngine(7);
+    AddLeftHalfArena(engine);
+    std::lock_guard<ChannelEngine> guard(engine);
+    const TrackOverlay& overlay = engine.GetTrackOverlay();
+    auto check = [&](int w, int h, int outsideX) {
+        const HZN_TrackImages& full = overlay.trackImages;
+        const HZN_TrackImages& half = overlay.trackImagesHalf;
+        ASSERT_EQ(full.arenaMask.cols, w);
+        ASSERT_EQ(full.arenaMask.rows, h);
+        EXPECT_TRUE(overlay.arenaValid);
+        EXPECT_EQ(full.arenaMask.at<std::uint8_t>(h / 2, w / 8), 255);
+        EXPECT_EQ(full.arenaMask.at<std::uint8_t>(h / 2, outsideX), 0);
+        EXPECT_EQ(full.arenaMask32.at<std::int32_t>(h / 2, w / 8), -1);
+        EXPECT_EQ(full.arenaMask32.at<std::int32_t>(h / 2, outsideX), 0);
+        EXPECT_EQ(half.arenaMask.cols, w / 2);
+        EXPECT_EQ(half.arenaMask.at<std::uint8_t>(h / 4, w / 16), 255);
+        EXPECT_EQ(half.arenaMask.at<std::uint8_t>(h / 4, outsideX / 2), 0);
+        // Column 0 is never set; the row above the arena's bottom edge is
+        // the last one set.
+        EXPECT_EQ(full.arenaMask.at<std::uint8_t>(h / 2, 0), 0);
+    };
+    check(kW, kH, kW - 10);
+    const int inside = cv::countNonZero(overlay.trackImages.arenaMask);
+
+    // A zone in the arena: the zone mask follows after ArenaChanged.
+    EXPECT_EQ(cv::countNonZero(overlay.trackImages.fibreMask), 0);
+    HZN_Arena* arena = engine.GetArena();
+    arena->AddZone(std::make_unique<HZN_BasicZOI>(engine.GetChannelIndex()));
+    EXPECT_EQ(engine.AddZoneCircle(5, 100, 100, 20, 20, 0, kUnion), nullptr);  // no such zone
+    ASSERT_NE(engine.AddZoneCircle(0, 100, 100, 20, 20, 0, kUnion), nullptr);
+    engine.ArenaChanged();
+    const cv::Mat& zones = overlay.trackImages.fibreMask;
+    EXPECT_EQ(zones.at<std::uint8_t>(100, 100), 255);
+    EXPECT_EQ(zones.at<std::uint8_t>(100, 200), 0);
+    EXPECT_NEAR(cv::countNonZero(zones), 3.14159 * 400, 100);
+
+    // New track images at another frame size are masked at once (the
+    // arena keeps its pixel geometry here, so the mask is clipped).
+    engine.SetCameraFrameSize(320, 240);
+    engine.SetFirstFramePending();
+    image.assign(static_cast<std::size_t>(320) * 240, 200);
+    engine.OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
+    check(320, 240, 318);
+    EXPECT_EQ(overlay.trackImages.fibreMask.at<std::uint8_t>(100, 100), 255);
+    EXPECT_EQ(arena->lineWidth, 2);  // thin lines on a small frame
+
+    // Scaling the design back to the full size scales the arena and its mask.
+    engine.SetCameraFrameSize(kW, kH);
+    engine.SetFirstFramePending();
+    image.assign(static_cast<std::size_t>(kW) * kH, 200);
+    engine.OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
+    check(kW, kH, kW - 10);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImages.arenaMask), inside);
+    engine.ScaleGeometry(kW / 2, kH / 2, kW, kH);
+    EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
+
+    // Without an arena the masks are empty and the animal has no arena.
+    engine.DeleteArena();
+    EXPECT_EQ(engine.GetArena(), nullptr);
+    EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImages.arenaMask), 0);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.arenaMask), 0);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImages.fibreMask), 0);
+    EXPECT_FALSE(overlay.arenaValid);
+}
+
+TEST_F(ArenaEngineTest, WorkingCopyRestoresTheArenaAndItsMask)
+{
+    ChannelEngine& engine = MakeBodyEngine(4);
+    AddLeftHalfArena(engine);
+    std::lock_guard<ChannelEngine> guard(engine);
+    const cv::Mat before = engine.GetTrackOverlay().trackImages.arenaMask.clone();
+    engine.RebuildWorkingArena();
+    ASSERT_NE(engine.GetWorkingArena(), nullptr);
+    engine.GetArena()->RemoveAllShapes();
+    engine.ArenaChanged();
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask), 0);
+    engine.RestoreArenaFromWorkingCopy();
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask != before), 0);
+    // Defaults drop the arena and its working copy.
+    engine.ResetToDefaults(4, kW, kH);
+    EXPECT_EQ(engine.GetArena(), nullptr);
+    EXPECT_EQ(engine.GetWorkingArena(), nullptr);
+    EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
+}
+
+}  // namespace
+}  // namespace brennot
