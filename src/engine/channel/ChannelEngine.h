@@ -294,7 +294,9 @@ public:
 
     // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
     int GetChannelIndex() const { return channelIndex_; }
-    void SetProcessingMode(int mode) { processingMode_ = mode; }
+    /// Entering mode 6 or 7 switches the body tracker's motion measure on;
+    /// setting the same mode again leaves it as it is.
+    void SetProcessingMode(int mode);
     int GetProcessingMode() const { return processingMode_; }
     void SetSourceRole(int role) { sourceRole_.store(role); }
     /// Readable without the engine lock.

@@ -7,6 +7,14 @@
 
 namespace brennot {
 
+void ChannelEngine::SetProcessingMode(int mode)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const bool entering = mode != processingMode_;
+    processingMode_ = mode;
+    if (entering && (mode == kModeCamera || mode == kModeStandard)) bodyTracker_.motionEnabled = true;
+}
+
 void ChannelEngine::SetCameraFrameSize(int width, int height)
 {
     cameraWidth_ = width;

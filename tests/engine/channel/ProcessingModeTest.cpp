@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SyntheticScene.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+class ProcessingModeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        context.SetMainWindow(&messages);
+        engine = std::make_unique<ChannelEngine>(context);
+        ASSERT_TRUE(engine->Init(3, kW, kH));
+    }
+
+    EngineContext context;
+    platform::MessageQueue messages;
+    std::unique_ptr<ChannelEngine> engine;
+};
+
+TEST_F(ProcessingModeTest, EnteringModeSixOrSevenSwitchesTheMotionMeasureOn)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_FALSE(engine->IsMotionMeasureOn());  // not configured yet
+    engine->SetProcessingMode(kModeBasic);
+    EXPECT_FALSE(engine->IsMotionMeasureOn());
+    engine->SetProcessingMode(kModeStandard);
+    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    // A user's choice survives the same mode being set again...
+    engine->SetMotionMeasure(false);
+    engine->SetProcessingMode(kModeStandard);
+    EXPECT_FALSE(engine->IsMotionMeasureOn());
+    // ...and leaving the mode does not switch it off.
+    engine->SetMotionMeasure(true);
+    engine->SetProcessingMode(kModeBasic);
+    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    engine->SetMotionMeasure(false);
+    engine->SetProcessingMode(kModeCamera);
+    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    // Defaults rebuild the model in the current mode: on again.
+    engine->SetMotionMeasure(false);
+    engine->ResetToDefaults(3, kW, kH);
+    EXPECT_TRUE(engine->IsMotionMeasureOn());
+}
+
+TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
+{
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputCamera);
+        engine->SetProcessingMode(kModeStandard);
+        engine->SetSourceRole(kRoleBehavior);
+        engine->SetCameraModel(kCameraFireflyMvMono);
+        engine->SetCameraFrameSize(kW, kH);
+        engine->SetFirstFramePending();
+        engine->SetTrackingType(kTrackingBody);
+    }
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+    int moved = 0;
+    for (std::uint32_t n = 1; n <= 10; ++n) {
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, n * 4);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+        ASSERT_TRUE(engine->GetAnimal()->body.found) << n;
+        if (engine->GetBodyFrameValues().motionMeasure > 0) ++moved;
+        EXPECT_EQ(engine->RecordingValues().motionMeasure,
+                  static_cast<float>(engine->GetBodyFrameValues().motionMeasure));
+    }
+    EXPECT_GE(moved, 8);
+}
+
+}  // namespace
+}  // namespace brennot
