@@ -507,12 +507,20 @@ void ChannelRecorder::markFrame(double seconds, RateMeasure& m) {
             }
         }
     }
-    if (writing_ && havePreviousFrame_) {
+    // The camera frames missing since the previous marked frame; they count as
+    // dropped once UpdateWriting records this frame and only if the previous
+    // frame was recorded too, so that the count covers exactly the frames lost
+    // between recorded frames (not those before the start frame, after the
+    // last frame or in a pause).
+    markGap_ = 0;
+    if (havePreviousFrame_ && previousFrameRecorded_) {
         const long gap = std::lround((seconds - previousFrameTime_) * recordingRate_) - 1;
-        if (gap > 0) gapDrops_ += static_cast<std::uint32_t>(gap);
+        if (gap > 0) markGap_ = static_cast<std::uint32_t>(gap);
     }
     previousFrameTime_ = seconds;
     havePreviousFrame_ = true;
+    previousFrameRecorded_ = false;
+    markPending_ = true;
     words_.clear();
     ints_.clear();
     floats_.clear();
@@ -544,7 +552,7 @@ void ChannelRecorder::resetSession() {
     videoFrames_ = 0;
     largestBacklog_ = 0;
     dropRun_ = false;
-    havePreviousFrame_ = false;
+    markGap_ = 0;  // frames lost before the start frame are not in the recording
     lastResume_ = timeStamp_;
 }
 
@@ -570,6 +578,12 @@ bool ChannelRecorder::UpdateWriting() {
             }
         }
         recordThisFrame_ = record;
+        if (markPending_) {
+            if (record) gapDrops_ += markGap_;
+            previousFrameRecorded_ = record;
+            markPending_ = false;
+            markGap_ = 0;
+        }
     }
     if (started) post(msg::kWritingStarted);
     return recordThisFrame_;
@@ -677,6 +691,7 @@ void ChannelRecorder::StopWriting() {
         }
         recordThisFrame_ = false;
         writing_ = false;
+        previousFrameRecorded_ = false;
         // The recorded time stops with the recording.
         if (!paused_) accumulatedTime_ += timeStamp_ - lastResume_;
         closeTrackFiles();

@@ -256,7 +256,9 @@ public:
     std::uint32_t GetVideoFramesWritten() const { return videoFrames_.load(); }
     /// Frames dropped because the writer was behind (ring full).
     std::uint32_t GetRingDropCount() const { return ringDrops_.load(); }
-    /// Frames missing by the time stamps (camera gaps) while writing.
+    /// Camera frames missing by the time stamps between consecutive recorded
+    /// frames (a frame marked with MarkCameraFrame/MarkFileFrame is recorded
+    /// when the next UpdateWriting returns true).
     std::uint32_t GetDroppedFrameCount() const { return gapDrops_; }
     /// Largest number of slots filled and not yet written.
     int GetLargestBacklog() const { return largestBacklog_.load(); }
@@ -323,6 +325,9 @@ private:
     RateMeasure cameraRate_, fileRate_;
     double previousFrameTime_ = 0.0;
     bool havePreviousFrame_ = false;
+    bool previousFrameRecorded_ = false;  // the previous marked frame went into the recording
+    bool markPending_ = false;            // a frame is marked and UpdateWriting has not seen it yet
+    std::uint32_t markGap_ = 0;           // frames missing between the previous marked frame and this one
     std::uint32_t gapDrops_ = 0;
     double accumulatedTime_ = 0.0, lastResume_ = 0.0;
     std::int64_t perfLast_ = 0;

@@ -493,6 +493,32 @@ TEST_F(RecorderTest, MeasuredRateAndGapDrops) {
     EXPECT_EQ(rec->GetDroppedFrameCount(), 4u);
 }
 
+TEST_F(RecorderTest, GapDropsCountOnlyFramesLostBetweenRecordedFrames) {
+    rec->SetNominalFrameRate(30);
+    // Camera frame numbers at 30 fps; the recording starts on frame 10. Lost:
+    // 5 before the start (not counted), 11 right after the start frame, 21
+    // and 22 in a pause (not counted), 24 after the first frame after the
+    // pause, 28-29 before the frame that carries the stop out (not counted).
+    const std::vector<int> frames{3, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 25, 26, 27, 30, 31};
+    for (int i = 0; i < 6; ++i) {  // camera runs before the start
+        rec->MarkCameraFrame(frames[static_cast<std::size_t>(i)] / 30.0, i + 1);
+        EXPECT_FALSE(rec->UpdateWriting());
+    }
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (std::size_t i = 6; i < frames.size(); ++i) {
+        const int f = frames[i];
+        if (f == 30) rec->ClearRequest();
+        if (f == 20) rec->Pause();
+        if (f == 23) rec->Resume();
+        rec->MarkCameraFrame(f / 30.0, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(rec->UpdateWriting(), f < 20 || (f >= 23 && f < 30)) << f;
+        rec->StopWriting();
+    }
+    EXPECT_FALSE(rec->IsWriting());
+    waitClosed();
+    EXPECT_EQ(rec->GetDroppedFrameCount(), 2u);  // 11 and 24
+}
+
 TEST(RecorderWithAviWriter, RecordsARealVideoFile) {
     const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "real-avi";
     std::error_code ec;
