@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DataFileReader.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+#include "settings/DynValuesHeader.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+constexpr int kFrames = 40;
+constexpr int kFirstNumber = 500;
+
+/// A recording of this program with the simulated animal: frame n carries
+/// time n / 30 s and frame number kFirstNumber + n.
+void WriteSourceRecording(const std::filesystem::path& path)
+{
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    const std::vector<std::uint8_t> zvdn = header.WriteHeader();
+    const std::vector<std::uint8_t> zvst(33, 7);
+    video::AviWriter writer;
+    const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
+    ASSERT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
+    std::vector<std::uint8_t> uyvy(grey.size() * 2);
+    for (int n = 0; n < kFrames; ++n) {
+        DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n + 1));
+        for (std::size_t i = 0; i < grey.size(); ++i) {
+            uyvy[2 * i] = 128;
+            uyvy[2 * i + 1] = static_cast<std::uint8_t>(16 + grey[i] * 219 / 255);
+        }
+        header.SetTime(n / 30.0);
+        header.SetFrameNumber(kFirstNumber + n);
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+}
+
+class FileRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+        });
+        context.SetMainWindow(&messages);
+    }
+    void TearDown() override { platform::setVolumeQueryHookForTesting({}); }
+
+    test::TempDir dir{"brennot-filerec"};
+    EngineContext context;
+    platform::MessageQueue messages;
+};
+
+TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
+{
+    const auto source = dir / "Source.AVI";
+    WriteSourceRecording(source);
+    const auto out = dir / "out";
+    std::filesystem::create_directories(out);
+
+    SourceChannels channels(context);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputFile);
+    slot->SetSourceRole(kRoleBehavior);
+    ChannelEngine& engine = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetVideoFileName(source.string());
+    }
+    ASSERT_TRUE(slot->OpenFileSource());
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
+        ASSERT_EQ(engine.GetFrameWidth(), kW);
+        engine.SetTrackingType(kTrackingBody);
+        engine.SetRecordedObjectSelection({}, {}, false);
+        engine.SetRecordingFolder(out);
+        ASSERT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.RecordingValues().points.resize(1);
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+    }
+    // The playback clock releases every frame in turn.
+    for (int i = 0; i < kFrames; ++i) {
+        context.playback.targetFrame = i;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+        ASSERT_EQ(engine.FrameStats().lastFileFrame, i);
+        ASSERT_TRUE(engine.GetAnimal()->body.found) << i;
+    }
+    // At the end the recording is stopped and the last frame shown again,
+    // which lets the recorder close.
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.StopRecording();
+        engine.SetFilePlayState(kPlayStopped);
+        context.playback.targetFrame = kFrames - 1;
+        engine.OnFileFrame();
+    }
+    ChannelRecorder* rec = engine.Recorder();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        EXPECT_FALSE(engine.IsRecorderWriting());
+    }
+    EXPECT_EQ(rec->GetVideoFramesWritten(), static_cast<std::uint32_t>(kFrames));
+
+    // The new video: every frame of the file with its data record.
+    video::VideoFileReader reader(out / "Retracked.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_TRUE(reader.HasRecordedData());
+    ASSERT_EQ(reader.GetFrameCount(), kFrames);
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    ASSERT_EQ(layout.pointCount(), 1);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
+    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    for (int n = 0; n < kFrames; ++n) {
+        int length = 0;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        layout.LoadFrameValues(record);
+        // A copy made from a recording keeps the recording's own time and
+        // frame numbers.
+        EXPECT_NEAR(layout.GetTimestamp(), n / 30.0, 1e-6) << n;
+        EXPECT_EQ(layout.GetFrameNumber(), kFirstNumber + n) << n;
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, static_cast<std::uint64_t>(n + 1), &x, &y);
+        const auto p = layout.GetPoint(0);
+        EXPECT_NEAR(p.x, x, 0.75) << n;
+        EXPECT_NEAR(p.y, kH - y, 0.75) << n;
+        // The picture is the file's: the dark animal where it was drawn.
+        const std::size_t at = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 3;
+        EXPECT_LT(frame[at], 100) << n;
+        EXPECT_GT(frame[(static_cast<std::size_t>(2) * kW + 2) * 3], 150) << n;
+    }
+
+    // The binary data file: one record per frame and the count at byte 4.
+    DataFileReader df;
+    ASSERT_TRUE(df.open(out / "Retracked.bntk"));
+    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(kFrames));
+    ASSERT_EQ(df.recordCount(), static_cast<std::uint32_t>(kFrames));
+    for (std::uint32_t n = 0; n < df.recordCount(); ++n) {
+        const auto r = df.record(n);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->frameIndex, static_cast<std::int32_t>(n));
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, n + 1, &x, &y);
+        EXPECT_NEAR(r->values[0], x, 0.75) << n;
+        EXPECT_NEAR(r->values[1], y, 0.75) << n;
+    }
+}
+
+}  // namespace
+}  // namespace brennot
