@@ -334,11 +334,18 @@ bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
         StartRecorder(0);
         return true;
     }
-    if (r.IsWriting() && r.IsRequested()) {
+    if (!r.IsWriting()) return false;
+    if (r.IsRequested()) {
         if (r.IsPaused())
             r.SetTriggerWait(true);
         else if (r.IsTriggerWait())
             r.SetTriggerFired(true);
+    } else {
+        // A stop was asked. A file has no trigger line to wait for, so the
+        // gated stop is armed at once; otherwise the recording never ends.
+        r.SetTriggerWait(false);
+        r.SetTriggerFired(false);
+        r.SetStopArmed(true);
     }
     return false;
 }

@@ -178,5 +178,83 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     }
 }
 
+TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops)
+{
+    const auto source = dir / "Source.AVI";
+    WriteSourceRecording(source);
+    const auto out = dir / "out";
+    std::filesystem::create_directories(out);
+
+    SourceChannels channels(context);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputFile);
+    slot->SetSourceRole(kRoleBehavior);
+    ChannelEngine& engine = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetVideoFileName(source.string());
+    }
+    ASSERT_TRUE(slot->OpenFileSource());
+    ChannelRecorder* rec = nullptr;
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetTrackingType(kTrackingBody);
+        engine.SetRecordedObjectSelection({}, {}, false);
+        engine.SetRecordingFolder(out);
+        ASSERT_TRUE(engine.SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.RecordingValues().points.resize(1);
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+        ASSERT_EQ(engine.PrepareRecordingFiles(), kPrepareReady);
+        rec = engine.Recorder();
+        ASSERT_NE(rec, nullptr);
+        rec->SetConditionalStop(true);
+    }
+    auto play = [&](int i) {
+        context.playback.targetFrame = i;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    };
+    constexpr int kArmedAt = 10;
+    constexpr int kStopAt = 30;
+    for (int i = 0; i < kArmedAt; ++i) play(i);
+    EXPECT_FALSE(rec->IsWriting());
+    engine.SetStartArmedOnTrigger(true);
+    for (int i = kArmedAt; i < kStopAt; ++i) play(i);
+    EXPECT_TRUE(rec->IsWriting());
+    // A stop asked during playback takes effect at the next frame: a file has
+    // no trigger line to wait for.
+    engine.StopRecording();
+    play(kStopAt);
+    EXPECT_FALSE(rec->IsWriting());
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
+    const int recorded = kStopAt - kArmedAt;
+    EXPECT_EQ(rec->GetVideoFramesWritten(), static_cast<std::uint32_t>(recorded));
+
+    video::VideoFileReader reader(out / "Gated.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_EQ(reader.GetFrameCount(), recorded);
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
+    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    for (int n = 0; n < recorded; ++n) {
+        int length = 0;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        layout.LoadFrameValues(record);
+        // Time counts from the armed start.
+        EXPECT_NEAR(layout.GetTimestamp(), n / 30.0, 1e-6) << n;
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, static_cast<std::uint64_t>(kArmedAt + n + 1), &x, &y);
+        EXPECT_NEAR(layout.GetPoint(0).x, x, 0.75) << n;
+    }
+    DataFileReader df;
+    ASSERT_TRUE(df.open(out / "Gated.bntk"));
+    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
+}
+
 }  // namespace
 }  // namespace brennot
