@@ -73,10 +73,13 @@ TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt) {
 
 // Two producers each set their auto-reset event once per round, when the
 // consumer lets them; the consumer's wait-all must see every round. Short
-// time-outs race with the sets on purpose: a time-out must consume nothing,
-// and a lost wake-up shows up as a round that never completes.
+// time-outs race with the sets on purpose: a time-out must consume nothing.
+// Every short wait is followed by a long one, so that the consumer does not
+// spin and starve the producers on a loaded machine. A lost wake-up shows up
+// as a long wait that ends only at its time-out.
 TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
     constexpr int kRounds = 4000;
+    constexpr auto kLongWait = 5s;  // far beyond any scheduling delay
     Event a, b, goA(EventReset::Auto, true), goB(EventReset::Auto, true);
     std::array<Event*, 2> both{&a, &b};
     std::atomic<bool> quit{false};
@@ -93,14 +96,19 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
     std::thread pb(producer, std::ref(goB), std::ref(b), 5);
 
     int seen = 0;
-    int timeouts = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (seen < kRounds && std::chrono::steady_clock::now() < deadline) {
-        const bool shortWait = seen % 2 == 0;
-        if (!waitAll(both, shortWait ? 0ms : 2s)) {
-            ++timeouts;
+    int shortTimeouts = 0;
+    int lateWakeUps = 0;  // long waits that ended at their time-out
+    bool shortWait = true;
+    while (seen < kRounds && lateWakeUps == 0) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = waitAll(both, shortWait ? 0ms : kLongWait);
+        if (!shortWait && std::chrono::steady_clock::now() - t0 >= kLongWait) ++lateWakeUps;
+        if (!ok) {
+            if (shortWait) ++shortTimeouts;
+            shortWait = !shortWait;
             continue;
         }
+        shortWait = true;
         ++seen;
         goA.set();
         goB.set();
@@ -108,8 +116,9 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
     quit = true;
     pa.join();
     pb.join();
+    EXPECT_EQ(lateWakeUps, 0);
     EXPECT_EQ(seen, kRounds);
-    EXPECT_GT(timeouts, 0);  // the racing short waits did happen
+    EXPECT_GT(shortTimeouts, 0);  // the racing short waits did happen
 }
 
 TEST(Event, ManyWaitersOnManualEventAllWake) {

@@ -73,14 +73,27 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
     }
-    std::this_thread::sleep_for(2500ms);
+    ChannelRecorder& rec = *engine.Recorder();
+    // Wait for frames rather than for time: a loaded machine may take the
+    // frames late, but it takes them all or counts them as dropped.
+    auto waitFor = [&engine](auto condition) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<ChannelEngine> guard(engine);
+                if (condition()) return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&rec] { return rec.GetFramesRecorded() >= 60; }));  // two seconds at 30 fps
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.StopRecording();
     }
-    std::this_thread::sleep_for(300ms);  // the next frames carry the stop out
+    ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));  // the next frame carries the stop out
     handOff.Shutdown();
-    ChannelRecorder& rec = *engine.Recorder();
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
 
     std::vector<std::uint64_t> codes;

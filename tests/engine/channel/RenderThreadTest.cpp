@@ -23,16 +23,20 @@ using namespace std::chrono_literals;
 // A stand-in for a channel engine: its lock and view-reset flag.
 class FakeSource : public RenderSource {
  public:
-  void lockEngine() override { lock.lock(); }
+  void lockEngine() override {
+    ++lockCalls;
+    lock.lock();
+  }
   void unlockEngine() override { lock.unlock(); }
   bool takeViewReset() override { return viewReset.exchange(false); }
 
   std::recursive_mutex lock;
   std::atomic<bool> viewReset{false};
+  std::atomic<int> lockCalls{0};  // the render thread has taken its wake and goes for the lock
 };
 
 template <typename Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = 2000ms) {
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 10000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -153,7 +157,7 @@ TEST(RenderThread, SeveralWakesBeforeItRunsGiveOneRender) {
     // Hold the engine: the thread wakes, then blocks on the lock while we wake it more.
     std::lock_guard<std::recursive_mutex> hold(source.lock);
     thread.wake();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(waitFor([&] { return source.lockCalls.load() >= 1; }, 10000ms));
     for (int i = 0; i < 10; ++i) thread.wake();
   }
   ASSERT_TRUE(waitFor([&] { return window.renderCount() >= 2; }));
