@@ -233,9 +233,13 @@ void ChannelEngine::SetShowAvgCentGrav(bool shown)
 void ChannelEngine::SetSceneTransparency(float transparency)
 {
     if (!(transparency >= 0.0f)) transparency = 0.0f;  // also NaN
-    VisualizSettings(channelIndex_).transparency = std::min(transparency, 1.0f);
-    // TODO(design): the same value as the fill transparency of the arena and
-    // of its zones, once the engine holds the arena.
+    transparency = std::min(transparency, 1.0f);
+    VisualizSettings(channelIndex_).transparency = transparency;
+    // The arena and its zones are filled with the same transparency.
+    if (arena_) {
+        arena_->fillOpacity = transparency;
+        for (const auto& zone : arena_->zones) zone->fillOpacity = transparency;
+    }
 }
 
 // ---- Object colours ------------------------------------------------------------------
