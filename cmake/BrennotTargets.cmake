@@ -40,6 +40,13 @@ function(brennot_library target folder)
   endif()
 endfunction()
 
+# The environment every test and benchmark smoke run gets.
+set(BRENNOT_TEST_ENV OMP_WAIT_POLICY=PASSIVE QT_QPA_PLATFORM=offscreen
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+
 # brennot_test(<name> <folder under tests> [LIBS ...] [ENV ...] [XVFB] [OWN_MAIN])
 # One executable per folder, each test case registered with CTest.
 # OWN_MAIN: the folder brings its own main() (for example to start Qt).
@@ -62,12 +69,7 @@ function(brennot_test name folder)
   target_compile_definitions(${exe} PRIVATE
     BRENNOT_TEST_OUTPUT_DIR="${out}"
     BRENNOT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  set(env OMP_WAIT_POLICY=PASSIVE QT_QPA_PLATFORM=offscreen
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
-      ${ARG_ENV})
+  set(env ${BRENNOT_TEST_ENV} ${ARG_ENV})
   if(ARG_XVFB)
     target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/support/KeepDriversLoaded.cpp")
     # OpenGL needs a real (virtual) X server; the whole executable runs under one.
@@ -99,4 +101,11 @@ function(brennot_bench name folder)
   target_compile_options(${exe} PRIVATE ${BRENNOT_WARNINGS})
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/bench" "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  if(BRENNOT_BUILD_TESTS)
+    # With the tests, every benchmark also runs once, briefly, as a test: in
+    # the sanitizer build that checks the benchmarked paths for memory errors
+    # (its timings mean nothing there).
+    add_test(NAME ${exe}_smoke COMMAND env ${BRENNOT_TEST_ENV} $<TARGET_FILE:${exe}> --benchmark_min_time=0.001)
+    set_tests_properties(${exe}_smoke PROPERTIES LABELS "bench_smoke" TIMEOUT 600)
+  endif()
 endfunction()

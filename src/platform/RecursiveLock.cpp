@@ -2,15 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace brennot::platform {
 
 namespace {
 
 // The ranked locks the calling thread holds, in the order taken (one entry
-// per first acquisition).
-thread_local std::vector<const RecursiveLock*> heldRanked;
+// per first acquisition). A plain array, not a vector: thread-local objects
+// with destructors are destroyed before static objects at exit, and a static
+// object whose destructor takes a ranked lock would then use freed memory.
+// Deeper nesting than this is not tracked (it never happens in practice).
+constexpr int kMaxHeldRanked = 64;
+thread_local const RecursiveLock* heldRanked[kMaxHeldRanked];
+thread_local int heldRankedCount = 0;
+thread_local int heldRankedOverflow = 0;
 
 std::mutex& handlerMutex() {
     static std::mutex* m = new std::mutex;
@@ -38,7 +43,8 @@ void RecursiveLock::setLockOrderHandler(std::function<void(const RecursiveLock&,
 
 void RecursiveLock::checkOrder() const {
     if (rank_ == LockRank::None || heldByCurrentThread()) return;
-    for (const RecursiveLock* held : heldRanked) {
+    for (int i = 0; i < heldRankedCount; ++i) {
+        const RecursiveLock* held = heldRanked[i];
         if (static_cast<int>(held->rank_) > static_cast<int>(rank_)) {
             std::function<void(const RecursiveLock&, const RecursiveLock&)> h;
             {
@@ -69,7 +75,12 @@ bool RecursiveLock::try_lock() {
 void RecursiveLock::enter() {
     if (depth_++ == 0) {
         owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        if (rank_ != LockRank::None) heldRanked.push_back(this);
+        if (rank_ != LockRank::None) {
+            if (heldRankedCount < kMaxHeldRanked)
+                heldRanked[heldRankedCount++] = this;
+            else
+                ++heldRankedOverflow;
+        }
     }
 }
 
@@ -77,12 +88,16 @@ void RecursiveLock::unlock() {
     if (--depth_ == 0) {
         owner_.store(std::thread::id(), std::memory_order_relaxed);
         if (rank_ != LockRank::None) {
-            for (auto it = heldRanked.rbegin(); it != heldRanked.rend(); ++it) {
-                if (*it == this) {
-                    heldRanked.erase(std::next(it).base());
+            bool found = false;
+            for (int i = heldRankedCount - 1; i >= 0; --i) {
+                if (heldRanked[i] == this) {
+                    for (int j = i; j + 1 < heldRankedCount; ++j) heldRanked[j] = heldRanked[j + 1];
+                    --heldRankedCount;
+                    found = true;
                     break;
                 }
             }
+            if (!found && heldRankedOverflow > 0) --heldRankedOverflow;
         }
     }
     mutex_.unlock();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -17,14 +18,18 @@ namespace {
 std::atomic<std::uint64_t> nextSerial{1};
 
 // Each thread's location per store, so that the location call and the write
-// call of one thread pair up even while other threads log.
+// call of one thread pair up even while other threads log. Plain arrays, not
+// a vector or strings: thread-local objects with destructors are gone before
+// static objects are destroyed at exit, and those may still log.
 struct ThreadLocation {
     std::uint64_t serial;
-    std::string file;
+    char file[ZorvLog::kMaxLocationLength + 1];
     int line;
     int level;
 };
-thread_local std::vector<ThreadLocation> threadLocations;
+constexpr int kThreadLocationSlots = 8;  // log stores one thread writes to
+thread_local ThreadLocation threadLocations[kThreadLocationSlots];
+thread_local int threadLocationNext = 0;
 
 ThreadLocation* findThreadLocation(std::uint64_t serial) {
     for (auto& l : threadLocations)
@@ -72,13 +77,15 @@ void ZorvLog::SetLocation(const char* file, int line, int level) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!enabled_) return;
     std::string f = cut(file, kMaxLocationLength);
-    if (auto* l = findThreadLocation(serial_)) {
-        l->file = f;
-        l->line = line;
-        l->level = level;
-    } else {
-        threadLocations.push_back(ThreadLocation{serial_, f, line, level});
+    ThreadLocation* l = findThreadLocation(serial_);
+    if (!l) {
+        l = &threadLocations[threadLocationNext];
+        threadLocationNext = (threadLocationNext + 1) % kThreadLocationSlots;
+        l->serial = serial_;
     }
+    std::memcpy(l->file, f.c_str(), f.size() + 1);
+    l->line = line;
+    l->level = level;
     lastLocation_ = Location{std::move(f), line, level};
 }
 
