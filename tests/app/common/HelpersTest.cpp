@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 
 #include "app/common/Colors.h"
@@ -148,16 +151,32 @@ TEST(Processes, FindsProcessesByExactName) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The child must not hold the test runner's output open: a child left
+        // behind would keep the test "running" until it ends by itself.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
         ::execl(link.c_str(), link.c_str(), "30", static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    // Whatever ends the test, the child goes with it.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+    // A loaded machine may take a while to start the program: wait for it
+    // with a generous bound.
     bool found = false;
-    for (int i = 0; i < 200 && !found; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!found && std::chrono::steady_clock::now() < until) {
         found = IsProcessRunning("ZorvControlLongName.exe");
         if (!found) ::usleep(10000);
     }
     EXPECT_TRUE(found);
     EXPECT_FALSE(IsProcessRunning("zorvcontrollongname.exe"));  // case-sensitive
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
 }
