@@ -136,6 +136,7 @@ public:
     void OnFileFrame();
     void ProcessFileFrame(int frameIndex, bool shown);
     void ProcessPhotometryFileFrame(int frameIndex, bool shown);
+    void FileFrameRecorderHandOff(int frameIndex, bool shown);
     void UpdateDrawDecision();
     void UpdateSlowDrawDecision();
     bool IsDisplayRefreshFrame() const { return drawFrame_; }

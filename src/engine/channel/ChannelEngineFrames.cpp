@@ -478,15 +478,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             if (processingMode_ == kModeCamera || processingMode_ == kModeStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }
-        CheckFileRecordingTrigger(currentFrameTime_, i);
-        const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
-        if (IsRecorderPreparedOrWriting()) {
-            recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
-            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
-        } else {
-            RecorderFrameBookkeeping(currentFrameTime_, counter);
-        }
-        if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
+        FileFrameRecorderHandOff(i, shown);
 
         bool track;
         if (retrackMode_ && !viewSessionsAsRecorded_) {
@@ -507,6 +499,21 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
 
     PresentIfDrawn();
     UpdateRecordingAllowed(std::max(1, static_cast<int>(fileFrameRate_)));
+}
+
+// The recording trigger, the recorder's bookkeeping and the noise measure of
+// file frame i, the same on both file paths.
+void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
+{
+    CheckFileRecordingTrigger(currentFrameTime_, i);
+    const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
+    if (IsRecorderPreparedOrWriting()) {
+        recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
+        RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+    } else {
+        RecorderFrameBookkeeping(currentFrameTime_, counter);
+    }
+    if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
 }
 
 void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
@@ -543,15 +550,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
                 return;
             }
         }
-        CheckFileRecordingTrigger(currentFrameTime_, i);
-        const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
-        if (IsRecorderPreparedOrWriting()) {
-            recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
-            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
-        } else {
-            RecorderFrameBookkeeping(currentFrameTime_, counter);
-        }
-        if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
+        FileFrameRecorderHandOff(i, shown);
 
         bool track;
         if (retrackMode_ && !viewSessionsAsRecorded_) {

@@ -62,6 +62,21 @@ int ForRows(int width, int height, RowFn&& rowFn) {
     });
 }
 
+// Pixel-wise combination of two 8-bit images into a third.
+template <class Op>
+int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst, int dstStep,
+                int width, int height, Op op) {
+    if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
+        !RegionValid(dst, dstStep, width, height, 1))
+        return -2;
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* a = s1 + y * st1;
+        const std::uint8_t* b = s2 + y * st2;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x) d[x] = op(a[x], b[x]);
+    });
+}
+
 } // namespace
 
 int QueryProcessorTopology(ProcessorTopology& out) {
@@ -176,28 +191,14 @@ int ParallelImageOps::And(const std::uint8_t* src, int srcStep, std::uint8_t* sd
 
 int ParallelImageOps::Or(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
                          int dstStep, int width, int height) {
-    if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
-        !RegionValid(dst, dstStep, width, height, 1))
-        return -2;
-    return ForRows(width, height, [&](int y) {
-        const std::uint8_t* a = s1 + y * st1;
-        const std::uint8_t* b = s2 + y * st2;
-        std::uint8_t* d = dst + y * dstStep;
-        for (int x = 0; x < width; ++x) d[x] = a[x] | b[x];
-    });
+    return CombineRows(s1, st1, s2, st2, dst, dstStep, width, height,
+                       [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a | b); });
 }
 
 int ParallelImageOps::Xor(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
                           int dstStep, int width, int height) {
-    if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
-        !RegionValid(dst, dstStep, width, height, 1))
-        return -2;
-    return ForRows(width, height, [&](int y) {
-        const std::uint8_t* a = s1 + y * st1;
-        const std::uint8_t* b = s2 + y * st2;
-        std::uint8_t* d = dst + y * dstStep;
-        for (int x = 0; x < width; ++x) d[x] = a[x] ^ b[x];
-    });
+    return CombineRows(s1, st1, s2, st2, dst, dstStep, width, height,
+                       [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a ^ b); });
 }
 
 int ParallelImageOps::Set(std::uint8_t value, std::uint8_t* dst, int dstStep, int width, int height) {
