@@ -137,6 +137,7 @@ public:
     void ProcessFileFrame(int frameIndex, bool shown);
     void ProcessPhotometryFileFrame(int frameIndex, bool shown);
     void FileFrameRecorderHandOff(int frameIndex, bool shown);
+    void StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime);
     void UpdateDrawDecision();
     void UpdateSlowDrawDecision();
     bool IsDisplayRefreshFrame() const { return drawFrame_; }

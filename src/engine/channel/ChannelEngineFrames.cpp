@@ -97,18 +97,26 @@ void ChannelEngine::RunPhotometryStep()
     ProcessPhotometryFrame();
 }
 
-void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+// The frame clock of a live frame: the first frame after a reset adapts the
+// engine to the camera and starts the recording clock (the basic path sets
+// only the start counter); the frame time is counter / tracking frame rate.
+void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime)
 {
-    NoteCameraFrame(frameCounter);
-    frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
     const double fps = static_cast<double>(std::max(trackingFps_, 1));
     if (firstFramePending_) {
         firstFramePending_ = false;
         AdaptToCameraFrame(true);
         recordingStartCounter_ = frameCounter;
-        recordingStartTime_ = static_cast<double>(frameCounter) / fps;
+        if (setsStartTime) recordingStartTime_ = static_cast<double>(frameCounter) / fps;
     }
     currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+}
+
+void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+{
+    NoteCameraFrame(frameCounter);
+    frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
+    StartCameraFrameClock(frameCounter, true);
 
     const bool pollsBox = (processingMode_ == kModeCamera && channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
                           (processingMode_ == kModeStandard && channelIndex_ == 0);
@@ -157,13 +165,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
 void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t frameCounter)
 {
     NoteCameraFrame(frameCounter);
-    const double fps = static_cast<double>(std::max(trackingFps_, 1));
-    if (firstFramePending_) {
-        firstFramePending_ = false;
-        AdaptToCameraFrame(true);
-        recordingStartCounter_ = frameCounter;
-    }
-    currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+    StartCameraFrameClock(frameCounter, false);
 
     bool startedNow = false;
     {
@@ -207,14 +209,7 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     NoteCameraFrame(frameCounter);
     // Sources 1 and 3 share one camera whose frames alternate between them.
     if (channelIndex_ == 1 || channelIndex_ == 3) frameCounter = (frameCounter - (frameCounter & 1u)) / 2u;
-    const double fps = static_cast<double>(std::max(trackingFps_, 1));
-    if (firstFramePending_) {
-        firstFramePending_ = false;
-        AdaptToCameraFrame(true);
-        recordingStartCounter_ = frameCounter;
-        recordingStartTime_ = static_cast<double>(frameCounter) / fps;
-    }
-    currentFrameTime_ = static_cast<double>(frameCounter) / fps;
+    StartCameraFrameClock(frameCounter, true);
 
     PollTriggerBoxInputs();
     CheckRecordingConditions();
