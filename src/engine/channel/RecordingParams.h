@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/video/ChannelRecorder.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
 

@@ -7,7 +7,7 @@
 
 #include "engine/sources/FileFrameReader.h"
 #include "engine/video/VideoFileReader.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
 

@@ -1,7 +1,7 @@
 #include "engine/video/VideoFileReader.h"
 
 #include "platform/BinaryIO.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -15,7 +15,7 @@
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
 namespace {

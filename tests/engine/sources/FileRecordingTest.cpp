@@ -18,7 +18,7 @@
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/video/AviWriter.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/video/AviFileIndex.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/VideoFileReader.h"
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 #include "VideoTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 #include <algorithm>
 #include <cstdio>
