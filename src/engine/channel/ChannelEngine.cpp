@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
 

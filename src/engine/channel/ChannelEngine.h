@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/AlignedBuffer.h"
-#include "engine/channel/CameraTimeStamp.h"
+#include "engine/frames/AlignedBuffer.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/channel/DisplayParams.h"
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
 

@@ -11,7 +11,7 @@
 #include "engine/channel/RenderThread.h"
 #include "engine/channel/RenderViews.h"
 #include "engine/channel/TriggerBoxInterface.h"
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 #include "platform/Event.h"
 #include "platform/PostedMessages.h"
 #include "platform/Thread.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/channel/CameraTimeStamp.h"
+#include "engine/frames/CameraTimeStamp.h"
 
 namespace brennot {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/sources/CameraBackend.h"
-#include "engine/sources/CameraFrame.h"
+#include "engine/frames/CameraFrame.h"
 #include "engine/sources/CameraList.h"
 
 namespace brennot {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/sources/CameraBackend.h"
-#include "engine/sources/CameraFrame.h"
+#include "engine/frames/CameraFrame.h"
 #include "engine/sources/FileFrameBarrier.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"

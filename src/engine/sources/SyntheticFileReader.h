@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
 

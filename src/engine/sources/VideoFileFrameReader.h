@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sources/FileFrameReader.h"
+#include "engine/frames/FileFrameReader.h"
 #include "engine/video/VideoFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 

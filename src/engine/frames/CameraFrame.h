@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/channel/AlignedBuffer.h"
-#include "engine/channel/CameraTimeStamp.h"
+#include "engine/frames/AlignedBuffer.h"
+#include "engine/frames/CameraTimeStamp.h"
 
 namespace brennot {
 
