@@ -29,9 +29,21 @@ std::size_t DynValuesHeader::itemSize(std::int32_t id) {
 }
 
 void DynValuesHeader::report(const char* where, std::int32_t id) {
+    // A damaged header can hold thousands of wrong ids: keep the first few
+    // messages and count the rest in one.
+    ++reported_;
     char text[96];
-    std::snprintf(text, sizeof text, "Wrong Event Id in %s : Id = %d!", where, static_cast<int>(id));
-    errors_.emplace_back(text);
+    if (reported_ <= kMaxErrors) {
+        std::snprintf(text, sizeof text, "Wrong Event Id in %s : Id = %d!", where, static_cast<int>(id));
+        errors_.emplace_back(text);
+        return;
+    }
+    std::snprintf(text, sizeof text, "%zu more wrong ids in %s!", reported_ - kMaxErrors, where);
+    if (errors_.size() > kMaxErrors) {
+        errors_.back() = text;
+    } else {
+        errors_.emplace_back(text);
+    }
 }
 
 void DynValuesHeader::AddTime() {
@@ -164,6 +176,14 @@ std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const {
 
 bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
     Clear();
+    // Every item takes at least 8 bytes of a record of at most kMaxRecordSize,
+    // so a longer header cannot be one this program wrote.
+    if (block.size() > kMaxHeaderSize) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The data-record header of %zu bytes is damaged!", block.size());
+        errors_.emplace_back(text);
+        return false;
+    }
     bool ok = (block.size() % 8) == 0;
     platform::ByteReader r(block);
     const std::size_t entries = block.size() / 8;
@@ -171,7 +191,20 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
     auto tooBig = [this](std::int64_t add) {
         return add < 0 || static_cast<std::uint64_t>(recordSize_) + static_cast<std::uint64_t>(add) > kMaxRecordSize;
     };
-    // Fixed entries up to the first event id.
+    // Fixed entries up to the first event id. They are placed in the order
+    // MakeBuffers4DynValues places them, each kind once, so the playback
+    // layout reads every value where the header says it is; an entry out of
+    // that order (only a damaged header has one) is reported and stepped over.
+    int lastRank = -1;
+    auto inOrder = [&](int rank, std::int32_t id) {
+        if (rank > lastRank) {
+            lastRank = rank;
+            return true;
+        }
+        report("DecodeDynHeader", id);
+        ok = false;
+        return false;
+    };
     for (; i < entries; ++i) {
         const std::int32_t id = r.i32();
         const std::int32_t count = r.i32();
@@ -183,26 +216,32 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
         std::int64_t n = count;
         switch (id) {
             case dynid::kTime:
+                if (!inOrder(0, id)) break;
                 if (tooBig(16)) return false;
                 offTime_ = recordSize_; countTime_ = 1; recordSize_ += 16;
                 break;
             case dynid::kFrameNumber:
+                if (!inOrder(1, id)) break;
                 if (tooBig(8)) return false;
                 offFrame_ = recordSize_; countFrame_ = 1; recordSize_ += 8;
                 break;
             case dynid::kPoints:
+                if (!inOrder(2, id)) break;
                 if (n < 0 || tooBig(12 * n)) return false;
                 offPoints_ = recordSize_; countPoints_ += count; recordSize_ += 12 * static_cast<std::size_t>(n);
                 break;
             case dynid::kAuxItem:
+                if (!inOrder(3, id)) break;
                 if (n < 0 || tooBig(16 * n)) return false;
                 offAux_ = recordSize_; countAux_ += count; recordSize_ += 16 * static_cast<std::size_t>(n);
                 break;
             case dynid::kMotionMeasure:
+                if (!inOrder(4, id)) break;
                 if (n < 0 || tooBig(8 * n)) return false;
                 offMotion_ = recordSize_; countMotion_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
                 break;
             case dynid::kInputState:
+                if (!inOrder(5, id)) break;
                 if (n < 0 || tooBig(8 * n)) return false;
                 offInput_ = recordSize_; countInput_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
                 break;
@@ -433,6 +472,7 @@ void DynValuesHeader::Clear() {
     record_.shrink_to_fit();
     ready_ = false;
     errors_.clear();
+    reported_ = 0;
 }
 
 }  // namespace brennot

@@ -70,6 +70,11 @@ public:
     static constexpr const char* kErrorTitle = "Error in reading AVI data!";
     /// Upper bound of a decoded record (a damaged header cannot make it larger).
     static constexpr std::size_t kMaxRecordSize = 1u << 20;
+    /// Upper bound of a stored header: one 8-byte entry per item of the
+    /// largest record, and a few to spare.
+    static constexpr std::size_t kMaxHeaderSize = kMaxRecordSize + 64;
+    /// Wrong-id messages kept; further ones are counted in one last message.
+    static constexpr std::size_t kMaxErrors = 16;
 
     DynValuesHeader() = default;
 
@@ -154,7 +159,8 @@ public:
     /// Id of the n-th event value in layout order.
     std::int32_t eventIdAt(int n) const;
     const std::vector<std::uint8_t>& frameRecord() const { return record_; }
-    /// The wrong-id messages reported since the last Clear (texts of kErrorTitle).
+    /// The wrong-id messages reported since the last Clear (texts of kErrorTitle),
+    /// at most kMaxErrors + 1.
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
@@ -180,6 +186,7 @@ private:
     std::vector<std::uint8_t> record_;
     bool ready_ = false;
     std::vector<std::string> errors_;
+    std::size_t reported_ = 0;
 };
 
 }  // namespace brennot

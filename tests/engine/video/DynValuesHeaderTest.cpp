@@ -197,6 +197,53 @@ TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded) {
     EXPECT_EQ(h.frameRecord()[10], 0u);
 }
 
+TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToThePlaybackLayout) {
+    // A decoded size that differs from the one MakeBuffers4DynValues computes
+    // would make playback read every value from the wrong place.
+    struct Case {
+        std::vector<std::uint8_t> block;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {entries({{2000, 1}, {2000, 1}, {2001, 1}}), 24},
+        {entries({{2000, 1}, {2001, 1}, {2001, 1}, {2004, 1}}), 36},
+        {entries({{2001, 1}, {2000, 1}, {2002, 1}}), 20},
+        {entries({{2000, 1}, {3000, 1}, {2002, 2}}), 24},
+    };
+    for (const Case& c : cases) {
+        DynValuesHeader d;
+        EXPECT_FALSE(d.DecodeDynHeader(c.block));
+        const std::size_t decoded = d.frameRecordSize();
+        EXPECT_EQ(decoded, c.size);
+        d.MakeBuffers4DynValues();
+        EXPECT_EQ(d.frameRecordSize(), decoded);
+        EXPECT_EQ(d.errors().size(), 1u);
+    }
+}
+
+TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded) {
+    DynValuesHeader d;
+    // Far larger than any header a record of the maximum size can have.
+    std::vector<std::uint8_t> huge(DynValuesHeader::kMaxHeaderSize + 8, 0);
+    EXPECT_FALSE(d.DecodeDynHeader(huge));
+    EXPECT_EQ(d.errors().size(), 1u);
+    EXPECT_EQ(d.frameRecordSize(), 0u);
+
+    // 100,000 wrong ids among the events: a few messages and a count of the rest.
+    brennot::platform::ByteWriter w;
+    w.i32(2004);
+    w.i32(1);
+    for (int i = 0; i < 100000; ++i) {
+        w.i32(77);
+        w.i32(1);
+    }
+    EXPECT_FALSE(d.DecodeDynHeader(w.take()));
+    ASSERT_EQ(d.errors().size(), DynValuesHeader::kMaxErrors + 1);
+    EXPECT_EQ(d.errors().front(), "Wrong Event Id in DecodeDynHeader : Id = 77!");
+    EXPECT_EQ(d.errors().back(), "99984 more wrong ids in DecodeDynHeader!");
+    EXPECT_EQ(d.eventCount(), 1);
+}
+
 TEST(DynValuesHeader, LayoutFollowsHeaderOrderWhateverTheAddOrder) {
     // Events added before the fixed items still decode to the same places.
     DynValuesHeader h;
