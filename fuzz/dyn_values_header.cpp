@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "settings/DynValuesHeader.h"
+#include "engine/video/DynValuesHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> block(data, size);
