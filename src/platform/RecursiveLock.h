@@ -29,6 +29,7 @@ enum class LockRank : int {
     Engine = 10,     // one per source engine
     RigFirst = 12,   // the camera rig's calibration state, first lock
     RigSecond = 13,  // and second lock
+    ProgramEvents = 15, // the program-wide event lists (after an engine, before the trigger box)
     Recorder = 20,   // one per recorder
     TriggerBox = 20, // the trigger and photometry box
     Leaf = 100,      // locks under which no other ranked lock is taken

@@ -116,7 +116,7 @@ void ChannelEngine::BuildDataRecordLayout()
         default: break;  // photometry events belong to photometry sources
         }
     }
-    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kSourceCombination);
+    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kZoneSequence);
     for (std::size_t i = 0; i < rec_.values.globalCombinationStates.size(); ++i)
         h.AddEvent2header(dynid::kGlobalCombination);
     for (std::size_t i = 0; i < rec_.values.inputStates.size(); ++i) h.AddEvent2header(dynid::kInputEvent);
@@ -134,7 +134,7 @@ void ChannelEngine::BuildPhotometryDataRecordLayout()
     h.AddFrameNumber();
     for (const auto& e : rec_.values.trackEvents)
         if (e.targetKind == 6) h.AddEvent2header(dynid::kPhotometryEvent);
-    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kSourceCombination);
+    for (std::size_t i = 0; i < rec_.values.zoneSequenceStates.size(); ++i) h.AddEvent2header(dynid::kZoneSequence);
     for (std::size_t i = 0; i < rec_.values.globalCombinationStates.size(); ++i)
         h.AddEvent2header(dynid::kGlobalCombination);
     h.MakeBuffers4DynValues();

@@ -11,6 +11,7 @@
 #include "engine/channel/RenderThread.h"
 #include "engine/channel/RenderViews.h"
 #include "engine/channel/TriggerBoxInterface.h"
+#include "engine/events/ProgramEvents.h"
 #include "engine/frames/FileFrameReader.h"
 #include "platform/Event.h"
 #include "platform/PostedMessages.h"
@@ -94,6 +95,9 @@ public:
     const FileFrameReaderFactory& FileReaderFactory() const { return readerFactory_; }
 
     // Program-wide values.
+    /// Global combinations, input events, the global event settings and the
+    /// recording schedule.
+    ProgramEvents events;
     SharedPlayback playback;
     RecordingConditions recording;
     /// The last enabled source closes each processing cycle (result-ready).

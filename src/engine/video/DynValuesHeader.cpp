@@ -379,7 +379,7 @@ void DynValuesHeader::SetEvent2009(int index, bool active, float parameter) {
     putEvent(dynid::kPhotometryEvent, index, active ? 1 : 0, parameter, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2010(int index, std::uint8_t state) {
-    putEvent(dynid::kSourceCombination, index, state, 0.0f, 0.0f, 1);
+    putEvent(dynid::kZoneSequence, index, state, 0.0f, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2011(int index, std::uint8_t state) {
     putEvent(dynid::kInputEvent, index, state, 0.0f, 0.0f, 0);

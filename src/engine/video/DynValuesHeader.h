@@ -45,8 +45,8 @@ inline constexpr std::int32_t kGlobalCombination = 2007;
 inline constexpr std::int32_t kEventKind5 = 2008;
 /// Photometry event (target kind 6): active, parameter.
 inline constexpr std::int32_t kPhotometryEvent = 2009;
-/// Event combination of the source: state.
-inline constexpr std::int32_t kSourceCombination = 2010;
+/// Zone sequence: its state byte.
+inline constexpr std::int32_t kZoneSequence = 2010;
 /// Input event: state of its trigger-box input.
 inline constexpr std::int32_t kInputEvent = 2011;
 inline constexpr std::int32_t kMotionMeasure = 3000;

@@ -1,0 +1,74 @@
+#pragma once
+// Creation of events, combinations, input events and zone sequences: their
+// numbers, default names and colours.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/events/HZN_EventComb.h"
+#include "engine/events/HZN_InputEvent.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/events/HZN_ZoneSeq.h"
+
+namespace brennot::events {
+
+/// The number of a new element: the last element's number + 1, 0 for an
+/// empty list (numbers may have gaps after deletions).
+template <class List>
+std::int32_t NextNumber(const List& list)
+{
+    return list.empty() ? 0 : list.back()->number + 1;
+}
+
+struct EventNames {
+    std::string name;
+    std::string shortName;
+};
+
+/// What decides the names and presets of a source's new event.
+struct SourceNaming {
+    int sourceIndex = 0;
+    int processingMode = 0;
+    int sourceRole = 0;  ///< 0 none, 1 behaviour, 2 photometry
+};
+
+/// "Event s.n" / "EVs.n"; in processing mode 7 the photometry forms
+/// ("465nm Event n", "Behav Event n", ...) or empty names. n = number + 1.
+EventNames TrackEventNames(const SourceNaming& source, int n);
+/// "Comb s.n" / "ECs.n", with the same mode-7 forms.
+EventNames ComboEventNames(const SourceNaming& source, int n);
+EventNames AnalysisEventNames(int sourceIndex, int n);
+EventNames GlobalComboNames(int n);
+EventNames InputEventNames(int n);
+/// "Sequence s.n", "SQs.n" and the label "Sequence n".
+struct SequenceNames {
+    std::string name, shortName, label;
+};
+SequenceNames ZoneSequenceNames(int sourceIndex, int n);
+/// The short name of a renumbered event, "EVs.n".
+std::string TrackEventShortName(int sourceIndex, int n);
+
+/// A random colour at least 6 away, in some channel, from each given one.
+/// `colors` are packed red | green << 8 | blue << 16.
+std::int32_t DistinctEventColor(const std::vector<std::int32_t>& colors);
+ZoneColor DistinctSequenceColor(const std::vector<ZoneColor>& colors);
+
+/// A new tracking event of a source with `zoneCount` arena zones (-1: no
+/// arena). Photometry sources in mode 7 get the photometry presets.
+std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr<HZN_TrackEvent>>& list,
+                                               const SourceNaming& source, int zoneCount);
+std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(
+    const std::vector<std::unique_ptr<HZN_TrackEventAnal>>& list, int sourceIndex, int zoneCount);
+std::unique_ptr<HZN_EventComb> MakeSourceCombination(const std::vector<std::unique_ptr<HZN_EventComb>>& list,
+                                                     const SourceNaming& source);
+std::unique_ptr<HZN_EventComb> MakeGlobalCombination(const std::vector<std::unique_ptr<HZN_EventComb>>& list);
+std::unique_ptr<HZN_InputEvent> MakeInputEvent(const std::vector<std::unique_ptr<HZN_InputEvent>>& list);
+std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<HZN_ZoneSeq>>& list,
+                                              int sourceIndex);
+
+/// Unpacks an event colour.
+void UnpackEventColor(std::int32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
+
+}  // namespace brennot::events
