@@ -1,0 +1,369 @@
+#include "experiments/ExperimentFiles.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "experiments/StoreLog.h"
+#include "experiments/StoreNames.h"
+#include "platform/FileOps.h"
+
+namespace brennot {
+
+using platform::ByteReader;
+using platform::ByteWriter;
+
+namespace {
+
+// A count read from a file sizes nothing before it is checked against this
+// and against the bytes that are left.
+constexpr std::int32_t kMaxStoredCount = 1 << 20;
+
+void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d) {
+    switch (d.GetType()) {
+    case kDescrInt: w.i32(d.GetIntValue()); break;
+    case kDescrFloat: w.f32(d.GetFloatValue()); break;
+    case kDescrText: WriteTextField(w, d.GetTextValue(), kTextChars); break;
+    default: WriteTextField(w, d.GetTextValue(), kCommentChars); break;
+    }
+}
+
+bool ReadDescriptorValue(ByteReader& r, HZN_BasicDescr& d) {
+    switch (d.GetType()) {
+    case kDescrInt: static_cast<HZN_IntDescr&>(d).SetValue(r.i32()); break;
+    case kDescrFloat: static_cast<HZN_FloatDescr&>(d).SetValue(r.f32()); break;
+    case kDescrText: static_cast<HZN_StringDescr&>(d).SetValue(r.fixedString(kTextChars)); break;
+    case kDescrComment: static_cast<HZN_CommentDescr&>(d).SetValue(r.fixedString(kCommentChars)); break;
+    default: return false;
+    }
+    return r.ok();
+}
+
+bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+ExperimentPaths::ExperimentPaths(const std::filesystem::path& root, const std::string& name)
+    : folder(root / name),
+      experiment(folder / (name + ".bnxf")),
+      index(folder / (name + ".bnif")),
+      overlays(folder / (name + ".bnov")),
+      settings(folder / (name + ".bnst")) {}
+
+std::filesystem::path ExperimentPaths::OverlayFolder(std::int32_t number) const {
+    return folder / "Overlays" / std::to_string(number);
+}
+
+void WriteTextField(ByteWriter& w, std::string_view text, std::size_t width) {
+    const std::string t = LimitText(text, width);
+    w.bytes(t.data(), t.size());
+    w.zeros(width - t.size());
+}
+
+void WriteSessionTime(ByteWriter& w, const SessionTime& t) {
+    w.u16(t.month);
+    w.u16(t.day);
+    w.u16(t.year);
+    w.u16(t.dayOfWeek);
+    w.u16(t.hour);
+    w.u16(t.minute);
+    w.u16(t.second);
+}
+
+SessionTime ReadSessionTime(ByteReader& r) {
+    SessionTime t;
+    t.month = r.u16();
+    t.day = r.u16();
+    t.year = r.u16();
+    t.dayOfWeek = r.u16();
+    t.hour = r.u16();
+    t.minute = r.u16();
+    t.second = r.u16();
+    return t;
+}
+
+std::vector<std::uint8_t> EncodeExperimentHeader(const HZN_Experiment& e, std::int32_t sessionCount) {
+    ByteWriter w;
+    w.u8(e.version.major);
+    w.u8(e.version.minor);
+    w.u16(e.version.patch);
+    w.i32(e.number);
+    WriteSessionTime(w, e.creationTime);
+    w.i32(sessionCount);
+    const auto descriptors = e.descriptors.InFileOrder();
+    w.i32(static_cast<std::int32_t>(descriptors.size()));
+    for (const HZN_BasicDescr* d : descriptors) {
+        WriteTextField(w, d->GetName(), kNameChars);
+        w.i32(d->GetType());
+        WriteDescriptorValue(w, *d);
+    }
+    const auto templates = e.templates.InFileOrder();
+    w.i32(static_cast<std::int32_t>(templates.size()));
+    for (const HZN_BasicDescr* t : templates) {
+        WriteTextField(w, t->GetName(), kNameChars);
+        w.i32(t->GetType());
+    }
+    return w.take();
+}
+
+void EncodeSessionRecord(ByteWriter& w, const HZN_Experiment& e, const HZN_Trial& s) {
+    w.i32(s.sessionNumber);
+    w.i16(1);
+    w.u16(s.sourceIndex);
+    if (e.IsVersionAtLeast4_1_4()) w.i32(s.photometrySources[k465nm]);
+    if (e.IsVersionAtLeast4_1_5()) {
+        w.i32(s.photometrySources[k410nm]);
+        w.i32(s.photometrySources[k560nm]);
+    }
+    WriteSessionTime(w, s.recordingTime);
+    WriteTextField(w, s.videoFile, kNameChars);
+    WriteTextField(w, s.trackFile, kNameChars);
+    const int pairs = e.IsVersionAtLeast4_1_5() ? 3 : e.IsVersionAtLeast4_1_4() ? 1 : 0;
+    for (int p = 0; p < pairs; ++p)
+        for (const std::string& name : s.photometryFiles[p]) WriteTextField(w, name, kNameChars);
+    if (e.version >= DatabaseVersion{4, 1, 1}) WriteTextField(w, s.sceneFile, kNameChars);
+    if (e.IsVersionAtLeast4_1_2()) WriteTextField(w, s.calibrationFile, kNameChars);
+    if (e.IsVersionAtLeast4_1_6()) WriteTextField(w, s.displayFile, kNameChars);
+    // One value per template, in template order, matched by kind.
+    std::size_t v = 0, c = 0;
+    for (std::int32_t type : e.templates.types) {
+        const DescriptorList& list = type == kDescrComment ? s.variables.comments : s.variables.values;
+        std::size_t& i = type == kDescrComment ? c : v;
+        if (i < list.size() && list[i]->GetType() == type) {
+            WriteDescriptorValue(w, *list[i]);
+        } else {
+            auto blank = HZN_BasicDescr::Create(type);
+            if (blank) WriteDescriptorValue(w, *blank);
+        }
+        ++i;
+    }
+}
+
+std::vector<std::uint8_t> EncodeExperimentFile(const HZN_Experiment& e, std::vector<SessionIndexEntry>* index) {
+    ByteWriter w;
+    const auto head = EncodeExperimentHeader(e, static_cast<std::int32_t>(e.sessions.size()));
+    w.bytes(head);
+    if (index) index->clear();
+    for (const auto& s : e.sessions) {
+        if (index) index->push_back({s->identifier, static_cast<std::int64_t>(w.size())});
+        EncodeSessionRecord(w, e, *s);
+    }
+    return w.take();
+}
+
+std::vector<std::uint8_t> EncodeSessionIndex(std::span<const SessionIndexEntry> entries) {
+    ByteWriter w;
+    w.i32(static_cast<std::int32_t>(entries.size()));
+    for (const auto& en : entries) {
+        w.i32(en.identifier);
+        w.i64(en.position);
+    }
+    return w.take();
+}
+
+std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e) {
+    ByteWriter w;
+    w.i32(static_cast<std::int32_t>(e.overlays.size()));
+    for (const auto& o : e.overlays) {
+        w.i32(o->GetNumber());
+        WriteTextField(w, o->GetName(), kNameChars);
+        WriteTextField(w, o->GetDescription(), kCommentChars);
+    }
+    return w.take();
+}
+
+bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error) {
+    e.version.major = r.u8();
+    e.version.minor = r.u8();
+    e.version.patch = r.u16();
+    e.number = r.i32();
+    e.creationTime = ReadSessionTime(r);
+    e.storedSessionCount = r.i32();
+    e.descriptors.Clear();
+    e.templates.Clear();
+    const std::int32_t d = r.i32();
+    if (!r.ok() || d < 0 || d > kMaxStoredCount || !r.fits(static_cast<std::uint64_t>(d), kNameChars + 8))
+        return Fail(error, "the experiment file's header is damaged");
+    for (std::int32_t i = 0; i < d; ++i) {
+        const std::string name = r.fixedString(kNameChars);
+        auto descr = HZN_BasicDescr::Create(r.i32());
+        if (!descr || !r.ok()) return Fail(error, "descriptor " + std::to_string(i + 1) + " is damaged");
+        descr->SetName(name);
+        if (!ReadDescriptorValue(r, *descr)) return Fail(error, "descriptor " + std::to_string(i + 1) + " is cut short");
+        e.descriptors.Add(std::move(descr));
+    }
+    const std::int32_t v = r.i32();
+    if (!r.ok() || v < 0 || v > kMaxStoredCount || !r.fits(static_cast<std::uint64_t>(v), kNameChars + 4))
+        return Fail(error, "the session-variable list is damaged");
+    for (std::int32_t i = 0; i < v; ++i) {
+        const std::string name = r.fixedString(kNameChars);
+        auto t = HZN_BasicDescr::Create(r.i32());
+        if (!t || !r.ok()) return Fail(error, "session variable " + std::to_string(i + 1) + " is damaged");
+        t->SetName(name);
+        e.templates.Add(std::move(t));
+    }
+    return true;
+}
+
+bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<SessionIndexEntry>& out,
+                        std::string* error) {
+    ByteReader r(bytes);
+    out.clear();
+    const std::int32_t n = r.i32();
+    if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), kIndexEntryBytes))
+        return Fail(error, "the session index is damaged");
+    out.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        SessionIndexEntry en;
+        en.identifier = r.i32();
+        en.position = r.i64();
+        out.push_back(en);
+    }
+    return true;
+}
+
+RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Trial& s) {
+    s.sessionNumber = r.i32();
+    const std::int16_t status = r.i16();
+    if (!r.ok()) return RecordStatus::Damaged;
+    if (status != 1) return RecordStatus::Deleted;
+    s.sourceIndex = r.u16();
+    if (e.IsVersionAtLeast4_1_4()) s.photometrySources[k465nm] = r.i32();
+    if (e.IsVersionAtLeast4_1_5()) {
+        s.photometrySources[k410nm] = r.i32();
+        s.photometrySources[k560nm] = r.i32();
+    }
+    s.recordingTime = ReadSessionTime(r);
+    s.videoFile = r.fixedString(kNameChars);
+    s.trackFile = r.fixedString(kNameChars);
+    const int pairs = e.IsVersionAtLeast4_1_5() ? 3 : e.IsVersionAtLeast4_1_4() ? 1 : 0;
+    for (int p = 0; p < pairs; ++p)
+        for (std::string& name : s.photometryFiles[p]) name = r.fixedString(kNameChars);
+    if (e.version >= DatabaseVersion{4, 1, 1}) s.sceneFile = r.fixedString(kNameChars);
+    if (e.IsVersionAtLeast4_1_2()) s.calibrationFile = r.fixedString(kNameChars);
+    if (e.IsVersionAtLeast4_1_6()) s.displayFile = r.fixedString(kNameChars);
+    for (const HZN_BasicDescr* t : e.templates.InFileOrder()) {
+        auto value = HZN_BasicDescr::Create(t->GetType());
+        if (!value) return RecordStatus::Damaged;
+        value->SetName(t->GetName());
+        if (!ReadDescriptorValue(r, *value)) return RecordStatus::Damaged;
+        s.variables.Add(std::move(value));
+    }
+    return r.ok() ? RecordStatus::Live : RecordStatus::Damaged;
+}
+
+bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, std::string* error) {
+    ByteReader r(bytes);
+    const std::int32_t n = r.i32();
+    if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), kOverlayEntryBytes))
+        return Fail(error, "the overlay list is damaged");
+    e.overlays.clear();
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto o = std::make_unique<HZN_Overlay>();
+        o->SetNumber(r.i32());
+        o->SetName(r.fixedString(kNameChars));
+        o->SetDescription(r.fixedString(kCommentChars));
+        e.overlays.push_back(std::move(o));
+    }
+    return true;
+}
+
+int RefuseUnsafeFileNames(HZN_Trial& s) {
+    int refused = 0;
+    auto check = [&](std::string& name, bool needed) {
+        if (name.empty() || IsSafePathComponent(name, kNameChars)) return;
+        BRENNOT_LOG_CODED(storelog::kUnsafeName, "Session %d: the file name \"%s\" is not a plain file name; "
+                          "it is not used.", s.sessionNumber, name.c_str());
+        name.clear();
+        ++refused;
+        if (needed) s.included = false;
+    };
+    check(s.videoFile, false);
+    check(s.trackFile, true);
+    for (auto& pair : s.photometryFiles)
+        for (std::string& name : pair) check(name, false);
+    check(s.sceneFile, true);
+    check(s.calibrationFile, true);
+    check(s.displayFile, false);
+    return refused;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
+                   std::size_t limit) {
+    bytes.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(error, "cannot open " + path.string());
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit) return Fail(error, path.string() + " is too large");
+    in.seekg(0);
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return Fail(error, "cannot read " + path.string());
+    return true;
+}
+
+bool SaveStoreFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    std::string why;
+    if (!platform::replaceFileContents(path, bytes, &why)) {
+        BRENNOT_LOG_CODED(storelog::kSaveFailed, "Cannot save %s: %s", path.c_str(), why.c_str());
+        return Fail(error, why);
+    }
+    platform::markReadOnly(path);
+    return true;
+}
+
+bool CreateExperimentFolder(const std::filesystem::path& root, HZN_Experiment& e, std::string* error) {
+    if (!IsSafePathComponent(e.name, kNameChars))
+        return Fail(error, "\"" + e.name + "\" cannot name an experiment folder");
+    const ExperimentPaths paths(root, e.name);
+    std::error_code ec;
+    if (std::filesystem::exists(paths.folder, ec)) return Fail(error, paths.folder.string() + " already exists");
+    if (e.overlays.empty()) {
+        auto master = std::make_unique<HZN_Overlay>();
+        master->SetNumber(0);
+        master->SetName("Master");
+        master->SetDescription("Overlay for recording");
+        e.overlays.push_back(std::move(master));
+    }
+    if (!std::filesystem::create_directories(paths.folder / "Overlays", ec) ||
+        !std::filesystem::create_directory(paths.Results(), ec))
+        return Fail(error, "cannot create " + paths.folder.string() + ": " + ec.message());
+    for (const auto& o : e.overlays) {
+        std::filesystem::create_directory(paths.OverlayFolder(o->GetNumber()), ec);
+        if (ec) return Fail(error, "cannot create an overlay folder: " + ec.message());
+    }
+    e.storedSessionCount = static_cast<std::int32_t>(e.sessions.size());
+    std::vector<SessionIndexEntry> index;
+    const auto xf = EncodeExperimentFile(e, &index);
+    for (std::size_t i = 0; i < index.size(); ++i) e.sessions[i]->recordPosition = index[i].position;
+    return SaveStoreFile(paths.experiment, xf, error) && SaveStoreFile(paths.index, EncodeSessionIndex(index), error) &&
+           SaveStoreFile(paths.overlays, EncodeOverlayList(e), error);
+}
+
+bool AppendSessionRecord(const ExperimentPaths& paths, HZN_Experiment& e, HZN_Trial& s, std::string* error) {
+    std::vector<std::uint8_t> xf, ix;
+    if (!ReadWholeFile(paths.experiment, xf, error) || !ReadWholeFile(paths.index, ix, error)) return false;
+    HZN_Experiment onDisk;
+    ByteReader head(xf);
+    std::vector<SessionIndexEntry> entries;
+    if (!DecodeExperimentHeader(head, onDisk, error) || !DecodeSessionIndex(ix, entries, error)) return false;
+    if (onDisk.version != e.version) return Fail(error, "the experiment file changed on disk");
+
+    ByteWriter record;
+    EncodeSessionRecord(record, e, s);
+    const std::int64_t position = static_cast<std::int64_t>(xf.size());
+    xf.insert(xf.end(), record.data().begin(), record.data().end());
+    const std::int32_t count = onDisk.storedSessionCount + 1;
+    for (int i = 0; i < 4; ++i) xf[kSessionCountOffset + i] = static_cast<std::uint8_t>(count >> (8 * i));
+    entries.push_back({s.identifier, position});
+    if (!SaveStoreFile(paths.experiment, xf, error)) return false;
+    if (!SaveStoreFile(paths.index, EncodeSessionIndex(entries), error)) return false;
+    e.storedSessionCount = count;
+    s.recordPosition = position;
+    return true;
+}
+
+}  // namespace brennot

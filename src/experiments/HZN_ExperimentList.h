@@ -1,0 +1,218 @@
+#pragma once
+// The experiment database of one root folder: the experiments sorted by
+// number, the current experiment, session and overlay, the session mode,
+// the guard flags that the settings code consults, the analysis interval,
+// the per-source session counters and the list's lock.
+//
+// The list reaches the sources only through ExperimentSources, which the
+// program fills with its channels; tests give it a plain stand-in.
+//
+// Threading: used on the user-interface thread. The jobs that rewrite
+// session files run one at a time on a worker thread and hold lock() around
+// each single-session file operation. The lock is a leaf: no other ranked
+// lock is taken while it is held (engine state is copied out first).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "experiments/HZN_Experiment.h"
+#include "platform/RecursiveLock.h"
+
+namespace brennot {
+
+/// What the experiment store asks of the program's sources.
+class ExperimentSources {
+public:
+    virtual ~ExperimentSources() = default;
+    virtual int SourceCount() const = 0;
+    /// The frame rate of source i (frames per second).
+    virtual double FrameRate(int source) const = 0;
+    /// The tracking type of source i (1 body, 2 LEDs, 3 and 4 markers).
+    virtual int TrackingType(int source) const = 0;
+    /// Sets source i's skip-event-evaluation flag under its engine lock.
+    virtual void SetSkipEventEvaluation(int source, bool skip) = 0;
+    /// Whether source i has its source window and video view open.
+    virtual bool HasSourceViews(int source) const = 0;
+};
+
+enum SessionMode : std::int32_t {
+    kViewSessionsAsRecorded = 0,
+    kAnalyzeSessionData = 1,
+    kAddNewSessions = 2,
+};
+
+/// hours, minutes, seconds and the same as seconds.
+struct AnalysisTime {
+    std::int32_t hours = 0, minutes = 0, seconds = 0;
+    double totalSeconds = 0.0;
+    static AnalysisTime FromSeconds(double s);
+};
+
+/// Job families that have their own running flag and progress.
+enum class StoreJob : int { SessionExport = 0, GroupExport = 1, FrameExport = 2, SceneUpdate = 3 };
+
+class HZN_ExperimentList {
+public:
+    explicit HZN_ExperimentList(ExperimentSources* sources = nullptr);
+    virtual ~HZN_ExperimentList();
+    HZN_ExperimentList(const HZN_ExperimentList&) = delete;
+    HZN_ExperimentList& operator=(const HZN_ExperimentList&) = delete;
+
+    void SetSources(ExperimentSources* sources) { sources_ = sources; }
+    ExperimentSources* Sources() const { return sources_; }
+    /// The number of sources of the running configuration (8 without sources).
+    int SourceCount() const;
+
+    // ---- Loading (ExperimentListFolder.cpp) -----------------------------
+    /// Fills the list from a database root folder: every sub-folder whose
+    /// own-named files are present, in the earlier layout (.bnst beside the
+    /// experiment files, no overlays) or the later one (.bnov), sorted by
+    /// experiment number (equal numbers in folder-name order). Damaged
+    /// experiments are logged and left out.
+    void LoadFromFolder(const std::filesystem::path& root);
+    /// Reads one experiment and appends it. An empty overlay path reads no
+    /// overlays. False (nothing appended) when a file is damaged.
+    bool ReadExperiment(const std::filesystem::path& folder, const std::string& name,
+                        const std::filesystem::path& experimentFile, const std::filesystem::path& indexFile,
+                        const std::filesystem::path& overlayFile, std::string* error = nullptr);
+    const std::filesystem::path& Root() const { return root_; }
+    void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+    /// Runs before the scan when the renamed-folder check is on (the repair
+    /// itself lives with its dialog).
+    void SetRenamedFolderCheck(std::function<void(const std::filesystem::path& root)> check) {
+        renamedFolderCheck_ = std::move(check);
+    }
+
+    // ---- Experiments and current selection ------------------------------
+    int ExperimentCount() const { return static_cast<int>(experiments.size()); }
+    HZN_Experiment* Experiment(int i) const;
+    HZN_Experiment* CurrentExperiment() const { return Experiment(currentExperiment_); }
+    std::filesystem::path ExperimentFolder(int i) const;
+    /// Appends an experiment (the list owns it) and keeps the order by number.
+    HZN_Experiment* AddExperiment(std::unique_ptr<HZN_Experiment> e);
+    void ClearExperiments();
+    void SortByNumber();
+    /// The number a new experiment gets: the last experiment's + 1, 0 for the first.
+    std::int32_t NextExperimentNumber() const;
+
+    void SetCurrentExperiment(int i) { currentExperiment_ = i; }
+    int GetCurrentExperiment() const { return currentExperiment_; }
+    void SetCurrentSession(int i) { currentSession_ = i; }
+    int GetCurrentSession() const { return currentSession_; }
+    void SetCurrentOverlay(int i) { currentOverlay_ = i; }
+    int GetCurrentOverlay() const { return currentOverlay_; }
+    /// Makes experiment i current, marks it opened and enters the default
+    /// session mode. False (nothing changed) for an index out of range or an
+    /// experiment with obsolete one-wavelength photometry (message in `refusal`).
+    bool SelectExperiment(int i, std::string* refusal = nullptr);
+
+    void ClearOpenedMarks();
+    void MarkExperimentOpened(int n);
+    bool CurrentExperimentHasSessions() const;
+    bool CurrentExperimentIsEmpty() const { return !CurrentExperimentHasSessions(); }
+    int CountIncludedSessions() const;
+
+    // ---- Session modes --------------------------------------------------
+    std::int32_t GetSessionMode() const { return sessionMode_; }
+    void SetSessionMode(std::int32_t m) { sessionMode_ = m; }
+    bool IsViewSessionsMode() const { return sessionMode_ == kViewSessionsAsRecorded; }
+    bool IsAnalyzeSessionDataMode() const { return sessionMode_ == kAnalyzeSessionData; }
+    bool IsAddNewSessionsMode() const { return sessionMode_ == kAddNewSessions; }
+    bool IsReviewMode() const { return IsViewSessionsMode() || IsAnalyzeSessionDataMode(); }
+    std::int32_t GetDefaultSessionMode() const { return defaultSessionMode_; }
+    void SetDefaultSessionMode(std::int32_t m) { defaultSessionMode_ = m; }
+
+    // ---- Guard flags ----------------------------------------------------
+    bool IsSceneCopy() const { return sceneCopy_; }
+    void SetSceneCopyFlag(bool on) { sceneCopy_ = on; }
+    bool IsLoadingSettings() const { return loadingSettings_; }
+    void SetLoadingSettings(bool on) { loadingSettings_ = on; }
+    bool IsLoadingOverlay() const { return loadingOverlay_; }
+    void SetLoadingOverlay(bool on) { loadingOverlay_ = on; }
+    bool IsApplyingOwnOverlay() const { return applyingOwnOverlay_; }
+    void SetApplyingOwnOverlay(bool on) { applyingOwnOverlay_ = on; }
+    bool IsSwitchingTrackingMode() const { return switchingTrackingMode_; }
+    void SetSwitchingTrackingMode(bool on) { switchingTrackingMode_ = on; }
+    bool IsUpdatingProperties() const { return updatingProperties_; }
+    void SetUpdatingProperties(bool on) { updatingProperties_ = on; }
+    /// True while any of the activities above forbids rewriting single settings records.
+    bool IsSettingsUpdateBlocked() const {
+        return loadingSettings_ || switchingTrackingMode_ || updatingProperties_ || sceneCopy_;
+    }
+
+    // ---- Cameras --------------------------------------------------------
+    std::int32_t GetCameraCount() const { return cameraCount_; }
+    /// Stores the count, clears the counters and sets the first `count` to 1.
+    void SetCameraCount(std::int32_t count);
+    /// From the current experiment's sessions: each adds 1 to its source's
+    /// counter (and, with `withPhotometry`, to its photometry sources' above
+    /// 0); the count becomes the highest source index + 1, at most the
+    /// number of sources.
+    void CountCamerasOfCurrentExperiment(bool withPhotometry = false);
+    const std::array<std::int32_t, kMaxSources>& CameraCounters() const { return cameraCounters_; }
+    bool SourceViewsDifferFromCameras() const;
+
+    // ---- Analysis interval ----------------------------------------------
+    bool IsWholeSession() const { return wholeSession_; }
+    void SetWholeSession(bool on) { wholeSession_ = on; }
+    const AnalysisTime& AnalysisStart() const { return analysisStart_; }
+    const AnalysisTime& AnalysisEnd() const { return analysisEnd_; }
+    void SetAnalysisInterval(double startSeconds, double endSeconds);
+    /// 0:00:00 to the first included session's duration (0:01:00 without sessions).
+    void ResetAnalysisInterval();
+    /// First and one-past-last frame the analysis evaluates.
+    std::pair<std::int32_t, std::int32_t> GetAnalysisFrameRange(std::int32_t totalFrames) const;
+
+    /// The suffix naming the tracked part in result columns.
+    std::string GetTrackPartLabel(bool wholeAnimal, int ledIndex, int markerIndex) const;
+
+    // ---- Jobs -----------------------------------------------------------
+    /// Stores the job's total, zeroes its progress, raises its running flag
+    /// and lets the sources skip event evaluation while the job replays
+    /// sessions. SceneUpdate runs only for database 4.1.1 and 4.1.2 or later;
+    /// false when nothing was prepared.
+    bool PrepareJob(StoreJob job);
+    /// Lowers the running flag and lets the sources evaluate events again.
+    void FinishJob(StoreJob job);
+    bool IsJobRunning(StoreJob job) const { return jobRunning_[static_cast<int>(job)]; }
+    std::int32_t JobProgress() const { return jobProgress_; }
+    std::int32_t JobTotal() const { return jobTotal_; }
+    void AdvanceJob() { ++jobProgress_; }
+
+    /// Guards the single-session file rewrites of the jobs.
+    platform::RecursiveLock& lock() { return lock_; }
+
+    std::vector<std::unique_ptr<HZN_Experiment>> experiments;
+
+private:
+    ExperimentSources* sources_ = nullptr;
+    std::filesystem::path root_;
+    std::function<void(const std::filesystem::path&)> renamedFolderCheck_;
+    int currentExperiment_ = -1;
+    int currentSession_ = -1;
+    int currentOverlay_ = -1;
+    bool sceneCopy_ = false;
+    bool loadingSettings_ = false;
+    bool loadingOverlay_ = false;
+    bool applyingOwnOverlay_ = false;
+    bool switchingTrackingMode_ = false;
+    bool updatingProperties_ = false;
+    std::int32_t jobProgress_ = 0;
+    std::int32_t jobTotal_ = 0;
+    std::array<bool, 4> jobRunning_{};
+    std::int32_t cameraCount_ = 1;
+    std::int32_t sessionMode_ = kAnalyzeSessionData;
+    std::int32_t defaultSessionMode_ = kAnalyzeSessionData;
+    bool wholeSession_ = true;
+    AnalysisTime analysisStart_;
+    AnalysisTime analysisEnd_;
+    std::array<std::int32_t, kMaxSources> cameraCounters_{1, 0, 0, 0, 0, 0, 0, 0};
+    platform::RecursiveLock lock_{platform::LockRank::Leaf, "experiment list"};
+};
+
+}  // namespace brennot

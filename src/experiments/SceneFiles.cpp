@@ -1,0 +1,253 @@
+#include "experiments/SceneFiles.h"
+
+#include "experiments/ExperimentFiles.h"
+#include "experiments/HZN_ExperimentList.h"
+
+namespace brennot {
+
+using platform::ByteReader;
+using platform::ByteWriter;
+
+namespace {
+
+constexpr std::size_t kMinShapeBytes = 8;
+constexpr std::size_t kMinZoneBytes = 12;
+
+bool Fail(std::string* error, const char* message) {
+    if (error) *error = message;
+    return false;
+}
+
+void WriteShape(ByteWriter& w, const SceneShape& s) {
+    w.i32(s.kind);
+    w.i32(s.operation);
+    if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
+        for (float g : s.geometry) w.f32(g);
+    } else if (s.kind == kShapePolygon) {
+        w.f32(s.geometry[4]);
+        w.i32(static_cast<std::int32_t>(s.points.size()));
+        for (const PointD& p : s.points) {
+            w.f64(p.x);
+            w.f64(p.y);
+        }
+    }
+}
+
+bool ReadShape(ByteReader& r, SceneShape& s) {
+    s.kind = r.i32();
+    s.operation = r.i32();
+    if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
+        for (float& g : s.geometry) g = r.f32();
+    } else if (s.kind == kShapePolygon) {
+        s.geometry[4] = r.f32();
+        const std::int32_t n = r.i32();
+        if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), 16)) return false;
+        s.points.resize(static_cast<std::size_t>(n));
+        for (PointD& p : s.points) {
+            p.x = r.f64();
+            p.y = r.f64();
+        }
+    }
+    return r.ok();
+}
+
+bool ReadCount(ByteReader& r, std::size_t minBytes, std::int32_t& n) {
+    n = r.i32();
+    return r.ok() && n >= 0 && r.fits(static_cast<std::uint64_t>(n), minBytes);
+}
+
+bool ReadZone(ByteReader& r, SceneZone& z) {
+    z.number = r.i32();
+    z.kind = r.i32();
+    if (z.kind == kZoneDynamic) {
+        z.firstFollowed = r.i32();
+        z.secondFollowed = r.i32();
+    }
+    std::int32_t n = 0;
+    if (!ReadCount(r, kMinShapeBytes, n)) return false;
+    z.shapes.resize(static_cast<std::size_t>(n));
+    for (SceneShape& s : z.shapes)
+        if (!ReadShape(r, s)) return false;
+    return true;
+}
+
+// Copies the bytes from `start` to the reader's position.
+bool CopySince(ByteReader& r, std::size_t start, ByteWriter& w) {
+    if (!r.ok()) return false;
+    const std::size_t end = r.position();
+    r.seek(start);
+    w.bytes(r.view(end - start));
+    return r.ok();
+}
+
+}  // namespace
+
+void WriteShapeRecord(ByteWriter& w, const HZN_Shape& shape, bool centreless) {
+    w.i32(shape.kind);
+    w.i32(shape.combineOperation);
+    if (shape.kind >= kShapeCircle && shape.kind <= kShapeRectangle) {
+        const bool atOrigin = centreless && shape.kind == kShapeCircle;
+        w.f32(atOrigin ? 0.0f : shape.centerX);
+        w.f32(atOrigin ? 0.0f : shape.centerY);
+        w.f32(shape.halfWidth);
+        w.f32(shape.halfHeight);
+        w.f32(atOrigin ? 0.0f : shape.angle);
+    } else if (shape.kind == kShapePolygon) {
+        w.f32(shape.angle);
+        w.i32(static_cast<std::int32_t>(shape.outline.size()));
+        for (const PointD& p : shape.outline) {
+            w.f64(p.x);
+            w.f64(p.y);
+        }
+    }
+}
+
+void WriteZoneShapes(ByteWriter& w, const HZN_BasicZOI& zone, bool centreless) {
+    w.i32(zone.ShapeCount());
+    for (const auto& s : zone.shapes) WriteShapeRecord(w, *s, centreless);
+}
+
+void WriteZoneRecord(ByteWriter& w, const HZN_BasicZOI& zone) {
+    w.i32(zone.number);
+    w.i32(zone.kind);
+    WriteZoneShapes(w, zone, false);
+}
+
+void WriteDynamicZoneRecord(ByteWriter& w, const HZN_DynamicZOI& zone) {
+    w.i32(zone.number);
+    w.i32(zone.kind);
+    w.i32(zone.ledIndex);
+    w.i32(zone.markerIndex);
+    WriteZoneShapes(w, zone, false);
+}
+
+void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena) {
+    w.i32(arena.ZoneCount());
+    for (const auto& z : arena.zones) {
+        if (z->kind == kZoneBasic)
+            WriteZoneRecord(w, *z);
+        else if (z->kind == kZoneDynamic)
+            WriteDynamicZoneRecord(w, static_cast<const HZN_DynamicZOI&>(*z));
+    }
+}
+
+std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena) {
+    ByteWriter w;
+    w.i32(arena ? 1 : 0);
+    if (!arena) return w.take();
+    w.i32(arena->number);
+    WriteZoneShapes(w, *arena, false);
+    WriteSceneZones(w, *arena);
+    return w.take();
+}
+
+std::vector<std::uint8_t> EncodeScene(const SceneData& scene) {
+    ByteWriter w;
+    w.i32(scene.arenaPresent ? 1 : 0);
+    if (!scene.arenaPresent) return w.take();
+    w.i32(scene.arenaNumber);
+    w.i32(static_cast<std::int32_t>(scene.arenaShapes.size()));
+    for (const SceneShape& s : scene.arenaShapes) WriteShape(w, s);
+    w.i32(static_cast<std::int32_t>(scene.zones.size()));
+    for (const SceneZone& z : scene.zones) {
+        w.i32(z.number);
+        w.i32(z.kind);
+        if (z.kind == kZoneDynamic) {
+            w.i32(z.firstFollowed);
+            w.i32(z.secondFollowed);
+        }
+        w.i32(static_cast<std::int32_t>(z.shapes.size()));
+        for (const SceneShape& s : z.shapes) WriteShape(w, s);
+    }
+    return w.take();
+}
+
+bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::string* error) {
+    scene = SceneData{};
+    ByteReader r(bytes);
+    const std::int32_t present = r.i32();
+    if (!r.ok()) return Fail(error, "the scene file is empty");
+    scene.arenaPresent = present != 0;
+    if (!scene.arenaPresent) return true;
+    scene.arenaNumber = r.i32();
+    std::int32_t n = 0;
+    if (!ReadCount(r, kMinShapeBytes, n)) return Fail(error, "the arena shapes of the scene file are damaged");
+    scene.arenaShapes.resize(static_cast<std::size_t>(n));
+    for (SceneShape& s : scene.arenaShapes)
+        if (!ReadShape(r, s)) return Fail(error, "an arena shape of the scene file is damaged");
+    if (!ReadCount(r, kMinZoneBytes, n)) return Fail(error, "the zone list of the scene file is damaged");
+    scene.zones.resize(static_cast<std::size_t>(n));
+    for (SceneZone& z : scene.zones)
+        if (!ReadZone(r, z)) return Fail(error, "a zone of the scene file is damaged");
+    return true;
+}
+
+bool SkipShapeRecord(ByteReader& r) {
+    SceneShape s;
+    return ReadShape(r, s);
+}
+
+bool CopyShapeRecord(ByteReader& r, ByteWriter& w) {
+    const std::size_t start = r.position();
+    return SkipShapeRecord(r) && CopySince(r, start, w);
+}
+
+bool CopyZoneRecord(ByteReader& r, ByteWriter& w) {
+    const std::size_t start = r.position();
+    SceneZone z;
+    return ReadZone(r, z) && CopySince(r, start, w);
+}
+
+bool CopySceneHead(ByteReader& r, ByteWriter& w) {
+    const std::size_t start = r.position();
+    r.i32();
+    r.i32();
+    std::int32_t n = 0;
+    if (!ReadCount(r, kMinShapeBytes, n)) return false;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (!SkipShapeRecord(r)) return false;
+    return CopySince(r, start, w);
+}
+
+bool CopySceneZoneList(ByteReader& r, ByteWriter& w) {
+    const std::size_t start = r.position();
+    std::int32_t n = 0;
+    if (!ReadCount(r, kMinZoneBytes, n)) return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        SceneZone z;
+        if (!ReadZone(r, z)) return false;
+    }
+    return CopySince(r, start, w);
+}
+
+std::vector<std::uint8_t> EncodeExcludedSessions(const HZN_Experiment& e) {
+    ByteWriter w;
+    std::int32_t count = 0;
+    for (const auto& s : e.sessions) count += s->included ? 0 : 1;
+    w.i32(count);
+    for (const auto& s : e.sessions)
+        if (!s->included) w.i32(s->identifier);
+    return w.take();
+}
+
+bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std::int32_t>& ids, std::string* error) {
+    ids.clear();
+    ByteReader r(bytes);
+    std::int32_t n = 0;
+    if (!ReadCount(r, 4, n)) return Fail(error, "the excluded-sessions list is damaged");
+    ids.resize(static_cast<std::size_t>(n));
+    for (std::int32_t& id : ids) id = r.i32();
+    return true;
+}
+
+bool WriteExcludedSessions(const std::filesystem::path& path, const HZN_ExperimentList& list, int experiment,
+                           int overlay, std::string* error) {
+    const HZN_Experiment* e = list.Experiment(experiment);
+    if (!e || overlay < 0) {
+        if (error) *error = "no experiment to save the excluded sessions of";
+        return false;
+    }
+    return SaveStoreFile(path, EncodeExcludedSessions(*e), error);
+}
+
+}  // namespace brennot

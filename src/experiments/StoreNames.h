@@ -1,0 +1,25 @@
+#pragma once
+// Names that become parts of paths in the experiment store: experiment
+// names typed by the user, and the file names that experiment files carry
+// for every session. A folder received from elsewhere may carry any bytes
+// there, so each name is accepted only as one plain path component.
+//
+// Threading: plain functions.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace brennot {
+
+/// True for one plain path component of at most `maxBytes` bytes: not
+/// empty, not "." or "..", no '/' or '\\', no control character (bytes
+/// below 0x20 and 0x7F).
+bool IsSafePathComponent(std::string_view name, std::size_t maxBytes = 40);
+
+/// folder / name when the name is a safe component, else nothing.
+std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,
+                                               std::size_t maxBytes = 40);
+
+}  // namespace brennot

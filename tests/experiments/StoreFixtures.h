@@ -1,0 +1,107 @@
+#pragma once
+// Small fixtures of the experiment store tests: a stand-in for the
+// program's sources, a typical experiment, recorded track files and a look
+// into the log.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/video/DataFile.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "zorvui/ZorvLog.h"
+
+namespace brennot::test {
+
+class FakeSources : public ExperimentSources {
+public:
+    explicit FakeSources(int count = 4) : count_(count), skip(static_cast<std::size_t>(count), false) {}
+    int SourceCount() const override { return count_; }
+    double FrameRate(int) const override { return fps; }
+    int TrackingType(int) const override { return trackingType; }
+    void SetSkipEventEvaluation(int source, bool on) override { skip.at(static_cast<std::size_t>(source)) = on; }
+    bool HasSourceViews(int source) const override { return source < views; }
+
+    int count_;
+    double fps = 30.0;
+    int trackingType = 1;
+    int views = 1;
+    std::vector<bool> skip;
+};
+
+inline std::unique_ptr<HZN_BasicDescr> Descr(std::int32_t kind, const std::string& name, const std::string& text,
+                                             double number = 0) {
+    auto d = HZN_BasicDescr::Create(kind);
+    d->SetName(name);
+    if (kind == kDescrInt) static_cast<HZN_IntDescr&>(*d).SetValue(static_cast<std::int32_t>(number));
+    if (kind == kDescrFloat) static_cast<HZN_FloatDescr&>(*d).SetValue(static_cast<float>(number));
+    if (kind == kDescrText) static_cast<HZN_StringDescr&>(*d).SetValue(text);
+    if (kind == kDescrComment) static_cast<HZN_CommentDescr&>(*d).SetValue(text);
+    return d;
+}
+
+/// An experiment with one descriptor of every kind (one name filling its
+/// 40-byte field) and three session-variable templates.
+inline std::unique_ptr<HZN_Experiment> TypicalExperiment(const std::string& name, DatabaseVersion v) {
+    auto e = std::make_unique<HZN_Experiment>();
+    e->name = name;
+    e->version = v;
+    e->number = 7;
+    e->creationTime = {2026, 12, 31, 4, 15, 46, 39};
+    e->descriptors.Add(Descr(kDescrInt, "Animals", "", 12));
+    e->descriptors.Add(Descr(kDescrFloat, "Dose mg/kg", "", 2.5));
+    e->descriptors.Add(Descr(kDescrText, std::string(40, 'N'), "C57BL/6"));
+    e->descriptors.Add(Descr(kDescrComment, "Experiment Comment 1", "open field, dim light"));
+    e->templates.Add(Descr(kDescrInt, "Animal", ""));
+    e->templates.Add(Descr(kDescrText, "Group", ""));
+    e->templates.Add(Descr(kDescrComment, "Comment 1", ""));
+    return e;
+}
+
+/// A session of `e` with values for its three templates.
+inline std::unique_ptr<HZN_Trial> TypicalSession(int number, int source, int animal, const std::string& group) {
+    auto s = std::make_unique<HZN_Trial>();
+    s->identifier = 100 + number;
+    s->sessionNumber = number;
+    s->sourceIndex = static_cast<std::uint16_t>(source);
+    s->recordingTime = {2026, 12, 30, 3, 9, 30, static_cast<std::uint16_t>(number)};
+    s->SetDefaultFileNames(false);
+    s->variables.Add(Descr(kDescrInt, "Animal", "", animal));
+    s->variables.Add(Descr(kDescrText, "Group", group));
+    s->variables.Add(Descr(kDescrComment, "Comment 1", "ok"));
+    return s;
+}
+
+/// A body-tracking track file of `frames` frames at 30 fps; with `crashed`
+/// the recording never reached its close, so the count stays 0.
+inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool crashed = false) {
+    DataFile f;
+    f.openTrack(path, RecordedObjects::body(false));
+    for (int i = 0; i < frames; ++i) {
+        const float xy[2] = {100.0f + i, 50.0f};
+        f.writeRow(i, i / 30.0, xy);
+    }
+    if (crashed) {
+        // Flush what was written without the count: copy the bytes aside
+        // before the close patches the count, then put them back.
+        f.close();
+        std::FILE* g = std::fopen(path.c_str(), "r+b");
+        const unsigned char zero[4] = {0, 0, 0, 0};
+        std::fseek(g, 4, SEEK_SET);
+        std::fwrite(zero, 1, 4, g);
+        std::fclose(g);
+        return;
+    }
+    f.close();
+}
+
+/// True when a log record newer than `since` carries the code.
+inline bool LoggedSince(int since, const std::string& code) {
+    auto* log = zorvui::ZorvLog::Instance();
+    for (int i = since + 1; i <= log->Newest(); ++i)
+        if (log->GetRecordCode(i) == code) return true;
+    return false;
+}
+
+}  // namespace brennot::test
