@@ -629,7 +629,11 @@ private:
     void CheckRecordingConditions();
     void StartRecordingAtThisFrame(std::uint32_t frameCounter);
     void HideEmbeddedInformation(std::uint8_t* image) const;
-    bool ShowFrozenFrame(const std::uint8_t* image);
+    /// While the display is frozen: the first frozen frame is kept (a camera
+    /// image is converted first; null means the working frame already holds
+    /// the frame) and true is returned; later frames show the kept frame and
+    /// return false.
+    bool ShowFrozenFrame(const std::uint8_t* cameraImage);
     void PresentIfDrawn();
     void SignalResultReadyIfLast();
     void WakeRenderIfCurrent();
@@ -684,6 +688,9 @@ private:
     void DestroyRecorder();
     bool CheckRecordingTrigger(std::uint32_t frameFlags);
     bool CheckRecordingRequest();
+    /// Gated mode while writing: a pause and resume are noted, a stop request
+    /// arms the gated stop.
+    void ArmGatedStopWhenAsked(ChannelRecorder& recorder);
     bool CheckFileRecordingTrigger(double frameTime, int frameIndex);
     void StartRecorder(std::uint32_t frameCounter);
     void ResetEventsForRecording();
@@ -851,6 +858,8 @@ private:
     bool shutDown_ = true;
 
     double recordingStartTime_ = 0.0;
+    double cameraStampSeconds_ = 0.0;   // the current live frame's time stamp
+    double recordingStartStamp_ = 0.0;  // and that of the basic path's start frame
     std::uint32_t recordingStartCounter_ = 0;
 
     // Output settings kept for the recorder.

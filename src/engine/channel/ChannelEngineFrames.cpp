@@ -52,8 +52,12 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                                   std::uint32_t gpioPinState)
 {
-    (void)timeStamp;  // carried for the recorder's time base; not read here
     std::lock_guard<ChannelEngine> guard(*this);
+    // The camera's clock; a camera that stamps nothing counts in frames.
+    if (timeStamp.seconds != 0 || timeStamp.microSeconds != 0)
+        cameraStampSeconds_ = static_cast<double>(timeStamp.seconds) + timeStamp.microSeconds * 1e-6;
+    else
+        cameraStampSeconds_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(trackingFps_, 1));
     if (shutDown_ || image == nullptr || workingFrame_.empty()) {
         statCameraDropped_.fetch_add(1);
         return;
@@ -107,6 +111,7 @@ void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsS
         firstFramePending_ = false;
         AdaptToCameraFrame(true);
         recordingStartCounter_ = frameCounter;
+        recordingStartStamp_ = cameraStampSeconds_;
         if (setsStartTime) recordingStartTime_ = static_cast<double>(frameCounter) / fps;
     }
     currentFrameTime_ = static_cast<double>(frameCounter) / fps;
@@ -167,27 +172,28 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     NoteCameraFrame(frameCounter);
     StartCameraFrameClock(frameCounter, false);
 
-    bool startedNow = false;
     {
         std::lock_guard<ChannelEngine> again(*this);
         if (CheckRecordingRequest()) {
             ResetTrackingState(videoViewOpen_);
             ResetEventsForRecording();
             StartRecordingAtThisFrame(frameCounter);
+            recordingStartStamp_ = cameraStampSeconds_;
             StartRecorder(0);
-            startedNow = true;
         }
     }
 
     UpdateDrawDecision();
     HideEmbeddedInformation(image);
 
-    const double counterForRecorder = startedNow ? 0.0 : static_cast<double>(frameCounter);
+    // The recorder measures its rate and stores its times in seconds since
+    // the start frame, by the camera's clock; the counter is the frame number.
+    const double secondsSinceStart = cameraStampSeconds_ - recordingStartStamp_;
     if (freezeDisplay_) {
         if (!ShowFrozenFrame(image)) {
             PresentIfDrawn();
             recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-            RecorderFrameBookkeeping(counterForRecorder, recordedFrameIndex_);
+            RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
             return;
         }
     } else {
@@ -196,7 +202,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
 
     if (backgroundLearning_) LearnBackgroundFrame();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-    RecorderFrameBookkeeping(counterForRecorder, recordedFrameIndex_);
+    RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
@@ -316,11 +322,13 @@ void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
     std::memmove(image, image + rowBytes, 16);
 }
 
-bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* image)
+bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
 {
     if (freezeCaptureOneShot_) {
         freezeCaptureOneShot_ = false;
-        ConvertCameraFrame(image);
+        // A camera image still needs its conversion; a file frame is already
+        // in the working frame and is kept as it was decoded.
+        if (cameraImage != nullptr) ConvertCameraFrame(cameraImage);
         std::memcpy(freezeCopy_.data(), workingFrame_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
         return true;
     }
@@ -463,7 +471,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         }
 
         if (freezeDisplay_) {
-            if (!ShowFrozenFrame(workingFrame_.data())) {
+            if (!ShowFrozenFrame(nullptr)) {
                 PresentIfDrawn();
                 return;
             }
@@ -540,7 +548,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
             newFrame = i != lastFileFrame_;
         }
         if (freezeDisplay_) {
-            if (!ShowFrozenFrame(workingFrame_.data())) {
+            if (!ShowFrozenFrame(nullptr)) {
                 PresentIfDrawn();
                 return;
             }

@@ -208,12 +208,12 @@ void ChannelEngine::ApplyRecordingSettings()
     r.SetInputEvents(rec_.inputEvents);
     r.SetPhotometryFibers(rec_.fibers);
     UpdateRecordedObjects();
-    if (!rec_.layoutBuilt) {
-        if (sourceRole_ == kRolePhotometry)
-            BuildPhotometryDataRecordLayout();
-        else
-            BuildDataRecordLayout();
-    }
+    // Every preparation declares its own layout: the tracking type or the
+    // recorded objects may have changed since the last recording.
+    if (sourceRole_ == kRolePhotometry)
+        BuildPhotometryDataRecordLayout();
+    else
+        BuildDataRecordLayout();
     r.SetRecordingBlocks(rec_.settingsBlock, rec_.layout.WriteHeader(),
                          static_cast<std::uint32_t>(rec_.layout.frameRecordSize()));
 }
@@ -269,6 +269,8 @@ void ChannelEngine::StopRecording()
         rec_.startArmedOnTrigger = false;
     }
     rec_.recorder->ClearRequest();
+    // The next digital-input start notice must find the latch open.
+    if (processingMode_ == kModeCamera || processingMode_ == kModeStandard) context_.recording.startLatch = false;
 }
 
 int ChannelEngine::RearmRecording()
@@ -334,20 +336,25 @@ bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
         StartRecorder(0);
         return true;
     }
-    if (!r.IsWriting()) return false;
+    ArmGatedStopWhenAsked(r);
+    return false;
+}
+
+void ChannelEngine::ArmGatedStopWhenAsked(ChannelRecorder& r)
+{
+    if (!r.IsWriting()) return;
     if (r.IsRequested()) {
         if (r.IsPaused())
             r.SetTriggerWait(true);
         else if (r.IsTriggerWait())
             r.SetTriggerFired(true);
     } else {
-        // A stop was asked. A file has no trigger line to wait for, so the
-        // gated stop is armed at once; otherwise the recording never ends.
+        // A stop was asked. With no trigger line to wait for, the gated stop
+        // is armed at once; otherwise the recording never ends.
         r.SetTriggerWait(false);
         r.SetTriggerFired(false);
         r.SetStopArmed(true);
     }
-    return false;
 }
 
 bool ChannelEngine::CheckRecordingRequest()
@@ -356,11 +363,14 @@ bool ChannelEngine::CheckRecordingRequest()
     ChannelRecorder& r = *rec_.recorder;
     if (!startArmedByInput_) ForwardIdleRemoteRequests();
     if (r.IsConditionalStop()) {
-        // Gated mode: an armed start fires when not writing, without the trigger bit.
+        // Gated mode: an armed start fires when not writing, without the
+        // trigger bit; a stop asked while writing arms the gated stop at once,
+        // as on the file path, since this path has no trigger line to wait for.
         if (rec_.startArmedOnTrigger && !r.IsWriting()) {
             rec_.startArmedOnTrigger = false;
             return true;
         }
+        ArmGatedStopWhenAsked(r);
         return false;
     }
     if (rec_.remoteRequestsDropped) r.SetRemoteRequests(false, false, r.RemotePauseRequested());

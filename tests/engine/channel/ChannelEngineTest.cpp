@@ -557,5 +557,27 @@ TEST_F(EngineFileTest, ClosingTheFileStopsPlayback)
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
 }
 
+TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
+{
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.frameCount = 10;
+    auto reference = MakeEngine(1);
+    Open(*reference, o);
+    Tick(*reference, 4);
+    const std::size_t bytes = static_cast<std::size_t>(reference->GetFrameBufferSize());
+    const std::vector<std::uint8_t> frameFour(reference->WorkingFrame(), reference->WorkingFrame() + bytes);
+
+    auto engine = MakeEngine(0);
+    Open(*engine, o);
+    Tick(*engine, 2);
+    engine->SetFreezeDisplay(true);
+    Tick(*engine, 4);  // the frame the freeze keeps
+    Tick(*engine, 7);  // shows the kept frame
+    const std::vector<std::uint8_t> shown(engine->WorkingFrame(), engine->WorkingFrame() + bytes);
+    EXPECT_EQ(shown, frameFour);
+}
+
 }  // namespace
 }  // namespace brennot

@@ -312,6 +312,81 @@ TEST_F(RecordingEndToEnd, TriggerGatedPauseResumeAndStop)
     EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{1, 10, 0}));
 }
 
+TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClock)
+{
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetProcessingMode(kModeBasic);
+        engine->SetTrackingType(kTrackingNone);
+        engine->SetRecordTrackingCoords(false);
+        engine->SetRecordingInputEvents({});
+        engine->RecordingValues().inputStates.clear();
+    }
+    // A 25 fps camera whose counter and clock do not start at 0.
+    std::uint32_t counter = 500;
+    auto feed = [&] {
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        const std::uint64_t micros = 7'000'000ull + (counter - 500) * 40'000ull;
+        CameraTimeStamp stamp;
+        stamp.seconds = static_cast<std::int64_t>(micros / 1'000'000);
+        stamp.microSeconds = static_cast<std::uint32_t>(micros % 1'000'000);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), counter++, stamp, 0);
+    };
+    feed();
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine->Recorder();
+    rec.SetConditionalStop(true);
+    for (int i = 0; i < 8; ++i) feed();
+    engine->StopRecording();
+    feed();
+    feed();
+    EXPECT_FALSE(rec.IsWriting());  // the gated stop is armed without a trigger line
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
+    const auto codes = RecorderCodes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 0u);  // the video was closed
+
+    video::VideoFileReader reader(dir / "Session1.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_GE(reader.GetFrameCount(), 8);
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+    for (int n = 0; n < reader.GetFrameCount(); ++n) {
+        int length = 0;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        layout.LoadFrameValues(record);
+        // The frame number counts camera frames, the time is the camera's, in seconds.
+        EXPECT_NEAR(layout.GetTimestamp(), layout.GetFrameNumber() * 0.04, 1e-6) << n;
+    }
+    EXPECT_EQ(rec.GetDroppedFrameCount(), 0u);
+}
+
+TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclaresItsOwnLayout)
+{
+    std::uint32_t counter = 1;
+    Feed(counter++);
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    EXPECT_EQ(engine->GetDataRecordLayout().pointCount(), 1);  // the body
+    for (int i = 0; i < 3; ++i) Feed(counter++);
+    context.recording.startLatch = true;  // a digital-input start was noticed
+    engine->StopRecording();
+    EXPECT_FALSE(context.recording.startLatch.load());
+    Feed(counter++);
+    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+
+    // The next recording tracks nothing: its layout declares no point.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetTrackingType(kTrackingNone);
+        ASSERT_TRUE(engine->SetOutputFileNames("Session2.AVI", "Session2.bntk", "Session2.bndi"));
+    }
+    ASSERT_EQ(engine->RearmRecording(), kPrepareReady);
+    EXPECT_EQ(engine->GetDataRecordLayout().pointCount(), 0);
+}
+
 TEST(RecordingParams, AccessorRules)
 {
     EngineContext context;
