@@ -7,7 +7,14 @@
 
 #include <cstdint>
 
+namespace cv {
+class Mat;
+}
+
 namespace brennot {
+
+/// What a dynamic zone follows: an LED (LED tracking) or a colour marker.
+enum class FollowedKind { Led, Marker };
 
 class ArenaView {
 public:
@@ -26,6 +33,17 @@ public:
     virtual bool ZoneContainsPoint(int /*zone*/, int /*x*/, int /*y*/) const { return false; }
     /// The zone's colour bytes.
     virtual void ZoneColor(int /*zone*/, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) const { b = g = r = 0; }
+
+    /// Moves every dynamic zone that follows object `index` of `kind` (and
+    /// has a shape) to (x, y); with a drawing target, draws each zone's
+    /// follow circle there at (px, py). Returns how many zones moved. A view
+    /// that cannot edit the arena moves nothing.
+    virtual int FollowObject(FollowedKind /*kind*/, int /*index*/, float /*x*/, float /*y*/, cv::Mat* /*target*/,
+                             int /*px*/, int /*py*/) {
+        return 0;
+    }
+    /// Whether some dynamic zone follows object `index` of `kind`.
+    virtual bool IsObjectFollowed(FollowedKind /*kind*/, int /*index*/) const { return false; }
 };
 
 } // namespace brennot

@@ -1,6 +1,9 @@
 #include "engine/tracking/HZN_ArenaView.h"
 
 #include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+
+#include <opencv2/core.hpp>
 
 namespace brennot {
 
@@ -35,6 +38,35 @@ void HZN_ArenaView::ZoneColor(int zone, std::uint8_t& b, std::uint8_t& g, std::u
     b = z->outlineColor.blue;
     g = z->outlineColor.green;
     r = z->outlineColor.red;
+}
+
+namespace {
+
+const HZN_DynamicZOI* Following(const HZN_BasicZOI* zone, FollowedKind kind, int index) {
+    const auto* d = dynamic_cast<const HZN_DynamicZOI*>(zone);
+    if (d == nullptr) return nullptr;
+    return (kind == FollowedKind::Led ? d->ledIndex : d->markerIndex) == index ? d : nullptr;
+}
+
+} // namespace
+
+int HZN_ArenaView::FollowObject(FollowedKind kind, int index, float x, float y, cv::Mat* target, int px, int py) {
+    if (editable_ == nullptr || index < 0) return 0;
+    int moved = 0;
+    for (const auto& zone : editable_->zones) {
+        auto* d = const_cast<HZN_DynamicZOI*>(Following(zone.get(), kind, index));
+        if (d == nullptr || d->ShapeCount() == 0 || !d->FollowTo(x, y)) continue;
+        ++moved;
+        if (target != nullptr && !target->empty()) d->DrawFollowCircle(*target, px, py);
+    }
+    return moved;
+}
+
+bool HZN_ArenaView::IsObjectFollowed(FollowedKind kind, int index) const {
+    if (arena_ == nullptr || index < 0) return false;
+    for (const auto& zone : arena_->zones)
+        if (Following(zone.get(), kind, index) != nullptr) return true;
+    return false;
 }
 
 } // namespace brennot

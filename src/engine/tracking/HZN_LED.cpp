@@ -5,11 +5,17 @@ namespace brennot {
 void HZN_LED::MoveTrackingArea(const AreaRect& rect) {
     HZN_TrackObject::MoveTrackingArea(rect);
     colorVector.fill(-1.0f);
+    measuredColor.fill(-1.0f);
+    distances.fill(0.0f);
+    largestDistance = 0.0f;
 }
 
 void HZN_LED::ResetToDefaults() {
     ClearFrameState();
     colorVector.fill(-1.0f);
+    measuredColor.fill(-1.0f);
+    distances.fill(0.0f);
+    largestDistance = 0.0f;
     resetFlag = true;
     threshold = 130;
     secondLevel = 230;

@@ -29,6 +29,13 @@ public:
     /// Length and unit red, green, blue of the target colour; -1 until the
     /// LED tracker computes them.
     std::array<float, 4> colorVector{-1.0f, -1.0f, -1.0f, -1.0f};
+    /// Length and unit red, green, blue of the mean colour of the blob last
+    /// given to the LED.
+    std::array<float, 4> measuredColor{-1.0f, -1.0f, -1.0f, -1.0f};
+    /// Distances (full-resolution pixels) to the three LEDs in the last frame
+    /// they were all found, and the largest ever seen since the last reset.
+    std::array<float, 3> distances{};
+    float largestDistance = 0.0f;
 };
 
 } // namespace brennot

@@ -9,6 +9,8 @@ namespace brennot {
 void HZN_Marker::MoveTrackingArea(const AreaRect& rect) {
     HZN_TrackObject::MoveTrackingArea(rect);
     workFloats.fill(-1.0f);
+    distances.fill(0.0f);
+    largestDistance = 0.0f;
 }
 
 void HZN_Marker::ResetToDefaults() {
@@ -26,7 +28,9 @@ void HZN_Marker::ResetToDefaults() {
     saturationLow = saturationHigh = 0;
     valueLow = valueHigh = 0;
     selected = false;
-    colorTable = {};
+    colorTable.reset();
+    distances.fill(0.0f);
+    largestDistance = 0.0f;
     full.minSize = 5;
     half.minSize = 5 / 4;
     moveFilter = true;

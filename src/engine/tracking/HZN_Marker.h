@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/tracking/HZN_TrackObject.h"
@@ -32,7 +33,12 @@ public:
     void RebuildColorModel();
 
     bool selected = false;
-    std::vector<std::uint8_t> colorTable; ///< the marker tracker's lookup table (empty when freed)
+    /// The marker tracker's colour lookup table (null when freed). Shared
+    /// and immutable, so that a new table can be built without the engine
+    /// lock and swapped in.
+    std::shared_ptr<const std::vector<std::uint8_t>> colorTable;
+    /// The target colour the table was built for.
+    std::array<std::uint8_t, 3> tableColor{0, 0, 0};
     int threshold = 230;
     int sensitivity = 255;
     std::uint8_t targetR = 0;
@@ -51,6 +57,10 @@ public:
     std::uint8_t valueLow = 0;
     std::uint8_t valueHigh = 0;
     std::array<float, 13> workFloats{};
+    /// Distances (full-resolution pixels) to the twelve markers, and the
+    /// largest since the last reset.
+    std::array<float, 12> distances{};
+    float largestDistance = 0.0f;
 };
 
 } // namespace brennot

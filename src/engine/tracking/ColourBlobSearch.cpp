@@ -1,0 +1,206 @@
+#include "engine/tracking/ColourBlobSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace brennot::colour_search {
+
+cv::Rect WindowRect(const TrackingBlock& w, const HZN_TrackImages& images) {
+    return cv::Rect(w.winX, w.winY, w.winW, w.winH) & cv::Rect(0, 0, images.Width(), images.Height());
+}
+
+void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions) {
+    if (erosions <= 0 || window.empty() || plane.empty()) return;
+    const cv::Rect bounds(0, 0, plane.cols, plane.rows);
+    const cv::Rect r = window & bounds;
+    if (r.empty()) return;
+    // The margin holds zeros: the plane counts as empty outside the window.
+    // Where the margin is cut by the image border, the default border value
+    // of the morphology applies, as for the whole image.
+    const cv::Rect m = cv::Rect(r.x - erosions, r.y - erosions, r.width + 2 * erosions, r.height + 2 * erosions) & bounds;
+    cv::Mat work = cv::Mat::zeros(m.size(), plane.type());
+    const cv::Rect inner(r.x - m.x, r.y - m.y, r.width, r.height);
+    plane(r).copyTo(work(inner));
+    const cv::Mat kernel;
+    const cv::Point anchor(-1, -1);
+    const cv::Scalar border = cv::morphologyDefaultBorderValue();
+    cv::erode(work, work, kernel, anchor, erosions, cv::BORDER_CONSTANT, border);
+    cv::dilate(work, work, kernel, anchor, erosions, cv::BORDER_CONSTANT, border);
+    work(inner).copyTo(plane(r));
+}
+
+ArenaPointTest PointTest(const ArenaView* arena, int scale) {
+    if (arena == nullptr || !arena->HasShapes()) return {};
+    return [arena, scale](int x, int y) { return arena->ContainsPoint(x * scale, y * scale); };
+}
+
+void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test) {
+    to.x = from.x * factor;
+    to.y = from.y * factor;
+    to.prevX = from.prevX * factor;
+    to.prevY = from.prevY * factor;
+    to.pos = PackedPoint::FromFloat(to.x, to.y);
+    to.prevPos = PackedPoint::FromFloat(to.prevX, to.prevY);
+    if (from.HasVelocity()) {
+        to.velX = from.velX * factor;
+        to.velY = from.velY * factor;
+    } else {
+        to.velX = from.velX;
+        to.velY = from.velY;
+    }
+    to.PredictSearchWindow(to.pos, to.prevPos, to.windowSize, test);
+}
+
+namespace {
+
+int BaseSide(const HZN_TrackObject& o) {
+    return o.halfResolution ? HZN_TrackObject::kHalfWindowSize : HZN_TrackObject::kFullWindowSize;
+}
+
+ArenaPointTest WorkingTest(const HZN_TrackObject& o, const ArenaView* arena) {
+    return PointTest(arena, o.halfResolution ? 2 : 1);
+}
+
+void Move(TrackingBlock& w, float vx, float vy, double dt) {
+    w.x += static_cast<float>(vx * dt);
+    w.y += static_cast<float>(vy * dt);
+    w.pos = PackedPoint::FromFloat(w.x, w.y);
+}
+
+} // namespace
+
+void FollowFound(HZN_TrackObject& o, const ArenaView* arena) {
+    const bool half = o.halfResolution;
+    TrackingBlock& w = o.Working();
+    TrackingBlock& other = half ? o.full : o.half;
+    const int base = BaseSide(o);
+    int s = 3 * w.extent;
+    if (w.extent < 1 || s < base) s = base;
+    if (w.windowSize <= 0 || std::fabs(static_cast<double>(w.windowSize - s)) / w.windowSize > 0.2) {
+        w.windowSize = s;
+        other.windowSize = half ? 2 * s : s / 2;
+    }
+    o.framesLost = 0;
+    const ArenaPointTest test = WorkingTest(o, arena);
+    const double dt = o.framePeriod;
+    if (o.foundPrevious) {
+        w.PredictSearchWindow(w.pos, w.prevPos, w.windowSize, test);
+        if (dt > 0.0) {
+            w.velX = static_cast<float>((w.x - w.prevX) / dt);
+            w.velY = static_cast<float>((w.y - w.prevY) / dt);
+        }
+    } else {
+        w.PredictSearchWindow(w.pos, w.pos, w.windowSize, test);
+        w.velX = w.velY = 0.0f;
+        o.foundPrevious = true;
+    }
+    w.prevX = w.x;
+    w.prevY = w.y;
+    w.prevPos = w.pos;
+}
+
+void ResetPosition(HZN_TrackObject& o, const ArenaView* arena) {
+    TrackingBlock& w = o.Working();
+    w.x = w.y = w.prevX = w.prevY = 0.0f;
+    w.pos = w.prevPos = PackedPoint();
+    w.PredictSearchWindow(w.pos, w.prevPos, w.windowSize, WorkingTest(o, arena));
+}
+
+void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from) {
+    TrackingBlock& w = o.Working();
+    if (o.halfResolution) {
+        if (from.halfResolution) {
+            w.x = from.half.x;
+            w.y = from.half.y;
+        } else {
+            w.x = from.full.x * 0.5f;
+            w.y = from.full.y * 0.5f;
+        }
+    } else {
+        // Both blocks of `from` hold its position; the full one is exact.
+        w.x = from.full.x;
+        w.y = from.full.y;
+    }
+    w.pos = PackedPoint::FromFloat(w.x, w.y);
+}
+
+void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const MotionRules& rules,
+                     const ArenaView* arena) {
+    const bool half = o.halfResolution;
+    TrackingBlock& w = o.Working();
+    TrackingBlock& other = half ? o.full : o.half;
+    int s = 10 * side;
+    if (!rules.singleAnimal && largestDistance > 0.0f) {
+        // The distances are full-resolution pixels.
+        const float d = half ? largestDistance * 0.5f : largestDistance;
+        s = std::max(static_cast<int>(3.0f * d), BaseSide(o));
+    }
+    const bool change = !rules.lostWindowHysteresis || w.windowSize <= 0 ||
+                        std::fabs(static_cast<double>(w.windowSize - s)) / w.windowSize > 0.2;
+    if (change) {
+        w.windowSize = s;
+        other.windowSize = half ? 2 * s : s / 2;
+    }
+    w.PredictSearchWindow(w.pos, w.prevPos, w.windowSize, WorkingTest(o, arena));
+    w.prevX = w.x;
+    w.prevY = w.y;
+    w.prevPos = w.pos;
+}
+
+void FollowLost(HZN_TrackObject& o, const HZN_TrackObject* companion, float largestDistance, const MotionRules& rules,
+                const ArenaView* arena) {
+    TrackingBlock& w = o.Working();
+    const double dt = o.framePeriod;
+    if (o.foundPrevious) {
+        // First lost frame: carry on with the last velocity.
+        if (w.HasVelocity()) {
+            Move(w, w.velX, w.velY, dt);
+            w.PredictSearchWindow(w.pos, w.prevPos, w.windowSize, WorkingTest(o, arena));
+            w.prevX = w.x;
+            w.prevY = w.y;
+            w.prevPos = w.pos;
+        }
+        ++o.framesLost;
+        o.foundPrevious = false;
+        return;
+    }
+    const int lost = o.framesLost++;
+    int side = BaseSide(o);
+    if (rules.singleAnimal && companion != nullptr) {
+        if (lost >= 59) {
+            ResetPosition(o, arena);
+            return;
+        }
+        const TrackingBlock& cw = o.halfResolution ? companion->half : companion->full;
+        if (lost <= 3 && cw.HasVelocity()) {
+            w.velX = cw.velX;
+            w.velY = cw.velY;
+            Move(w, w.velX, w.velY, companion->framePeriod);
+        } else {
+            CopyPosition(o, *companion);
+        }
+        side = std::max(side, companion->Working().windowSize);
+        WidenLostWindow(o, side, largestDistance, rules, arena);
+        return;
+    }
+    if (lost >= 5) {
+        ResetPosition(o, arena);
+        return;
+    }
+    if (w.HasVelocity()) Move(w, w.velX, w.velY, dt);
+    WidenLostWindow(o, side, largestDistance, rules, arena);
+}
+
+void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena) {
+    const bool half = o.halfResolution;
+    MirrorBlock(half ? o.half : o.full, half ? o.full : o.half, half ? 2.0f : 0.5f, PointTest(arena, half ? 1 : 2));
+}
+
+float AngleDegrees(float dot) {
+    const float d = std::clamp(dot, -1.0f, 1.0f);
+    return std::acos(d) * 57.295780181884766f;
+}
+
+} // namespace brennot::colour_search

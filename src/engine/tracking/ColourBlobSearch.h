@@ -1,0 +1,91 @@
+#pragma once
+// Steps the LED and colour-marker trackers share: the image region of a
+// search window, the opening of the level image inside a window, the
+// arena test at a resolution, the mirror of one resolution's block into the
+// other, and the lines between connected objects.
+
+#include <algorithm>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/tracking/ArenaView.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_TrackImages.h"
+#include "engine/tracking/HZN_TrackObject.h"
+#include "engine/tracking/TrackingBlock.h"
+
+namespace brennot::colour_search {
+
+/// The search window of a block as an image region, clipped to the images
+/// (a window from a stale area or another frame size never reaches outside).
+cv::Rect WindowRect(const TrackingBlock& block, const HZN_TrackImages& images);
+
+/// `erosions` erosions then as many dilations (3 x 3 rectangle) of the plane
+/// inside `window`, computed as if the plane were empty outside the window:
+/// the work covers the window and a margin of `erosions` pixels only, so its
+/// cost follows the window, not the frame. Outside the window the plane is
+/// left as it was.
+void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions);
+
+/// The arena's point test for a block at 1/scale of the frame size; empty
+/// without an arena shape.
+ArenaPointTest PointTest(const ArenaView* arena, int scale);
+
+/// Positions, velocity and packed points of `from` scaled into `to`, and the
+/// window of `to` predicted with its own size.
+void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test);
+
+/// One 8-connected line per connection whose two objects exist among
+/// `objectCount` and pass `drawable`, from one packed position to the other.
+template <class Drawable, class Position>
+void DrawConnections(cv::Mat& layer, const CMrkConnect* connections, int objectCount, int lineWidth,
+                     Drawable&& drawable, Position&& position) {
+    if (connections == nullptr || layer.empty()) return;
+    for (int n = 0; n < connections->GetCount(); ++n) {
+        if (!connections->IsValidConnection(n, objectCount)) continue;
+        const MarkerConnection& c = *connections->Entry(n);
+        if (!drawable(c.firstMarker) || !drawable(c.secondMarker)) continue;
+        cv::line(layer, position(c.firstMarker), position(c.secondMarker), c.scalar, std::max(lineWidth, 1),
+                 cv::LINE_8);
+    }
+}
+
+// ---- Motion of an LED or marker from frame to frame ------------------------
+
+/// Rules that differ between the LED and the marker tracker.
+struct MotionRules {
+    bool singleAnimal = true;
+    /// A lost object's window changes only when the new side differs from the
+    /// current one by more than 20 per cent (markers).
+    bool lostWindowHysteresis = false;
+};
+
+/// A found object: window size from its extent (3 x extent, at least 20 at
+/// full and 10 at half resolution, changed only above 20 per cent), lost
+/// count 0, velocity and the next window predicted.
+void FollowFound(HZN_TrackObject& o, const ArenaView* arena);
+/// A lost object: first frame extrapolated; then, with Single Animal and a
+/// visible companion, its velocity for the first lost frames, then its
+/// position, reset on the 60th frame; otherwise extrapolated and reset on
+/// the 6th. `companion` is the first other selected, found object (or null);
+/// `largestDistance` the object's largest distance to the others.
+void FollowLost(HZN_TrackObject& o, const HZN_TrackObject* companion, float largestDistance, const MotionRules& rules,
+                const ArenaView* arena);
+/// The window of a lost object: 10 x side (or 3 x the largest distance when
+/// Single Animal is off and one is known), predicted from the positions.
+void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const MotionRules& rules,
+                     const ArenaView* arena);
+/// The object takes `from`'s position in its own resolution.
+void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from);
+/// Position 0: the next window is the whole tracking area.
+void ResetPosition(HZN_TrackObject& o, const ArenaView* arena);
+/// The current resolution's block into the other one.
+void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena);
+
+/// Arc cosine of a dot product of unit vectors in degrees (factor 57.29578),
+/// with the product clamped to [-1, 1]: single-precision rounding lets an
+/// exact colour match come out slightly above 1.
+float AngleDegrees(float dot);
+
+} // namespace brennot::colour_search

@@ -1,0 +1,570 @@
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/tracking/ColourBlobSearch.h"
+#include "engine/tracking/ParallelImageOps.h"
+
+namespace brennot {
+
+using namespace colour_search;
+
+namespace {
+
+bool SameWindow(const TrackingBlock& a, const TrackingBlock& b) {
+    return a.winX == b.winX && a.winY == b.winY && a.winW == b.winW && a.winH == b.winH;
+}
+
+// Pairings of candidates (by decreasing area) with distinct LEDs, in scoring
+// order: entry k is the LED of candidate k. An exact tie goes to the first.
+constexpr int kPairings[6][3] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+} // namespace
+
+HZN_TrackingFunctionLED::HZN_TrackingFunctionLED() { candidates_.reserve(kMaxCandidates); }
+
+void HZN_TrackingFunctionLED::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections) {
+    overlay_ = overlay;
+    connections_ = connections;
+    selectedCount = 0;
+    if (overlay_ != nullptr) overlay_->ClearContourSets();
+}
+
+void HZN_TrackingFunctionLED::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame) {
+    frame_ = frame;
+    halfFrame_ = halfFrame;
+}
+
+int HZN_TrackingFunctionLED::CountSelectedLeds(const HZN_OneRat& animal) {
+    selectedCount = static_cast<int>(
+        std::count_if(animal.leds.begin(), animal.leds.end(), [](const HZN_LED& l) { return l.selected; }));
+    return selectedCount;
+}
+
+void HZN_TrackingFunctionLED::UpdateSelection(const HZN_OneRat& animal) {
+    CountSelectedLeds(animal);
+    ledIndices.fill(-1);
+    int k = 0;
+    for (int i = 0; i < HZN_OneRat::kLedCount; ++i)
+        if (animal.leds[static_cast<std::size_t>(i)].selected) ledIndices[static_cast<std::size_t>(k++)] = i;
+}
+
+void HZN_TrackingFunctionLED::ResetToDefaults(const HZN_OneRat& animal) {
+    pureColors = true;
+    singleAnimal = true;
+    filterDetails = 0;
+    selectedCount = 0;
+    if (overlay_ != nullptr) overlay_->ClearContourSets();
+    UpdateSelection(animal);
+}
+
+void HZN_TrackingFunctionLED::UpdateColorVectors(HZN_OneRat& animal) {
+    for (HZN_LED& l : animal.leds) {
+        const float r = l.targetR, g = l.targetG, b = l.targetB;
+        const float len = std::sqrt(r * r + g * g + b * b);
+        if (len > 0.0f)
+            l.colorVector = {len, r / len, g / len, b / len};
+        else
+            l.colorVector = {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+bool HZN_TrackingFunctionLED::NeedsHalfResolution(const HZN_OneRat& animal) const {
+    if (overlay_ == nullptr) return false;
+    const HZN_TrackImages& t = overlay_->trackImages;
+    for (const HZN_LED& l : animal.leds)
+        if (l.selected && l.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight()))
+            return true;
+    return false;
+}
+
+bool HZN_TrackingFunctionLED::IsAnyLedTooLarge(const HZN_OneRat& animal) const {
+    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4 : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
+    for (const HZN_LED& l : animal.leds)
+        if (l.selected && l.found && l.full.area > quarter) return true;
+    return false;
+}
+
+bool HZN_TrackingFunctionLED::AreAllLedsWithinSize(const HZN_OneRat& animal) const { return !IsAnyLedTooLarge(animal); }
+
+float HZN_TrackingFunctionLED::ColorAngle(const LedCandidate& c, const HZN_LED& led) {
+    if (!(c.colorLength > 0.0f) || !(led.colorVector[0] > 0.0f)) return kNoDirectionAngle;
+    const float dot = c.unitColor[0] * led.colorVector[1] + c.unitColor[1] * led.colorVector[2] +
+                      c.unitColor[2] * led.colorVector[3];
+    return AngleDegrees(dot);
+}
+
+bool HZN_TrackingFunctionLED::Drawing() const { return overlay_ != nullptr && overlay_->drawingEnabled; }
+
+bool HZN_TrackingFunctionLED::DrawsContours() const {
+    if (!Drawing()) return false;
+    const HZN_VisualizStruct& v = overlay_->Vis();
+    return v.showContour || v.fillContour;
+}
+
+HZN_TrackImages* HZN_TrackingFunctionLED::Images(bool half) const {
+    return half ? &overlay_->trackImagesHalf : &overlay_->trackImages;
+}
+
+void HZN_TrackingFunctionLED::ChooseResolution(HZN_LED& led) const {
+    const HZN_TrackImages& t = overlay_->trackImages;
+    led.halfResolution = led.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
+    // Without a half-size frame the LED stays at full resolution.
+    if (led.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) led.halfResolution = false;
+}
+
+cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& images) {
+    const cv::Rect r = WindowRect(led.Working(), images);
+    if (r.empty() || images.colorFrame.empty()) return {};
+    const int gstep = images.GreyStep();
+    const int cstep = images.ColourStep();
+    const int off = r.x + r.y * gstep;
+    for (cv::Mat* m : {&images.grey, &images.work2, &images.result, &images.single, &images.work5})
+        ParallelImageOps::Set(0, m->data + off, gstep, r.width, r.height);
+    std::uint8_t* grey = images.grey.data + off;
+    std::uint8_t* level = images.work2.data + off;
+    ParallelImageOps::ColorToGray(images.colorFrame.data + images.Channels() * r.x + r.y * cstep, cstep, grey, gstep,
+                                  r.width, r.height, greyWeights);
+    ParallelImageOps::Threshold(grey, gstep, level, gstep, r.width, r.height,
+                                static_cast<std::uint8_t>(std::clamp(led.threshold, 0, 255)), 0, ThresholdCompare::Less);
+    if (filterDetails != 0) OpenInWindow(images.work2, r, 1);
+    ParallelImageOps::ThresholdInPlace(level, gstep, r.width, r.height,
+                                       static_cast<std::uint8_t>(std::clamp(led.secondLevel, 0, 255)), 0,
+                                       ThresholdCompare::Greater);
+    if (overlay_->Vis().maskActive && !images.arenaMask.empty())
+        ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
+    ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
+    return r;
+}
+
+void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, const cv::Rect& r, int keep) {
+    HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
+    led.found = false;
+    const bool half = led.halfResolution;
+    HZN_TrackImages& images = *Images(half);
+    const TrackingBlock& w = led.Working();
+    contours_.clear();
+    if (!r.empty()) cv::findContours(images.result(r), contours_, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
+    cs.contours = contours_;
+    cs.hierarchy.clear();
+    cs.offset = half ? cv::Point(0, 0) : r.tl();
+    setsUsed_[static_cast<std::size_t>(set)] = true;
+    halfOrigin_[static_cast<std::size_t>(set)] = half ? r.tl() : cv::Point(-1, -1);
+
+    struct Ranked {
+        int area;
+        int index;
+    };
+    std::vector<Ranked> ranked;
+    for (std::size_t i = 0; i < contours_.size(); ++i) {
+        // Areas count as whole pixels, for the limits and for the ranking.
+        const int a = static_cast<int>(cv::contourArea(contours_[i]));
+        if (a > w.minSize && a < w.maxSize) ranked.push_back({a, static_cast<int>(i)});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.area > b.area; });
+    if (static_cast<int>(ranked.size()) > keep) ranked.resize(static_cast<std::size_t>(keep));
+    for (const Ranked& k : ranked) Measure(led, images, set, k.index, r);
+}
+
+void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int set, int index, const cv::Rect& r) {
+    const ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
+    const std::vector<cv::Point>& c = cs.contours[static_cast<std::size_t>(index)];
+    const bool half = led.halfResolution;
+    const cv::Moments m = cv::moments(c);
+    if (!(m.m00 > 0.0)) return;
+    const cv::Rect br = cv::boundingRect(c);
+    const double limit = frame_ != nullptr ? frame_->largeObjectLimit : images.PixelCount();
+    const double compared = half ? 4.0 * m.m00 : m.m00;
+    float centre[2] = {static_cast<float>(m.m10 / m.m00 + r.x), static_cast<float>(m.m01 / m.m00 + r.y)};
+    if (!(compared > limit)) {
+        float weighted[2] = {0.0f, 0.0f};
+        overlay_->ContourCentroid(images, images.grey, r, set, index, br.x, br.y, br.width, br.height, led.threshold,
+                                  weighted);
+        if (weighted[0] != 0.0f && weighted[1] != 0.0f) {
+            centre[0] = weighted[0];
+            centre[1] = weighted[1];
+        }
+    }
+    if (half) {
+        centre[0] *= 2.0f;
+        centre[1] *= 2.0f;
+    }
+    for (const LedCandidate& other : candidates_)
+        if (std::fabs(other.centreX - centre[0]) <= duplicateTolerance &&
+            std::fabs(other.centreY - centre[1]) <= duplicateTolerance)
+            return;
+    if (static_cast<int>(candidates_.size()) >= kMaxCandidates) return;
+
+    LedCandidate cand;
+    if (DrawsContours() && compared >= limit) {
+        images.single(r).setTo(0);
+        cv::drawContours(images.single, cs.contours, index, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
+                         INT_MAX, r.tl());
+        scratchLed_.halfResolution = half;
+        scratchLed_.Working().winX = r.x;
+        scratchLed_.Working().winY = r.y;
+        overlay_->FitEllipse(images.single, scratchLed_, c);
+        cand.ellipseValid = scratchLed_.ellipseValid;
+        cand.ellipseMajor = scratchLed_.ellipseMajor;
+        cand.ellipseMinor = scratchLed_.ellipseMinor;
+        cand.ellipseAngle = scratchLed_.ellipseAngle;
+    }
+    cand.contour = c;
+    cand.contourSet = set;
+    cand.contourIndex = index;
+    cand.centreX = centre[0];
+    cand.centreY = centre[1];
+    cand.size = std::max(br.width, br.height);
+    cand.area = m.m00;
+    cand.originX = r.x;
+    cand.originY = r.y;
+    cand.half = half;
+    // Mean colour of the blob's pixels. The colour frame holds blue, green,
+    // red, x: the channels are taken by name, never by position.
+    cv::Mat& mask = images.further1;
+    mask(r).setTo(0);
+    cv::drawContours(mask, cs.contours, index, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX, r.tl());
+    const cv::Scalar mean = cv::mean(images.colorFrame(r), mask(r));
+    cand.meanColor = {static_cast<float>(mean[2]), static_cast<float>(mean[1]), static_cast<float>(mean[0])};
+    const float len = std::sqrt(cand.meanColor[0] * cand.meanColor[0] + cand.meanColor[1] * cand.meanColor[1] +
+                                cand.meanColor[2] * cand.meanColor[2]);
+    cand.colorLength = len;
+    if (len > 0.0f)
+        for (int k = 0; k < 3; ++k) cand.unitColor[static_cast<std::size_t>(k)] = cand.meanColor[static_cast<std::size_t>(k)] / len;
+    candidates_.push_back(std::move(cand));
+}
+
+void HZN_TrackingFunctionLED::Assign(HZN_OneRat& animal, int taken) {
+    for (HZN_LED& l : animal.leds)
+        if (l.selected) l.found = false;
+    std::vector<int> order(candidates_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return static_cast<int>(candidates_[static_cast<std::size_t>(a)].area) >
+               static_cast<int>(candidates_[static_cast<std::size_t>(b)].area);
+    });
+    if (static_cast<int>(order.size()) > taken) order.resize(static_cast<std::size_t>(taken));
+    const int m = static_cast<int>(order.size());
+    assignmentTotals.fill(0.0);
+    if (m == 0) return;
+
+    float angle[3][3]; // [candidate][LED]
+    for (int k = 0; k < m; ++k)
+        for (int i = 0; i < HZN_OneRat::kLedCount; ++i)
+            angle[k][i] = ColorAngle(candidates_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])],
+                                     animal.leds[static_cast<std::size_t>(i)]);
+
+    if (m == 1) {
+        const float* a = angle[0];
+        for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
+            const bool strictlyBest = a[i] < a[(i + 1) % 3] && a[i] < a[(i + 2) % 3];
+            if (strictlyBest && a[i] < kNoDirectionAngle && animal.leds[static_cast<std::size_t>(i)].selected)
+                AssignCandidateToLed(animal, i, order[0]);
+        }
+        return;
+    }
+    int best = -1;
+    double bestTotal = kTotalCeiling;
+    for (int p = 0; p < 6; ++p) {
+        double total = 0.0;
+        for (int k = 0; k < m; ++k) total += angle[k][kPairings[p][k]];
+        assignmentTotals[static_cast<std::size_t>(p)] = total;
+        if (total < bestTotal) {
+            bestTotal = total;
+            best = p;
+        }
+    }
+    if (best < 0) return;
+    for (int k = 0; k < m; ++k) {
+        const int led = kPairings[best][k];
+        if (animal.leds[static_cast<std::size_t>(led)].selected) AssignCandidateToLed(animal, led, order[static_cast<std::size_t>(k)]);
+    }
+}
+
+void HZN_TrackingFunctionLED::AssignCandidateToLed(HZN_OneRat& animal, int ledIndex, int candidate) {
+    if (ledIndex < 0 || ledIndex >= HZN_OneRat::kLedCount || candidate < 0 ||
+        candidate >= static_cast<int>(candidates_.size()))
+        return;
+    HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
+    const LedCandidate& c = candidates_[static_cast<std::size_t>(candidate)];
+    led.measuredColor = {c.colorLength, c.unitColor[0], c.unitColor[1], c.unitColor[2]};
+    led.contourList = c.contourSet;
+    led.contourIndex = c.contourIndex;
+    led.ellipseValid = c.ellipseValid;
+    led.ellipseComputed = c.ellipseValid;
+    led.ellipseMajor = c.ellipseMajor;
+    led.ellipseMinor = c.ellipseMinor;
+    led.ellipseAngle = c.ellipseAngle;
+    const double fullArea = c.half ? 4.0 * c.area : c.area;
+    bool move = true;
+    if (led.moveFilter && led.foundPrevious) {
+        const double dx = c.centreX - led.full.x;
+        const double dy = c.centreY - led.full.y;
+        move = std::sqrt(dx * dx + dy * dy) > MoveNoiseThreshold(fullArea);
+    }
+    if (move) {
+        led.full.x = c.centreX;
+        led.full.y = c.centreY;
+        led.half.x = c.centreX * 0.5f;
+        led.half.y = c.centreY * 0.5f;
+        led.full.pos = PackedPoint::FromFloat(led.full.x, led.full.y);
+        led.half.pos = PackedPoint::FromFloat(led.half.x, led.half.y);
+    }
+    if (!c.half) {
+        led.full.extent = c.size;
+        led.full.area = static_cast<int>(c.area);
+        led.half.extent = c.size / 2;
+        led.half.area = static_cast<int>(c.area * 0.25);
+        led.contourOffsetX = c.originX;
+        led.contourOffsetY = c.originY;
+    } else {
+        led.half.extent = c.size;
+        led.half.area = static_cast<int>(c.area);
+        led.full.extent = 2 * c.size;
+        led.full.area = static_cast<int>(4.0 * c.area);
+        led.contourOffsetX = led.contourOffsetY = 0;
+        if (!c.ellipseValid && overlay_ != nullptr) overlay_->ScaleContourToFull(led, c.originX, c.originY);
+    }
+    led.found = true;
+}
+
+void HZN_TrackingFunctionLED::MoveLedZones(HZN_OneRat& animal, int ledIndex, ArenaView* arena) {
+    if (arena == nullptr) return;
+    const HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
+    cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
+    arena->FollowObject(FollowedKind::Led, ledIndex, led.full.x, led.full.y, target, led.full.pos.x, led.full.pos.y);
+}
+
+void HZN_TrackingFunctionLED::WidenLostLedWindow(HZN_OneRat& animal, int ledIndex, int side, const ArenaView* arena) {
+    HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
+    WidenLostWindow(led, side, led.largestDistance, MotionRules{singleAnimal, false}, arena);
+}
+
+void HZN_TrackingFunctionLED::CopyLedPosition(HZN_OneRat& animal, int ledIndex, int from) {
+    CopyPosition(animal.leds[static_cast<std::size_t>(ledIndex)], animal.leds[static_cast<std::size_t>(from)]);
+}
+
+void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaView* arena) {
+    HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
+    if (overlay_ != nullptr) overlay_->Vis().trailLength = frameTrailLength_;
+    led.UpdateSpeed();
+    if (led.found) {
+        if (overlay_ != nullptr) {
+            overlay_->AddTrailPoint(led, led.full.pos, arena);
+            MoveLedZones(animal, ledIndex, arena);
+            overlay_->DrawObjectTrackFrom(led, led.full.prevPos, led.foundPrevious, arena, false);
+        } else {
+            MoveLedZones(animal, ledIndex, arena);
+        }
+        // The distances are kept in every mode: the window of a lost LED
+        // spreads by them while Single Animal is off.
+        for (int j = 0; j < HZN_OneRat::kLedCount; ++j) {
+            const HZN_LED& o = animal.leds[static_cast<std::size_t>(j)];
+            if (j == ledIndex || !o.selected || !o.found) continue;
+            const float d = std::hypot(led.full.x - o.full.x, led.full.y - o.full.y);
+            led.distances[static_cast<std::size_t>(j)] = d;
+            led.largestDistance = std::max(led.largestDistance, d);
+        }
+        FollowFound(led, arena);
+    } else {
+        if (overlay_ != nullptr) {
+            overlay_->AddTrailPoint(led, PackedPoint::Lost(), arena);
+            overlay_->DrawTrackingWindow(led);
+        }
+        const HZN_LED* companion = nullptr;
+        for (int j = 0; j < HZN_OneRat::kLedCount; ++j) {
+            const HZN_LED& o = animal.leds[static_cast<std::size_t>(j)];
+            if (j != ledIndex && o.selected && o.found) {
+                companion = &o;
+                break;
+            }
+        }
+        FollowLost(led, companion, led.largestDistance, MotionRules{singleAnimal, false}, arena);
+    }
+    MirrorWorkingBlock(led, arena);
+    if (overlay_ != nullptr) frameTrailLength_ = overlay_->Vis().trailLength;
+}
+
+void HZN_TrackingFunctionLED::UpdateLeds(HZN_OneRat& animal, ArenaView* arena) {
+    const int start = frameTrailLength_;
+    int after = start;
+    for (int k = 0; k < selectedCount; ++k) {
+        const int i = ledIndices[static_cast<std::size_t>(k)];
+        if (i < 0) continue;
+        frameTrailLength_ = start;
+        UpdateLed(animal, i, arena);
+        after = frameTrailLength_;
+    }
+    frameTrailLength_ = after;
+    if (overlay_ != nullptr) overlay_->Vis().trailLength = after;
+}
+
+void HZN_TrackingFunctionLED::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena) {
+    HZN_AvCG& av = animal.averagedCentre;
+    float sx = 0.0f, sy = 0.0f;
+    int n = 0;
+    for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
+        const HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
+        if (l.selected && l.found && av.ledUsed[static_cast<std::size_t>(i)]) {
+            sx += l.full.x;
+            sy += l.full.y;
+            ++n;
+        }
+    }
+    bool taken = false;
+    if (selectedCount > 0 && n > 0) {
+        const float mx = sx / static_cast<float>(n), my = sy / static_cast<float>(n);
+        // A mean outside the arena is no position of the animal.
+        taken = arena == nullptr || !arena->HasShapes() ||
+                arena->ContainsPoint(static_cast<int>(mx), static_cast<int>(my));
+        av.full.x = taken ? mx : -1.0f;
+        av.full.y = taken ? my : -1.0f;
+    } else {
+        av.full.x = av.full.y = -1.0f;
+    }
+    av.found = taken;
+    av.full.pos = PackedPoint::FromFloat(av.full.x, av.full.y);
+    av.UpdateSpeed();
+    if (av.found && Drawing() && av.show) overlay_->DrawCenterMark(av);
+    av.full.prevX = av.full.x;
+    av.full.prevY = av.full.y;
+    av.full.prevPos = av.full.pos;
+    av.foundPrevious = taken;
+}
+
+void HZN_TrackingFunctionLED::HalfContoursToFrame() {
+    for (int set = 0; set < HZN_OneRat::kLedCount; ++set) {
+        const cv::Point o = halfOrigin_[static_cast<std::size_t>(set)];
+        if (!setsUsed_[static_cast<std::size_t>(set)] || o.x < 0) continue;
+        for (auto& contour : overlay_->contourSets[static_cast<std::size_t>(set)].contours)
+            for (cv::Point& p : contour) p = {(p.x + o.x) * 2, (p.y + o.y) * 2};
+    }
+}
+
+void HZN_TrackingFunctionLED::DrawLedContours(HZN_OneRat& animal) {
+    overlay_->ClearContourLayer();
+    for (const HZN_LED& l : animal.leds)
+        if (l.selected) overlay_->FillAllContours(l);
+    for (const HZN_LED& l : animal.leds)
+        if (l.selected && l.found) overlay_->DrawObjectContour(l);
+}
+
+void HZN_TrackingFunctionLED::DrawLedConnections(const HZN_OneRat& animal) {
+    DrawConnections(
+        overlay_->ContourLayer(), connections_, HZN_OneRat::kLedCount, overlay_->Vis().connectionLineWidth,
+        [&](int i) {
+            const HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
+            return l.selected && l.found;
+        },
+        [&](int i) {
+            const HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
+            return cv::Point(l.full.pos.x, l.full.pos.y);
+        });
+}
+
+void HZN_TrackingFunctionLED::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
+    if (overlay_ == nullptr || !overlay_->IsAllocated()) return;
+    UpdateSelection(animal);
+    const int n = selectedCount;
+    if (n == 0) return;
+    for (const HZN_LED& l : animal.leds)
+        if (l.selected && l.colorVector[0] < 0.0f) {
+            // A colour changed without the vectors being rebuilt.
+            UpdateColorVectors(animal);
+            break;
+        }
+    frameTrailLength_ = overlay_->Vis().trailLength;
+    candidates_.clear();
+    setsUsed_.fill(false);
+    halfOrigin_.fill(cv::Point(-1, -1));
+    std::array<int, 3> sel{};
+    for (int k = 0; k < n; ++k) sel[static_cast<std::size_t>(k)] = ledIndices[static_cast<std::size_t>(k)];
+    auto ledAt = [&](int k) -> HZN_LED& { return animal.leds[static_cast<std::size_t>(sel[static_cast<std::size_t>(k)])]; };
+
+    bool shared = n >= 2;
+    for (int k = 1; k < n && shared; ++k) shared = SameWindow(ledAt(0).Working(), ledAt(k).Working());
+
+    if (n == 1) {
+        HZN_LED& l = ledAt(0);
+        ChooseResolution(l);
+        const cv::Rect r = PrepareWindow(l, *Images(l.halfResolution));
+        l.contourList = sel[0];
+        Detect(animal, sel[0], sel[0], r, 3);
+        AssignCandidates(animal);
+    } else if (shared) {
+        HZN_LED& first = ledAt(0);
+        ChooseResolution(first);
+        for (int k = 0; k < n; ++k) {
+            ledAt(k).found = false;
+            ledAt(k).halfResolution = first.halfResolution;
+            ledAt(k).contourList = 0;
+        }
+        const cv::Rect r = PrepareWindow(first, *Images(first.halfResolution));
+        Detect(animal, sel[0], 0, r, n == 2 ? 2 : 3);
+        if (n == 2)
+            AssignCandidatesTwo(animal);
+        else
+            AssignCandidates(animal);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            HZN_LED& l = ledAt(k);
+            ChooseResolution(l);
+            const cv::Rect r = PrepareWindow(l, *Images(l.halfResolution));
+            l.contourList = sel[static_cast<std::size_t>(k)];
+            Detect(animal, sel[static_cast<std::size_t>(k)], sel[static_cast<std::size_t>(k)], r, 3);
+        }
+        AssignCandidates(animal);
+    }
+
+    const bool drawing = Drawing();
+    if (drawing && overlay_->Vis().fillAllContours) HalfContoursToFrame();
+    if (drawing) {
+        DrawLedContours(animal);
+        overlay_->ClipContourLayerToArena(arena);
+    }
+    UpdateLeds(animal, arena);
+    UpdateAveragedCentre(animal, arena);
+    if (drawing && overlay_->Vis().connectionFlag) DrawLedConnections(animal);
+    for (int set = 0; set < TrackOverlay::kContourSets; ++set)
+        if (setsUsed_[static_cast<std::size_t>(set)]) overlay_->ClearContourSet(set);
+}
+
+void HZN_TrackingFunctionLED::ReplayFrame(HZN_OneRat& animal, ArenaView* arena) {
+    if (overlay_ == nullptr) return;
+    UpdateSelection(animal);
+    overlay_->ClearContourLayer();
+    const int start = overlay_->Vis().trailLength;
+    int after = start;
+    for (int k = 0; k < selectedCount; ++k) {
+        const int i = ledIndices[static_cast<std::size_t>(k)];
+        HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
+        overlay_->Vis().trailLength = start;
+        l.UpdateSpeed();
+        if (l.found && arena != nullptr && arena->HasShapes() &&
+            !arena->ContainsPoint(static_cast<int>(l.full.x), static_cast<int>(l.full.y)))
+            l.found = false;
+        if (!l.found) {
+            overlay_->AddTrailPoint(l, PackedPoint::Lost(), arena);
+        } else {
+            overlay_->AddTrailPoint(l, l.full.pos, arena);
+            MoveLedZones(animal, i, arena);
+            overlay_->DrawObjectTrackFrom(l, l.full.prevPos, l.foundPrevious, arena, true);
+        }
+        l.foundPrevious = l.found;
+        l.full.prevX = l.full.x;
+        l.full.prevY = l.full.y;
+        l.full.prevPos = l.full.pos;
+        after = overlay_->Vis().trailLength;
+    }
+    UpdateAveragedCentre(animal, arena);
+    if (Drawing() && overlay_->Vis().connectionFlag) DrawLedConnections(animal);
+    overlay_->Vis().trailLength = after;
+}
+
+} // namespace brennot

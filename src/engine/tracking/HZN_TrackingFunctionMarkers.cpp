@@ -1,0 +1,471 @@
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/tracking/ColourBlobSearch.h"
+#include "engine/tracking/ParallelImageOps.h"
+
+namespace brennot {
+
+using namespace colour_search;
+
+namespace {
+
+bool Unknown(float x, float y) { return x <= kUnknownValue && y <= kUnknownValue; }
+
+} // namespace
+
+void HZN_TrackingFunctionMarkers::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections) {
+    overlay_ = overlay;
+    connections_ = connections;
+    selectedCount = 0;
+    if (overlay_ != nullptr) overlay_->ClearContourSets();
+}
+
+void HZN_TrackingFunctionMarkers::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame) {
+    frame_ = frame;
+    halfFrame_ = halfFrame;
+}
+
+int HZN_TrackingFunctionMarkers::CountSelectedMarkers(const HZN_OneRat& animal) {
+    selectedCount = static_cast<int>(
+        std::count_if(animal.markers.begin(), animal.markers.end(), [](const HZN_Marker& m) { return m.selected; }));
+    return selectedCount;
+}
+
+void HZN_TrackingFunctionMarkers::ResetToDefaults(const HZN_OneRat& animal) {
+    if (overlay_ != nullptr) overlay_->ClearContourSets();
+    CountSelectedMarkers(animal);
+    filterDetails = 0;
+    defaultColors = false;
+    singleAnimal = true;
+    selectedCount = 0;
+}
+
+bool HZN_TrackingFunctionMarkers::HasCurrentTable(const HZN_Marker& m) {
+    return m.colorTable && m.colorTable->size() == kMarkerColorTableSize &&
+           m.tableColor == std::array<std::uint8_t, 3>{m.targetR, m.targetG, m.targetB};
+}
+
+bool HZN_TrackingFunctionMarkers::InstallColorTable(HZN_Marker& m, MarkerColorTablePtr table,
+                                                    std::array<std::uint8_t, 3> color) {
+    if (!table || table->size() != kMarkerColorTableSize) return false;
+    if (color != std::array<std::uint8_t, 3>{m.targetR, m.targetG, m.targetB}) return false;
+    m.colorTable = std::move(table);
+    m.tableColor = color;
+    return true;
+}
+
+void HZN_TrackingFunctionMarkers::UpdateColorTable(HZN_OneRat& animal, int marker) {
+    if (marker < 0 || marker >= HZN_OneRat::kMarkerCount) return;
+    HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
+    if (!m.selected) return;
+    const std::array<std::uint8_t, 3> c{m.targetR, m.targetG, m.targetB};
+    InstallColorTable(m, BuildMarkerColorTable(c[0], c[1], c[2]), c);
+}
+
+bool HZN_TrackingFunctionMarkers::ColorsOverlap(const HZN_OneRat& animal, int i, int j) {
+    if (i < 0 || j < 0 || i >= HZN_OneRat::kMarkerCount || j >= HZN_OneRat::kMarkerCount) return false;
+    const HZN_Marker& a = animal.markers[static_cast<std::size_t>(i)];
+    const HZN_Marker& b = animal.markers[static_cast<std::size_t>(j)];
+    int dh = std::abs(static_cast<int>(a.hue) - static_cast<int>(b.hue)) % 360;
+    if (dh > 180) dh = 360 - dh;
+    const int ds = std::abs(static_cast<int>(a.saturation) - static_cast<int>(b.saturation));
+    const int dv = std::abs(static_cast<int>(a.value) - static_cast<int>(b.value));
+    return dh < a.hueTolerance + b.hueTolerance && ds < a.saturationTolerance + b.saturationTolerance &&
+           dv < a.valueTolerance + b.valueTolerance;
+}
+
+bool HZN_TrackingFunctionMarkers::NeedsHalfResolution(const HZN_OneRat& animal) const {
+    if (overlay_ == nullptr) return false;
+    const HZN_TrackImages& t = overlay_->trackImages;
+    for (const HZN_Marker& m : animal.markers)
+        if (m.selected && m.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight()))
+            return true;
+    return false;
+}
+
+bool HZN_TrackingFunctionMarkers::IsAnyMarkerTooLarge(const HZN_OneRat& animal) const {
+    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4 : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
+    for (const HZN_Marker& m : animal.markers)
+        if (m.selected && m.found && m.full.area > quarter) return true;
+    return false;
+}
+
+bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, float x, float y) const {
+    for (const HZN_Marker& m : animal.markers) {
+        if (!m.selected || !m.found) continue;
+        const float reach = std::max(3.0f, 0.5f * static_cast<float>(m.full.extent));
+        if (std::fabs(x - m.full.x) <= reach && std::fabs(y - m.full.y) <= reach) return true;
+    }
+    return false;
+}
+
+void HZN_TrackingFunctionMarkers::ChooseResolution(HZN_Marker& m) const {
+    const HZN_TrackImages& t = overlay_->trackImages;
+    m.halfResolution = m.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
+    if (m.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) m.halfResolution = false;
+}
+
+void HZN_TrackingFunctionMarkers::ClassifyByTable(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r) {
+    const std::uint8_t* table = m.colorTable->data();
+    const int ch = images.Channels();
+    const int dark = darkLimit;
+    const std::uint8_t black = table[0];
+    ParallelImageOps::RunStripsSized(r.height, static_cast<long long>(r.width) * r.height * ch, [&](int first, int rows) {
+        for (int y = r.y + first; y < r.y + first + rows; ++y) {
+            const std::uint8_t* p = images.colorFrame.ptr(y) + static_cast<std::size_t>(ch) * r.x;
+            std::uint8_t* out = images.grey.ptr(y) + r.x;
+            for (int x = 0; x < r.width; ++x, p += ch) {
+                const int b = p[0], g = p[1], red = p[2];
+                out[x] = b + g + red < dark ? black : table[static_cast<std::size_t>(b) + 256u * g + 65536u * red];
+            }
+        }
+        return 0;
+    });
+}
+
+void HZN_TrackingFunctionMarkers::ClassifyByHsv(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r) {
+    cv::Mat& hsv = images.difference;
+    const int ch = images.Channels();
+    if (hsv.empty() || hsv.channels() != 4 || ch != 4) return;
+    ParallelImageOps::ColorToHsv(images.colorFrame.ptr(r.y) + 4 * r.x, images.ColourStep(), hsv.ptr(r.y) + 4 * r.x,
+                                 static_cast<int>(hsv.step), r.width, r.height);
+    const int hl = m.hueLow, hh = m.hueHigh;
+    const int sl = m.saturationLow, sh = m.saturationHigh, vl = m.valueLow, vh = m.valueHigh;
+    const bool wraps = hh < hl;
+    ParallelImageOps::RunStripsSized(r.height, static_cast<long long>(r.width) * r.height * 4, [&](int first, int rows) {
+        for (int y = r.y + first; y < r.y + first + rows; ++y) {
+            const std::uint8_t* p = hsv.ptr(y) + 4 * r.x;
+            std::uint8_t* out = images.work2.ptr(y) + r.x;
+            for (int x = 0; x < r.width; ++x, p += 4) {
+                const int h = p[0], s = p[1], v = p[2];
+                const bool hueOk = wraps ? (h >= hl || h <= hh) : (h >= hl && h <= hh);
+                out[x] = hueOk && s >= sl && s <= sh && v >= vl && v <= vh ? 255 : 0;
+            }
+        }
+        return 0;
+    });
+}
+
+cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImages& images) {
+    const cv::Rect r = WindowRect(m.Working(), images);
+    if (r.empty() || images.colorFrame.empty()) return {};
+    const int gstep = images.GreyStep();
+    const int off = r.x + r.y * gstep;
+    for (cv::Mat* p : {&images.grey, &images.single, &images.work2, &images.result, &images.work5})
+        ParallelImageOps::Set(0, p->data + off, gstep, r.width, r.height);
+    std::uint8_t* level = images.work2.data + off;
+    if (extendedMode) {
+        ClassifyByHsv(m, images, r);
+    } else {
+        if (!HasCurrentTable(m)) {
+            // Selected after a reset, or its colour changed without a rebuild.
+            const std::array<std::uint8_t, 3> c{m.targetR, m.targetG, m.targetB};
+            InstallColorTable(m, BuildMarkerColorTable(c[0], c[1], c[2]), c);
+            if (!HasCurrentTable(m)) return {};
+        }
+        ClassifyByTable(m, images, r);
+        ParallelImageOps::Threshold(images.grey.data + off, gstep, level, gstep, r.width, r.height,
+                                    static_cast<std::uint8_t>(std::clamp(m.threshold, 0, 255)), 0,
+                                    ThresholdCompare::Less);
+    }
+    if (filterDetails > 0) OpenInWindow(images.work2, r, filterDetails);
+    if (overlay_->Vis().maskActive && !images.arenaMask.empty())
+        ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
+    ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
+    return r;
+}
+
+void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const cv::Rect& r) {
+    HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
+    m.found = false;
+    const bool half = m.halfResolution;
+    HZN_TrackImages& images = *Images(half);
+    const TrackingBlock& w = m.Working();
+    contours_.clear();
+    if (!r.empty()) cv::findContours(images.result(r), contours_, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(marker)];
+    cs.contours = contours_;
+    cs.hierarchy.clear();
+    cs.offset = half ? cv::Point(0, 0) : r.tl();
+    m.contourList = marker;
+    m.contourIndex = -1;
+
+    int chosen = -1;
+    int largest = 0;
+    for (std::size_t i = 0; i < contours_.size(); ++i) {
+        // Areas count as whole pixels, for the limits and for the ranking.
+        const int whole = static_cast<int>(cv::contourArea(contours_[i]));
+        if (!(whole > w.minSize && whole < w.maxSize)) continue;
+        if (chosen < 0 || whole > largest) {
+            chosen = static_cast<int>(i);
+            largest = whole;
+        }
+    }
+    if (chosen < 0) return;
+    const std::vector<cv::Point>& c = cs.contours[static_cast<std::size_t>(chosen)];
+    const cv::Moments mo = cv::moments(c);
+    if (!(mo.m00 > 0.0)) return;
+    const cv::Rect br = cv::boundingRect(c);
+    const int size = std::max(br.width, br.height);
+    const double limit = frame_ != nullptr ? frame_->largeObjectLimit : images.PixelCount();
+    const double compared = half ? 4.0 * mo.m00 : mo.m00;
+    float centre[2] = {static_cast<float>(mo.m10 / mo.m00 + r.x), static_cast<float>(mo.m01 / mo.m00 + r.y)};
+    if (!extendedMode && !(compared > limit)) {
+        float weighted[2] = {0.0f, 0.0f};
+        overlay_->ContourCentroid(images, images.grey, r, marker, chosen, br.x, br.y, br.width, br.height, m.threshold,
+                                  weighted);
+        if (weighted[0] != 0.0f && weighted[1] != 0.0f) {
+            centre[0] = weighted[0];
+            centre[1] = weighted[1];
+        }
+    }
+    if (half) {
+        centre[0] *= 2.0f;
+        centre[1] *= 2.0f;
+    }
+    m.ellipseValid = m.ellipseComputed = false;
+    const HZN_VisualizStruct& v = overlay_->Vis();
+    if (Drawing() && (v.showContour || v.fillContour) && compared >= limit) {
+        images.single(r).setTo(0);
+        cv::drawContours(images.single, cs.contours, chosen, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
+                         INT_MAX, r.tl());
+        m.Working().winX = r.x;
+        m.Working().winY = r.y;
+        overlay_->FitEllipse(images.single, m, c);
+    }
+    const double fullArea = half ? 4.0 * mo.m00 : mo.m00;
+    bool move = true;
+    if (m.moveFilter && m.foundPrevious) {
+        const double dx = centre[0] - m.full.x, dy = centre[1] - m.full.y;
+        move = std::sqrt(dx * dx + dy * dy) > MoveNoiseThreshold(fullArea);
+    }
+    if (move) {
+        m.full.x = centre[0];
+        m.full.y = centre[1];
+        m.half.x = centre[0] * 0.5f;
+        m.half.y = centre[1] * 0.5f;
+        m.full.pos = PackedPoint::FromFloat(m.full.x, m.full.y);
+        m.half.pos = PackedPoint::FromFloat(m.half.x, m.half.y);
+    }
+    m.found = true;
+    m.contourIndex = chosen;
+    if (half) {
+        m.half.extent = size;
+        m.full.extent = 2 * size;
+        m.half.area = static_cast<int>(mo.m00);
+        m.full.area = static_cast<int>(4.0 * mo.m00);
+        m.contourOffsetX = m.contourOffsetY = 0;
+        if (!m.ellipseValid) overlay_->ScaleContourToFull(m, r.x, r.y);
+        if (Drawing() && v.fillAllContours)
+            for (auto& contour : cs.contours)
+                for (cv::Point& p : contour) p = {(p.x + r.x) * 2, (p.y + r.y) * 2};
+    } else {
+        m.full.extent = size;
+        m.half.extent = size / 2;
+        m.full.area = static_cast<int>(mo.m00);
+        m.half.area = static_cast<int>(mo.m00 * 0.25);
+        m.contourOffsetX = r.x;
+        m.contourOffsetY = r.y;
+    }
+}
+
+bool HZN_TrackingFunctionMarkers::PassesJumpCheck(HZN_Marker& m) const {
+    TrackingBlock& f = m.full;
+    // pair: the last accepted position; pair2: the marker's velocity (px/s).
+    if (!(std::fabs(f.x - f.prevX) > 1e-5f || std::fabs(f.y - f.prevY) > 1e-5f)) return true;
+    if (Unknown(f.pairX, f.pairY) || Unknown(f.pair2X, f.pair2Y)) return true;
+    const double dt = m.foundPrevious ? m.framePeriod
+                                      : (m.framesLost > 0 ? m.framesLost * m.framePeriod : m.framePeriod);
+    const double d = std::hypot(f.x - f.pairX, f.y - f.pairY);
+    const double px = f.pairX + f.pair2X * dt, py = f.pairY + f.pair2Y * dt;
+    return !(d >= 1e-5 && std::hypot(f.x - px, f.y - py) > 3.0 * d);
+}
+
+void HZN_TrackingFunctionMarkers::MoveZones(HZN_OneRat& animal, int marker, ArenaView* arena) {
+    if (arena == nullptr) return;
+    const HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
+    cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
+    arena->FollowObject(FollowedKind::Marker, marker, m.full.x, m.full.y, target, m.full.pos.x, m.full.pos.y);
+}
+
+void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, ArenaView* arena) {
+    HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
+    TrackingBlock& f = m.full;
+    const MotionRules rules{singleAnimal, true};
+    if (m.found) {
+        const double dt = m.foundPrevious ? m.framePeriod
+                                          : (m.framesLost > 0 ? m.framesLost * m.framePeriod : m.framePeriod);
+        if (PassesJumpCheck(m)) {
+            // The velocity of the accepted motion, for the next check.
+            if (!Unknown(f.pairX, f.pairY) && dt > 0.0) {
+                f.pair2X = static_cast<float>((f.x - f.pairX) / dt);
+                f.pair2Y = static_cast<float>((f.y - f.pairY) / dt);
+            } else {
+                f.pair2X = f.pair2Y = 0.0f;
+            }
+            f.pairX = f.x;
+            f.pairY = f.y;
+        } else {
+            // Not where the marker was heading: not this marker. The motion
+            // is known no longer, so a marker that really moved is taken
+            // again at the next frame.
+            m.found = false;
+            f.pair2X = f.pair2Y = 0.0f;
+        }
+    }
+    m.UpdateSpeed();
+    if (m.found) {
+        if (overlay_ != nullptr) overlay_->AddTrailPoint(m, f.pos, arena);
+        MoveZones(animal, marker, arena);
+        if (overlay_ != nullptr) overlay_->DrawObjectTrackFrom(m, f.prevPos, m.foundPrevious, arena, false);
+        for (int j = 0; j < HZN_OneRat::kMarkerCount; ++j) {
+            const HZN_Marker& o = animal.markers[static_cast<std::size_t>(j)];
+            if (j == marker || !o.selected || !o.found) continue;
+            const float d = std::hypot(f.x - o.full.x, f.y - o.full.y);
+            m.distances[static_cast<std::size_t>(j)] = d;
+            m.largestDistance = std::max(m.largestDistance, d);
+        }
+        FollowFound(m, arena);
+    } else {
+        if (overlay_ != nullptr) {
+            overlay_->AddTrailPoint(m, PackedPoint::Lost(), arena);
+            overlay_->DrawTrackingWindow(m);
+        }
+        const HZN_Marker* companion = nullptr;
+        for (int j = 0; j < HZN_OneRat::kMarkerCount; ++j) {
+            const HZN_Marker& o = animal.markers[static_cast<std::size_t>(j)];
+            if (j != marker && o.selected && o.found) {
+                companion = &o;
+                break;
+            }
+        }
+        FollowLost(m, companion, m.largestDistance, rules, arena);
+    }
+    MirrorWorkingBlock(m, arena);
+}
+
+void HZN_TrackingFunctionMarkers::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena) {
+    HZN_AvCG& av = animal.averagedCentre;
+    float sx = 0.0f, sy = 0.0f;
+    int n = 0;
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        const HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
+        if (m.selected && m.found && av.markerUsed[static_cast<std::size_t>(i)]) {
+            sx += m.full.x;
+            sy += m.full.y;
+            ++n;
+        }
+    }
+    bool taken = false;
+    if (selectedCount > 0 && n > 0) {
+        const float mx = sx / static_cast<float>(n), my = sy / static_cast<float>(n);
+        taken = arena == nullptr || !arena->HasShapes() ||
+                arena->ContainsPoint(static_cast<int>(mx), static_cast<int>(my));
+        av.full.x = taken ? mx : -1.0f;
+        av.full.y = taken ? my : -1.0f;
+    } else {
+        av.full.x = av.full.y = -1.0f;
+    }
+    av.found = taken;
+    av.full.pos = PackedPoint::FromFloat(av.full.x, av.full.y);
+    av.UpdateSpeed();
+    if (av.found && Drawing() && av.show) overlay_->DrawCenterMark(av);
+    av.full.prevX = av.full.x;
+    av.full.prevY = av.full.y;
+    av.full.prevPos = av.full.pos;
+    av.foundPrevious = taken;
+}
+
+void HZN_TrackingFunctionMarkers::DrawMarkerConnections(const HZN_OneRat& animal) {
+    DrawConnections(
+        overlay_->ContourLayer(), connections_, HZN_OneRat::kMarkerCount, overlay_->Vis().connectionLineWidth,
+        [&](int i) {
+            const HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
+            return m.selected && m.found;
+        },
+        [&](int i) {
+            const HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
+            return cv::Point(m.full.pos.x, m.full.pos.y);
+        });
+}
+
+void HZN_TrackingFunctionMarkers::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
+    if (overlay_ == nullptr || !overlay_->IsAllocated()) return;
+    CountSelectedMarkers(animal);
+    if (selectedCount == 0) return;
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
+        if (!m.selected) continue;
+        ChooseResolution(m);
+        const cv::Rect r = PrepareWindow(m, *Images(m.halfResolution));
+        Detect(animal, i, r);
+    }
+    const bool drawing = Drawing();
+    if (drawing) {
+        overlay_->ClearContourLayer();
+        for (const HZN_Marker& m : animal.markers)
+            if (m.selected) overlay_->FillAllContours(m);
+        for (const HZN_Marker& m : animal.markers)
+            if (m.selected && m.found) overlay_->DrawObjectContour(m);
+        if (!overlay_->fileOverlay.empty()) {
+            for (const HZN_Marker& m : animal.markers)
+                if (m.selected) overlay_->FillAllMarkerContours(m);
+            for (const HZN_Marker& m : animal.markers)
+                if (m.selected && m.found) overlay_->DrawMarkerContour(m);
+        }
+        overlay_->ClipContourLayerToArena(arena);
+    }
+    const int start = overlay_->Vis().trailLength;
+    int after = start;
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        if (!animal.markers[static_cast<std::size_t>(i)].selected) continue;
+        overlay_->Vis().trailLength = start;
+        UpdateMarker(animal, i, arena);
+        after = overlay_->Vis().trailLength;
+    }
+    overlay_->Vis().trailLength = after;
+    UpdateAveragedCentre(animal, arena);
+    if (drawing && overlay_->Vis().connectionFlag) DrawMarkerConnections(animal);
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i)
+        if (!overlay_->contourSets[static_cast<std::size_t>(i)].contours.empty()) overlay_->ClearContourSet(i);
+}
+
+void HZN_TrackingFunctionMarkers::ReplayFrame(HZN_OneRat& animal, ArenaView* arena) {
+    if (overlay_ == nullptr) return;
+    CountSelectedMarkers(animal);
+    overlay_->ClearContourLayer();
+    const int start = overlay_->Vis().trailLength;
+    int after = start;
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
+        if (!m.selected) continue;
+        overlay_->Vis().trailLength = start;
+        m.UpdateSpeed();
+        if (m.found && arena != nullptr && arena->HasShapes() &&
+            !arena->ContainsPoint(static_cast<int>(m.full.x), static_cast<int>(m.full.y)))
+            m.found = false;
+        if (!m.found) {
+            overlay_->AddTrailPoint(m, PackedPoint::Lost(), arena);
+        } else {
+            overlay_->AddTrailPoint(m, m.full.pos, arena);
+            MoveZones(animal, i, arena);
+            overlay_->DrawObjectTrackFrom(m, m.full.prevPos, m.foundPrevious, arena, true);
+        }
+        m.foundPrevious = m.found;
+        m.full.prevX = m.full.x;
+        m.full.prevY = m.full.y;
+        m.full.prevPos = m.full.pos;
+        after = overlay_->Vis().trailLength;
+    }
+    UpdateAveragedCentre(animal, arena);
+    if (Drawing() && overlay_->Vis().connectionFlag) DrawMarkerConnections(animal);
+    overlay_->Vis().trailLength = after;
+}
+
+} // namespace brennot
