@@ -1,0 +1,33 @@
+#pragma once
+// What the settings readers and writers work on: the program's sources with
+// their engines, and the settings records that no engine keeps yet.
+//
+// Threading: user-interface thread only. Per-source values are read and set
+// under the source's engine lock, one section at a time.
+
+#include "settings/SettingsRecords.h"
+
+namespace brennot {
+class ChannelEngine;
+class SourceChannel;
+class SourceChannels;
+}  // namespace brennot
+
+namespace brennot::settings {
+
+struct SettingsContext {
+    SourceChannels& sources;
+    ProgramRecords& records;
+
+    /// Sources in use (at most eight).
+    int SourceCount() const;
+    /// The source's slot and engine, or null when it is not in use.
+    SourceChannel* Slot(int index) const;
+    ChannelEngine* Engine(int index) const;
+    bool IsSourceInUse(int index) const { return Engine(index) != nullptr; }
+    bool IsTriggerBoxOpen() const;
+    /// Video configuration is live cameras.
+    bool IsCameraConfiguration() const;
+};
+
+}  // namespace brennot::settings

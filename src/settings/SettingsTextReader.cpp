@@ -1,0 +1,709 @@
+// The text settings reader: line and value readers, the head, the checks,
+// the section loop and the parsers of the common sections. The scene,
+// tracker, event and source parsers are in SettingsText*.cpp.
+
+#include "settings/SettingsTextReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "platform/CLocale.h"
+#include "settings/SettingsSections.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+using platform::sscanfC;
+
+void SettingsTextReader::Reset()
+{
+    in_ = nullptr;
+    sourcesRead_ = 0;
+    fileSourceCount_ = 0;
+    currentSource_ = 0;
+    ledCount_ = 3;
+    markerCount_ = 12;
+    arenaZoneCount_ = 0;
+    fibreLinesPending_ = 0;
+    storedWidth_ = 640;
+    storedHeight_ = 480;
+    checkOnly_ = false;
+    sectionId_ = 0;
+    cutInside_ = false;
+    damage_.clear();
+    notes_.clear();
+}
+
+void SettingsTextReader::Fail(const std::string& message)
+{
+    if (!damage_.empty()) return;
+    damage_ = message;
+    if (in_ && sectionId_ != 0) damage_ += formatC(" (section %d, line %d)", sectionId_, in_->lineNumber());
+}
+
+void SettingsTextReader::Note(const std::string& message)
+{
+    if (notes_.size() < 100) notes_.push_back(message);
+}
+
+// ---- value readers ---------------------------------------------------------
+
+bool SettingsTextReader::NextValueLine(std::string& line)
+{
+    if (!in_ || !damage_.empty()) {
+        line.clear();
+        return false;
+    }
+    if (in_->next(line)) return true;
+    if (in_->failed())
+        Fail(formatC("line %d is longer than %d characters", in_->lineNumber(),
+                     static_cast<int>(TextLineSource::kMaxLineLength)));
+    else
+        Fail("the file ends inside a section");
+    return false;
+}
+
+int SettingsTextReader::Int()
+{
+    std::string line;
+    if (!NextValueLine(line)) return 0;
+    int v = 0;
+    if (sscanfC(line.c_str(), "%d", &v) != 1) return 0;
+    return v;
+}
+
+float SettingsTextReader::Float()
+{
+    std::string line;
+    if (!NextValueLine(line)) return 0.0f;
+    float v = 0.0f;
+    if (sscanfC(line.c_str(), "%f", &v) != 1 || !std::isfinite(v)) return 0.0f;
+    return v;
+}
+
+double SettingsTextReader::Double()
+{
+    std::string line;
+    if (!NextValueLine(line)) return 0.0;
+    double v = 0.0;
+    if (sscanfC(line.c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return 0.0;
+    return v;
+}
+
+std::string SettingsTextReader::Word()
+{
+    std::string line;
+    if (!NextValueLine(line)) return {};
+    const std::size_t b = line.find_first_not_of(" \t\r\n\v\f");
+    if (b == std::string::npos) return {};
+    const std::size_t e = line.find_first_of(" \t\r\n\v\f", b);
+    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+std::string SettingsTextReader::Name()
+{
+    std::string line;
+    if (!NextValueLine(line)) return {};
+    const std::size_t cut = line.find_first_of("/\t");
+    return cut == std::string::npos ? line : line.substr(0, cut);
+}
+
+RgbValue SettingsTextReader::Colour()
+{
+    std::string line;
+    if (!NextValueLine(line)) return {};
+    int r = 0, g = 0, b = 0;
+    char s1 = 0, s2 = 0;
+    sscanfC(line.c_str(), "%d%c%d%c%d", &r, &s1, &g, &s2, &b);
+    return RgbValue{static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(g & 0xFF),
+                    static_cast<std::uint8_t>(b & 0xFF)};
+}
+
+void SettingsTextReader::Pair(int& a, int& b)
+{
+    a = b = 0;
+    std::string line;
+    if (!NextValueLine(line)) return;
+    char s = 0;
+    sscanfC(line.c_str(), "%d%c%d", &a, &s, &b);
+}
+
+void SettingsTextReader::Quad(int& a, int& b, int& c, int& d)
+{
+    a = b = c = d = 0;
+    std::string line;
+    if (!NextValueLine(line)) return;
+    char s1 = 0, s2 = 0, s3 = 0;
+    sscanfC(line.c_str(), "%d%c%d%c%d%c%d", &a, &s1, &b, &s2, &c, &s3, &d);
+}
+
+void SettingsTextReader::Skip(int lines)
+{
+    std::string line;
+    for (int i = 0; i < lines && NextValueLine(line); ++i) {
+    }
+}
+
+int SettingsTextReader::Count(const char* what, int limit)
+{
+    const int n = Int();
+    if (n < 0 || n > limit) {
+        Fail(formatC("the %s %d is out of range 0-%d", what, n, limit));
+        return 0;
+    }
+    return n;
+}
+
+ChannelEngine* SettingsTextReader::Target() const
+{
+    if (checkOnly_) return nullptr;
+    return ctx_.Engine(currentSource_);
+}
+
+SourceRecords* SettingsTextReader::TargetRecords() const
+{
+    if (!Target()) return nullptr;
+    return &ctx_.records.sources[currentSource_];
+}
+
+// ---- head and checks -------------------------------------------------------
+
+void SettingsTextReader::ApplyFrameRate(int source, int& rate)
+{
+    SourceChannel* slot = ctx_.Slot(source);
+    ChannelEngine* e = slot ? slot->Engine() : nullptr;
+    if (!e) return;
+    if (e->IsFileOpen()) e->SetFilePlayState(0);
+    if (rate <= 0) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
+        rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
+    e->SetFrameRate(rate);
+    slot->ApplyFrameRate(rate);
+    e->SetRecordingRate(rate);
+}
+
+void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, int& trackingType)
+{
+    in_ = &in;
+    sectionId_ = section::kCommon;
+    Skip(3);
+    fileSourceCount_ = Int();
+    sourcesRead_ = std::clamp(std::min(fileSourceCount_, ctx_.SourceCount()), 0, kMaxSources);
+    sourceCount = sourcesRead_;
+    int rate = Int();
+    const int speed = Int();
+    if (!checkOnly_) {
+        for (int s = 0; s < sourcesRead_; ++s) ApplyFrameRate(s, rate);
+        if (speed >= 0 && speed <= 5 && sourcesRead_ > 0) ctx_.sources.Context().playbackSpeed.store(speed);
+    }
+    const int type = Int();
+    trackingType = type >= 1 && type <= 4 ? type : 0;
+    Skip(1);
+    sectionId_ = 0;
+}
+
+int SettingsTextReader::ReadSourceCount(TextLineSource& in)
+{
+    in_ = &in;
+    Skip(3);
+    return Int();
+}
+
+int SettingsTextReader::ReadFrameRate(TextLineSource& in)
+{
+    in_ = &in;
+    Skip(4);
+    return Int();
+}
+
+int SettingsTextReader::ScanFrameSize(TextLineSource& in)
+{
+    in_ = &in;
+    const bool saved = checkOnly_;
+    std::string line;
+    while (damage_.empty() && in.next(line)) {
+        const int id = static_cast<std::uint16_t>(0);
+        short raw = 0;
+        char p[4];
+        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
+        (void)id;
+        const int sid = raw;
+        if (sid == section::kFrameSize) {
+            sectionId_ = sid;
+            storedWidth_ = Int();
+            storedHeight_ = Int();
+            sectionId_ = 0;
+            return 0;
+        }
+        if (sid == section::kRetiredWordInts) {
+            Skip(3);
+            continue;
+        }
+        if (sid == section::kCommonOld || sid == section::kExperimentCommon || sid == section::kSpeedWindow ||
+            sid == section::kRecFolder || sid == section::kConditionsOld || sid == section::kConditions ||
+            sid == section::kMpegQualityOld) {
+            checkOnly_ = true;
+            sectionId_ = sid;
+            if (sid == section::kMpegQualityOld)
+                Skip(1);
+            else
+                Dispatch(sid);
+            sectionId_ = 0;
+            checkOnly_ = saved;
+        }
+    }
+    if (in.failed()) Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
+                                  static_cast<int>(TextLineSource::kMaxLineLength)));
+    return 1;
+}
+
+int SettingsTextReader::CheckFrameSize(TextLineSource& in)
+{
+    if (ScanFrameSize(in) != 0) return 1;
+    ChannelEngine* e = ctx_.Engine(0);
+    if (!e) return 2;
+    return storedWidth_ == e->GetFrameWidth() && storedHeight_ == e->GetFrameHeight() ? 0 : 2;
+}
+
+int SettingsTextReader::CheckFrameSizeScaled(TextLineSource& in)
+{
+    if (ScanFrameSize(in) != 0) return 1;
+    ChannelEngine* e = ctx_.Engine(0);
+    if (!e) return 2;
+    const int w = e->GetFrameWidth(), h = e->GetFrameHeight();
+    if (storedWidth_ == w && storedHeight_ == h) return 0;
+    if (storedWidth_ == w / 2 && storedHeight_ == h / 2) return 0;
+    if (storedWidth_ == w * 2 && storedHeight_ == h * 2) return 0;
+    return 2;
+}
+
+int SettingsTextReader::CheckFrameSizeDefault(TextLineSource& in)
+{
+    if (ScanFrameSize(in) != 0) return 1;
+    return storedWidth_ == 640 && storedHeight_ == 480 ? 0 : 2;
+}
+
+int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingType)
+{
+    if (trackingType == 0) return 0;
+    if (trackingType < 0 || trackingType > 4) return 1;
+    in_ = &in;
+    const bool saved = checkOnly_;
+    checkOnly_ = true;
+    int result = 2;
+    std::string line;
+    ChannelEngine* e = ctx_.Engine(currentSource_);
+    while (damage_.empty() && in.next(line)) {
+        short raw = 0;
+        char p[4];
+        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
+        const int id = raw;
+        sectionId_ = id;
+        if (trackingType == 1 && (id == section::kBodyOldest || id == section::kBodyOld || id == section::kBody)) {
+            const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
+            Skip(values - 1);
+            const bool motion = Int() != 0;
+            result = e && motion == e->IsMotionMeasureOn() ? 0 : 1;
+            break;
+        }
+        if ((trackingType == 2 && id == section::kLedSingle) ||
+            (trackingType >= 3 && id == section::kMarkerSingle)) {
+            const bool leds = trackingType == 2;
+            const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+            result = 0;
+            for (int i = 0; i < n; ++i) {
+                const bool on = Flag();
+                if (e && result == 0 && on != (leds ? e->IsLedSelected(i) : e->IsMarkerSelected(i))) result = 1;
+            }
+            break;
+        }
+        Dispatch(id);
+        sectionId_ = 0;
+    }
+    sectionId_ = 0;
+    checkOnly_ = saved;
+    return result;
+}
+
+// ---- the section loop ------------------------------------------------------
+
+void SettingsTextReader::ReadSections(TextLineSource& in)
+{
+    in_ = &in;
+    std::string line;
+    while (damage_.empty()) {
+        if (!in.next(line)) {
+            if (in.failed())
+                Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
+                             static_cast<int>(TextLineSource::kMaxLineLength)));
+            break;
+        }
+        // The fibre lines of a photometry source follow its zones with no
+        // section line of their own.
+        if (fibreLinesPending_ > 0 && line.rfind("HZN_", 0) != 0) {
+            ReadFibreLines(line);
+            continue;
+        }
+        short raw = 0;
+        char p[4];
+        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
+        const int id = static_cast<std::uint16_t>(raw);
+        if (id == 0) continue;
+        sectionId_ = id;
+        if (!Dispatch(id)) Note(formatC("section %d is not known and was passed over", id));
+        sectionId_ = 0;
+    }
+}
+
+bool SettingsTextReader::Dispatch(int id)
+{
+    return ReadCommonSection(id) || ReadSceneSection(id) || ReadTrackerSection(id) || ReadEventSection(id) ||
+           ReadSourceSection(id);
+}
+
+bool SettingsTextReader::IsZoneIndexInAllSources(int zoneIndex) const
+{
+    for (int s = 0; s < currentSource_; ++s) {
+        ChannelEngine* e = ctx_.Engine(s);
+        if (!e || !e->GetArena() || e->GetArena()->ZoneCount() <= zoneIndex) return false;
+    }
+    return true;
+}
+
+double SettingsTextReader::CalibrationFactor(const ChannelEngine& e) const
+{
+    return e.IsUseCalibration() ? e.GetCalibUnitsPerPixel() : 1.0;
+}
+
+// ---- common sections -------------------------------------------------------
+
+bool SettingsTextReader::ReadCommonSection(int id)
+{
+    ProgramRecords& rec = ctx_.records;
+    const bool apply = !checkOnly_;
+    ChannelEngine* e = Target();
+    switch (id) {
+    case section::kCommonOld: {
+        Skip(2);
+        int q = Int();
+        if (q > 10) q /= 500000;
+        if (apply)
+            for (int s = 0; s < sourcesRead_; ++s)
+                if (ChannelEngine* t = ctx_.Engine(s)) t->SetMpeg4Quality(q);
+        return true;
+    }
+    case section::kCompression: {
+        const int q = Int();
+        if (apply)
+            for (int s = 0; s < sourcesRead_; ++s)
+                if (ChannelEngine* t = ctx_.Engine(s)) {
+                    std::lock_guard<ChannelEngine> lock(*t);
+                    t->SetMpeg4Quality(q);
+                }
+        return true;
+    }
+    case section::kCalib: {
+        const bool use = Flag();
+        const int units = Int();
+        const int type = Int();
+        const RgbValue c = Colour();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetCalibrated(false);
+            e->SetUseCalibration(use);
+            if (units == 0 || units == 1) e->SetCalibUnits(units);
+            if (type >= 0 && type <= 2) e->SetCalibType(type);
+            e->SetCalibBarColor(c.red, c.green, c.blue);
+        }
+        return true;
+    }
+    case section::kCalibOneBar: {
+        int a, b, c, d;
+        Quad(a, b, c, d);
+        const double units = Double();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetCalibBar(a, b, c, d);
+            e->SetCalibBarLength(units);
+            if (e->GetCalibType() == 0) {
+                for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
+                    if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
+                e->SetCalibrated(true);
+            }
+        }
+        return true;
+    }
+    case section::kCalibTwoBars: {
+        int h[4], v[4];
+        Quad(h[0], h[1], h[2], h[3]);
+        const double hu = Double();
+        Quad(v[0], v[1], v[2], v[3]);
+        const double vu = Double();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetCalibHorzBar(h[0], h[1], h[2], h[3]);
+            e->SetCalibHorzBarLength(hu);
+            e->SetCalibVertBar(v[0], v[1], v[2], v[3]);
+            e->SetCalibVertBarLength(vu);
+            if (e->GetCalibType() == 1) {
+                for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
+                    if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
+                e->SetCalibrated(true);
+            }
+        }
+        return true;
+    }
+    case section::kLedAvgCentGrav:
+    case section::kMarkerAvgCentGrav: {
+        const bool leds = id == section::kLedAvgCentGrav;
+        const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+        for (int i = 0; i < n; ++i) {
+            const bool on = Flag();
+            if (e) {
+                std::lock_guard<ChannelEngine> lock(*e);
+                if (leds)
+                    e->SetLedUsedForAveragedCentGrav(i, on);
+                else
+                    e->SetMarkerUsedForAveragedCentGrav(i, on);
+            }
+        }
+        return true;
+    }
+    case section::kSpeedWindow: {
+        const double seconds = Double();
+        if (apply)
+            for (int s = 0; s < sourcesRead_; ++s)
+                if (ChannelEngine* t = ctx_.Engine(s)) {
+                    std::lock_guard<ChannelEngine> lock(*t);
+                    t->SetSpeedAveragingInterval(seconds);
+                }
+        return true;
+    }
+    case section::kRecFolder: {
+        const int length = Int();
+        if (length > 0) Skip(1);  // the path is not applied
+        return true;
+    }
+    case section::kConditionsOld: {
+        const bool startOn = Flag();
+        const int sh = Int(), sm = Int(), ss = Int();
+        const bool stopOn = Flag();
+        const int th = Int(), tm = Int(), ts = Int();
+        if (apply) {
+            rec.start.condition = startOn ? 1 : 0;
+            rec.start.hours = sh, rec.start.minutes = sm, rec.start.seconds = ss;
+            rec.stop.condition = stopOn ? 1 : 0;
+            rec.stop.hours = th, rec.stop.minutes = tm, rec.stop.seconds = ts;
+        }
+        return true;
+    }
+    case section::kConditions: {
+        RecordingCondition start, stop;
+        start.condition = Int();
+        start.hours = Int(), start.minutes = Int(), start.seconds = Int(), start.input = Int();
+        stop.condition = Int();
+        stop.hours = Int(), stop.minutes = Int(), stop.seconds = Int(), stop.input = Int();
+        if (apply) {
+            if (start.condition < 0 || start.condition > 2) start.condition = rec.start.condition;
+            if (stop.condition < 0 || stop.condition > 2) stop.condition = rec.stop.condition;
+            rec.start = start;
+            rec.stop = stop;
+        }
+        return true;
+    }
+    case section::kComputeEventsArmedOld: {
+        const bool on = Flag();
+        if (apply) rec.computeEventsWhenArmed = on;
+        return true;
+    }
+    case section::kJitter: {
+        const bool on = Flag();
+        if (SourceRecords* r = TargetRecords()) r->jitterDetection = on;
+        return true;
+    }
+    case section::kCommonEvents: {
+        const bool armed = Flag();
+        const bool interrupt = Flag();
+        const int wait = Int();
+        if (apply) {
+            rec.computeEventsWhenArmed = armed;
+            rec.interruptEventsWhenLost = interrupt;
+            rec.maxWaitBeforeInterrupt = wait;
+        }
+        return true;
+    }
+    case section::kDvrOldest:
+    case section::kDvrOld:
+    case section::kDvr: ReadDvr(id); return true;
+    case section::kCalib3D: Skip(10); return true;
+    case section::kConnection3DOldest:
+    case section::kConnection3DOld:
+    case section::kConnection3D: {
+        Connection3DRecord c;
+        if (id == section::kConnection3D) {
+            c.index = Int();
+            c.name = Name();
+        } else if (id == section::kConnection3DOld) {
+            c.index = Int();
+        }
+        c.first = Int() - 1;
+        c.second = Int() - 1;
+        c.color = Colour();
+        if (apply && rec.threeD.rigExists) rec.threeD.connections.push_back(c);
+        return true;
+    }
+    case section::kReconstruct3DOld:
+    case section::kReconstruct3D: {
+        Reconstruction3DRecord d = rec.threeD;
+        d.useAdvancedCalibration = Flag();
+        d.recordOnline = Flag();
+        if (id == section::kReconstruct3DOld) d.connectPoints = Flag();
+        d.dataSource2D = Int();
+        d.threshold = Double();
+        d.preciseThreshold = Double();
+        if (id == section::kReconstruct3D) {
+            d.connectPoints = Flag();
+            d.showTrajectory = Flag();
+            d.pointSizeLevel = Int();
+            d.connectionWidth = Int();
+        }
+        if (apply && rec.threeD.rigExists) {
+            d.connections = rec.threeD.connections;
+            rec.threeD = d;
+        }
+        return true;
+    }
+    case section::kFibreWindows: {
+        const int fibre = Int();
+        const double avg = Double(), minimum = Double(), denoise = Double();
+        if (SourceRecords* r = TargetRecords()) {
+            if (fibre < 0 || fibre >= 64) {
+                Note(formatC("fibre %d of the filter windows is out of range", fibre));
+            } else {
+                if (static_cast<int>(r->fibres.size()) <= fibre) r->fibres.resize(fibre + 1);
+                r->fibres[fibre].f0AveragingWindow = avg;
+                r->fibres[fibre].f0MinimumWindow = minimum;
+                r->fibres[fibre].denoisingWindow = denoise;
+            }
+        }
+        return true;
+    }
+    case section::kPhotoLed: {
+        const int number = Int();
+        const std::string name = Word();
+        const double current = Double();
+        Skip(2);  // maximum current and enabled flag: the box keeps its own
+        (void)name;
+        if (apply && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen() && number >= 1 && number <= 3) {
+            PhotoLedRecord& led = rec.photoLeds[number - 1];
+            // Neither a negative current nor one at the limit is taken.
+            if (current >= 0.0 && current < led.maxCurrent)
+                led.current = current;
+            else
+                Note(formatC("photometry LED %d current %.1f is outside 0-%.1f", number, current, led.maxCurrent));
+        }
+        return true;
+    }
+    case section::kSessionList: {
+        if (in_->peek() == 'H') return true;
+        const int n = Count("session count", 100000);
+        Skip(n);
+        return true;
+    }
+    case section::kAnalysisElements: {
+        // The analysis elements are not kept here yet: the section is read in
+        // its own order and dropped.
+        const int n = Count("analysis element count", 10000);
+        if (n == 0) return true;
+        Skip(3);
+        for (int i = 0; i < n && damage_.empty(); ++i) {
+            const int index = Int();
+            const int kind = Int();
+            if ((index == 0 && kind != 0) || index < 0 || index >= n) break;
+            Skip(kind == 0 ? 3 : 6);
+        }
+        return true;
+    }
+    case section::kExperVisualiz: {
+        const bool bottomLeft = Flag();
+        const bool white = Flag();
+        if (apply) {
+            rec.groupNameBottomLeft = bottomLeft;
+            rec.groupBackgroundWhite = white;
+        }
+        return true;
+    }
+    case section::kFrameSize:
+        storedWidth_ = Int();
+        storedHeight_ = Int();
+        return true;
+    default: return false;
+    }
+}
+
+void SettingsTextReader::ReadDvr(int id)
+{
+    const bool avi = Flag();
+    const bool dvt = Flag();
+    bool coords = false;
+    int fileType = -1;
+    if (id == section::kDvr) {
+        coords = Flag();
+        fileType = Int();
+    }
+    const bool showTimecode = Flag();
+    const bool showFrameNumber = Flag();
+    const int timecodeLocation = Int();
+    const int timecodeFormat = Int();
+    const RgbValue timecodeColour = Colour();
+    const bool showFileName = Flag();
+    const int fileNameLocation = Int();
+    const RgbValue fileNameColour = Colour();
+    bool showNth = false;
+    int nthLocation = 0;
+    RgbValue nthColour;
+    if (id != section::kDvrOldest) {
+        showNth = Flag();
+        nthLocation = Int();
+        nthColour = Colour();
+    }
+    ChannelEngine* e = Target();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->SetRecordAviFile(avi);
+    (void)dvt;
+    // The tracking data file follows the section's form, not the flag.
+    e->SetRecordDvtFile(id == section::kDvrOld);
+    if (id == section::kDvr) {
+        e->SetRecordTrackingCoords(coords);
+        if (fileType == 0 || fileType == 1) e->SetCoordsFileType(fileType);
+        e->SetRecordDvtFile(dvt);
+    }
+    e->SetShowTimecode(showTimecode);
+    e->SetShowFrameNumber(showFrameNumber);
+    e->SetTimecodeLocation(timecodeLocation);
+    e->SetTimecodeFormat(timecodeFormat);
+    e->SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);
+    e->SetShowFileName(showFileName);
+    e->SetFileNameLocation(fileNameLocation);
+    e->SetFileNameColor(fileNameColour.red, fileNameColour.green, fileNameColour.blue);
+    if (id != section::kDvrOldest) {
+        e->SetShowNthFrameTag(showNth);
+        e->SetNthFrameTagLocation(nthLocation);
+        e->SetNthFrameTagColor(nthColour.red, nthColour.green, nthColour.blue);
+    }
+    if (e->GetFrameWidth() < 640) {
+        e->SetTimecodeLocation(1);
+        e->SetFileNameLocation(4);
+    }
+}
+
+}  // namespace brennot::settings

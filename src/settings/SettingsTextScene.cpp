@@ -1,0 +1,316 @@
+// Scene sections of the text settings file: view info (which selects the
+// current source), the arena, its zones, their shapes and the fibre lines of
+// a photometry source.
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/design/HZN_FreehandShape.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "platform/CLocale.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+using platform::sscanfC;
+
+namespace {
+
+constexpr int kMaxZones = 1000;
+constexpr int kMaxShapes = 1000;
+constexpr int kMaxFreehandPoints = 100000;
+
+ZoneColor StoredColour(const RgbValue& c)
+{
+    // Black is never stored: it is the mask value of "no zone".
+    if (c.red == 0 && c.green == 0 && c.blue == 0) return ZoneColor::FromRgb(1, 0, 0);
+    return ZoneColor::FromRgb(c.red, c.green, c.blue);
+}
+
+int SecondsToFrames(double seconds, int fps)
+{
+    const double frames = std::floor(seconds * fps);
+    if (!(frames >= 0.0)) return 0;
+    return frames >= 1000.0 ? 999 : static_cast<int>(frames);
+}
+
+}  // namespace
+
+bool SettingsTextReader::ReadSceneSection(int id)
+{
+    switch (id) {
+    case section::kViewInfo:
+    case section::kViewInfoOld: ReadViewInfo(id); return true;
+    case section::kArena: ReadArena(); return true;
+    case section::kZone:
+    case section::kZoneOld:
+    case section::kDynamicZone:
+    case section::kDynamicZoneOld: ReadZone(id); return true;
+    case section::kCircle:
+    case section::kEllipse:
+    case section::kRectangle: ReadShape(id); return true;
+    case section::kFreehand: ReadFreehand(); return true;
+    default: return false;
+    }
+}
+
+void SettingsTextReader::ReadViewInfo(int id)
+{
+    const int view = Int();
+    Skip(1);  // source kind
+    const int rate = id == section::kViewInfo ? Int() : 0;
+    const int arenas = Int();
+    const float transparency = Float();
+    Skip(2);  // sequence and event counts
+    if (!damage_.empty()) return;
+    if (view < 0) {
+        Fail(formatC("view number %d is negative", view));
+        return;
+    }
+    currentSource_ = std::min(view, 1000);
+    fibreLinesPending_ = 0;
+    arenaZoneCount_ = 0;
+    ChannelEngine* e = Target();
+    if (!e) return;
+    SourceChannel* slot = ctx_.Slot(currentSource_);
+    if (rate > 0) {
+        int r = rate;
+        std::lock_guard<ChannelEngine> lock(*e);
+        if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
+            r = std::min(r, slot->Camera()->GetMaxFrameRate());
+        e->SetFrameRate(r);
+        slot->ApplyFrameRate(r);
+        e->SetRecordingRate(r);
+    }
+    std::lock_guard<ChannelEngine> lock(*e);
+    // The arena, zone and shape sections that follow need an arena.
+    if (arenas > 0 && (id == section::kViewInfoOld || e->GetArena() == nullptr)) e->CreateArena();
+    ctx_.records.sceneTransparency = std::clamp(transparency, 0.0f, 1.0f);
+    e->SetSceneTransparency(transparency);
+}
+
+void SettingsTextReader::ReadArena()
+{
+    const int index = Int();
+    const std::string name = Name();
+    const bool outline = Flag();
+    const bool fill = Flag();
+    const RgbValue outlineColour = Colour();
+    const RgbValue fillColour = Colour();
+    const bool grouped = Flag();
+    Count("arena shape count", kMaxShapes);
+    const int zones = Count("arena zone count", kMaxZones);
+    if (!damage_.empty()) return;
+    arenaZoneCount_ = zones;
+    ChannelEngine* e = Target();
+    const bool photometry = ctx_.Engine(currentSource_) && ctx_.Engine(currentSource_)->GetSourceRole() == kRolePhotometry;
+    fibreLinesPending_ = 0;
+    if (photometry) {
+        // The fibre lines come after the zones; they are read when met.
+        fibreLinesPending_ = zones;
+        if (SourceRecords* r = TargetRecords()) r->fibres.assign(static_cast<std::size_t>(zones), FibreRecord{});
+    }
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_Arena* a = e->GetArena();
+    if (!a) a = e->CreateArena();
+    a->number = index;
+    a->name = name;
+    a->outline = outline;
+    a->fill = fill;
+    a->outlineColor = StoredColour(outlineColour);
+    a->fillColor = StoredColour(fillColour);
+    a->grouped = grouped;
+}
+
+void SettingsTextReader::ReadZone(int id)
+{
+    const bool dynamic = id == section::kDynamicZone || id == section::kDynamicZoneOld;
+    const bool seconds = id == section::kZoneOld || id == section::kDynamicZoneOld;
+    const int index = Int();
+    const std::string name = Name();
+    const bool outline = Flag();
+    const bool fill = Flag();
+    const RgbValue outlineColour = Colour();
+    const RgbValue fillColour = Colour();
+    bool grouped = false, hidden = false;
+    if (!dynamic) {
+        grouped = Flag();
+        hidden = Flag();
+    }
+    double thresholdSeconds = 0.0;
+    int thresholdFrames = 0;
+    if (seconds)
+        thresholdSeconds = Double();
+    else
+        thresholdFrames = Int();
+    int led = -1, marker = -1;
+    if (dynamic) {
+        led = Int();
+        marker = Int();
+    }
+    Count("zone shape count", kMaxShapes);
+    if (!damage_.empty()) return;
+    ChannelEngine* e = Target();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_Arena* a = e->GetArena();
+    if (!a) a = e->CreateArena();
+    if (a->ZoneCount() >= kMaxZones) {
+        Note("a zone beyond the zone limit was passed over");
+        return;
+    }
+    std::unique_ptr<HZN_BasicZOI> made;
+    if (dynamic) {
+        auto d = std::make_unique<HZN_DynamicZOI>(currentSource_);
+        d->ledIndex = led;
+        d->markerIndex = marker;
+        made = std::move(d);
+    } else {
+        made = std::make_unique<HZN_BasicZOI>(currentSource_);
+    }
+    HZN_BasicZOI& z = *a->AddZone(std::move(made));
+    const int s = currentSource_ + 1, n = index + 1;
+    const int role = e->GetSourceRole();
+    if (dynamic) {
+        z.shortName = formatC("ZD%d.%d", s, n);
+    } else if (role == kRolePhotometry) {
+        z.shortName = formatC("F%d", n);
+    } else if (role == kRoleBehavior || id == section::kZone) {
+        z.shortName = formatC("ZS%d.%d", s, n);
+    }
+    z.number = index;
+    z.name = name;
+    z.outline = outline;
+    z.fill = fill;
+    z.fillOpacity = a->fillOpacity;
+    z.outlineColor = StoredColour(outlineColour);
+    z.fillColor = StoredColour(fillColour);
+    z.grouped = grouped;
+    z.hidden = hidden;
+    z.threshold = seconds ? SecondsToFrames(thresholdSeconds, e->GetFrameRate()) : thresholdFrames;
+    z.UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+}
+
+void SettingsTextReader::ReadShape(int id)
+{
+    const int forZone = Int();
+    int op = Int();
+    std::string line;
+    float v[5] = {0, 0, 0, 0, 0};
+    if (NextValueLine(line)) {
+        char c1, c2, c3, c4;
+        sscanfC(line.c_str(), "%f%c%f%c%f%c%f%c%f", &v[0], &c1, &v[1], &c2, &v[2], &c3, &v[3], &c4, &v[4]);
+    }
+    if (!damage_.empty()) return;
+    for (float& x : v)
+        if (!std::isfinite(x)) x = 0.0f;
+    if (op < 0 || op > 3) op = 3;
+    ChannelEngine* e = Target();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    const int zone = forZone > 0 ? a->ZoneCount() - 1 : -1;
+    if (forZone > 0 && zone < 0) {
+        Note("a zone shape before any zone was passed over");
+        return;
+    }
+    HZN_Shape* shape = nullptr;
+    if (zone < 0) {
+        if (id == section::kCircle) shape = e->AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kEllipse) shape = e->AddArenaEllipse(v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kRectangle) shape = e->AddArenaRectangle(v[0], v[1], v[2], v[3], v[4], op);
+    } else {
+        if (id == section::kCircle) shape = e->AddZoneCircle(zone, v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kEllipse) shape = e->AddZoneEllipse(zone, v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kRectangle) shape = e->AddZoneRectangle(zone, v[0], v[1], v[2], v[3], v[4], op);
+    }
+    if (!shape) return;
+    shape->Rebuild();
+    HZN_BasicZOI* owner = zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
+    owner->RebuildRegion();
+    owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    shape->selected = false;
+}
+
+void SettingsTextReader::ReadFreehand()
+{
+    const int forZone = Int();
+    int op = Int();
+    const double angleValue = Double();
+    float angle = std::isfinite(angleValue) ? static_cast<float>(angleValue) : 0.0f;
+    std::string line;
+    int follower = 0;
+    if (NextValueLine(line)) {
+        short raw = 0;
+        char p[4];
+        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) == 5) follower = raw;
+    }
+    const int n = Count("freehand point count", kMaxFreehandPoints);
+    std::vector<PointF> points;
+    if (follower == section::kFreehandPoints) {
+        points.reserve(static_cast<std::size_t>(std::min(n, 4096)));
+        for (int i = 0; i < n && damage_.empty(); ++i) {
+            float x = 0, y = 0;
+            char c;
+            if (NextValueLine(line)) sscanfC(line.c_str(), "%f%c%f", &x, &c, &y);
+            if (!std::isfinite(x)) x = 0;
+            if (!std::isfinite(y)) y = 0;
+            points.push_back(PointF{x, y});
+        }
+    } else {
+        Note("a freehand shape without its points was read without points");
+    }
+    if (!damage_.empty()) return;
+    if (op < 0 || op > 3) op = 3;
+    ChannelEngine* e = Target();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    const int zone = forZone > 0 ? a->ZoneCount() - 1 : -1;
+    if (forZone > 0 && zone < 0) {
+        Note("a zone shape before any zone was passed over");
+        return;
+    }
+    HZN_Shape* shape = zone < 0 ? e->AddArenaFreehand(angle, op) : e->AddZoneFreehand(zone, angle, op);
+    if (!shape) return;
+    auto* f = static_cast<HZN_FreehandShape*>(shape);
+    for (const PointF& p : points) f->AddPoint(p.x, p.y);
+    f->NormalizePoints();
+    f->Rebuild();
+    HZN_BasicZOI* owner = zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
+    owner->RebuildRegion();
+    owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    f->selected = false;
+}
+
+void SettingsTextReader::ReadFibreLines(const std::string& firstLine)
+{
+    int number = -1;
+    sscanfC(firstLine.c_str(), "%d", &number);
+    const double tau0 = Double(), tau1 = Double(), tau2 = Double();
+    --fibreLinesPending_;
+    if (!damage_.empty()) return;
+    SourceRecords* r = TargetRecords();
+    if (!r) return;
+    if (number < 0 || number >= arenaZoneCount_) {
+        Note(formatC("fibre number %d is outside the arena's zones", number));
+        return;
+    }
+    if (static_cast<int>(r->fibres.size()) <= number) r->fibres.resize(static_cast<std::size_t>(number) + 1);
+    r->fibres[number].tau0 = tau0;
+    r->fibres[number].tau1 = tau1;
+    r->fibres[number].tau2 = tau2;
+}
+
+}  // namespace brennot::settings

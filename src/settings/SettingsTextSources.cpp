@@ -1,0 +1,163 @@
+// Source and device sections of the text settings file: coordinates sent to
+// the recording system, file brightness and contrast, sync pulses, camera
+// properties, the real-time output's peer and the photometry display.
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/CLocale.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+
+bool SettingsTextReader::ReadSourceSection(int id)
+{
+    ChannelEngine* e = Target();
+    switch (id) {
+    case section::kRetiredWordInts: Skip(3); return true;
+    case section::kRetiredCamera: Skip(15); return true;
+    case section::kExperimentCommon: {
+        const int mode = Int();
+        const bool single = Flag();
+        if (checkOnly_) return true;
+        const int count = std::min(fileSourceCount_, ctx_.SourceCount());
+        for (int s = 0; s < count; ++s) {
+            ChannelEngine* t = ctx_.Engine(s);
+            if (!t) continue;
+            std::lock_guard<ChannelEngine> lock(*t);
+            if (mode >= 0 && mode <= 3) t->SetCoordsSendMode(mode);
+            ctx_.records.sources[s].singleAnimal = single;
+        }
+        return true;
+    }
+    case section::kFileSettings: {
+        Skip(1);
+        const float brightness = Float();
+        const float contrast = Float();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetFileBrightness(brightness);
+            e->SetFileContrast(contrast);
+        }
+        return true;
+    }
+    case section::kSyncOutputs: {
+        Skip(1);
+        const int n = Int();
+        Skip(1);
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetSyncPulseEveryNthFrame(std::clamp(n, 0, 10));
+        }
+        return true;
+    }
+    case section::kExtSender: ReadExtSender(); return true;
+    case section::kCameraFireflyColor:
+    case section::kCameraFireflyMono:
+    case section::kCameraGrasshopper: ReadCamera(id); return true;
+    case section::kPhotoVisualiz: ReadPhotoVisualiz(); return true;
+    default: return false;
+    }
+}
+
+void SettingsTextReader::ReadCamera(int id)
+{
+    CameraSettingsRecord c;
+    c.frameRate = Int();
+    Skip(2);  // frame width and height have no effect
+    c.gain = Int();
+    c.autoBrightness = Flag();
+    c.brightness = Int();
+    if (id == section::kCameraFireflyColor) {
+        c.whiteBalanceRed = Int();
+        c.whiteBalanceBlue = Int();
+    }
+    c.shutterMs = Float();
+    ChannelEngine* e = Target();
+    SourceRecords* r = TargetRecords();
+    if (!e || !damage_.empty()) return;
+    SourceChannel* slot = ctx_.Slot(currentSource_);
+    CameraDevice* cam = slot->Camera();
+    const bool model = cam && cam->HasConnection() &&
+                       ((id == section::kCameraFireflyColor && cam->IsFireflyMvColor()) ||
+                        (id == section::kCameraFireflyMono && cam->IsFireflyMvMono()) ||
+                        (id == section::kCameraGrasshopper && cam->IsGrasshopper3()));
+    r->camera = c;
+    if (!model) {
+        // Kept for a camera of this model connected later.
+        slot->SetCameraSettings(c);
+        return;
+    }
+    const int rate = e->GetCameraFrameRate();
+    if (rate > 0) {
+        std::lock_guard<ChannelEngine> lock(*e);
+        if (slot->GetInputKind() == 1) {
+            slot->ApplyFrameRate(rate);
+            e->SetRecordingRate(rate);
+        } else {
+            cam->StopCapture();
+        }
+    }
+    // The camera properties themselves are programmed by the camera layer
+    // from the stored record.
+    slot->SetCameraSettings(c);
+}
+
+void SettingsTextReader::ReadExtSender()
+{
+    const int kind = Int();
+    const std::string peer = Word();
+    if (checkOnly_ || !damage_.empty()) return;
+    ExtSenderRecord& s = ctx_.records.sender;
+    if (!s.exists) return;
+    if (kind == -1 || kind == 0) s.kind = kind;
+    if (peer.empty() || peer == "NoName") return;
+    if (peer == s.peer) {
+        s.pendingPeer.clear();
+        s.peerChangePending = false;
+        return;
+    }
+    // A file never redirects the real-time output on its own: the new peer
+    // waits for the user's confirmation.
+    s.pendingPeer = peer;
+    s.peerChangePending = true;
+    Note(formatC("the settings name the real-time output peer \"%s\"; it is used once confirmed", peer.c_str()));
+}
+
+void SettingsTextReader::ReadPhotoVisualiz()
+{
+    Skip(1);
+    const bool heatMaps = Flag();
+    const int heatSource = Int();
+    const bool baseline = Flag();
+    const float brightness = Float();
+    const float contrast = Float();
+    const bool autoRaw = Flag();
+    const float rawLow = Float(), rawHigh = Float();
+    const bool autoComputed = Flag();
+    const float computedLow = Float(), computedHigh = Float();
+    ChannelEngine* e = Target();
+    if (!e || !damage_.empty()) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(currentSource_);
+    v.flag1 = heatMaps;
+    if (heatSource == 0 || heatSource == 1) v.displayKind = heatSource;
+    v.flag2 = baseline;
+    v.value1 = brightness;
+    v.value2 = contrast;
+    v.autoRawRange = autoRaw;
+    v.rawLow = rawLow;
+    v.rawHigh = rawHigh;
+    v.autoNormalisedRange = autoComputed;
+    v.normalisedLow = computedLow;
+    v.normalisedHigh = computedHigh;
+}
+
+}  // namespace brennot::settings

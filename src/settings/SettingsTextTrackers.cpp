@@ -1,0 +1,320 @@
+// Tracker sections of the text settings file: the whole-body, LED and
+// marker trackers, their outputs, the LED and marker connections and the
+// drawing of the track.
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/CLocale.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+
+namespace {
+constexpr int kMaxConnections = 1000;
+}
+
+bool SettingsTextReader::ReadTrackerSection(int id)
+{
+    ChannelEngine* e = Target();
+    SourceRecords* r = TargetRecords();
+    switch (id) {
+    case section::kBody:
+    case section::kBodyOld:
+    case section::kBodyOldest: ReadBody(id); return true;
+    case section::kBodyOutputs: {
+        const bool cg = Flag();
+        const bool motion = Flag();
+        if (e && currentSource_ == 0) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetSendCentGravCoords(cg);
+            e->SetSendMotionMeasure(motion);
+        }
+        return true;
+    }
+    case section::kLedGeneral:
+    case section::kLedGeneralOld: {
+        ledCount_ = Count("LED count", kLedCount);
+        const bool pure = Flag();
+        const bool details = Flag();
+        const int minArea = Int();
+        const int maxArea = id == section::kLedGeneral ? Int() : 0;
+        const int threshold = Int();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            r->ledPureColors = pure;
+            r->ledFilterDetails = details;
+            e->SetLedMinObjectSize(minArea);
+            if (id == section::kLedGeneral) e->SetLedMaxObjectSize(maxArea);
+            for (int i = 0; i < kLedCount; ++i) e->SetLedThreshold(i, threshold);
+        }
+        return true;
+    }
+    case section::kLedSingle: ReadLedSingle(); return true;
+    case section::kLedOutputs:
+    case section::kMarkerOutputs: {
+        const bool leds = id == section::kLedOutputs;
+        const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+        for (int i = 0; i < n; ++i) {
+            const bool on = Flag();
+            if (e && currentSource_ == 0) {
+                std::lock_guard<ChannelEngine> lock(*e);
+                if (leds)
+                    e->SetLedSendCoords(i, on);
+                else
+                    e->SetMarkerSendCoords(i, on);
+            }
+        }
+        return true;
+    }
+    case section::kMarkerGeneralOld1074:
+    case section::kMarkerGeneralOld:
+    case section::kMarkerGeneralOldest:
+    case section::kMarkerGeneral: {
+        markerCount_ = Count("marker count", kMarkerCount);
+        const bool defaults = Flag();
+        const int filter = Int();
+        int minSize = 0, maxSize = 0;
+        if (id != section::kMarkerGeneral) minSize = Int();
+        if (id == section::kMarkerGeneralOld1074) maxSize = Int();
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            r->markerDefaultColors = defaults;
+            r->markerFilterLevel = id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter;
+            if (id != section::kMarkerGeneral) e->SetAllMarkersMinObjectSize(minSize);
+            if (id == section::kMarkerGeneralOld1074) e->SetAllMarkersMaxObjectSize(maxSize);
+        }
+        return true;
+    }
+    case section::kMarkerSingle: ReadMarkerSingle(); return true;
+    case section::kMarkerSensitivity: {
+        markerCount_ = Count("marker count", kMarkerCount);
+        for (int i = 0; i < markerCount_; ++i) {
+            const int v = Int();
+            if (e) {
+                std::lock_guard<ChannelEngine> lock(*e);
+                e->SetMarkerSensitivity(i, v);
+            }
+        }
+        return true;
+    }
+    case section::kMarkerColorRanges: {
+        markerCount_ = Count("marker count", kMarkerCount);
+        for (int i = 0; i < markerCount_; ++i) {
+            const int h = Int(), dh = Int(), s = Int(), ds = Int(), v = Int(), dv = Int();
+            if (e) {
+                std::lock_guard<ChannelEngine> lock(*e);
+                e->SetMarkerHue(i, h);
+                e->SetMarkerHueTolerance(i, dh);
+                e->SetMarkerSaturation(i, s);
+                e->SetMarkerSaturationTolerance(i, ds);
+                e->SetMarkerValue(i, v);
+                e->SetMarkerValueTolerance(i, dv);
+            }
+        }
+        return true;
+    }
+    case section::kMarkerSizes: {
+        markerCount_ = Count("marker count", kMarkerCount);
+        for (int i = 0; i < markerCount_; ++i) {
+            const int minSize = Int(), maxSize = Int();
+            if (e) {
+                std::lock_guard<ChannelEngine> lock(*e);
+                e->SetMarkerMinObjectSize(i, minSize);
+                e->SetMarkerMaxObjectSize(i, maxSize);
+            }
+        }
+        return true;
+    }
+    case section::kMarkerConnection:
+    case section::kMarkerConnectionOld:
+    case section::kMarkerConnectionOldest:
+    case section::kLedConnection:
+    case section::kLedConnectionOld:
+    case section::kLedConnectionOldest: ReadConnection(id); return true;
+    case section::kDrawing:
+    case section::kDrawingOld1095:
+    case section::kDrawingOld1091:
+    case section::kDrawingOld1055:
+    case section::kDrawingOldest:
+    case section::kDrawingOld1038: ReadDrawing(id); return true;
+    case section::kRetired1040:
+    case section::kRetired1048: Skip(13); return true;
+    case section::kRetired1094: Skip(6); return true;
+    default: return false;
+    }
+}
+
+void SettingsTextReader::ReadBody(int id)
+{
+    const int background = Int();
+    const int threshold = Int();
+    const int treatment = id == section::kBodyOldest ? -1 : Int();
+    const int detail = Int();
+    const int close = Int();
+    const int minArea = Int();
+    const int maxArea = id == section::kBody ? Int() : 0;
+    const int motion = Int();
+    const bool useBackground = Flag();
+    const RgbValue track = Colour(), centre = Colour(), contour = Colour(), fill = Colour();
+    ChannelEngine* e = Target();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const int maxBackground = id == section::kBody ? 1 : 0;
+    if (background >= 0 && background <= maxBackground) e->SetObjectVsBackground(background);
+    e->SetBodyThreshold(threshold);
+    const int maxTreatment = id == section::kBody ? 3 : 2;
+    if (treatment >= 0 && treatment <= maxTreatment) e->SetBodyContourTreatment(treatment);
+    e->SetBodyDetailFilter(detail);
+    e->SetBodyCloseContourLevel(close);
+    e->SetBodyMinArea(minArea);
+    if (id == section::kBody) e->SetBodyMaxArea(maxArea);
+    e->SetMotionMeasure(motion != 0);
+    e->SetUseBackground(useBackground);
+    e->SetTrackColor(track.red, track.green, track.blue);
+    e->SetBodyCentGravColor(centre.red, centre.green, centre.blue);
+    e->SetBodyContourColor(contour.red, contour.green, contour.blue);
+    e->SetBodyFillContourColor(fill.red, fill.green, fill.blue);
+}
+
+void SettingsTextReader::ReadLedSingle()
+{
+    ledCount_ = Count("LED count", kLedCount);
+    const int n = ledCount_;
+    std::vector<bool> active(n);
+    std::vector<RgbValue> target(n), track(n), centre(n), contour(n), fill(n);
+    for (int i = 0; i < n; ++i) active[i] = Flag();
+    for (auto* block : {&target, &track, &centre, &contour, &fill})
+        for (int i = 0; i < n; ++i) (*block)[i] = Colour();
+    ChannelEngine* e = Target();
+    if (!e || !damage_.empty()) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    for (int i = 0; i < n; ++i) {
+        e->SetLedSelected(i, active[i]);
+        e->SetLedColor(i, target[i].red, target[i].green, target[i].blue);
+        e->SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
+        e->SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
+        e->SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
+        e->SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+    }
+}
+
+void SettingsTextReader::ReadMarkerSingle()
+{
+    markerCount_ = Count("marker count", kMarkerCount);
+    const int n = markerCount_;
+    std::vector<int> active(n), threshold(n);
+    std::vector<RgbValue> target(n), track(n), centre(n), contour(n), fill(n);
+    for (int i = 0; i < n; ++i) active[i] = Int();
+    for (int i = 0; i < n; ++i) target[i] = Colour();
+    for (int i = 0; i < n; ++i) threshold[i] = Int();
+    for (auto* block : {&track, &centre, &contour, &fill})
+        for (int i = 0; i < n; ++i) (*block)[i] = Colour();
+    ChannelEngine* e = Target();
+    if (!e || !damage_.empty()) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    for (int i = 0; i < n; ++i) {
+        e->SetMarkerSelected(i, active[i] != 0);
+        e->SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
+        e->SetMarkerThreshold(i, threshold[i]);
+        e->SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
+        e->SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
+        e->SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
+        e->SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+    }
+}
+
+void SettingsTextReader::ReadConnection(int id)
+{
+    const bool leds = id == section::kLedConnection || id == section::kLedConnectionOld ||
+                      id == section::kLedConnectionOldest;
+    const bool named = id == section::kLedConnection || id == section::kMarkerConnection;
+    const bool numbered = named || id == section::kLedConnectionOld || id == section::kMarkerConnectionOld;
+    ConnectionRecord c;
+    if (numbered) c.id = Int();
+    if (named) c.name = Name();
+    c.first = Int() - 1;
+    c.second = Int() - 1;
+    c.color = Colour();
+    SourceRecords* r = TargetRecords();
+    if (!r || !damage_.empty()) return;
+    auto& list = leds ? r->ledConnections : r->markerConnections;
+    if (list.size() >= static_cast<std::size_t>(kMaxConnections)) {
+        Note("a connection beyond the connection limit was passed over");
+        return;
+    }
+    list.push_back(c);
+}
+
+void SettingsTextReader::ReadDrawing(int id)
+{
+    const bool current = id == section::kDrawing;
+    const bool old1091 = id == section::kDrawingOld1091;
+    const bool hasPoints = id == section::kDrawing || id == section::kDrawingOld1095 || old1091;
+    const bool hasConnections = hasPoints || id == section::kDrawingOld1055;
+    const bool track = Flag();
+    const bool whole = Flag();
+    const int points = Int();
+    const bool trackPoints = hasPoints ? Flag() : false;
+    const bool connections = hasConnections ? Flag() : false;
+    const bool centre = Flag();
+    const int shape = Int();
+    const int size = Int();
+    const bool avgCentre = Flag();
+    const RgbValue avgColour = Colour();
+    const bool window = Flag();
+    const RgbValue windowColour = Colour();
+    bool nose = false, tail = false;
+    RgbValue noseColour, tailColour;
+    int noseTailSize = 0;
+    if (old1091) {
+        nose = Flag();
+        noseColour = Colour();
+        tail = Flag();
+        tailColour = Colour();
+        noseTailSize = Int();
+    }
+    const bool contour = Flag();
+    const bool fillContour = Flag();
+    const bool fillAll = Flag();
+    const RgbValue fillAllColour = Colour();
+    const bool byZone = current ? Flag() : false;
+    const float contourTransparency = Float();
+    const float trackTransparency = Float();
+    ChannelEngine* e = Target();
+    if (!e || !damage_.empty()) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->SetConnectPoints(track);
+    e->SetShowWholeTrack(whole);
+    e->SetTrackPointsToShow(points);
+    if (hasPoints) e->SetShowTrackPoints(trackPoints);
+    if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;
+    e->SetShowCentGrav(centre);
+    if (shape >= 0 && shape <= 4) e->SetCentGravShape(shape);
+    e->SetCentGravSize(size);
+    e->SetShowAvgCentGrav(avgCentre);
+    e->SetAveragedCentGravColor(avgColour.red, avgColour.green, avgColour.blue);
+    e->SetShowTrackingWindow(window);
+    e->SetTrackingWindowColor(windowColour.red, windowColour.green, windowColour.blue);
+    if (old1091) {
+        e->SetShowNose(nose);
+        e->SetNosePointColor(noseColour.red, noseColour.green, noseColour.blue);
+        e->SetShowTail(tail);
+        e->SetTailPointColor(tailColour.red, tailColour.green, tailColour.blue);
+        e->SetNoseTailPointSize(noseTailSize);
+    }
+    e->SetShowContour(contour);
+    e->SetFillContour(fillContour);
+    e->SetFillAllObjects(fillAll);
+    e->SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
+    if (current) e->SetStaticZoneColor(byZone);
+    ctx_.records.contourTransparency = std::clamp(contourTransparency, 0.0f, 1.0f);
+    ctx_.records.trackTransparency = std::clamp(trackTransparency, 0.0f, 1.0f);
+}
+
+}  // namespace brennot::settings

@@ -1,0 +1,40 @@
+#pragma once
+// Whole lines of a text settings file held in memory. A line break is LF or
+// CR LF; a line longer than the value buffer of the format (1023 characters)
+// is not cut into pieces: it makes the source fail, so the file is refused
+// instead of being read out of step.
+//
+// Threading: one source is used by one thread at a time.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brennot::settings {
+
+class TextLineSource {
+public:
+    static constexpr std::size_t kMaxLineLength = 1023;
+
+    explicit TextLineSource(std::string text) : text_(std::move(text)) {}
+
+    /// The next line without its line break. False at the end, or when the
+    /// line is too long (then failed() is set and the source stays at its end).
+    bool next(std::string& line);
+    /// The first character of the next line, or 0 at the end.
+    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    bool atEnd() const { return pos_ >= text_.size(); }
+    bool failed() const { return failed_; }
+    /// 1-based number of the line last read.
+    int lineNumber() const { return line_; }
+    std::size_t position() const { return pos_; }
+    void rewind() { pos_ = 0; line_ = 0; failed_ = false; }
+
+private:
+    std::string text_;
+    std::size_t pos_ = 0;
+    int line_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace brennot::settings

@@ -1,0 +1,154 @@
+#include "settings/TextSettingsLoader.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/SourceChannels.h"
+#include "platform/CLocale.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
+#include "settings/TextLineSource.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+using platform::sscanfC;
+
+namespace {
+
+/// The first lines: the header, section 1000 and a version the reader knows.
+bool CheckFileHead(const std::string& text, std::string& message)
+{
+    TextLineSource in(text);
+    std::string line;
+    if (!in.next(line) || line.size() > 49 || line.rfind("//", 0) != 0) {
+        message = "This is not a settings file.";
+        return false;
+    }
+    if (!in.next(line)) {
+        message = "The settings file holds no settings.";
+        return false;
+    }
+    short id = 0;
+    char p[4];
+    if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &id) != 5 || id != section::kCommon) {
+        message = "The settings file does not begin with its common settings.";
+        return false;
+    }
+    int version = 0;
+    if (!in.next(line) || sscanfC(line.c_str(), "%d", &version) != 1 || version < kMinTextVersion) {
+        message = formatC("The settings file has version %d; versions %d and later can be read.", version,
+                          kMinTextVersion);
+        return false;
+    }
+    return true;
+}
+
+void PrepareSources(const SettingsContext& ctx)
+{
+    ctx.records.ClearElements();
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->DeleteArena();
+        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
+    }
+}
+
+void FinishSources(const SettingsContext& ctx)
+{
+    for (int s = 0; s < ctx.SourceCount(); ++s)
+        if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
+}
+
+}  // namespace
+
+TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& ctx, const TextLoadOptions& options)
+{
+    TextLoadResult result;
+    if (!CheckFileHead(text, result.message)) return result;
+
+    SettingsTextReader reader(ctx);
+    // Check pass: every section is read, nothing changes.
+    {
+        TextLineSource in(text);
+        reader.Reset();
+        reader.SetCheckOnly(true);
+        reader.ReadHeader(in, result.sourcesRead, result.trackingType);
+        if (options.frameSize != FrameSizeCheck::None) {
+            TextLineSource scan(text);
+            int sources = 0, type = 0;
+            reader.ReadHeader(scan, sources, type);
+            switch (options.frameSize) {
+            case FrameSizeCheck::Exact: result.frameSizeResult = reader.CheckFrameSize(scan); break;
+            case FrameSizeCheck::Scaled: result.frameSizeResult = reader.CheckFrameSizeScaled(scan); break;
+            default: result.frameSizeResult = reader.CheckFrameSizeDefault(scan); break;
+            }
+            if (!reader.IsDamaged() && result.frameSizeResult != 0) {
+                result.message = result.frameSizeResult == 1
+                                     ? "The settings file doesn't contain information about frame resolution."
+                                     : formatC("The settings file has been created for a different frame "
+                                               "resolution (%dx%d) than the current one.",
+                                               reader.StoredFrameWidth(), reader.StoredFrameHeight());
+                return result;
+            }
+        }
+        reader.ReadSections(in);
+        if (reader.IsDamaged()) {
+            result.message = "The settings file is damaged: " + reader.Damage() + ".";
+            return result;
+        }
+        result.notes = reader.Notes();
+    }
+    if (options.checkOnly) {
+        result.ok = true;
+        return result;
+    }
+
+    // Apply pass, with every source's settings-load gate set.
+    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
+    PrepareSources(ctx);
+    TextLineSource in(text);
+    reader.Reset();
+    reader.ReadHeader(in, result.sourcesRead, result.trackingType);
+    reader.ReadSections(in);
+    FinishSources(ctx);
+    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
+    if (reader.IsDamaged()) {
+        result.message = "The settings file is damaged: " + reader.Damage() + ".";
+        return result;
+    }
+    result.notes = reader.Notes();
+    result.ok = true;
+    return result;
+}
+
+TextLoadResult LoadTextSettingsFile(const std::filesystem::path& path, const SettingsContext& ctx,
+                                    const TextLoadOptions& options)
+{
+    TextLoadResult result;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        result.message = formatC("Cannot open the settings file \"%s\".", path.string().c_str());
+        return result;
+    }
+    if (size > kMaxTextSettingsBytes) {
+        result.message = "The settings file is too large to be a settings file.";
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.message = formatC("Cannot open the settings file \"%s\".", path.string().c_str());
+        return result;
+    }
+    std::ostringstream buffer;
+    buffer << file.rdbuf();
+    return LoadTextSettings(buffer.str(), ctx, options);
+}
+
+}  // namespace brennot::settings

@@ -1,0 +1,42 @@
+#pragma once
+// Loading a text settings file into the running sources: the file is read
+// whole, its first lines are checked, then a check-only pass reads every
+// section without changing anything; only a file that passes is applied.
+// A damaged file is refused with a message and the set-up stays as it was.
+//
+// Threading: user-interface thread (see SettingsTextReader).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsContext.h"
+
+namespace brennot::settings {
+
+enum class FrameSizeCheck { None, Exact, Scaled, Default };
+
+struct TextLoadOptions {
+    FrameSizeCheck frameSize = FrameSizeCheck::None;
+    /// Only check the file; nothing is applied.
+    bool checkOnly = false;
+};
+
+struct TextLoadResult {
+    bool ok = false;
+    std::string message;             // why the file was refused
+    std::vector<std::string> notes;  // what was passed over
+    int sourcesRead = 0;
+    int trackingType = 0;
+    int frameSizeResult = 0;  // 0 acceptable, 1 none stored, 2 different
+};
+
+/// Files larger than this are not settings files.
+inline constexpr std::size_t kMaxTextSettingsBytes = 16u << 20;
+
+TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& context,
+                                const TextLoadOptions& options = {});
+TextLoadResult LoadTextSettingsFile(const std::filesystem::path& path, const SettingsContext& context,
+                                    const TextLoadOptions& options = {});
+
+}  // namespace brennot::settings

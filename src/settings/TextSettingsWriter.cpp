@@ -1,0 +1,874 @@
+#include "settings/TextSettingsWriter.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/design/HZN_FreehandShape.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/CLocale.h"
+#include "platform/FileOps.h"
+#include "settings/SettingsSections.h"
+
+namespace brennot::settings {
+
+using platform::formatC;
+
+namespace {
+
+constexpr float kPiSingle = 3.1415927f;
+
+std::string N(int v) { return std::to_string(v); }
+
+/// Stored radians as the whole degrees the file carries.
+double WholeDegrees(double radians)
+{
+    return std::round(radians * 180.0 / static_cast<double>(kPiSingle));
+}
+
+RgbValue ZoneRgb(const ZoneColor& c) { return RgbValue{c.red, c.green, c.blue}; }
+
+}  // namespace
+
+// ---- line builder --------------------------------------------------------
+
+void TextSettingsOutput::HeaderLine()
+{
+    text_ += kTextFileHeader;
+    text_ += '\n';
+}
+
+void TextSettingsOutput::Section(int id, const std::string& title) { text_ += formatC("HZN_%d\t%s\n", id, title.c_str()); }
+
+void TextSettingsOutput::Int(int value, const std::string& comment) { text_ += formatC("%d\t%s\n", value, comment.c_str()); }
+
+void TextSettingsOutput::Real(double value, const std::string& comment, int decimals)
+{
+    switch (decimals) {
+    case 1: text_ += formatC("%.1f\t%s\n", value, comment.c_str()); break;
+    case 2: text_ += formatC("%.2f\t%s\n", value, comment.c_str()); break;
+    case 3: text_ += formatC("%.3f\t%s\n", value, comment.c_str()); break;
+    default: text_ += formatC("%f\t%s\n", value, comment.c_str()); break;
+    }
+}
+
+void TextSettingsOutput::Text(const std::string& value, const std::string& comment)
+{
+    text_ += formatC("%s\t%s\n", value.c_str(), comment.c_str());
+}
+
+void TextSettingsOutput::Pair(int a, int b, const std::string& comment)
+{
+    text_ += formatC("%d\t%d\t%s\n", a, b, comment.c_str());
+}
+
+void TextSettingsOutput::Colour(const RgbValue& c, const std::string& comment) { Colour(c.red, c.green, c.blue, comment); }
+
+void TextSettingsOutput::Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, const std::string& comment)
+{
+    text_ += formatC("%d\t%d\t%d\t%s\n", r, g, b, comment.c_str());
+}
+
+void TextSettingsOutput::Quad(int a, int b, int c, int d, const std::string& comment)
+{
+    text_ += formatC("%d\t%d\t%d\t%d\t%s\n", a, b, c, d, comment.c_str());
+}
+
+// ---- sections ------------------------------------------------------------
+
+void TextSettingsWriter::WriteSettingsSection(int id, int source)
+{
+    const ProgramRecords& rec = ctx_.records;
+    SourceChannel* slot = ctx_.Slot(source);
+    ChannelEngine* e = ctx_.Engine(source);
+    ChannelEngine* first = ctx_.Engine(0);
+    const bool global = id == section::kCommon || id == section::kCompression || id == section::kExperimentCommon ||
+                        id == section::kRecFolder || id == section::kConditions || id == section::kSpeedWindow ||
+                        id == section::kFrameSize || id == section::kReconstruct3D || id == section::kCommonEvents ||
+                        id == section::kExperVisualiz || id == section::kReconstruct3DOld ||
+                        id == section::kCalib3DSettings;
+    ChannelEngine* engine = global ? first : e;
+    std::unique_lock<ChannelEngine> lock;
+    if (engine) lock = std::unique_lock<ChannelEngine>(*engine);
+    const SourceRecords* srec = (source >= 0 && source < kMaxSources) ? &rec.sources[source] : nullptr;
+    const HZN_OneRat* rat = engine ? engine->GetAnimal() : nullptr;
+    auto colourOf = [](auto getter) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        getter(r, g, b);
+        return RgbValue{r, g, b};
+    };
+
+    switch (id) {
+    case section::kCommon:
+        out_.HeaderLine();
+        out_.Section(id, "//Common settings");
+        out_.Int(kTextVersion, "//Version number");
+        out_.Int(ctx_.SourceCount(), "//Number of sources");
+        out_.Int(first ? first->GetCameraFrameRate() : 0, "//Camera framerate");
+        out_.Int(ctx_.sources.Context().playbackSpeed.load(), "// File play speed");
+        out_.Int(first ? first->GetTrackingType() : 0, "//Tracking mode");
+        out_.Int(0, "//Independent 3D");
+        return;
+    case section::kCompression:
+        out_.Section(id, "//Video compression common settings");
+        out_.Int(first ? first->GetMpeg4Quality() : 0, "//MPEG quality");
+        return;
+    case section::kExperimentCommon:
+        out_.Section(id, "//Experiment common settings");
+        out_.Int(first ? first->GetCoordsSendMode() : 0, "//Sending coords to ZVR");
+        out_.Flag(rec.sources[0].singleAnimal, "//Single or multiple animals");
+        return;
+    case section::kRecFolder:
+        out_.Section(id, "//Rec Folder");
+        out_.Int(rec.dataPath.empty() ? 0 : static_cast<int>(rec.dataPath.size()) + 1, "//Path String Length");
+        out_.Text(rec.dataPath.empty() ? std::string("NA") : rec.dataPath, "//Data Path");
+        return;
+    case section::kConditions: {
+        out_.Section(id, "//Start and Stop Conditions");
+        static const char* const kStart[] = {"//Start recording afterec button is pressed",
+                                             "//Start recording after time period", "//Start recording at the input"};
+        static const char* const kStop[] = {"//Stop recording after Stop Rec button is pressed",
+                                            "//Stop recording after time period", "//Stop recording at the input"};
+        // A condition outside 0-2 is still written (the reader always reads
+        // the line), under a plain label.
+        const int sc = rec.start.condition, tc = rec.stop.condition;
+        out_.Int(sc, sc >= 0 && sc <= 2 ? kStart[sc] : "//Start condition");
+        out_.Int(rec.start.hours, "//Hours");
+        out_.Int(rec.start.minutes, "//Minutes");
+        out_.Int(rec.start.seconds, "//Seconds");
+        out_.Int(rec.start.input, "//Start Input");
+        out_.Int(tc, tc >= 0 && tc <= 2 ? kStop[tc] : "//Stop condition");
+        out_.Int(rec.stop.hours, "//Hours");
+        out_.Int(rec.stop.minutes, "//Minutes");
+        out_.Int(rec.stop.seconds, "//Seconds");
+        out_.Int(rec.stop.input, "//Stop Input");
+        return;
+    }
+    case section::kSpeedWindow:
+        out_.Section(id, "//Speed window size common settings");
+        out_.Real(first ? first->GetSpeedAveragingInterval() : 0.0, "//Speed window size");
+        return;
+    case section::kFrameSize:
+        out_.Section(id, "//Frame size size common settings");
+        out_.Int(first ? first->GetFrameWidth() : 640, "//Frame W");
+        out_.Int(first ? first->GetFrameHeight() : 480, "//Frame H");
+        return;
+    case section::kReconstruct3D: {
+        const Reconstruction3DRecord& d = rec.threeD;
+        if (!d.rigExists) return;
+        out_.Section(id, "//3D reconstruct settings");
+        out_.Flag(d.useAdvancedCalibration, "//use advanced calib");
+        out_.Flag(d.recordOnline, "//Record 3D reconstruction online");
+        out_.Int(d.dataSource2D, "//2D Data source");
+        out_.Real(d.threshold, "//Reconstruction threshold");
+        out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
+        out_.Flag(d.connectPoints, "//Connect 3D points");
+        out_.Flag(d.showTrajectory, "//Show 3D trajectory");
+        out_.Int(d.pointSizeLevel, "//3D point size");
+        out_.Int(static_cast<int>(std::floor(d.connectionWidth)), "//3D connections width");
+        return;
+    }
+    case section::kCommonEvents:
+        out_.Section(id, "//Common settings for events");
+        out_.Flag(rec.computeEventsWhenArmed, "// Compute events when armed for remote recording");
+        out_.Flag(rec.interruptEventsWhenLost, "//Interrupt events if object disappears");
+        out_.Int(rec.maxWaitBeforeInterrupt, "//Max wait time before interrupting");
+        return;
+    case section::kExperVisualiz:
+        out_.Section(id, "//Exper visualiz settings");
+        out_.Raw(rec.groupNameBottomLeft ? "1\t// Group name - bottom left position\n"
+                                         : "0\t// Group name - top left position\n");
+        out_.Raw(rec.groupBackgroundWhite ? "1\t// Group bgr color - white\n" : "0\t// Group bgr color - black\n");
+        return;
+    default: break;
+    }
+
+    if (!e || !slot || !srec) return;
+
+    switch (id) {
+    case section::kViewInfo: {
+        const HZN_Arena* arena = e->GetArena();
+        out_.Section(id, "//View info");
+        out_.Int(source, "//View num");
+        out_.Int(slot->GetInputKind(), "//Src type");
+        out_.Int(e->GetCameraFrameRate(), "//Camera framerate");
+        out_.Int(arena ? 1 : 0, "//Num arenas");
+        out_.Real(rec.sceneTransparency, "//Arena transpar", 2);
+        out_.Int(static_cast<int>(srec->sequences.size()), "//Num zone sequences");
+        out_.Int(static_cast<int>(srec->events.size()), "//Num tracking events");
+        return;
+    }
+    case section::kCameraFireflyColor:
+    case section::kCameraFireflyMono:
+    case section::kCameraGrasshopper: {
+        if (slot->Camera() == nullptr) return;
+        const CameraSettingsRecord& c = srec->camera;
+        static const char* const kTitles[] = {"//PGR FireFly color camera", "//PGR FireFly monochrome camera",
+                                              "//PGR Grasshopper GS3-23S6M monochrome camera"};
+        out_.Section(id, kTitles[id == section::kCameraFireflyColor ? 0 : (id == section::kCameraFireflyMono ? 1 : 2)]);
+        out_.Int(c.frameRate, "//Framerate");
+        out_.Int(e->GetFrameWidth(), "//Frame width");
+        out_.Int(e->GetFrameHeight(), "//Frame height");
+        out_.Int(c.gain, "//Gain");
+        out_.Flag(c.autoBrightness, "//Auto brightness");
+        out_.Int(c.brightness, "//Brightness");
+        if (id == section::kCameraFireflyColor) {
+            out_.Int(c.whiteBalanceRed, "//White balance red value");
+            out_.Int(c.whiteBalanceBlue, "//White balance blue value");
+        }
+        out_.Real(c.shutterMs, "//Shutter", 3);
+        return;
+    }
+    case section::kFileSettings:
+        out_.Section(id, "//File settings");
+        out_.Text("NA", "//File name");
+        out_.Real(e->GetFileBrightness(), "//Brightness", 2);
+        out_.Real(e->GetFileContrast(), "//Contrast", 2);
+        return;
+    case section::kDvr: {
+        out_.Section(id, "//DVR settings");
+        out_.Flag(e->IsRecordAviFile(), "//Output Avi");
+        out_.Flag(e->IsRecordDvtFile(), "//Output Dvt");
+        out_.Flag(e->IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
+        const int type = e->GetCoordsFileType();
+        out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
+        out_.Flag(e->IsShowTimecode(), "//Timecode visible");
+        out_.Flag(e->IsShowFrameNumber(), "//Frame number visible");
+        out_.Int(e->GetTimecodeLocation(), "//Timecode location");
+        out_.Int(e->GetTimecodeFormat(), "//Timecode format");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); }), "//Timecode color");
+        out_.Flag(e->IsFileNameVisible(), "//Filename visible");
+        out_.Int(e->GetFileNameLocation(), "//Filename location");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); }), "//Filename color");
+        out_.Flag(e->IsShowNthFrameTag(), "//Nth frame visible");
+        out_.Int(e->GetNthFrameTagLocation(), "//Nth frame location");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); }), "//Nth frame color");
+        return;
+    }
+    case section::kSyncOutputs:
+        out_.Section(id, "//Sync digital outputs");
+        out_.Int(1, "//Output sync pulse");
+        out_.Int(e->GetSyncPulseInterval(), "//N frames between sync output pulses");
+        out_.Int(1, "//Output record level");
+        return;
+    case section::kCalib: {
+        out_.Section(id, "//Calib settings");
+        out_.Flag(e->IsUseCalibration(), "//Use calib");
+        out_.Int(e->GetCalibUnits(), "//Calib units");
+        out_.Int(e->GetCalibType(), "//Calib type");
+        const auto c = e->GetCalibBarsColor();
+        out_.Colour(c[0], c[1], c[2], "//Calib bars color");
+        return;
+    }
+    case section::kCalibOneBar: {
+        const auto b = e->GetCalibBarEnds();
+        out_.Section(id, "//One-bar calib");
+        out_.Quad(b[0], b[1], b[2], b[3], "//Bar ends");
+        out_.Real(e->GetCalibNumUnits(), "//Num units", 2);
+        return;
+    }
+    case section::kCalibTwoBars: {
+        const auto h = e->GetCalibHorizBarEnds();
+        const auto v = e->GetCalibVertBarEnds();
+        out_.Section(id, "//Two-bar calib (horiz and vert)");
+        out_.Quad(h[0], h[1], h[2], h[3], "//Horiz bar ends");
+        out_.Real(e->GetCalibNumHorizUnits(), "//Num horiz units", 2);
+        out_.Quad(v[0], v[1], v[2], v[3], "//Vert bar ends");
+        out_.Real(e->GetCalibNumVertUnits(), "//Num vert units", 2);
+        return;
+    }
+    case section::kJitter:
+        out_.Section(id, "//Jitter Detection");
+        out_.Flag(srec->jitterDetection, "//Use jitter detection");
+        return;
+    case section::kBody:
+    case section::kBodyOld:
+    case section::kBodyOldest: {
+        out_.Section(id, "//Whole body tracker");
+        out_.Int(e->GetObjectVsBackground(), "//Object background type");
+        out_.Int(e->GetBodyThreshold(), "//Body threshold");
+        // The treatment line is always written, whatever its value; the
+        // reader always reads it.
+        if (id != section::kBodyOldest) out_.Int(e->GetBodyContourTreatment(), "//Cont treatment");
+        out_.Int(e->GetBodyDetailFilter(), "//Detail filter");
+        out_.Int(e->GetBodyCloseContourLevel(), "//Close contour level");
+        out_.Int(e->GetBodyMinArea(), "//Body min area");
+        if (id == section::kBody) out_.Int(e->GetBodyMaxArea(), "//Body max area");
+        out_.Flag(e->IsMotionMeasureOn(), "//Motion measure");
+        out_.Flag(e->IsUseBackground(), "//Use background");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); }), "//Body track color");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); }),
+                    "//Body cent. grav. color");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); }),
+                    "//Body contour color");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); }),
+                    "//Body fill contour color");
+        return;
+    }
+    case section::kBodyOutputs:
+        out_.Section(id, "//MMF data for for whole body tracking");
+        out_.Flag(rat && rat->body.sendCoordinates, "//Send body cent. grav. to MMF");
+        out_.Flag(rat && rat->sendMotionMeasure, "//Send motion measure to MMF");
+        return;
+    case section::kLedGeneral:
+    case section::kLedGeneralOld:
+        out_.Section(id, "//LED tracker - general settings");
+        out_.Int(kLedCount, "//Max num LED");
+        out_.Flag(srec->ledPureColors, "//Use auto colors LED");
+        out_.Flag(srec->ledFilterDetails, "//Use detail filter LED");
+        out_.Int(e->GetLedMinObjectSize(), "//LED min area");
+        if (id == section::kLedGeneral) out_.Int(e->GetLedMaxObjectSize(), "//LED max area");
+        out_.Int(e->GetLedThreshold(0), "//LED threshold");
+        return;
+    case section::kLedSingle: {
+        out_.Section(id, "//LED tracker - single LED settings");
+        out_.Int(kLedCount, "//Max num LED");
+        const std::string p = "//LED ";
+        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->IsLedSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); }),
+                        p + N(i + 1) + " target color");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedTrackColor(i, r, g, b); }),
+                        p + N(i + 1) + " track color");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedCentGravColor(i, r, g, b); }),
+                        p + N(i + 1) + " cent. grav. color");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedContourColor(i, r, g, b); }),
+                        p + N(i + 1) + " contour color");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedFillColor(i, r, g, b); }),
+                        p + N(i + 1) + " contour fill color");
+        return;
+    }
+    case section::kLedOutputs:
+        out_.Section(id, "//MMF data for LED tracking");
+        out_.Int(kLedCount, "//Max num LED");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Flag(rat && rat->leds[i].sendCoordinates, "//LED " + N(i + 1) + " cent. grav. to MMF");
+        return;
+    case section::kMarkerGeneral:
+        out_.Section(id, "//Marker tracker - general settings");
+        out_.Int(kMarkerCount, "//Max num markers");
+        out_.Flag(srec->markerDefaultColors, "//Use auto colors Markers");
+        out_.Int(srec->markerFilterLevel, "//Detail filter level Markers");
+        return;
+    case section::kMarkerSingle: {
+        out_.Section(id, "//Marker tracker - single marker settings");
+        out_.Int(kMarkerCount, "//Max num markers");
+        const std::string p = "//Marker ";
+        for (int i = 0; i < kMarkerCount; ++i) out_.Flag(e->IsMarkerSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerColor(i, r, g, b); }),
+                        p + N(i + 1) + " target color");
+        for (int i = 0; i < kMarkerCount; ++i) out_.Int(e->GetMarkerThreshold(i), p + N(i + 1) + " threshold");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerTrackColor(i, r, g, b); }),
+                        p + N(i + 1) + " track color");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerCentGravColor(i, r, g, b); }),
+                        p + N(i + 1) + " cent. grav. color");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerContourColor(i, r, g, b); }),
+                        p + N(i + 1) + " contour color");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerFillColor(i, r, g, b); }),
+                        p + N(i + 1) + " contour fill color");
+        return;
+    }
+    case section::kMarkerSensitivity:
+        out_.Section(id, "//Marker tracker - single marker sensitivity settings");
+        out_.Int(kMarkerCount, "//Max num markers");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Int(e->GetMarkerSensitivity(i), "//Marker " + N(i + 1) + " sensitivity threshold");
+        return;
+    case section::kMarkerColorRanges:
+        out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
+        out_.Int(kMarkerCount, "//Max num markers");
+        for (int i = 0; i < kMarkerCount; ++i) {
+            const std::string p = "//Marker " + N(i + 1);
+            out_.Int(static_cast<std::int16_t>(e->GetMarkerHue(i)), p + " H threshold");
+            out_.Int(e->GetMarkerHueTolerance(i), p + " DH threshold");
+            out_.Int(e->GetMarkerSaturation(i), p + " S threshold");
+            out_.Int(e->GetMarkerSaturationTolerance(i), p + " DS threshold");
+            out_.Int(e->GetMarkerValue(i), p + " V threshold");
+            out_.Int(e->GetMarkerValueTolerance(i), p + " DV threshold");
+        }
+        return;
+    case section::kMarkerSizes:
+        out_.Section(id, "//Marker tracker - single marker size settings");
+        out_.Int(kMarkerCount, "//Max num markers");
+        for (int i = 0; i < kMarkerCount; ++i) {
+            out_.Int(e->GetMarkerMinObjectSize(i), "//Marker " + N(i + 1) + " min size");
+            out_.Int(e->GetMarkerMaxObjectSize(i), "//Marker " + N(i + 1) + " max size");
+        }
+        return;
+    case section::kMarkerOutputs:
+        out_.Section(id, "//MMF data for for marker tracking");
+        out_.Int(kMarkerCount, "//Max num markers");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Flag(rat && rat->markers[i].sendCoordinates, "//Marker " + N(i + 1) + " cent. grav. to MMF");
+        return;
+    case section::kDrawing:
+    case section::kDrawingOld1095:
+    case section::kDrawingOld1091: {
+        const HZN_VisualizStruct& vis = VisualizSettings(source);
+        out_.Section(id, "//Tracking visualiz");
+        out_.Flag(e->IsConnectPoints(), "//Show track");
+        // The line after this one begins with a space (readers skip it).
+        out_.Raw(e->IsShowWholeTrack() ? "1\t//Show whole track\n " : "0\t//Show whole track\n ");
+        out_.Int(e->GetTrackPointsToShow(), "//Number of track points to show when part of trajectory");
+        out_.Flag(e->IsShowTrackPoints(), "//Show points of track");
+        out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
+        out_.Flag(e->IsShowCentGrav(), "//Show cent. grav.");
+        out_.Int(e->GetCentGravShape(), "//Cent. grav. shape");
+        out_.Int(e->GetCentGravSize(), "//Cent. grav. size");
+        out_.Flag(e->IsShowAvgCentGrav(), "//Show average cent. grav.");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); }),
+                    "//Color of averaged cent. grav.");
+        out_.Flag(e->IsShowTrackingWindow(), "//Show tracking wnd");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); }),
+                    "//Color of tracking wnd");
+        if (id == section::kDrawingOld1091) {
+            out_.Flag(e->IsShowNose(), "//Show nose");
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetNosePointColor(r, g, b); }),
+                        "//Color of nose point");
+            out_.Flag(e->IsShowTail(), "//Show tail");
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTailPointColor(r, g, b); }),
+                        "//Color of tail point");
+            out_.Int(e->GetNoseTailPointSize(), "//Size of nose and tail point ");
+        }
+        out_.Flag(e->IsShowContour(), "//Show contour");
+        out_.Flag(e->IsFillContour(), "//Fill contour");
+        out_.Flag(e->GetFillAllObjectsSetting(), "//Fill all contours");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); }),
+                    "//Color to fill all found contours");
+        if (id == section::kDrawing) out_.Flag(e->IsStaticZoneColor(), "//Color track by zone");
+        out_.Real(rec.contourTransparency, "//Contour transpar", 2);
+        out_.Real(rec.trackTransparency, "//Track transpar", 2);
+        return;
+    }
+    case section::kLedAvgCentGrav:
+        out_.Section(id, "//LED for averaged cent. grav.");
+        out_.Int(kLedCount, "//Max num LED");
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Flag(e->IsLedUsedForAveragedCentGrav(i),
+                      "//LED " + N(i + 1) + " selected for computation of Averaged CG");
+        return;
+    case section::kMarkerAvgCentGrav:
+        out_.Section(id, "//Markers for averaged cent. grav.");
+        out_.Int(kMarkerCount, "//Max num markers");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Flag(e->IsMarkerUsedForAveragedCentGrav(i),
+                      "//marker " + N(i + 1) + " selected for computation of Averaged CG");
+        return;
+    case section::kArena: {
+        const HZN_Arena* a = e->GetArena();
+        if (!a) return;
+        out_.Section(id, "//Arena");
+        out_.Int(a->number, "//Arena index");
+        out_.Text(a->name, "//Arena name");
+        out_.Flag(a->outline, "//Arena outline");
+        out_.Flag(a->fill, "//Arena fill");
+        out_.Colour(ZoneRgb(a->outlineColor), "//Arena outline color");
+        out_.Colour(ZoneRgb(a->fillColor), "//Arena fill color");
+        out_.Flag(a->grouped, "//Arena grouped");
+        out_.Int(a->ShapeCount(), "//Num shapes in arena");
+        out_.Int(a->ZoneCount(), "//Num zones in arena");
+        return;
+    }
+    default: return;
+    }
+}
+
+void TextSettingsWriter::WriteShapeSection(const HZN_Shape& s, int owner, bool dynamicZone)
+{
+    static const char* const kTitles[] = {"//Circle shape", "//Ellipse shape", "//Rect shape", "//Freehand shape"};
+    if (s.kind < 0 || s.kind > 3) return;
+    out_.Section(section::kCircle + s.kind, kTitles[s.kind]);
+    out_.Int(owner, owner == 0 ? "//for arena" : "//for zone");
+    out_.Int(s.combineOperation, "//Operation");
+    if (s.kind < 3) {
+        const bool zeroed = dynamicZone && s.kind == 0;
+        out_.Raw(formatC("%f\t%f\t%f\t%f\t%f\n", zeroed ? 0.0 : static_cast<double>(s.centerX),
+                         zeroed ? 0.0 : static_cast<double>(s.centerY), static_cast<double>(s.halfWidth),
+                         static_cast<double>(s.halfHeight), zeroed ? 0.0 : static_cast<double>(s.angle)));
+        return;
+    }
+    const auto& f = static_cast<const HZN_FreehandShape&>(s);
+    out_.Real(f.angle, "//Angle");
+    out_.Section(section::kFreehandPoints, "//Points in freehand shape");
+    out_.Int(f.PointCount(), "//Num point in freehand shape");
+    // Points are kept relative to the centre and half sizes once finished;
+    // the file holds them in frame pixels.
+    const bool normalised = f.pointCount == f.PointCount() && !f.outline.empty();
+    for (const PointF& p : f.points) {
+        const double x = normalised ? f.centerX + p.x * f.halfWidth : p.x;
+        const double y = normalised ? f.centerY + p.y * f.halfHeight : p.y;
+        out_.Raw(formatC("%f\t%f\n", x, y));
+    }
+}
+
+void TextSettingsWriter::WriteArenaShapeSections(int source)
+{
+    ChannelEngine* e = ctx_.Engine(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    for (const auto& s : a->shapes) WriteShapeSection(*s, 0, false);
+}
+
+void TextSettingsWriter::WriteZoneSection(const HZN_BasicZOI& z, int /*source*/)
+{
+    const std::string p = "//Zone " + z.shortName;
+    const bool dynamic = z.kind == kZoneDynamic;
+    if (dynamic)
+        out_.Section(section::kDynamicZone, "Zone " + z.shortName);
+    else
+        out_.Section(section::kZone, "//Zone " + z.shortName);
+    out_.Int(z.number, p + " index");
+    out_.Text(z.name, p + " name");
+    out_.Flag(z.outline, p + " outline");
+    out_.Flag(z.fill, p + " fill");
+    out_.Colour(ZoneRgb(z.outlineColor), p + " outline color");
+    out_.Colour(ZoneRgb(z.fillColor), p + " fill color");
+    if (dynamic) {
+        const auto& d = static_cast<const HZN_DynamicZOI&>(z);
+        out_.Int(d.threshold, p + " threshold");
+        out_.Int(d.ledIndex, p + " LED num");
+        out_.Int(d.markerIndex, p + " Marker num");
+    } else {
+        out_.Flag(z.grouped, p + " grouped");
+        out_.Flag(z.hidden, p + " hidden");
+        out_.Int(z.threshold, p + " threshold");
+    }
+    out_.Int(z.ShapeCount(), "//Num shapes in zone " + z.shortName);
+    for (const auto& s : z.shapes) WriteShapeSection(*s, 1, dynamic);
+}
+
+void TextSettingsWriter::WriteArenaZoneSections(int source)
+{
+    ChannelEngine* e = ctx_.Engine(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    for (const auto& z : a->zones)
+        if (z->kind == kZoneBasic || z->kind == kZoneDynamic) WriteZoneSection(*z, source);
+}
+
+void TextSettingsWriter::WriteFiberLines(int source)
+{
+    ChannelEngine* e = ctx_.Engine(source);
+    if (!e || source >= kMaxSources) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    const auto& fibres = ctx_.records.sources[source].fibres;
+    for (int i = 0; i < a->ZoneCount(); ++i) {
+        const std::string p = "//Fiber " + a->zones[i]->shortName;
+        const FibreRecord f = i < static_cast<int>(fibres.size()) ? fibres[i] : FibreRecord{};
+        out_.Int(i, p + " number");
+        out_.Real(f.tau0, p + " Tau0", 2);
+        out_.Real(f.tau1, p + " Tau1", 2);
+        out_.Real(f.tau2, p + " Tau2", 2);
+    }
+}
+
+void TextSettingsWriter::WriteZoneSeqSections(int source)
+{
+    if (source < 0 || source >= kMaxSources) return;
+    for (const ZoneSequenceRecord& q : ctx_.records.sources[source].sequences) {
+        const std::string p = "//Seq " + q.shortName;
+        out_.Section(section::kZoneSequence, "//Zone sequence");
+        out_.Int(static_cast<int>(q.zones.size()), p + " number of zones");
+        out_.Int(q.number, p + " index");
+        out_.Text(q.name, p + " name");
+        out_.Flag(q.outline, p + " outline");
+        out_.Flag(q.fill, p + " fill");
+        out_.Colour(q.outlineColor, p + " outline color");
+        out_.Colour(q.fillColor, p + " fill color");
+        for (std::size_t j = 0; j < q.zones.size(); ++j)
+            out_.Raw(formatC("%d\t%s%d%s%s\n", q.zones[j], "//Zone ", static_cast<int>(j) + 1, " of sequence ",
+                             q.shortName.c_str()));
+    }
+}
+
+void TextSettingsWriter::WriteTrackingEventSections(int source)
+{
+    if (source < 0 || source >= kMaxSources) return;
+    for (const TrackingEventRecord& ev : ctx_.records.sources[source].events) {
+        const std::string p = "//Event " + ev.shortName;
+        out_.Section(section::kTrackEvent, "//Tracking event");
+        out_.Int(ev.number, p + " index");
+        out_.Text(ev.name, p + " name");
+        out_.Colour(ev.color, p + " color");
+        out_.Flag(ev.animate, p + " animation");
+        out_.Int(ev.target, p + " target");
+        switch (ev.target) {
+        case 0: out_.Int(ev.zone, p + " zone number"); break;
+        case 1: out_.Int(ev.zone, p + " zone sequence"); break;
+        case 2: out_.Real(ev.value, p + " speed threshold"); break;
+        case 3:
+        case 4: out_.Real(WholeDegrees(ev.value), p + " angle threshold"); break;
+        case 6:
+            out_.Real(ev.rawThreshold, p + " photometry threshold for raw data");
+            out_.Real(ev.dffThreshold, p + " photometry threshold for computed data");
+            break;
+        default: break;
+        }
+        out_.Real(WholeDegrees(ev.tolerance), p + " angle tolerance");
+        out_.Int(ev.timeThreshold, p + " time threshold in frames");
+        out_.Int(ev.condition, p + " condition");
+        out_.Flag(ev.useAvgCentGrav, p + " use averaged cent.grav.");
+        out_.Int(ev.activeLed, p + " active LED");
+        out_.Int(ev.activeMarker, p + " active marker");
+        out_.Int(ev.target == 6 ? ev.dataSource : 0, "//Photo event data source source for View " + N(source + 1));
+        out_.Pair(ev.ledVectorStart, ev.ledVectorEnd, p + " vector points for LED");
+        out_.Pair(ev.markerVectorStart, ev.markerVectorEnd, p + " vector points for markers");
+        out_.Pair(ev.ledConnection1, ev.ledConnection2, p + " LED connections");
+        out_.Pair(ev.markerConnection1, ev.markerConnection2, p + " Markers connections");
+        out_.Int(ev.headMode, p + " Head direction to zone - type");
+        out_.Int(ev.headZone, p + " Head direction zone");
+        out_.Real(ev.headCorrection, p + " Head direction zone - correction angle", 1);
+        static const char* const kParts[] = {" Head direction Left LED", " Head direction Right LED",
+                                             " Head direction Neck LED", " Head direction Nose LED",
+                                             " Head direction Left Mrk", " Head direction Right Mrk",
+                                             " Head direction Neck Mrk", " Head direction Nose Mrk"};
+        for (int i = 0; i < 4; ++i) out_.Int(ev.ledHead[i], p + kParts[i]);
+        for (int i = 0; i < 4; ++i) out_.Int(ev.markerHead[i], p + kParts[4 + i]);
+        out_.Int(ev.outputLine, p + " bit number");
+        out_.Int(ev.signalType, p + " signal type");
+        out_.Real(ev.pulseDuration, p + " pulse duration");
+    }
+}
+
+namespace {
+
+void WriteCombination(TextSettingsOutput& out, const CombinationRecord& c, int view)
+{
+    const std::string p = "//Comb " + c.shortName;
+    if (view >= 0) {
+        out.Section(section::kSourceComb, "//Event combination for one camera");
+        out.Int(view, p + " View N");
+    } else {
+        out.Section(section::kGlobalComb, "//Event combination");
+    }
+    out.Int(c.number, p + " index");
+    out.Text(c.name, p + " name");
+    out.Colour(c.color, p + " color");
+    out.Flag(c.animate, p + " animation");
+    out.Int(c.operation, p + " operation");
+    out.Int(c.first.event, p + " Ev1 N");
+    out.Int(c.first.view, p + " Ev1 View N");
+    out.Int(c.first.type, p + " Ev1 Type");
+    out.Int(c.second.event, p + " Ev2 N");
+    out.Int(c.second.view, p + " Ev2 View N");
+    out.Int(c.second.type, p + " Ev2 Type");
+    out.Int(c.outputLine, p + " bit number");
+    out.Int(c.signalType, "//Event " + c.shortName + " signal type");
+    out.Real(c.pulseDuration, "//Event " + c.shortName + " pulse duration");
+}
+
+}  // namespace
+
+void TextSettingsWriter::WriteSourceCombinationSections(int source)
+{
+    if (source < 0 || source >= kMaxSources) return;
+    for (const CombinationRecord& c : ctx_.records.sources[source].combinations) WriteCombination(out_, c, source);
+}
+
+void TextSettingsWriter::WriteGlobalCombinationSections()
+{
+    for (const CombinationRecord& c : ctx_.records.globalCombinations) WriteCombination(out_, c, -1);
+}
+
+namespace {
+
+void WriteConnections(TextSettingsOutput& out, const std::vector<ConnectionRecord>& list, int source, bool leds)
+{
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const ConnectionRecord& c = list[k];
+        const std::string title = formatC(leds ? "//LED Connection %d.%d" : "//Mrk Connection %d.%d", source + 1,
+                                          static_cast<int>(k) + 1);
+        out.Section(leds ? section::kLedConnection : section::kMarkerConnection, title);
+        out.Int(c.id, title + " Index");
+        out.Text(c.name, title + " name");
+        out.Int(c.first + 1, title + (leds ? " LED 1" : " Mrk 1"));
+        out.Int(c.second + 1, title + (leds ? " LED 2" : " Mrk 2"));
+        out.Colour(c.color, title + " color");
+    }
+}
+
+}  // namespace
+
+void TextSettingsWriter::WriteLedConnectionSections(int source)
+{
+    if (source < 0 || source >= kMaxSources) return;
+    WriteConnections(out_, ctx_.records.sources[source].ledConnections, source, true);
+}
+
+void TextSettingsWriter::WriteMarkerConnectionSections(int source)
+{
+    if (source < 0 || source >= kMaxSources) return;
+    WriteConnections(out_, ctx_.records.sources[source].markerConnections, source, false);
+}
+
+void TextSettingsWriter::Write3DConnectionSections()
+{
+    const Reconstruction3DRecord& d = ctx_.records.threeD;
+    if (!d.rigExists) return;
+    for (std::size_t k = 0; k < d.connections.size(); ++k) {
+        const Connection3DRecord& c = d.connections[k];
+        const std::string title = formatC("//3D Connection %d", static_cast<int>(k) + 1);
+        out_.Section(section::kConnection3D, title);
+        out_.Int(c.index, title + " Index");
+        out_.Text(c.name, title + " Name");
+        out_.Int(c.first + 1, title + " Mrk 1");
+        out_.Int(c.second + 1, title + " Mrk 2");
+        out_.Colour(c.color, title + " color");
+    }
+}
+
+void TextSettingsWriter::WriteExtSenderSection()
+{
+    const ExtSenderRecord& s = ctx_.records.sender;
+    out_.Section(section::kExtSender, "//Ext Data Sender Param");
+    // The kind line is always written (the reader always reads it).
+    out_.Int(s.kind, s.kind == -1 ? "// No External system" : (s.kind == 0 ? "// TDT system" : "// External system"));
+    if (s.peer.empty())
+        out_.Raw("NoName // NetBIOS name\n");
+    else
+        out_.Raw(formatC("%s%s\n", s.peer.c_str(), " // NetBIOS name"));
+}
+
+void TextSettingsWriter::WritePhotoLedSections()
+{
+    for (int i = 0; i < 3; ++i) {
+        const PhotoLedRecord& led = ctx_.records.photoLeds[i];
+        out_.Section(section::kPhotoLed, "//Photo LED info");
+        out_.Int(i + 1, "//LED number");
+        out_.Text(led.name, formatC("//LED %d name", i + 1));
+        out_.Real(led.current, formatC("//LED %d current", i + 1), 1);
+        out_.Real(led.maxCurrent, formatC("//LED %d Max current", i + 1), 1);
+        out_.Raw(formatC(led.enabled ? "1\t%s\n" : "0\t%s\n", formatC("//LED %d enabled", i + 1).c_str()));
+    }
+}
+
+void TextSettingsWriter::WritePhotoVisualizSection(int source)
+{
+    ChannelEngine* e = ctx_.Engine(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(source);
+    const std::string n = N(source + 1);
+    out_.Section(section::kPhotoVisualiz, "//Photo visualiz settings");
+    out_.Int(source + 1, "//View " + n);
+    out_.Flag(v.flag1, "//Show heat maps for View " + n);
+    out_.Int(v.displayKind, "//Heat maps source for View " + n);
+    out_.Flag(v.flag2, "//Show baseline for View " + n);
+    out_.Real(v.value1, "//Photo image brightness coef in View " + n);
+    out_.Real(v.value2, "//Photo image contrast coef in View " + n);
+    out_.Flag(v.autoRawRange, "//Photo auto Y axis for raw data in View " + n);
+    out_.Real(v.rawLow, "//Photo min Y axis for raw data in View " + n);
+    out_.Real(v.rawHigh, "//Photo max Y axis for raw data in View " + n);
+    out_.Flag(v.autoNormalisedRange, "//Photo auto Y axis for computed F data in View " + n);
+    out_.Real(v.normalisedLow, "//Photo min Y axis for computed F data in View " + n);
+    out_.Real(v.normalisedHigh, "//Photo max Y axis for raw computed F in View " + n);
+}
+
+void TextSettingsWriter::WriteBehaviorSourceSections(int source)
+{
+    using namespace section;
+    for (int id : {kSyncOutputs, kCalib, kCalibOneBar, kCalibTwoBars, kJitter, kBody}) WriteSettingsSection(id, source);
+    if (source == 0) WriteSettingsSection(kBodyOutputs, source);
+    WriteSettingsSection(kLedGeneral, source);
+    WriteSettingsSection(kLedSingle, source);
+    if (source == 0) WriteSettingsSection(kLedOutputs, source);
+    WriteLedConnectionSections(source);
+    for (int id : {kMarkerGeneral, kMarkerSingle, kMarkerSensitivity, kMarkerColorRanges, kMarkerSizes})
+        WriteSettingsSection(id, source);
+    if (source == 0) WriteSettingsSection(kMarkerOutputs, source);
+    WriteMarkerConnectionSections(source);
+    for (int id : {kDrawing, kLedAvgCentGrav, kMarkerAvgCentGrav}) WriteSettingsSection(id, source);
+    ChannelEngine* e = ctx_.Engine(source);
+    const HZN_Arena* arena = e ? e->GetArena() : nullptr;
+    if (arena) {
+        WriteSettingsSection(kArena, source);
+        if (arena->ShapeCount() > 0) WriteArenaShapeSections(source);
+        if (arena->ZoneCount() > 0) WriteArenaZoneSections(source);
+        WriteZoneSeqSections(source);
+    }
+    WriteTrackingEventSections(source);
+    WriteSourceCombinationSections(source);
+}
+
+void TextSettingsWriter::WriteAll()
+{
+    using namespace section;
+    for (int id : {kCommon, kCompression, kExperimentCommon, kRecFolder, kConditions}) WriteSettingsSection(id, 0);
+    if (ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen()) WritePhotoLedSections();
+    for (int s = 0; s < ctx_.SourceCount(); ++s) {
+        SourceChannel* slot = ctx_.Slot(s);
+        ChannelEngine* e = ctx_.Engine(s);
+        if (!slot || !e) continue;
+        WriteSettingsSection(kViewInfo, s);
+        if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
+            if (cam->IsFireflyMvColor())
+                WriteSettingsSection(kCameraFireflyColor, s);
+            else if (cam->IsFireflyMvMono())
+                WriteSettingsSection(kCameraFireflyMono, s);
+            else if (cam->IsGrasshopper3())
+                WriteSettingsSection(kCameraGrasshopper, s);
+        }
+        WriteSettingsSection(kFileSettings, s);
+        WriteSettingsSection(kDvr, s);
+        const int role = e->GetSourceRole();
+        if (role == kRoleBehavior) {
+            WriteBehaviorSourceSections(s);
+        } else if (role == kRolePhotometry) {
+            const HZN_Arena* arena = e->GetArena();
+            if (arena) {
+                WriteSettingsSection(kArena, s);
+                if (arena->ShapeCount() > 0) WriteArenaShapeSections(s);
+                if (arena->ZoneCount() > 0) WriteArenaZoneSections(s);
+                WriteFiberLines(s);
+            }
+            WritePhotoVisualizSection(s);
+            WriteTrackingEventSections(s);
+            WriteSourceCombinationSections(s);
+        }
+    }
+    WriteGlobalCombinationSections();
+    WriteSettingsSection(kSpeedWindow, 0);
+    WriteSettingsSection(kFrameSize, 0);
+    WriteSettingsSection(kReconstruct3D, 0);
+    Write3DConnectionSections();
+    if (ctx_.records.sender.exists) WriteExtSenderSection();
+    WriteSettingsSection(kCommonEvents, 0);
+    WriteSettingsSection(kExperVisualiz, 0);
+}
+
+std::string BuildTextSettings(const SettingsContext& context)
+{
+    TextSettingsWriter writer(context);
+    writer.WriteAll();
+    return writer.text();
+}
+
+bool WriteTextSettingsFile(const std::filesystem::path& path, const SettingsContext& context, std::string* error)
+{
+    return platform::replaceFileContents(path, std::string_view(BuildTextSettings(context)), error);
+}
+
+}  // namespace brennot::settings

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "settings/SettingsFixture.h"
+#include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
+#include "support/CommaLocale.h"
+#include "support/TempDir.h"
+
+namespace brennot::settings::test {
+namespace {
+
+const std::vector<int> kFixtureRoles{kRoleBehavior, kRolePhotometry};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string FixtureText()
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    return BuildTextSettings(a.ctx());
+}
+
+/// A fresh set-up of the fixture's sources, with the real-time output present.
+struct Fresh {
+    Fresh() : s(kFixtureRoles)
+    {
+        s.records.sender.exists = true;
+        s.records.sender.peer = "rtbox";
+    }
+    SettingsSetup s;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(TextSettingsWriter, FixtureSetUpIsWrittenByteExact)
+{
+    const std::string text = FixtureText();
+    const auto golden = std::filesystem::path(BRENNOT_TEST_DATA_DIR) / "settings" / "fixture_setup.bnst";
+    if (std::getenv("BRENNOT_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << text;
+    }
+    EXPECT_EQ(text, ReadFile(golden));
+}
+
+TEST(TextSettingsWriter, NumbersAreWrittenInTheCLocale)
+{
+    brennot::test::CommaLocale comma;
+    EXPECT_EQ(FixtureText().find(','), std::string::npos);
+}
+
+TEST(TextSettingsWriter, SavesThroughReplacementAndReportsFailure)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    brennot::test::TempDir dir("brennot-textsettings");
+    const auto path = dir / "a.bnst";
+    std::string error;
+    ASSERT_TRUE(WriteTextSettingsFile(path, a.ctx(), &error)) << error;
+    EXPECT_EQ(ReadFile(path), BuildTextSettings(a.ctx()));
+    EXPECT_FALSE(WriteTextSettingsFile(dir / "missing" / "a.bnst", a.ctx(), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const std::string first = BuildTextSettings(a.ctx());
+    ResetSharedDrawingSettings();
+
+    Fresh b;
+    const TextLoadResult r = LoadTextSettings(first, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    EXPECT_EQ(BuildTextSettings(b.s.ctx()), first);
+
+    // The elements kept beside the engine come back field by field: LED and
+    // marker connections of events on their own lines, fibres with their
+    // time constants, the real-time output peer only as a pending change.
+    EXPECT_EQ(b.s.records.sources[0].events, a.records.sources[0].events);
+    EXPECT_EQ(b.s.records.sources[0].sequences, a.records.sources[0].sequences);
+    EXPECT_EQ(b.s.records.sources[0].combinations, a.records.sources[0].combinations);
+    EXPECT_EQ(b.s.records.sources[1].fibres, a.records.sources[1].fibres);
+    EXPECT_EQ(b.s.records.globalCombinations, a.records.globalCombinations);
+    ASSERT_NE(b.s.engine(0).GetArena(), nullptr);
+    EXPECT_EQ(b.s.engine(0).GetArena()->ZoneCount(), 3);
+    EXPECT_EQ(b.s.engine(1).GetArena()->Zone(1)->shortName, "F2");
+}
+
+TEST(TextSettingsReader, CrLfFileReadsLikeTheLfFile)
+{
+    const std::string lf = FixtureText();
+    std::string crlf;
+    for (char c : lf) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    Fresh b;
+    const TextLoadResult r = LoadTextSettings(crlf, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(BuildTextSettings(b.s.ctx()), lf);
+}
+
+TEST(TextSettingsReader, AnglesAreKeptToTheWholeDegree)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    TrackingEventRecord& ev = a.records.sources[0].events[1];
+    ev.value = 0.5;       // 28.65 degrees
+    ev.tolerance = 0.0;   // a zero tolerance reads as one degree
+    Fresh b;
+    ASSERT_TRUE(LoadTextSettings(BuildTextSettings(a.ctx()), b.s.ctx()).ok);
+    const TrackingEventRecord& got = b.s.records.sources[0].events[1];
+    EXPECT_NEAR(got.value, 0.5, 0.5 * 3.1415927 / 180.0);
+    EXPECT_NEAR(got.tolerance, 0.017453, 1e-6);
+}
+
+TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
+{
+    const std::string file = FixtureText();
+    Fresh b;
+    {
+        std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+        b.s.engine(0).SetBodyThreshold(99);
+    }
+    const std::string before = BuildTextSettings(b.s.ctx());
+    TextLoadOptions options;
+    options.checkOnly = true;
+    const TextLoadResult r = LoadTextSettings(file, b.s.ctx(), options);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.sourcesRead, 2);
+    EXPECT_EQ(BuildTextSettings(b.s.ctx()), before);
+    EXPECT_EQ(b.s.engine(0).GetArena(), nullptr);
+}
+
+TEST(TextSettingsReader, FiveSourceFileLoadsIntoFourSources)
+{
+    const std::vector<int> five(5, kRoleBehavior), four(4, kRoleBehavior);
+    SettingsSetup a5(five), a4(four);
+    for (SettingsSetup* s : {&a5, &a4}) {
+        FillProgram(*s);
+        for (int i = 0; i < (s == &a5 ? 5 : 4); ++i) FillBehaviourSource(*s, i);
+    }
+    const std::string expected = BuildTextSettings(a4.ctx());
+    const std::string file = BuildTextSettings(a5.ctx());
+    ResetSharedDrawingSettings();
+
+    SettingsSetup b(four);
+    b.records.sender.exists = true;
+    b.records.sender.peer = "rtbox";
+    const TextLoadResult r = LoadTextSettings(file, b.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.sourcesRead, 4);
+    EXPECT_EQ(BuildTextSettings(b.ctx()), expected);
+}
+
+TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLines)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    {
+        std::lock_guard<ChannelEngine> lock(a.engine(0));
+        a.engine(0).SetBodyContourTreatment(5);
+        a.engine(0).SetBodyDetailFilter(3);
+    }
+    a.records.start.condition = 4;
+    a.records.stop.condition = 7;
+    a.records.sender.kind = 2;
+    const std::string text = BuildTextSettings(a.ctx());
+    EXPECT_NE(text.find("5\t//Cont treatment\n"), std::string::npos);
+
+    Fresh b;
+    b.s.records.start.condition = 1;
+    ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
+    EXPECT_EQ(b.s.engine(0).GetBodyDetailFilter(), 3);
+    EXPECT_NE(b.s.engine(0).GetBodyContourTreatment(), 5);
+    EXPECT_EQ(b.s.records.start.condition, 1);  // kept
+    EXPECT_EQ(b.s.records.start.seconds, 30);
+    EXPECT_EQ(b.s.records.stop.input, 3);
+    EXPECT_EQ(b.s.records.sender.kind, -1);
+    EXPECT_FALSE(b.s.records.sender.peerChangePending);
+}
+
+TEST(TextSettingsReader, ASettingsFileNeverRedirectsTheRealTimeOutputOnItsOwn)
+{
+    const std::string file = FixtureText();
+    const std::string noName = Replace(file, "rtbox // NetBIOS", "NoName // NetBIOS");
+    Fresh b;
+    b.s.records.sender.peer = "lab-pc";
+    ASSERT_TRUE(LoadTextSettings(file, b.s.ctx()).ok);
+    EXPECT_EQ(b.s.records.sender.peer, "lab-pc");
+    EXPECT_TRUE(b.s.records.sender.peerChangePending);
+    ASSERT_TRUE(b.s.records.sender.ConfirmPendingPeer());
+    EXPECT_EQ(b.s.records.sender.peer, "rtbox");
+    EXPECT_FALSE(b.s.records.sender.ConfirmPendingPeer());
+
+    // The same peer again, or "NoName", changes nothing.
+    ASSERT_TRUE(LoadTextSettings(file, b.s.ctx()).ok);
+    EXPECT_FALSE(b.s.records.sender.peerChangePending);
+    ASSERT_TRUE(LoadTextSettings(noName, b.s.ctx()).ok);
+    EXPECT_EQ(b.s.records.sender.peer, "rtbox");
+    EXPECT_FALSE(b.s.records.sender.peerChangePending);
+}
+
+TEST(TextSettingsReader, PhotometryLedCurrentMustLieBelowItsMaximum)
+{
+    struct Case {
+        const char* current;
+        double expected;
+    };
+    for (const Case& c : {Case{"50.0", 50.0}, Case{"-5.0", 10.0}, Case{"100.0", 10.0}, Case{"0.0", 0.0}}) {
+        SettingsSetup a(kFixtureRoles);
+        FillFixture(a);
+        a.channels.SetVideoConfiguration(kVideoConfigCameras);
+        a.box.SetOpen(true);
+        a.records.photoLeds[0] = PhotoLedRecord{"Blue", 10.0, 100.0, true};
+        const std::string text =
+            Replace(BuildTextSettings(a.ctx()), "10.0\t//LED 1 current", std::string(c.current) + "\t//LED 1 current");
+        ASSERT_TRUE(LoadTextSettings(text, a.ctx()).ok) << c.current;
+        EXPECT_DOUBLE_EQ(a.records.photoLeds[0].current, c.expected) << c.current;
+    }
+}
+
+TEST(TextSettingsReader, OlderSectionsConvertSecondsToFrames)
+{
+    // A dynamic zone in seconds (older form) at 30 frames per second.
+    struct Case {
+        const char* seconds;
+        int frames;
+    };
+    const std::string file = FixtureText();
+    for (const Case& c : {Case{"40.0", 999}, Case{"20.0", 600}, Case{"0.5", 15}}) {
+        Fresh b;
+        std::string text = file;
+        const std::string zone = std::string("HZN_1024\tZone Old\n2\t//i\nOld\t//n\n1\t//o\n0\t//f\n1 2 3\t//c\n"
+                                             "0 0 0\t//c\n") + c.seconds + "\t//t\n0\t//l\n-1\t//m\n0\t//s\n";
+        text = Replace(text, "HZN_1030\t", zone + "HZN_1030\t");
+        const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        const HZN_Arena* arena = b.s.engine(0).GetArena();
+        ASSERT_EQ(arena->ZoneCount(), 4);
+        EXPECT_EQ(arena->Zone(3)->threshold, c.frames) << c.seconds;
+        EXPECT_EQ(arena->Zone(3)->shortName, "ZD1.3");
+        EXPECT_EQ(arena->Zone(3)->fillColor, ZoneColor::FromRgb(1, 0, 0));  // black is stored as 1 0 0
+    }
+}
+
+TEST(TextSettingsReader, DamagedFilesAreRefusedAndChangeNothing)
+{
+    const std::string good = FixtureText();
+    const std::string longName(5000, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"empty", ""},
+        {"not a settings file", "hello\n"},
+        {"old version", Replace(good, "40\t//Version number", "20\t//Version number")},
+        {"first section not common", Replace(good, "HZN_1000\t", "HZN_1093\t")},
+        {"cut inside a section", good.substr(0, good.find("//Arena grouped"))},
+        {"cut inside freehand points", good.substr(0, good.find("480.000000\t310.000000"))},
+        {"cut inside the last section", good.substr(0, good.find("0\t// Group name"))},
+        {"huge LED count", Replace(good, "3\t//Max num LED", "99999\t//Max num LED")},
+        {"negative marker count", Replace(good, "12\t//Max num markers", "-12\t//Max num markers")},
+        {"huge point count", Replace(good, "4\t//Num point in freehand shape", "1000000000\t//Num point in freehand shape")},
+        {"negative zone count", Replace(good, "3\t//Num zones in arena", "-3\t//Num zones in arena")},
+        {"negative view", Replace(good, "1\t//View num", "-1\t//View num")},
+        {"negative sequence length", Replace(good, "2\t//Seq SQ1.1 number of zones", "-2\t//Seq SQ1.1 number of zones")},
+        {"over-long line", Replace(good, "Box\t//Arena name", longName + "\t//Arena name")},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        const std::string before = BuildTextSettings(b.s.ctx());
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_EQ(BuildTextSettings(b.s.ctx()), before) << c.what;
+    }
+}
+
+TEST(TextSettingsReader, UnknownSectionsAndStrayShapesArePassedOverWithANote)
+{
+    const std::string good = FixtureText();
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"unknown section", Replace(good, "HZN_1022\t", "HZN_4242\t//Future\n7\t//x\nHZN_1022\t")},
+        {"zone shape before any zone",
+         Replace(good, "HZN_1027\t//Rect shape\n0\t//for arena",
+                 "HZN_1025\t//Circle shape\n1\t//for zone\n3\t//Operation\n1\t2\t3\t4\t0\nHZN_1027\t//Rect shape\n0\t//for arena")},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx());
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(r.notes.size(), 1u) << c.what;
+        EXPECT_EQ(BuildTextSettings(b.s.ctx()), good) << c.what;
+    }
+}
+
+TEST(TextSettingsReader, FrameSizeChecks)
+{
+    const std::string good = FixtureText();
+    struct Case {
+        std::string text;
+        FrameSizeCheck check;
+        int result;
+    };
+    const std::string half = Replace(Replace(good, "640\t//Frame W", "320\t//Frame W"), "480\t//Frame H", "240\t//Frame H");
+    const std::string none = Replace(good, "HZN_1039\t", "HZN_1139\t");
+    const std::vector<Case> cases{
+        {good, FrameSizeCheck::Exact, 0},  {half, FrameSizeCheck::Exact, 2},   {half, FrameSizeCheck::Scaled, 0},
+        {half, FrameSizeCheck::Default, 2}, {none, FrameSizeCheck::Scaled, 1},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        TextLoadOptions options;
+        options.frameSize = c.check;
+        options.checkOnly = true;
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx(), options);
+        EXPECT_EQ(r.frameSizeResult, c.result);
+        EXPECT_EQ(r.ok, c.result == 0) << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace brennot::settings::test
