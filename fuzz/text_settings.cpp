@@ -1,0 +1,49 @@
+// A text settings file, checked and then loaded into two small sources (a
+// behaviour source and a photometry source).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "settings/TextSettingsLoader.h"
+
+namespace {
+
+struct SetUp {
+    brennot::EngineContext context;
+    brennot::SourceChannels channels{context};
+    brennot::settings::ProgramRecords records;
+    SetUp() {
+        channels.SetSourceCount(2);
+        for (int i = 0; i < 2; ++i) {
+            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
+            s->SetSourceKind(brennot::kInputFile);
+            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
+        }
+        records.sender.exists = true;
+    }
+    ~SetUp() { channels.DestroyAll(); }
+};
+
+SetUp& Sources() {
+    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
+    return *setUp;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SetUp& s = Sources();
+    const brennot::settings::SettingsContext ctx{s.channels, s.records};
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    brennot::settings::TextLoadOptions options;
+    options.frameSize = brennot::settings::FrameSizeCheck::Scaled;
+    options.checkOnly = true;
+    brennot::settings::LoadTextSettings(text, ctx, options);
+    brennot::settings::LoadTextSettings(text, ctx);
+    return 0;
+}
