@@ -283,7 +283,10 @@ bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperInd
         f.videoPos = base + off;
         f.videoSize = sz & ~kAviDeltaFrameBit;
         f.key = (sz & kAviDeltaFrameBit) == 0;
-        if (off < 12 || f.videoPos + f.videoSize > segmentEnd) return false;
+        if (off < 12 || f.videoPos > segmentEnd || f.videoSize > segmentEnd - f.videoPos ||
+            segmentEnd > fileSize) {
+            return false;
+        }
         found.push_back(f);
     }
     frames.insert(frames.end(), found.begin(), found.end());
@@ -334,9 +337,13 @@ void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file) {
     std::uint64_t moviType = moviTypePos;
     std::uint32_t segMoviSize = moviSize;
     for (std::size_t seg = 0;; ++seg) {
-        const bool riffClosed = segRiffSize >= 4 && segRiffSize <= fileSize - riffPos - 8;
+        // A segment whose RIFF size does not reach past its own movie list
+        // header is damaged: it is walked to the end of the file. Every
+        // difference below is taken only when it cannot wrap.
+        const bool riffClosed = riffPos + 8 <= fileSize && segRiffSize >= 4 &&
+                                segRiffSize <= fileSize - riffPos - 8 && riffPos + 8 + segRiffSize >= moviType;
         const std::uint64_t segmentEnd = riffClosed ? riffPos + 8 + segRiffSize : fileSize;
-        const bool moviClosed = segMoviSize >= 4 && segMoviSize <= segmentEnd - moviType;
+        const bool moviClosed = segMoviSize >= 4 && moviType <= segmentEnd && segMoviSize <= segmentEnd - moviType;
         const std::uint64_t moviEnd = moviClosed ? moviType + segMoviSize : segmentEnd;
         const std::size_t before = frames.size();
         if (seg < superIndex.size() && LoadStandardIndex(file, superIndex[seg], moviType, moviEnd)) {
@@ -365,6 +372,16 @@ void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file) {
         if (r.fourcc() != "movi") break;
         moviType = riffPos + 20;
     }
+    keyBefore.assign(frames.size(), -1);
+    int key = -1;
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        if (frames[n].key) key = static_cast<int>(n);
+        keyBefore[n] = key;
+    }
+}
+
+int AviFileIndex::KeyFrameBefore(std::size_t n) const {
+    return n < keyBefore.size() ? keyBefore[n] : -1;
 }
 
 bool AviFileIndex::DataRecordOf(const ReadOnlyFile& file, std::size_t n, std::uint64_t& pos,

@@ -72,6 +72,9 @@ public:
     bool DataRecordOf(const ReadOnlyFile& file, std::size_t n, std::uint64_t& pos,
                       std::uint32_t& length) const;
 
+    /// The last key frame at or before frame n, or -1 when there is none.
+    int KeyFrameBefore(std::size_t n) const;
+
     /// MPEG-4 part 2: whether the first picture of a video payload is intra coded.
     static bool IsMpeg4KeyFrame(std::span<const std::uint8_t> payloadStart);
 
@@ -106,6 +109,7 @@ public:
     std::vector<AviFrameEntry> frames;
     std::size_t indexedSegments = 0;  ///< segments whose frames came from their "ix00"
     std::size_t walkedSegments = 0;   ///< segments whose frames were found by walking "movi"
+    std::vector<int> keyBefore;       ///< per frame, the result of KeyFrameBefore
 
 private:
     bool LoadStandardIndex(const ReadOnlyFile& file, const AviSuperIndexEntry& entry,

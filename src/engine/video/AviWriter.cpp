@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdio_ext.h>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -498,28 +499,60 @@ AviWriteStatus AviWriter::Close() {
     st->encoder.Close();
     AviWriteStatus result = AviWriteStatus::Ok;
     if (st->file) {
+        std::string firstError;
+        // After a failed write (a full disk): drop what stdio still holds,
+        // note the first reason and carry on from `end`, the end of the last
+        // whole part of the file.
+        auto recover = [&](std::uint64_t end) {
+            if (firstError.empty()) firstError = st->ioErrorText;
+            __fpurge(st->file);
+            std::clearerr(st->file);
+            st->ioError = false;
+            st->position = end;
+            st->seekTo(end);
+        };
         // A failed frame may have left bytes past the last whole frame: the
-        // indexes go in their place. After a write error the file is still
-        // finished as far as the disk allows.
-        std::clearerr(st->file);
-        st->ioError = false;
-        st->position = st->lastPosition;
-        st->seekTo(st->position);
-        st->closeSegment();
+        // indexes go in their place.
+        recover(st->lastPosition);
+        firstError.clear();  // a frame's write error is reported by WriteFrame
+        // The headers first: they take no space, so even when the indexes do
+        // not fit the file reads as closed, with every whole frame counted.
+        const std::uint64_t framesEnd = st->position;
         st->patchCode(st->odmlCodePos, "LIST");
         st->patchU32(st->odmlCodePos + 20, st->totalFrames);
         st->patchU32(kStreamLengthPos, st->totalFrames);
-        if (st->segment == 1) st->patchU32(kTotalFramesPos, st->totalFrames);
+        if (st->segment == 1) {
+            st->firstSegmentFrames = static_cast<std::uint32_t>(st->index.size());
+            st->patchU32(kTotalFramesPos, st->totalFrames);
+        }
+        st->patchSize(st->moviSizePos);
+        st->patchSize(st->riffSizePos);
         st->flush();
-        if (!st->ioError) {
-            if (::ftruncate(fileno(st->file), static_cast<off_t>(st->position)) != 0) {
-                st->noteIoError("truncate");
+        if (st->ioError) recover(framesEnd);
+        // Then the indexes, each kept only when it is whole.
+        st->writeStandardIndex();
+        st->flush();
+        if (st->ioError) {
+            recover(framesEnd);
+        } else {
+            const std::uint64_t ixEnd = st->position;
+            st->patchSize(st->moviSizePos);
+            if (st->segment == 1) {
+                st->writeLegacyIndex(st->index);
+                st->flush();
+                if (st->ioError) recover(ixEnd);
             }
+            st->patchSize(st->riffSizePos);
+        }
+        st->flush();
+        if (!st->ioError && ::ftruncate(fileno(st->file), static_cast<off_t>(st->position)) != 0) {
+            st->noteIoError("truncate");
         }
         if (std::fclose(st->file) != 0 && !st->ioError) st->noteIoError("close");
         st->file = nullptr;
-        if (st->ioError) {
-            lastError_ = st->ioErrorText;
+        if (st->ioError && firstError.empty()) firstError = st->ioErrorText;
+        if (!firstError.empty()) {
+            lastError_ = firstError;
             result = AviWriteStatus::WriteError;
         }
     }

@@ -14,6 +14,24 @@ using platform::ByteReader;
 namespace {
 constexpr std::uint32_t kMaxFibers = 4096;
 constexpr std::uint32_t kMaxShapes = 4096;
+
+// The track header as the writer makes it. The input-event file carries the
+// same layout kind, so only a header that fits every rule is a track header.
+bool isTrackHeader(const RecordedObjects& o, std::uint8_t motion, const std::uint8_t (&pad)[3]) {
+    if (o.kind < RecordedObjects::kNone || o.kind > RecordedObjects::kBody) return false;
+    if (motion > 1 || (motion && o.kind != RecordedObjects::kBody)) return false;
+    if (pad[0] || pad[1] || pad[2]) return false;
+    int set = 0;
+    for (std::size_t i = 0; i < o.active.size(); ++i) {
+        if (o.active[i] > 1) return false;
+        if (o.active[i] && o.kind == RecordedObjects::kLeds && i >= 3) return false;
+        set += o.active[i];
+    }
+    if (set != o.activeCount) return false;
+    if (o.kind == RecordedObjects::kNone) return set == 0;
+    if (o.kind == RecordedObjects::kBody) return set == 1 && o.active[0] == 1;
+    return true;
+}
 }  // namespace
 
 bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* error) {
@@ -41,9 +59,15 @@ bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::
         if (error) *error = "the data file is damaged";
         return false;
     }
+    const std::size_t whole = (bytes_.size() - dataStart) / recordSize;
+    // A closed file holds exactly the records its count gives (a copy cut
+    // short may hold fewer); more bytes than that mean another layout.
+    if (stored_ != 0 && (whole > stored_ || (whole == stored_ && (bytes_.size() - dataStart) % recordSize != 0))) {
+        if (error) *error = "the data file holds more than its " + std::to_string(stored_) + " records";
+        return false;
+    }
     dataStart_ = dataStart;
     recordSize_ = recordSize;
-    const std::size_t whole = (bytes_.size() - dataStart) / recordSize;
     const std::uint32_t present = static_cast<std::uint32_t>(std::min<std::size_t>(whole, 0xFFFFFFFFu));
     records_ = stored_ == 0 ? present : std::min(stored_, present);
     return true;
@@ -56,11 +80,13 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
     if (layout_ == DataFile::kTrackLayout) {
         objects_.kind = r.i32();
         objects_.activeCount = r.i32();
-        objects_.motionMeasure = r.u8() != 0;
+        const std::uint8_t motion = r.u8();
+        objects_.motionMeasure = motion != 0;
         for (auto& a : objects_.active) a = r.u8();
-        r.skip(3);
-        if (!r.ok() || objects_.activeCount < 0 || objects_.activeCount > 12) {
-            if (error) *error = "the track header of " + path.string() + " is damaged";
+        std::uint8_t pad[3];
+        for (auto& b : pad) b = r.u8();
+        if (!r.ok() || !isTrackHeader(objects_, motion, pad)) {
+            if (error) *error = path.string() + " is not a track data file, or its track header is damaged";
             return false;
         }
         values_ = static_cast<std::size_t>(objects_.valuesPerFrame());
@@ -132,6 +158,10 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
 bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error) {
     if (!readPrefix(path, error)) return false;
     inputEvents_ = true;
+    if (layout_ != 0) {
+        if (error) *error = path.string() + " is not an input-event file (layout kind " + std::to_string(layout_) + ")";
+        return false;
+    }
     ByteReader r(bytes_);
     r.seek(8);
     const std::uint32_t count = r.u32();
@@ -143,12 +173,19 @@ bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::str
         InputEventInfo e;
         e.index = r.i32();
         e.eventNumber = r.i32();
+        const std::size_t nameAt = r.position();
         e.name = r.fixedString(52);
         e.inputLine = r.i32();
         e.rgb[0] = r.u8();
         e.rgb[1] = r.u8();
         e.rgb[2] = r.u8();
-        r.u8();
+        const std::uint8_t pad = r.u8();
+        // The writer ends every name with a NUL and zeroes the fourth colour byte.
+        const auto name = std::span<const std::uint8_t>(bytes_).subspan(nameAt, 52);
+        if (!r.ok() || pad != 0 || std::find(name.begin(), name.end(), 0) == name.end()) {
+            if (error) *error = path.string() + " is not an input-event file, or its event list is damaged";
+            return false;
+        }
         events_.push_back(std::move(e));
     }
     values_ = events_.size();

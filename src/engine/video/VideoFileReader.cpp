@@ -112,7 +112,7 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
             recordSize_ = 0;
             error_ = "the data-record description cannot be decoded; frames play without data";
         }
-        results_.ffmpegOpen = OpenOwnDecoder() ? 0 : -1;
+        results_.ffmpegOpen = OpenOwnDecoder() && ProbePictureSize() ? 0 : -1;
         return;
     }
     if (results_.chunkWalk != 0 && !index_.error.empty()) error_ = index_.error;
@@ -145,15 +145,10 @@ std::int64_t VideoFileReader::GetHeaderBlockSize() const {
 
 bool VideoFileReader::OpenOwnDecoder() {
     Codec& c = *codec_;
-    AVCodecID id = AV_CODEC_ID_NONE;
-    const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
-    for (const std::string& cc : {index_.handler, index_.compression}) {
-        if (cc.size() == 4 && id == AV_CODEC_ID_NONE) {
-            id = av_codec_get_id(tags, MKTAG(cc[0], cc[1], cc[2], cc[3]));
-        }
-    }
-    if (id == AV_CODEC_ID_NONE) id = AV_CODEC_ID_MPEG4;
-    const AVCodec* dec = avcodec_find_decoder(id);
+    // The program records MPEG-4 part 2 only. Whatever FourCC a damaged or
+    // edited header names, no other decoder is trusted with the picture size
+    // of the header (a raw or image decoder would allocate it whole).
+    const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
     if (!dec) {
         error_ = "no decoder for the recording's video";
         return false;
@@ -210,6 +205,10 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
         frameCount_ = static_cast<int>(std::llround(static_cast<double>(c.format->duration) /
                                                     AV_TIME_BASE * frameRate_));
     }
+    // A damaged header can claim any duration: no frame takes less than a
+    // byte of the file.
+    frameCount_ = static_cast<int>(std::clamp<std::int64_t>(
+        frameCount_, 0, static_cast<std::int64_t>(std::min<std::uint64_t>(file_.Size(), INT32_MAX))));
     c.decoder = avcodec_alloc_context3(dec);
     c.picture = av_frame_alloc();
     c.packet = av_packet_alloc();
@@ -236,7 +235,11 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
 bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
     Codec& c = *codec_;
     AVFrame* p = c.picture;
-    if (p->width <= 0 || p->height <= 0) return false;
+    // A picture of another size than the container's is never stretched to it.
+    if (p->width != width_ || p->height != height_) {
+        error_ = PictureSizeError(p->width, p->height);
+        return false;
+    }
     c.scaler = sws_getCachedContext(c.scaler, p->width, p->height,
                                     static_cast<AVPixelFormat>(p->format), width_, height_,
                                     AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
@@ -252,54 +255,97 @@ bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
     return true;
 }
 
+std::string VideoFileReader::PictureSizeError(int w, int h) const {
+    return "the video's pictures are " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels, but the file's header says " + std::to_string(width_) + " x " + std::to_string(height_);
+}
+
+VideoReadStatus VideoFileReader::SendOwnPacket(int i) {
+    Codec& c = *codec_;
+    const AviFrameEntry& e = index_.frames[static_cast<std::size_t>(i)];
+    sentUpTo_ = i;
+    ++packetsDecoded_;
+    if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
+    if (packetBuffer_.size() < e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE) {
+        packetBuffer_.resize(e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE);
+    }
+    if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(packetBuffer_.data(), e.videoSize))) {
+        return VideoReadStatus::DecodeError;
+    }
+    std::memset(packetBuffer_.data() + e.videoSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    av_packet_unref(c.packet);
+    c.packet->data = packetBuffer_.data();
+    c.packet->size = static_cast<int>(e.videoSize);
+    c.packet->pts = i;
+    c.packet->dts = i;
+    if (e.key) c.packet->flags |= AV_PKT_FLAG_KEY;
+    const int rc = avcodec_send_packet(c.decoder, c.packet);
+    c.packet->data = nullptr;
+    c.packet->size = 0;
+    // A damaged picture; the next key frame repairs.
+    return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::DecodeError : VideoReadStatus::Ok;
+}
+
+bool VideoFileReader::ProbePictureSize() {
+    // The first picture the decoder gives shows the real size; a header that
+    // claims another is refused here, before anyone allocates frames of it.
+    Codec& c = *codec_;
+    const int probe = std::min(frameCount_, 16);
+    bool seen = false;
+    bool mismatch = false;
+    for (int i = 0; i < probe && !seen; ++i) {
+        SendOwnPacket(i);
+        while (!seen && avcodec_receive_frame(c.decoder, c.picture) == 0) {
+            seen = true;
+            if (c.picture->width != width_ || c.picture->height != height_) {
+                error_ = PictureSizeError(c.picture->width, c.picture->height);
+                mismatch = true;
+            }
+            av_frame_unref(c.picture);
+        }
+    }
+    avcodec_flush_buffers(c.decoder);
+    sentUpTo_ = -1;
+    lastDecoded_ = -1;
+    return !mismatch;
+}
+
 VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> frame) {
     Codec& c = *codec_;
-    const auto& frames = index_.frames;
-    int key = n;
-    while (key > 0 && !frames[static_cast<std::size_t>(key)].key) --key;
-    int start = key;
-    if (lastDecoded_ >= key && lastDecoded_ < n) {
-        start = lastDecoded_ + 1;  // go on from the picture the decoder holds
+    const int key = index_.KeyFrameBefore(static_cast<std::size_t>(n));
+    // With no key frame before it, frame n has no reference to start from:
+    // it is tried on its own (or on what the decoder holds), never by
+    // decoding the whole file from frame 0 again.
+    int start = key < 0 ? n : key;
+    if (sentUpTo_ >= start && sentUpTo_ < n) {
+        start = sentUpTo_ + 1;  // go on from the packets the decoder has
     } else {
         avcodec_flush_buffers(c.decoder);
     }
+    sentUpTo_ = -1;
     lastDecoded_ = -1;
     bool got = false;
+    bool held = false;
     auto receive = [&]() {
         while (avcodec_receive_frame(c.decoder, c.picture) == 0) {
             const std::int64_t pts = c.picture->best_effort_timestamp != AV_NOPTS_VALUE
                                          ? c.picture->best_effort_timestamp
                                          : c.picture->pts;
             if (pts == n) got = ConvertPicture(frame);
+            held = held || pts < n;
             lastDecoded_ = static_cast<int>(pts);
             av_frame_unref(c.picture);
         }
     };
     for (int i = start; i <= n; ++i) {
-        const AviFrameEntry& e = frames[static_cast<std::size_t>(i)];
-        if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
-        packetBuffer_.assign(e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(packetBuffer_.data(), e.videoSize))) {
-            return VideoReadStatus::DecodeError;
-        }
-        av_packet_unref(c.packet);
-        c.packet->data = packetBuffer_.data();
-        c.packet->size = static_cast<int>(e.videoSize);
-        c.packet->pts = i;
-        c.packet->dts = i;
-        if (e.key) c.packet->flags |= AV_PKT_FLAG_KEY;
-        const int rc = avcodec_send_packet(c.decoder, c.packet);
-        c.packet->data = nullptr;
-        c.packet->size = 0;
-        if (rc < 0 && rc != AVERROR(EAGAIN)) continue;  // a damaged picture; the next key frame repairs
-        receive();
+        if (SendOwnPacket(i) == VideoReadStatus::Ok) receive();
     }
-    if (!got && lastDecoded_ < n) {
+    if (!got && lastDecoded_ < n && sentUpTo_ == n && held) {
         // A decoder that holds a picture back gives it up when drained.
         avcodec_send_packet(c.decoder, nullptr);
         receive();
         avcodec_flush_buffers(c.decoder);
-        lastDecoded_ = -1;
+        sentUpTo_ = -1;
     }
     if (!got) return VideoReadStatus::DecodeError;
     lastDecoded_ = n;

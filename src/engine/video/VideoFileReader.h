@@ -103,12 +103,17 @@ public:
     VideoReadStatus ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n);
     /// Reads the data record of the frame after the last one decoded or read.
     VideoReadStatus ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength);
+    /// Video packets fed to the decoder since opening (own recordings).
+    std::uint64_t GetPacketsDecoded() const { return packetsDecoded_; }
     /// Number of the frame the next DecodeNextFrame or ReadNextFrameData gives.
     int NextFrame() const { return next_; }
 
 private:
     struct Codec;
     bool OpenOwnDecoder();
+    bool ProbePictureSize();
+    VideoReadStatus SendOwnPacket(int i);
+    std::string PictureSizeError(int w, int h) const;
     bool OpenWithFfmpeg(const std::filesystem::path& path);
     VideoReadStatus DecodeOwnFrame(int n, std::span<std::uint8_t> frame);
     VideoReadStatus DecodeForeignFrame(int n, std::span<std::uint8_t> frame);
@@ -130,6 +135,8 @@ private:
     std::uint32_t recordSize_ = 0;
     int next_ = 0;
     int lastDecoded_ = -1;
+    int sentUpTo_ = -1;
+    std::uint64_t packetsDecoded_ = 0;  ///< own recordings: last frame whose packet the decoder has
     std::vector<std::uint8_t> packetBuffer_;
     std::unique_ptr<Codec> codec_;
 };

@@ -213,3 +213,50 @@ TEST(DataFile, DamagedFilesAreRefused) {
     ASSERT_TRUE(r.open(p));
     EXPECT_EQ(r.recordCount(), 1u);
 }
+
+TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile) {
+    // Every file closed with two rows, so the stored counts and sizes agree.
+    auto track = scratch("kinds.bntk");
+    {
+        DataFile f;
+        ASSERT_TRUE(f.openTrack(track, RecordedObjects::markers({true, false, true})));
+        const float v[] = {1, 2, 3, 4};
+        ASSERT_TRUE(f.writeRow(0, 0.0, v));
+        ASSERT_TRUE(f.writeRow(1, 0.1, v));
+        ASSERT_TRUE(f.close());
+    }
+    auto photometry = scratch("kinds.bnph");
+    {
+        DataFile f;
+        DataFileFiber fiber;
+        fiber.name = "Fibre 1";
+        ASSERT_TRUE(f.openPhotometry(photometry, std::span<const DataFileFiber>(&fiber, 1)));
+        const float v[] = {1, 2, 3};
+        ASSERT_TRUE(f.writeRow(0, 0.0, v));
+        ASSERT_TRUE(f.writeRow(1, 0.1, v));
+        ASSERT_TRUE(f.close());
+    }
+    auto inputs = scratch("kinds.bndi");
+    {
+        InputEventDataFile f;
+        const InputEventInfo events[] = {{0, 1, "", 2, {0, 0, 0}}, {1, 2, "Lever", 5, {0, 0, 255}}};
+        ASSERT_TRUE(f.open(inputs, events));
+        const std::uint8_t s[] = {1, 0};
+        ASSERT_TRUE(f.writeRow(0, 0.0, s));
+        ASSERT_TRUE(f.writeRow(1, 0.1, s));
+        ASSERT_TRUE(f.close());
+    }
+    struct Case {
+        std::filesystem::path path;
+        bool asData, asInputEvents;
+    };
+    const Case cases[] = {{track, true, false}, {photometry, true, false}, {inputs, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        DataFileReader r;
+        std::string error;
+        EXPECT_EQ(r.open(c.path, &error), c.asData) << error;
+        EXPECT_EQ(r.openInputEvents(c.path, &error), c.asInputEvents) << error;
+        EXPECT_FALSE(error.empty());
+    }
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -565,6 +566,205 @@ TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked) {
         ASSERT_EQ(len, 12);
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + 12, DataRecord(n, 12).begin())) << n;
     }
+}
+
+}  // namespace
+}  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Writes `frames` frames of the test scene with the given writer settings.
+void WriteFrames(AviWriter& w, Layout& layout, int frames, int from = 0) {
+    std::vector<std::uint8_t> uyvy;
+    for (int i = from; i < from + frames; ++i) {
+        if (i % kSceneStep == 0 || uyvy.empty()) uyvy = BgrToUyvy(SceneBgr(i - i % kSceneStep, kW, kH), kW, kH);
+        ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::Ok);
+    }
+}
+
+TEST(VideoFileReaderTest, AFullDiskAtCloseStillLeavesAClosedFileThatFfprobeAndWeCountAlike) {
+    TempDir dir("fullclose");
+    const auto path = dir / "rec.avi";
+    Layout layout;
+    const std::vector<std::uint8_t> zvst = SettingsBlock(33);
+    const auto settings = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
+    // Where ten frames end, learnt from a first recording (the encoder is deterministic).
+    std::uint64_t tenFramesEnd = 0;
+    {
+        AviWriter w;
+        ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::Ok);
+        WriteFrames(w, layout, 10);
+        tenFramesEnd = std::filesystem::file_size(path);
+        w.Close();
+    }
+    std::filesystem::remove(path);
+    AviWriter w;
+    ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::Ok);
+    WriteFrames(w, layout, 10);
+    // The disk fills up right behind the tenth frame: no index fits.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = tenFramesEnd + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto uyvy = BgrToUyvy(SceneBgr(10, kW, kH), kW, kH);
+    const AviWriteStatus frameStatus = w.WriteFrame(uyvy, layout.Record(10));
+    const AviWriteStatus closeStatus = w.Close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(frameStatus, AviWriteStatus::WriteError);
+    EXPECT_EQ(closeStatus, AviWriteStatus::WriteError) << "an index that did not fit is reported";
+
+    const std::vector<std::uint8_t> f = ReadAll(path);
+    EXPECT_EQ(f.size(), tenFramesEnd);
+    EXPECT_EQ(U32At(f, 4), f.size() - 8) << "RIFF size";
+    EXPECT_EQ(U32At(f, 48), 10u) << "total frames of the main header";
+    EXPECT_EQ(U32At(f, 140), 10u) << "stream length";
+
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    EXPECT_EQ(r.GetFrameCount(), 10);
+    std::string out;
+    ASSERT_EQ(RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                         "stream=nb_frames,nb_read_frames -of default=noprint_wrappers=1 '" +
+                             path.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
+    EXPECT_NE(out.find("nb_frames=10"), std::string::npos) << out;
+    EXPECT_NE(out.find("nb_read_frames=10"), std::string::npos) << out;
+}
+
+// Offsets in a recording's header (see AviFormat.h).
+constexpr std::size_t kMainWidthPos = 64, kMainHeightPos = 68;
+constexpr std::size_t kHandlerPos = 112;
+constexpr std::size_t kBitmapWidthPos = 176, kBitmapHeightPos = 180, kCompressionPos = 188;
+
+TEST(VideoFileReaderTest, AHeaderThatLiesAboutThePictureIsRefusedAndOnlyMpeg4DecodesOurRecordings) {
+    TempDir dir("liar");
+    const auto path = dir / "rec.avi";
+    Record(path, 13);
+    const std::vector<std::uint8_t> whole = ReadAll(path);
+    const auto copy = dir / "copy.avi";
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    int len = 0;
+
+    // A picture size the video does not have: never allocated, never stretched to.
+    std::vector<std::uint8_t> bytes = whole;
+    for (std::size_t pos : {kMainWidthPos, kMainHeightPos, kBitmapWidthPos, kBitmapHeightPos}) {
+        PutU32(bytes, pos, 16000);
+    }
+    WriteAll(copy, bytes);
+    {
+        VideoFileReader r(copy, 0);
+        EXPECT_FALSE(r.IsOpened());
+        EXPECT_NE(r.GetError().find("640 x 480"), std::string::npos) << r.GetError();
+    }
+
+    // Another codec named in the header: still decoded as MPEG-4.
+    bytes = whole;
+    std::memcpy(&bytes[kHandlerPos], "MJPG", 4);
+    std::memcpy(&bytes[kCompressionPos], "rawv", 4);
+    WriteAll(copy, bytes);
+    VideoFileReader r(copy, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::Ok);
+    ExpectFrame(frame, 12);
+}
+
+TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile) {
+    TempDir dir("riffwrap");
+    const auto path = dir / "rec.avi";
+    const Recording rec = Record(path, 20);
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    std::size_t ix = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
+        if (CodeAt(bytes, i) == "ix00") ix = i;
+    }
+    ASSERT_GT(ix, 0u);
+    std::size_t movi = 0;
+    for (std::size_t i = 12; i + 4 < bytes.size() && !movi; ++i) {
+        if (CodeAt(bytes, i) == "movi") movi = i;
+    }
+    PutU32(bytes, 4, 4);                  // RIFF size shorter than its own header
+    PutU32(bytes, movi - 4, 0xFFFFFF00u);  // movie list size far past the end
+    // The index puts the last frame 3 GiB past the end of the file.
+    PutU32(bytes, ix + 32 + 8 * 19, 0xC0000000u);
+    const auto copy = dir / "copy.avi";
+    WriteAll(copy, bytes);
+    VideoFileReader r(copy, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    ASSERT_EQ(r.GetFrameCount(), 20);
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    for (int n = 0; n < 20; ++n) {
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << "frame " << n;
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec.records[n].begin()));
+    }
+}
+
+TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds) {
+    TempDir dir("foreigncount");
+    const auto path = dir / "small.avi";
+    std::string out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=5 -frames:v 3 "
+                         "-c:v mpeg4 '" + path.string() + "' 2>&1", out), 0) << out;
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    std::size_t strh = 0, avih = 0, idx1 = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
+        if (!strh && CodeAt(bytes, i) == "strh") strh = i;
+        if (!avih && CodeAt(bytes, i) == "avih") avih = i;
+        if (CodeAt(bytes, i) == "idx1") idx1 = i;
+    }
+    ASSERT_TRUE(strh && avih && idx1);
+    // Without an index FFmpeg believes the headers: 2,147,483,647 frames.
+    PutU32(bytes, strh + 8 + 32, 0x7FFFFFFFu);
+    PutU32(bytes, avih + 8 + 16, 0x7FFFFFFFu);
+    bytes.resize(idx1);
+    WriteAll(path, bytes);
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    EXPECT_GE(r.GetFrameCount(), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(r.GetFrameCount()), bytes.size());
+}
+
+TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime) {
+    TempDir dir("nokey");
+    const auto path = dir / "rec.avi";
+    Layout layout;
+    AviWriterSettings settings = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
+    settings.keyFrameInterval = 600;
+    {
+        AviWriter w;
+        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::Ok);
+        WriteFrames(w, layout, 200);
+        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+    }
+    // The first frame (the only key frame) is lost: nothing before any frame can be decoded from.
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    std::size_t ix = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
+        if (CodeAt(bytes, i) == "ix00") ix = i;
+    }
+    ASSERT_GT(ix, 0u);
+    const std::uint64_t base = U64At(bytes, ix + 20);
+    const std::size_t first = static_cast<std::size_t>(base + U32At(bytes, ix + 32));
+    const std::uint32_t size = U32At(bytes, ix + 36) & 0x7FFFFFFFu;
+    std::fill(bytes.begin() + first, bytes.begin() + first + size, 0);
+    PutU32(bytes, ix + 36, size | 0x80000000u);
+    const auto copy = dir / "copy.avi";
+    WriteAll(copy, bytes);
+
+    VideoFileReader r(copy, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    const std::uint64_t before = r.GetPacketsDecoded();
+    for (int n = 0; n < 200; ++n) {
+        int len = 0;
+        r.DecodeFrameAt(frame, data, len, n);
+    }
+    EXPECT_LE(r.GetPacketsDecoded() - before, 2u * 200u) << "every frame decoded from the start again";
 }
 
 }  // namespace
