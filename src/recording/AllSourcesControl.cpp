@@ -14,7 +14,7 @@
 namespace brennot::recording {
 
 AllSourcesControl::AllSourcesControl(SourceAccess& sources, std::function<std::int64_t()> clock)
-    : sources_(sources), clock_(std::move(clock))
+    : sources_(&sources), clock_(std::move(clock))
 {
     if (!clock_) clock_ = [] { return platform::perfCounter(); };
 }
@@ -23,53 +23,53 @@ bool AllSourcesControl::Enabled(const SourceAccess::State& s) const { return s.e
 
 template <typename F> void AllSourcesControl::ForEachInUse(F f)
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i)
-        if (sources_.StateOf(i).inUse) f(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i)
+        if (sources_->StateOf(i).inUse) f(i);
 }
 
 void AllSourcesControl::MarkRecordingBegin()
 {
     beginMark_ = clock_();
-    ForEachInUse([this](int i) { sources_.BeginRecording(i, beginMark_); });
+    ForEachInUse([this](int i) { sources_->BeginRecording(i, beginMark_); });
 }
 
 void AllSourcesControl::MarkStop()
 {
     stopMark_ = clock_();
-    ForEachInUse([this](int i) { sources_.Stop(i, stopMark_); });
+    ForEachInUse([this](int i) { sources_->Stop(i, stopMark_); });
 }
 
 void AllSourcesControl::MarkPause()
 {
     pauseMark_ = clock_();
-    ForEachInUse([this](int i) { sources_.Pause(i, pauseMark_); });
+    ForEachInUse([this](int i) { sources_->Pause(i, pauseMark_); });
 }
 
 void AllSourcesControl::MarkResume()
 {
     resumeMark_ = clock_();
-    ForEachInUse([this](int i) { sources_.Resume(i, resumeMark_); });
+    ForEachInUse([this](int i) { sources_->Resume(i, resumeMark_); });
 }
 
 void AllSourcesControl::SetTrackingMode(int mode)
 {
     trackingMode_ = mode;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
-        if (s.inUse && s.behaviour) sources_.SetTrackingMode(i, mode);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
+        if (s.inUse && s.behaviour) sources_->SetTrackingMode(i, mode);
     }
 }
 
 void AllSourcesControl::SetArmedState(bool armed)
 {
     armed_ = armed;
-    ForEachInUse([this, armed](int i) { sources_.SetArmed(i, armed); });
+    ForEachInUse([this, armed](int i) { sources_->SetArmed(i, armed); });
 }
 
 bool AllSourcesControl::IsAnySourceRecording() const
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (Enabled(s) && s.writing) return true;
     }
     return false;
@@ -80,8 +80,8 @@ bool AllSourcesControl::AreAllSourcesRecording() const
     // With nothing configured nothing records: false, so a close is never
     // deferred for recordings that do not exist.
     int enabled = 0;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (!Enabled(s)) continue;
         ++enabled;
         if (!s.writing) return false;
@@ -91,9 +91,9 @@ bool AllSourcesControl::AreAllSourcesRecording() const
 
 bool AllSourcesControl::IsNoOtherSourceRecording(int k) const
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
         if (i == k) continue;
-        const SourceAccess::State s = sources_.StateOf(i);
+        const SourceAccess::State s = sources_->StateOf(i);
         if (Enabled(s) && s.writing) return false;
     }
     return true;
@@ -101,18 +101,18 @@ bool AllSourcesControl::IsNoOtherSourceRecording(int k) const
 
 bool AllSourcesControl::IsSourceWriting(int k) const
 {
-    if (k < 0 || k >= sources_.SourceCount()) return false;
-    const SourceAccess::State s = sources_.StateOf(k);
+    if (k < 0 || k >= sources_->SourceCount()) return false;
+    const SourceAccess::State s = sources_->StateOf(k);
     return Enabled(s) && s.writing;
 }
 
 bool AllSourcesControl::AreAllCamerasStarted() const
 {
-    if (sources_.VideoConfiguration() == 2) return false;
-    if (sources_.VideoConfiguration() != 1) return true;
+    if (sources_->VideoConfiguration() == 2) return false;
+    if (sources_->VideoConfiguration() != 1) return true;
     int cameras = 0;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (!Enabled(s) || !s.inUse || !s.camera) continue;
         ++cameras;
         if (!s.prepared && !s.writing) return false;
@@ -122,9 +122,9 @@ bool AllSourcesControl::AreAllCamerasStarted() const
 
 bool AllSourcesControl::IsAnyCameraStarted() const
 {
-    if (sources_.VideoConfiguration() != 1) return false;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    if (sources_->VideoConfiguration() != 1) return false;
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (Enabled(s) && s.inUse && s.camera && (s.prepared || s.writing)) return true;
     }
     return false;
@@ -133,8 +133,8 @@ bool AllSourcesControl::IsAnyCameraStarted() const
 bool AllSourcesControl::AreAllPaused() const
 {
     int n = 0;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (!s.inUse) continue;
         ++n;
         if (!s.paused) return false;
@@ -144,8 +144,8 @@ bool AllSourcesControl::AreAllPaused() const
 
 bool AllSourcesControl::IsAnyPaused() const
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (Enabled(s) && s.paused) return true;
     }
     return false;
@@ -153,9 +153,9 @@ bool AllSourcesControl::IsAnyPaused() const
 
 bool AllSourcesControl::AreAllObjectsAbsent() const
 {
-    const int config = sources_.VideoConfiguration();
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    const int config = sources_->VideoConfiguration();
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (!Enabled(s)) continue;
         if (config == 1 && s.camera && !s.objectAbsent) return false;
         if (config == 2 && s.fileOpen && !s.objectAbsent) return false;
@@ -165,16 +165,16 @@ bool AllSourcesControl::AreAllObjectsAbsent() const
 
 bool AllSourcesControl::IsNoEngineArmed() const
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i)
-        if (sources_.StateOf(i).engineArmed) return false;
+    for (int i = 0; i < sources_->SourceCount(); ++i)
+        if (sources_->StateOf(i).engineArmed) return false;
     return true;
 }
 
 bool AllSourcesControl::IsAnyRecordingActive() const
 {
     if (armed_) return true;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (s.inUse && (s.writing || s.prepared || s.engineArmed)) return true;
     }
     return false;
@@ -182,8 +182,8 @@ bool AllSourcesControl::IsAnyRecordingActive() const
 
 double AllSourcesControl::GetFreeSpace() const
 {
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (s.inUse && (s.writing || s.prepared)) return s.freeSpace;
     }
     return 0;
@@ -193,8 +193,8 @@ double AllSourcesControl::GetMaximumStatus() const
 {
     double best = 0;
     bool any = false;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (!s.inUse || !s.writing) continue;
         if (s.camera) return s.statusFirst;  // the first writing camera decides
         best = any ? std::max(best, s.statusFirst) : s.statusFirst;
@@ -206,8 +206,8 @@ double AllSourcesControl::GetMaximumStatus() const
 double AllSourcesControl::GetMinimumStatus() const
 {
     double smallest = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (s.inUse && s.writing) smallest = std::min(smallest, s.statusSecond);
     }
     return smallest == std::numeric_limits<double>::infinity() ? 0 : smallest;
@@ -216,8 +216,8 @@ double AllSourcesControl::GetMinimumStatus() const
 double AllSourcesControl::GetByteSum() const
 {
     double sum = 0;
-    for (int i = 0; i < sources_.SourceCount(); ++i) {
-        const SourceAccess::State s = sources_.StateOf(i);
+    for (int i = 0; i < sources_->SourceCount(); ++i) {
+        const SourceAccess::State s = sources_->StateOf(i);
         if (s.inUse) sum += s.byteCount;
     }
     return sum;
@@ -225,7 +225,7 @@ double AllSourcesControl::GetByteSum() const
 
 void AllSourcesControl::DiscardPreparedFiles()
 {
-    ForEachInUse([this](int i) { sources_.DiscardPrepared(i); });
+    ForEachInUse([this](int i) { sources_->DiscardPrepared(i); });
 }
 
 // ---- The program's sources ---------------------------------------------------------------

@@ -62,6 +62,8 @@ std::unique_ptr<SourceAccess> MakeEngineSourceAccess(SourceChannels& channels);
 class AllSourcesControl {
 public:
     explicit AllSourcesControl(SourceAccess& sources, std::function<std::int64_t()> clock = {});
+    /// Asks `sources` from now on (tests put fakes in).
+    void Rebind(SourceAccess& sources) { sources_ = &sources; }
 
     // Time marks: each takes the clock, then tells every source in use.
     void MarkRecordingBegin();
@@ -116,7 +118,7 @@ private:
     bool Enabled(const SourceAccess::State& s) const;
     template <typename F> void ForEachInUse(F f);
 
-    SourceAccess& sources_;
+    SourceAccess* sources_;
     std::function<std::int64_t()> clock_;
     std::int64_t beginMark_ = 0, stopMark_ = 0, pauseMark_ = 0, resumeMark_ = 0;
     int trackingMode_ = kTrackNone;

@@ -1,0 +1,74 @@
+#pragma once
+// The program-wide objects, one owner for all of them: built in order by
+// main() (each member after the ones it needs), torn down in reverse. The
+// log store is the one process-wide store (it must outlive everything that
+// logs, static objects included), so the context only refers to it.
+//
+// Threading: built and destroyed on the main thread before and after the
+// user-interface loop; the members document their own threading.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/channel/EngineContext.h"
+#include "engine/sources/CameraList.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/SimulatedCameraBackend.h"
+#include "engine/sources/SourceChannels.h"
+#include "platform/PostedMessages.h"
+#include "recording/AllSourcesControl.h"
+#include "settings/CaptureLog.h"
+#include "views/LayerCompositor.h"
+#include "zorvui/ZorvLog.h"
+
+namespace brennot::frame {
+
+struct AppOptions {
+    /// The program file's base name: names the configuration folder and the
+    /// layout files.
+    std::string programName = "brennot";
+    /// Configuration folder; empty: the per-user one of programName.
+    std::filesystem::path configFolder;
+    /// A simulated camera in source 0 (no hardware needed).
+    bool simulatedCamera = false;
+    int simulatedFps = 30;
+    /// Parse the program's arguments: --simulated-camera, --no-simulated-camera
+    /// (the later one wins), --config DIR.
+    /// Unknown arguments are collected in `unknown`.
+    static AppOptions FromArguments(int argc, char** argv, std::string* unknown = nullptr);
+};
+
+class AppContext {
+public:
+    explicit AppContext(AppOptions options);
+    /// Stops every source first (so nothing draws into the compositor or
+    /// posts to the queue while they go), then the members in reverse order.
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    /// Stops the frame threads and deletes the sources (idempotent).
+    void ShutDownSources();
+
+    const AppOptions options;
+    zorvui::ZorvLog& log;
+    std::filesystem::path configFolder;
+    settings::CaptureLog captureLog;
+    /// The main window's message queue: engines post here; the window drains
+    /// it on its event loop.
+    platform::MessageQueue messages;
+    EngineContext engine;
+    SimulatedCameraBackend simulatedCameras;
+    CameraList cameras;
+    std::unique_ptr<views::LayerCompositor> compositor;
+    SourceChannels channels;
+    FrameHandOff handOff;
+    std::unique_ptr<recording::SourceAccess> sourceAccess;
+    recording::AllSourcesControl control;
+
+private:
+    bool sourcesDown_ = false;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,231 @@
+#include "app/frame/FrameCore.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <ctime>
+#include <mutex>
+
+#include "BrennotVersion.h"
+#include "app/common/Processes.h"
+#include "app/frame/StartupChecks.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/video/ChannelRecorder.h"
+#include "platform/CLocale.h"
+#include "platform/PerfCounter.h"
+
+namespace brennot::frame {
+
+namespace {
+constexpr int kShapeUnion = 3;  // shape combine operation: union
+}  // namespace
+
+std::string VideoConfigName(int config)
+{
+    if (config == kVideoConfigCameras) return "Cameras";
+    if (config == kVideoConfigFiles) return "Files";
+    return "No Video Config";
+}
+
+int ImageKernelThreads(int cores) { return std::clamp(cores, 1, 6); }
+
+FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(ports) {}
+
+FrameCore::~FrameCore() { Teardown(); }
+
+void FrameCore::LogBoth(const char* code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    app_.log.SetLocation("mainfrm", __LINE__, 0);
+    app_.log.AppendCoded(0, code, format, args);
+    app_.captureLog.VLogCoded(code, format, again);
+    va_end(again);
+    va_end(args);
+}
+
+void FrameCore::Construct()
+{
+    // Source table defaults: eight sources, none enabled, nothing current.
+    app_.channels.SetSourceCount(kSourceCount);
+    for (int i = 0; i < kSourceCount; ++i) {
+        app_.channels.SetCameraEnabled(i, false);
+        app_.channels.SetFileEnabled(i, false);
+    }
+    app_.channels.CountEnabledSources();
+
+    if (!app_.configFolder.empty()) app_.captureLog.Open(app_.configFolder);
+    app_.engine.imageKernelThreadCount.store(ImageKernelThreads(common::GetProcessorCoreCount()));
+    app_.engine.perfFrequency.store(platform::perfFrequency());
+
+    LogBoth("C100", "%s version %s Starting...", kProgramTitle, version::kProductVersion);
+
+    // Cameras: the simulated camera when asked for. It carries a model the
+    // camera list keeps.
+    if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0)
+        app_.simulatedCameras.AddCamera(
+            {std::string(kFireflyMvMono), kSimulatedCameraSerial, std::max(1, app_.options.simulatedFps)});
+    const int found = EnumerateCameras(app_.simulatedCameras, kSourceCount, app_.cameras);
+    frameWidth_ = 640;
+    frameHeight_ = 480;
+    (void)found;  // the simulated camera delivers 640 x 480
+
+    videoConfig_ = app_.options.simulatedCamera ? kVideoConfigCameras : kVideoConfigNone;
+    LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(videoConfig_).c_str());
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    LogBoth("C101", "Current date: %d.%d.%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    LogBoth("C183", "Screen saver and power management disabled");
+    SetUpDisplayGrid();
+}
+
+void FrameCore::SetUpDisplayGrid()
+{
+    const int desktopWidth = ports_.DesktopWidth();
+    const int desktopHeight = ports_.DesktopHeight();
+    grid_ = views::ComputeDisplayGrid(kSourceCount, frameWidth_, frameHeight_, std::max(1, desktopWidth),
+                                      std::max(1, desktopHeight));
+    // The display is never switched to another refresh rate: only reported.
+    LogBoth("C103", "Current display frequency %d Hz", ports_.DisplayFrequency());
+
+    app_.engine.SetRenderWindow(nullptr);
+    app_.compositor = std::make_unique<views::LayerCompositor>(kSourceCount, grid_.gridDimension);
+    app_.compositor->SetCellSize(grid_.cellWidth, grid_.cellHeight);
+    app_.compositor->SetFrameSize(frameWidth_, frameHeight_);
+    // No desktop to show frames on (or no cell left of them): the views stay
+    // dark, the user is told, and tracking and recording go on.
+    app_.compositor->SetReady(desktopWidth > 0 && desktopHeight > 0 && grid_.cellWidth > 0 && grid_.cellHeight > 0);
+    if (!app_.compositor->isDeviceReady()) {
+        ports_.ShowMessage("The video display could not be set up; the program runs on without video.");
+        LogBoth("C105", "Video display could not be set up for %dx%d frames", frameWidth_, frameHeight_);
+    }
+    app_.engine.SetRenderWindow(app_.compositor.get());
+}
+
+void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
+{
+    if (!layoutFileExists) LogBoth("C812", "No layout found. Default layout is created.");
+    else if (layoutObsolete) LogBoth("C811", "Obsolete layout format. Default layout format added instead.");
+}
+
+void FrameCore::FirstActivation()
+{
+    if (activated_) return;
+    activated_ = true;
+    CreateSourceChannels();
+    ApplyStartupConfiguration();
+    app_.engine.EnsureRenderThread();
+    ports_.RefreshVideoViews();
+}
+
+void FrameCore::CreateSourceChannels()
+{
+    SourceChannels& ch = app_.channels;
+    ch.SetVideoConfiguration(videoConfig_);
+    if (videoConfig_ == kVideoConfigCameras) ch.SetCameraEnabled(0, true);
+    ch.CountEnabledSources();
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = ch.CreateSource(i, frameWidth_, frameHeight_);
+        if (!slot || !slot->Engine()) continue;
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->SetCoordsSendMode(2);
+    }
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = ch.Slot(i);
+        if (!slot) continue;
+        if (videoConfig_ == kVideoConfigCameras) slot->SetSourceKind(ch.IsCameraEnabled(i) ? kInputCamera : kInputNone);
+        else if (videoConfig_ == kVideoConfigFiles) slot->SetSourceKind(ch.IsFileEnabled(i) ? kInputFile : kInputNone);
+        else slot->SetSourceKind(kInputNone);
+    }
+}
+
+void FrameCore::ApplyStartupConfiguration()
+{
+    // Until the source modes are built, the start-up configuration is the
+    // embedded default: the simulated camera in source 0 tracked by its
+    // contour, with an arena over the frame.
+    if (videoConfig_ != kVideoConfigCameras) return;
+    SourceChannels& ch = app_.channels;
+    SourceChannel* slot = ch.Slot(0);
+    if (!slot || !slot->Engine()) return;
+    ch.SetActiveSources(0, 0);
+    app_.engine.SetCurrentSource(0);
+    if (!slot->OpenCamera(app_.simulatedCameras, app_.cameras, app_.handOff)) {
+        LogBoth("C110", "Camera %d could not be started", 1);
+        return;
+    }
+    LogBoth("C196", "Camera %d started", 1);
+    ChannelEngine& e = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetShowContour(true);
+        e.SetShowCentGrav(true);
+        e.SetConnectPoints(true);
+        e.SetShowWholeTrack(false);
+        e.SetTrackPointsToShow(150);
+        HZN_Arena* arena = e.CreateArena();
+        if (arena) {
+            const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
+            e.AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
+        }
+        e.SetSceneTransparency(0.6f);
+        e.SetVideoViewOpen(app_.compositor && app_.compositor->isDeviceReady());
+    }
+    e.ArenaChanged();
+    app_.control.SetTrackingMode(recording::kTrackContour);
+    LogBoth("C145", "Tracking switched to Object Contour mode");
+}
+
+bool FrameCore::OnClose()
+{
+    // Anything recording, prepared or armed would be cut: stop it and wait
+    // for the recorders to report their files closed.
+    if (app_.control.IsAnyRecordingActive()) {
+        if (!closePending_) {
+            closePending_ = true;
+            if (app_.control.IsArmed()) app_.control.DisarmAll();
+            app_.control.DiscardPreparedFiles();
+            app_.control.MarkStop();
+        }
+        return false;
+    }
+    if (app_.control.IsArmed()) app_.control.DisarmAll();
+    app_.channels.ShutDownCaptureGates();
+    return true;
+}
+
+void FrameCore::DeliverMessages()
+{
+    for (const platform::PostedMessage& m : app_.messages.takeAll()) OnMessage(m);
+}
+
+void FrameCore::OnMessage(const platform::PostedMessage& message)
+{
+    switch (message.message) {
+    case engine_message::kRecorderEvent:
+        if (message.wParam == recorder_message::kStopFinished || message.wParam == recorder_message::kClosed) {
+            if (closePending_ && !app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
+        }
+        break;
+    case engine_message::kCameraSilent:
+        LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(message.wParam) + 1);
+        break;
+    default: break;
+    }
+}
+
+void FrameCore::Teardown()
+{
+    if (tornDown_) return;
+    tornDown_ = true;
+    LogBoth("C225", "Screen saver and power management enabled");
+    app_.ShutDownSources();
+}
+
+}  // namespace brennot::frame

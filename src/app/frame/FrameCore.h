@@ -1,0 +1,100 @@
+#pragma once
+// The main frame without its window: the start-up steps and their log lines,
+// the display grid, the first activation that creates the sources and
+// applies the start-up configuration, the closing rules, the posted messages
+// of the engines, and the teardown. The Qt main window is a thin shell that
+// forwards to it and fills its ports.
+//
+// Threading: user-interface thread only; engines reach it through the
+// message queue of the AppContext, drained on the user-interface loop.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/frame/AppContext.h"
+#include "platform/PostedMessages.h"
+#include "views/LayerCompositor.h"
+
+namespace brennot::frame {
+
+/// What the core asks of its window.
+class FramePorts {
+public:
+    virtual ~FramePorts() = default;
+    /// A warning box with the program's title as caption.
+    virtual void ShowMessage(const std::string& text) = 0;
+    /// Closes the window (a deferred close completes).
+    virtual void CloseWindow() = 0;
+    /// Size and refresh rate of the desktop the window is on.
+    virtual int DesktopWidth() const = 0;
+    virtual int DesktopHeight() const = 0;
+    virtual int DisplayFrequency() const = 0;
+    /// The video views should show their sources again (after the sources
+    /// were created or the display changed).
+    virtual void RefreshVideoViews() = 0;
+};
+
+/// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
+std::string VideoConfigName(int config);
+
+/// min(cores, 6): the thread count of the parallel image kernels.
+int ImageKernelThreads(int cores);
+
+class FrameCore {
+public:
+    static constexpr int kSourceCount = 8;
+    static constexpr int kSimulatedCameraSerial = 7001;
+
+    FrameCore(AppContext& app, FramePorts& ports);
+    ~FrameCore();
+    FrameCore(const FrameCore&) = delete;
+    FrameCore& operator=(const FrameCore&) = delete;
+
+    /// The construction steps: capture log, thread count, start-up lines
+    /// (C100, C194, C101, C183), cameras and frame size, display grid (C103).
+    void Construct();
+    /// C812 when there is no layout file, C811 when it was obsolete.
+    void ReportLayout(bool layoutFileExists, bool layoutObsolete);
+    /// The one-time set-up of the first activation: the eight source
+    /// channels and the start-up configuration. Later calls do nothing.
+    void FirstActivation();
+    bool Activated() const { return activated_; }
+
+    /// The close request: true when the window may close now. While
+    /// anything records, is prepared or armed, every source is told to stop
+    /// and the close waits for the recorders to report back.
+    bool OnClose();
+    bool IsClosePending() const { return closePending_; }
+    /// Drains the message queue (call on the user-interface loop).
+    void DeliverMessages();
+    void OnMessage(const platform::PostedMessage& message);
+    /// The teardown steps (C225, sources stopped and deleted).
+    void Teardown();
+
+    int FrameWidth() const { return frameWidth_; }
+    int FrameHeight() const { return frameHeight_; }
+    const views::DisplayGrid& Grid() const { return grid_; }
+    int VideoConfiguration() const { return videoConfig_; }
+    AppContext& App() { return app_; }
+
+    /// Re-computes the grid and (re)builds the compositor for it.
+    void SetUpDisplayGrid();
+
+private:
+    void CreateSourceChannels();
+    void ApplyStartupConfiguration();
+    void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    AppContext& app_;
+    FramePorts& ports_;
+    int frameWidth_ = 640;
+    int frameHeight_ = 480;
+    int videoConfig_ = 0;
+    views::DisplayGrid grid_;
+    bool activated_ = false;
+    bool closePending_ = false;
+    bool tornDown_ = false;
+};
+
+}  // namespace brennot::frame

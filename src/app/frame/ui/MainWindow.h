@@ -1,0 +1,69 @@
+#pragma once
+// The program's main window: the base frame with the pane factory and the
+// default layouts, a thin shell over FrameCore, which holds the state and
+// the handlers. Posted engine messages are delivered on Qt's event loop.
+
+#include <QPointer>
+
+#include <memory>
+
+#include "app/frame/AppContext.h"
+#include "app/frame/FrameCore.h"
+#include "views/ui/VideoView.h"
+#include "zorvui/ui/ZorvMainFrame.h"
+
+class QCloseEvent;
+class QLabel;
+
+namespace brennot::frame {
+
+class MainWindow : public zorvui::ZorvMainFrame, public FramePorts {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& app);
+    ~MainWindow() override;
+
+    /// Construction steps, window placement from the layout file; then the
+    /// window can be shown with ShowFrame(). The first activation follows
+    /// when the window is first shown.
+    void Start();
+    /// The first activation now (also done on the first show).
+    void Activate();
+
+    FrameCore& Core() { return core_; }
+    views::VideoViewRegistry& Views() { return *registry_; }
+    views::VideoSources VideoSourceLinks();
+
+    // FramePorts.
+    void ShowMessage(const std::string& text) override;
+    void CloseWindow() override;
+    int DesktopWidth() const override;
+    int DesktopHeight() const override;
+    int DisplayFrequency() const override;
+    void RefreshVideoViews() override;
+
+    /// Message boxes are shown unless tests turn them off.
+    void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
+
+protected:
+    void CreateDefaultLayout() override;
+    zorvui::ZorvPane* CreatePaneById(int paneId, int dockingId) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    zorvui::ZorvPane* MakePane(int paneId);
+    zorvui::ZorvPane* AddNew(int paneId, int direction, zorvui::ZorvPane* neighbour = nullptr);
+    void CreateSourceLayout(int source);
+    void CreateEmptyLayout();
+    void BuildMenus();
+
+    AppContext& app_;
+    FrameCore core_;
+    views::VideoViewRegistry* registry_;
+    bool messageBoxes_ = true;
+    bool started_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,167 @@
+#include "views/ui/VideoView.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "views/ArenaDrawing.h"
+
+namespace brennot::views {
+
+int VideoPaneSource(int paneId)
+{
+    for (std::size_t i = 0; i < kVideoPaneIds.size(); ++i)
+        if (kVideoPaneIds[i] == paneId) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- View ----------------------------------------------------------------------------
+
+VideoView::VideoView(int source, VideoSources sources, QWidget* parent)
+    : QWidget(parent), source_(source), sources_(std::move(sources))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(64, 48);
+}
+
+VideoView::~VideoView() { Detach(); }
+
+int VideoView::FrameWidth() const
+{
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (e->GetFrameWidth() > 0) return e->GetFrameWidth();
+    }
+    return c && c->CellWidth() > 0 ? c->CellWidth() : 640;
+}
+
+int VideoView::FrameHeight() const
+{
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (e->GetFrameHeight() > 0) return e->GetFrameHeight();
+    }
+    return c && c->CellHeight() > 0 ? c->CellHeight() : 480;
+}
+
+void VideoView::Attach()
+{
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    if (!c) return;
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    attached_ = true;
+    c->RegisterView(source_, true);
+    c->SetViewPresent(source_, true);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->SetVideoViewOpen(c->isDeviceReady());
+    // The scene transparency the engine keeps is the arena layer's.
+    const HZN_VisualizStruct& vis = VisualizSettings(source_);
+    c->SetArenaTransparency(vis.transparency);
+    c->SetTrajectoryTransparency(0.0f);
+    c->SetContourTransparency(0.0f);
+    DrawArena(*c, source_, e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+}
+
+void VideoView::RedrawArena()
+{
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    if (!c || !e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    c->SetArenaTransparency(VisualizSettings(source_).transparency);
+    DrawArena(*c, source_, e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+}
+
+void VideoView::Detach()
+{
+    if (!attached_) return;
+    attached_ = false;
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetVideoViewOpen(false);
+        if (c) {
+            c->RegisterView(source_, false);
+            c->SetViewPresent(source_, false);
+        }
+    } else if (c) {
+        c->RegisterView(source_, false);
+        c->SetViewPresent(source_, false);
+    }
+}
+
+void VideoView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(32, 32, 32));
+    LayerCompositor* c = sources_.compositor ? sources_.compositor() : nullptr;
+    int w = 0, h = 0;
+    if (!c || !c->CopyComposedCell(source_, pixels_, &w, &h) || w <= 0 || h <= 0) return;
+    // BGRA bytes: a 32-bit image whose alpha is ignored.
+    const QImage cell(pixels_.data(), w, h, w * 4, QImage::Format_RGB32);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(0, 0, fitted_.width, fitted_.height), cell);
+}
+
+void VideoView::resizeEvent(QResizeEvent*)
+{
+    fitted_ = FitImage(FrameWidth(), FrameHeight(), width(), height());
+    update();
+}
+
+void VideoView::mousePressEvent(QMouseEvent* event)
+{
+    const FramePoint p = MapToFrame(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()),
+                                    fitted_);
+    if (InsideFrame(p, FrameWidth(), FrameHeight())) emit framePressed(p.x, p.y);
+}
+
+// ---- Pane ----------------------------------------------------------------------------
+
+VideoPane::VideoPane(int paneId, VideoSources sources)
+    : ZorvPane(paneId), source_(std::max(0, VideoPaneSource(paneId))), sources_(std::move(sources))
+{
+}
+
+QString VideoPane::GetPaneTitle() const { return tr("Video %1").arg(source_ + 1); }
+
+QWidget* VideoPane::CreateClientWindow(QWidget* parent)
+{
+    view_ = new VideoView(source_, sources_, parent);
+    return view_;
+}
+
+// ---- Registry ------------------------------------------------------------------------
+
+void VideoViewRegistry::SetView(int source, VideoView* view)
+{
+    if (source >= 0 && source < static_cast<int>(views_.size())) views_[static_cast<std::size_t>(source)] = view;
+}
+
+VideoView* VideoViewRegistry::View(int source) const
+{
+    if (source < 0 || source >= static_cast<int>(views_.size())) return nullptr;
+    return views_[static_cast<std::size_t>(source)];
+}
+
+void VideoViewRegistry::Present(int source)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, source] {
+            if (VideoView* v = View(source)) v->update();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace brennot::views

@@ -1,0 +1,104 @@
+#pragma once
+// The video view of one source and its docking pane. The view paints its
+// source's cell of the compositor's last composition, fitted into the view
+// with the frame's aspect ratio; it never touches the compositor's layers
+// while the render thread composes (it copies the composed picture). The
+// render thread only asks for a repaint (VideoViewRegistry).
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "views/LayerCompositor.h"
+#include "views/VideoLayout.h"
+#include "zorvui/ui/ZorvPane.h"
+
+namespace brennot {
+class ChannelEngine;
+}
+
+namespace brennot::views {
+
+/// Pane IDs of the eight sources' video panes.
+inline constexpr std::array<int, 8> kVideoPaneIds{903, 904, 922, 923, 924, 925, 926, 927};
+/// The source of a video pane ID, or -1.
+int VideoPaneSource(int paneId);
+
+/// What a video view needs of the program: the compositor and each source's
+/// engine (null when the source does not exist).
+struct VideoSources {
+    std::function<LayerCompositor*()> compositor;
+    std::function<ChannelEngine*(int source)> engine;
+};
+
+class VideoView : public QWidget {
+    Q_OBJECT
+public:
+    VideoView(int source, VideoSources sources, QWidget* parent = nullptr);
+    ~VideoView() override;
+
+    int Source() const { return source_; }
+    const FittedImage& Image() const { return fitted_; }
+    /// Registers with the compositor, opens the engine's view, passes the
+    /// transparencies and draws the arena (the view's initial update).
+    void Attach();
+    /// Draws the source's arena into its cell again.
+    void RedrawArena();
+
+signals:
+    /// A mouse press inside the frame, in frame pixels.
+    void framePressed(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Detach();
+    int FrameWidth() const;
+    int FrameHeight() const;
+
+    const int source_;
+    VideoSources sources_;
+    FittedImage fitted_;
+    std::vector<std::uint8_t> pixels_;
+    bool attached_ = false;
+};
+
+class VideoPane : public zorvui::ZorvPane {
+    Q_OBJECT
+public:
+    VideoPane(int paneId, VideoSources sources);
+    QString GetPaneTitle() const override;
+    QSize GetDefaultSize() const override { return {440, 450}; }
+    QWidget* CreateClientWindow(QWidget* parent) override;
+    VideoView* View() const { return view_; }
+    int Source() const { return source_; }
+
+private:
+    int source_;
+    VideoSources sources_;
+    QPointer<VideoView> view_;
+};
+
+/// Hands the compositor's presentation to the views: the render thread
+/// calls Present(view), which schedules a repaint on the views' thread.
+class VideoViewRegistry : public QObject {
+    Q_OBJECT
+public:
+    explicit VideoViewRegistry(QObject* parent = nullptr) : QObject(parent) {}
+    /// Views register themselves; the registry only keeps guarded pointers.
+    void SetView(int source, VideoView* view);
+    VideoView* View(int source) const;
+    /// Any thread.
+    void Present(int source);
+
+private:
+    std::array<QPointer<VideoView>, 8> views_;
+};
+
+}  // namespace brennot::views

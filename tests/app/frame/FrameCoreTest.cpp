@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../../recording/FakeSources.h"
+#include "app/frame/FrameCore.h"
+#include "app/frame/StartupChecks.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/video/ChannelRecorder.h"
+#include "support/TempDir.h"
+#include "app/common/Processes.h"
+#include <algorithm>
+
+namespace brennot::frame {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakePorts : public FramePorts {
+public:
+    std::vector<std::string> messages;
+    int closes = 0;
+    int refreshes = 0;
+    int width = 1920, height = 1080, hz = 60;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override { ++closes; }
+    int DesktopWidth() const override { return width; }
+    int DesktopHeight() const override { return height; }
+    int DisplayFrequency() const override { return hz; }
+    void RefreshVideoViews() override { ++refreshes; }
+};
+
+std::vector<std::string> CodesSince(const zorvui::ZorvLog& log, int from)
+{
+    std::vector<std::string> codes;
+    for (int i = from + 1; i <= log.Newest(); ++i) codes.push_back(log.GetRecordCode(i));
+    return codes;
+}
+
+TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    const int before = app.log.Newest();
+    core.Construct();
+    EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C100", "C194", "C101", "C183", "C103"}));
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Current display frequency 60 Hz");
+    EXPECT_NE(app.log.GetRecordMessage(before + 1).find("Brennot version "), std::string::npos);
+    EXPECT_EQ(app.log.GetRecordMessage(before + 2), "Previous video configuration was \"No Video Config\"");
+    // The same lines went to the capture log.
+    EXPECT_TRUE(app.captureLog.IsOpen());
+    EXPECT_EQ(core.Grid().gridDimension, 3);
+    EXPECT_EQ(core.Grid().reduction, 2);
+    EXPECT_TRUE(app.compositor->isDeviceReady());
+    EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
+    EXPECT_EQ(app.engine.imageKernelThreadCount.load(), ImageKernelThreads(common::GetProcessorCoreCount()));
+    core.ReportLayout(false, false);
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C812");
+    core.ReportLayout(true, true);
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C811");
+    const int last = app.log.Newest();
+    core.ReportLayout(true, false);
+    EXPECT_EQ(app.log.Newest(), last);
+    core.Teardown();
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C225");
+}
+
+TEST(FrameCore, ADisplayThatCannotBeSetUpIsSaidAndTheProgramRunsOn)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    FakePorts ports;
+    ports.width = 0;  // nothing to show frames on
+    ports.height = 0;
+    FrameCore core(app, ports);
+    core.Construct();
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_NE(ports.messages[0].find("runs on without video"), std::string::npos);
+    core.FirstActivation();  // the sources still come up
+    EXPECT_NE(app.channels.Slot(0), nullptr);
+}
+
+TEST(FrameCore, ThreadCountIsTheCoreCountUpToSix)
+{
+    const std::pair<int, int> cases[] = {{1, 1}, {4, 4}, {6, 6}, {12, 6}, {0, 1}};
+    for (auto [cores, threads] : cases) EXPECT_EQ(ImageKernelThreads(cores), threads) << cores;
+    EXPECT_EQ(VideoConfigName(1), "Cameras");
+    EXPECT_EQ(VideoConfigName(2), "Files");
+    EXPECT_EQ(VideoConfigName(7), "No Video Config");
+}
+
+TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    recording::test::FakeSources fake;
+    app.control.Rebind(fake);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+
+    // Nothing configured: the close goes through at once.
+    EXPECT_TRUE(core.OnClose());
+
+    // One of two sources records: the close waits, the sources are told to stop.
+    fake.Use(0).writing = true;
+    fake.Use(1);
+    EXPECT_FALSE(core.OnClose());
+    EXPECT_TRUE(core.IsClosePending());
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "stop 0 " + std::to_string(app.control.StopMark())),
+              fake.calls.end());
+    // The fake's stop ended the writing; a prepared recording still holds the close.
+    fake.states[1].prepared = true;
+    core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 0});
+    EXPECT_EQ(ports.closes, 0);
+    fake.states[1].prepared = false;
+    core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 1});
+    EXPECT_EQ(ports.closes, 1);
+    EXPECT_TRUE(core.OnClose());
+}
+
+TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    options.simulatedCamera = true;
+    AppContext app(options);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    EXPECT_EQ(core.VideoConfiguration(), kVideoConfigCameras);
+    app.compositor->RegisterView(0, true);
+    app.compositor->SetViewPresent(0, true);
+    core.FirstActivation();
+    core.FirstActivation();  // a second activation changes nothing
+    EXPECT_EQ(ports.refreshes, 1);
+    SourceChannel* slot = app.channels.Slot(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->GetInputKind(), kInputCamera);
+    EXPECT_EQ(app.channels.Slot(1)->GetInputKind(), kInputNone);
+    {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        EXPECT_EQ(slot->Engine()->GetTrackingType(), kTrackingBody);
+        ASSERT_NE(slot->Engine()->GetArena(), nullptr);
+    }
+    // Frames arrive, are tracked and composed.
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        found = slot->Engine()->GetAnimal()->body.found && app.compositor->Compositions() > 3;
+    }
+    EXPECT_TRUE(found);
+    core.Teardown();
+}
+
+TEST(StartupChecks, SecondInstanceIsRefused)
+{
+    test::TempDir dir{"brennot-lock"};
+    SingleInstanceLock first("BrennotTest", dir.path());
+    EXPECT_TRUE(first.Acquired());
+    {
+        SingleInstanceLock second("BrennotTest", dir.path());
+        EXPECT_FALSE(second.Acquired());
+    }
+    EXPECT_EQ(SingleInstanceLock::AlreadyRunningMessage("Brennot"),
+              "An instance of Brennot is already running.\nOnly one instance of Brennot can run.");
+}
+
+TEST(StartupChecks, ProcessorNeedsTwoCoresAndTheInstructionSets)
+{
+    ProcessorInfo full{2, true, true, true, true, true};
+    EXPECT_EQ(CheckProcessor(full), 0);
+    ProcessorInfo one = full;
+    one.cores = 1;
+    EXPECT_EQ(CheckProcessor(one), 1);
+    ProcessorInfo noSsse3 = full;
+    noSsse3.ssse3 = false;
+    EXPECT_EQ(CheckProcessor(noSsse3), 3);
+    // Whatever makes it, this machine's processor runs the program.
+    EXPECT_EQ(CheckProcessor(ReadProcessorInfo()), 0);
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+#include "app/frame/PaneIds.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(PaneIds, FactoryKnowsEveryTableAndNothingElse)
+{
+    // Source 8's panes come back with their source; an ID outside every
+    // table makes a layout obsolete.
+    for (int id : {939, 921, 927, 933, 945, 1008, 1027, 1057}) {
+        const PaneDescription d = DescribePane(id);
+        EXPECT_NE(d.kind, PaneKind::Unknown) << id;
+        EXPECT_EQ(d.source, 7) << id;
+    }
+    EXPECT_EQ(DescribePane(927).kind, PaneKind::Video);
+    EXPECT_EQ(DescribePane(927).title, "Video 8");
+    EXPECT_EQ(DescribePane(46063).kind, PaneKind::Messages);
+    EXPECT_EQ(DescribePane(1010).title, "Experiments");
+    EXPECT_EQ(DescribePane(2000).kind, PaneKind::Unknown);
+    EXPECT_EQ(DescribePane(0).kind, PaneKind::Unknown);
+}
+
+}  // namespace
+}  // namespace brennot::frame
