@@ -376,8 +376,22 @@ public:
     bool IsRetrackMode() const { return retrackMode_; }
     void SetRetrackMode(bool on) { retrackMode_ = on; }
     void SetRefreshRequest() { refreshRequest_ = true; }
-    /// Back to the start: position 0, nothing processed, stopped, tones 1.0.
+    /// Back to the start: position 0, nothing processed, stopped, tones 1.0,
+    /// speed x1, the file's own rate.
     void ResetFilePlayback();
+    /// The same, keeping the position and the shared playback frame.
+    void ResetFilePlaybackSettings();
+    /// Playback speed shared by all file sources: 0-4 play at 1, 2, 4, 8 or
+    /// 16 times the file's rate, 5 at 200 frames per second. Setting it
+    /// asks for a redraw; ApplyPlaybackSpeed makes it this source's rate.
+    void SetPlaybackSpeed(int speed);
+    int GetPlaybackSpeed() const;
+    void ApplyPlaybackSpeed();
+    /// Frames per second this source plays at (after ApplyPlaybackSpeed).
+    double GetPlaybackRate() const { return playbackRate_; }
+    /// The experiment trial the open file belongs to (-1 none).
+    int GetFileTrialIndex() const { return fileTrialIndex_; }
+    void SetFileTrialIndex(int trial) { fileTrialIndex_ = trial; }
     /// Sets the end-of-playback marks (the last active source, when all
     /// files have ended).
     void SetEndOfPlaybackMarks();
@@ -650,6 +664,7 @@ private:
 
     // Files (ChannelEngineFile.cpp).
     bool ReadFileFrame(int frameIndex);
+    static int FileRateOf(const FileFrameReader& reader);
 
     // Steps by concern, filled by their own files.
     // Tracking (ChannelEngineTracking.cpp): the per-frame step of the
@@ -829,6 +844,8 @@ private:
     float fileBrightness_ = 1.0f;
     double fileFramePeriod_ = 1.0 / 30.0;
     int fileTrialIndex_ = -1;
+    double playbackRate_ = 30.0;
+    bool corruptionReported_ = false;
     bool fileRunning_ = false;
     double fileFrameRate_ = 30.0;
     std::atomic<int> playState_{kPlayStopped};

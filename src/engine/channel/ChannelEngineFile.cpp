@@ -27,23 +27,52 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     if (!reader || reader->Width() < 2 || reader->Height() < 2 || reader->FrameCount() < 0) return false;
     reader_ = std::move(reader);
     fileFrameCount_ = reader_->FrameCount();
-    // A broken header may state a rate of 0; playback needs at least 1.
-    fileFrameRate_ = std::max(1.0, reader_->FrameRate());
+    // The file's integer rate; a broken header may state 0, playback needs at least 1.
+    const int rate = FileRateOf(*reader_);
+    fileFrameRate_ = rate;
     fileFramePeriod_ = 1.0 / fileFrameRate_;
     filePosition_ = 0;
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    fileRunning_ = false;
     endOfPlayback_ = false;
+    noiseWindowCount_ = 0;
+    context_.playback.targetFrame = 0;
+    recordedFrameIndex_ = 0;
+    recordingStartCounter_ = 0;
+    recordingStartTime_ = 0.0;
     fileOpen_ = true;
     SetupFrameBuffers(true);
+    // The file's rate is the tracking rate (in modes 6 and 7 only when the
+    // application asks for it, and then the capture rate too), and the
+    // recorder's rate.
+    if (processingMode_ == kModeCamera || processingMode_ == kModeStandard) {
+        if (context_.fileRateSetsEngineRate.load()) SetFrameRate(rate);
+    } else {
+        SetTrackingFrameRate(rate);
+    }
+    if (rec_.recorder) {
+        rec_.recorder->SetNominalFrameRate(rate);
+        rec_.recorder->SetEncoderFrameRate(static_cast<double>(rate));
+    }
+    ApplyPlaybackSpeed();
+    redrawRequest_ = true;
     // TODO(display): tell the display window that the channel opened a file.
     return true;
+}
+
+int ChannelEngine::FileRateOf(const FileFrameReader& reader)
+{
+    const double stated = reader.FrameRate();
+    if (!(stated >= 1.0)) return 1;
+    return stated > 1000.0 ? 1000 : static_cast<int>(stated);
 }
 
 void ChannelEngine::CloseVideoFile()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     fileOpen_ = false;
+    corruptionReported_ = false;
     reader_.reset();
     fileFrameCount_ = 0;
     filePosition_ = 0;
@@ -57,7 +86,15 @@ bool ChannelEngine::HasRecordedFileData() const { return reader_ && reader_->Has
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    if (!reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep))) return false;
+    if (!reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep))) {
+        // Our own recordings decode; one that does not is damaged. Say so
+        // once per file rather than once per frame.
+        if (reader_->HasRecordedData() && !corruptionReported_) {
+            corruptionReported_ = true;
+            PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(channelIndex_), 0);
+        }
+        return false;
+    }
     decodedFileFrame_ = frameIndex;
     ConvertFileFrame();
     return true;
@@ -79,10 +116,31 @@ void ChannelEngine::SetFileContrast(float value)
     decodedFileFrame_ = -1;
 }
 
-void ChannelEngine::ResetFilePlayback()
+void ChannelEngine::SetPlaybackSpeed(int speed)
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    filePosition_ = 0;
+    context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
+    redrawRequest_ = true;
+    redrawRequest2_ = true;
+}
+
+int ChannelEngine::GetPlaybackSpeed() const { return context_.playbackSpeed.load(); }
+
+void ChannelEngine::ApplyPlaybackSpeed()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int speed = std::clamp(context_.playbackSpeed.load(), 0, kPlaybackSpeedCount - 1);
+    // x1, x2, x4, x8 and x16 of the file's rate, or as fast as 200 frames a second.
+    playbackRate_ = speed == kPlaybackSpeedCount - 1 ? 200.0 : fileFrameRate_ * static_cast<double>(1 << speed);
+    context_.playbackIntervalMs = std::max(1, static_cast<int>(1000.0 / playbackRate_));
+    redrawRequest_ = true;
+    redrawRequest2_ = true;
+}
+
+void ChannelEngine::ResetFilePlaybackSettings()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    context_.playbackSpeed = 0;
     lastFileFrame_ = -1;
     fileRunning_ = false;
     SetFileBrightness(1.0f);
@@ -90,9 +148,18 @@ void ChannelEngine::ResetFilePlayback()
     playState_ = kPlayStopped;
     endOfPlayback_ = false;
     if (fileOpen_ && reader_) {
-        fileFrameRate_ = std::max(1.0, static_cast<double>(static_cast<int>(reader_->FrameRate())));
+        fileFrameRate_ = FileRateOf(*reader_);
         fileFramePeriod_ = 1.0 / fileFrameRate_;
     }
+    ApplyPlaybackSpeed();
+}
+
+void ChannelEngine::ResetFilePlayback()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    ResetFilePlaybackSettings();
+    filePosition_ = 0;
+    context_.playback.targetFrame = 0;
 }
 
 void ChannelEngine::SetEndOfPlaybackMarks()

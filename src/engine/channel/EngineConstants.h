@@ -40,6 +40,9 @@ enum CameraModelCode : int {
     kCameraVirtualGrasshopper3 = 8,
 };
 
+/// File playback speeds: 0-4 are x1 to x16 of the file's rate, 5 is 200 fps.
+inline constexpr int kPlaybackSpeedCount = 6;
+
 /// GPIO bits of a live frame's flags.
 inline constexpr std::uint32_t kGpioStrobeBit = 0x10000000u;   // bit 28
 inline constexpr std::uint32_t kGpioTriggerBit = 0x20000000u;  // bit 29
@@ -55,6 +58,11 @@ inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 1
 inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;   // 1047
 /// A camera has stopped delivering frames (wParam channel index).
 inline constexpr std::uint32_t kCameraSilent = platform::kUserMessage + 60;      // 1084
+/// A recording of this program could not be decoded (wParam channel index):
+/// the main window shows kCorruptedFileText in a box titled with the
+/// program's name.
+inline constexpr std::uint32_t kFileCorrupted = platform::kUserMessage + 61;     // 1085
+inline constexpr const char* kCorruptedFileText = "Cannot open selected file, since it is corrupted";
 
 // wParam codes of kRecorderEvent posted by the engine (lParam = channel index).
 inline constexpr std::uint64_t kStopTimeReached = 7;

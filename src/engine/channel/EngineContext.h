@@ -112,6 +112,10 @@ public:
     /// Playback speed shared by all file sources (0-5).
     std::atomic<int> playbackSpeed{0};
     std::atomic<int> playbackIntervalMs{50};
+    /// The application's setting that a file opened in modes 6 and 7 sets
+    /// the tracking and capture rates to the file's rate (other modes always
+    /// track at the file's rate).
+    std::atomic<bool> fileRateSetsEngineRate{false};
 
     // Engines by channel index.
     void RegisterEngine(int index, ChannelEngine* engine);

@@ -579,5 +579,105 @@ TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
     EXPECT_EQ(shown, frameFour);
 }
 
+TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
+{
+    struct Case {
+        int mode;
+        bool fileRateSetting;
+        int trackingFps, captureFps;
+    };
+    for (const Case c : {Case{kModeBasic, false, 25, 30}, Case{kModeStandard, false, 30, 30},
+                         Case{kModeStandard, true, 25, 25}, Case{kModeCamera, true, 25, 25}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " setting " << c.fileRateSetting);
+        context.fileRateSetsEngineRate = c.fileRateSetting;
+        auto engine = MakeEngine(0);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetProcessingMode(c.mode);
+        }
+        auto reader = std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{64, 48, 10, 25.4, false, {}});
+        ASSERT_TRUE(engine->OpenVideoFile(std::move(reader)));
+        EXPECT_DOUBLE_EQ(engine->GetFileFrameRate(), 25.0);  // the integer rate
+        EXPECT_EQ(engine->GetFrameRate(), c.trackingFps);
+        EXPECT_EQ(engine->GetCameraFrameRate(), c.captureFps);
+        EXPECT_DOUBLE_EQ(engine->Recorder()->GetMeasuredFileFrameRate(), 25.0);
+        EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
+        EXPECT_EQ(context.playbackIntervalMs.load(), 40);
+    }
+    context.fileRateSetsEngineRate = false;
+}
+
+TEST_F(EngineFileTest, PlaybackSpeedsAndTheirResets)
+{
+    auto engine = MakeEngine(0);
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.frameCount = 10;
+    o.frameRate = 25.0;
+    Open(*engine, o);
+    const struct {
+        int speed;
+        double rate;
+        int intervalMs;
+    } cases[] = {{0, 25, 40}, {1, 50, 20}, {2, 100, 10}, {3, 200, 5}, {4, 400, 2}, {5, 200, 5}, {9, 200, 5}};
+    for (const auto& c : cases) {
+        engine->SetPlaybackSpeed(c.speed);
+        engine->ApplyPlaybackSpeed();
+        EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), c.rate) << c.speed;
+        EXPECT_EQ(context.playbackIntervalMs.load(), c.intervalMs) << c.speed;
+    }
+
+    // The settings reset keeps the position; the full reset goes back to the start.
+    engine->SetFilePlayState(kPlayPlaying);
+    Tick(*engine, 4);
+    engine->SetFileBrightness(0.5f);
+    engine->ResetFilePlaybackSettings();
+    EXPECT_EQ(engine->GetPlaybackSpeed(), 0);
+    EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
+    EXPECT_EQ(engine->GetFilePlayState(), kPlayStopped);
+    EXPECT_FLOAT_EQ(engine->GetFileBrightness(), 1.0f);
+    EXPECT_EQ(engine->GetFilePosition(), 5);
+    engine->ResetFilePlayback();
+    EXPECT_EQ(engine->GetFilePosition(), 0);
+    EXPECT_EQ(context.playback.targetFrame.load(), 0);
+
+    EXPECT_EQ(engine->GetFileTrialIndex(), -1);
+    engine->SetFileTrialIndex(3);
+    EXPECT_EQ(engine->GetFileTrialIndex(), 3);
+}
+
+/// A file whose frames cannot be decoded.
+class UndecodableFile : public SyntheticFileReader {
+public:
+    using SyntheticFileReader::SyntheticFileReader;
+    bool ReadFrame(int, std::uint8_t*, std::size_t) override { return false; }
+};
+
+TEST_F(EngineFileTest, AnUndecodableRecordingIsReportedOnceAsCorrupted)
+{
+    for (const bool recorded : {true, false}) {
+        auto engine = MakeEngine(0);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetProcessingMode(kModeStandard);
+            engine->SetSourceRole(kRoleBehavior);
+        }
+        ASSERT_TRUE(engine->OpenVideoFile(
+            std::make_unique<UndecodableFile>(SyntheticFileReader::Options{64, 48, 10, 30.0, recorded, {}})));
+        engine->SetFilePlayState(kPlayPlaying);
+        Tick(*engine, 0);
+        Tick(*engine, 3);
+        const auto notices = Messages(engine_message::kFileCorrupted);
+        if (recorded) {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].wParam, 0u);
+        } else {
+            EXPECT_TRUE(notices.empty());  // a foreign file may simply hold a frame we cannot read
+        }
+    }
+    EXPECT_STREQ(engine_message::kCorruptedFileText, "Cannot open selected file, since it is corrupted");
+}
+
 }  // namespace
 }  // namespace brennot
