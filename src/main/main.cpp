@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/CrashHandler.h"
 #include "app/frame/StartupChecks.h"
 #include "app/frame/ui/MainWindow.h"
 
@@ -28,6 +29,11 @@ bool HasDisplay()
 int main(int argc, char** argv)
 {
     using namespace brennot;
+    // The crash path covers everything from here on.
+    const std::string programFile = argc > 0 && argv[0] ? argv[0] : "brennot";
+    frame::InstallCrashHandlers(
+        {programFile, frame::CrashReportFolder(frame::ProgramBaseName(programFile)), frame::kProgramTitle});
+    frame::InstallShutdownSignals();
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "brennot: no display. Run it on a desktop session, over 'ssh -X', or in a virtual display:\n"

@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
 
+#include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/sources/SourceChannel.h"
@@ -37,6 +39,13 @@ MainWindow::MainWindow(AppContext& app)
     app_.messages.setWakeUp([this] {
         QMetaObject::invokeMethod(this, [this] { core_.DeliverMessages(); }, Qt::QueuedConnection);
     });
+    // SIGINT and SIGTERM close the window as Exit does.
+    if (ShutdownRequestFd() >= 0) {
+        auto* notifier = new QSocketNotifier(ShutdownRequestFd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            if (TakeShutdownRequest()) close();
+        });
+    }
     auto* logo = new QLabel(tr("Vantor, Inc."), this);
     logo->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
     statusBar()->addPermanentWidget(logo);

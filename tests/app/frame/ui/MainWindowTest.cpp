@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
@@ -107,6 +108,63 @@ TEST(MainWindow, RestartRestoresThePlacementAndTheArrangement)
     EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
     EXPECT_FALSE(window.IsLayoutObsolete());
     window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace brennot::frame {
+namespace {
+
+std::string ReadText(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(Program, TerminationSignalClosesNormallyAndSavesTheLayout)
+{
+    test::TempDir dir{"brennot-program"};
+    test::TempDir runtime{"brennot-runtime"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", runtime.path().c_str(), 1);
+        ::execl(BRENNOT_PROGRAM, BRENNOT_PROGRAM, "--config", dir.path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Wait for the first activation (its layout report is the second C812).
+    const auto capture = dir.path() / "HZNCaptureLog1.txt";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string log;
+    while (std::chrono::steady_clock::now() < until) {
+        log = ReadText(capture);
+        if (log.find("C812") != log.rfind("C812")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(log.find("C812"), log.rfind("C812")) << log;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "brennot_gui.xml"));
+    EXPECT_NE(ReadText(capture).find("C225"), std::string::npos);
+    // No crash report was left.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.path() / "Vantor", ec))
+        EXPECT_NE(entry.path().extension(), ".txt") << entry.path();
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The compositor's share of the display path: eight sources' 640 x 480
+// frames copied into their cells, and one composition of the 3 x 3 grid
+// with every layer present.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "views/LayerCompositor.h"
+
+namespace {
+
+using brennot::RenderViews;
+using brennot::views::LayerCompositor;
+
+std::vector<std::uint8_t> Frame(int w, int h, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> f(static_cast<std::size_t>(w) * h * 4u);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return f;
+}
+
+void CopyEightCells(benchmark::State& state)
+{
+    const int reduction = static_cast<int>(state.range(0));
+    LayerCompositor c(8, 3);
+    c.SetCellSize(640 / reduction, 480 / reduction);
+    c.SetReady(true);
+    const auto frame = Frame(640, 480, 3);
+    for (auto _ : state) {
+        for (int v = 0; v < 8; ++v) {
+            std::lock_guard<std::mutex> guard(c.layerLock(RenderViews::Layer::Video));
+            benchmark::DoNotOptimize(c.copyVideoLayer(v, frame.data(), 640, 480));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(CopyEightCells)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void ComposeEightCells(benchmark::State& state)
+{
+    LayerCompositor c(8, 3);
+    c.SetCellSize(640, 480);
+    c.SetReady(true);
+    c.SetArenaTransparency(0.5f);
+    c.SetTrajectoryTransparency(0.25f);
+    c.SetContourTransparency(0.0f);
+    c.renderViews(true);
+    const auto video = Frame(640, 480, 1);
+    // Sparse overlays, as tracking draws them: one pixel in 16 set.
+    std::vector<std::uint8_t> overlay(640u * 480u * 4u, 0);
+    for (std::size_t i = 0; i < overlay.size(); i += 64) overlay[i + 2] = 200;
+    for (int v = 0; v < 8; ++v) {
+        {
+            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Video));
+            c.copyVideoLayer(v, video.data(), 640, 480);
+        }
+        {
+            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Trajectory));
+            c.copyTrajectoryLayer(v, overlay.data(), 640, 480);
+        }
+        {
+            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Contour));
+            c.copyContourLayer(v, overlay.data(), 640, 480);
+        }
+        brennot::views::ArenaCellLock cell = c.LockArenaCell(v);
+        for (int y = 0; y < cell.height(); y += 4) cell.pixels()[y * cell.pitch() / 4] = 0xFF00FF00u;
+    }
+    bool arena = true;
+    for (auto _ : state) {
+        c.renderViews(arena);
+        arena = !arena;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ComposeEightCells)->Unit(benchmark::kMillisecond);
+
+}  // namespace

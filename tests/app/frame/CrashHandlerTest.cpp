@@ -1,0 +1,122 @@
+// The crash path runs in a child process: each case forks, installs the
+// handlers in the child and makes it fail; the parent checks the exit code
+// and the report.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/frame/CrashHandler.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(CrashHandler, ReportNameCutsOnlyARealExtension)
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 27;
+    t.tm_hour = 4;
+    t.tm_min = 5;
+    t.tm_sec = 6;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Brennot.exe", "Brennot-2026-12-27-04-05-06.txt"},
+        {"/usr/bin/brennot", "brennot-2026-12-27-04-05-06.txt"},
+        {"abc", "abc-2026-12-27-04-05-06.txt"},  // four characters were cut before
+        {"tool.v2.bin", "tool.v2-2026-12-27-04-05-06.txt"},
+    };
+    for (auto [file, name] : cases) EXPECT_EQ(CrashReportName(file, t), name) << file;
+}
+
+enum class Failure { WorkerBadPointer, Abort, Terminate };
+
+/// Runs `failure` in a child with the handlers installed; returns the raw
+/// wait status.
+int RunChild(Failure failure, const std::filesystem::path& folder)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        InstallCrashHandlers({"brennot", folder, "Brennot"});
+        switch (failure) {
+        case Failure::WorkerBadPointer:
+            std::thread([] {
+                volatile int* p = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16));
+                *p = 1;
+            }).join();
+            break;
+        case Failure::Abort: std::abort();
+        case Failure::Terminate: std::terminate();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string OnlyReport(const std::filesystem::path& folder)
+{
+    std::string text;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++count;
+        EXPECT_EQ(entry.path().filename().string().rfind("brennot-", 0), 0u) << entry.path();
+        std::ifstream in(entry.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    }
+    EXPECT_EQ(count, 1);
+    return text;
+}
+
+TEST(CrashHandler, FatalFaultsLeaveAReportAndExitCodeOne)
+{
+    struct Case {
+        Failure failure;
+        const char* reason;
+    };
+    const Case cases[] = {{Failure::WorkerBadPointer, "SIGSEGV"},
+                          {Failure::Abort, "SIGABRT"},
+                          {Failure::Terminate, "std::terminate"}};
+    for (const Case& c : cases) {
+        test::TempDir dir{"brennot-crash"};
+        const int status = RunChild(c.failure, dir.path());
+        ASSERT_TRUE(WIFEXITED(status)) << c.reason << " status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.reason;
+        const std::string report = OnlyReport(dir.path());
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report.substr(0, 200);
+        EXPECT_NE(report.find("backtrace:"), std::string::npos);
+        EXPECT_NE(report.find("memory map:"), std::string::npos);
+        EXPECT_NE(report.find("[stack]"), std::string::npos);  // the maps were copied
+    }
+}
+
+TEST(CrashHandler, TerminationSignalsAskForAnOrdinaryClose)
+{
+    InstallShutdownSignals();
+    ASSERT_GE(ShutdownRequestFd(), 0);
+    EXPECT_FALSE(TakeShutdownRequest());
+    ::raise(SIGTERM);  // no crash path: the process goes on
+    EXPECT_TRUE(TakeShutdownRequest());
+    ::raise(SIGINT);
+    EXPECT_TRUE(TakeShutdownRequest());
+    EXPECT_FALSE(TakeShutdownRequest());
+    // Back to the default behaviour for the rest of the test run.
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace brennot::frame
