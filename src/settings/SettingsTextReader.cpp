@@ -363,6 +363,14 @@ void SettingsTextReader::ReadSections(TextLineSource& in)
     }
 }
 
+void SettingsTextReader::ReadSectionsFor(int source, const std::string& text)
+{
+    currentSource_ = source;
+    TextLineSource in(text);
+    ReadSections(in);
+    in_ = nullptr;
+}
+
 bool SettingsTextReader::Dispatch(int id)
 {
     return ReadCommonSection(id) || ReadSceneSection(id) || ReadTrackerSection(id) || ReadEventSection(id) ||

@@ -51,6 +51,9 @@ public:
     /// The section loop, to the end of the file (or the first damage).
     void ReadSections(TextLineSource& in);
     bool IsZoneIndexInAllSources(int zoneIndex) const;
+    /// Applies sections given as text for `source` (the binary reader hands
+    /// its records over this way, each carrying its own source).
+    void ReadSectionsFor(int source, const std::string& text);
 
     bool IsDamaged() const { return !damage_.empty(); }
     const std::string& Damage() const { return damage_; }

@@ -1,0 +1,50 @@
+// A binary settings file: its record index scanned, then checked and loaded
+// into two small sources (a behaviour source and a photometry source).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "settings/BinarySettingsReader.h"
+
+namespace {
+
+struct SetUp {
+    brennot::EngineContext context;
+    brennot::SourceChannels channels{context};
+    brennot::settings::ProgramRecords records;
+    SetUp() {
+        channels.SetSourceCount(2);
+        for (int i = 0; i < 2; ++i) {
+            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
+            s->SetSourceKind(brennot::kInputFile);
+            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
+        }
+        records.sender.exists = true;
+        records.threeD.rigExists = true;
+    }
+    ~SetUp() { channels.DestroyAll(); }
+};
+
+SetUp& Sources() {
+    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
+    return *setUp;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SetUp& s = Sources();
+    const brennot::settings::SettingsContext ctx{s.channels, s.records};
+    const std::span<const std::uint8_t> bytes(data, size);
+    brennot::settings::SettingsRecordIndex index;
+    index.Scan(bytes);
+    brennot::settings::BinaryLoadOptions options;
+    options.checkOnly = true;
+    brennot::settings::LoadBinarySettings(bytes, ctx, nullptr, options);
+    brennot::settings::LoadBinarySettings(bytes, ctx, &index);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The frame of the binary settings file: a 29-byte header, then records of a
+// 4-byte mark "HZN_", a 16-bit record type and a payload whose size the type
+// fixes (list records carry their element count inside the payload). All
+// integers are little-endian, with no alignment between records.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace brennot::settings {
+
+inline constexpr std::size_t kBinaryHeaderSize = 29;
+inline constexpr const char* kBinaryHeaderText = "Brennox Application Settings";
+inline constexpr const char* kBinaryHeaderOtherText = "Dorvena Application Settings";
+inline constexpr std::int32_t kBinaryVersion = 420;
+inline constexpr std::int32_t kMinBinaryVersion = 30;
+inline constexpr std::size_t kRecordHeadSize = 6;
+
+/// How the payload size of a record type is found.
+struct RecordLayout {
+    std::uint16_t type = 0;
+    std::int32_t fixedSize = 0;      // bytes before the elements
+    std::int32_t elementSize = 0;    // bytes per element (0: fixed size)
+    std::int32_t countOffset = 0;    // offset of the int32 element count
+    std::int32_t maxCount = 0;       // largest count a sound file holds
+    // Payload offsets of the index keys (-1: key not used).
+    std::int32_t viewKey = -1;
+    std::int32_t subKey = -1;
+    std::int32_t thirdKey = -1;
+};
+
+/// The layout of a known type, or none for a type this program does not know.
+const RecordLayout* FindRecordLayout(std::uint16_t type);
+
+/// Payload size of a record of `type` whose payload begins with `payload`
+/// (at least the bytes up to the count); none when the type is unknown, the
+/// count lies outside its range or more bytes are needed to tell.
+std::optional<std::size_t> RecordPayloadSize(const RecordLayout& layout, std::span<const std::uint8_t> payload);
+
+}  // namespace brennot::settings

@@ -1,0 +1,46 @@
+#pragma once
+// Loading a binary settings file into the running sources. The whole file is
+// checked first: its header, a mark "HZN_" before every record, a known type
+// and a whole payload for each. A file that fails is refused with a message
+// and changes nothing. A sound file is applied record by record with the same
+// rules as the text file's sections (each record names its own source).
+//
+// Threading: user-interface thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsContext.h"
+#include "settings/SettingsRecordIndex.h"
+
+namespace brennot::settings {
+
+struct BinaryLoadOptions {
+    bool checkOnly = false;
+};
+
+struct BinaryLoadResult {
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> notes;
+    int version = 0;
+    int sourcesRead = 0;
+    int trackingType = 0;
+    int storedWidth = 640;
+    int storedHeight = 480;
+};
+
+BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const SettingsContext& context,
+                                    SettingsRecordIndex* index = nullptr, const BinaryLoadOptions& options = {});
+/// Loads a file; on success `index` (when given) describes that file.
+BinaryLoadResult LoadBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& context,
+                                        SettingsRecordIndex* index = nullptr, const BinaryLoadOptions& options = {});
+
+/// Whether the bytes begin like a binary settings file (for telling the two
+/// encodings apart).
+bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes);
+
+}  // namespace brennot::settings

@@ -1,0 +1,805 @@
+#include "settings/BinarySettingsWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/design/HZN_FreehandShape.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsFormat.h"
+
+namespace brennot::settings {
+
+using platform::ByteWriter;
+
+namespace {
+
+constexpr std::size_t kNameBytes = 52;
+
+void Colour(ByteWriter& w, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    w.u8(r);
+    w.u8(g);
+    w.u8(b);
+}
+void Colour(ByteWriter& w, const RgbValue& c) { Colour(w, c.red, c.green, c.blue); }
+void Colour(ByteWriter& w, const ZoneColor& c) { Colour(w, c.red, c.green, c.blue); }
+
+template <class Getter>
+void ColourOf(ByteWriter& w, Getter getter)
+{
+    std::uint8_t r = 0, g = 0, b = 0;
+    getter(r, g, b);
+    Colour(w, r, g, b);
+}
+
+void Byte(ByteWriter& w, bool v) { w.u8(v ? 1 : 0); }
+
+std::uint8_t TenthsByte(float v)
+{
+    // Kept in one byte as tenths, rounded (a value read back as 0.7 must not
+    // become 0.6 on the next save); out-of-range values saturate.
+    const double t = std::round(static_cast<double>(v) * 10.0);
+    if (!(t >= 0.0)) return 0;
+    return t > 255.0 ? 255 : static_cast<std::uint8_t>(t);
+}
+
+void Combination(ByteWriter& w, const CombinationRecord& c, int first, int index)
+{
+    w.i32(first);
+    w.i32(index);
+    w.i32(c.number);
+    w.fixedString(c.name, kNameBytes);
+    w.i32(c.operation);
+    for (const CombinationOperand* o : {&c.first, &c.second}) {
+        w.i32(o->event);
+        w.i32(o->view);
+        w.i32(o->type);
+    }
+    w.i32(c.outputLine);
+    w.i32(c.signalType);
+    w.f32(static_cast<float>(c.pulseDuration));
+    Colour(w, c.color);
+    Byte(w, c.animate);
+}
+
+void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
+{
+    w.i32(source);
+    w.i32(index);
+    w.i32(c.id);
+    w.fixedString(c.name, kNameBytes);
+    w.i32(c.first);
+    w.i32(c.second);
+    Colour(w, c.color);
+    w.zeros(1);
+}
+
+}  // namespace
+
+bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int view, int sub, int third)
+{
+    const ProgramRecords& rec = ctx_.records;
+    ChannelEngine* first = ctx_.Engine(0);
+    switch (type) {
+    case 10000:
+        w.i32(kBinaryVersion);
+        w.i32(ctx_.SourceCount());
+        w.i32(first ? first->GetCameraFrameRate() : 0);
+        w.i32(ctx_.sources.Context().playbackSpeed.load());
+        w.i32(first ? first->GetTrackingType() : 0);
+        return true;
+    case 10095: w.i32(first ? first->GetMpeg4Quality() : 0); return true;
+    case 10037: w.f64(first ? first->GetSpeedAveragingInterval() : 0.0); return true;
+    case 10039:
+        w.i32(first ? first->GetFrameWidth() : 640);
+        w.i32(first ? first->GetFrameHeight() : 480);
+        return true;
+    case 10003:
+        w.i32(first ? first->GetCoordsSendMode() : 0);
+        Byte(w, rec.sources[0].singleAnimal);
+        w.zeros(3);
+        return true;
+    case 10094:
+        w.i32(rec.interruptEventsWhenLost ? 1 : 0);
+        w.i32(rec.maxWaitBeforeInterrupt);
+        return true;
+    case 10085:
+        for (const RecordingCondition* c : {&rec.start, &rec.stop}) {
+            w.i32(c->condition);
+            w.i32(c->hours);
+            w.i32(c->minutes);
+            w.i32(c->seconds);
+            w.i32(c->input);
+        }
+        return true;
+    case 10075: Byte(w, rec.computeEventsWhenArmed); return true;
+    case 10091:
+        Byte(w, rec.groupNameBottomLeft);
+        Byte(w, rec.groupBackgroundWhite);
+        w.zeros(6);
+        return true;
+    case 10060:
+        w.i32(rec.sender.kind);
+        w.fixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);
+        return true;
+    case 10071: {
+        const Reconstruction3DRecord& d = rec.threeD;
+        w.zeros(8);
+        w.f64(d.threshold);
+        w.f64(d.preciseThreshold);
+        w.i32(d.pointSizeLevel);
+        w.i32(static_cast<std::int32_t>(std::floor(d.connectionWidth)));
+        Byte(w, d.useAdvancedCalibration);
+        Byte(w, d.recordOnline);
+        w.u8(static_cast<std::uint8_t>(d.dataSource2D));
+        Byte(w, d.connectPoints);
+        Byte(w, d.showTrajectory);
+        w.zeros(3);
+        return true;
+    }
+    case 10061: {
+        if (sub < 0 || sub >= static_cast<int>(rec.threeD.connections.size())) return false;
+        const Connection3DRecord& c = rec.threeD.connections[sub];
+        w.i32(sub);
+        w.i32(c.index);
+        w.fixedString(c.name, kNameBytes);
+        w.i32(c.first);
+        w.i32(c.second);
+        Colour(w, c.color);
+        w.zeros(1);
+        return true;
+    }
+    case 10086: {
+        if (sub < 0 || sub >= static_cast<int>(rec.inputEvents.size())) return false;
+        const InputEventRecord& e = rec.inputEvents[sub];
+        w.i32(sub);
+        w.i32(e.number);
+        w.fixedString(e.name, kNameBytes);
+        w.i32(e.line);
+        Colour(w, e.color);
+        Byte(w, e.animate);
+        return true;
+    }
+    case 10101:
+        if (sub < 0 || sub >= static_cast<int>(rec.globalCombinations.size())) return false;
+        Combination(w, rec.globalCombinations[sub], 0, sub);
+        return true;
+    case 10106: {
+        if (sub < 0 || sub > 2) return false;
+        const PhotoLedRecord& led = rec.photoLeds[sub];
+        w.i32(sub);
+        w.fixedString(led.name, 36);
+        w.f64(led.current);
+        w.f64(led.maxCurrent);
+        Byte(w, led.enabled);
+        w.zeros(7);
+        return true;
+    }
+    default: break;
+    }
+
+    const int s = view;
+    SourceChannel* slot = ctx_.Slot(s);
+    ChannelEngine* e = ctx_.Engine(s);
+    if (!slot || !e) return false;
+    const SourceRecords& sr = rec.sources[s];
+    const HZN_OneRat* rat = e->GetAnimal();
+    const HZN_Arena* arena = e->GetArena();
+    switch (type) {
+    case 10103:
+        w.i32(s);
+        w.i32(slot->GetInputKind());
+        w.i32(e->GetCameraFrameRate());
+        w.i32(arena ? 1 : 0);
+        w.f32(rec.sceneTransparency);
+        w.i32(static_cast<std::int32_t>(sr.sequences.size()));
+        w.i32(static_cast<std::int32_t>(sr.events.size()));
+        return true;
+    case 10079:
+    case 10081:
+    case 10108: {
+        const CameraSettingsRecord& c = sr.camera;
+        w.i32(s);
+        w.i32(c.frameRate);
+        w.i32(e->GetFrameWidth());
+        w.i32(e->GetFrameHeight());
+        w.i32(c.gain);
+        w.i32(c.brightness);
+        if (type == 10079) {
+            w.i32(c.whiteBalanceRed);
+            w.i32(c.whiteBalanceBlue);
+        }
+        w.f32(c.shutterMs);
+        Byte(w, c.autoBrightness);
+        w.zeros(3);
+        return true;
+    }
+    case 10008:
+        w.i32(s);
+        w.u8(TenthsByte(e->GetFileBrightness()));
+        w.u8(TenthsByte(e->GetFileContrast()));
+        w.zeros(2);
+        return true;
+    case 10111:
+        w.i32(s);
+        Byte(w, e->IsShowTimecode());
+        w.zeros(3);
+        w.i32(e->GetTimecodeLocation());
+        w.i32(e->GetTimecodeFormat());
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); });
+        Byte(w, e->IsRecordTrackingCoords());
+        w.i32(e->GetCoordsFileType());
+        Byte(w, e->IsShowFrameNumber());
+        Byte(w, e->IsFileNameVisible());
+        w.zeros(2);
+        w.i32(e->GetFileNameLocation());
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); });
+        Byte(w, e->IsShowNthFrameTag());
+        w.i32(e->GetNthFrameTagLocation());
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); });
+        w.zeros(1);
+        return true;
+    case 10041:
+        w.i32(s);
+        w.i32(e->GetSyncPulseInterval());
+        w.u8(1);
+        w.u8(1);
+        w.zeros(2);
+        return true;
+    case 10010: {
+        w.i32(s);
+        w.i32(e->GetCalibUnits());
+        w.i32(e->GetCalibType());
+        const auto c = e->GetCalibBarsColor();
+        Colour(w, c[0], c[1], c[2]);
+        Byte(w, e->IsUseCalibration());
+        return true;
+    }
+    case 10011: {
+        for (int v : e->GetCalibBarEnds()) w.i32(v);
+        w.f64(e->GetCalibNumUnits());
+        w.i32(s);
+        w.zeros(4);
+        return true;
+    }
+    case 10012: {
+        for (int v : e->GetCalibHorizBarEnds()) w.i32(v);
+        for (int v : e->GetCalibVertBarEnds()) w.i32(v);
+        w.f64(e->GetCalibNumHorizUnits());
+        w.f64(e->GetCalibNumVertUnits());
+        w.i32(s);
+        w.zeros(4);
+        return true;
+    }
+    case 10087:
+        w.i32(s);
+        Byte(w, sr.jitterDetection);
+        w.zeros(3);
+        return true;
+    case 10072:
+        w.i32(s);
+        w.i32(e->GetObjectVsBackground());
+        w.i32(e->GetBodyContourTreatment());
+        w.i32(e->GetBodyDetailFilter());
+        w.i32(e->GetBodyMinArea());
+        w.i32(e->GetBodyMaxArea());
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); });
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); });
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); });
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); });
+        w.u8(static_cast<std::uint8_t>(e->GetBodyThreshold()));
+        w.u8(static_cast<std::uint8_t>(e->GetBodyCloseContourLevel()));
+        Byte(w, e->IsMotionMeasureOn());
+        Byte(w, e->IsUseBackground());
+        return true;
+    case 10034:
+        w.i32(s);
+        Byte(w, rat && rat->body.sendCoordinates);
+        Byte(w, rat && rat->sendMotionMeasure);
+        w.zeros(2);
+        return true;
+    case 10073:
+        w.i32(s);
+        w.i32(kLedCount);
+        w.i32(e->GetLedMinObjectSize());
+        w.i32(e->GetLedMaxObjectSize());
+        w.u8(static_cast<std::uint8_t>(e->GetLedThreshold(0)));
+        Byte(w, sr.ledPureColors);
+        Byte(w, sr.ledFilterDetails);
+        w.zeros(1);
+        return true;
+    case 10016: {
+        w.i32(s);
+        w.i32(kLedCount);
+        for (int i = 0; i < kLedCount; ++i) ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedTrackColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedCentGravColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedContourColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedFillColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i) Byte(w, e->IsLedSelected(i));
+        return true;
+    }
+    case 10032:
+    case 10020: {
+        w.i32(s);
+        w.i32(kLedCount);
+        for (int i = 0; i < kLedCount; ++i)
+            Byte(w, type == 10020 ? e->IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
+        return true;
+    }
+    case 10092:
+        w.i32(s);
+        w.i32(kMarkerCount);
+        Byte(w, sr.markerDefaultColors);
+        w.zeros(3);
+        w.i32(sr.markerFilterLevel);
+        return true;
+    case 10018: {
+        w.i32(s);
+        w.i32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerTrackColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerCentGravColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerContourColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerFillColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->IsMarkerSelected(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->GetMarkerThreshold(i)));
+        return true;
+    }
+    case 10043:
+    case 10033:
+    case 10021: {
+        w.i32(s);
+        w.i32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i) {
+            if (type == 10043)
+                w.u8(static_cast<std::uint8_t>(e->GetMarkerSensitivity(i)));
+            else if (type == 10021)
+                Byte(w, e->IsMarkerUsedForAveragedCentGrav(i));
+            else
+                Byte(w, rat && rat->markers[i].sendCoordinates);
+        }
+        return true;
+    }
+    case 10065: {
+        w.i32(s);
+        w.i32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i) w.i16(static_cast<std::int16_t>(e->GetMarkerHue(i)));
+        auto block = [&](auto get) {
+            for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(get(i)));
+            w.zeros(kMarkerCount);
+        };
+        block([&](int i) { return e->GetMarkerHueTolerance(i); });
+        block([&](int i) { return e->GetMarkerSaturation(i); });
+        block([&](int i) { return e->GetMarkerSaturationTolerance(i); });
+        block([&](int i) { return e->GetMarkerValue(i); });
+        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->GetMarkerValueTolerance(i)));
+        return true;
+    }
+    case 10093:
+        w.i32(s);
+        w.i32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->GetMarkerMinObjectSize(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->GetMarkerMaxObjectSize(i));
+        return true;
+    case 10062:
+    case 10063: {
+        const auto& list = type == 10063 ? sr.ledConnections : sr.markerConnections;
+        if (sub < 0 || sub >= static_cast<int>(list.size())) return false;
+        Connection(w, s, sub, list[sub]);
+        return true;
+    }
+    case 10102: {
+        const HZN_VisualizStruct& vis = VisualizSettings(s);
+        w.i32(s);
+        w.i32(e->GetTrackPointsToShow());
+        w.i32(e->GetCentGravShape());
+        w.i32(e->GetCentGravSize());
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); });
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); });
+        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); });
+        w.zeros(3);
+        w.f32(rec.contourTransparency);
+        w.f32(rec.trackTransparency);
+        Byte(w, e->IsConnectPoints());
+        Byte(w, e->IsShowWholeTrack());
+        Byte(w, e->IsShowTrackPoints());
+        Byte(w, vis.connectionFlag);
+        Byte(w, e->IsShowCentGrav());
+        Byte(w, e->IsShowAvgCentGrav());
+        Byte(w, e->IsShowTrackingWindow());
+        Byte(w, e->IsShowContour());
+        Byte(w, e->IsFillContour());
+        Byte(w, e->GetFillAllObjectsSetting());
+        Byte(w, e->IsStaticZoneColor());
+        w.zeros(1);
+        return true;
+    }
+    case 10104: {
+        const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(s);
+        w.i32(s);
+        Byte(w, v.flag1);
+        w.zeros(3);
+        w.i32(v.displayKind);
+        Byte(w, v.flag2);
+        w.zeros(3);
+        w.f32(v.value1);
+        w.f32(v.value2);
+        Byte(w, v.autoRawRange);
+        w.zeros(3);
+        w.f32(v.rawLow);
+        w.f32(v.rawHigh);
+        Byte(w, v.autoNormalisedRange);
+        w.zeros(3);
+        w.f32(v.normalisedLow);
+        w.f32(v.normalisedHigh);
+        return true;
+    }
+    case 10022:
+        if (!arena) return false;
+        w.i32(s);
+        w.i32(arena->number);
+        w.fixedString(arena->name, kNameBytes);
+        w.i32(arena->ShapeCount());
+        w.i32(arena->ZoneCount());
+        Colour(w, arena->outlineColor);
+        Colour(w, arena->fillColor);
+        Byte(w, arena->outline);
+        Byte(w, arena->fill);
+        Byte(w, arena->grouped);
+        w.zeros(3);
+        return true;
+    case 10025:
+    case 10026:
+    case 10027:
+    case 10028: {
+        if (!arena) return false;
+        const HZN_BasicZOI* owner = sub < 0 ? static_cast<const HZN_BasicZOI*>(arena) : arena->Zone(sub);
+        if (!owner || third < 0 || third >= owner->ShapeCount()) return false;
+        const HZN_Shape& shape = *owner->shapes[third];
+        if (shape.kind != type - 10025) return false;
+        w.i32(s);
+        w.i32(sub);
+        w.i32(third);
+        w.i32(shape.combineOperation);
+        if (type != 10028) {
+            const bool zeroed = owner->kind == kZoneDynamic && shape.kind == 0;
+            w.f32(zeroed ? 0.0f : shape.centerX);
+            w.f32(zeroed ? 0.0f : shape.centerY);
+            w.f32(shape.halfWidth);
+            w.f32(shape.halfHeight);
+            w.f32(zeroed ? 0.0f : shape.angle);
+            return true;
+        }
+        const auto& f = static_cast<const HZN_FreehandShape&>(shape);
+        w.f32(f.angle);
+        w.i32(s);
+        w.i32(sub);
+        w.i32(third);
+        w.i32(f.PointCount());
+        const bool normalised = f.pointCount == f.PointCount() && !f.outline.empty();
+        for (const PointF& p : f.points) {
+            w.f32(normalised ? f.centerX + p.x * f.halfWidth : p.x);
+            w.f32(normalised ? f.centerY + p.y * f.halfHeight : p.y);
+        }
+        return true;
+    }
+    case 10076:
+    case 10077: {
+        const HZN_BasicZOI* z = arena ? arena->Zone(sub) : nullptr;
+        if (!z || z->kind != (type == 10076 ? kZoneBasic : kZoneDynamic)) return false;
+        w.i32(s);
+        w.i32(sub);
+        w.i32(z->number);
+        w.fixedString(z->name, kNameBytes);
+        w.i32(z->threshold);
+        if (type == 10077) {
+            const auto* d = static_cast<const HZN_DynamicZOI*>(z);
+            w.i32(d->ledIndex);
+            w.i32(d->markerIndex);
+        }
+        w.i32(z->ShapeCount());
+        Colour(w, z->outlineColor);
+        Colour(w, z->fillColor);
+        Byte(w, z->outline);
+        Byte(w, z->fill);
+        if (type == 10076) {
+            Byte(w, z->grouped);
+            Byte(w, z->hidden);
+            w.zeros(2);
+        }
+        return true;
+    }
+    case 10098: {
+        if (sub < 0 || sub >= static_cast<int>(sr.fibres.size())) return false;
+        w.i32(s);
+        w.i32(sub);
+        w.f64(sr.fibres[sub].tau0);
+        w.f64(sr.fibres[sub].tau1);
+        w.f64(sr.fibres[sub].tau2);
+        return true;
+    }
+    case 10030: {
+        if (sub < 0 || sub >= static_cast<int>(sr.sequences.size())) return false;
+        const ZoneSequenceRecord& q = sr.sequences[sub];
+        w.i32(s);
+        w.i32(sub);
+        w.zeros(4);
+        w.i32(q.number);
+        w.fixedString(q.name, 50);
+        Colour(w, q.outlineColor);
+        Colour(w, q.fillColor);
+        Byte(w, q.outline);
+        Byte(w, q.fill);
+        w.zeros(2);
+        return true;
+    }
+    case 10090: {
+        if (sub < 0 || sub >= static_cast<int>(sr.sequences.size())) return false;
+        const ZoneSequenceRecord& q = sr.sequences[sub];
+        if (third < 0 || third >= static_cast<int>(q.zones.size())) return false;
+        w.i32(s);
+        w.i32(sub);
+        w.i32(third);
+        w.i32(q.zones[third]);
+        return true;
+    }
+    case 10100:
+        if (sub < 0 || sub >= static_cast<int>(sr.combinations.size())) return false;
+        Combination(w, sr.combinations[sub], s, sub);
+        return true;
+    case 10107: {
+        if (sub < 0 || sub >= static_cast<int>(sr.events.size())) return false;
+        const TrackingEventRecord& ev = sr.events[sub];
+        const bool angle = ev.target == 3 || ev.target == 4;
+        w.i32(s);
+        w.i32(sub);
+        // Angles stay in radians here.
+        w.f64(ev.target == 2 || angle ? ev.value : 0.0);
+        w.f64(ev.tolerance);
+        w.i32(ev.number);
+        w.fixedString(ev.name, kNameBytes);
+        w.i32(ev.target);
+        w.i32(ev.target == 0 || ev.target == 1 ? ev.zone : 0);
+        w.i32(ev.timeThreshold);
+        w.i32(ev.condition);
+        w.i32(ev.activeLed);
+        w.i32(ev.activeMarker);
+        w.i32(ev.target == 6 ? ev.dataSource : 0);
+        w.zeros(4);
+        w.f64(ev.target == 6 ? ev.rawThreshold : 0.0);
+        w.f64(ev.target == 6 ? ev.dffThreshold : 0.0);
+        for (int v : {ev.ledVectorStart, ev.ledVectorEnd, ev.markerVectorStart, ev.markerVectorEnd,
+                      ev.ledConnection1, ev.ledConnection2, ev.markerConnection1, ev.markerConnection2})
+            w.i32(v);
+        w.i32(ev.headMode);
+        w.i32(ev.headZone);
+        w.f32(ev.headCorrection);
+        // Left, right, nose, neck (the text order is left, right, neck, nose).
+        for (const auto* h : {&ev.ledHead, &ev.markerHead}) {
+            w.i32((*h)[0]);
+            w.i32((*h)[1]);
+            w.i32((*h)[3]);
+            w.i32((*h)[2]);
+        }
+        w.i32(ev.outputLine);
+        w.i32(ev.signalType);
+        w.f32(static_cast<float>(ev.pulseDuration));
+        Colour(w, ev.color);
+        Byte(w, ev.animate);
+        Byte(w, ev.useAvgCentGrav);
+        w.zeros(3);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void BinarySettingsWriter::Record(std::uint16_t type, int view, int sub, int third)
+{
+    ByteWriter payload;
+    ChannelEngine* e = ctx_.Engine(view >= 0 ? view : 0);
+    {
+        std::unique_lock<ChannelEngine> lock;
+        if (e) lock = std::unique_lock<ChannelEngine>(*e);
+        if (!WritePayload(payload, type, view, sub, third)) return;
+    }
+    out_.fourcc("HZN_");
+    out_.u16(type);
+    SettingsRecordIndexEntry entry{type, -1, -1, -1, out_.size(), payload.size()};
+    FillIndexKeys(entry, payload.data());
+    entries_.push_back(entry);
+    out_.bytes(payload.data());
+}
+
+std::vector<std::uint8_t> BinarySettingsWriter::Payload(std::uint16_t type, int view, int sub, int third)
+{
+    ByteWriter payload;
+    ChannelEngine* e = ctx_.Engine(view >= 0 ? view : 0);
+    std::unique_lock<ChannelEngine> lock;
+    if (e) lock = std::unique_lock<ChannelEngine>(*e);
+    if (!WritePayload(payload, type, view, sub, third)) return {};
+    return payload.take();
+}
+
+void BinarySettingsWriter::WriteScene(int s)
+{
+    ChannelEngine* e = ctx_.Engine(s);
+    const HZN_Arena* arena = e ? e->GetArena() : nullptr;
+    if (!arena) return;
+    Record(10022, s);
+    auto shapes = [&](const HZN_BasicZOI& owner, int ownerIndex) {
+        for (int k = 0; k < owner.ShapeCount(); ++k) {
+            const int kind = owner.shapes[k]->kind;
+            if (kind >= 0 && kind <= 3) Record(static_cast<std::uint16_t>(10025 + kind), s, ownerIndex, k);
+        }
+    };
+    shapes(*arena, -1);
+    for (int z = 0; z < arena->ZoneCount(); ++z) {
+        const HZN_BasicZOI& zone = *arena->zones[z];
+        if (zone.kind != kZoneBasic && zone.kind != kZoneDynamic) continue;
+        Record(zone.kind == kZoneBasic ? 10076 : 10077, s, z);
+        shapes(zone, z);
+    }
+}
+
+void BinarySettingsWriter::WriteSource(int s)
+{
+    const SourceRecords& sr = ctx_.records.sources[s];
+    SourceChannel* slot = ctx_.Slot(s);
+    ChannelEngine* e = ctx_.Engine(s);
+    if (!slot || !e) return;
+    Record(10103, s);
+    if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
+        if (cam->IsFireflyMvColor())
+            Record(10079, s);
+        else if (cam->IsFireflyMvMono())
+            Record(10081, s);
+        else if (cam->IsGrasshopper3())
+            Record(10108, s);
+    }
+    Record(10008, s);
+    Record(10111, s);
+    const int role = e->GetSourceRole();
+    if (role == kRoleBehavior) {
+        for (std::uint16_t t : {10041, 10010, 10011, 10012, 10087, 10072}) Record(t, s);
+        if (s == 0) Record(10034, s);
+        Record(10073, s);
+        Record(10016, s);
+        if (s == 0) Record(10032, s);
+        for (int k = 0; k < static_cast<int>(sr.ledConnections.size()); ++k) Record(10063, s, k);
+        for (std::uint16_t t : {10092, 10018, 10043, 10065, 10093}) Record(t, s);
+        if (s == 0) Record(10033, s);
+        for (int k = 0; k < static_cast<int>(sr.markerConnections.size()); ++k) Record(10062, s, k);
+        // The averaged centre-of-gravity selections are kept as the text file keeps them.
+        for (std::uint16_t t : {10102, 10020, 10021}) Record(t, s);
+        if (e->GetArena()) {
+            WriteScene(s);
+            for (int q = 0; q < static_cast<int>(sr.sequences.size()); ++q) {
+                Record(10030, s, q);
+                for (int j = 0; j < static_cast<int>(sr.sequences[q].zones.size()); ++j) Record(10090, s, q, j);
+            }
+        }
+    } else if (role == kRolePhotometry) {
+        WriteScene(s);
+        if (e->GetArena())
+            for (int f = 0; f < static_cast<int>(sr.fibres.size()); ++f) Record(10098, s, f);
+        Record(10104, s);
+    }
+    for (int k = 0; k < static_cast<int>(sr.events.size()); ++k) Record(10107, s, k);
+    // Combinations of every source, as the text file keeps them.
+    for (int k = 0; k < static_cast<int>(sr.combinations.size()); ++k) Record(10100, s, k);
+}
+
+void BinarySettingsWriter::WriteAll()
+{
+    out_.clear();
+    entries_.clear();
+    out_.fixedString(kBinaryHeaderText, kBinaryHeaderSize);
+    for (std::uint16_t t : {10000, 10095, 10037, 10039, 10003, 10094, 10085}) Record(t);
+    if (ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen())
+        for (int i = 0; i < 3; ++i) Record(10106, -1, i);
+    for (int s = 0; s < ctx_.SourceCount(); ++s) WriteSource(s);
+    for (int k = 0; k < static_cast<int>(ctx_.records.globalCombinations.size()); ++k) Record(10101, -1, k);
+    if (ctx_.records.threeD.rigExists) {
+        Record(10071);
+        for (int k = 0; k < static_cast<int>(ctx_.records.threeD.connections.size()); ++k) Record(10061, -1, k);
+    }
+    if (ctx_.records.sender.exists) Record(10060);
+    Record(10075);
+    for (int k = 0; k < static_cast<int>(ctx_.records.inputEvents.size()); ++k) Record(10086, -1, k);
+    Record(10091);
+}
+
+std::vector<std::uint8_t> BuildBinarySettings(const SettingsContext& context)
+{
+    BinarySettingsWriter writer(context);
+    writer.WriteAll();
+    return writer.bytes();
+}
+
+bool WriteBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& context,
+                             SettingsRecordIndex& index, std::string* error)
+{
+    BinarySettingsWriter writer(context);
+    writer.WriteAll();
+    if (!platform::replaceFileContents(path, std::span<const std::uint8_t>(writer.bytes()), error)) return false;
+    index.Clear();
+    for (const auto& e : writer.entries()) index.Add(e);
+    index.Sort();
+    index.BindToFile(path);
+    return true;
+}
+
+bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const SettingsContext& context,
+                                SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
+                                std::string* error)
+{
+    BinarySettingsWriter writer(context);
+    const std::vector<std::uint8_t> payload = writer.Payload(type, view, sub, third);
+    if (payload.empty()) {
+        if (error) *error = "the set-up holds no such record";
+        return false;
+    }
+    // A record is never written through an index of another file (or of
+    // this file before someone else changed it).
+    if (!index.Describes(path)) {
+        if (error) *error = "the record index does not describe this settings file; it needs a full save";
+        return false;
+    }
+    const SettingsRecordIndexEntry* entry = index.Find(type, view, sub, third);
+    // A record whose size changed (a freehand shape's points) cannot be
+    // rewritten in place: the file is saved in full.
+    if (entry && entry->size != payload.size()) return WriteBinarySettingsFile(path, context, index, error);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file) {
+        if (error) *error = "cannot open the settings file for the update";
+        return false;
+    }
+    if (entry) {
+        file.seekp(static_cast<std::streamoff>(entry->position));
+        file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
+    } else {
+        file.seekp(0, std::ios::end);
+        const std::uint64_t at = static_cast<std::uint64_t>(file.tellp()) + kRecordHeadSize;
+        const std::uint8_t head[6] = {'H', 'Z', 'N', '_', static_cast<std::uint8_t>(type & 0xFF),
+                                      static_cast<std::uint8_t>(type >> 8)};
+        file.write(reinterpret_cast<const char*>(head), 6);
+        file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
+        SettingsRecordIndexEntry added{type, -1, -1, -1, at, payload.size()};
+        FillIndexKeys(added, payload);
+        index.Add(added);
+        index.Sort();
+    }
+    file.flush();
+    if (!file) {
+        if (error) *error = "the settings file could not be written";
+        return false;
+    }
+    file.close();
+    index.NoteFileChanged(path);
+    return true;
+}
+
+}  // namespace brennot::settings

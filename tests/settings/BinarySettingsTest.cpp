@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/BinaryIO.h"
+#include "settings/BinarySettingsFormat.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsFixture.h"
+#include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
+#include "support/TempDir.h"
+
+namespace brennot::settings::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const std::vector<int> kFixtureRoles{kRoleBehavior, kRolePhotometry};
+
+Bytes ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes FixtureBinary()
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    return BuildBinarySettings(a.ctx());
+}
+
+struct Fresh {
+    Fresh() : s(kFixtureRoles)
+    {
+        s.records.sender.exists = true;
+        s.records.sender.peer = "rtbox";
+    }
+    SettingsSetup s;
+};
+
+/// Offset of the first record of `type` (its mark), or npos.
+std::size_t RecordAt(const Bytes& bytes, std::uint16_t type)
+{
+    SettingsRecordIndex index;
+    if (!index.Scan(bytes)) return std::string::npos;
+    const SettingsRecordIndexEntry* best = nullptr;
+    for (const auto& e : index.entries())
+        if (e.type == type && (!best || e.position < best->position)) best = &e;
+    return best ? best->position - kRecordHeadSize : std::string::npos;
+}
+
+TEST(BinarySettingsWriter, FixtureSetUpIsWrittenByteExact)
+{
+    const Bytes bytes = FixtureBinary();
+    ASSERT_GT(bytes.size(), 35u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Brennox Application Settings");
+    EXPECT_EQ(bytes[28], 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 29, "HZN_", 4), 0);
+    EXPECT_EQ(bytes[33] | (bytes[34] << 8), 10000);
+    EXPECT_EQ(bytes[35] | (bytes[36] << 8), 420);  // the version is the first payload word
+
+    const auto golden = std::filesystem::path(BRENNOT_TEST_DATA_DIR) / "settings" / "fixture_setup_binary.bnst";
+    if (std::getenv("BRENNOT_WRITE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(bytes, ReadBytes(golden));
+    EXPECT_EQ(FixtureBinary(), bytes);  // a second save gives the same bytes
+}
+
+TEST(BinarySettingsWriter, EventAnglesStayInRadians)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    a.records.sources[0].events[1].value = 0.5;
+    a.records.sources[0].events[1].tolerance = 0.0;
+    const Bytes bytes = BuildBinarySettings(a.ctx());
+    Fresh b;
+    const BinaryLoadResult r = LoadBinarySettings(bytes, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].value, 0.5);
+    EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].tolerance, 0.0);
+}
+
+TEST(BinarySettingsReader, RoundTripGivesTheSameFileAndElements)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const Bytes first = BuildBinarySettings(a.ctx());
+    Fresh b;
+    const BinaryLoadResult r = LoadBinarySettings(first, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    EXPECT_EQ(BuildBinarySettings(b.s.ctx()), first);
+    EXPECT_EQ(b.s.records.sources[0].events, a.records.sources[0].events);
+    EXPECT_EQ(b.s.records.sources[0].sequences, a.records.sources[0].sequences);
+    EXPECT_EQ(b.s.records.sources[0].combinations, a.records.sources[0].combinations);
+    EXPECT_EQ(b.s.records.sources[0].ledConnections, a.records.sources[0].ledConnections);
+    EXPECT_EQ(b.s.records.sources[1].fibres, a.records.sources[1].fibres);
+    // The stored operand type (a combination of one source) is kept.
+    ASSERT_EQ(b.s.records.globalCombinations.size(), 1u);
+    EXPECT_EQ(b.s.records.globalCombinations[0].first.type, 3);
+}
+
+TEST(BinarySettingsReader, BinaryToTextToBinaryKeepsTheBytes)
+{
+    const Bytes first = FixtureBinary();
+    std::string text;
+    {
+        Fresh b;
+        ASSERT_TRUE(LoadBinarySettings(first, b.s.ctx()).ok);
+        text = BuildTextSettings(b.s.ctx());
+    }
+    Fresh c;
+    const TextLoadResult r = LoadTextSettings(text, c.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(BuildBinarySettings(c.s.ctx()), first);
+}
+
+TEST(BinarySettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
+{
+    const Bytes file = FixtureBinary();
+    Fresh b;
+    const Bytes before = BuildBinarySettings(b.s.ctx());
+    BinaryLoadOptions options;
+    options.checkOnly = true;
+    const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx(), nullptr, options);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.sourcesRead, 2);
+    EXPECT_EQ(BuildBinarySettings(b.s.ctx()), before);
+}
+
+Bytes Spliced(Bytes bytes, std::size_t at, const Bytes& insert)
+{
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
+    return bytes;
+}
+
+Bytes Record(std::uint16_t type, std::size_t payload)
+{
+    Bytes r{'H', 'Z', 'N', '_', static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8)};
+    r.resize(r.size() + payload, 0);
+    return r;
+}
+
+Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return bytes;
+}
+
+TEST(BinarySettingsReader, DamagedFilesAreRefusedAndChangeNothing)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t leds = RecordAt(good, 10016);
+    const std::size_t freehand = RecordAt(good, 10028);
+    const std::size_t arena = RecordAt(good, 10022);
+    ASSERT_NE(leds, std::string::npos);
+    ASSERT_NE(freehand, std::string::npos);
+    Bytes badMark = good;
+    badMark[arena] = 'X';
+    Bytes badHeader = good;
+    badHeader[0] = 'X';
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {"empty", {}},
+        {"header only", Bytes(good.begin(), good.begin() + 29)},
+        {"wrong header", badHeader},
+        {"old version", WithWord(good, 35, 20)},
+        {"cut inside a record", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(arena + 20))},
+        {"cut inside a record head", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(arena + 3))},
+        {"missing mark", badMark},
+        {"unknown record type", Spliced(good, arena, Record(10050, 8))},
+        {"huge LED count", WithWord(good, leds + 6 + 4, 99)},
+        {"negative LED count", WithWord(good, leds + 6 + 4, -1)},
+        {"huge point count", WithWord(good, freehand + 6 + 32, 1000000000)},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        const Bytes before = BuildBinarySettings(b.s.ctx());
+        const BinaryLoadResult r = LoadBinarySettings(c.bytes, b.s.ctx());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_EQ(BuildBinarySettings(b.s.ctx()), before) << c.what;
+    }
+}
+
+TEST(BinarySettingsReader, KnownRecordsAreReadPastAndForeignSourcesPassedOver)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t arena = RecordAt(good, 10022);
+    // The 3D calibration record that the in-place writer may append, and a
+    // record of a source that does not exist.
+    const Bytes calibration = Spliced(good, arena, Record(10070, 32));
+    const Bytes stranger = Spliced(good, arena, WithWord(Record(10087, 8), 6, -4));
+    for (const Bytes* bytes : {&calibration, &stranger}) {
+        Fresh b;
+        const BinaryLoadResult r = LoadBinarySettings(*bytes, b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(BuildBinarySettings(b.s.ctx()), good);
+    }
+}
+
+TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    const auto path = dir / "overlay.bnst";
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    SettingsRecordIndex index;
+    std::string error;
+    ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index, &error)) << error;
+    const Bytes before = ReadBytes(path);
+
+    {
+        std::lock_guard<ChannelEngine> lock(a.engine(0));
+        a.engine(0).SetBodyThreshold(99);
+    }
+    ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10072, 0, -1, -1, &error)) << error;
+    const Bytes after = ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    const SettingsRecordIndexEntry* body = index.Find(10072, 0, -1, -1);
+    ASSERT_NE(body, nullptr);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < body->position || i >= body->position + body->size) {
+            ASSERT_EQ(after[i], before[i]) << i;
+        }
+    }
+    EXPECT_EQ(after, BuildBinarySettings(a.ctx()));
+
+    // A record the file lacks is appended, then rewritten in place.
+    a.records.sources[0].events.push_back(SpeedEvent(0, 2));
+    ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
+    const std::size_t grown = ReadBytes(path).size();
+    EXPECT_EQ(grown, before.size() + 6 + 224);
+    a.records.sources[0].events.back().timeThreshold = 77;
+    ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
+    EXPECT_EQ(ReadBytes(path).size(), grown);
+    Fresh b;
+    ASSERT_TRUE(LoadBinarySettingsFile(path, b.s.ctx()).ok);
+    ASSERT_EQ(b.s.records.sources[0].events.size(), 3u);
+    EXPECT_EQ(b.s.records.sources[0].events[2].timeThreshold, 77);
+    EXPECT_EQ(b.s.engine(0).GetBodyThreshold(), 99);
+}
+
+TEST(BinarySettingsIndex, AChangeIsNeverWrittenIntoAnotherFile)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    SettingsRecordIndex index;
+    ASSERT_TRUE(WriteBinarySettingsFile(dir / "one.bnst", a.ctx(), index));
+    SettingsRecordIndex other;
+    ASSERT_TRUE(WriteBinarySettingsFile(dir / "two.bnst", a.ctx(), other));
+    std::ofstream(dir / "two.bnst", std::ios::binary | std::ios::app) << "x";  // changed by someone else
+    const Bytes two = ReadBytes(dir / "two.bnst");
+    std::string error;
+    EXPECT_FALSE(UpdateBinarySettingsRecord(dir / "two.bnst", a.ctx(), index, 10072, 0, -1, -1, &error));
+    EXPECT_FALSE(UpdateBinarySettingsRecord(dir / "two.bnst", a.ctx(), other, 10072, 0, -1, -1, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(dir / "two.bnst"), two);
+
+    // A freehand shape whose point count changed is saved in full.
+    {
+        std::lock_guard<ChannelEngine> lock(a.engine(0));
+        auto* f = static_cast<HZN_FreehandShape*>(a.engine(0).GetArena()->Zone(1)->shapes[0].get());
+        f->AddPoint(420.0f, 395.0f);
+        f->NormalizePoints();
+    }
+    ASSERT_TRUE(UpdateBinarySettingsRecord(dir / "one.bnst", a.ctx(), index, 10028, 0, 1, 0, &error)) << error;
+    EXPECT_EQ(ReadBytes(dir / "one.bnst"), BuildBinarySettings(a.ctx()));
+}
+
+TEST(BinarySettingsWriter, FailedSaveKeepsTheOldFileAndIndex)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    SettingsRecordIndex index;
+    std::string error;
+    EXPECT_FALSE(WriteBinarySettingsFile(dir / "missing" / "a.bnst", a.ctx(), index, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(index.size(), 0u);
+}
+
+}  // namespace
+}  // namespace brennot::settings::test
