@@ -311,6 +311,8 @@ public:
     void SetCameraFrameSize(int width, int height);
     /// The size of the camera's raw images when it differs (photometry cameras).
     void SetCameraRawSize(int width, int height);
+    /// Colour pattern of a GenICam camera's raw images (a RawPattern code).
+    void SetCameraRawPattern(int pattern) { cameraRawPattern_ = pattern; }
     void SetTrackingType(int type) { trackingType_ = type; }
     int GetTrackingType() const { return trackingType_; }
     /// Both frame rates; clamped to at least 1 frame per second.
@@ -752,6 +754,9 @@ private:
     int cameraHeight_ = 0;
     int cameraRawWidth_ = 0;
     int cameraRawHeight_ = 0;
+    int cameraRawPattern_ = 0;
+    std::size_t cameraImageBytes_ = 0;  // of the image being converted; 0 when the caller did not say
+    bool conversionRefusalLogged_ = false;
 
     // Frame flow.
     bool firstFramePending_ = true;

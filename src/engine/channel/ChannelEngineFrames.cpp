@@ -46,7 +46,9 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
         statCameraDropped_.fetch_add(1);
         return;
     }
+    cameraImageBytes_ = imageBytes;
     OnCameraFrame(image, frameCounter, timeStamp, gpioPinState);
+    cameraImageBytes_ = 0;
 }
 
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,

@@ -38,6 +38,9 @@ enum CameraModelCode : int {
     kCameraFireflyMvMono = 6,
     kCameraGrasshopper3 = 7,
     kCameraVirtualGrasshopper3 = 8,
+    /// A GenICam camera of another model: grey or colour-pattern images of
+    /// any size.
+    kCameraGenICam = 9,
 };
 
 /// File playback speeds: 0-4 are x1 to x16 of the file's rate, 5 is 200 fps.

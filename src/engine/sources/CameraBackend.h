@@ -3,6 +3,7 @@
 // simulated one, or a real camera library) implements it; CameraDevice and
 // EnumerateCameras use nothing else.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,11 +18,86 @@ namespace brennot {
 inline constexpr std::uint32_t kPixelFormatRaw8 = 0x00400000u;
 inline constexpr std::uint32_t kPixelFormatMono8 = 0x80000000u;
 
-/// Model and serial number a camera reports.
+/// Model and serial number a camera reports. `genicam` marks a camera of
+/// the generic GenICam kind: any model name, size and pixel format.
 struct CameraInfo {
     std::string modelName;
     int serialNumber = 0;
+    bool genicam = false;
 };
+
+/// Camera property kinds (numbered as the property records store them).
+enum class CameraPropertyType : int {
+    Brightness = 0,
+    WhiteBalance = 3,
+    Shutter = 12,
+    Gain = 13,
+    FrameRate = 16,
+    Unspecified = 18,
+};
+
+/// A camera property's current setting. White balance keeps red in value A
+/// and blue in value B; the shutter's absolute value is in milliseconds.
+struct CameraProperty {
+    CameraPropertyType type = CameraPropertyType::Unspecified;
+    bool present = false;
+    bool absoluteControl = false;
+    bool onOff = false;
+    bool autoMode = false;
+    std::uint32_t valueA = 0;
+    std::uint32_t valueB = 0;
+    float absValue = 0.0f;
+};
+
+/// What a camera property offers.
+struct CameraPropertyInfo {
+    CameraPropertyType type = CameraPropertyType::Unspecified;
+    bool present = false;
+    bool autoSupported = false;
+    bool onOffSupported = false;
+    bool absValueSupported = false;
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+    float absMin = 0.0f;
+    float absMax = 0.0f;
+};
+
+/// How the camera takes an image: on a pulse at GPIO pin `source`
+/// (polarity 1 = rising edge) when on, free-running when off.
+struct CameraTriggerMode {
+    bool onOff = false;
+    int polarity = 0;
+    int source = 0;
+    int mode = 0;
+    int parameter = 0;
+};
+
+/// The strobe output of one GPIO pin (delay and duration in milliseconds).
+struct CameraStrobe {
+    int source = 0;
+    bool onOff = false;
+    int polarity = 0;
+    float delay = 0.0f;
+    float duration = 0.0f;
+};
+
+/// Which values the camera embeds into each image.
+struct EmbeddedImageInfo {
+    struct Item {
+        bool available = false;
+        bool onOff = false;
+    };
+    Item timeStamp, gain, shutter, brightness, exposure, whiteBalance, frameCounter, strobePattern, gpioPinState,
+        roiPosition;
+};
+
+/// Capture settings of a camera.
+struct CaptureConfiguration {
+    int imageNotifications = 1;
+};
+
+/// Colour pattern of a raw 8-bit sensor, named by its first two rows.
+enum class BayerPattern : int { None = 0, RGGB = 1, GRBG = 2, GBRG = 3, BGGR = 4 };
 
 /// What an image mode offers.
 struct ImageModeInfo {
@@ -29,6 +105,8 @@ struct ImageModeInfo {
     int maxWidth = 0;
     int maxHeight = 0;
     std::uint32_t pixelFormats = 0;
+    /// Pattern of the raw 8-bit format, when the camera tells it.
+    BayerPattern rawPattern = BayerPattern::None;
 };
 
 /// An image mode to set.
@@ -56,15 +134,51 @@ struct CameraImage {
 using CameraImageCallback = std::function<void(const CameraImage&)>;
 
 /// A connected camera. Capture callbacks run on a backend thread; every
-/// other call is made from the user-interface thread. StopCapture returns
-/// only when no callback runs any more.
+/// other call is made from the user-interface thread, also while the camera
+/// captures. StopCapture returns only when no callback runs any more.
+///
+/// Every call returns false when the camera refuses it or lacks what it
+/// asks for; the defaults below are those of a camera that has nothing
+/// beyond image modes and capture.
 class CameraConnection {
 public:
     virtual ~CameraConnection() = default;
     virtual bool GetCameraInfo(CameraInfo* info) = 0;
+    /// The fixed 640 x 480 8-bit video mode at the given rate code (used
+    /// while the bus is enumerated).
+    virtual bool SetVideoModeAndFrameRate(int /*videoMode*/, int /*frameRate*/) { return false; }
     virtual bool GetImageModeInfo(int mode, ImageModeInfo* info) = 0;
-    /// Validates and sets the image mode; false when the camera refuses it.
+    /// Checks an image mode; on success gives the recommended bytes per
+    /// packet of the camera's transfer.
+    virtual bool ValidateImageMode(const ImageModeSettings& settings, int* packetBytes)
+    {
+        if (packetBytes) *packetBytes = settings.width * settings.height;
+        return settings.width > 0 && settings.height > 0;
+    }
+    /// Sets the image mode; false when the camera refuses it.
     virtual bool SetImageMode(const ImageModeSettings& settings) = 0;
+    virtual bool SetConfiguration(const CaptureConfiguration& /*config*/) { return false; }
+    /// Captures into `count` buffers of `bytesPerImage` bytes at `memory`
+    /// (owned by the caller, which keeps it until the buffers are dropped
+    /// with null, 0, 0).
+    virtual bool SetUserBuffers(std::uint8_t* /*memory*/, std::size_t /*bytesPerImage*/, int /*count*/)
+    {
+        return false;
+    }
+
+    virtual bool GetPropertyInfo(CameraPropertyInfo* /*info*/) { return false; }
+    /// Reads the property named by `property->type`.
+    virtual bool GetProperty(CameraProperty* /*property*/) { return false; }
+    virtual bool SetProperty(const CameraProperty& /*property*/) { return false; }
+    virtual bool GetTriggerMode(CameraTriggerMode* /*mode*/) { return false; }
+    virtual bool SetTriggerMode(const CameraTriggerMode& /*mode*/) { return false; }
+    virtual bool WriteRegister(std::uint32_t /*address*/, std::uint32_t /*value*/) { return false; }
+    /// Reads the strobe of the pin named by `strobe->source`.
+    virtual bool GetStrobe(CameraStrobe* /*strobe*/) { return false; }
+    virtual bool SetStrobe(const CameraStrobe& /*strobe*/) { return false; }
+    virtual bool GetEmbeddedImageInfo(EmbeddedImageInfo* /*info*/) { return false; }
+    virtual bool SetEmbeddedImageInfo(const EmbeddedImageInfo& /*info*/) { return false; }
+
     virtual bool StartCapture(CameraImageCallback callback) = 0;
     virtual void StopCapture() = 0;
     virtual void Disconnect() = 0;
@@ -78,6 +192,18 @@ public:
     virtual std::optional<int> CameraCount() = 0;
     /// Connects to the camera at `busIndex`; null when that fails.
     virtual std::unique_ptr<CameraConnection> Connect(int busIndex) = 0;
+
+    /// The bus count as connections use it: asked until the bus reports a
+    /// camera, then kept (a camera plugged in later is found at the next
+    /// start of the program).
+    int CachedCameraCount()
+    {
+        if (cachedCount_ <= 0) cachedCount_ = CameraCount().value_or(0);
+        return cachedCount_;
+    }
+
+private:
+    int cachedCount_ = 0;
 };
 
 }  // namespace brennot

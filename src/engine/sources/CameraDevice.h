@@ -1,12 +1,14 @@
 #pragma once
 // A source's camera: connection, image mode and capture.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/sources/CameraBackend.h"
 #include "engine/frames/CameraFrame.h"
 #include "engine/sources/CameraList.h"
+#include "engine/sources/CameraSettingsRecord.h"
 
 namespace brennot {
 
@@ -16,6 +18,9 @@ namespace brennot {
 /// until the source is destroyed. A device whose connection failed stays
 /// without a connection and every camera operation does nothing.
 ///
+/// A failed camera call skips its step and is logged with the camera's
+/// model and serial number.
+///
 /// Threading: every operation runs on the user-interface thread; while it
 /// captures, the backend calls the image callback on its own thread.
 class CameraDevice {
@@ -23,8 +28,14 @@ public:
     static constexpr int kDefaultFrameRate = 30;
     static constexpr int kImageWidth = 640;
     static constexpr int kImageHeight = 480;
-    /// Cameras in slots above this capture nothing.
+    /// Cameras of the known models in slots above this capture nothing.
     static constexpr int kMaxCaptureIndex = 3;
+    /// User buffers of a Firefly MV: 30 images of 640 x 480 bytes.
+    static constexpr int kUserBufferCount = 30;
+    static constexpr int kUserBufferImageBytes = 640 * 480;
+    /// Exposure left free for the sensor's read-out when the shutter is
+    /// bounded by the frame period (milliseconds).
+    static constexpr float kReadoutMarginMs = 0.5f;
 
     CameraDevice() = default;
     ~CameraDevice();
@@ -43,11 +54,51 @@ public:
     bool ConnectVirtual(const CameraList& list, CameraFrame& record);
     /// Sets the model's image mode; false when the camera refuses it.
     bool ConfigureImageMode();
-    /// Frame rate bounds and image size of a freshly opened camera.
+    /// External trigger on GPIO 0 (polarity 1) and the trigger registers.
+    void ConfigureTrigger();
+    /// Frame rate bounds, property modes, image size, brightness, white
+    /// balance, gain, shutter limit and embedded image information of a
+    /// freshly opened (or reset) camera.
     void ApplyDefaults(const CameraList& list);
+    void InitProperties();
+    /// The settings a settings file keeps for the camera.
+    void ApplySettings(const CameraSettingsRecord& record, const CameraList& list);
+
+    // Properties. Readers give 0 (false) when the camera cannot be read;
+    // writers do nothing then.
+    int GetBrightness();
+    bool IsAutoBrightness();
+    int GetGain();
+    float GetShutter();
+    int GetWhiteBalanceRed();
+    int GetWhiteBalanceBlue();
+    int GetBrightnessMin();
+    int GetBrightnessMax();
+    int GetGainMin();
+    int GetGainMax();
+    int GetWhiteBalanceMin();
+    int GetWhiteBalanceMax();
+    float GetShutterMin();
+    /// The longest shutter the program allows for this camera (ms).
+    float GetShutterLimit() const;
+    void SetBrightness(int value);
+    void SetAutoBrightness(bool on);
+    void SetGain(int value);
+    void SetShutter(float ms);
+    void SetWhiteBalance(int red, int blue);
+    void SetWhiteBalanceRed(int red);
+    void SetWhiteBalanceBlue(int blue);
+    /// Tells a GenICam camera the frame rate (nothing for the known models).
+    void WriteFrameRate();
+    /// Bounds the shutter by the model's limit (`useLimit`) or by the frame
+    /// period.
+    void ApplyShutterLimit(bool useLimit);
+    /// The strobe output of a GPIO pin during recordings.
+    void EnableStrobe(int pin);
+    void DisableStrobe(int pin);
 
     /// Starts capture into `callback` (nothing without a connection or for
-    /// a slot above kMaxCaptureIndex).
+    /// a known model in a slot above kMaxCaptureIndex).
     bool StartCapture(CameraImageCallback callback);
     bool StartCaptureUnlessDeferred(bool deferred, CameraImageCallback callback);
     void StopCapture();
@@ -63,6 +114,12 @@ public:
     bool IsFireflyMv() const { return IsFireflyMvColor() || IsFireflyMvMono(); }
     bool IsGrasshopper3() const;
     bool IsVirtualGrasshopper3() const;
+    /// A GenICam camera of a model not known by name.
+    bool IsGenICam() const { return genicam_; }
+    /// Colour pattern of a GenICam camera's raw images (None: grey).
+    BayerPattern GetRawPattern() const { return rawPattern_; }
+    bool HasUserBuffers() const { return userBuffers_; }
+    std::size_t UserBufferBytes() const { return userBufferMemory_.size(); }
 
     int GetFrameRate() const { return frameRate_; }
     void SetFrameRate(int fps) { frameRate_ = fps; }
@@ -77,6 +134,16 @@ public:
 
 private:
     bool ConfigureMode(int mode, std::uint32_t pixelFormat, bool largest);
+    bool ConfigureGenICam();
+    void SetUpUserBuffers(int packetBytes);
+    void DropUserBuffers();
+    bool ReadProperty(CameraPropertyType type, CameraProperty* property, CameraPropertyInfo* info);
+    void WriteProperty(const CameraProperty& property);
+    int ReadIntProperty(CameraPropertyType type);
+    int RangeBound(CameraPropertyType type, bool upper);
+    float FramePeriodMs() const;
+    /// Logs a failed camera call; returns `ok`.
+    bool Check(bool ok, const char* operation) const;
 
     int index_ = 0;
     int processingMode_ = 7;
@@ -91,6 +158,10 @@ private:
     int rawWidth_ = kImageWidth;
     int rawHeight_ = kImageHeight;
     bool capturing_ = false;
+    bool genicam_ = false;
+    BayerPattern rawPattern_ = BayerPattern::None;
+    bool userBuffers_ = false;
+    AlignedBuffer userBufferMemory_;
 };
 
 }  // namespace brennot

@@ -16,6 +16,10 @@ inline constexpr int kGrasshopper3BufferBytes = 576000;
 /// Serial number of the virtual camera.
 inline constexpr int kVirtualCameraSerial = 111;
 
+/// Largest image a GenICam camera is run at (its frame record holds one).
+inline constexpr int kGenICamMaxWidth = 4096;
+inline constexpr int kGenICamMaxHeight = 3072;
+
 inline bool IsFireflyMvModel(std::string_view m) { return m == kFireflyMvColor || m == kFireflyMvMono; }
 inline bool IsSupportedCameraModel(std::string_view m) { return IsFireflyMvModel(m) || m == kGrasshopper3; }
 

@@ -21,7 +21,51 @@ public:
         if (!camera_) return false;
         info->modelName = camera_->description().modelName;
         info->serialNumber = camera_->description().serialNumber;
+        info->genicam = camera_->description().genicam;
         return true;
+    }
+    bool SetVideoModeAndFrameRate(int mode, int rate) override
+    {
+        return camera_ && camera_->SetVideoModeAndFrameRate(mode, rate);
+    }
+    bool ValidateImageMode(const ImageModeSettings& settings, int* packetBytes) override
+    {
+        if (!camera_ || camera_->Fails("mode")) return false;
+        ImageModeInfo info;
+        camera_->GetImageModeInfo(settings.mode, &info);
+        if (!info.supported || settings.width < 1 || settings.height < 1 || settings.width > info.maxWidth ||
+            settings.height > info.maxHeight)
+            return false;
+        if (packetBytes) *packetBytes = camera_->description().packetBytes;
+        return true;
+    }
+    bool SetConfiguration(const CaptureConfiguration& config) override
+    {
+        return camera_ && camera_->SetConfiguration(config);
+    }
+    bool SetUserBuffers(std::uint8_t* memory, std::size_t bytesPerImage, int count) override
+    {
+        if (!camera_) return false;
+        return camera_->SetUserBuffers(memory ? bytesPerImage : 0, memory ? count : 0);
+    }
+    bool GetPropertyInfo(CameraPropertyInfo* info) override { return camera_ && camera_->GetPropertyInfo(info); }
+    bool GetProperty(CameraProperty* property) override { return camera_ && camera_->GetProperty(property); }
+    bool SetProperty(const CameraProperty& property) override { return camera_ && camera_->SetProperty(property); }
+    bool GetTriggerMode(CameraTriggerMode* mode) override { return camera_ && camera_->GetTriggerMode(mode); }
+    bool SetTriggerMode(const CameraTriggerMode& mode) override { return camera_ && camera_->SetTriggerMode(mode); }
+    bool WriteRegister(std::uint32_t address, std::uint32_t value) override
+    {
+        return camera_ && camera_->WriteRegister(address, value);
+    }
+    bool GetStrobe(CameraStrobe* strobe) override { return camera_ && camera_->GetStrobe(strobe); }
+    bool SetStrobe(const CameraStrobe& strobe) override { return camera_ && camera_->SetStrobe(strobe); }
+    bool GetEmbeddedImageInfo(EmbeddedImageInfo* info) override
+    {
+        return camera_ && camera_->GetEmbeddedImageInfo(info);
+    }
+    bool SetEmbeddedImageInfo(const EmbeddedImageInfo& info) override
+    {
+        return camera_ && camera_->SetEmbeddedImageInfo(info);
     }
     bool GetImageModeInfo(int mode, ImageModeInfo* info) override
     {
@@ -62,6 +106,184 @@ SimulatedCamera::SimulatedCamera(Description description) : description_(std::mo
         width_ = 960;
         height_ = 600;
     }
+    for (CameraPropertyType t : {CameraPropertyType::Brightness, CameraPropertyType::WhiteBalance,
+                                 CameraPropertyType::Shutter, CameraPropertyType::Gain, CameraPropertyType::FrameRate}) {
+        CameraProperty p;
+        p.type = t;
+        p.present = true;
+        p.autoMode = true;
+        settings_.properties[t] = p;
+    }
+    EmbeddedImageInfo::Item* items[] = {&settings_.embedded.timeStamp, &settings_.embedded.gain,
+                                        &settings_.embedded.shutter, &settings_.embedded.brightness,
+                                        &settings_.embedded.exposure, &settings_.embedded.whiteBalance,
+                                        &settings_.embedded.frameCounter, &settings_.embedded.strobePattern,
+                                        &settings_.embedded.gpioPinState, &settings_.embedded.roiPosition};
+    for (EmbeddedImageInfo::Item* item : items) *item = {true, true};
+}
+
+void SimulatedCamera::FailCalls(const std::string& kind, bool fail)
+{
+    std::lock_guard guard(stateMutex_);
+    if (fail) failing_.insert(kind);
+    else failing_.erase(kind);
+}
+
+bool SimulatedCamera::Fails(const std::string& kind) const
+{
+    std::lock_guard guard(stateMutex_);
+    return failing_.count(kind) != 0;
+}
+
+SimulatedCamera::Settings SimulatedCamera::State() const
+{
+    std::lock_guard guard(stateMutex_);
+    return settings_;
+}
+
+bool SimulatedCamera::GetPropertyInfo(CameraPropertyInfo* info) const
+{
+    if (Fails("property")) return false;
+    const CameraPropertyType type = info->type;
+    *info = CameraPropertyInfo{};
+    info->type = type;
+    info->present = true;
+    info->absValueSupported = description_.absoluteValues;
+    switch (type) {
+    case CameraPropertyType::Brightness:
+        info->autoSupported = true;
+        info->min = 0;
+        info->max = 255;
+        info->absMin = 0.0f;
+        info->absMax = 25.0f;
+        break;
+    case CameraPropertyType::Gain:
+        info->min = 16;
+        info->max = 64;
+        info->absMin = 0.0f;
+        info->absMax = 24.0f;
+        break;
+    case CameraPropertyType::Shutter:
+        info->min = 1;
+        info->max = 4095;
+        info->absMin = 0.01f;
+        info->absMax = 66.6f;
+        break;
+    case CameraPropertyType::WhiteBalance:
+        // White balance has raw values only.
+        info->absValueSupported = false;
+        info->onOffSupported = true;
+        info->min = 0;
+        info->max = 1023;
+        break;
+    case CameraPropertyType::FrameRate:
+        info->absMin = 1.0f;
+        info->absMax = static_cast<float>(description_.genicam ? description_.framesPerSecond : 60);
+        break;
+    default: info->present = false; return false;
+    }
+    return true;
+}
+
+bool SimulatedCamera::GetProperty(CameraProperty* property) const
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("property")) return false;
+    const auto it = settings_.properties.find(property->type);
+    if (it == settings_.properties.end()) return false;
+    *property = it->second;
+    return true;
+}
+
+bool SimulatedCamera::SetProperty(const CameraProperty& property)
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("property")) return false;
+    const auto it = settings_.properties.find(property.type);
+    if (it == settings_.properties.end()) return false;
+    it->second = property;
+    return true;
+}
+
+bool SimulatedCamera::GetTriggerMode(CameraTriggerMode* mode) const
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("trigger")) return false;
+    *mode = settings_.trigger;
+    return true;
+}
+
+bool SimulatedCamera::SetTriggerMode(const CameraTriggerMode& mode)
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("trigger")) return false;
+    settings_.trigger = mode;
+    return true;
+}
+
+bool SimulatedCamera::WriteRegister(std::uint32_t address, std::uint32_t value)
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("register")) return false;
+    settings_.registerWrites.emplace_back(address, value);
+    return true;
+}
+
+bool SimulatedCamera::GetStrobe(CameraStrobe* strobe) const
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("strobe") || strobe->source < 0 || strobe->source > 3) return false;
+    const auto it = settings_.strobes.find(strobe->source);
+    if (it != settings_.strobes.end()) *strobe = it->second;
+    else *strobe = CameraStrobe{strobe->source, false, 0, 0.25f, 0.0f};
+    return true;
+}
+
+bool SimulatedCamera::SetStrobe(const CameraStrobe& strobe)
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("strobe") || strobe.source < 0 || strobe.source > 3) return false;
+    settings_.strobes[strobe.source] = strobe;
+    return true;
+}
+
+bool SimulatedCamera::GetEmbeddedImageInfo(EmbeddedImageInfo* info) const
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("embedded")) return false;
+    *info = settings_.embedded;
+    return true;
+}
+
+bool SimulatedCamera::SetEmbeddedImageInfo(const EmbeddedImageInfo& info)
+{
+    std::lock_guard guard(stateMutex_);
+    if (failing_.count("embedded")) return false;
+    settings_.embedded = info;
+    return true;
+}
+
+bool SimulatedCamera::SetUserBuffers(std::size_t bytesPerImage, int count)
+{
+    std::lock_guard guard(stateMutex_);
+    settings_.userBufferBytes = bytesPerImage;
+    settings_.userBufferCount = count;
+    return true;
+}
+
+bool SimulatedCamera::SetVideoModeAndFrameRate(int mode, int rate)
+{
+    std::lock_guard guard(stateMutex_);
+    settings_.videoMode = mode;
+    settings_.videoFrameRate = rate;
+    return !description_.genicam;
+}
+
+bool SimulatedCamera::SetConfiguration(const CaptureConfiguration& config)
+{
+    std::lock_guard guard(stateMutex_);
+    settings_.imageNotifications = config.imageNotifications;
+    return true;
 }
 
 SimulatedCamera::~SimulatedCamera() { StopCapture(); }
@@ -80,6 +302,12 @@ bool SimulatedCamera::GetImageModeInfo(int mode, ImageModeInfo* info) const
         info->maxWidth = 960;
         info->maxHeight = 600;
         info->pixelFormats = kPixelFormatMono8;
+    } else if (description_.genicam && mode == 0) {
+        info->supported = true;
+        info->maxWidth = description_.maxWidth;
+        info->maxHeight = description_.maxHeight;
+        info->pixelFormats = description_.pixelFormats;
+        info->rawPattern = description_.rawPattern;
     }
     return true;
 }
@@ -92,9 +320,11 @@ bool SimulatedCamera::SetImageMode(const ImageModeSettings& settings)
         settings.height < 1 || settings.width + settings.offsetX > info.maxWidth ||
         settings.height + settings.offsetY > info.maxHeight)
         return false;
-    if (capturing_) return false;
+    if (capturing_ || Fails("mode")) return false;
     width_ = settings.width;
     height_ = settings.height;
+    std::lock_guard guard(stateMutex_);
+    settings_.pixelFormat = settings.pixelFormat;
     return true;
 }
 

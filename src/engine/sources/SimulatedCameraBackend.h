@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <set>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,33 @@ public:
         bool alternateChannelBit = false;
         /// The camera cannot be connected.
         bool failsToConnect = false;
+        /// A GenICam camera (any model name; grey or colour-pattern images).
+        bool genicam = false;
+        /// Its properties report absolute (float) values.
+        bool absoluteValues = true;
+        /// Recommended bytes per packet of the image transfer.
+        int packetBytes = 4000;
+        /// Largest image of a GenICam camera and its pixel formats.
+        int maxWidth = 1280;
+        int maxHeight = 1024;
+        std::uint32_t pixelFormats = kPixelFormatMono8;
+        BayerPattern rawPattern = BayerPattern::None;
+    };
+
+    /// What the camera was last told, for tests. Guarded by the camera's
+    /// state lock; read through State().
+    struct Settings {
+        std::map<CameraPropertyType, CameraProperty> properties;
+        CameraTriggerMode trigger;
+        std::map<int, CameraStrobe> strobes;
+        EmbeddedImageInfo embedded;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> registerWrites;
+        std::size_t userBufferBytes = 0;
+        int userBufferCount = 0;
+        int videoMode = -1;
+        int videoFrameRate = -1;
+        int imageNotifications = 0;
+        std::uint32_t pixelFormat = 0;
     };
 
     explicit SimulatedCamera(Description description);
@@ -49,12 +79,31 @@ public:
     void SetTriggerLine(bool high) { triggerLine_ = high; }
     void SetFramesPerSecond(int fps) { fps_ = fps < 1 ? 1 : fps; }
 
+    /// Calls of a kind fail from now on ("property", "trigger", "strobe",
+    /// "embedded", "register", "mode").
+    void FailCalls(const std::string& kind, bool fail = true);
+    bool Fails(const std::string& kind) const;
+    Settings State() const;
+
     std::uint64_t FramesDelivered() const { return delivered_.load(); }
     bool IsCapturing() const { return capturing_.load(); }
 
     // Used by the connection.
     bool GetImageModeInfo(int mode, ImageModeInfo* info) const;
     bool SetImageMode(const ImageModeSettings& settings);
+    bool GetPropertyInfo(CameraPropertyInfo* info) const;
+    bool GetProperty(CameraProperty* property) const;
+    bool SetProperty(const CameraProperty& property);
+    bool GetTriggerMode(CameraTriggerMode* mode) const;
+    bool SetTriggerMode(const CameraTriggerMode& mode);
+    bool WriteRegister(std::uint32_t address, std::uint32_t value);
+    bool GetStrobe(CameraStrobe* strobe) const;
+    bool SetStrobe(const CameraStrobe& strobe);
+    bool GetEmbeddedImageInfo(EmbeddedImageInfo* info) const;
+    bool SetEmbeddedImageInfo(const EmbeddedImageInfo& info);
+    bool SetUserBuffers(std::size_t bytesPerImage, int count);
+    bool SetVideoModeAndFrameRate(int mode, int rate);
+    bool SetConfiguration(const CaptureConfiguration& config);
     bool StartCapture(CameraImageCallback callback);
     void StopCapture();
 
@@ -71,6 +120,9 @@ private:
     std::atomic<bool> capturing_{false};
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> delivered_{0};
+    mutable std::mutex stateMutex_;
+    Settings settings_;
+    std::set<std::string> failing_;
     std::mutex captureMutex_;
     CameraImageCallback callback_;
     platform::Thread thread_;

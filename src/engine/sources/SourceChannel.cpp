@@ -108,6 +108,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     if (camera_->IsFireflyMvColor()) kind = kCameraFireflyMvColor;
     else if (camera_->IsFireflyMvMono()) kind = kCameraFireflyMvMono;
     else if (camera_->IsGrasshopper3()) kind = kCameraGrasshopper3;
+    else if (camera_->IsGenICam()) kind = kCameraGenICam;
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(kind);
@@ -116,11 +117,18 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
             engine_->SetHighBitRate();
         }
     }
-    // TODO(camera properties): external trigger on GPIO 0.
+    camera_->ConfigureTrigger();
     if (index_ <= 2) camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
     camera_->ApplyDefaults(list);
     camera_->ConfigureImageMode();
-    if (cameraSettings_) ApplyFrameRate(cameraSettings_->frameRate);
+    if (camera_->IsGenICam()) {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
+    }
+    if (cameraSettings_) {
+        camera_->ApplySettings(*cameraSettings_, list);
+        ApplyFrameRate(cameraSettings_->frameRate);
+    }
 
     PrepareEngineForCamera();
     if (!handOff.StartCameraFrameThread(index_)) return false;
@@ -250,19 +258,27 @@ void SourceChannel::ApplyFrameRate(int fps)
 
 void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
 {
-    (void)applyShutterLimit;  // TODO(camera properties): the shutter limit
     if (!camera_ || !engine_) return;
-    std::lock_guard<ChannelEngine> guard(*engine_);
-    if (engine_->IsRecorderWriting()) return;  // the rate cannot change while recording
-    fps = std::max(fps, 1);
-    if (fps == camera_->GetFrameRate()) return;
-    fps = std::min(fps, camera_->GetMaxFrameRate());
-    camera_->SetFrameRate(fps);
-    engine_->SetFirstFramePending();
-    engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
-    engine_->SetElapsedTime(0.0);
-    // TODO(events): reset the events for the new rate.
-    if (index_ == 0 && owner_) owner_->SetCameraWaitTimeoutForRate(fps);
+    bool changed = false;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        if (engine_->IsRecorderWriting()) return;  // the rate cannot change while recording
+        fps = std::max(fps, 1);
+        changed = fps != camera_->GetFrameRate();
+        if (changed) {
+            fps = std::min(fps, camera_->GetMaxFrameRate());
+            camera_->SetFrameRate(fps);
+            engine_->SetFirstFramePending();
+            engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
+            engine_->SetElapsedTime(0.0);
+            // TODO(events): reset the events for the new rate.
+        }
+    }
+    // In every case, also when the rate stays; the camera is not called
+    // under the engine lock, which its image callback takes.
+    if (changed) camera_->WriteFrameRate();
+    camera_->ApplyShutterLimit(applyShutterLimit);
+    if (changed && index_ == 0 && owner_) owner_->SetCameraWaitTimeoutForRate(fps);
 }
 
 void SourceChannel::StartCameraCapture(FrameHandOff& handOff)

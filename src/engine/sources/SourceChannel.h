@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/sources/CameraSettingsRecord.h"
+
 namespace brennot {
 
 class CameraBackend;
@@ -14,17 +16,6 @@ class CameraList;
 class ChannelEngine;
 class FrameHandOff;
 class SourceChannels;
-
-/// The camera settings a settings file supplies for a source.
-struct CameraSettingsRecord {
-    int frameRate = 30;
-    int gain = 0;
-    bool autoBrightness = false;
-    int brightness = 0;
-    int whiteBalanceRed = 0;
-    int whiteBalanceBlue = 0;
-    float shutterMs = 0.0f;
-};
 
 /// One of the up to eight video sources. It owns its ChannelEngine and,
 /// for a live source, its CameraDevice.

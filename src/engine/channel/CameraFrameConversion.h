@@ -1,0 +1,44 @@
+#pragma once
+// Kernels that turn a camera's raw image into the engine's working frame
+// (blue, green, red, unused: 4 bytes per pixel).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brennot {
+
+/// Colour pattern of a raw 8-bit image, named by its first two pixels of the
+/// first row and the first of the second: 0 none (grey), 1 RGGB, 2 GRBG,
+/// 3 GBRG, 4 BGGR.
+enum RawPattern : int { kRawGray = 0, kRawRGGB = 1, kRawGRBG = 2, kRawGBRG = 3, kRawBGGR = 4 };
+
+/// One image plane: `width` x `height` pixels, rows `step` bytes apart,
+/// `bytes` bytes in all.
+struct ImagePlane {
+    const std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t step = 0;
+    std::size_t bytes = 0;
+    bool Holds(int bytesPerPixel) const;
+};
+
+struct WorkingPlane {
+    std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t step = 0;
+    std::size_t bytes = 0;
+    bool Holds(int bytesPerPixel) const;
+};
+
+/// Each grey byte becomes a pixel (g, g, g, 0); 16 grey bytes per step,
+/// the row tail one by one. Sizes must match.
+bool ExpandGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out);
+/// Demosaics a raw colour-pattern image of the working frame's size.
+bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out);
+/// Resizes a grey image (bilinear) into a one-byte plane of another size;
+/// copies when the sizes are equal.
+bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height, std::size_t outBytes);
+
+}  // namespace brennot
