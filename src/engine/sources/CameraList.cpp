@@ -51,7 +51,7 @@ int EnumerateCameras(CameraBackend& bus, int sourceCount, CameraList& list)
         if (camera->GetCameraInfo(&info)) {
             const bool known = IsSupportedCameraModel(info.modelName);
             found[static_cast<std::size_t>(i)] = {info.modelName, {info.serialNumber, i}, info.genicam && !known};
-            if (known || info.genicam) ++supported;
+            if (known) ++supported;
             // The 640 x 480 8-bit mode at 30 fps (mode 5, rate 4); the
             // answer does not matter.
             camera->SetVideoModeAndFrameRate(5, 4);
@@ -95,6 +95,7 @@ int EnumerateCameras(CameraBackend& bus, int sourceCount, CameraList& list)
     // GenICam cameras of other models take the slots that are left, after
     // the virtual camera so that it keeps its slot.
     select([](const Found& f) { return f.genicam; }, list.genicamCount_);
+    list.cameraCount_ += list.genicamCount_;
     return limit;
 }
 

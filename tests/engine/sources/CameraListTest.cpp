@@ -14,6 +14,7 @@ namespace {
 struct Cam {
     std::string_view model;
     int serial;
+    bool genicam = false;
 };
 
 TEST(EnumerateCamerasTest, SortsSelectsAndAddsTheVirtualCamera)
@@ -39,11 +40,23 @@ TEST(EnumerateCamerasTest, SortsSelectsAndAddsTheVirtualCamera)
         {"more cameras than sources", {{kGrasshopper3, 1}, {kFireflyMvMono, 9}, {kFireflyMvColor, 8}}, 2, 2, 2,
          {ffc, ffm}, {8, 9}},
         {"empty bus", {}, 4, 0, 0, {}, {}},
+        {"GenICam camera after the known models", {{"Fake", 2, true}, {kFireflyMvMono, 9}}, 4, 2, 2,
+         {ffm, "Fake"}, {9, 2}},
+        {"GenICam camera after the virtual camera",
+         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 5, 5, 4,
+         {ffc, gh, gh, vgh, "Fake"}, {90, 40, 50, 0, 1}},
+        {"no slot left for the GenICam camera",
+         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 4, 5, 3,
+         {ffc, gh, gh, vgh}, {90, 40, 50, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedCameraBackend bus;
-        for (const Cam& cam : c.bus) bus.AddCamera({std::string(cam.model), cam.serial});
+        for (const Cam& cam : c.bus) {
+            SimulatedCamera::Description d{std::string(cam.model), cam.serial};
+            d.genicam = cam.genicam;
+            bus.AddCamera(d);
+        }
         CameraList list;
         EXPECT_EQ(EnumerateCameras(bus, c.sources, list), c.limit);
         EXPECT_EQ(list.GetCameraCount(), c.count);
@@ -54,6 +67,8 @@ TEST(EnumerateCamerasTest, SortsSelectsAndAddsTheVirtualCamera)
             }
         }
         EXPECT_EQ(list.ModelName(static_cast<int>(c.entries.size())), "");
+        for (std::size_t n = 0; n < c.entries.size(); ++n)
+            EXPECT_TRUE(list.IsSupportedModel(static_cast<int>(n)) || list.IsVirtualGrasshopper3(static_cast<int>(n)));
     }
 }
 
