@@ -9,8 +9,8 @@
 //
 // Threading: used on the user-interface thread. The jobs that rewrite
 // session files run one at a time on a worker thread and hold lock() around
-// each single-session file operation. The lock is a leaf: no other ranked
-// lock is taken while it is held (engine state is copied out first).
+// each single-session file operation; a source's engine lock may be taken
+// under it (never the other way round).
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/design/HZN_Arena.h"
 #include "experiments/HZN_Experiment.h"
+#include "experiments/SceneFiles.h"
+#include "experiments/SessionCalibration.h"
+#include "platform/PostedMessages.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
@@ -38,6 +42,68 @@ public:
     virtual void SetSkipEventEvaluation(int source, bool skip) = 0;
     /// Whether source i has its source window and video view open.
     virtual bool HasSourceViews(int source) const = 0;
+
+    /// Runs `f` on source i's arena (null when it has none) under the
+    /// source's engine lock; false when the source cannot be reached.
+    virtual bool WithArena(int source, const std::function<void(HZN_Arena* arena, int width, int height)>& f) {
+        (void)source;
+        (void)f;
+        return false;
+    }
+    /// Source i's calibration; false when it has none to give.
+    virtual bool GetCalibration(int source, SessionCalibration& out) const {
+        (void)source;
+        (void)out;
+        return false;
+    }
+    virtual void SetCalibration(int source, const SessionCalibration& c) {
+        (void)source;
+        (void)c;
+    }
+    /// Calibration units per pixel of source i.
+    virtual double CalibUnitsPerPixel(int source) const {
+        (void)source;
+        return 1.0;
+    }
+    virtual int FrameHeight(int source) const {
+        (void)source;
+        return 480;
+    }
+    /// Saves source i's background image when it has a ready one (body
+    /// tracking); false when there is none.
+    virtual bool SaveBackground(int source, const std::filesystem::path& path) {
+        (void)source;
+        (void)path;
+        return false;
+    }
+    virtual bool IsPhotometryRole(int source) const {
+        (void)source;
+        return false;
+    }
+
+    /// Source i's scene as a scene file holds it (taken under its engine lock).
+    SceneData SceneOf(int source);
+};
+
+/// Progress of the experiment-list jobs (wParam 0 one session done, 1 the end).
+inline constexpr std::uint32_t kSceneJobMessage = 1042;
+/// Progress of the export and results jobs (wParam 0 step, 1 end or
+/// cancelled, 2 results ready, 3 one row written).
+inline constexpr std::uint32_t kExportJobMessage = 1041;
+
+/// Jobs of the experiment-list worker, by their job codes.
+enum SceneJob : int {
+    kSaveAllScenes = 0,
+    kAddArenaShape = 1,
+    kAddZone = 2,
+    kAddZoneShape = 3,
+    kRemoveArenaShape = 4,
+    kRemoveAllArenaShapes = 5,
+    kRemoveZone = 6,
+    kRemoveZoneShape = 7,
+    kRemoveAllZoneShapes = 8,
+    kSaveAllCalibrations = 9,
+    kUpdateCalibrationHeads = 10,
 };
 
 enum SessionMode : std::int32_t {
@@ -184,13 +250,52 @@ public:
     std::int32_t JobTotal() const { return jobTotal_; }
     void AdvanceJob() { ++jobProgress_; }
 
+    // ---- Session files (SessionFileJobs.cpp) -----------------------------
+    void SetNotificationWindow(platform::MessagePoster* poster) { notify_ = poster; }
+    /// The folder of the current experiment's session scene and calibration
+    /// files: the experiment folder for 4.1.1, the current overlay's folder
+    /// from 4.1.2 on; empty for other versions or without a current experiment.
+    std::filesystem::path SessionFileFolder() const;
+    /// Runs one experiment-list job on the current experiment, one session
+    /// at a time under lock(), posting kSceneJobMessage after each session
+    /// and at the end. `zone` and `shape` are the edit's indices (job 3:
+    /// the zone; jobs 4, 6, 8: the item; job 7: zone and shape). Each
+    /// session's file is checked against its own counts before it is
+    /// changed; a session whose file does not hold the item keeps its file.
+    /// Returns the number of files changed.
+    int RunSceneJob(int job, int zone = -1, int shape = -1);
+    /// Appends the session just recorded by `source` to the current
+    /// experiment and writes its scene, calibration and background into
+    /// every overlay folder that exists (4.1.1: its scene into the
+    /// experiment folder). The session is copied into the experiment.
+    bool AddRecordedSession(const HZN_Trial& session, std::string* error = nullptr);
+    /// Writes one session's scene or calibration from its source.
+    bool SaveSessionScene(int session);
+    bool SaveSessionCalibration(int session);
+    /// Lays each session's stored scene against its source's scene and sets
+    /// the scene marks (4.1.2 and later).
+    void CheckSessionScenes(bool compareZones);
+    /// Lays a stored scene onto the session's source (marks on failure).
+    bool ReadSessionScene(const std::filesystem::path& path, HZN_Trial& session);
+    bool ReadSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session);
+    bool WriteSessionScene(const std::filesystem::path& path, HZN_Trial& session);
+    bool WriteSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session);
+    /// Loads a session's scene and calibration from the current overlay's folder.
+    void LoadSessionSceneAndCalibration(int session);
+    bool CurrentExperimentHasSceneMismatch() const;
+    bool CurrentExperimentHasMissingScene() const;
+    bool HasExperimentNamed(const std::string& name) const;
+
     /// Guards the single-session file rewrites of the jobs.
     platform::RecursiveLock& lock() { return lock_; }
 
     std::vector<std::unique_ptr<HZN_Experiment>> experiments;
 
 private:
+    void Post(std::uint32_t message, std::uint64_t wParam);
+
     ExperimentSources* sources_ = nullptr;
+    platform::MessagePoster* notify_ = nullptr;
     std::filesystem::path root_;
     std::function<void(const std::filesystem::path&)> renamedFolderCheck_;
     int currentExperiment_ = -1;
@@ -212,7 +317,7 @@ private:
     AnalysisTime analysisStart_;
     AnalysisTime analysisEnd_;
     std::array<std::int32_t, kMaxSources> cameraCounters_{1, 0, 0, 0, 0, 0, 0, 0};
-    platform::RecursiveLock lock_{platform::LockRank::Leaf, "experiment list"};
+    platform::RecursiveLock lock_{platform::LockRank::ExperimentList, "experiment list"};
 };
 
 }  // namespace brennot

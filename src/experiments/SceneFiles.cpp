@@ -1,5 +1,6 @@
 #include "experiments/SceneFiles.h"
 
+#include "engine/design/HZN_FreehandShape.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 
@@ -248,6 +249,58 @@ bool WriteExcludedSessions(const std::filesystem::path& path, const HZN_Experime
         return false;
     }
     return SaveStoreFile(path, EncodeExcludedSessions(*e), error);
+}
+
+}  // namespace brennot
+
+namespace brennot {
+
+SceneData SceneFromArena(const HZN_Arena* arena) {
+    SceneData scene;
+    DecodeScene(EncodeSessionScene(arena), scene);
+    return scene;
+}
+
+namespace {
+
+// Takes the stored values into the shape when the kinds agree.
+void ApplyShape(const SceneShape& stored, HZN_Shape& shape) {
+    if (stored.kind != shape.kind) return;
+    if (stored.kind == kShapePolygon) {
+        auto* poly = dynamic_cast<HZN_FreehandShape*>(&shape);
+        if (!poly || stored.points.size() < 3) return;
+        poly->points.clear();
+        for (const PointD& p : stored.points) poly->AddPoint(static_cast<float>(p.x), static_cast<float>(p.y));
+        poly->angle = stored.geometry[4];
+        if (!poly->NormalizePoints()) return;
+    } else if (stored.kind >= kShapeCircle && stored.kind <= kShapeRectangle) {
+        shape.centerX = stored.geometry[0];
+        shape.centerY = stored.geometry[1];
+        shape.halfWidth = stored.geometry[2];
+        shape.halfHeight = stored.geometry[3];
+        shape.angle = stored.geometry[4];
+        shape.Rebuild();
+    }
+    shape.selected = false;
+}
+
+bool ApplyShapes(const std::vector<SceneShape>& stored, HZN_BasicZOI& zone, int w, int h) {
+    if (static_cast<int>(stored.size()) != zone.ShapeCount()) return false;
+    for (std::size_t c = 0; c < stored.size(); ++c) ApplyShape(stored[c], *zone.shapes[c]);
+    zone.RebuildRegion();
+    zone.UpdateFrameBounds(w, h);
+    return true;
+}
+
+}  // namespace
+
+bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth, int frameHeight) {
+    if (!scene.arenaPresent) return true;
+    if (!arena || !ApplyShapes(scene.arenaShapes, *arena, frameWidth, frameHeight)) return false;
+    if (static_cast<int>(scene.zones.size()) != arena->ZoneCount()) return false;
+    for (std::size_t i = 0; i < scene.zones.size(); ++i)
+        if (!ApplyShapes(scene.zones[i].shapes, *arena->zones[i], frameWidth, frameHeight)) return false;
+    return true;
 }
 
 }  // namespace brennot

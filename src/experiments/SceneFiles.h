@@ -76,6 +76,15 @@ std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena);
 std::vector<std::uint8_t> EncodeScene(const SceneData& scene);
 bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::string* error = nullptr);
 
+/// The arena as a scene file holds it (no arena: not present).
+SceneData SceneFromArena(const HZN_Arena* arena);
+/// Lays a stored scene onto an arena of the same build: shape values are
+/// taken where the kinds agree (a polygon takes the stored outline as its
+/// points), and regions and frame bounds are rebuilt. Stops at the first
+/// count that differs and returns false (what was applied stays). A scene
+/// without an arena changes nothing.
+bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth, int frameHeight);
+
 // ---- Copiers (false on a damaged or short source) ---------------------------
 bool SkipShapeRecord(platform::ByteReader& r);
 bool CopyShapeRecord(platform::ByteReader& r, platform::ByteWriter& w);

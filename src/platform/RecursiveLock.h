@@ -26,6 +26,7 @@ namespace brennot::platform {
 
 enum class LockRank : int {
     None = 0,        // not checked
+    ExperimentList = 5, // the experiment list (its jobs take engine locks under it)
     Engine = 10,     // one per source engine
     RigFirst = 12,   // the camera rig's calibration state, first lock
     RigSecond = 13,  // and second lock

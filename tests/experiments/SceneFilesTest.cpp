@@ -18,48 +18,20 @@ namespace fs = std::filesystem;
 using platform::ByteReader;
 using platform::ByteWriter;
 
-std::unique_ptr<HZN_FreehandShape> Triangle(int channel) {
-    auto p = std::make_unique<HZN_FreehandShape>(channel, 0.0f, 3, 0, 2);
-    p->AddPoint(10, 10);
-    p->AddPoint(60, 15);
-    p->AddPoint(30, 70);
-    p->NormalizePoints();
-    return p;
-}
-
-// An arena with a circle, a static zone (rectangle and triangle) and a
-// dynamic zone following LED 1 with one circle at (120, 80).
-std::unique_ptr<HZN_Arena> FixtureArena() {
-    auto arena = std::make_unique<HZN_Arena>(0, "Arena");
-    arena->number = 9;
-    arena->AddShape(std::make_unique<HZN_CircleShape>(0, 320, 240, 200, 200, 0, 3, 0, 3));
-    auto zone = std::make_unique<HZN_BasicZOI>(0);
-    zone->number = 1;
-    zone->AddShape(std::make_unique<HZN_RectangleShape>(0, 100, 100, 40, 20, 0.5f, 3, 0, 2));
-    zone->AddShape(Triangle(0));
-    arena->AddZone(std::move(zone));
-    auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
-    dynamic->number = 2;
-    dynamic->ledIndex = 1;
-    dynamic->AddShape(std::make_unique<HZN_CircleShape>(0, 120, 80, 15, 15, 0.25f, 3, 0, 2));
-    arena->AddZone(std::move(dynamic));
-    return arena;
-}
-
 TEST(SceneFiles, SizesOfTheSmallestScenesAndOfAPolygon) {
     EXPECT_EQ(EncodeSessionScene(nullptr), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     HZN_Arena empty(0, "Arena");
     empty.number = 4;
     EXPECT_EQ(EncodeSessionScene(&empty),
               (std::vector<std::uint8_t>{1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    auto triangle = Triangle(0);
+    auto triangle = test::Triangle(0);
     ByteWriter w;
     WriteShapeRecord(w, *triangle, false);
     EXPECT_EQ(w.size(), 4 + 4 + 4 + 4 + 48u);
 }
 
 TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended) {
-    auto arena = FixtureArena();
+    auto arena = test::FixtureArena();
     const HZN_Shape& circle = *arena->zones[1]->shapes[0];
     for (bool centreless : {false, true}) {
         ByteWriter w;
@@ -76,7 +48,7 @@ TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended) {
 }
 
 TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte) {
-    auto arena = FixtureArena();
+    auto arena = test::FixtureArena();
     const auto bytes = EncodeSessionScene(arena.get());
     const fs::path golden = fs::path(BRENNOT_TEST_DATA_DIR) / "experiments" / "golden.bnsc";
     if (std::getenv("BRENNOT_WRITE_GOLDEN"))
@@ -107,7 +79,7 @@ TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte) {
 }
 
 TEST(SceneFiles, DamagedScenesAreRefusedWithoutReadingPastTheirEnd) {
-    const auto bytes = EncodeSessionScene(FixtureArena().get());
+    const auto bytes = EncodeSessionScene(test::FixtureArena().get());
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SceneData scene;
         std::string error;

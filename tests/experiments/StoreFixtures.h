@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/design/HZN_CircleShape.h"
+#include "engine/design/HZN_FreehandShape.h"
+#include "engine/design/HZN_RectangleShape.h"
 #include "engine/video/DataFile.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "zorvui/ZorvLog.h"
@@ -22,8 +25,23 @@ public:
     int TrackingType(int) const override { return trackingType; }
     void SetSkipEventEvaluation(int source, bool on) override { skip.at(static_cast<std::size_t>(source)) = on; }
     bool HasSourceViews(int source) const override { return source < views; }
+    bool WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f) override {
+        f(arenas.at(static_cast<std::size_t>(source)).get(), 640, 480);
+        return true;
+    }
+    bool GetCalibration(int source, SessionCalibration& out) const override {
+        out = calibrations.at(static_cast<std::size_t>(source));
+        return true;
+    }
+    void SetCalibration(int source, const SessionCalibration& c) override {
+        calibrations.at(static_cast<std::size_t>(source)) = c;
+    }
+    double CalibUnitsPerPixel(int) const override { return unitsPerPixel; }
 
     int count_;
+    std::vector<std::unique_ptr<HZN_Arena>> arenas = std::vector<std::unique_ptr<HZN_Arena>>(8);
+    std::vector<SessionCalibration> calibrations = std::vector<SessionCalibration>(8);
+    double unitsPerPixel = 1.0;
     double fps = 30.0;
     int trackingType = 1;
     int views = 1;
@@ -94,6 +112,34 @@ inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool c
         return;
     }
     f.close();
+}
+
+inline std::unique_ptr<HZN_FreehandShape> Triangle(int channel) {
+    auto p = std::make_unique<HZN_FreehandShape>(channel, 0.0f, 3, 0, 2);
+    p->AddPoint(10, 10);
+    p->AddPoint(60, 15);
+    p->AddPoint(30, 70);
+    p->NormalizePoints();
+    return p;
+}
+
+// An arena with a circle, a static zone (rectangle and triangle) and a
+// dynamic zone following LED 1 with one circle at (120, 80).
+inline std::unique_ptr<HZN_Arena> FixtureArena() {
+    auto arena = std::make_unique<HZN_Arena>(0, "Arena");
+    arena->number = 9;
+    arena->AddShape(std::make_unique<HZN_CircleShape>(0, 320, 240, 200, 200, 0, 3, 0, 3));
+    auto zone = std::make_unique<HZN_BasicZOI>(0);
+    zone->number = 1;
+    zone->AddShape(std::make_unique<HZN_RectangleShape>(0, 100, 100, 40, 20, 0.5f, 3, 0, 2));
+    zone->AddShape(Triangle(0));
+    arena->AddZone(std::move(zone));
+    auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
+    dynamic->number = 2;
+    dynamic->ledIndex = 1;
+    dynamic->AddShape(std::make_unique<HZN_CircleShape>(0, 120, 80, 15, 15, 0.25f, 3, 0, 2));
+    arena->AddZone(std::move(dynamic));
+    return arena;
 }
 
 /// True when a log record newer than `since` carries the code.
