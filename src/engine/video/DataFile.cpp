@@ -1,8 +1,6 @@
 #include "engine/video/DataFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include <algorithm>
 
 #include "platform/BinaryIO.h"
 
@@ -15,14 +13,7 @@ BinaryRecordFile::~BinaryRecordFile() { close(); }
 bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t layoutKind,
                               std::span<const std::uint8_t> rest, std::size_t recordSize, std::string* error) {
     close();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    buffer_.assign(64 * 1024, 0);
-    std::setvbuf(f, buffer_.data(), _IOFBF, buffer_.size());
-    file_ = f;
+    if (!out_.open(path, 64 * 1024, error)) return false;
     path_ = path;
     records_ = 0;
     recordSize_ = recordSize;
@@ -33,18 +24,18 @@ bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t l
     w.u16(layoutKind);
     w.u32(0);  // record count, set at close
     w.bytes(rest);
-    if (std::fwrite(w.data().data(), 1, w.size(), file_) != w.size()) {
+    headerBytes_ = w.size();
+    if (!out_.writeNow(w.data())) {
         if (error) *error = "cannot write the header of " + path.string();
-        std::fclose(file_);
-        file_ = nullptr;
+        out_.close();
         return false;
     }
     return true;
 }
 
 bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record) {
-    if (!file_ || failed_) return false;
-    if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
+    if (!out_.isOpen() || failed_) return false;
+    if (!out_.append(record)) {
         failed_ = true;
         return false;
     }
@@ -53,19 +44,16 @@ bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record) {
 }
 
 bool BinaryRecordFile::close(std::string* error) {
-    if (!file_) return true;
-    bool ok = !failed_;
-    if (std::fflush(file_) != 0) ok = false;
+    if (!out_.isOpen()) return true;
+    bool ok = !failed_ && out_.flush();
     // A failed write may have left part of a record behind; the count covers
-    // whole records only, which is what a reader steps through.
-    std::uint8_t count[4];
-    for (int i = 0; i < 4; ++i) count[i] = static_cast<std::uint8_t>(records_ >> (8 * i));
-    if (std::fseek(file_, static_cast<long>(kCountOffset), SEEK_SET) != 0 || std::fwrite(count, 1, 4, file_) != 4)
-        ok = false;
-    if (std::fflush(file_) != 0) ok = false;
-    if (::fsync(fileno(file_)) != 0) ok = false;
-    if (std::fclose(file_) != 0) ok = false;
-    file_ = nullptr;
+    // the whole records in the file, which is what a reader steps through.
+    const std::uint64_t whole = recordSize_ ? (out_.bytesWritten() - headerBytes_) / recordSize_ : 0;
+    const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, records_));
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
+    if (!out_.patch(kCountOffset, bytes)) ok = false;
+    if (!out_.close()) ok = false;
     if (!ok && error) *error = "writing " + path_.string() + " failed";
     return ok;
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/video/RecordingFiles.h"
+#include "engine/video/RowOutput.h"
 
 namespace brennot {
 
@@ -49,14 +50,17 @@ public:
     BinaryRecordFile& operator=(const BinaryRecordFile&) = delete;
     virtual ~BinaryRecordFile();
 
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return out_.isOpen(); }
     const std::filesystem::path& path() const { return path_; }
     std::uint32_t recordsWritten() const { return records_; }
     std::size_t recordSize() const { return recordSize_; }
     /// False once a write failed (for example a full disk).
     bool failed() const { return failed_; }
-    /// Writes the record count at byte 4, flushes, syncs and closes. False
-    /// when anything written was lost. Closing a closed file does nothing.
+    /// Writes the record count (the whole records that reached the file) at
+    /// byte 4, syncs and closes. False when anything written was lost.
+    /// Closing a closed file does nothing. The header is on disk from the
+    /// start and the records at the latest about a second after they were
+    /// written (see RowOutput), so a crash costs at most about a second.
     bool close(std::string* error = nullptr);
 
 protected:
@@ -65,12 +69,12 @@ protected:
     bool writeRecord(std::span<const std::uint8_t> record);
 
 private:
-    std::FILE* file_ = nullptr;
+    RowOutput out_;
     std::filesystem::path path_;
     std::uint32_t records_ = 0;
     std::size_t recordSize_ = 0;
+    std::uint64_t headerBytes_ = 0;
     bool failed_ = false;
-    std::vector<char> buffer_;
 };
 
 /// The binary data file of a behaviour or photometry source.

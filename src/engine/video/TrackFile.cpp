@@ -1,9 +1,6 @@
 #include "engine/video/TrackFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <unistd.h>
 
 namespace brennot {
 
@@ -31,22 +28,17 @@ TrackFile::~TrackFile() { close(); }
 
 bool TrackFile::open(const std::filesystem::path& path, std::string* error) {
     close();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::setvbuf(f, buffer_, _IOFBF, sizeof buffer_);
-    file_ = f;
+    if (!out_.open(path, kStreamBuffer, error)) return false;
     path_ = path;
     rows_ = 0;
     failed_ = false;
     return true;
 }
 
-bool TrackFile::put(const std::string& text) {
-    if (!file_) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+bool TrackFile::put(const std::string& text, bool now) {
+    if (!out_.isOpen() || failed_) return false;
+    const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (!(now ? out_.writeNow(bytes) : out_.append(bytes))) {
         failed_ = true;
         return false;
     }
@@ -115,29 +107,25 @@ std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double sec
 }
 
 bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects) {
-    return put(formatCoordinatesHeader(objects));
+    return put(formatCoordinatesHeader(objects), true);
 }
 
 bool TrackFile::writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
                              bool tenBit) {
-    if (!put(formatTextRow(frameNumber, seconds, words, tenBit))) return false;
+    if (!put(formatTextRow(frameNumber, seconds, words, tenBit), false)) return false;
     ++rows_;
     return true;
 }
 
 bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values) {
-    if (!put(formatCoordinatesRow(frameNumber, seconds, values))) return false;
+    if (!put(formatCoordinatesRow(frameNumber, seconds, values), false)) return false;
     ++rows_;
     return true;
 }
 
 bool TrackFile::close(std::string* error) {
-    if (!file_) return true;
-    bool ok = !failed_;
-    if (std::fflush(file_) != 0) ok = false;
-    if (::fsync(fileno(file_)) != 0) ok = false;
-    if (std::fclose(file_) != 0) ok = false;
-    file_ = nullptr;
+    if (!out_.isOpen()) return true;
+    const bool ok = out_.close() && !failed_;
     if (!ok && error) *error = "writing " + path_.string() + " failed";
     return ok;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/video/RecordingFiles.h"
+#include "engine/video/RowOutput.h"
 
 namespace brennot {
 
@@ -30,7 +31,7 @@ public:
 
     /// Creates (truncates) the file. False with a message on failure.
     bool open(const std::filesystem::path& path, std::string* error = nullptr);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return out_.isOpen(); }
     const std::filesystem::path& path() const { return path_; }
     /// Rows written since open (the header line not counted).
     std::uint32_t rowsWritten() const { return rows_; }
@@ -47,7 +48,9 @@ public:
     /// negative value (a coordinate not found).
     bool writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
 
-    /// Flushes and closes; false when anything written was lost.
+    /// Flushes, syncs and closes; false when anything written was lost. The
+    /// header line is on disk at once and the rows at the latest about a
+    /// second after they were written (see RowOutput).
     bool close(std::string* error = nullptr);
 
     static std::string formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
@@ -56,13 +59,12 @@ public:
     static std::string formatCoordinatesHeader(const RecordedObjects& objects);
 
 private:
-    bool put(const std::string& text);
+    bool put(const std::string& text, bool now);
 
-    std::FILE* file_ = nullptr;
+    RowOutput out_;
     std::filesystem::path path_;
     std::uint32_t rows_ = 0;
     bool failed_ = false;
-    char buffer_[kStreamBuffer];
 };
 
 }  // namespace brennot

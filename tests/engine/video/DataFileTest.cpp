@@ -260,3 +260,102 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/video/TrackFile.h"
+
+namespace {
+
+// What the recorder does per frame: one row in each side file.
+void WriteRows(DataFile& data, TrackFile& coords, InputEventDataFile& inputs, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        const float v[] = {10.0f + i, 20.0f + i};
+        const std::uint8_t s[] = {static_cast<std::uint8_t>(i & 1)};
+        data.writeRow(i, i / 30.0, v);
+        coords.writeCoordinatesRow(i, i / 30.0, v);
+        inputs.writeRow(i, i / 30.0, s);
+    }
+}
+
+}  // namespace
+
+TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows) {
+    const auto data = scratch("killed.bntk");
+    const auto coords = scratch("killed.pvt");
+    const auto inputs = scratch("killed.bndi");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        DataFile d;
+        TrackFile t;
+        InputEventDataFile e;
+        const InputEventInfo events[] = {{0, 1, "Lever", 2, {0, 0, 255}}};
+        if (!d.openTrack(data, RecordedObjects::body(false)) || !t.open(coords) ||
+            !t.writeCoordinatesHeader(RecordedObjects::body(false)) || !e.open(inputs, events)) {
+            ::_exit(2);
+        }
+        WriteRows(d, t, e, 0, 50);
+        // More than a second later the next row takes every waiting row to the files.
+        std::this_thread::sleep_for(RowOutput::kFlushInterval + std::chrono::milliseconds(100));
+        WriteRows(d, t, e, 50, 51);
+        const char ready = 'r';
+        if (::write(pipeFds[1], &ready, 1) != 1) ::_exit(3);
+        for (int i = 51;; ++i) {  // recording on until killed
+            WriteRows(d, t, e, i, i + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ::close(pipeFds[1]);
+    char ready = 0;
+    const bool reported = ::read(pipeFds[0], &ready, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(reported) << "child ended with status " << status;
+
+    DataFileReader r;
+    std::string error;
+    ASSERT_TRUE(r.open(data, &error)) << error;
+    EXPECT_EQ(r.storedCount(), 0u);
+    ASSERT_GE(r.recordCount(), 51u);
+    for (std::uint32_t i = 0; i < r.recordCount(); ++i) {
+        const auto rec = r.record(i);
+        ASSERT_TRUE(rec);
+        ASSERT_EQ(rec->frameIndex, static_cast<std::int32_t>(i));
+        ASSERT_EQ(rec->values.at(1), 20.0f + i);
+    }
+    // Half a row more (a write cut short) is not a record.
+    const std::uint32_t whole = r.recordCount();
+    std::ofstream(data, std::ios::binary | std::ios::app).write("\x07\x00\x00", 3);
+    ASSERT_TRUE(r.open(data));
+    EXPECT_EQ(r.recordCount(), whole);
+
+    ASSERT_TRUE(r.openInputEvents(inputs, &error)) << error;
+    ASSERT_GE(r.recordCount(), 51u);
+    EXPECT_EQ(r.record(50)->states, std::vector<std::uint8_t>{0});
+
+    std::ifstream in(coords);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "Frame,Time,X,Y");
+    int rows = 0;
+    while (std::getline(in, line) && !in.eof()) {  // a last line without its end is not a row
+        std::istringstream fields(line);
+        long frame = -1;
+        fields >> frame;
+        ASSERT_EQ(frame, rows) << line;
+        ++rows;
+    }
+    EXPECT_GE(rows, 51);
+}

@@ -1,0 +1,91 @@
+#include "engine/video/RowOutput.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brennot {
+
+RowOutput::~RowOutput() { close(); }
+
+bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error) {
+    close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    pending_.clear();
+    pending_.reserve(bufferBytes);
+    bufferBytes_ = bufferBytes;
+    written_ = 0;
+    failed_ = false;
+    return true;
+}
+
+bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        written_ += static_cast<std::uint64_t>(n);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool RowOutput::flush() {
+    if (fd_ < 0 || failed_) return false;
+    if (pending_.empty()) return true;
+    const bool ok = writeAll(pending_.data(), pending_.size());
+    pending_.clear();
+    return ok;
+}
+
+bool RowOutput::writeNow(std::span<const std::uint8_t> bytes) {
+    return flush() && writeAll(bytes.data(), bytes.size());
+}
+
+bool RowOutput::append(std::span<const std::uint8_t> row) {
+    if (fd_ < 0 || failed_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.empty()) oldest_ = now;
+    if (pending_.size() + row.size() > bufferBytes_ && !flush()) return false;
+    if (pending_.empty()) oldest_ = now;
+    pending_.insert(pending_.end(), row.begin(), row.end());
+    if (now - oldest_ >= kFlushInterval || pending_.size() >= bufferBytes_) return flush();
+    return true;
+}
+
+bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || !flush()) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(pos + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool RowOutput::close() {
+    if (fd_ < 0) return true;
+    bool ok = flush();
+    if (::fsync(fd_) != 0) ok = false;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    pending_.clear();
+    return ok && !failed_;
+}
+
+}  // namespace brennot

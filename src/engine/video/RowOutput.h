@@ -1,0 +1,60 @@
+#pragma once
+// RowOutput: the file under a recording's side files (track, coordinates,
+// data and input-event files), written so that a crash costs at most about
+// a second of rows. A header goes to the file at once; rows collect in
+// memory and go to the file whole, together, once the oldest of them is a
+// second old or the buffer is full. A process that dies between two writes
+// leaves whole rows only (a full disk can still cut the last one short; the
+// readers skip a trailing partial row).
+//
+// Threading: not thread-safe; one owner.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brennot {
+
+class RowOutput {
+public:
+    static constexpr std::chrono::milliseconds kFlushInterval{1000};
+
+    RowOutput() = default;
+    RowOutput(const RowOutput&) = delete;
+    RowOutput& operator=(const RowOutput&) = delete;
+    ~RowOutput();
+
+    /// Creates (truncates) the file; rows are written at the latest when
+    /// `bufferBytes` of them are waiting.
+    bool open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error);
+    bool isOpen() const { return fd_ >= 0; }
+    /// Writes the waiting rows and then `bytes`, straight to the file.
+    bool writeNow(std::span<const std::uint8_t> bytes);
+    /// Adds one whole row; writes the waiting rows when they are due.
+    bool append(std::span<const std::uint8_t> row);
+    /// Writes the waiting rows.
+    bool flush();
+    /// Overwrites bytes already in the file (after flush).
+    bool patch(std::uint64_t pos, std::span<const std::uint8_t> bytes);
+    /// Flushes, syncs and closes; false when anything was lost.
+    bool close();
+
+    bool failed() const { return failed_; }
+    /// Bytes that reached the file.
+    std::uint64_t bytesWritten() const { return written_; }
+
+private:
+    bool writeAll(const std::uint8_t* data, std::size_t size);
+
+    int fd_ = -1;
+    std::vector<std::uint8_t> pending_;
+    std::size_t bufferBytes_ = 0;
+    std::chrono::steady_clock::time_point oldest_{};
+    std::uint64_t written_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace brennot
