@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/common/FileHelpers.h"
+#include "experiments/ExperimentConversion.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/StoreLog.h"
@@ -45,6 +46,7 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root) {
         if (std::any_of(experiments.begin(), experiments.end(), [&](const auto& e) { return e->name == name; }))
             continue;
         const ExperimentPaths p(root, name);
+        RecoverExperimentPair(p);
         if (!common::FileExists(p.experiment) || !common::FileExists(p.index)) continue;
         std::string error;
         bool read = true;
@@ -59,6 +61,21 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root) {
                               error.c_str());
     }
     SortByNumber();
+}
+
+bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error) {
+    HZN_Experiment* old = Experiment(i);
+    if (!old) return false;
+    const std::string name = old->name;
+    const ExperimentPaths p(root_, name);
+    const bool earlier = common::FileExists(p.settings);
+    if (!ReadExperiment(p.folder, name, p.experiment, p.index, earlier ? std::filesystem::path() : p.overlays, error))
+        return false;
+    const bool opened = old->opened;
+    experiments[static_cast<std::size_t>(i)] = std::move(experiments.back());
+    experiments.pop_back();
+    experiments[static_cast<std::size_t>(i)]->opened = opened;
+    return true;
 }
 
 bool HZN_ExperimentList::ReadExperiment(const std::filesystem::path& folder, const std::string& name,

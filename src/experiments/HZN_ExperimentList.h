@@ -146,6 +146,8 @@ public:
     bool ReadExperiment(const std::filesystem::path& folder, const std::string& name,
                         const std::filesystem::path& experimentFile, const std::filesystem::path& indexFile,
                         const std::filesystem::path& overlayFile, std::string* error = nullptr);
+    /// Reads experiment i again from its folder (after a conversion).
+    bool ReloadExperiment(int i, std::string* error = nullptr);
     const std::filesystem::path& Root() const { return root_; }
     void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
     /// Runs before the scan when the renamed-folder check is on (the repair
