@@ -1,6 +1,9 @@
 #include "experiments/SceneFiles.h"
 
+#include "engine/design/HZN_CircleShape.h"
+#include "engine/design/HZN_EllipseShape.h"
 #include "engine/design/HZN_FreehandShape.h"
+#include "engine/design/HZN_RectangleShape.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 
@@ -301,6 +304,67 @@ bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth,
     for (std::size_t i = 0; i < scene.zones.size(); ++i)
         if (!ApplyShapes(scene.zones[i].shapes, *arena->zones[i], frameWidth, frameHeight)) return false;
     return true;
+}
+
+namespace {
+
+std::unique_ptr<HZN_Shape> BuildShape(const SceneShape& d, int channel, int label) {
+    const auto& g = d.geometry;
+    std::unique_ptr<HZN_Shape> shape;
+    switch (d.kind) {
+    case kShapeCircle:
+        shape = std::make_unique<HZN_CircleShape>(channel, g[0], g[1], g[2], g[3], g[4], d.operation, label, 2);
+        break;
+    case kShapeEllipse:
+        shape = std::make_unique<HZN_EllipseShape>(channel, g[0], g[1], g[2], g[3], g[4], d.operation, label, 2);
+        break;
+    case kShapeRectangle:
+        shape = std::make_unique<HZN_RectangleShape>(channel, g[0], g[1], g[2], g[3], g[4], d.operation, label, 2);
+        break;
+    case kShapePolygon: {
+        auto poly = std::make_unique<HZN_FreehandShape>(channel, g[4], d.operation, label, 2);
+        for (const PointD& p : d.points) poly->AddPoint(static_cast<float>(p.x), static_cast<float>(p.y));
+        if (!poly->NormalizePoints()) return nullptr;
+        return poly;
+    }
+    default: return nullptr;
+    }
+    shape->Rebuild();
+    return shape;
+}
+
+void BuildShapes(const std::vector<SceneShape>& shapes, HZN_BasicZOI& zone, int channel) {
+    int label = 0;
+    for (const SceneShape& d : shapes)
+        if (auto s = BuildShape(d, channel, label)) {
+            zone.AddShape(std::move(s));
+            ++label;
+        }
+    zone.RebuildRegion();
+}
+
+}  // namespace
+
+std::unique_ptr<HZN_Arena> BuildArenaFromScene(const SceneData& scene, int channel) {
+    if (!scene.arenaPresent) return nullptr;
+    auto arena = std::make_unique<HZN_Arena>(channel, "Arena");
+    arena->number = scene.arenaNumber;
+    BuildShapes(scene.arenaShapes, *arena, channel);
+    for (const SceneZone& z : scene.zones) {
+        std::unique_ptr<HZN_BasicZOI> zone;
+        if (z.kind == kZoneDynamic) {
+            auto d = std::make_unique<HZN_DynamicZOI>(channel);
+            d->ledIndex = z.firstFollowed;
+            d->markerIndex = z.secondFollowed;
+            zone = std::move(d);
+        } else {
+            zone = std::make_unique<HZN_BasicZOI>(channel);
+        }
+        zone->number = z.number;
+        BuildShapes(z.shapes, *zone, channel);
+        arena->AddZone(std::move(zone));
+    }
+    return arena;
 }
 
 }  // namespace brennot

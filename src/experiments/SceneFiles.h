@@ -20,6 +20,7 @@
 // while it is written (hold its engine lock or pass a copy).
 
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -84,6 +85,10 @@ SceneData SceneFromArena(const HZN_Arena* arena);
 /// count that differs and returns false (what was applied stays). A scene
 /// without an arena changes nothing.
 bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth, int frameHeight);
+
+/// An arena built from a stored scene (for replays that must not touch the
+/// live sources); null when the scene has no arena.
+std::unique_ptr<HZN_Arena> BuildArenaFromScene(const SceneData& scene, int channel);
 
 // ---- Copiers (false on a damaged or short source) ---------------------------
 bool SkipShapeRecord(platform::ByteReader& r);

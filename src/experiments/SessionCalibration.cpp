@@ -1,8 +1,27 @@
 #include "experiments/SessionCalibration.h"
 
+#include <cmath>
+
 #include "platform/BinaryIO.h"
 
 namespace brennot {
+
+namespace {
+
+double Scale(const std::array<std::int32_t, 4>& bar, double length) {
+    const double pixels = std::hypot(static_cast<double>(bar[2]) - bar[0], static_cast<double>(bar[3]) - bar[1]);
+    return pixels >= 1.0 && length > 0.0 ? length / pixels : 0.0;
+}
+
+}  // namespace
+
+double SessionCalibration::UnitsPerPixel() const {
+    if (type == 0) return Scale(singleBar, singleLength);
+    const double h = Scale(horizontalBar, horizontalLength);
+    const double v = Scale(verticalBar, verticalLength);
+    if (h > 0.0 && v > 0.0) return (h + v) / 2.0;
+    return h > 0.0 ? h : v;
+}
 
 std::vector<std::uint8_t> SessionCalibration::Encode() const {
     platform::ByteWriter w;

@@ -31,6 +31,10 @@ struct SessionCalibration {
     double verticalLength = 0.0;
     bool operator==(const SessionCalibration&) const = default;
 
+    /// Units per pixel from the reference bars: the single bar's length over
+    /// its pixel length, or the mean of the two bars' (0 without a bar).
+    double UnitsPerPixel() const;
+
     std::vector<std::uint8_t> Encode() const;
     /// Reads the fields in order; a type outside 0-2 keeps `current`'s type.
     /// False for a short file (nothing changed).
