@@ -96,7 +96,7 @@ private:
     }
     CombinationRecord ReadCombination(ByteReader& r, int source);
 
-    const SettingsContext& ctx_;
+    const SettingsContext ctx_;
     SettingsTextReader& reader_;
 };
 
@@ -656,6 +656,37 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
                                  result.version, kMinBinaryVersion);
         return result;
     }
+    if (const SettingsRecordIndexEntry* size = scanned.Find(10039, -1, -1, -1)) {
+        ByteReader r(bytes.subspan(size->position, size->size));
+        result.storedWidth = r.i32();
+        result.storedHeight = r.i32();
+    } else {
+        result.frameSizeResult = 1;
+    }
+    if (options.frameSize != FrameSizeCheck::None) {
+        ChannelEngine* first = ctx.Engine(0);
+        const int w = first ? first->GetFrameWidth() : 0, h = first ? first->GetFrameHeight() : 0;
+        const int sw = result.storedWidth, sh = result.storedHeight;
+        if (result.frameSizeResult == 0) {
+            bool fits = false;
+            switch (options.frameSize) {
+            case FrameSizeCheck::Exact: fits = sw == w && sh == h; break;
+            case FrameSizeCheck::Scaled:
+                fits = (sw == w && sh == h) || (sw == w / 2 && sh == h / 2) || (sw == w * 2 && sh == h * 2);
+                break;
+            default: fits = sw == 640 && sh == 480; break;
+            }
+            result.frameSizeResult = fits ? 0 : 2;
+        }
+        if (result.frameSizeResult != 0) {
+            result.message = result.frameSizeResult == 1
+                                 ? "The settings file doesn't contain information about frame resolution."
+                                 : formatC("The settings file has been created for a different frame resolution "
+                                           "(%dx%d) than the current one.",
+                                           sw, sh);
+            return result;
+        }
+    }
     if (options.checkOnly) {
         result.sourcesRead = std::min(std::max(sources, 0), ctx.SourceCount());
         result.trackingType = tracking >= 1 && tracking <= 4 ? tracking : 0;
@@ -681,8 +712,6 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
-    result.storedWidth = reader.StoredFrameWidth();
-    result.storedHeight = reader.StoredFrameHeight();
     result.notes = applier.notes;
     for (const auto& n : reader.Notes()) result.notes.push_back(n);
     if (reader.IsDamaged()) {

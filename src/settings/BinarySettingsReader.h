@@ -15,10 +15,12 @@
 
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecordIndex.h"
+#include "settings/TextSettingsLoader.h"
 
 namespace brennot::settings {
 
 struct BinaryLoadOptions {
+    FrameSizeCheck frameSize = FrameSizeCheck::None;
     bool checkOnly = false;
 };
 
@@ -31,6 +33,7 @@ struct BinaryLoadResult {
     int trackingType = 0;
     int storedWidth = 640;
     int storedHeight = 480;
+    int frameSizeResult = 0;  // 0 acceptable, 1 none stored, 2 different
 };
 
 BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const SettingsContext& context,

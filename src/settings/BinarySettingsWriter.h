@@ -36,7 +36,7 @@ private:
     void WriteSource(int source);
     void WriteScene(int source);
 
-    const SettingsContext& ctx_;
+    const SettingsContext ctx_;
     platform::ByteWriter out_;
     std::vector<SettingsRecordIndexEntry> entries_;
 };

@@ -126,7 +126,7 @@ private:
     int ScanFrameSize(TextLineSource& in);
     double CalibrationFactor(const ChannelEngine& e) const;
 
-    const SettingsContext& ctx_;
+    const SettingsContext ctx_;
     TextLineSource* in_ = nullptr;
     int sourcesRead_ = 0;
     int fileSourceCount_ = 0;

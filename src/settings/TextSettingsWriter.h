@@ -72,7 +72,7 @@ private:
     void WriteShapeSection(const HZN_Shape& shape, int owner, bool dynamicZone);
     void WriteZoneSection(const HZN_BasicZOI& zone, int source);
 
-    const SettingsContext& ctx_;
+    const SettingsContext ctx_;
     TextSettingsOutput out_;
 };
 

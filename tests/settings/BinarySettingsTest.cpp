@@ -134,6 +134,32 @@ TEST(BinarySettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     EXPECT_EQ(BuildBinarySettings(b.s.ctx()), before);
 }
 
+TEST(BinarySettingsReader, FrameSizeChecks)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t size = RecordAt(good, 10039);
+    Bytes half = good;
+    for (int i = 0; i < 4; ++i) {
+        half[size + 6 + i] = static_cast<std::uint8_t>(320u >> (8 * i));
+        half[size + 10 + i] = static_cast<std::uint8_t>(240u >> (8 * i));
+    }
+    struct Case {
+        const Bytes* bytes;
+        FrameSizeCheck check;
+        int result;
+    };
+    for (const Case& c : {Case{&good, FrameSizeCheck::Exact, 0}, Case{&half, FrameSizeCheck::Exact, 2},
+                          Case{&half, FrameSizeCheck::Scaled, 0}, Case{&half, FrameSizeCheck::Default, 2}}) {
+        Fresh b;
+        BinaryLoadOptions options;
+        options.frameSize = c.check;
+        options.checkOnly = true;
+        const BinaryLoadResult r = LoadBinarySettings(*c.bytes, b.s.ctx(), nullptr, options);
+        EXPECT_EQ(r.frameSizeResult, c.result);
+        EXPECT_EQ(r.ok, c.result == 0) << r.message;
+    }
+}
+
 Bytes Spliced(Bytes bytes, std::size_t at, const Bytes& insert)
 {
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());

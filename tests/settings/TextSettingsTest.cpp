@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "settings/SettingsFixture.h"
+#include "settings/SettingsTextReader.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/CommaLocale.h"
@@ -315,6 +316,36 @@ TEST(TextSettingsReader, UnknownSectionsAndStrayShapesArePassedOverWithANote)
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
         EXPECT_EQ(r.notes.size(), 1u) << c.what;
         EXPECT_EQ(BuildTextSettings(b.s.ctx()), good) << c.what;
+    }
+}
+
+TEST(TextSettingsReader, TrackingSettingsChecks)
+{
+    const std::string good = FixtureText();  // motion measure on, LED 2 selected
+    const std::string noBody = Replace(good, "HZN_1072\t", "HZN_1172\t");
+    struct Case {
+        const std::string* text;
+        int type;
+        bool motion;
+        bool led2;
+        int result;
+    };
+    for (const Case& c : {Case{&good, 1, true, false, 0}, Case{&good, 1, false, false, 1},
+                          Case{&noBody, 1, true, false, 2}, Case{&good, 2, true, true, 0},
+                          Case{&good, 2, true, false, 1}, Case{&good, 0, false, false, 0}}) {
+        Fresh b;
+        {
+            std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+            b.s.engine(0).SetMotionMeasure(c.motion);
+            b.s.engine(0).SetLedSelected(1, c.led2);
+        }
+        SettingsTextReader reader(b.s.ctx());
+        TextLineSource in(*c.text);
+        reader.Reset();
+        reader.SetCheckOnly(true);
+        int sources = 0, type = 0;
+        reader.ReadHeader(in, sources, type);
+        EXPECT_EQ(reader.CheckTrackingSettings(in, c.type), c.result) << c.type << c.motion << c.led2;
     }
 }
 

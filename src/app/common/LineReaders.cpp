@@ -145,17 +145,22 @@ std::int16_t ReadSectionTag(LineInput& in) {
     return ParseSectionTag(line);
 }
 
+// A record begins with the mark "HZN_"; anything else is no record (a
+// damaged file or a reader out of step), reported as type 0.
 std::uint16_t ReadRecordType(std::FILE* file) {
     if (!file) return 0;
     std::uint8_t b[6];
     if (std::fread(b, 1, 6, file) != 6) return 0;
+    if (std::memcmp(b, "HZN_", 4) != 0) return 0;
     return static_cast<std::uint16_t>(b[4] | (b[5] << 8));
 }
 
 std::uint16_t ReadRecordType(platform::ByteReader& reader) {
-    if (!reader.skip(4)) return 0;
+    const char mark[4] = {static_cast<char>(reader.u8()), static_cast<char>(reader.u8()),
+                          static_cast<char>(reader.u8()), static_cast<char>(reader.u8())};
     const std::uint16_t type = reader.u16();
-    return reader.ok() ? type : 0;
+    if (!reader.ok() || std::memcmp(mark, "HZN_", 4) != 0) return 0;
+    return type;
 }
 
 }  // namespace brennot::common

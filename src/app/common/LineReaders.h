@@ -70,8 +70,9 @@ inline void ReadLineMatrix(LineInput& in, double* matrix, int rows, int columns)
 inline std::int16_t ReadSectionLine(LineInput& in) { return ReadSectionTag(in); }
 inline std::int16_t ReadLineSectionId(std::string_view line) { return ParseSectionTag(line); }
 
-/// Binary settings files: a 4-byte record tag (not checked) followed by the
-/// unsigned 16-bit little-endian record type; 0 when either read fails.
+/// Binary settings files: the 4-byte record mark "HZN_" followed by the
+/// unsigned 16-bit little-endian record type; 0 when either read fails or
+/// the mark is not there.
 std::uint16_t ReadRecordType(std::FILE* file);
 std::uint16_t ReadRecordType(platform::ByteReader& reader);
 

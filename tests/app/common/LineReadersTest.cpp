@@ -171,6 +171,11 @@ TEST(LineReaders, RecordTypeOfBinaryFiles) {
     brennot::platform::ByteReader r(w.data());
     EXPECT_EQ(ReadRecordType(r), 10104);
     EXPECT_EQ(ReadRecordType(r), 0);
+    brennot::platform::ByteWriter bad;
+    bad.fourcc("HZX_");
+    bad.u16(10104);
+    brennot::platform::ByteReader rb(bad.data());
+    EXPECT_EQ(ReadRecordType(rb), 0);  // no mark, no record
 
     brennot::test::TempDir dir;
     std::string bytes(reinterpret_cast<const char*>(w.data().data()), w.size());
