@@ -22,8 +22,11 @@
 #include "engine/channel/ToneTables.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_Frame.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "platform/RecursiveLock.h"
 
@@ -235,6 +238,62 @@ public:
     bool IsMarkerUsedForAveragedCentGrav(int i) const;
     void SetMarkerUsedForAveragedCentGrav(int i, bool on);
 
+    // ---- LED and colour-marker tracking (ChannelEngineColourTracking.cpp) ---
+    // Settings of the trackers themselves, the tracking area, resets and
+    // queries. Callers hold the engine lock.
+    bool GetLedFilterDetails() const;
+    void SetLedFilterDetails(bool on);
+    bool IsLedPureColors() const;
+    void SetLedPureColors(bool on);
+    bool IsLedSingleAnimal() const;
+    void SetLedSingleAnimal(bool on);
+    int GetSelectedLedCount() const;
+    int GetMarkersDetailFilter() const;
+    /// Erosion and dilation passes, 0-10.
+    void SetMarkerFilterDetails(int passes);
+    bool IsMarkerDefaultColors() const;
+    void SetMarkerDefaultColors(bool on);
+    bool IsMarkerSingleAnimal() const;
+    void SetMarkerSingleAnimal(bool on);
+    int GetSelectedMarkerCount() const;
+    /// The LED and marker pairs joined by a line. Entries from a settings
+    /// file are checked when drawn; CheckConnectionIndices also clears the
+    /// indices no object has (LEDs 0-2, markers 0-11).
+    CMrkConnect& LedConnections() { return ledConnections_; }
+    CMrkConnect& MarkerConnections() { return markerConnections_; }
+    int CheckConnectionIndices();
+    /// The arena's bounding rectangle (the whole frame without an arena
+    /// shape), clipped to the frame.
+    AreaRect TrackingAreaRect() const;
+    void ApplyTrackingAreaToLeds();
+    void ApplyTrackingAreaToMarkers();
+    void ApplyTrackingAreaToBody();
+    /// The arena mask, then the tracking area of the current tracking type.
+    void ApplyArenaToTracker();
+    void ResetLedTracking();
+    void ResetMarkerTracking();
+    void UpdateLedColorVectors();
+    /// Rebuilds marker i's colour table on the calling thread. A caller that
+    /// can build it without the engine lock uses BuildMarkerColorTable and
+    /// InstallMarkerColorTable instead.
+    void UpdateMarkerColorTable(int i);
+    /// False when the marker's colour changed since `color` was read.
+    bool InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color);
+    int CountActiveLeds();
+    int CountActiveMarkers();
+    bool IsLedTracking() const { return trackingType_ == kTrackingLed; }
+    bool IsMarkerTracking() const
+    {
+        return trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    }
+    bool IsPointOnMarker(float x, float y) const;
+    void ResetLedTracks();
+    void ResetMarkerTracks();
+    bool IsLedUsedByDynamicZone(int n) const;
+    bool IsMarkerUsedByDynamicZone(int n) const;
+    const HZN_TrackingFunctionLED& GetLedTracker() const { return ledTracker_; }
+    const HZN_TrackingFunctionMarkers& GetMarkerTracker() const { return markerTracker_; }
+
     // ---- Calibration and background image (ChannelEngineCalibration.cpp) ---
     const HZN_CalibrDirectView& GetCalibration() const { return calibration_; }
     HZN_CalibrDirectView& CalibrationForEditing() { return calibrationCopy_; }
@@ -313,7 +372,11 @@ public:
     void SetCameraRawSize(int width, int height);
     /// Colour pattern of a GenICam camera's raw images (a RawPattern code).
     void SetCameraRawPattern(int pattern) { cameraRawPattern_ = pattern; }
-    void SetTrackingType(int type) { trackingType_ = type; }
+    void SetTrackingType(int type)
+    {
+        trackingType_ = type;
+        markerTracker_.SetExtendedMode(type == kTrackingExtendedMarkers);
+    }
     int GetTrackingType() const { return trackingType_; }
     /// Both frame rates; clamped to at least 1 frame per second.
     void SetFrameRate(int fps);
@@ -799,6 +862,14 @@ private:
     const HZN_OneRat& AnimalOrSpare() const;
     TrackOverlay trackOverlay_;
     HZN_TrackingFunctionBody bodyTracker_;
+    // LED and colour-marker tracking (ChannelEngineColourTracking.cpp).
+    void AttachColourTrackers();
+    void StoreColourObjectValues(bool leds);
+    void ProcessColourFrame(bool leds);
+    HZN_TrackingFunctionLED ledTracker_;
+    HZN_TrackingFunctionMarkers markerTracker_;
+    CMrkConnect ledConnections_;
+    CMrkConnect markerConnections_;
     BodyFrameValues bodyValues_;
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;

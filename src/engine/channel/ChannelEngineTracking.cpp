@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordSenderInterface.h"
 #include "engine/tracking/HZN_ArenaView.h"
 
 namespace brennot {
@@ -19,6 +20,7 @@ void ChannelEngine::CreateTrackingModel()
     bodyTracker_.AttachOverlay(&trackOverlay_);
     bodyTracker_.SetFrames(&frame_, &halfFrame_);
     bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
+    AttachColourTrackers();
 
     calibration_.Prepare(width_, height_);
     if (!rat_) return;
@@ -67,6 +69,7 @@ void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
     trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
     trackOverlay_.trackImagesHalf.AttachColorFrame(trackOverlay_.trackImagesHalf.colorWork.data);
     bodyTracker_.SetFrames(&frame_, &halfFrame_);
+    AttachColourTrackers();
     if (resetOverlay) calibration_.Prepare(width_, height_);
     if (rat_) {
         const AreaRect whole{0, 0, width_, height_};
@@ -190,17 +193,36 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     RecordingFrameValues& rv = RecordingValues();
     rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
+    // Mode 0, first channel, live camera: the coordinate words with their
+    // tags to the recording system and the recorder's word row.
+    if (processingMode_ != kModeBasic || channelIndex_ != 0 || sourceKind_ != kInputCamera) return;
+    std::vector<std::uint16_t> words;
+    if (b.sendCoordinates) {
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordY, 0x3FF) | 0x4400));
+    }
+    if (bodyTracker_.motionEnabled && AnimalOrSpare().sendMotionMeasure)
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
+    EventWordSenderInterface* sender = context_.EventWordSender();
+    const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
+    const bool record = rec_.recorder && rec_.recorder->RecordThisFrame();
+    for (std::uint16_t w : words) {
+        if (sender != nullptr) sender->SendWord(w, stamp);
+        if (record) rec_.recorder->AddWordValue(w);
+    }
 }
 
-// The LED, marker and photometry trackers bring their own steps.
-void ChannelEngine::ProcessLedFrame() { ProcessNoTrackingFrame(); }
-void ChannelEngine::ProcessMarkersFrame() { ProcessNoTrackingFrame(); }
+// The LED and marker steps are in ChannelEngineColourTracking.cpp; the
+// photometry tracker brings its own.
 void ChannelEngine::ProcessPhotometryFrame() { ProcessNoTrackingFrame(); }
 
 bool ChannelEngine::IsObjectOversized() const
 {
     switch (trackingType_) {
     case kTrackingBody: return rat_ && bodyTracker_.BodyOversized(*rat_);
+    case kTrackingLed: return rat_ && ledTracker_.IsAnyLedTooLarge(*rat_);
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: return rat_ && markerTracker_.IsAnyMarkerTooLarge(*rat_);
     default: return false;
     }
 }

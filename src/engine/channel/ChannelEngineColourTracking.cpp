@@ -1,0 +1,295 @@
+// LED and colour-marker tracking in the channel engine: the two per-frame
+// steps, the values they hand to the recorder and the recording system, the
+// settings of the two trackers, the tracking area and the resets.
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordSenderInterface.h"
+#include "engine/tracking/HZN_ArenaView.h"
+
+namespace brennot {
+
+namespace {
+
+// Tags of the coordinate words of the first, second and third sent LED or
+// marker (x, y). A fourth sent object has no tag of its own: its words are
+// not sent, since untagged they could not be told from other words.
+constexpr std::uint16_t kObjectTags[3][2] = {{0x5400, 0x5800}, {0x5C00, 0x6000}, {0x6400, 0x6800}};
+
+bool LedIndex(int i) { return i >= 0 && i < HZN_OneRat::kLedCount; }
+bool MarkerIndex(int i) { return i >= 0 && i < HZN_OneRat::kMarkerCount; }
+
+}  // namespace
+
+void ChannelEngine::AttachColourTrackers()
+{
+    ledTracker_.channel = channelIndex_;
+    markerTracker_.channel = channelIndex_;
+    ledTracker_.SetOverlay(&trackOverlay_, &ledConnections_);
+    markerTracker_.SetOverlay(&trackOverlay_, &markerConnections_);
+    ledTracker_.SetFrames(&frame_, &halfFrame_);
+    markerTracker_.SetFrames(&frame_, &halfFrame_);
+    markerTracker_.SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
+    markerTracker_.SetExtendedMode(trackingType_ == kTrackingExtendedMarkers);
+    if (rat_) {
+        ledTracker_.UpdateSelection(*rat_);
+        markerTracker_.UpdateSelection(*rat_);
+    }
+}
+
+// ---- Per-frame steps ------------------------------------------------------------
+
+void ChannelEngine::ProcessLedFrame() { ProcessColourFrame(true); }
+void ChannelEngine::ProcessMarkersFrame() { ProcessColourFrame(false); }
+
+void ChannelEngine::ProcessColourFrame(bool leds)
+{
+    if (!rat_) {
+        ProcessNoTrackingFrame();
+        return;
+    }
+    HZN_OneRat& animal = *rat_;
+    trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
+    trackOverlay_.drawingEnabled = drawFrame_;
+    if (leds ? ledTracker_.NeedsHalfResolution(animal) : markerTracker_.NeedsHalfResolution(animal))
+        FillHalfSizeFrame();
+    ComposeRecordingLabels();
+    RecorderPendingRequests();
+
+    const bool live = sourceKind_ == kInputCamera ||
+                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+    trackOverlay_.ClearContourLayer();
+    HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
+    ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
+    if (leds) {
+        if (live)
+            ledTracker_.TrackFrame(animal, arena);
+        else
+            ledTracker_.ReplayFrame(animal, arena);
+    } else {
+        if (live)
+            markerTracker_.TrackFrame(animal, arena);
+        else
+            markerTracker_.ReplayFrame(animal, arena);
+    }
+    StoreColourObjectValues(leds);
+    if (drawFrame_) ComposeDisplayLabels();
+    ComposeCountdownLabel();
+    RecorderWriteFrameData();
+}
+
+void ChannelEngine::StoreColourObjectValues(bool leds)
+{
+    HZN_OneRat& animal = *rat_;
+    RecordingFrameValues& rv = RecordingValues();
+    rv.points.clear();
+    rv.motionMeasure = 0.0f;
+    const bool sendWords = processingMode_ == kModeBasic && channelIndex_ == 0 && sourceKind_ == kInputCamera;
+    EventWordSenderInterface* sender = context_.EventWordSender();
+    ChannelRecorder* recorder = rec_.recorder.get();
+    const bool recordWords = recorder != nullptr && recorder->RecordThisFrame();
+    const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
+    int sent = 0;
+    const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
+    for (int i = 0; i < count; ++i) {
+        const HZN_TrackObject& o = leds ? static_cast<const HZN_TrackObject&>(animal.leds[static_cast<std::size_t>(i)])
+                                        : animal.markers[static_cast<std::size_t>(i)];
+        const bool selected = leds ? animal.leds[static_cast<std::size_t>(i)].selected
+                                   : animal.markers[static_cast<std::size_t>(i)].selected;
+        if (!selected) continue;
+        // The recorder takes tracking coordinates (the data record turns y
+        // upwards itself).
+        rv.points.push_back(RecordingFrameValues::Point{o.full.x, o.full.y, o.found});
+        if (!sendWords || !o.sendCoordinates) continue;
+        if (sent >= 3) continue;
+        std::uint16_t wx = 0, wy = 0;
+        if (o.found) {
+            double x = o.full.x;
+            double y = static_cast<double>(height_) - o.full.y;
+            if (width_ != height_) {
+                x *= overlayXScale_;
+                y *= overlayXScale_;
+            }
+            // Ten bits of coordinate under the tag.
+            wx = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0x3FF));
+            wy = static_cast<std::uint16_t>(std::clamp(static_cast<int>(y), 0, 0x3FF));
+        }
+        const std::uint16_t tx = static_cast<std::uint16_t>(wx | kObjectTags[sent][0]);
+        const std::uint16_t ty = static_cast<std::uint16_t>(wy | kObjectTags[sent][1]);
+        if (sender != nullptr) {
+            sender->SendWord(tx, stamp);
+            sender->SendWord(ty, stamp);
+        }
+        if (recordWords) {
+            recorder->AddWordValue(tx);
+            recorder->AddWordValue(ty);
+        }
+        ++sent;
+    }
+}
+
+// ---- Tracker settings -----------------------------------------------------------
+
+bool ChannelEngine::GetLedFilterDetails() const { return ledTracker_.filterDetails != 0; }
+void ChannelEngine::SetLedFilterDetails(bool on) { ledTracker_.filterDetails = on ? 1 : 0; }
+bool ChannelEngine::IsLedPureColors() const { return ledTracker_.pureColors; }
+void ChannelEngine::SetLedPureColors(bool on) { ledTracker_.pureColors = on; }
+bool ChannelEngine::IsLedSingleAnimal() const { return ledTracker_.singleAnimal; }
+void ChannelEngine::SetLedSingleAnimal(bool on) { ledTracker_.singleAnimal = on; }
+int ChannelEngine::GetSelectedLedCount() const { return ledTracker_.selectedCount; }
+int ChannelEngine::GetMarkersDetailFilter() const { return markerTracker_.filterDetails; }
+void ChannelEngine::SetMarkerFilterDetails(int passes) { markerTracker_.filterDetails = std::clamp(passes, 0, 10); }
+bool ChannelEngine::IsMarkerDefaultColors() const { return markerTracker_.defaultColors; }
+void ChannelEngine::SetMarkerDefaultColors(bool on) { markerTracker_.defaultColors = on; }
+bool ChannelEngine::IsMarkerSingleAnimal() const { return markerTracker_.singleAnimal; }
+void ChannelEngine::SetMarkerSingleAnimal(bool on) { markerTracker_.singleAnimal = on; }
+int ChannelEngine::GetSelectedMarkerCount() const { return markerTracker_.selectedCount; }
+
+int ChannelEngine::CheckConnectionIndices()
+{
+    return ledConnections_.ClearInvalidIndices(HZN_OneRat::kLedCount) +
+           markerConnections_.ClearInvalidIndices(HZN_OneRat::kMarkerCount);
+}
+
+// ---- Tracking area ---------------------------------------------------------------
+
+AreaRect ChannelEngine::TrackingAreaRect() const
+{
+    const AreaRect whole{0, 0, width_, height_};
+    if (!arena_ || arena_->ShapeCount() == 0 || !arena_->HasValidBounds()) return whole;
+    AreaRect r{arena_->boundsLeft, arena_->boundsTop, arena_->boundsRight + 1, arena_->boundsBottom + 1};
+    r.left = std::clamp(r.left, 0, width_);
+    r.top = std::clamp(r.top, 0, height_);
+    r.right = std::clamp(r.right, r.left, width_);
+    r.bottom = std::clamp(r.bottom, r.top, height_);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return whole;
+    return r;
+}
+
+void ChannelEngine::ApplyTrackingAreaToLeds()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    ledTracker_.UpdateSelection(*rat_);
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        if (HasRecordedFileData()) lastFileFrame_ = -1;
+    }
+}
+
+void ChannelEngine::ApplyTrackingAreaToMarkers()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markerTracker_.UpdateSelection(*rat_);
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        if (HasRecordedFileData()) lastFileFrame_ = -1;
+    }
+}
+
+void ChannelEngine::ApplyTrackingAreaToBody()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    bodyTracker_.reinitialise = true;
+    rat_->MoveTrackingAreaBody(TrackingAreaRect());
+    bodyTracker_.ResetMotion();
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        if (HasRecordedFileData()) lastFileFrame_ = -1;
+    }
+}
+
+void ChannelEngine::ApplyArenaToTracker()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (sourceRole_.load() != kRoleBehavior) return;
+    RebuildArenaMask();
+    switch (trackingType_) {
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    case kTrackingLed: ApplyTrackingAreaToLeds(); break;
+    case kTrackingBody: ApplyTrackingAreaToBody(); break;
+    default: break;
+    }
+}
+
+// ---- Resets and queries ----------------------------------------------------------
+
+void ChannelEngine::ResetLedTracking()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    ledTracker_.ResetToDefaults(*rat_);
+    ledTracker_.UpdateColorVectors(*rat_);
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        if (IsFileOpen()) lastFileFrame_ = -1;
+    }
+}
+
+void ChannelEngine::ResetMarkerTracking()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markerTracker_.ResetToDefaults(*rat_);
+    markerTracker_.UpdateSelection(*rat_);
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        if (IsFileOpen()) lastFileFrame_ = -1;
+    }
+}
+
+void ChannelEngine::UpdateLedColorVectors()
+{
+    if (rat_) ledTracker_.UpdateColorVectors(*rat_);
+}
+
+void ChannelEngine::UpdateMarkerColorTable(int i)
+{
+    if (rat_ && MarkerIndex(i)) markerTracker_.UpdateColorTable(*rat_, i);
+}
+
+bool ChannelEngine::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_ || !MarkerIndex(i)) return false;
+    return HZN_TrackingFunctionMarkers::InstallColorTable(rat_->markers[static_cast<std::size_t>(i)], std::move(table),
+                                                          color);
+}
+
+int ChannelEngine::CountActiveLeds() { return rat_ ? ledTracker_.CountSelectedLeds(*rat_) : 0; }
+int ChannelEngine::CountActiveMarkers() { return rat_ ? markerTracker_.CountSelectedMarkers(*rat_) : 0; }
+
+bool ChannelEngine::IsPointOnMarker(float x, float y) const { return rat_ && markerTracker_.IsPointOnMarker(*rat_, x, y); }
+
+void ChannelEngine::ResetLedTracks()
+{
+    if (rat_)
+        for (HZN_LED& l : rat_->leds) l.ResetTrail();
+}
+
+void ChannelEngine::ResetMarkerTracks()
+{
+    if (rat_)
+        for (HZN_Marker& m : rat_->markers) m.ResetTrail();
+}
+
+bool ChannelEngine::IsLedUsedByDynamicZone(int n) const
+{
+    return LedIndex(n) && HZN_ArenaView(arena_.get()).IsObjectFollowed(FollowedKind::Led, n);
+}
+
+bool ChannelEngine::IsMarkerUsedByDynamicZone(int n) const
+{
+    return MarkerIndex(n) && HZN_ArenaView(arena_.get()).IsObjectFollowed(FollowedKind::Marker, n);
+}
+
+}  // namespace brennot

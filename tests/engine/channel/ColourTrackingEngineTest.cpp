@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordQueue.h"
+#include "platform/PostedMessages.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+class ColourTrackingEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        context.SetMainWindow(&messages);
+        context.SetEventWordSender(&words);
+    }
+
+    std::unique_ptr<ChannelEngine> MakeEngine(int channel, int mode)
+    {
+        auto engine = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(engine->Init(channel, kW, kH));
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputCamera);
+        engine->SetProcessingMode(mode);
+        engine->SetSourceRole(kRoleBehavior);
+        engine->SetCameraModel(kCameraFireflyMvMono);
+        engine->SetCameraFrameSize(kW, kH);
+        engine->SetFirstFramePending();
+        return engine;
+    }
+
+    /// A grey camera frame with bright discs (radius, centre).
+    void Feed(ChannelEngine& engine, std::uint32_t counter, const std::vector<cv::Vec3f>& discs)
+    {
+        cv::Mat image = cv::Mat::zeros(kH, kW, CV_8UC1);
+        for (const cv::Vec3f& d : discs)
+            cv::circle(image, cv::Point(cvRound(d[1]), cvRound(d[2])), cvRound(d[0]), cv::Scalar(250), cv::FILLED);
+        buffer.assign(image.data, image.data + image.total());
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnCameraFrame(buffer.data(), counter, CameraTimeStamp{}, 0);
+    }
+
+    EngineContext context;
+    platform::MessageQueue messages;
+    EventWordQueue words;
+    std::vector<std::uint8_t> buffer;
+};
+
+TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
+{
+    auto engine = MakeEngine(0, kModeBasic);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetTrackingType(kTrackingLed);
+        // A grey camera sees white LEDs.
+        for (int i : {1, 2}) {
+            engine->SetLedSelected(i, true);
+            engine->SetLedColor(i, 255, 255, 255);
+            engine->SetLedSendCoords(i, true);
+        }
+        engine->UpdateLedColorVectors();
+        EXPECT_EQ(engine->CountActiveLeds(), 2);
+    }
+    for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n, {{8.0f, 200.0f, 150.0f}, {5.0f, 400.0f, 300.0f}});
+    std::lock_guard<ChannelEngine> guard(*engine);
+    const HZN_OneRat& rat = *engine->GetAnimal();
+    ASSERT_TRUE(rat.leds[1].found);
+    ASSERT_TRUE(rat.leds[2].found);
+    EXPECT_NEAR(rat.leds[1].full.x, 200.0f, 1.0f);
+    EXPECT_NEAR(rat.leds[2].full.y, 300.0f, 1.0f);
+    const RecordingFrameValues& rv = engine->RecordingValues();
+    ASSERT_EQ(rv.points.size(), 2u);
+    EXPECT_NEAR(rv.points[0].x, 200.0f, 1.0f);
+
+    // Two words per sent LED and frame: the first sent LED takes the first
+    // tag pair whatever its number.
+    const std::vector<EventWordQueue::Word> sent = words.TakeAll();
+    ASSERT_EQ(sent.size(), 20u);
+    const auto& last = std::vector<EventWordQueue::Word>(sent.end() - 4, sent.end());
+    EXPECT_EQ(last[0].word & 0xFC00, 0x5400);
+    EXPECT_EQ(last[1].word & 0xFC00, 0x5800);
+    EXPECT_EQ(last[2].word & 0xFC00, 0x5C00);
+    EXPECT_EQ(last[3].word & 0xFC00, 0x6000);
+    EXPECT_EQ(last[0].word & 0x3FF, static_cast<int>(rat.leds[1].full.x * (1023.0 / 639.0)));
+    EXPECT_EQ(last[1].word & 0x3FF, static_cast<int>((kH - rat.leds[1].full.y) * (1023.0 / 639.0)));
+}
+
+TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
+{
+    for (auto [channel, mode] : {std::pair{1, int(kModeBasic)}, std::pair{0, int(kModeStandard)}}) {
+        auto engine = MakeEngine(channel, mode);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetTrackingType(kTrackingLed);
+            engine->SetLedSelected(0, true);
+            engine->SetLedColor(0, 255, 255, 255);
+            engine->SetLedSendCoords(0, true);
+        }
+        for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f, 200.0f}});
+        std::lock_guard<ChannelEngine> guard(*engine);
+        EXPECT_TRUE(engine->GetAnimal()->leds[0].found);
+        EXPECT_TRUE(words.TakeAll().empty()) << channel << " " << mode;
+    }
+}
+
+TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
+{
+    auto engine = MakeEngine(2, kModeStandard);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->CreateArena();
+    engine->AddArenaRectangle(320.0f, 240.0f, 100.0f, 80.0f, 0.0f, 3);
+    engine->ArenaChanged();
+    const AreaRect r = engine->TrackingAreaRect();
+    EXPECT_NEAR(r.left, 220, 1);
+    EXPECT_NEAR(r.right, 421, 1);
+    EXPECT_NEAR(r.top, 160, 1);
+    EXPECT_NEAR(r.bottom, 321, 1);
+    for (int type : {int(kTrackingBody), int(kTrackingLed), int(kTrackingMarkers)}) {
+        engine->SetTrackingType(type);
+        engine->ApplyArenaToTracker();
+    }
+    const HZN_OneRat& rat = *engine->GetAnimal();
+    for (const TrackingBlock* b : {&rat.body.full, &rat.leds[2].full, &rat.markers[11].full}) {
+        EXPECT_EQ(b->left, r.left);
+        EXPECT_EQ(b->bottom, r.bottom);
+        EXPECT_EQ(b->winX, r.left); // the whole area is searched first
+    }
+    EXPECT_TRUE(engine->IsMarkerTracking());
+    EXPECT_FALSE(engine->IsLedTracking());
+}
+
+TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsClamp)
+{
+    auto engine = MakeEngine(3, kModeStandard);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetTrackingType(kTrackingExtendedMarkers);
+    EXPECT_TRUE(engine->GetMarkerTracker().extendedMode);
+    engine->SetTrackingType(kTrackingMarkers);
+    EXPECT_FALSE(engine->GetMarkerTracker().extendedMode);
+    engine->SetMarkerFilterDetails(40);
+    EXPECT_EQ(engine->GetMarkersDetailFilter(), 10);
+    engine->SetLedSingleAnimal(false);
+    EXPECT_FALSE(engine->IsLedSingleAnimal());
+    // Connection indices from a settings file: out of range become none.
+    CMrkConnect& leds = engine->LedConnections();
+    leds.AddConnection();
+    leds.SetFirstMarker(0, 2);
+    leds.SetSecondMarker(0, 5);
+    CMrkConnect& markers = engine->MarkerConnections();
+    markers.AddConnection();
+    markers.SetFirstMarker(0, 11);
+    markers.SetSecondMarker(0, 12);
+    EXPECT_EQ(engine->CheckConnectionIndices(), 2);
+    EXPECT_EQ(leds.GetFirstMarker(0), 2);
+    EXPECT_EQ(leds.GetSecondMarker(0), -1);
+    EXPECT_EQ(markers.GetSecondMarker(0), -1);
+}
+
+}  // namespace
+}  // namespace brennot
