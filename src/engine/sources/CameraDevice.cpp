@@ -304,7 +304,8 @@ void CameraDevice::WriteFrameRate()
 
 void CameraDevice::ApplySettings(const CameraSettingsRecord& record, const CameraList& list)
 {
-    frameRate_ = std::min(record.frameRate, list.GetMaxFrameRate());
+    frameRate_ = std::max(1, std::min(record.frameRate, list.GetMaxFrameRate()));
+    WriteFrameRate();
     SetGain(record.gain);
     SetAutoBrightness(record.autoBrightness);
     SetBrightness(record.brightness);

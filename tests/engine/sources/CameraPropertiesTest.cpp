@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SimulatedCameraBackend.h"
@@ -336,6 +340,34 @@ TEST(CameraPropertiesTest, TheBusCountIsKeptOnceACameraWasFound)
     EXPECT_TRUE(a.Connect(bus, list, ra));
     EXPECT_TRUE(b.Connect(bus, list, rb));
     EXPECT_EQ(bus.asked, afterEnumeration + 1);
+}
+
+TEST(CameraPropertiesTest, TheSourcesRateSetsTheShutterEvenWhenTheRateStays)
+{
+    EngineContext context;
+    SimulatedCameraBackend bus;
+    const int cam = bus.AddCamera({std::string(kFireflyMvMono), 1});
+    CameraList list;
+    SourceChannels channels{context};
+    FrameHandOff handOff{channels};
+    channels.SetSourceCount(1);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.SetCameraEnabled(0, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 1, list), 1);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputCamera);
+    ASSERT_TRUE(slot->OpenCamera(bus, list, handOff));
+    slot->StopCameraCapture();
+    CameraDevice& device = *slot->Camera();
+    device.SetShutter(3.0f);
+    // 60 fps: first without the limit (the rate changes), then with it at
+    // the same rate; the second call must still bound the shutter.
+    slot->ApplyFrameRate(60);
+    EXPECT_EQ(device.GetFrameRate(), 60);
+    EXPECT_FLOAT_EQ(bus.Camera(cam).State().properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
+    handOff.Shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// Aravis's in-process simulated GenICam camera ("Fake") through the camera
+// layer: listed, connected, set up and streamed into a recording. Only the
+// Fake interface is enabled, so nothing is sent on the network.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/AravisCameraBackend.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraList.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+#include "support/TempDir.h"
+#include "zorvui/ZorvLog.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+
+AravisDiscoverySettings FakeOnly(int copies = 1)
+{
+    AravisDiscoverySettings s;
+    s.usb3Vision = false;
+    s.gigEVision = false;
+    s.fakeCamera = true;
+    s.fakeCameraCopies = copies;
+    return s;
+}
+
+TEST(AravisFakeCameraTest, IsListedConnectsAndTakesItsSettings)
+{
+    AravisCameraBackend bus(FakeOnly(2));
+    ASSERT_EQ(bus.CameraCount().value_or(0), 2);
+    CameraList list;
+    ASSERT_EQ(EnumerateCameras(bus, 4, list), 2);
+    EXPECT_EQ(list.GetCameraCount(), 2);
+    EXPECT_EQ(list.GetGenICamCount(), 2);
+    EXPECT_TRUE(list.IsGenICam(0));
+    EXPECT_TRUE(list.IsSupportedModel(1));
+    EXPECT_NE(list.CameraKey(0).serialNumber, list.CameraKey(1).serialNumber);
+
+    zorvui::ZorvLog* log = zorvui::ZorvLog::Instance();
+    const int before = log->Newest();
+    CameraDevice device;
+    CameraFrame record;
+    ASSERT_TRUE(device.Connect(bus, list, record));
+    EXPECT_TRUE(device.IsGenICam());
+    // What the Fake camera lacks is said once, when it connects.
+    bool toldLacks = false;
+    for (int i = before + 1; i <= log->Newest(); ++i) {
+        const std::string m = log->GetRecordMessage(i);
+        if (m.find("has no") != std::string::npos && m.find("strobe") != std::string::npos) toldLacks = true;
+    }
+    EXPECT_TRUE(toldLacks);
+
+    device.ConfigureTrigger();
+    device.ApplyDefaults(list);
+    ASSERT_TRUE(device.ConfigureImageMode());
+    EXPECT_EQ(device.GetRawWidth(), 640);
+    EXPECT_EQ(device.GetRawHeight(), 480);
+    EXPECT_EQ(device.GetRawPattern(), BayerPattern::None);
+    // Gain is a raw value on this camera; a shutter longer than the frame
+    // period (30 fps) is bounded by it.
+    device.SetGain(4);
+    EXPECT_EQ(device.GetGain(), 4);
+    EXPECT_GT(device.GetGainMax(), 4);
+    device.SetShutter(40.0f);
+    EXPECT_NEAR(device.GetShutter(), 40.0f, 0.01f);
+    device.ApplyShutterLimit(true);
+    EXPECT_NEAR(device.GetShutter(), 1000.0f / 30.0f - CameraDevice::kReadoutMarginMs, 0.01f);
+    device.SetShutter(5.0f);
+    EXPECT_NEAR(device.GetShutter(), 5.0f, 0.01f);
+    // The Fake camera has no strobe lines: enabling the strobe is refused and
+    // changes nothing else.
+    device.EnableStrobe(1);
+    EXPECT_NEAR(device.GetShutter(), 5.0f, 0.01f);
+    device.Release();
+    EXPECT_FALSE(device.HasConnection());
+}
+
+TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
+{
+    test::TempDir dir{"brennot-fake-camera"};
+    platform::MessageQueue messages;
+    EngineContext context;
+    context.SetMainWindow(&messages);
+    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+    });
+    AravisDiscoverySettings settings = FakeOnly();
+    settings.freeRunning = true;
+    AravisCameraBackend bus(settings);
+    CameraList cameras;
+    SourceChannels channels{context};
+    FrameHandOff handOff{channels};
+
+    channels.SetSourceCount(1);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.SetCameraEnabled(0, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputCamera);
+    channels.SetActiveSources(0, 0);
+    ASSERT_TRUE(slot->OpenCamera(bus, cameras, handOff));
+    EXPECT_EQ(slot->GetName(), "Fake");
+    ChannelEngine& engine = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        EXPECT_EQ(engine.GetCameraModel(), kCameraGenICam);
+        engine.SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine.SetOutputFileNames("Fake1.AVI", "Fake1.bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0});
+    }
+    auto waitFor = [&engine](auto condition) {
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<ChannelEngine> guard(engine);
+                if (condition()) return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 5; }));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+    }
+    ChannelRecorder& rec = *engine.Recorder();
+    ASSERT_TRUE(waitFor([&rec] { return rec.GetFramesRecorded() >= 30; }));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.StopRecording();
+    }
+    ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));
+    handOff.Shutdown();
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
+    platform::setVolumeQueryHookForTesting({});
+
+    const std::uint32_t written = rec.GetVideoFramesWritten();
+    EXPECT_GE(written, 20u);
+    video::VideoFileReader reader(dir / "Fake1.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    EXPECT_EQ(reader.GetFrameCount(), static_cast<int>(written));
+    // The Fake camera draws a grey pattern: the recorded frames are not
+    // blank.
+    std::vector<std::uint8_t> frame(640u * 480u * 3u), data;
+    int length = 0;
+    ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, reader.GetFrameCount() / 2), video::VideoReadStatus::Ok);
+    int lo = 255, hi = 0;
+    for (std::size_t i = 0; i < frame.size(); i += 3) {
+        lo = std::min<int>(lo, frame[i]);
+        hi = std::max<int>(hi, frame[i]);
+    }
+    EXPECT_GT(hi - lo, 50);
+}
+
+}  // namespace
+}  // namespace brennot
