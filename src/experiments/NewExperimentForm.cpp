@@ -1,0 +1,171 @@
+#include "experiments/NewExperimentForm.h"
+
+#include <system_error>
+
+#include "experiments/HZN_ExperimentList.h"
+#include "experiments/StoreNames.h"
+#include "platform/CLocale.h"
+
+namespace brennot {
+
+namespace {
+
+std::unique_ptr<HZN_BasicDescr> Make(bool text) {
+    return HZN_BasicDescr::Create(text ? kDescrText : kDescrFloat);
+}
+
+std::string Trim(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+bool NameTaken(const DescriptorList& list, int except, const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (static_cast<int>(i) != except && list[i]->GetName() == name) return true;
+    return false;
+}
+
+}  // namespace
+
+NewExperimentForm::NewExperimentForm(std::filesystem::path root, const HZN_ExperimentList* list, int sourceCount,
+                                     bool fileSources, int sources)
+    : defaultSources(sources), root_(std::move(root)), list_(list), sourceCount_(sourceCount), fileSources_(fileSources) {}
+
+std::string NewExperimentForm::AddDescriptor(bool text) {
+    if (descriptors_.size() >= static_cast<std::size_t>(kMaxDescriptors))
+        return "Experiment cannot have more than 20 descriptors.";
+    if (!descriptors_.empty()) {
+        if (descriptors_.back()->GetName().empty())
+            return "Cannot add new experiment descriptor since the last added one doesn't have name.";
+        if (!valueSet_.back()) return "Cannot add new experiment descriptor since the last added one doesn't have value.";
+    }
+    descriptors_.push_back(Make(text));
+    valueSet_.push_back(false);
+    return std::string();
+}
+
+std::string NewExperimentForm::AddVariable(bool text) {
+    if (variables_.size() >= static_cast<std::size_t>(kMaxSessionVariables))
+        return "Sessions cannot have more than 20 variables.";
+    if (!variables_.empty() && variables_.back()->GetName().empty())
+        return "Cannot add new session variable since the last added one doesn't have name.";
+    variables_.push_back(Make(text));
+    return std::string();
+}
+
+void NewExperimentForm::DeleteDescriptor(int row) {
+    if (row < 0 || row >= DescriptorCount()) return;
+    descriptors_.erase(descriptors_.begin() + row);
+    valueSet_.erase(valueSet_.begin() + row);
+}
+
+void NewExperimentForm::DeleteVariable(int row) {
+    if (row >= 0 && row < VariableCount()) variables_.erase(variables_.begin() + row);
+}
+
+bool NewExperimentForm::SetDescriptorName(int row, const std::string& n, std::string* refusal) {
+    if (row < 0 || row >= DescriptorCount()) return false;
+    if (NameTaken(descriptors_, row, n)) {
+        if (refusal) *refusal = "Descriptor with such name already exists. Please pick up a different name";
+        return false;
+    }
+    descriptors_[static_cast<std::size_t>(row)]->SetName(n);
+    return true;
+}
+
+bool NewExperimentForm::SetVariableName(int row, const std::string& n, std::string* refusal) {
+    if (row < 0 || row >= VariableCount()) return false;
+    if (NameTaken(variables_, row, n)) {
+        if (refusal) *refusal = "Variable with such name already exists. Please pick up a different name";
+        return false;
+    }
+    variables_[static_cast<std::size_t>(row)]->SetName(n);
+    return true;
+}
+
+void NewExperimentForm::SetDescriptorValue(int row, const std::string& text) {
+    if (row < 0 || row >= DescriptorCount()) return;
+    HZN_BasicDescr& d = *descriptors_[static_cast<std::size_t>(row)];
+    if (d.GetType() == kDescrText) {
+        static_cast<HZN_StringDescr&>(d).SetValue(text);
+        valueSet_[static_cast<std::size_t>(row)] = !text.empty();
+        return;
+    }
+    double v = 0.0;
+    const bool number = platform::sscanfC(text.c_str(), "%lf", &v) == 1;
+    if (d.GetType() == kDescrInt) static_cast<HZN_IntDescr&>(d).SetValue(static_cast<std::int32_t>(v));
+    if (d.GetType() == kDescrFloat) static_cast<HZN_FloatDescr&>(d).SetValue(static_cast<float>(v));
+    valueSet_[static_cast<std::size_t>(row)] = number;
+}
+
+void NewExperimentForm::SetBasedOn(int kind) {
+    basedOn_ = kind == kOverlay ? kOverlay : kFactoryDefaults;
+    overlayName_.clear();
+    overlayDescription_.clear();
+    overlayExperiment_.clear();
+    overlayFolder_.clear();
+}
+
+void NewExperimentForm::ChooseOverlay(std::string n, std::string description, std::filesystem::path folder,
+                                      std::string experiment) {
+    overlayName_ = std::move(n);
+    overlayDescription_ = std::move(description);
+    overlayFolder_ = std::move(folder);
+    overlayExperiment_ = std::move(experiment);
+}
+
+std::string NewExperimentForm::BasedOnText() const {
+    if (basedOn_ == kFactoryDefaults) return "New Experiment based on: Factory Defaults";
+    if (overlayExperiment_.empty()) return "New Experiment based on: Overlay (N/A)";
+    return "New Experiment based on: Overlay \"" + overlayName_ + "\" from experiment \"" + overlayExperiment_ +
+           "\" (folder " + overlayFolder_.string() + ")";
+}
+
+std::string NewExperimentForm::Accept() {
+    if (name.empty()) return "Experiment name cannot be blank";
+    name = Trim(name);
+    if (name.empty()) return "Experiment name cannot be blank";
+    if (name.back() == '.') return "Experiment name cannot end with dot symbol";
+    // The name becomes a folder: one plain folder name only.
+    if (!IsSafePathComponent(name, kNameChars))
+        return "Experiment name cannot contain \"/\", \"\\\" or control characters";
+    std::error_code ec;
+    if (std::filesystem::exists(root_ / name, ec) || (list_ && list_->HasExperimentNamed(name)))
+        return "Folder with such name already exists in the current recording folder. Please pick up a different "
+               "experiment name.";
+    if (basedOn_ == kOverlay && overlayExperiment_.empty())
+        return "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
+               "selected. Please select an overlay.";
+    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
+        if (descriptors_[i]->GetName().empty()) return "Cannot add new experiment, since one of its descriptors has blank name";
+        if (!valueSet_[i]) return "Cannot add new experiment, since one of its descriptors has undefined value";
+    }
+    for (const auto& v : variables_)
+        if (v->GetName().empty()) return "Cannot add new experiment, since one of the session descriptors has blank name";
+    experimentComments_.clear();
+    sessionComments_.clear();
+    auto c = std::make_unique<HZN_CommentDescr>();
+    c->SetName("Experiment Comment 1");
+    c->SetValue(comment);
+    experimentComments_.push_back(std::move(c));
+    auto sc = std::make_unique<HZN_CommentDescr>();
+    sc->SetName("Session Comment 1");
+    sessionComments_.push_back(std::move(sc));
+    if (defaultSources < 1 || defaultSources > sourceCount_) defaultSources = 1;
+    return std::string();
+}
+
+std::unique_ptr<HZN_Experiment> NewExperimentForm::MakeExperiment(std::int32_t number) const {
+    auto e = std::make_unique<HZN_Experiment>();
+    e->name = name;
+    e->number = number;
+    e->creationTime = SessionTime::Now();
+    for (const auto& d : descriptors_) e->descriptors.Add(d->Clone());
+    for (const auto& d : experimentComments_) e->descriptors.Add(d->Clone());
+    for (const auto& v : variables_) e->templates.Add(v->Clone());
+    for (const auto& v : sessionComments_) e->templates.Add(v->Clone());
+    return e;
+}
+
+}  // namespace brennot

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "experiments/ExperimentFiles.h"
+#include "experiments/NewExperimentForm.h"
+#include "experiments/RenamedFolders.h"
+#include "experiments/StoreFixtures.h"
+#include "support/TempDir.h"
+
+namespace brennot {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NewExperimentForm, ChecksRunInTheDialogsOrder) {
+    test::TempDir root;
+    fs::create_directories(root / "Taken");
+    NewExperimentForm form(root.path(), nullptr, 4, true, 2);
+    const std::pair<std::string, std::string> names[] = {
+        {"", "Experiment name cannot be blank"},
+        {"x.", "Experiment name cannot end with dot symbol"},
+        {"x. ", "Experiment name cannot end with dot symbol"},
+        {"../x", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
+        {"a\tb", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
+        {"Taken", "Folder with such name already exists in the current recording folder. Please pick up a different "
+                  "experiment name."},
+    };
+    for (const auto& [name, refusal] : names) {
+        form.name = name;
+        EXPECT_EQ(form.Accept(), refusal) << name;
+    }
+    form.name = "  Open field  ";
+    form.SetBasedOn(NewExperimentForm::kOverlay);
+    EXPECT_EQ(form.BasedOnText(), "New Experiment based on: Overlay (N/A)");
+    EXPECT_NE(form.Accept().find("overlay has not been selected"), std::string::npos);
+    EXPECT_EQ(form.name, "Open field");
+    form.SetBasedOn(NewExperimentForm::kFactoryDefaults);
+
+    ASSERT_EQ(form.AddDescriptor(true), "");
+    EXPECT_EQ(form.AddDescriptor(false), "Cannot add new experiment descriptor since the last added one doesn't have name.");
+    EXPECT_EQ(form.Accept(), "Cannot add new experiment, since one of its descriptors has blank name");
+    ASSERT_TRUE(form.SetDescriptorName(0, "Strain"));
+    EXPECT_EQ(form.AddDescriptor(false), "Cannot add new experiment descriptor since the last added one doesn't have value.");
+    form.SetDescriptorValue(0, "C57BL/6");
+    ASSERT_EQ(form.AddDescriptor(false), "");
+    std::string refusal;
+    EXPECT_FALSE(form.SetDescriptorName(1, "Strain", &refusal));
+    EXPECT_EQ(refusal, "Descriptor with such name already exists. Please pick up a different name");
+    ASSERT_TRUE(form.SetDescriptorName(1, "Age"));
+    EXPECT_EQ(form.Accept(), "Cannot add new experiment, since one of its descriptors has undefined value");
+    form.SetDescriptorValue(1, "12.5");
+    ASSERT_EQ(form.AddVariable(true), "");
+    EXPECT_EQ(form.Accept(), "Cannot add new experiment, since one of the session descriptors has blank name");
+    ASSERT_TRUE(form.SetVariableName(0, "Animal"));
+
+    form.comment = "first try";
+    EXPECT_EQ(form.Accept(), "");
+    EXPECT_EQ(form.Accept(), "");  // a second OK adds the comments once
+    const auto e = form.MakeExperiment(3);
+    EXPECT_EQ(e->name, "Open field");
+    ASSERT_EQ(e->descriptors.comments.size(), 1u);
+    EXPECT_EQ(e->descriptors.comments[0]->GetTextValue(), "first try");
+    EXPECT_EQ(e->descriptors.values[1]->GetFloatValue(), 12.5f);
+    ASSERT_EQ(e->templates.comments.size(), 1u);
+    EXPECT_EQ(e->templates.comments[0]->GetName(), "Session Comment 1");
+}
+
+TEST(NewExperimentForm, TwentyDescriptorsAndVariablesAtMost) {
+    test::TempDir root;
+    NewExperimentForm form(root.path(), nullptr, 4, false, 1);
+    EXPECT_FALSE(form.SourcesListEnabled());
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(form.AddDescriptor(true), "") << i;
+        form.SetDescriptorName(i, "d" + std::to_string(i));
+        form.SetDescriptorValue(i, "v");
+        ASSERT_EQ(form.AddVariable(false), "") << i;
+        form.SetVariableName(i, "v" + std::to_string(i));
+    }
+    EXPECT_EQ(form.AddDescriptor(true), "Experiment cannot have more than 20 descriptors.");
+    EXPECT_EQ(form.AddVariable(true), "Sessions cannot have more than 20 variables.");
+}
+
+TEST(RenamedFolders, DialogOffersOnlyWhatCanBeDone) {
+    RenameExperimentChoice d;
+    d.currentName = "New name";
+    d.originalName = "Old name";
+    d.originalUsable = false;
+    d.choice = RenameExperimentChoice::kRenameFolder;
+    d.Init();
+    EXPECT_EQ(d.choice, RenameExperimentChoice::kRenameFiles);
+    EXPECT_FALSE(d.FolderOptionEnabled());
+    EXPECT_EQ(d.FolderOptionText(),
+              "Rename using original name (\"Old name\") - not posible, since Experiment with such name already exists.");
+    d.Choose(RenameExperimentChoice::kFolderOption);
+    EXPECT_EQ(d.choice, RenameExperimentChoice::kRenameFiles);
+    d.Choose(RenameExperimentChoice::kLeaveOption);
+    EXPECT_EQ(d.choice, RenameExperimentChoice::kLeave);
+}
+
+TEST(RenamedFolders, FilesFollowTheFolderAndTheScanStopsAskingWhenTold) {
+    test::TempDir root;
+    test::FakeSources sources(2);
+    for (const char* name : {"Alpha", "Beta"}) {
+        auto e = test::TypicalExperiment(name, DatabaseVersion::Newest());
+        ASSERT_TRUE(CreateExperimentFolder(root.path(), *e, nullptr));
+        test::writeFileText(root / name / "Overlays" / "0" / (std::string(name) + ".bnst"), "settings");
+        test::writeFileText(root / name / "Overlays" / "0" / (std::string(name) + ".bnst.txt"), "text");
+    }
+    fs::rename(root / "Alpha", root / "Alpha renamed");
+    fs::rename(root / "Beta", root / "Beta renamed");
+    const auto found = FindRenamedExperimentFolders(root.path());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].folder, "Alpha renamed");
+    EXPECT_EQ(found[0].original, "Alpha");
+
+    bool offer = true;
+    int asked = 0;
+    CheckRenamedExperimentFolders(root.path(), 2, offer, [&](RenameExperimentChoice& d) {
+        ++asked;
+        EXPECT_TRUE(d.originalUsable);
+        d.choice = RenameExperimentChoice::kRenameFiles;
+        d.doNotOfferAgain = true;
+        return true;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(offer);
+    const fs::path a = root / "Alpha renamed";
+    for (const char* f : {"Alpha renamed.bnxf", "Alpha renamed.bnif", "Alpha renamed.bnov",
+                          "Overlays/0/Alpha renamed.bnst", "Overlays/0/Alpha renamed.bnst.txt"})
+        EXPECT_TRUE(fs::exists(a / f)) << f;
+    HZN_ExperimentList list(&sources);
+    list.LoadFromFolder(root.path());
+    ASSERT_EQ(list.ExperimentCount(), 1);
+    EXPECT_EQ(list.Experiment(0)->name, "Alpha renamed");
+
+    // The other one gets its old folder name back; a taken name is refused.
+    fs::create_directories(root / "Taken");
+    std::string message;
+    EXPECT_FALSE(RenameExperimentFolder(root.path(), "Taken", "Beta renamed", &message));
+    EXPECT_EQ(message, "Cannot rename experiment. Please press ESC to cancel.");
+    ASSERT_TRUE(RenameExperimentFolder(root.path(), "Beta", "Beta renamed", &message));
+    list.LoadFromFolder(root.path());
+    EXPECT_EQ(list.ExperimentCount(), 2);
+}
+
+}  // namespace
+}  // namespace brennot
