@@ -243,6 +243,13 @@ void SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int v
     engine_->CreateFrameModel(index_, frameWidth, frameHeight);
 }
 
+void SourceChannel::ApplyArenaToTracker()
+{
+    if (!engine_) return;
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->ApplyArenaToTracker();
+}
+
 void SourceChannel::ApplyFrameRate(int fps)
 {
     if (!engine_) return;

@@ -63,6 +63,9 @@ public:
     /// barrier of a source not in use.
     void Reset(FrameHandOff* handOff);
     void Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight);
+    /// After the arena changed: a behaviour source's engine rebuilds its
+    /// arena mask and gives its tracker the arena's tracking area.
+    void ApplyArenaToTracker();
     /// A file source sets the engine's rate; a camera source its camera's.
     void ApplyFrameRate(int fps);
     /// Sets the camera's frame rate (not while recording); for source 0

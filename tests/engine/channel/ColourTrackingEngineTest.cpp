@@ -167,3 +167,39 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
 
 }  // namespace
 }  // namespace brennot
+
+#include "engine/design/HZN_DynamicZOI.h"
+
+namespace brennot {
+namespace {
+
+TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
+{
+    auto engine = MakeEngine(4, kModeStandard);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetTrackingType(kTrackingLed);
+        engine->SetLedSelected(0, true);
+        engine->SetLedColor(0, 255, 255, 255);
+        HZN_Arena* arena = engine->CreateArena();
+        auto zone = std::make_unique<HZN_DynamicZOI>(4);
+        zone->ledIndex = 0;
+        arena->AddZone(std::move(zone));
+        engine->AddZoneCircle(0, 50.0f, 50.0f, 15.0f, 15.0f, 0.0f, 3);
+        engine->ArenaChanged();
+        EXPECT_TRUE(engine->IsLedUsedByDynamicZone(0));
+        EXPECT_FALSE(engine->IsLedUsedByDynamicZone(1));
+        EXPECT_FALSE(engine->IsMarkerUsedByDynamicZone(0));
+    }
+    for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f + 4.0f * n, 200.0f}});
+    std::lock_guard<ChannelEngine> guard(*engine);
+    const HZN_LED& led = engine->GetAnimal()->leds[0];
+    ASSERT_TRUE(led.found);
+    const HZN_Shape* shape = engine->GetArena()->Zone(0)->shapes[0].get();
+    EXPECT_NEAR(shape->centerX, led.full.x, 1e-3f);
+    EXPECT_NEAR(shape->centerY, led.full.y, 1e-3f);
+    EXPECT_TRUE(engine->GetArena()->Zone(0)->ContainsPoint(312, 200));
+}
+
+}  // namespace
+}  // namespace brennot
