@@ -625,6 +625,39 @@ void PrepareSources(const SettingsContext& ctx)
 
 bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes) { return HeaderOk(bytes); }
 
+int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& ctx, int mode)
+{
+    if (mode == 0) return 0;
+    if (mode < 0 || mode > 4) return 1;
+    SettingsRecordIndex index;
+    if (!HeaderOk(bytes) || !index.Scan(bytes)) return 2;
+    const SettingsRecordIndexEntry* found = nullptr;
+    const std::uint16_t wanted = mode == 1 ? 10072 : (mode == 2 ? 10016 : 10018);
+    for (const auto& e : index.entries())
+        if (e.type == wanted && (!found || e.position < found->position)) found = &e;
+    if (!found) return 2;
+    ByteReader r(bytes.subspan(found->position, found->size));
+    const int source = r.i32();
+    ChannelEngine* e = ctx.Engine(source);
+    if (mode == 1) {
+        r.seek(38);
+        const bool motion = r.u8() != 0;
+        if (!e) return 2;
+        std::lock_guard<ChannelEngine> lock(*e);
+        return motion == e->IsMotionMeasureOn() ? 0 : 3;
+    }
+    const bool leds = mode == 2;
+    const int n = r.i32();
+    r.skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
+    if (!e) return 0;
+    std::lock_guard<ChannelEngine> lock(*e);
+    for (int i = 0; i < n; ++i) {
+        const bool on = r.u8() != 0;
+        if (on != (leds ? e->IsLedSelected(i) : e->IsMarkerSelected(i))) return 1;
+    }
+    return 0;
+}
+
 BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const SettingsContext& ctx,
                                     SettingsRecordIndex* index, const BinaryLoadOptions& options)
 {

@@ -42,6 +42,12 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
 BinaryLoadResult LoadBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& context,
                                         SettingsRecordIndex* index = nullptr, const BinaryLoadOptions& options = {});
 
+/// The tracking-settings check against the current sources: 0 compatible,
+/// 1 different LED or marker selection (or an unknown mode), 2 the file has
+/// no settings of that tracker, 3 a different motion-measure choice.
+/// A damaged file gives 2.
+int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& context, int trackingMode);
+
 /// Whether the bytes begin like a binary settings file (for telling the two
 /// encodings apart).
 bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes);

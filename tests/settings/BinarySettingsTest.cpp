@@ -160,6 +160,33 @@ TEST(BinarySettingsReader, FrameSizeChecks)
     }
 }
 
+TEST(BinarySettingsReader, TrackingSettingsChecks)
+{
+    const Bytes good = FixtureBinary();  // motion measure on, LED 2 selected
+    struct Case {
+        int mode;
+        bool motion;
+        bool led2;
+        int result;
+    };
+    for (const Case& c : {Case{1, true, false, 0}, Case{1, false, false, 3}, Case{2, true, true, 0},
+                          Case{2, true, false, 1}, Case{0, false, false, 0}, Case{7, true, true, 1}}) {
+        Fresh b;
+        {
+            std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+            b.s.engine(0).SetMotionMeasure(c.motion);
+            b.s.engine(0).SetLedSelected(1, c.led2);
+        }
+        EXPECT_EQ(CheckBinaryTrackingSettings(good, b.s.ctx(), c.mode), c.result) << c.mode << c.motion << c.led2;
+    }
+    Fresh b;
+    SettingsRecordIndex index;
+    ASSERT_TRUE(index.Scan(good));
+    Bytes noBody = good;
+    noBody[index.Find(10072, 0, -1, -1)->position - 2] = 0x88;  // 10072 becomes 10120, unknown: damaged
+    EXPECT_EQ(CheckBinaryTrackingSettings(noBody, b.s.ctx(), 1), 2);
+}
+
 Bytes Spliced(Bytes bytes, std::size_t at, const Bytes& insert)
 {
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
