@@ -182,6 +182,11 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     if (!e) return;
     if (e->IsFileOpen()) e->SetFilePlayState(0);
     if (rate <= 0) return;
+    if (rate > kMaxSettingsFrameRate) {
+        Note(formatC("the frame rate %d is out of range and was passed over", rate));
+        rate = 0;
+        return;
+    }
     std::lock_guard<ChannelEngine> lock(*e);
     if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
         rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
@@ -487,6 +492,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kSpeedWindow: {
         const double seconds = Double();
+        if (apply && !(seconds >= 0.0 && seconds <= kMaxSpeedWindowSeconds)) {
+            Note(formatC("the speed window of %g s is out of range and was passed over", seconds));
+            return true;
+        }
         if (apply)
             for (int s = 0; s < sourcesRead_; ++s)
                 if (ChannelEngine* t = ctx_.Engine(s)) {

@@ -28,6 +28,11 @@ class HZN_BasicZOI;
 
 namespace brennot::settings {
 
+/// Frame rates and speed windows a settings file may set; larger values
+/// (a damaged or foreign file) are passed over.
+inline constexpr int kMaxSettingsFrameRate = 1000;
+inline constexpr double kMaxSpeedWindowSeconds = 60.0;
+
 class SettingsTextReader {
 public:
     explicit SettingsTextReader(const SettingsContext& context) : ctx_(context) {}

@@ -81,7 +81,8 @@ void SettingsTextReader::ReadViewInfo(int id)
     ChannelEngine* e = Target();
     if (!e) return;
     SourceChannel* slot = ctx_.Slot(currentSource_);
-    if (rate > 0) {
+    if (rate > kMaxSettingsFrameRate) Note(formatC("the frame rate %d is out of range and was passed over", rate));
+    if (rate > 0 && rate <= kMaxSettingsFrameRate) {
         int r = rate;
         std::lock_guard<ChannelEngine> lock(*e);
         if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)

@@ -199,6 +199,24 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     EXPECT_FALSE(b.s.records.sender.peerChangePending);
 }
 
+TEST(TextSettingsReader, FrameRatesAndSpeedWindowsOutOfRangeArePassedOver)
+{
+    const std::string good = FixtureText();
+    const std::vector<std::string> cases{
+        Replace(good, "30\t//Camera framerate\n0\t// File play speed", "2000000000\t//Camera framerate\n0\t// File play speed"),
+        Replace(good, "30\t//Camera framerate\n1\t//Num arenas", "2000000000\t//Camera framerate\n1\t//Num arenas"),
+        Replace(good, "0.033333\t//Speed window size", "1e12\t//Speed window size"),
+    };
+    for (const std::string& text : cases) {
+        Fresh b;
+        const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_FALSE(r.notes.empty());
+        EXPECT_EQ(b.s.engine(0).GetFrameRate(), 30);
+        EXPECT_LT(b.s.engine(0).GetSpeedWindowFrames(), 100);
+    }
+}
+
 TEST(TextSettingsReader, ASettingsFileNeverRedirectsTheRealTimeOutputOnItsOwn)
 {
     const std::string file = FixtureText();
