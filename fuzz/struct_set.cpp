@@ -1,0 +1,33 @@
+// The settings record set ("ZVST") of a recording: reading it and walking
+// its records as the appliers do.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "engine/video/StructSet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> block(data, size);
+    brennot::StructSet set;
+    const std::uint64_t end = set.ReadAll(block);
+    if (end > size) std::abort();
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const brennot::StructSetRecord& r = set.at(i);
+        total += r.Size();
+        for (int k = 0; k < 8; ++k) (void)r.Piece(k);
+        (void)r.I32(4);
+        (void)r.F64(r.Size() - 1);
+        (void)r.Text(8, 512);
+        if (set.GetFollowingRecord(&r, 1) == nullptr && i + 1 < set.size()) std::abort();
+    }
+    // Records are read back to back from the start.
+    if (total != end) std::abort();
+    for (std::int32_t id = brennot::StructSet::kFirstId; id <= brennot::StructSet::kLastId; ++id) {
+        const int n = set.GetRecordCount(id);
+        if (n > 0 && set.GetRecord(id, n - 1) == nullptr) std::abort();
+        (void)set.FindRecordAfter(id, 1, 1025, 1028, 2);
+    }
+    return 0;
+}
