@@ -600,6 +600,9 @@ bool ChannelEngine::SetTrackFileName(const std::string& name)
 void ChannelEngine::SetSettingsRecordSet(std::vector<std::uint8_t> block)
 {
     std::lock_guard<ChannelEngine> guard(*this);
+    // The record set is stored at an even length: an odd set gets one zero
+    // byte, which its reader does not take for a record.
+    if (block.size() % 2 != 0) block.push_back(0);
     rec_.settingsBlock = std::move(block);
 }
 

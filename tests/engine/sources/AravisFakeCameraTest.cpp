@@ -15,6 +15,7 @@
 #include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "engine/video/StructSet.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
@@ -120,7 +121,14 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
         EXPECT_EQ(engine.GetCameraModel(), kCameraGenICam);
         engine.SetRecordingFolder(dir.path());
         ASSERT_TRUE(engine.SetOutputFileNames("Fake1.AVI", "Fake1.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0});
+        // A record set of odd length (28 + 9 bytes).
+        StructSetWriter settingsSet;
+        ASSERT_TRUE(settingsSet.Add(StructSetRecordBuilder(1000).I32(4, 30)));
+        const std::vector<std::uint8_t> folder = {'/'};
+        ASSERT_TRUE(settingsSet.AddVariable(1080, 1, {folder}));
+        std::vector<std::uint8_t> records = settingsSet.Block();
+        records.resize(settingsSet.Length());
+        engine.SetSettingsRecordSet(records);
     }
     auto waitFor = [&engine](auto condition) {
         const auto until = std::chrono::steady_clock::now() + 30s;
@@ -154,6 +162,14 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
     video::VideoFileReader reader(dir / "Fake1.AVI", 0);
     ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
     EXPECT_EQ(reader.GetFrameCount(), static_cast<int>(written));
+    // The record set comes back at an even length and reads as written.
+    EXPECT_EQ(reader.GetSettingsBlockSize(), 38);
+    StructSet set;
+    set.ReadAll(reader.GetSettingsBlock());
+    EXPECT_FALSE(set.StoppedEarly());
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.GetRecord(1000, 0)->I32(4), 30);
+    EXPECT_EQ(set.GetRecord(1080, 0)->Count(), 1);
     // The Fake camera draws a grey pattern: the recorded frames are not
     // blank.
     std::vector<std::uint8_t> frame(640u * 480u * 3u), data;
