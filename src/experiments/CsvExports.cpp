@@ -205,7 +205,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
                 if (rec && rec->frameIndex == static_cast<std::int32_t>(i))
                     text += formatC("%u,%.5f", i + 1, rec->seconds) + values(*rec, fibreCount(w)) + "\n";
                 else
-                    text += "," + empty(fibreCount(w)) + "\n";
+                    text.append(",").append(empty(fibreCount(w))).append("\n");
                 job.Post(3);
             }
             std::filesystem::path out = path;

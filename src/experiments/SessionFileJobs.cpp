@@ -116,7 +116,8 @@ int HZN_ExperimentList::RunSceneJob(int job, int zone, int shape) {
     const std::filesystem::path folder = SessionFileFolder();
     int changed = 0;
     const bool sceneEdit = job >= kAddArenaShape && job <= kRemoveAllZoneShapes;
-    if (e && !folder.empty() && !(job >= kRemoveArenaShape && job <= kRemoveAllZoneShapes && zone < 0)) {
+    const bool needsIndex = job >= kRemoveArenaShape && job <= kRemoveAllZoneShapes && job != kRemoveAllArenaShapes;
+    if (e && !folder.empty() && !(needsIndex && zone < 0)) {
         std::map<int, SceneData> sourceScenes;  // taken under each source's engine lock, before the list lock
         const int sourceCount = SourceCount();
         for (auto& s : e->sessions) {

@@ -297,11 +297,11 @@ std::string SessionResults::Header(const char* first) const {
     std::string h = first;
     if (const HZN_Experiment* e = list_.CurrentExperiment())
         for (const HZN_BasicDescr* t : e->templates.InFileOrder())
-            if (t->GetType() != kDescrComment) h += "," + CsvField(t->GetName());
+            if (t->GetType() != kDescrComment) h.append(",").append(CsvField(t->GetName()));
     if (!groups_.empty())
         for (std::size_t k = 0; k < elements_.elements.size() && k < groups_.front().summaries.size(); ++k)
             for (std::size_t p = 0; p < groups_.front().summaries[k].size(); ++p)
-                if (elements_.elements[k].switches[p]) h += "," + CsvField(groups_.front().summaries[k][p].name);
+                if (elements_.elements[k].switches[p]) h.append(",").append(CsvField(groups_.front().summaries[k][p].name));
     return h + "\n";
 }
 
@@ -310,7 +310,7 @@ std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std:
     for (const HZN_BasicDescr* d : s.variables.InFileOrder()) {
         if (d->GetType() == kDescrInt) row += formatC(",%d", d->GetIntValue());
         else if (d->GetType() == kDescrFloat) row += formatC(",%.3f", d->GetFloatValue());
-        else if (d->GetType() == kDescrText) row += "," + CsvField(d->GetTextValue());
+        else if (d->GetType() == kDescrText) row.append(",").append(CsvField(d->GetTextValue()));
     }
     for (std::size_t k = 0; k < elements_.elements.size() && k < g.results.size(); ++k) {
         const SessionResult& r = g.results[k][member];
@@ -359,8 +359,8 @@ bool SessionResults::WriteGroupStatisticsFile(const std::filesystem::path& path)
                 if (k >= g.summaries.size()) continue;
                 const ParameterSummary& s = g.summaries[k][static_cast<std::size_t>(p)];
                 if (s.n == 0) continue;
-                text += CsvField(s.name) + "," + CsvField(g.name) +
-                        formatC(",%.3f,%.3f,%d\n", Round(s.mean, 1000.0), Round(s.sd, 1000.0), s.n);
+                text.append(CsvField(s.name)).append(",").append(CsvField(g.name));
+                text.append(formatC(",%.3f,%.3f,%d\n", Round(s.mean, 1000.0), Round(s.sd, 1000.0), s.n));
             }
         }
         text += "\n";
