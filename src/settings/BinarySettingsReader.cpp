@@ -264,6 +264,39 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         Text(s, f);
         return;
     }
+    case 10004: {
+        const int kind = r.i32(), arenas = r.i32();
+        const double transparency = Finite(r.f32());
+        const int sequences = r.i32(), events = r.i32();
+        Text(s, Fragment(1004).I(s).I(kind).I(arenas).F(transparency).I(sequences).I(events));
+        return;
+    }
+    case 10097: {
+        // The first form of the drawing record: no colouring by zone.
+        const int points = r.i32(), shape = r.i32(), size = r.i32();
+        const RgbValue avg = Colour(r), window = Colour(r), fillAll = Colour(r);
+        r.skip(3);
+        const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
+        int flag[10];
+        for (int& v : flag) v = r.u8();
+        Text(s, Fragment(1095).I(flag[0]).I(flag[1]).I(points).I(flag[2]).I(flag[3]).I(flag[4]).I(shape).I(size)
+                    .I(flag[5]).C(avg).I(flag[6]).C(window).I(flag[7]).I(flag[8]).I(flag[9]).C(fillAll)
+                    .F(contourT).F(trackT));
+        return;
+    }
+    case 10089: {
+        // The drawing record with nose and tail points.
+        const int points = r.i32(), shape = r.i32(), size = r.i32(), noseTail = r.i32();
+        const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
+        const RgbValue avg = Colour(r), window = Colour(r), nose = Colour(r), tail = Colour(r), fillAll = Colour(r);
+        int flag[13];
+        for (int& v : flag) v = r.u8();
+        // flag: track, whole, pad, connections, centre, averaged, window, nose, tail, contour, fill, fill all, pad
+        Text(s, Fragment(1091).I(flag[0]).I(flag[1]).I(points).I(0).I(flag[3]).I(flag[4]).I(shape).I(size)
+                    .I(flag[5]).C(avg).I(flag[6]).C(window).I(flag[7]).C(nose).I(flag[8]).C(tail).I(noseTail)
+                    .I(flag[9]).I(flag[10]).I(flag[11]).C(fillAll).F(contourT).F(trackT));
+        return;
+    }
     case 10079:
     case 10081:
     case 10108: {

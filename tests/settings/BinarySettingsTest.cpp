@@ -261,6 +261,24 @@ TEST(BinarySettingsReader, KnownRecordsAreReadPastAndForeignSourcesPassedOver)
     }
 }
 
+TEST(BinarySettingsReader, OlderDrawingRecordsAreApplied)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t drawing = RecordAt(good, 10102);
+    // The first form: the current record with its last flag as padding.
+    Bytes older(good.begin() + static_cast<std::ptrdiff_t>(drawing), good.begin() + static_cast<std::ptrdiff_t>(drawing) + 6 + 48);
+    older[4] = 10097 & 0xFF;
+    older[5] = 10097 >> 8;
+    older[6 + 8] = 3;   // centre-of-gravity shape
+    older[6 + 12] = 9;  // and size
+    const Bytes file = Spliced(good, drawing + 6 + 48, older);
+    Fresh b;
+    const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(b.s.engine(0).GetCentGravShape(), 3);
+    EXPECT_EQ(b.s.engine(0).GetCentGravSize(), 9);
+}
+
 TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
 {
     brennot::test::TempDir dir("brennot-binsettings");
