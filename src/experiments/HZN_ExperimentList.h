@@ -269,7 +269,9 @@ public:
     /// Appends the session just recorded by `source` to the current
     /// experiment and writes its scene, calibration and background into
     /// every overlay folder that exists (4.1.1: its scene into the
-    /// experiment folder). The session is copied into the experiment.
+    /// experiment folder). The session is copied into the experiment, in
+    /// the record layout of the experiment's own version; without an
+    /// identifier it gets the next one.
     bool AddRecordedSession(const HZN_Trial& session, std::string* error = nullptr);
     /// Writes one session's scene or calibration from its source.
     bool SaveSessionScene(int session);

@@ -1,6 +1,7 @@
 // Keeping every session's scene and calibration files in step with the
 // sources: the experiment-list jobs, the recorded-session save and the
 // single-session reads and writes.
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -279,6 +280,11 @@ bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::strin
     const ExperimentPaths paths(root_, e->name);
     auto s = std::make_unique<HZN_Trial>();
     s->CopyFrom(session);
+    if (s->identifier < 0) {
+        // A new session gets the next identifier of the index.
+        s->identifier = 0;
+        for (const auto& other : e->sessions) s->identifier = std::max(s->identifier, other->identifier + 1);
+    }
     if (!AppendSessionRecord(paths, *e, *s, error)) return false;
     e->lastSessionNumber = s->sessionNumber;
     HZN_Trial& added = *s;

@@ -150,6 +150,36 @@ TEST(SessionFileJobs, DynamicZoneCircleIsAppendedWithoutItsCentre) {
     EXPECT_EQ(scene.zones[1].shapes[1].operation, 1);
 }
 
+TEST(SessionFileJobs, SessionOfAnOlderExperimentIsAppendedInItsOwnLayout) {
+    test::TempDir root;
+    FakeSources sources(2);
+    sources.arenas[0] = test::FixtureArena();
+    HZN_ExperimentList list(&sources);
+    auto e = test::TypicalExperiment("Older", {4, 1, 0});
+    ASSERT_TRUE(CreateExperimentFolder(root.path(), *e, nullptr));
+    test::writeFileText(root / "Older" / "Older.bnst", "//Dorvena Application Settings\n");
+    list.SetRoot(root.path());
+    list.AddExperiment(std::move(e));
+    ASSERT_TRUE(list.SelectExperiment(0));
+    auto s = test::TypicalSession(1, 0, 7, "g");
+    s->identifier = -1;
+    test::WriteTrackFile(root / "Older" / s->trackFile, 3);
+    ASSERT_TRUE(list.AddRecordedSession(*s, nullptr));
+    EXPECT_FALSE(fs::exists(root / "Older" / "Overlays" / "0" / s->sceneFile));
+    EXPECT_FALSE(fs::exists(root / "Older" / s->sceneFile));
+
+    HZN_ExperimentList back(&sources);
+    back.LoadFromFolder(root.path());
+    ASSERT_EQ(back.ExperimentCount(), 1);
+    const HZN_Experiment& b = *back.Experiment(0);
+    EXPECT_EQ(b.version, (DatabaseVersion{4, 1, 0}));
+    ASSERT_EQ(b.sessions.size(), 1u);
+    EXPECT_EQ(b.sessions[0]->identifier, 0);
+    EXPECT_EQ(b.sessions[0]->recordingTime, s->recordingTime);
+    EXPECT_EQ(b.sessions[0]->variables.values[0]->GetIntValue(), 7);
+    EXPECT_TRUE(b.sessions[0]->included);
+}
+
 TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate) {
     Fixture f;
     f.Experiment().version = {4, 1, 0};
