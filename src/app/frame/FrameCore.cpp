@@ -205,16 +205,103 @@ void FrameCore::DeliverMessages()
     for (const platform::PostedMessage& m : app_.messages.takeAll()) OnMessage(m);
 }
 
+int ProgressPercent(std::int64_t done, std::int64_t total)
+{
+    return total <= 0 ? 0 : static_cast<int>(done * 100 / total);
+}
+
+bool FrameCore::AnyDefaultsGateSet() const
+{
+    for (int i = 0; i < kSourceCount; ++i) {
+        const bool used = videoConfig_ == kVideoConfigCameras ? app_.channels.IsCameraEnabled(i)
+                          : videoConfig_ == kVideoConfigFiles ? app_.channels.IsFileEnabled(i)
+                                                              : false;
+        if (used && app_.channels.IsGateSet(kGateReset, i)) return true;
+    }
+    return false;
+}
+
 void FrameCore::OnMessage(const platform::PostedMessage& message)
 {
+    const std::uint64_t w = message.wParam;
+    const std::int64_t l = message.lParam;
     switch (message.message) {
-    case engine_message::kRecorderEvent:
-        if (message.wParam == recorder_message::kStopFinished || message.wParam == recorder_message::kClosed) {
+    case kMsgRecorderEvent:
+        if (w == recorder_message::kStopFinished || w == recorder_message::kClosed) {
             if (closePending_ && !app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
         }
         break;
+    case kMsgBackgroundReady: {
+        SourceChannel* slot = app_.channels.Slot(static_cast<int>(w));
+        if (slot && slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            slot->Engine()->SetViewReset();  // the view shows the source afresh
+        }
+        break;
+    }
+    case kMsgRemoteRequest:
+        // Remote control comes with the recording state machine; until then
+        // the request is noted and discarded.
+        if (w == engine_message::kRemoteStart) LogBoth("C127", "Remote start received and discarded");
+        else if (w == engine_message::kRemoteStop) LogBoth("C128", "Remote stop received and discarded");
+        else if (w == engine_message::kRemotePause) LogBoth("C129", "Remote pause received and discarded");
+        break;
+    case kMsgWizardFinished:
+        ports_.ClosePane(32823);
+        LogBoth("C164", "Wizard finished");
+        break;
+    case kMsgResultsReady:
+        if (!AnyDefaultsGateSet()) ports_.RefreshEventStatistics();
+        break;
+    case kMsgEventEnded:
+        if (!AnyDefaultsGateSet()) ports_.EventStatisticsNotice(7, l, w);
+        break;
+    case kMsgSequenceCompleted: ports_.EventStatisticsNotice(8, l, w); break;
+    case kMsgStatisticsRowChosen:
+    case kMsgStatisticsRowReset:
+        if (l >= 0) ports_.StatisticsRow(static_cast<int>(message.message), l);
+        break;
+    case kMsgStatisticsResetAll: ports_.StatisticsRow(static_cast<int>(message.message), -1); break;
+    case kMsgPlaybackPosition: ports_.PlaybackPosition(app_.channels.PlaybackFrameNumber()); break;
+    case kMsgBoardDriverError: {
+        static const char* const kTexts[] = {
+            "Error in handling IRQ by AccesIO board driver. Please stop Wendrik and restart the computer",
+            "Pending IRQ error in AccesIO board driver. Please stop Wendrik and restart the computer",
+            "Some AccesIO driver error. Please stop Wendrik and restart the computer"};
+        static const char* const kCodes[] = {"C984", "C985", "C986"};
+        if (w > 2) break;
+        LogBoth(kCodes[w], "%s", kTexts[w]);
+        ports_.ShowMessage(std::string(kCodes[w]) + " " + kTexts[w] + ".");
+        break;
+    }
+    case kMsgJobProgress:
+    case kMsgSaveProgress: {
+        const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) >> 32);
+        const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) & 0xFFFFFFFFu);
+        const bool progress = w == 0 || (message.message == kMsgJobProgress && w == 3);
+        if (progress) ports_.ShowProgress(ProgressPercent(done, total));
+        else ports_.EndProgress();
+        break;
+    }
+    case kMsgCalibrationDone:
+        if (w == 1) {
+            rigCalibrated = true;
+            LogBoth("C203", "3D calibration finished successfully");
+        } else if (w == 2) {
+            app_.log.SetLocation("mainfrm", __LINE__, 0);
+            app_.log.WriteCoded("C218", "3D calibration failed: there are cameras without reference frame");
+            app_.captureLog.LogCoded("C218", "3D calibration falied: there are cameras without reference frame");
+            ports_.ShowMessage("C218 3D calibration failed: there are cameras without reference frame");
+        }
+        break;
+    case kMsgSourceDataUpdate:
+        // Photometry traces only in photometry mode with an experiment and
+        // an overlay; anything else changes nothing.
+        if (photometryMode && experimentSelected && overlaySelected && w <= 3)
+            ports_.PhotometryUpdate(static_cast<int>(l), static_cast<int>(w));
+        break;
     case engine_message::kCameraSilent:
-        LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(message.wParam) + 1);
+        LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1);
         break;
     default: break;
     }

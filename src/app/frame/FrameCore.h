@@ -18,6 +18,42 @@
 
 namespace brennot::frame {
 
+/// The window messages by which engines, worker threads and views reach the
+/// main frame: WM_USER + 1 to + 23. Every payload is a value.
+enum FrameMessage : std::uint32_t {
+    kMsgRecorderEvent = platform::kUserMessage + 1,
+    kMsgBackgroundReady = platform::kUserMessage + 2,   // wParam source
+    kMsgTrackingState = platform::kUserMessage + 3,
+    kMsgRemoteRequest = platform::kUserMessage + 4,     // wParam 0 start, 1 pause, 2 stop
+    kMsgWizardFinished = platform::kUserMessage + 5,
+    kMsgResultsReady = platform::kUserMessage + 6,
+    kMsgEventEnded = platform::kUserMessage + 7,        // wParam event, lParam engine value
+    kMsgSequenceCompleted = platform::kUserMessage + 8,
+    kMsgStatisticsRowChosen = platform::kUserMessage + 9,   // lParam row number
+    kMsgStatisticsRowReset = platform::kUserMessage + 10,   // lParam row number
+    kMsgStatisticsResetAll = platform::kUserMessage + 11,
+    kMsgPlaybackPosition = platform::kUserMessage + 12,
+    kMsgExportProgress = platform::kUserMessage + 13,
+    kMsgServerFileName = platform::kUserMessage + 14,
+    kMsgServerTimeZero = platform::kUserMessage + 15,
+    kMsgBoardDriverError = platform::kUserMessage + 16,  // wParam 0, 1, 2
+    kMsgJobProgress = platform::kUserMessage + 17,       // wParam kind, lParam done << 32 | total
+    kMsgSaveProgress = platform::kUserMessage + 18,      // wParam kind, lParam done << 32 | total
+    kMsgBackgroundComputed = platform::kUserMessage + 19,  // wParam source
+    kMsgCalibrationDone = platform::kUserMessage + 20,   // wParam 1 success, 2 failure
+    kMsgRedraw3D = platform::kUserMessage + 21,
+    kMsgSelectExperiment = platform::kUserMessage + 22,  // wParam experiment index
+    kMsgSourceDataUpdate = platform::kUserMessage + 23,  // wParam kind 0-3, lParam source
+};
+
+/// done x 100 / total, 0 when the total is 0.
+int ProgressPercent(std::int64_t done, std::int64_t total);
+/// The payload of the progress messages.
+inline std::int64_t ProgressPayload(std::uint32_t done, std::uint32_t total)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(done) << 32) | total);
+}
+
 /// What the core asks of its window.
 class FramePorts {
 public:
@@ -33,6 +69,16 @@ public:
     /// The video views should show their sources again (after the sources
     /// were created or the display changed).
     virtual void RefreshVideoViews() = 0;
+
+    // Views the messages reach (each does nothing while its view is not open).
+    virtual void RefreshEventStatistics() {}
+    virtual void EventStatisticsNotice(int /*kind*/, std::int64_t /*lParam*/, std::uint64_t /*wParam*/) {}
+    virtual void StatisticsRow(int /*message*/, std::int64_t /*row*/) {}
+    virtual void ShowProgress(int /*percent*/) {}
+    virtual void EndProgress() {}
+    virtual void ClosePane(int /*paneId*/) {}
+    virtual void PlaybackPosition(int /*frame*/) {}
+    virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -76,6 +122,11 @@ public:
     int FrameHeight() const { return frameHeight_; }
     const views::DisplayGrid& Grid() const { return grid_; }
     int VideoConfiguration() const { return videoConfig_; }
+    /// Installation values the message handlers read.
+    bool photometryMode = false;
+    bool experimentSelected = false;
+    bool overlaySelected = false;
+    bool rigCalibrated = false;
     AppContext& App() { return app_; }
 
     /// Re-computes the grid and (re)builds the compositor for it.
@@ -84,7 +135,13 @@ public:
 private:
     void CreateSourceChannels();
     void ApplyStartupConfiguration();
+    /// True while a source in use is being reset to factory settings.
+    bool AnyDefaultsGateSet() const;
+
+public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+private:
 
     AppContext& app_;
     FramePorts& ports_;

@@ -15,10 +15,10 @@ namespace brennot {
 namespace {
 
 /// Message 1028 (remote recording requests forwarded to the main window).
-constexpr std::uint32_t kRemoteRequestMessage = platform::kUserMessage + 4;
-constexpr std::uint64_t kRemoteStart = 0;
-constexpr std::uint64_t kRemotePause = 1;
-constexpr std::uint64_t kRemoteStop = 2;
+constexpr std::uint32_t kRemoteRequestMessage = engine_message::kRemoteRequest;
+using engine_message::kRemotePause;
+using engine_message::kRemoteStart;
+using engine_message::kRemoteStop;
 
 inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 

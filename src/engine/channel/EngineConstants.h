@@ -56,6 +56,8 @@ namespace engine_message {
 inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;      // 1025
 inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;    // 1026
 inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;   // 1027
+/// A remote recording request (wParam a RemoteRequest).
+inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;      // 1028
 inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;         // 1031
 inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;  // 1043
 inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;   // 1047
@@ -66,6 +68,9 @@ inline constexpr std::uint32_t kCameraSilent = platform::kUserMessage + 60;     
 /// program's name.
 inline constexpr std::uint32_t kFileCorrupted = platform::kUserMessage + 61;     // 1085
 inline constexpr const char* kCorruptedFileText = "Cannot open selected file, since it is corrupted";
+
+/// wParam of kRemoteRequest, the same for its sender and its handler.
+enum RemoteRequest : std::uint64_t { kRemoteStart = 0, kRemotePause = 1, kRemoteStop = 2 };
 
 // wParam codes of kRecorderEvent posted by the engine (lParam = channel index).
 inline constexpr std::uint64_t kStopTimeReached = 7;

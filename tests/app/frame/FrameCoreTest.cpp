@@ -223,3 +223,88 @@ TEST(PaneIds, FactoryKnowsEveryTableAndNothingElse)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+class RecordingPorts : public FramePorts {
+public:
+    std::vector<std::string> calls;
+    void ShowMessage(const std::string& t) override { calls.push_back("box " + t); }
+    void CloseWindow() override { calls.push_back("close"); }
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+    void RefreshEventStatistics() override { calls.push_back("statistics"); }
+    void EventStatisticsNotice(int kind, std::int64_t l, std::uint64_t w) override
+    {
+        calls.push_back("notice " + std::to_string(kind) + " " + std::to_string(l) + " " + std::to_string(w));
+    }
+    void ShowProgress(int percent) override { calls.push_back("progress " + std::to_string(percent)); }
+    void EndProgress() override { calls.push_back("end"); }
+    void ClosePane(int id) override { calls.push_back("close pane " + std::to_string(id)); }
+    void PhotometryUpdate(int source, int kind) override
+    {
+        calls.push_back("photometry " + std::to_string(source) + " " + std::to_string(kind));
+    }
+};
+
+TEST(FrameMessages, SwitchAgainstTheSources)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    options.simulatedCamera = true;
+    AppContext app(options);
+    RecordingPorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    app.channels.SetVideoConfiguration(kVideoConfigCameras);
+    app.channels.SetCameraEnabled(0, true);
+    struct Case {
+        const char* name;
+        platform::PostedMessage message;
+        bool defaultsGate;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"results ready", {kMsgResultsReady, 0, 0}, false, {"statistics"}},
+        {"results ready while reset to defaults", {kMsgResultsReady, 0, 0}, true, {}},
+        {"event ended", {kMsgEventEnded, 3, 9}, false, {"notice 7 9 3"}},
+        {"event ended while reset to defaults", {kMsgEventEnded, 3, 9}, true, {}},
+        {"job progress with no total", {kMsgJobProgress, 0, ProgressPayload(5, 0)}, false, {"progress 0"}},
+        {"job progress", {kMsgJobProgress, 3, ProgressPayload(1, 4)}, false, {"progress 25"}},
+        {"save ended", {kMsgSaveProgress, 1, 0}, false, {"end"}},
+        {"wizard finished", {kMsgWizardFinished, 0, 0}, false, {"close pane 32823"}},
+        {"photometry outside photometry mode", {kMsgSourceDataUpdate, 1, 2}, false, {}},
+        {"board driver error", {kMsgBoardDriverError, 1, 0}, false,
+         {"box C985 Pending IRQ error in AccesIO board driver. Please stop Wendrik and restart the computer."}},
+        {"board driver error out of range", {kMsgBoardDriverError, 7, 0}, false, {}},
+        {"calibration failed", {kMsgCalibrationDone, 2, 0}, false,
+         {"box C218 3D calibration failed: there are cameras without reference frame"}},
+        {"unknown message", {platform::kUserMessage + 99, 0, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        ports.calls.clear();
+        app.channels.SetGate(kGateReset, 0, c.defaultsGate);
+        core.OnMessage(c.message);
+        EXPECT_EQ(ports.calls, c.calls) << c.name;
+    }
+    app.channels.SetGate(kGateReset, 0, false);
+    EXPECT_FALSE(core.rigCalibrated);
+    core.OnMessage({kMsgCalibrationDone, 1, 0});
+    EXPECT_TRUE(core.rigCalibrated);
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C203");
+    // In photometry mode with an experiment and an overlay the update goes on.
+    core.photometryMode = core.experimentSelected = core.overlaySelected = true;
+    ports.calls.clear();
+    core.OnMessage({kMsgSourceDataUpdate, 2, 1});
+    EXPECT_EQ(ports.calls, std::vector<std::string>{"photometry 1 2"});
+    // Remote requests: one set of values for sender and handler.
+    core.OnMessage({kMsgRemoteRequest, engine_message::kRemotePause, 0});
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C129");
+}
+
+}  // namespace
+}  // namespace brennot::frame

@@ -9,15 +9,20 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
 
+#include "BrennotVersion.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/StartupChecks.h"
+#include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "zorvui/AppPaths.h"
 #include "zorvui/ui/MessagesPane.h"
 
 namespace brennot::frame {
@@ -62,28 +67,228 @@ MainWindow::~MainWindow()
 
 void MainWindow::BuildMenus()
 {
+    // Menu 128: every command of the table, in its menu; the handlers of the
+    // base frame keep their actions.
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* exit = Command(57665, tr("E&xit"));
-    file->addAction(exit);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* dvr = menuBar()->addMenu(tr("&DVR"));
+    QMenu* tracker = menuBar()->addMenu(tr("&Tracker"));
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    WatchMenu(view);
-    QMenu* layout = view->addMenu(tr("Layout"));
-    WatchMenu(layout);
-    for (int id : {zorvui::kCmdApplyLayout1, zorvui::kCmdApplyLayout2, zorvui::kCmdSaveAsLayout1,
-                   zorvui::kCmdSaveAsLayout2, zorvui::kCmdResetLayout, zorvui::kCmdLoadLayoutFromFile,
-                   zorvui::kCmdSaveLayoutToFile})
-        layout->addAction(FindCommand(id));
-    QMenu* themes = view->addMenu(tr("Themes"));
-    WatchMenu(themes);
-    for (int id : {zorvui::kCmdThemeBlue, zorvui::kCmdThemeBlueVista, zorvui::kCmdThemeIcyGray}) {
-        FindCommand(id)->setCheckable(true);
-        themes->addAction(FindCommand(id));
+    QMenu* tools = menuBar()->addMenu(tr("T&ools"));
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    std::array<QMenu*, 8> sourceMenus{};
+    std::array<QMenu*, 3> ledMenus{};
+    static const char* kLedTitles[] = {"Source 465nm", "Source 410nm", "Source 560nm"};
+    QMenu* duplicate = nullptr;
+    for (QMenu* m : {file, dvr, tracker, view, tools, window, help}) WatchMenu(m);
+    for (const CommandEntry& c : Commands()) {
+        QAction* action = Command(c.id, tr(c.text));
+        QMenu* target = nullptr;
+        switch (c.menu) {
+        case MenuGroup::File: target = (c.id >= 33033 && c.id <= 33048) ? nullptr : file; break;
+        case MenuGroup::Dvr: target = c.source >= 0 ? nullptr : dvr; break;
+        case MenuGroup::Tracker: target = tracker; break;
+        case MenuGroup::View: target = view; break;
+        case MenuGroup::ViewSource:
+            if (c.id >= 33462 && c.id <= 33490) {
+                const int led = c.id >= 33482 ? 2 : c.id >= 33472 ? 1 : 0;
+                if (!ledMenus[led]) {
+                    ledMenus[led] = view->addMenu(tr(kLedTitles[led]));
+                    WatchMenu(ledMenus[led]);
+                }
+                target = ledMenus[led];
+            } else {
+                if (!sourceMenus[c.source]) {
+                    sourceMenus[c.source] = view->addMenu(tr("Source %1").arg(c.source + 1));
+                    WatchMenu(sourceMenus[c.source]);
+                }
+                target = sourceMenus[c.source];
+            }
+            break;
+        case MenuGroup::Tools:
+            if (c.id == 33016) {
+                target = tools;
+            } else {
+                if (!duplicate) {
+                    duplicate = tools->addMenu(tr("Duplicate All Settings from"));
+                    WatchMenu(duplicate);
+                }
+                target = duplicate;
+            }
+            break;
+        case MenuGroup::Window: target = window; break;
+        case MenuGroup::Help: target = help; break;
+        }
+        if (!target) continue;
+        if (c.paneId != 0 || c.id == 46005 || c.id == 46067 || (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
+            action->setCheckable(true);
+        target->addAction(action);
+        if (c.id == 57665) file->insertSeparator(action);
     }
-    view->addAction(FindCommand(zorvui::kCmdTextBelowIcons));
-    view->addAction(FindCommand(zorvui::kCmdHideTitleBars));
-    FindCommand(zorvui::kCmdTextBelowIcons)->setCheckable(true);
-    FindCommand(zorvui::kCmdHideTitleBars)->setCheckable(true);
+    if (QAction* exit = FindCommand(57665)) addAction(exit);
+    // A submenu shows while any of its commands does (the LED sources' only
+    // in photometry mode).
+    std::vector<QMenu*> leds(ledMenus.begin(), ledMenus.end());
+    connect(view, &QMenu::aboutToShow, this, [this, view, leds] {
+        for (QAction* a : view->actions()) {
+            QMenu* sub = a->menu();
+            if (!sub) continue;
+            bool any = false;
+            for (QAction* item : sub->actions()) any |= item->isVisible();
+            if (std::find(leds.begin(), leds.end(), sub) != leds.end()) any = any && core_.photometryMode;
+            a->setVisible(any);
+        }
+    });
+    UpdateCommands();
+}
+
+FrameState MainWindow::Snapshot() const
+{
+    FrameState s;
+    s.videoConfig = core_.VideoConfiguration();
+    s.sourceCount = app_.channels.SourceCount();
+    s.cameraCount = app_.cameras.GetCameraCount();
+    s.photometryMode = core_.photometryMode;
+    const recording::AllSourcesControl& c = app_.control;
+    s.armed = c.IsArmed();
+    s.anyCameraStarted = c.IsAnyCameraStarted();
+    s.allCamerasStarted = c.AreAllCamerasStarted() && s.videoConfig == 1;
+    s.anySourceRecording = c.IsAnySourceRecording();
+    s.allSourcesRecording = c.AreAllSourcesRecording();
+    s.experimentSelected = core_.experimentSelected;
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        FrameState::Source& src = s.sources[static_cast<std::size_t>(i)];
+        SourceChannel* slot = app_.channels.Slot(i);
+        src.engine = slot && slot->Engine();
+        src.inUse = slot && slot->GetInputKind() != -1;
+        src.photometry = slot && slot->IsPhotometrySource();
+        if (src.engine) {
+            ChannelEngine& e = *slot->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            src.prepared = e.IsRecorderPrepared();
+            src.writing = e.IsRecorderWriting();
+            src.paused = e.IsRecorderPaused();
+        }
+    }
+    for (ZorvPane* pane : Panes()) s.openPanes.insert(pane->PaneId());
+    return s;
+}
+
+bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
+{
+    if (!FindCommandEntry(id)) return ZorvMainFrame::UpdateFrameCommand(id, state);
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    if (clock.elapsed() - snapshotAt_ > 50) {
+        snapshot_ = Snapshot();
+        snapshotAt_ = clock.elapsed();
+    }
+    const FrameState& s = snapshot_;
+    const CommandUi ui = UpdateCommand(id, s);
+    state.visible = ui.visible;
+    state.enabled = ui.enabled;
+    // The base frame's check marks (themes, options) stay its own.
+    ZorvPane::CommandState base;
+    if (ZorvMainFrame::UpdateFrameCommand(id, base)) state.checked = base.checked;
+    else state.checked = ui.checked;
+    if (QAction* a = FindCommand(id)) {
+        if (ui.text) a->setText(QString::fromStdString(*ui.text));
+        if (ui.prompt) a->setStatusTip(QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1));
+    }
+    return true;
+}
+
+bool MainWindow::PresentPaneCommand(int commandId)
+{
+    const std::optional<PresentationLine> line = PresentationFor(commandId, Snapshot());
+    if (!line) return false;
+    ZorvPane* pane = FindPane(line->paneId);
+    if (!pane) {
+        pane = MakePane(line->paneId);
+        if (!pane) return true;
+        AddPane(pane, zorvui::kDockRight, nullptr);
+        if (auto* video = qobject_cast<views::VideoPane*>(pane); video && video->View()) {
+            registry_->SetView(video->Source(), video->View());
+            video->View()->Attach();
+        }
+    }
+    PresentPane(pane);
+    if (*line->code) {
+        app_.log.SetLocation(line->location, __LINE__, 0);
+        app_.log.WriteCoded(line->code, "%s", line->logText.c_str());
+        app_.captureLog.LogCoded(line->code, "%s", line->captureText.c_str());
+    }
+    return true;
+}
+
+bool MainWindow::HandleFrameCommand(int id)
+{
+    const CommandEntry* entry = FindCommandEntry(id);
+    if (entry && !entry->available) return true;  // listed, its handler comes later
+    if (PresentPaneCommand(id)) return true;
+    switch (id) {
+    case 57665: close(); return true;
+    case zorvui::kCmdApplyLayout1:
+    case zorvui::kCmdApplyLayout2: {
+        const int which = id == zorvui::kCmdApplyLayout1 ? 0 : 1;
+        if (!IsLayoutSaved(which)) {
+            core_.LogBoth("C912", "Saved layout does not exist");
+            ShowMessage("C912 Saved layout does not exist!");
+            return true;
+        }
+        RemoveAllPanes();
+        if (!LoadLayoutFile(LayoutPath(which))) {
+            core_.LogBoth("C913", "Unable to load the requested layout! The default layout applied");
+            ShowMessage("C913 Unable to load the requested layout! The default layout applied.");
+        }
+        RefreshVideoViews();
+        update();
+        return true;
+    }
+    case zorvui::kCmdResetLayout:
+        RemoveAllPanes();
+        CreateDefaultLayout();
+        RefreshVideoViews();
+        return true;
+    case 33016:
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+            SourceChannel* slot = app_.channels.Slot(i);
+            if (!slot || !slot->Engine() || slot->GetInputKind() != 0) continue;
+            std::string name;
+            {
+                std::lock_guard<ChannelEngine> guard(*slot->Engine());
+                name = slot->Engine()->GetVideoFileName();
+                slot->Engine()->CloseVideoFile();
+            }
+            core_.LogBoth("C109", "File %s closed for View %d", name.c_str(), i + 1);
+        }
+        return true;
+    case 32891: {
+        const std::filesystem::path exe = zorvui::ProgramFile();
+        const std::string path = ManualPath(exe.parent_path().string(), core_.photometryMode, kProgramTitle);
+        QProcess opener;
+        opener.start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
+        int result = 4;
+        if (opener.waitForFinished(10000)) result = opener.exitCode();
+        else if (opener.error() == QProcess::FailedToStart) result = 3;
+        const std::string message = ManualOpenMessage(result, path);
+        if (!message.empty()) ShowMessage(message);
+        return true;
+    }
+    case 57664:
+        if (messageBoxes_)
+            QMessageBox::about(this, tr("About %1").arg(QString::fromLatin1(kProgramTitle)),
+                               tr("%1 version %2\nBuilt %3").arg(QString::fromLatin1(kProgramTitle),
+                                                                  QString::fromLatin1(version::kProductVersion),
+                                                                  QString::fromLatin1(__DATE__)));
+        return true;
+    default: return ZorvMainFrame::HandleFrameCommand(id);
+    }
+}
+
+void MainWindow::ClosePane(int paneId)
+{
+    if (ZorvPane* pane = FindPane(paneId)) ZorvMainFrame::ClosePane(pane);
 }
 
 void MainWindow::Start()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/CommandTable.h"
 #include "app/frame/FrameCore.h"
 #include "views/ui/VideoView.h"
 #include "zorvui/ui/ZorvMainFrame.h"
@@ -36,11 +37,18 @@ public:
 
     // FramePorts.
     void ShowMessage(const std::string& text) override;
+    void ClosePane(int paneId) override;
     void CloseWindow() override;
     int DesktopWidth() const override;
     int DesktopHeight() const override;
     int DisplayFrequency() const override;
     void RefreshVideoViews() override;
+
+    /// The state the update rules read, from the core and the sources.
+    FrameState Snapshot() const;
+    /// A View command: the pane to the front (made when missing), its line
+    /// in both logs. False for any other command.
+    bool PresentPaneCommand(int commandId);
 
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
@@ -48,6 +56,8 @@ public:
 protected:
     void CreateDefaultLayout() override;
     zorvui::ZorvPane* CreatePaneById(int paneId, int dockingId) override;
+    bool HandleFrameCommand(int id) override;
+    bool UpdateFrameCommand(int id, zorvui::ZorvPane::CommandState& state) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +70,9 @@ private:
 
     AppContext& app_;
     FrameCore core_;
+    /// One snapshot serves a whole pass of the update rules.
+    mutable FrameState snapshot_;
+    mutable qint64 snapshotAt_ = -1000;
     views::VideoViewRegistry* registry_;
     bool messageBoxes_ = true;
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <chrono>
@@ -165,6 +166,89 @@ TEST(Program, TerminationSignalClosesNormallyAndSavesTheLayout)
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(runtime.path() / "Vantor", ec))
         EXPECT_NE(entry.path().extension(), ".txt") << entry.path();
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace brennot::frame {
+namespace {
+
+int CountLines(const zorvui::ZorvLog& log, const std::string& code, const std::string& text)
+{
+    int n = 0;
+    for (int i = std::max(0, log.Newest() - 999); i <= log.Newest(); ++i)
+        n += log.GetRecordCode(i) == code && log.GetRecordMessage(i) == text;
+    return n;
+}
+
+TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
+{
+    test::TempDir dir{"brennot-window"};
+    AppContext app(Options(dir, true));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.resize(1200, 800);
+    window.ShowFrame();
+    window.Activate();
+    struct Case {
+        int command;
+        int pane;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {46063, 46063, "C123", "Messages view presented"},
+        {1010, 1010, "C226", "Experiments view presented"},
+        {904, 904, "C120", "Video view for source 2 presented"},  // not in the layout: made once
+        {33244, 33244, "C201", "3D data view presented"},
+    };
+    for (const Case& c : cases) {
+        const int before = CountLines(app.log, c.code, c.text);
+        const int panes = window.PaneCount();
+        const bool existed = window.FindPane(c.pane) != nullptr;
+        EXPECT_TRUE(window.RouteCommand(c.command)) << c.command;
+        EXPECT_TRUE(window.RouteCommand(c.command)) << c.command;
+        EXPECT_EQ(CountLines(app.log, c.code, c.text), before + 2) << c.command;
+        EXPECT_EQ(window.PaneCount(), panes + (existed ? 0 : 1)) << c.command;
+        ASSERT_NE(window.FindPane(c.pane), nullptr) << c.command;
+    }
+    // A command of a later part is listed, disabled and does nothing.
+    window.UpdateCommands();
+    ASSERT_NE(window.FindCommand(32775), nullptr);
+    EXPECT_FALSE(window.FindCommand(32775)->isEnabled());
+    EXPECT_TRUE(window.FindCommand(46063)->isChecked());
+    EXPECT_FALSE(window.FindCommand(32823)->isVisible());
+    // Apply Layout 1 without a saved layout: C912 and nothing changes.
+    const int panes = window.PaneCount();
+    EXPECT_TRUE(window.RouteCommand(46014));
+    EXPECT_EQ(CountLines(app.log, "C912", "Saved layout does not exist"), 1);
+    EXPECT_EQ(window.PaneCount(), panes);
+
+    // The menu bar with View open.
+    QMenu* view = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&View") view = a->menu();
+    ASSERT_NE(view, nullptr);
+    window.UpdateCommands();
+    view->popup(window.mapToGlobal(QPoint(60, 20)));
+    QTest::qWait(100);
+    const QImage bar = window.grab(QRect(0, 0, window.width(), window.menuBar()->height())).toImage();
+    const QImage menu = view->grab().toImage();
+    QImage shot(std::max(bar.width(), menu.width()), bar.height() + menu.height(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter p(&shot);
+        p.drawImage(0, 0, bar);
+        p.drawImage(0, bar.height(), menu);
+    }
+    EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/menu_view_open.png")));
+    view->close();
+    window.close();
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The main frame's command table: every command with its menu text and the
+// update rule that shows, checks and enables it, as pure predicates over a
+// snapshot of the frame's state; and the presentation lines of the View
+// commands. A command whose handler belongs to a part of the program that
+// is not built yet is listed and stays disabled.
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace brennot::frame {
+
+/// What the update rules read, filled by the frame before menus show.
+struct FrameState {
+    int videoConfig = 0;  // 1 cameras, 2 files, else none
+    int sourceCount = 8;
+    int cameraCount = 0;  // cameras present
+    bool photometryMode = false;
+    bool armed = false;
+    bool anyCameraStarted = false;
+    bool allCamerasStarted = false;
+    bool anySourceRecording = false;
+    bool allSourcesRecording = false;
+    bool rigCalibrating = false;
+    bool startPending = false;
+    bool experimentSelected = false;
+    bool experimentHasSessions = false;
+    bool sessionMode = false;  // the experiment list has a session mode
+    bool reviewMode = false;
+    struct Source {
+        bool engine = false;
+        bool inUse = false;
+        bool prepared = false;
+        bool writing = false;
+        bool paused = false;
+        bool photometry = false;  // a photometry (LED) source
+        bool behaviourRole = true;
+        bool startPending = false;
+    };
+    std::array<Source, 8> sources{};
+    std::set<int> openPanes;
+};
+
+struct CommandUi {
+    bool visible = true;
+    bool enabled = true;
+    bool checked = false;
+    /// A caption (and prompt) that replaces the menu text, when set.
+    std::optional<std::string> text;
+    std::optional<std::string> prompt;
+    friend bool operator==(const CommandUi&, const CommandUi&) = default;
+};
+
+/// The rule terms: N no camera started and no source recording; A not all
+/// cameras started and not all sources recording; S(i) source i has an
+/// engine, not armed, its recorder not prepared, not all sources recording;
+/// F(i) a file source above the first needs the experiment list's session mode.
+bool TermN(const FrameState& s);
+bool TermA(const FrameState& s);
+bool TermS(const FrameState& s, int i);
+bool TermF(const FrameState& s, int i);
+
+enum class MenuGroup { File, Dvr, Tracker, View, ViewSource, Tools, Window, Help };
+
+struct CommandEntry {
+    int id;
+    const char* text;
+    MenuGroup menu;
+    int source;       // per-source commands: the source index, else -1
+    int paneId;       // View commands: the pane presented, else 0
+    bool available;   // its handler is built
+};
+
+/// Every command of the table, in menu order.
+const std::vector<CommandEntry>& Commands();
+const CommandEntry* FindCommandEntry(int id);
+
+/// The update rule of `id`; an unknown ID stays visible and disabled. A
+/// command whose handler is not built yet is disabled whatever its rule says.
+CommandUi UpdateCommand(int id, const FrameState& state);
+
+/// The numbered line a View command logs when it presents its pane.
+struct PresentationLine {
+    int paneId = 0;
+    const char* code = "";
+    std::string logText;
+    std::string captureText;
+    const char* location = "hznviewsupd";
+};
+/// For a View command; nullopt for any other command.
+std::optional<PresentationLine> PresentationFor(int commandId, const FrameState& state);
+
+/// The messages of the User Manual command by the opener's result: 0 none,
+/// else the C907, C906 or C908 box text.
+std::string ManualOpenMessage(int result, const std::string& path);
+/// The manual's path beside the program folder.
+std::string ManualPath(const std::string& programFolder, bool photometryMode, const std::string& title);
+
+}  // namespace brennot::frame

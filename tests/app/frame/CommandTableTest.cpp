@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "app/frame/CommandTable.h"
+#include "app/frame/PaneIds.h"
+
+namespace brennot::frame {
+namespace {
+
+/// Cameras, two sources with engines, nothing recording.
+FrameState Idle()
+{
+    FrameState s;
+    s.videoConfig = 1;
+    s.cameraCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        s.sources[static_cast<std::size_t>(i)].engine = true;
+        s.sources[static_cast<std::size_t>(i)].inUse = true;
+    }
+    return s;
+}
+
+TEST(CommandTable, RuleTerms)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FrameState&);
+        bool n, a, s0, s1;
+    };
+    const Case cases[] = {
+        {"idle", [](FrameState&) {}, true, true, true, true},
+        {"a camera started", [](FrameState& s) { s.anyCameraStarted = true; }, false, true, true, true},
+        {"all cameras started", [](FrameState& s) { s.allCamerasStarted = s.anyCameraStarted = true; }, false, false,
+         true, true},
+        {"all recording", [](FrameState& s) { s.allSourcesRecording = s.anySourceRecording = true; }, false, false,
+         false, false},
+        {"armed", [](FrameState& s) { s.armed = true; }, true, true, false, false},
+        {"source 1 prepared", [](FrameState& s) { s.sources[1].prepared = true; }, true, true, true, false},
+        {"source 1 without engine", [](FrameState& s) { s.sources[1].engine = false; }, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        FrameState s = Idle();
+        c.change(s);
+        EXPECT_EQ(TermN(s), c.n) << c.name;
+        EXPECT_EQ(TermA(s), c.a) << c.name;
+        EXPECT_EQ(TermS(s, 0), c.s0) << c.name;
+        EXPECT_EQ(TermS(s, 1), c.s1) << c.name;
+    }
+    // F: file sources above the first need the session mode.
+    FrameState files = Idle();
+    files.videoConfig = 2;
+    EXPECT_TRUE(TermF(files, 0));
+    EXPECT_FALSE(TermF(files, 1));
+    files.sessionMode = true;
+    EXPECT_TRUE(TermF(files, 1));
+    EXPECT_TRUE(TermF(Idle(), 5));
+}
+
+TEST(CommandTable, UpdateRulesByFamily)
+{
+    struct Case {
+        const char* name;
+        int id;
+        void (*change)(FrameState&);
+        bool visible, enabled;
+    };
+    const Case cases[] = {
+        // Per-source views: visible with a configuration, enabled by S(i) and F(i).
+        {"video 1", 903, [](FrameState&) {}, true, true},
+        {"video 1, no configuration", 903, [](FrameState& s) { s.videoConfig = 0; }, false, false},
+        {"video 2, armed", 904, [](FrameState& s) { s.armed = true; }, true, false},
+        {"video 2, file without session mode", 904, [](FrameState& s) { s.videoConfig = 2; }, true, false},
+        {"video 1, file without session mode", 903, [](FrameState& s) { s.videoConfig = 2; }, true, true},
+        {"source 8 beyond the count", 939, [](FrameState& s) { s.sourceCount = 2; }, false, false},
+        {"tracking of a photometry source", 902, [](FrameState& s) { s.sources[1].photometry = true; }, false, false},
+        {"zone sequences while armed", 911, [](FrameState& s) { s.armed = true; }, true, true},
+        // Global views.
+        {"event statistics, N", 913, [](FrameState& s) { s.anySourceRecording = true; }, true, false},
+        {"global config while armed", 914, [](FrameState& s) { s.armed = true; }, true, false},
+        {"global combo while armed", 915, [](FrameState& s) { s.armed = true; }, true, true},
+        {"messages, no configuration", 46063, [](FrameState& s) { s.videoConfig = 0; }, true, true},
+        {"3D in photometry mode", 33242, [](FrameState& s) { s.photometryMode = true; }, false, false},
+        {"experiments, no configuration", 1010, [](FrameState& s) { s.videoConfig = 0; }, false, false},
+        {"sessions, A", 1011, [](FrameState& s) { s.allCamerasStarted = true; }, true, false},
+        {"user manual, A", 32891, [](FrameState& s) { s.allSourcesRecording = true; }, true, false},
+        {"close video files, cameras", 33016, [](FrameState&) {}, false, false},
+        {"close video files, files", 33016, [](FrameState& s) { s.videoConfig = 2; }, true, true},
+        {"close video files, review", 33016, [](FrameState& s) { s.videoConfig = 2; s.reviewMode = true; }, true, false},
+        {"apply layout, N", 46014, [](FrameState& s) { s.anyCameraStarted = true; }, true, false},
+        {"graph outside photometry", 33468, [](FrameState&) {}, false, false},
+        {"graph in photometry", 33468, [](FrameState& s) { s.photometryMode = true; }, true, true},
+        {"LED events outside photometry", 33465, [](FrameState&) {}, false, false},
+        // Hidden commands.
+        {"wizard", 32823, [](FrameState&) {}, false, false},
+        {"shrink", 32897, [](FrameState&) {}, false, false},
+        {"save to overlay", 33365, [](FrameState&) {}, false, false},
+        {"all windows", 33049, [](FrameState&) {}, false, false},
+        {"per-source arm", 33146, [](FrameState&) {}, false, false},
+        // Handlers of later parts: listed, disabled.
+        {"load settings", 32775, [](FrameState&) {}, true, false},
+        {"record", 32813, [](FrameState&) {}, true, false},
+        {"object contour", 32820, [](FrameState&) {}, true, false},
+        {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
+    };
+    for (const Case& c : cases) {
+        FrameState s = Idle();
+        c.change(s);
+        const CommandUi ui = UpdateCommand(c.id, s);
+        EXPECT_EQ(ui.visible, c.visible) << c.name;
+        EXPECT_EQ(ui.enabled, c.enabled) << c.name;
+    }
+    EXPECT_FALSE(UpdateCommand(12345, Idle()).enabled);
+}
+
+TEST(CommandTable, ChecksAndPhotometryRelabels)
+{
+    FrameState s = Idle();
+    EXPECT_FALSE(UpdateCommand(1015, s).checked);
+    s.openPanes = {1015};
+    EXPECT_TRUE(UpdateCommand(1015, s).checked);
+    EXPECT_FALSE(UpdateCommand(914, s).checked);
+
+    s.photometryMode = true;
+    const CommandUi video = UpdateCommand(903, s);
+    EXPECT_EQ(video.text, "Behavioral Video");
+    EXPECT_EQ(video.prompt, "\nShow video view for Behavioral Source\nBehav Video");
+    EXPECT_EQ(UpdateCommand(1020, s).prompt,
+              "\nShow view with properties of combination events for Behavioral source\nBehav Combo");
+    EXPECT_FALSE(UpdateCommand(904, s).text.has_value());  // only source 1 is relabelled
+    s.sources[1].photometry = true;
+    EXPECT_EQ(UpdateCommand(910, s).text, "Events");
+    EXPECT_EQ(UpdateCommand(910, s).prompt, "Photometry Events");
+    EXPECT_EQ(UpdateCommand(57664, s).text, "About Brennot ...");
+}
+
+TEST(CommandTable, PresentationLines)
+{
+    FrameState s = Idle();
+    struct Case {
+        int id;
+        bool photometry;
+        const char* code;
+        const char* log;
+        const char* capture;
+        int pane;
+    };
+    const Case cases[] = {
+        {903, false, "C120", "Video view for source 1 presented", nullptr, 903},
+        {927, false, "C120", "Video view for source 8 presented", nullptr, 927},
+        {907, true, "C121", "Properties for Behaviorla source presented", "Properties for Behavioral source presented",
+         907},
+        {908, true, "C121", "Properties for source 2 presented", nullptr, 908},
+        {1020, true, "C230", "Combination Events properties for Behavioral sourcepresented",
+         "Combination Events properties for Behavioral source presented", 1020},
+        {33475, true, "C176", "Events properties for 410nm LED source 4 presented", nullptr, 941},
+        {33482, true, "C120", "Video view for 5600nm LED source presented", nullptr, 922},
+        {33479, true, "C251", "View with computed phtotometry signal (F - F0)/F0 for 410nm LED presented", nullptr,
+         1043},
+        {46063, false, "C123", "Messages view presented", nullptr, 46063},
+        {1011, false, "C227", "Trials view presented", nullptr, 1011},
+    };
+    for (const Case& c : cases) {
+        s.photometryMode = c.photometry;
+        const auto line = PresentationFor(c.id, s);
+        ASSERT_TRUE(line.has_value()) << c.id;
+        EXPECT_STREQ(line->code, c.code) << c.id;
+        EXPECT_EQ(line->logText, c.log) << c.id;
+        EXPECT_EQ(line->captureText, c.capture ? c.capture : c.log) << c.id;
+        EXPECT_EQ(line->paneId, c.pane) << c.id;
+    }
+    EXPECT_FALSE(PresentationFor(57665, s).has_value());
+}
+
+TEST(CommandTable, UserManual)
+{
+    EXPECT_EQ(ManualPath("/opt/brennot/bin/", false, "Brennot"), "/opt/brennot/Manual/BrennotV4Manual.pdf");
+    EXPECT_EQ(ManualPath("/opt/brennot/bin", true, "Brennot"), "/opt/brennot/Manual/PhotometryV1Manual.pdf");
+    EXPECT_EQ(ManualOpenMessage(0, "/m.pdf"), "");
+    EXPECT_EQ(ManualOpenMessage(2, "/m.pdf"), "C907 Cannot find the manual at: /m.pdf");
+    EXPECT_EQ(ManualOpenMessage(3, "/m.pdf").rfind("C906 Apparently Adobe Acrobat Reader", 0), 0u);
+    EXPECT_EQ(ManualOpenMessage(4, "/m.pdf"), "C908 Error code 4 has occurred while trying to open /m.pdf.");
+}
+
+}  // namespace
+}  // namespace brennot::frame
