@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QProgressBar>
+#include <QResizeEvent>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStatusBar>
@@ -19,6 +21,7 @@
 #include "BrennotVersion.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
+#include "app/frame/StatusBarModel.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -51,9 +54,9 @@ MainWindow::MainWindow(AppContext& app)
             if (TakeShutdownRequest()) close();
         });
     }
-    auto* logo = new QLabel(tr("Vantor, Inc."), this);
-    logo->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
-    statusBar()->addPermanentWidget(logo);
+    logo_ = new QLabel(tr("Vantor, Inc."), this);
+    logo_->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
+    statusBar()->addPermanentWidget(logo_);
     BuildMenus();
 }
 
@@ -332,6 +335,90 @@ void MainWindow::Activate()
     ApplyTheme(Theme());
     SetTitleBarsHidden(TitleBarsHidden());
     RefreshVideoViews();
+    BuildStatusBar();
+}
+
+void MainWindow::BuildStatusBar()
+{
+    if (!statusPanes_.empty()) return;
+    // The frame's own row of panes replaces the logo of the base frame.
+    if (logo_) {
+        statusBar()->removeWidget(logo_);
+        delete logo_;
+        logo_ = nullptr;
+    }
+    const bool boxOpen = app_.engine.TriggerBox().IsOpen();
+    for (const StatusPaneSpec& spec : StatusPanes(core_.FrameWidth(), core_.FrameHeight(), FrameCore::kSourceCount)) {
+        QWidget* widget = nullptr;
+        switch (spec.kind) {
+        case StatusPaneKind::Bitmap: {
+            auto* bitmap = new QLabel(this);
+            bitmap->setFixedWidth(26);
+            const bool good = spec.id == 50146 ? boxOpen : true;
+            bitmap->setStyleSheet(good ? QStringLiteral("background: #3a9a3a; border: 1px solid #205020;")
+                                       : QStringLiteral("background: #b03030; border: 1px solid #601818;"));
+            bitmap->setToolTip(spec.id == 50146 ? tr("Trigger box") : tr("Clock"));
+            widget = bitmap;
+            break;
+        }
+        case StatusPaneKind::Progress: {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(0, 100);
+            bar->setFormat(QStringLiteral("%p %"));
+            widget = bar;
+            break;
+        }
+        case StatusPaneKind::Indicator: widget = new QLabel(this); break;
+        case StatusPaneKind::Text: {
+            auto* label = new QLabel(QString::fromStdString(spec.firstText), this);
+            const QString measured = QString::fromStdString(spec.measureText.empty() ? spec.firstText : spec.measureText);
+            if (spec.id != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(measured) + 6);
+            if (spec.id == 50145) label->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(54, 95, 145);"));
+            widget = label;
+            break;
+        }
+        }
+        widget->setObjectName(QStringLiteral("StatusPane_%1").arg(spec.id));
+        statusBar()->addPermanentWidget(widget, spec.id == 50158 ? 1 : 0);
+        widget->setVisible(spec.visible);
+        statusPanes_[spec.id] = widget;
+    }
+    FitStatusBar();
+}
+
+QWidget* MainWindow::StatusPane(int id) const
+{
+    auto it = statusPanes_.find(id);
+    return it == statusPanes_.end() ? nullptr : it->second;
+}
+
+void MainWindow::FitStatusBar()
+{
+    if (statusPanes_.empty()) return;
+    std::map<int, int> widths;
+    for (const auto& [id, widget] : statusPanes_)
+        if (widget->isVisibleTo(this) || !isVisible()) widths[id] = widget->width();
+    if (QWidget* progress = StatusPane(50150))
+        progress->setFixedWidth(std::max(0, std::min(ProgressPaneWidth(width(), widths), 400)));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    ZorvMainFrame::resizeEvent(event);
+    FitStatusBar();
+}
+
+void MainWindow::ShowProgress(int percent)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(StatusPane(50150))) {
+        bar->setValue(std::clamp(percent, 0, 100));
+        bar->show();
+    }
+}
+
+void MainWindow::EndProgress()
+{
+    if (QWidget* bar = StatusPane(50150)) bar->hide();
 }
 
 views::VideoSources MainWindow::VideoSourceLinks()

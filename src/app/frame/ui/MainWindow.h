@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 
 #include "app/frame/AppContext.h"
@@ -38,6 +39,10 @@ public:
     // FramePorts.
     void ShowMessage(const std::string& text) override;
     void ClosePane(int paneId) override;
+    void ShowProgress(int percent) override;
+    void EndProgress() override;
+    /// A status pane by its ID (null when not built).
+    QWidget* StatusPane(int id) const;
     void CloseWindow() override;
     int DesktopWidth() const override;
     int DesktopHeight() const override;
@@ -67,6 +72,9 @@ private:
     void CreateSourceLayout(int source);
     void CreateEmptyLayout();
     void BuildMenus();
+    void BuildStatusBar();
+    void FitStatusBar();
+    void resizeEvent(QResizeEvent* event) override;
 
     AppContext& app_;
     FrameCore core_;
@@ -75,6 +83,8 @@ private:
     mutable qint64 snapshotAt_ = -1000;
     views::VideoViewRegistry* registry_;
     bool messageBoxes_ = true;
+    QLabel* logo_ = nullptr;
+    std::map<int, QWidget*> statusPanes_;
     bool started_ = false;
     bool closing_ = false;
 };

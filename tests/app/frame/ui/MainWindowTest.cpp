@@ -253,3 +253,43 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
 
 }  // namespace
 }  // namespace brennot::frame
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, StatusBarShowsItsPanesAtStart)
+{
+    test::TempDir dir{"brennot-window"};
+    AppContext app(Options(dir, false));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.resize(1300, 700);
+    window.ShowFrame();
+    window.Activate();
+    auto text = [&window](int id) {
+        auto* label = qobject_cast<QLabel*>(window.StatusPane(id));
+        return label ? label->text() : QString("<none>");
+    };
+    EXPECT_EQ(text(50145), " Vantor Inc. ");
+    EXPECT_EQ(text(50151), "FDM: ");
+    EXPECT_EQ(text(50152), "Drops:               ");
+    EXPECT_EQ(text(50157), " 640x480 ");
+    EXPECT_EQ(text(50156), " ");
+    for (int hidden : {50149, 50150, 50159}) EXPECT_FALSE(window.StatusPane(hidden)->isVisibleTo(&window)) << hidden;
+    for (int shown : {50145, 50146, 50147, 50158, 50151, 50152, 50157})
+        EXPECT_TRUE(window.StatusPane(shown)->isVisibleTo(&window)) << shown;
+    window.Core().OnMessage({kMsgJobProgress, 0, ProgressPayload(1, 2)});
+    EXPECT_TRUE(window.StatusPane(50150)->isVisibleTo(&window));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.statusBar()->grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/status_bar.png")));
+    window.Core().OnMessage({kMsgJobProgress, 1, 0});
+    EXPECT_FALSE(window.StatusPane(50150)->isVisibleTo(&window));
+    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame

@@ -1,0 +1,62 @@
+#include "app/frame/StatusBarModel.h"
+
+#include <algorithm>
+
+namespace brennot::frame {
+
+std::vector<StatusPaneSpec> StatusPanes(int frameWidth, int frameHeight, int sourceCount)
+{
+    std::string fdm = "FDM: ";
+    for (int i = 0; i < sourceCount; ++i) fdm += "000.00/";
+    return {
+        {50145, StatusPaneKind::Text, " Vantor Inc. ", "", true, false},
+        {50146, StatusPaneKind::Bitmap, "412", "", true, false},
+        {50147, StatusPaneKind::Bitmap, "141", "", true, false},
+        {50149, StatusPaneKind::Text, " DVR Status ", "", false, false},
+        {50150, StatusPaneKind::Progress, " Progress Bar ", "", false, false},
+        {0, StatusPaneKind::Indicator, "", "", true, false},
+        {50158, StatusPaneKind::Text, "", "", true, true},
+        {50151, StatusPaneKind::Text, "FDM: ", fdm, true, false},
+        {50159, StatusPaneKind::Text, "MQU:      /      ", "", false, false},
+        {50152, StatusPaneKind::Text, "Drops:               ", "", true, true},
+        {50153, StatusPaneKind::Text, "   ", "", true, false},
+        {50154, StatusPaneKind::Text, "   ", "", true, false},
+        {50157, StatusPaneKind::Text, " " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " ", "",
+         true, true},
+        {50156, StatusPaneKind::Text, " ", " 30.0/30.0/30.0/30.0 fps ", true, true},
+    };
+}
+
+namespace {
+int Sum(const std::map<int, int>& widths, std::initializer_list<int> ids)
+{
+    int sum = 0;
+    for (int id : ids) {
+        auto it = widths.find(id);
+        if (it != widths.end()) sum += it->second;
+    }
+    return sum;
+}
+}  // namespace
+
+int RecordingStatusWidth(int w, const std::map<int, int>& widths, bool shrunk, bool armed, bool allSourcesRecording)
+{
+    if (shrunk && armed) return w - Sum(widths, {50146, 50147, 50149, 50153, 50154, 50152, 50156}) - 41;
+    if (shrunk)
+        return w - Sum(widths, {50146, 50147, 50152, 50153, 50154, 50156}) - (allSourcesRecording ? 191 : 41);
+    if (armed) return w - Sum(widths, {50145, 50146, 50147, 50152, 50149, 50153, 50154, 50157, 50156}) - 53;
+    return w - Sum(widths, {50145, 50146, 50147, 50151, 50152, 50153, 50154, 50157, 50156}) - 53;
+}
+
+int ProgressPaneWidth(int w, const std::map<int, int>& widths)
+{
+    return w - Sum(widths, {50145, 50146, 50147, 50149, 50159, 50152, 50153, 50154, 50157, 50156}) - 58;
+}
+
+int ProgressFill(int percent, int width)
+{
+    percent = std::clamp(percent, 0, 100);
+    return width <= 0 ? 0 : width * percent / 100;
+}
+
+}  // namespace brennot::frame

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "app/frame/StatusBarModel.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(StatusBarModel, PanesInOrderWithTheirFirstTexts)
+{
+    const auto panes = StatusPanes(752, 480, 8);
+    ASSERT_EQ(panes.size(), 14u);
+    const int ids[] = {50145, 50146, 50147, 50149, 50150, 0, 50158, 50151, 50159, 50152, 50153, 50154, 50157, 50156};
+    for (std::size_t i = 0; i < panes.size(); ++i) EXPECT_EQ(panes[i].id, ids[i]) << i;
+    EXPECT_EQ(panes[12].firstText, " 752x480 ");
+    EXPECT_EQ(panes[7].firstText, "FDM: ");
+    EXPECT_EQ(panes[7].measureText.size(), 5u + 8u * 7u);
+    // DVR status, the progress pane and the queue read-out start hidden.
+    for (int hidden : {3, 4, 8}) EXPECT_FALSE(panes[static_cast<std::size_t>(hidden)].visible) << hidden;
+    EXPECT_TRUE(panes[9].visible);
+}
+
+TEST(StatusBarModel, WidthRules)
+{
+    std::map<int, int> w;
+    for (int id : {50145, 50146, 50147, 50149, 50151, 50152, 50153, 50154, 50157, 50156, 50159}) w[id] = 10;
+    const std::tuple<bool, bool, bool, int> cases[] = {
+        {false, false, false, 1000 - 90 - 53},  // normal, not armed
+        {false, true, false, 1000 - 90 - 53},   // normal, armed (DVR status for frame drops)
+        {true, true, false, 1000 - 70 - 41},    // shrunk, armed
+        {true, false, false, 1000 - 60 - 41},   // shrunk
+        {true, false, true, 1000 - 60 - 191},   // shrunk, every source recording
+    };
+    for (auto [shrunk, armed, all, width] : cases)
+        EXPECT_EQ(RecordingStatusWidth(1000, w, shrunk, armed, all), width) << shrunk << armed << all;
+    EXPECT_EQ(ProgressPaneWidth(1000, w), 1000 - 100 - 58);
+    EXPECT_LT(ProgressPaneWidth(50, w), 0);  // shown with no width
+}
+
+TEST(StatusBarModel, ProgressGeometry)
+{
+    const std::tuple<int, int, int> cases[] = {{50, 101, 50}, {0, 101, 0}, {100, 101, 101}, {150, 80, 80},
+                                               {-5, 80, 0},   {33, 0, 0}};
+    for (auto [percent, width, fill] : cases) EXPECT_EQ(ProgressFill(percent, width), fill) << percent << " " << width;
+}
+
+}  // namespace
+}  // namespace brennot::frame
