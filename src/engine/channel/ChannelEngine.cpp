@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/channel/GlobalEventOps.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
@@ -123,7 +124,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     coordsCompanion_ = 1;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    // TODO(events): reset the program-wide evaluation clock.
+    ResetEventStates();
 
     exportFlag_ = 0;
     retrackMode_ = false;
@@ -184,8 +185,20 @@ void ChannelEngine::Shutdown()
     shutDown_ = true;
 
     if (channelIndex_ == 0) {
-        // TODO(events): switch every event output off and remove the global
-        // combination events.
+        // Channel 0 closes the program's design: every output off, the
+        // global combinations gone.
+        ResetAllOutputs(context_);
+        RemoveAllGlobalComboEvents(context_);
+    }
+    {
+        // No global combination may keep pointing into this engine's lists.
+        std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
+        for (const auto& e : trackEvents_) context_.events.UnresolveOperands(e.get());
+        for (const auto& c : combEvents_) context_.events.UnresolveOperands(c.get());
+        while (!trackEvents_.empty()) trackEvents_.pop_back();
+        while (!combEvents_.empty()) combEvents_.pop_back();
+        while (!analEvents_.empty()) analEvents_.pop_back();
+        while (!zoneSeqs_.empty()) zoneSeqs_.pop_back();
     }
     rat_.reset();
     workingArena_.reset();

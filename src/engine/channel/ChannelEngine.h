@@ -21,6 +21,9 @@
 #include "engine/channel/RecordingParams.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/events/HZN_EventComb.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_OneRat.h"
@@ -401,7 +404,6 @@ public:
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
     void SetViewReset() { viewReset_ = true; }
-    int GetEventCount() const { return 0; }  // the event model replaces this
     bool IsRecordAviFile() const { return recordAviFile_; }
     bool IsRecordDvtFile() const { return recordDvtFile_; }
     void SetRecordAviFile(bool on) { recordAviFile_ = on; }
@@ -583,6 +585,173 @@ public:
     void SetNosePointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void GetTailPointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
     void SetTailPointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+    // ---- Events (ChannelEngineEvents.cpp, ChannelEngineEventParams.cpp) ----
+    // Tracking events, the source's combinations, analysis events and zone
+    // sequences. Callers hold the engine lock. Indices are list positions;
+    // every accessor checks them (an index out of range changes nothing and
+    // reads the default).
+    HZN_TrackEvent* AddTrackEvent();
+    HZN_EventComb* AddComboEvent();
+    HZN_TrackEventAnal* AddAnalysisEvent();
+    HZN_ZoneSeq* AddZoneSequence();
+    int GetEventCount() const { return static_cast<int>(trackEvents_.size()); }
+    /// Null when i is not a valid index.
+    HZN_TrackEvent* GetEvent(int i) const;
+    int GetCombEventCount() const { return static_cast<int>(combEvents_.size()); }
+    HZN_EventComb* GetCombEvent(int i) const;
+    int GetAnalEventCount() const { return static_cast<int>(analEvents_.size()); }
+    HZN_TrackEventAnal* GetAnalEvent(int i) const;
+    int GetZoneSeqCount() const { return static_cast<int>(zoneSeqs_.size()); }
+    HZN_ZoneSeq* GetZoneSeq(int i) const;
+    /// The lists themselves, for the settings readers and writers.
+    std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList() { return trackEvents_; }
+    std::vector<std::unique_ptr<HZN_EventComb>>& CombEventList() { return combEvents_; }
+    std::vector<std::unique_ptr<HZN_TrackEventAnal>>& AnalEventList() { return analEvents_; }
+    std::vector<std::unique_ptr<HZN_ZoneSeq>>& ZoneSeqList() { return zoneSeqs_; }
+
+    /// The per-frame step: the tracking events, then (modes 5-7) the
+    /// source's combinations, then (owner only) the global combinations,
+    /// then the event values of the data record.
+    void RunEventEvaluation();
+    /// The same at a given frame time (seconds); tests and benchmarks.
+    void EvaluateEventsAt(double now);
+    /// The armed flag: an armed camera source outside modes 5-7 evaluates
+    /// only while recording or with "Compute when Armed".
+    void SetArmedFlag(bool armed) { armed_ = armed; }
+    bool IsArmed() const { return armed_; }
+    /// The photometry tracker's latest values per fibre, for the photometry events.
+    struct PhotometryFibreValue {
+        bool exists = false;
+        bool ready = false;  ///< the computed (F - F0)/F0 value is ready
+        float raw = 0.0f;
+        double dff = 0.0;
+    };
+    void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
+    /// Deletes arena zone z and renumbers every event and sequence field
+    /// that names a zone; false without an arena or for an index out of range.
+    bool DeleteArenaZone(int zone);
+    void EvaluateEvents();
+    void EvaluateSourceCombinations();
+    void EvaluateGlobalCombinations();
+    /// Truth of a combination tree from its leaves' active flags (a tracking
+    /// event gives its flag). Safe from any thread that holds the program
+    /// events lock for global combinations.
+    static bool EvaluateCombination(const HZN_TrackEventBasic* node);
+    bool IsEventEvaluationFrame() const { return evaluateEvents_; }
+    bool IsGlobalCombinationOwner() const { return globalOwner_; }
+    /// The event's object: position (full frame) and speed; -1, -1, -1 when
+    /// the object is not chosen or not found in this frame.
+    void GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const;
+    void InterruptEvent(HZN_TrackEventBasic& event);
+    void DeactivateEvent(HZN_TrackEventBasic& event);
+    void DeactivateCombination(HZN_EventComb& comb);
+    /// Run state and sequence progress of every event and combination of the
+    /// source (outputs and configuration unchanged).
+    void ResetEventStates();
+    /// Every tracking event inactive with its line stopped and re-programmed.
+    void ResetEventOutputs();
+    /// Running (not completed) sequence runs end with message 1031.
+    void EndRunningSequenceEvents();
+    bool IsSequenceUsedInEvents(int sequence) const;
+    bool IsZoneUsedInSequences(int zone) const;
+    bool IsZoneUsedInEvents(int zone) const;
+    /// Every event's per-zone records to the arena's zone count.
+    void ResizeEventZoneRecords();
+    /// After zone z was deleted: every zone-referencing field of events,
+    /// analysis events and sequences that named a later zone moves down,
+    /// one that named z is unset, and the per-zone records lose slot z.
+    void RenumberZonesAfterDelete(int zone);
+    /// The data-record values of the events (RecordingValues()).
+    void FillEventStates();
+    /// The digital-input states of the trigger box (id 2011), when this is
+    /// the first camera source with the box open and inputs defined.
+    void FillInputStates();
+
+    // Connections between tracked objects, by identifier (LED and marker lists).
+    struct ObjectConnection {
+        int id = -1;
+        int first = -1;   ///< object index at one end
+        int second = -1;  ///< and at the other
+    };
+    void SetLedConnections(std::vector<ObjectConnection> connections) { ledConnections_ = std::move(connections); }
+    void SetMarkerConnections(std::vector<ObjectConnection> connections) { markerConnections_ = std::move(connections); }
+    int FindLedConnection(int id) const;
+    int FindMarkerConnection(int id) const;
+
+    // Event parameters.
+    int GetEventNumber(int i) const;
+    void SetEventNumber(int i, int number);
+    std::string GetEventName(int i) const;
+    void SetEventName(int i, const std::string& name);
+    std::string GetEventShortName(int i) const;
+    void SetEventShortName(int i, const std::string& name);
+    int GetEventOutputLine(int i) const;
+    /// Releases the old line (stopped) and programs the new one with the
+    /// event's duration and mode. A line outside -1..11 is refused (false).
+    bool SetEventOutputLine(int i, int line);
+    int GetEventSignalType(int i) const;
+    void SetEventSignalType(int i, int type);
+    double GetEventPulseDuration(int i) const;
+    void SetEventPulseDuration(int i, double seconds);
+    int GetEventColor(int i) const;
+    void SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool IsEventAnimate(int i) const;
+    void SetEventAnimate(int i, bool on);
+    int GetEventCondition(int i) const;
+    void SetEventCondition(int i, int condition);
+    int GetEventTarget(int i) const;
+    void SetEventTarget(int i, int target);
+    bool IsEventUseAvgCentGrav(int i) const;
+    void SetEventUseAvgCentGrav(int i, bool on);
+    int GetEventActiveLed(int i) const;
+    void SetEventActiveLed(int i, int led);
+    int GetEventActiveMarker(int i) const;
+    void SetEventActiveMarker(int i, int marker);
+    int GetEventZone(int i) const;
+    void SetEventZone(int i, int zone);
+    double GetEventValue(int i) const;
+    void SetEventValue(int i, double value);
+    void SetEventSpeedThreshold(int i, double calibrated);
+    double GetEventTolerance(int i) const;
+    void SetEventTolerance(int i, double radians);
+    int GetEventTimeThreshold(int i) const;
+    void SetEventTimeThreshold(int i, int frames);
+    /// Integer fields addressed by name, for the many point and connection
+    /// indices of head-direction and connection events.
+    enum class EventField {
+        LedVectorStart, LedVectorEnd, MarkerVectorStart, MarkerVectorEnd,
+        LedConnection1, LedConnection2, MarkerConnection1, MarkerConnection2,
+        LedHeadMode, LedHeadLeft, LedHeadRight, LedHeadNose, LedHeadNeck, LedHeadZone,
+        MarkerHeadMode, MarkerHeadLeft, MarkerHeadRight, MarkerHeadNose, MarkerHeadNeck, MarkerHeadZone,
+        DataSource,
+    };
+    int GetEventField(int i, EventField field) const;
+    void SetEventField(int i, EventField field, int value);
+    float GetEventLedHeadCorrection(int i) const;
+    void SetEventLedHeadCorrection(int i, float degrees);
+    float GetEventMarkerHeadCorrection(int i) const;
+    void SetEventMarkerHeadCorrection(int i, float degrees);
+    double GetEventRawThreshold(int i) const;
+    void SetEventRawThreshold(int i, double value);
+    double GetEventDffThreshold(int i) const;
+    void SetEventDffThreshold(int i, double value);
+    // Analysis events.
+    int FindAnalSequenceEvent(int sequence) const;
+    int FindAnalZoneEvent(int zone) const;
+    // Source combinations.
+    int GetCombEventOutputLine(int i) const;
+    bool SetCombEventOutputLine(int i, int line);
+    int GetCombEventSignalType(int i) const;
+    void SetCombEventSignalType(int i, int type);
+    void SetCombEventPulseDuration(int i, double seconds);
+    // Zone sequences.
+    void AddZoneToSequence(int i);
+    int GetZoneSeqNumber(int i) const;
+    void SetZoneSeqNumber(int i, int number);
+    int GetZoneSeqZoneCount(int i) const;
+    int GetZoneSeqZone(int i, int step) const;
+    void SetZoneSeqZone(int i, int step, int zone);
 
     // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
     bool IsRecorderWriting() const;
@@ -874,6 +1043,37 @@ private:
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;
     bool backgroundReady_ = false;
+
+    // Events (ChannelEngineEvents.cpp).
+    void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
+    void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
+    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluatePhotometryEvent(HZN_TrackEvent& e, int i);
+    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i);
+    void SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y);
+    bool SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y);
+    void SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y);
+    void EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list);
+    bool CombinationsComputed() const;
+    void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
+    bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
+    void StartOutput(int line);
+    void EndOutputLevel(int line);
+    void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
+    double FrameTimeNow() const;
+    std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
+    std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
+    std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
+    std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
+    std::vector<ObjectConnection> ledConnections_;
+    std::vector<ObjectConnection> markerConnections_;
+    bool evaluateEvents_ = false;
+    bool globalOwner_ = false;
+    bool armed_ = false;
+    double eventNow_ = 0.0;
+    std::vector<PhotometryFibreValue> photometryValues_;
 
     // Design (ChannelEngineArena.cpp).
     HZN_Shape* AddArenaShape(int zone, int kind, float centerX, float centerY, float halfWidth, float halfHeight,

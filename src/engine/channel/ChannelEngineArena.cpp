@@ -45,6 +45,7 @@ HZN_Arena* ChannelEngine::CreateArena()
     ApplyArenaLineSizes();
     arena_->UpdateFrameBounds(width_, height_);
     if (rat_) rat_->arena = arena_.get();
+    ResizeEventZoneRecords();
     RebuildArenaMask();
     RedrawZoneLayer();
     return arena_.get();

@@ -66,8 +66,9 @@ void ChannelEngine::ApplyEditedCalibration()
     live.Recompute();
     calibrationCopy_.Recompute();
     if (live.type == HZN_CalibrDirectView::OneBar || live.type == HZN_CalibrDirectView::TwoBars) {
-        // TODO(events): speed thresholds of the speed events, value x mean factor
-        // with calibration on, else the value.
+        const double factor = live.useCalibration ? (live.unitsPerPixelX + live.unitsPerPixelY) / 2.0 : 1.0;
+        for (auto& e : trackEvents_)
+            if (e->target == kTargetSpeed) e->calibratedValue = e->value * factor;
         live.initialised = true;
     }
 }

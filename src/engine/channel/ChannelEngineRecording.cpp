@@ -81,6 +81,8 @@ bool ChannelEngine::IsRecordingInProgress() const
 void ChannelEngine::BuildDataRecordLayout()
 {
     std::lock_guard<ChannelEngine> guard(*this);
+    FillEventStates();  // the layout follows the event lists
+    FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -128,6 +130,8 @@ void ChannelEngine::BuildDataRecordLayout()
 void ChannelEngine::BuildPhotometryDataRecordLayout()
 {
     std::lock_guard<ChannelEngine> guard(*this);
+    FillEventStates();  // the layout follows the event lists
+    FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -518,6 +522,8 @@ void ChannelEngine::RecorderWriteFrameData()
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (r.RecordThisFrame()) {
+        FillEventStates();
+        FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
         const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;

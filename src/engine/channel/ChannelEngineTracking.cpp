@@ -159,7 +159,7 @@ void ChannelEngine::ProcessBodyFrame()
     // the frame, so that no text is ever taken for the animal.
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
-    // TODO(events): evaluate the events before the data record is written.
+    RunEventEvaluation();
     RecorderWriteFrameData();
 }
 
@@ -245,7 +245,5 @@ void ChannelEngine::ResetTrackingState(bool videoViewOpen)
 }
 
 bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
-// TODO(events): end the running track events when stopped playback passes the end.
-void ChannelEngine::EndRunningEventsAtFileEnd() {}
 
 }  // namespace brennot

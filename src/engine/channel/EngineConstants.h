@@ -59,6 +59,8 @@ inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;  
 /// A remote recording request (wParam a RemoteRequest).
 inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;      // 1028
 inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;         // 1031
+/// A zone-sequence run completed as the animal left its last zone (wParam event index).
+inline constexpr std::uint32_t kSequenceCompletedAtExit = platform::kUserMessage + 8;  // 1032
 inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;  // 1043
 inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;   // 1047
 /// A camera has stopped delivering frames (wParam channel index).

@@ -39,4 +39,109 @@ void SimulatedTriggerBox::SetInput(int line, bool high)
     if (line >= 0 && line < kLines) live_[static_cast<std::size_t>(line)] = high;
 }
 
+void SimulatedTriggerBox::CheckLock() const
+{
+    if (!lock_.heldByCurrentThread()) unlockedCalls_.fetch_add(1);
+}
+
+void SimulatedTriggerBox::Log(Call call, int line, std::uint32_t value)
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    log_.push_back({call, line, value});
+}
+
+void SimulatedTriggerBox::StopAllDigitalOutputs()
+{
+    CheckLock();
+    stopAllCalls_.fetch_add(1);
+    if (!open_.load()) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    on_.fill(false);
+    log_.push_back({Call::StopAll, -1, 0});
+}
+
+void SimulatedTriggerBox::StartDigitalOutput(int line)
+{
+    CheckLock();
+    if (!Reaches(line)) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    on_[static_cast<std::size_t>(line)] = true;
+    log_.push_back({Call::Start, line, 0});
+}
+
+void SimulatedTriggerBox::EndDigitalOutputLevel(int line)
+{
+    CheckLock();
+    if (!Reaches(line)) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    if (GetDigitalOutputMode(line) == 1) on_[static_cast<std::size_t>(line)] = false;
+    log_.push_back({Call::EndLevel, line, 0});
+}
+
+void SimulatedTriggerBox::StopDigitalOutput(int line)
+{
+    CheckLock();
+    if (!Reaches(line)) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    on_[static_cast<std::size_t>(line)] = false;
+    log_.push_back({Call::Stop, line, 0});
+}
+
+void SimulatedTriggerBox::SetDigitalOutputDuration(int line, double seconds)
+{
+    CheckLock();
+    if (!Reaches(line)) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    const std::uint32_t us = PulseMicroseconds(seconds);
+    duration_[static_cast<std::size_t>(line)] = us;
+    log_.push_back({Call::Duration, line, us});
+}
+
+void SimulatedTriggerBox::ResetDigitalOutput(int line)
+{
+    CheckLock();
+    if (!Reaches(line)) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    on_[static_cast<std::size_t>(line)] = false;
+    duration_[static_cast<std::size_t>(line)] = 1;
+    log_.push_back({Call::Reset, line, 0});
+}
+
+void SimulatedTriggerBox::SetDigitalOutputMode(int line, int mode)
+{
+    CheckLock();
+    TriggerBoxInterface::SetDigitalOutputMode(line, mode);
+    if (Reaches(line)) Log(Call::Mode, line, static_cast<std::uint32_t>(GetDigitalOutputMode(line)));
+}
+
+void SimulatedTriggerBox::SetOutputInUse(int line, bool inUse)
+{
+    CheckLock();
+    TriggerBoxInterface::SetOutputInUse(line, inUse);
+}
+
+std::vector<SimulatedTriggerBox::LoggedCall> SimulatedTriggerBox::CallLog() const
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    return log_;
+}
+
+void SimulatedTriggerBox::ClearCallLog()
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    log_.clear();
+}
+
+bool SimulatedTriggerBox::IsOutputOn(int line) const
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    return IsOutputLine(line) && on_[static_cast<std::size_t>(line)];
+}
+
+std::uint32_t SimulatedTriggerBox::DurationMicroseconds(int line) const
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    return IsOutputLine(line) ? duration_[static_cast<std::size_t>(line)] : 0;
+}
+
 }  // namespace brennot

@@ -59,6 +59,18 @@ void ProgramEvents::UnresolveOperands(const HZN_TrackEventBasic* target)
     for (auto& c : globalCombinations) UnresolveOperand(*c, target);
 }
 
+void ProgramEvents::SetGlobalOwnerQuery(std::function<int()> query)
+{
+    std::lock_guard guard(lock_);
+    ownerQuery_ = std::move(query);
+}
+
+int ProgramEvents::GlobalCombinationOwner()
+{
+    std::lock_guard guard(lock_);
+    return ownerQuery_ ? ownerQuery_() : -1;
+}
+
 void ProgramEvents::Clear()
 {
     while (!globalCombinations.empty()) globalCombinations.pop_back();

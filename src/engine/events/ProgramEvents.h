@@ -2,6 +2,7 @@
 // The program-wide part of the experiment design: global combinations,
 // input events, the global event settings and the recording schedule.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,12 +46,20 @@ public:
     /// operations for releasing output lines). Caller holds Lock().
     void Clear();
 
+    /// Who evaluates the global combinations: the source index the query
+    /// gives (the first camera source with cameras, the first open file
+    /// source with files), -1 for none. The source table installs it; the
+    /// query must not take an engine lock. Both take Lock().
+    void SetGlobalOwnerQuery(std::function<int()> query);
+    int GlobalCombinationOwner();
+
     std::vector<std::unique_ptr<HZN_EventComb>> globalCombinations;
     std::vector<std::unique_ptr<HZN_InputEvent>> inputEvents;
     HZN_EventGlobal settings;
     RecordingStartStop schedule;
 
 private:
+    std::function<int()> ownerQuery_;
     platform::RecursiveLock lock_{platform::LockRank::ProgramEvents, "program events"};
 };
 

@@ -278,7 +278,7 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
             engine_->SetFirstFramePending();
             engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
             engine_->SetElapsedTime(0.0);
-            // TODO(events): reset the events for the new rate.
+            engine_->ResetEventStates();
         }
     }
     // In every case, also when the rate stays; the camera is not called

@@ -41,9 +41,22 @@ SourceChannels::SourceChannels(EngineContext& context) : context_(context)
 {
     // File sources play files on disk unless the program chose otherwise.
     if (!context_.FileReaderFactory()) context_.SetFileReaderFactory(MakeVideoFileReaderFactory());
+    // One engine evaluates the global combinations: the first camera source
+    // with cameras, the first open file source with files.
+    context_.events.SetGlobalOwnerQuery([this] {
+        switch (VideoConfiguration()) {
+        case kVideoConfigCameras: return FirstCameraSourceIndex();
+        case kVideoConfigFiles: return FindOpenFileSource();
+        default: return -1;
+        }
+    });
 }
 
-SourceChannels::~SourceChannels() { DestroyAll(); }
+SourceChannels::~SourceChannels()
+{
+    context_.events.SetGlobalOwnerQuery({});
+    DestroyAll();
+}
 
 SourceChannel* SourceChannels::CreateSource(int index, int frameWidth, int frameHeight)
 {

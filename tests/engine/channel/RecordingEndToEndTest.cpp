@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/video/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
@@ -32,6 +33,13 @@ protected:
             return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
         });
         context.SetMainWindow(&messages);
+        context.SetTriggerBox(&box);
+        context.firstEnabledCameraSourceIndex = 0;
+        box.SetInputLines({0});
+        {
+            std::lock_guard guard(context.events.Lock());
+            context.events.AddGlobalComboEvent();
+        }
         engine = std::make_unique<ChannelEngine>(context);
         ASSERT_TRUE(engine->Init(0, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -49,11 +57,11 @@ protected:
         engine->SetCoordsFileType(0);
         engine->SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine->SetRecordingInputEvents({{0, 1, "Input 1", 0, {0, 0, 255}}});
-        auto& v = engine->RecordingValues();
-        v.points.resize(1);
-        v.trackEvents = {{0, false, 0.0f, 0.0f}, {3, false, 1.5707964f, 0.0f}};
-        v.globalCombinationStates = {0};
-        v.inputStates = {0};
+        // A zone event without a zone (never active) and a head-direction
+        // event whose last angle is a quarter turn (no points in body tracking).
+        engine->AddTrackEvent();
+        engine->AddTrackEvent()->target = kTargetHeadDirection;
+        engine->GetEvent(1)->currentValue = 1.5707964;
     }
     void TearDown() override
     {
@@ -62,16 +70,13 @@ protected:
     }
 
     /// One frame of the simulated camera, tracked by the body tracker; the
-    /// animal is hidden in every 7th frame, and an event is on every other 10 frames.
+    /// animal is hidden in every 7th frame, and the digital input is high on odd frames.
     void Feed(std::uint32_t counter)
     {
         DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
         if (counter % 7 == 3) std::fill(image.begin(), image.end(), std::uint8_t{200});
+        box.SetInput(0, counter % 2 == 1);
         std::lock_guard<ChannelEngine> guard(*engine);
-        auto& v = engine->RecordingValues();
-        v.trackEvents[0].active = (counter / 10) % 2 == 1;
-        v.trackEvents[0].value = static_cast<float>(counter);
-        v.inputStates[0] = counter % 2;
         engine->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
     }
 
@@ -87,6 +92,7 @@ protected:
     }
 
     test::TempDir dir{"brennot-e2e"};
+    SimulatedTriggerBox box;
     EngineContext context;
     platform::MessageQueue messages;
     std::unique_ptr<ChannelEngine> engine;
@@ -154,7 +160,7 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
             EXPECT_EQ(p.x, 0.0f);
             EXPECT_EQ(p.y, 0.0f);
         }
-        EXPECT_EQ(layout.GetEventItem(dynid::kEventZone, 0)->state, (c / 10) % 2 == 1 ? 1 : 0);
+        EXPECT_EQ(layout.GetEventItem(dynid::kEventZone, 0)->state, 0);
         EXPECT_NEAR(layout.GetEventItem(dynid::kEventAngle, 0)->first, 90.0f, 1e-3);
         EXPECT_EQ(layout.GetEventItem(dynid::kInputEvent, 0)->state, c % 2);
         // The picture is the camera's: the dark animal lies where it was drawn.
@@ -246,7 +252,6 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
         engine->SetRecordDvtFile(true);
         engine->SetRecordTrackingCoords(false);
         engine->SetRecordingInputEvents({});
-        engine->RecordingValues().inputStates.clear();
     }
     std::uint32_t counter = 1;
     Feed(counter++);

@@ -1,0 +1,1030 @@
+// The per-frame evaluation of the source's tracking events, zone sequences
+// and combinations, and the trigger-box outputs they drive.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/events/EventFactory.h"
+#include "engine/events/EventGeometry.h"
+
+namespace brennot {
+
+namespace {
+
+struct StepRules {
+    bool keepsDistance;
+    bool pendingDistance;
+    bool clearsLostAtStart;
+};
+constexpr StepRules kZonePresentRules{true, true, true};
+constexpr StepRules kZoneAbsentRules{true, false, true};
+constexpr StepRules kAboveRules{true, true, true};
+constexpr StepRules kBelowRules{true, false, true};
+constexpr StepRules kHeadDirectionRules{true, true, false};
+constexpr StepRules kAngleRules{true, true, true};
+constexpr StepRules kHeadToZoneRules{true, true, true};
+constexpr StepRules kPhotometryRules{false, false, false};
+
+constexpr double kAngleMarker = 900.0;
+constexpr double kPhotometryMarker = -2.0;
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+bool reached(double seconds, int fps, int threshold)
+{
+    return std::llround(seconds * static_cast<double>(fps)) >= threshold;
+}
+
+bool validPoint(float x, float y) { return x > 0.0f && y > 0.0f; }
+
+template <class List>
+auto* at(const List& list, int i)
+{
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+// The two quantities every step of one frame uses.
+struct FrameStep {
+    double dt = 0.0;     // seconds since the last evaluation (1 / rate the first time)
+    double delta = 0.0;  // the same, 0 the first time (the lost-object clock)
+    double d = 0.0;      // pixels moved since the last evaluation
+};
+
+FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, float x, float y)
+{
+    FrameStep s;
+    if (c.lastEvaluationTime > 0.0) {
+        s.dt = std::fabs(now - c.lastEvaluationTime);
+        s.delta = s.dt;
+    } else {
+        s.dt = 1.0 / static_cast<double>(std::max(fps, 1));
+    }
+    if (c.lastX >= 0.0f && c.lastY >= 0.0f && validPoint(x, y)) {
+        const float dx = x - c.lastX, dy = y - c.lastY;
+        s.d = std::sqrt(dx * dx + dy * dy);
+    }
+    return s;
+}
+
+constexpr int kMaxCombinationDepth = 32;
+
+bool evaluateNode(const HZN_TrackEventBasic* node, int depth)
+{
+    if (node == nullptr || depth > kMaxCombinationDepth) return false;
+    if (node->kind == kEventKindTrack) return node->computeBasic.active.load();
+    const auto* c = static_cast<const HZN_EventComb*>(node);
+    switch (c->operation) {
+    case kCombAnd:
+        return c->operand1 && c->operand2 && evaluateNode(c->operand1, depth + 1) && evaluateNode(c->operand2, depth + 1);
+    case kCombOr:
+        return c->operand1 && c->operand2 &&
+               (evaluateNode(c->operand1, depth + 1) || evaluateNode(c->operand2, depth + 1));
+    case kCombNot: return c->operand1 && !evaluateNode(c->operand1, depth + 1);
+    case kCombXor:
+        return c->operand1 && c->operand2 &&
+               (evaluateNode(c->operand1, depth + 1) != evaluateNode(c->operand2, depth + 1));
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// ---- creation and lists -------------------------------------------------------------------
+
+HZN_TrackEvent* ChannelEngine::AddTrackEvent()
+{
+    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
+    trackEvents_.push_back(events::MakeTrackEvent(trackEvents_, naming, arena_ ? arena_->ZoneCount() : -1));
+    return trackEvents_.back().get();
+}
+
+HZN_EventComb* ChannelEngine::AddComboEvent()
+{
+    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
+    combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
+    return combEvents_.back().get();
+}
+
+HZN_TrackEventAnal* ChannelEngine::AddAnalysisEvent()
+{
+    analEvents_.push_back(events::MakeAnalysisEvent(analEvents_, channelIndex_, arena_ ? arena_->ZoneCount() : -1));
+    return analEvents_.back().get();
+}
+
+HZN_ZoneSeq* ChannelEngine::AddZoneSequence()
+{
+    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, channelIndex_));
+    return zoneSeqs_.back().get();
+}
+
+HZN_TrackEvent* ChannelEngine::GetEvent(int i) const { return at(trackEvents_, i); }
+HZN_EventComb* ChannelEngine::GetCombEvent(int i) const { return at(combEvents_, i); }
+HZN_TrackEventAnal* ChannelEngine::GetAnalEvent(int i) const { return at(analEvents_, i); }
+HZN_ZoneSeq* ChannelEngine::GetZoneSeq(int i) const { return at(zoneSeqs_, i); }
+
+int ChannelEngine::FindLedConnection(int id) const
+{
+    for (std::size_t k = 0; k < ledConnections_.size(); ++k)
+        if (ledConnections_[k].id == id) return static_cast<int>(k);
+    return -1;
+}
+
+int ChannelEngine::FindMarkerConnection(int id) const
+{
+    for (std::size_t k = 0; k < markerConnections_.size(); ++k)
+        if (markerConnections_[k].id == id) return static_cast<int>(k);
+    return -1;
+}
+
+// ---- outputs ------------------------------------------------------------------------------
+
+void ChannelEngine::StartOutput(int line)
+{
+    if (!TriggerBoxInterface::IsOutputLine(line)) return;
+    TriggerBoxInterface& box = context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.StartDigitalOutput(line);
+}
+
+void ChannelEngine::EndOutputLevel(int line)
+{
+    if (!TriggerBoxInterface::IsOutputLine(line)) return;
+    TriggerBoxInterface& box = context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.EndDigitalOutputLevel(line);
+}
+
+void ChannelEngine::InterruptEvent(HZN_TrackEventBasic& event)
+{
+    HZN_TrackEventComputeBasic& c = event.computeBasic;
+    c.active = false;
+    if (TriggerBoxInterface::IsOutputLine(event.outputLine)) {
+        TriggerBoxInterface& box = context_.TriggerBox();
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        box.StopDigitalOutput(event.outputLine);
+        box.SetDigitalOutputDuration(event.outputLine, event.pulseDuration);
+    }
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+void ChannelEngine::DeactivateEvent(HZN_TrackEventBasic& event)
+{
+    HZN_TrackEventComputeBasic& c = event.computeBasic;
+    if (c.active) {
+        c.active = false;
+        EndOutputLevel(event.outputLine);
+    }
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+void ChannelEngine::DeactivateCombination(HZN_EventComb& comb)
+{
+    HZN_TrackEventComputeBasic& c = comb.computeBasic;
+    // Only a line that was raised is lowered: a false combination does not
+    // write the box on every frame.
+    if (c.active && TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
+        TriggerBoxInterface& box = context_.TriggerBox();
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
+    }
+    c.active = false;
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+// ---- objects ------------------------------------------------------------------------------
+
+bool ChannelEngine::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
+{
+    x = y = -1.0f;
+    if (!rat_ || index < 0) return false;
+    const HZN_TrackObject* object = nullptr;
+    bool selected = false;
+    if (led) {
+        if (index >= HZN_OneRat::kLedCount) return false;
+        object = &rat_->leds[static_cast<std::size_t>(index)];
+        selected = rat_->leds[static_cast<std::size_t>(index)].selected;
+    } else {
+        if (index >= HZN_OneRat::kMarkerCount) return false;
+        object = &rat_->markers[static_cast<std::size_t>(index)];
+        selected = rat_->markers[static_cast<std::size_t>(index)].selected;
+    }
+    if ((requireSelected && !selected) || !object->found) return false;
+    x = object->full.x;
+    y = object->full.y;
+    return true;
+}
+
+void ChannelEngine::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
+{
+    x = y = -1.0f;
+    speed = -1.0;
+    if (!rat_) return;
+    const HZN_TrackObject* object = nullptr;
+    switch (trackingType_) {
+    case kTrackingBody: object = &rat_->body; break;
+    case kTrackingLed:
+        if (event.useAveragedCentroid) {
+            object = &rat_->averagedCentre;
+        } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
+                   rat_->leds[static_cast<std::size_t>(event.activeLed)].selected) {
+            object = &rat_->leds[static_cast<std::size_t>(event.activeLed)];
+        }
+        break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers:
+        if (event.useAveragedCentroid) {
+            object = &rat_->averagedCentre;
+        } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
+                   rat_->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
+            object = &rat_->markers[static_cast<std::size_t>(event.activeMarker)];
+        }
+        break;
+    default: break;
+    }
+    if (object == nullptr || !object->found) return;
+    x = object->full.x;
+    y = object->full.y;
+    // A stale speed (too few found frames since a loss) counts as unknown.
+    speed = object->HasSpeed() ? object->GetSpeed() : -1.0;
+}
+
+// ---- per frame ----------------------------------------------------------------------------
+
+double ChannelEngine::FrameTimeNow() const { return eventNow_; }
+
+void ChannelEngine::EvaluateEventsAt(double now)
+{
+    eventNow_ = now;
+    EvaluateEvents();
+    if (processingMode_ >= 5 && processingMode_ <= 7) EvaluateSourceCombinations();
+    if (globalOwner_) EvaluateGlobalCombinations();
+}
+
+void ChannelEngine::RunEventEvaluation() { EvaluateEventsAt(rec_.timeStamp); }
+
+void ChannelEngine::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    const HZN_EventGlobal& settings = context_.events.settings;
+    if (!c.active || !settings.interruptWhenLost.load()) return;
+    c.lostTime += delta;
+    if (c.lostTime >= std::max(settings.interruptDelay.load(), 0.0)) {
+        if (!std::isnan(markerValue)) e.currentValue = markerValue;
+        InterruptEvent(e);
+    }
+}
+
+namespace {
+constexpr double kNoMarker = std::numeric_limits<double>::quiet_NaN();
+}
+
+// One condition step: the statistics and the output of a frame whose inputs are valid.
+static void conditionStep(ChannelEngine& engine, HZN_TrackEventMain& e, bool holds, const FrameStep& s, int fps,
+                          const StepRules& rules, void (ChannelEngine::*start)(int))
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    if (!holds) {
+        engine.DeactivateEvent(e);
+        return;
+    }
+    if (c.active) {
+        c.episodeTime += s.dt;
+        c.totalTime += s.dt;
+        if (rules.keepsDistance) {
+            c.episodeDistance += s.d;
+            c.totalDistance += s.d;
+        }
+    } else if (reached(c.pendingTime + s.dt, fps, e.timeThreshold)) {
+        c.active = true;
+        (engine.*start)(e.outputLine);
+        ++c.occurrences;
+        c.episodeTime = c.pendingTime + s.dt;
+        c.totalTime += c.pendingTime + s.dt;
+        if (rules.keepsDistance) {
+            c.episodeDistance = c.pendingDistance + s.d;
+            c.totalDistance += c.pendingDistance + s.d;
+        }
+        if (rules.clearsLostAtStart) c.lostTime = 0.0;
+    } else {
+        c.pendingTime += s.dt;
+        if (rules.pendingDistance) c.pendingDistance += s.d;
+    }
+}
+
+#define BRENNOT_STEP(holds, step, rules) conditionStep(*this, e, (holds), (step), trackingFps_, (rules), &ChannelEngine::StartOutput)
+
+void ChannelEngine::EvaluateEvents()
+{
+    evaluateEvents_ = false;
+    globalOwner_ = false;
+    int globalCount = 0;
+    {
+        ProgramEvents& program = context_.events;
+        std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+        globalCount = program.GlobalComboCount();
+        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == channelIndex_;
+    }
+    if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
+
+    switch (sourceKind_) {
+    case kInputFile: evaluateEvents_ = true; break;
+    case kInputCamera:
+        if (processingMode_ >= 5 && processingMode_ <= 7)
+            evaluateEvents_ = !skipEventEvaluation_;
+        else
+            evaluateEvents_ = !(armed_ && !context_.events.settings.computeWhenArmed.load() && !IsRecorderWriting());
+        break;
+    default: break;
+    }
+
+    if (!evaluateEvents_) {
+        for (std::size_t i = 0; i < trackEvents_.size(); ++i)
+            if (trackEvents_[i]->target == kTargetHeadDirection)
+                EvaluateHeadDirectionEvent(*trackEvents_[i], static_cast<int>(i), false);
+        return;
+    }
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        HZN_TrackEvent& e = *trackEvents_[k];
+        const int i = static_cast<int>(k);
+        switch (e.target) {
+        case kTargetZone: EvaluateZoneEvent(e, i); break;
+        case kTargetSequence: EvaluateSequenceEvent(e, i); break;
+        case kTargetSpeed: EvaluateSpeedEvent(e, i); break;
+        case kTargetHeadDirection: EvaluateHeadDirectionEvent(e, i, true); break;
+        case kTargetConnectionAngle: EvaluateConnectionAngleEvent(e, i, true); break;
+        case kTargetHeadToZone: EvaluateHeadToZoneEvent(e, i, true); break;
+        case kTargetPhotometry: EvaluatePhotometryEvent(e, i); break;
+        default: break;
+        }
+    }
+}
+
+void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
+{
+    if (!arena_ || e.zoneIndex < 0 || e.zoneIndex >= arena_->ZoneCount()) return;
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
+    if (validPoint(x, y)) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        const bool inside = arena_->Zone(e.zoneIndex)->ContainsPoint(static_cast<std::int32_t>(x),
+                                                                     static_cast<std::int32_t>(y));
+        if (e.condition == kConditionPresent)
+            BRENNOT_STEP(inside, s, kZonePresentRules);
+        else
+            BRENNOT_STEP(!inside, s, kZoneAbsentRules);
+    } else {
+        ApplyLostRule(e, s.dt, kNoMarker);
+    }
+    c.lastEvaluationTime = now;
+    c.lastX = x;
+    c.lastY = y;
+}
+
+void ChannelEngine::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
+    if (speed >= 0.0) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        e.currentValue = speed;
+        double value, threshold;
+        if (calibration_.useCalibration) {
+            value = round2(speed * (calibration_.unitsPerPixelX + calibration_.unitsPerPixelY) * 0.5);
+            threshold = e.calibratedValue;
+        } else {
+            value = round2(speed);
+            threshold = e.value;
+        }
+        if (e.condition == kConditionAbove)
+            BRENNOT_STEP(value >= threshold, s, kAboveRules);
+        else if (e.condition == kConditionBelow)
+            BRENNOT_STEP(value < threshold, s, kBelowRules);
+    } else {
+        ApplyLostRule(e, s.delta, speed);
+    }
+    c.lastX = x;
+    c.lastY = y;
+    c.lastEvaluationTime = now;
+}
+
+void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const bool led = trackingType_ == kTrackingLed;
+    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
+    bool points = false;
+    if (led)
+        points = ObjectPoint(e.ledVectorStart, true, true, x1, y1) && ObjectPoint(e.ledVectorEnd, true, true, x2, y2);
+    else if (markers)
+        points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
+                 ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, trackingFps_, x1, y1);
+    if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
+        if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+        x1 = y1 = -1.0f;
+    } else {
+        // The object the head points at, when one is chosen (found, selection not required).
+        bool chosen = false, found = false;
+        float ox = -1.0f, oy = -1.0f;
+        if (e.useAveragedCentroid && rat_ && (led || markers)) {
+            chosen = true;
+            found = rat_->averagedCentre.found;
+            ox = rat_->averagedCentre.full.x;
+            oy = rat_->averagedCentre.full.y;
+        } else if (led && e.activeLed >= 0) {
+            chosen = true;
+            found = ObjectPoint(e.activeLed, true, false, ox, oy);
+        } else if (markers && e.activeMarker >= 0) {
+            chosen = true;
+            found = ObjectPoint(e.activeMarker, false, false, ox, oy);
+        }
+        const float a1 = events::VectorAngle(x1, y1, x2, y2);
+        if (chosen) {
+            if (!found || !validPoint(ox, oy)) {
+                if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+            } else {
+                if (c.lostTime > 0.0) c.lostTime = 0.0;
+                const float a2 = events::VectorAngle(x1, y1, ox, oy);
+                if (evaluate) {
+                    e.currentValue = events::NormalizeAngle(a1 - a2);
+                    BRENNOT_STEP(std::fabs(e.tolerance) >= std::fabs(e.currentValue), s, kHeadDirectionRules);
+                }
+            }
+        } else if (evaluate) {
+            e.currentValue = events::NormalizeAngle(a1 - static_cast<float>(e.value));
+            BRENNOT_STEP(std::fabs(e.tolerance) >= std::fabs(e.currentValue), s, kHeadDirectionRules);
+        }
+    }
+    c.lastEvaluationTime = now;
+    c.lastX = x1;
+    c.lastY = y1;
+}
+
+void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    // Evaluated whatever the colour flag says: the flag governs drawing only.
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
+    const bool led = trackingType_ == kTrackingLed;
+    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const std::vector<ObjectConnection>& list = led ? ledConnections_ : markerConnections_;
+    const int i1 = led ? e.ledConnection1 : e.markerConnection1;
+    const int i2 = led ? e.ledConnection2 : e.markerConnection2;
+    bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < static_cast<int>(list.size()) &&
+                 i2 < static_cast<int>(list.size());
+    float angle = 0.0f;
+    if (valid) {
+        const ObjectConnection& p = list[static_cast<std::size_t>(i1)];
+        const ObjectConnection& q = list[static_cast<std::size_t>(i2)];
+        float ax, ay, bx, by, cx, cy, dx, dy;
+        valid = ObjectPoint(p.first, led, true, ax, ay) && ObjectPoint(p.second, led, true, bx, by) &&
+                ObjectPoint(q.first, led, true, cx, cy) && ObjectPoint(q.second, led, true, dx, dy);
+        if (valid) {
+            float vax, vay, vbx, vby;
+            if (p.first == q.second) {
+                vax = bx - ax; vay = by - ay; vbx = cx - ax; vby = cy - ay;
+            } else if (p.second == q.first) {
+                vax = ax - bx; vay = ay - by; vbx = dx - cx; vby = dy - cy;
+            } else {
+                vax = bx - ax; vay = by - ay; vbx = dx - cx; vby = dy - cy;
+            }
+            valid = events::AngleBetween(vax, vay, vbx, vby, angle);
+        }
+    }
+    if (!valid) {
+        if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+    } else if (evaluate) {
+        e.currentValue = angle;
+        if (e.condition == kConditionAbove)
+            BRENNOT_STEP(std::fabs(angle) > e.value, s, kAngleRules);
+        else if (e.condition == kConditionBelow)
+            BRENNOT_STEP(std::fabs(angle) < e.value, s, kAngleRules);
+    }
+    c.lastEvaluationTime = now;
+    c.lastX = x;
+    c.lastY = y;
+}
+
+void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const bool led = trackingType_ == kTrackingLed;
+    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const EventHeadSet& set = led ? e.ledHead : e.markerHead;
+    const int p1 = set.mode == 0 ? set.left : set.neck;
+    const int p2 = set.mode == 0 ? set.right : set.nose;
+    float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
+    const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
+                        validPoint(x1, y1) && validPoint(x2, y2);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, trackingFps_, x1, y1);
+    if (!points) {
+        if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
+        x1 = y1 = -1.0f;
+    } else if (evaluate) {
+        bool hit = false;
+        if (arena_ && set.zone >= 0 && set.zone < arena_->ZoneCount())
+            hit = events::HeadRayHitsZone(*arena_->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
+        BRENNOT_STEP(hit, s, kHeadToZoneRules);
+    }
+    c.lastEvaluationTime = now;
+    c.lastX = x1;
+    c.lastY = y1;
+}
+
+void ChannelEngine::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
+{
+    photometryValues_ = std::move(values);
+}
+
+void ChannelEngine::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const double now = FrameTimeNow();
+    const int n = e.zoneIndex;
+    if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
+        const FrameStep s = frameStep(c, now, trackingFps_, -1.0f, -1.0f);
+        const PhotometryFibreValue* f =
+            n < static_cast<int>(photometryValues_.size()) ? &photometryValues_[static_cast<std::size_t>(n)] : nullptr;
+        bool valid;
+        double value, threshold;
+        if (e.dataSource == 1) {
+            valid = f && f->exists && f->ready;
+            value = f ? f->dff : 0.0;
+            threshold = e.dffThreshold;
+        } else {
+            valid = f && f->exists;
+            value = f ? f->raw : 0.0;
+            threshold = e.rawThreshold;
+        }
+        if (valid) {
+            e.currentValue = value;
+            if (e.condition == kConditionAbove)
+                BRENNOT_STEP(value >= threshold, s, kPhotometryRules);
+            else if (e.condition == kConditionBelow)
+                BRENNOT_STEP(value < threshold, s, kPhotometryRules);
+        } else if (c.active) {
+            e.currentValue = kPhotometryMarker;
+            InterruptEvent(e);
+        }
+    }
+    c.lastEvaluationTime = now;
+}
+
+// ---- zone sequences -----------------------------------------------------------------------
+
+void ChannelEngine::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
+{
+    const HZN_ZoneSeq* seq = GetZoneSeq(e.zoneIndex);
+    if (seq == nullptr) return;
+    const int j = e.compute.step < 0 ? 0 : e.compute.step;
+    if (seq->StepCount() == 0 || j >= seq->StepCount()) return;
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    SequenceStep(seq->StepZone(j), e, i, x, y);
+    c.lastEvaluationTime = FrameTimeNow();
+    c.lastX = x;
+    c.lastY = y;
+}
+
+namespace {
+bool sequenceZoneValid(const HZN_Arena* arena, const HZN_TrackEvent& e, int z)
+{
+    return arena && z >= 0 && z < arena->ZoneCount() && z < e.compute.SlotCount();
+}
+
+void dropRunFromTotals(HZN_TrackEventComputeBasic& c)
+{
+    c.totalTime -= c.episodeTime;
+    c.episodeTime = 0.0;
+    c.totalDistance -= c.episodeDistance;
+    c.episodeDistance = 0.0;
+}
+}  // namespace
+
+void ChannelEngine::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    if (validPoint(x, y)) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        if (!sequenceZoneValid(arena_.get(), e, z)) return;
+        if (arena_->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+            SequenceStepInZone(z, e, x, y);
+        else if (p.inProgress)
+            SequenceStepOutOfZone(z, e, i, x, y);
+        return;
+    }
+    const HZN_EventGlobal& settings = context_.events.settings;
+    if (!p.inProgress || !settings.interruptWhenLost.load()) return;
+    c.lostTime += c.lastEvaluationTime > 0.0 ? std::fabs(FrameTimeNow() - c.lastEvaluationTime) : 0.0;
+    if (c.lostTime < std::max(settings.interruptDelay.load(), 0.0)) return;
+    if (!c.active) {
+        dropRunFromTotals(c);
+        PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+    }
+    // A completed run stays counted and ends without a message.
+    c.pendingDistance = 0.0;
+    e.ResetSequenceProgress();
+    InterruptEvent(e);
+}
+
+bool ChannelEngine::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    const auto k = static_cast<std::size_t>(z);
+    const FrameStep s = frameStep(c, FrameTimeNow(), trackingFps_, x, y);
+    if (p.confirmed[k]) {
+        c.episodeTime += s.dt;
+        c.totalTime += s.dt;
+        c.episodeDistance += s.d;
+        c.totalDistance += s.d;
+        return false;
+    }
+    if (!reached(p.dwell[k] + s.dt, trackingFps_, arena_->Zone(z)->threshold)) {
+        p.dwell[k] += s.dt;
+        c.pendingDistance += s.d;
+        return false;
+    }
+    p.confirmed[k] = 1;
+    const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
+    bool complete = false;
+    if (p.step == -1) {
+        c.episodeTime = 0.0;
+        c.episodeDistance = 0.0;
+        p.inProgress = true;
+        complete = steps == 1;
+    } else if (p.step > 0) {
+        complete = p.step == steps - 1;
+    }
+    if (complete) {
+        c.active = true;
+        StartOutput(e.outputLine);
+        ++c.occurrences;
+        c.lostTime = 0.0;
+    }
+    c.episodeTime += p.dwell[k] + s.dt;
+    c.totalTime += p.dwell[k] + s.dt;
+    c.episodeDistance += c.pendingDistance + s.d;
+    c.totalDistance += c.pendingDistance + s.d;
+    return complete;
+}
+
+void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    const auto kz = static_cast<std::size_t>(z);
+    const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
+    const FrameStep s = frameStep(c, FrameTimeNow(), trackingFps_, x, y);
+    auto endRun = [&] {
+        p.step = -1;
+        p.inProgress = false;
+        c.active = false;
+        p.dwell[kz] = 0.0;
+        c.pendingDistance = 0.0;
+    };
+    if (p.confirmed[kz]) {
+        // The animal has just left the zone of the current step.
+        p.confirmed[kz] = 0;
+        p.step = p.step == -1 ? 1 : p.step + 1;
+        if (p.step >= steps) {
+            endRun();  // left the last zone: the output stops, the run stays counted
+            e.ResetSequenceProgress();
+            InterruptEvent(e);
+        } else {
+            p.dwell[kz] = 0.0;
+        }
+    } else if (p.dwell[kz] > 0.0) {
+        // Left zone z before it was confirmed.
+        const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
+        if (!reached(p.dwell[kz] + s.dt, trackingFps_, arena_->Zone(z)->threshold)) {
+            dropRunFromTotals(c);
+            endRun();
+            e.ResetSequenceProgress();
+            PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+        } else if (last) {
+            // This frame's time completes the last zone's dwell as the animal leaves it.
+            endRun();
+            e.ResetSequenceProgress();
+            InterruptEvent(e);
+            ++c.occurrences;
+            PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i), channelIndex_);
+        }
+    }
+    if (!p.inProgress) return;  // the run ended in this frame
+
+    const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
+    const int zones = std::min(arena_->ZoneCount(), p.SlotCount());
+    for (int k = 0; k < zones; ++k) {
+        if (k == z) continue;
+        const HZN_BasicZOI* zone = arena_->Zone(k);
+        if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
+            const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
+            const bool own = (trackingType_ == kTrackingLed && dynamic->ledIndex == e.activeLed) ||
+                             ((trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers) &&
+                              dynamic->markerIndex == e.activeMarker);
+            if (own) continue;
+        }
+        const auto kk = static_cast<std::size_t>(k);
+        if (zone->ContainsPoint(px, py)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, trackingFps_, zone->threshold)) {
+                // A wrong zone entered for its threshold breaks the run.
+                e.ResetSequenceProgress();
+                dropRunFromTotals(c);
+                c.pendingDistance = 0.0;
+                PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+                return;
+            }
+            p.dwell[kk] += s.dt;
+            c.pendingDistance += s.d;
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, trackingFps_, zone->threshold)) {
+            p.dwell[kk] = 0.0;  // a short visit is forgotten
+        }
+    }
+    c.episodeTime += s.dt;
+    c.totalTime += s.dt;
+    c.episodeDistance += s.d;
+    c.totalDistance += s.d;
+}
+
+// ---- combinations -------------------------------------------------------------------------
+
+bool ChannelEngine::EvaluateCombination(const HZN_TrackEventBasic* node) { return evaluateNode(node, 0); }
+
+bool ChannelEngine::CombinationsComputed() const
+{
+    if (sourceKind_ != kInputFile && sourceKind_ != kInputCamera) return false;
+    return !(sourceKind_ == kInputCamera && armed_ && !context_.events.settings.computeWhenArmed.load() &&
+             !IsRecorderWriting());
+}
+
+void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
+{
+    if (!CombinationsComputed()) return;
+    const double now = FrameTimeNow();
+    for (auto& comb : list) {
+        HZN_TrackEventComputeBasic& c = comb->computeBasic;
+        if (!comb->HasOperands()) {
+            c.active = false;
+            continue;
+        }
+        const bool r = EvaluateCombination(comb.get());
+        // Never negative: a seek back or a reprocessed frame adds nothing.
+        const double delta = c.lastEvaluationTime > 0.0 ? std::max(0.0, now - c.lastEvaluationTime) : 0.0;
+        if (r && !c.active) {
+            StartOutput(comb->outputLine);
+            ++c.occurrences;
+            c.episodeTime = c.pendingTime + delta;
+            c.totalTime += c.pendingTime + delta;
+        } else if (r) {
+            c.episodeTime += delta;
+            c.totalTime += delta;
+        } else {
+            DeactivateCombination(*comb);
+        }
+        c.lastEvaluationTime = now;
+        c.active = r;
+    }
+}
+
+void ChannelEngine::EvaluateSourceCombinations() { EvaluateCombinationList(combEvents_); }
+
+void ChannelEngine::EvaluateGlobalCombinations()
+{
+    ProgramEvents& program = context_.events;
+    std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+    EvaluateCombinationList(program.globalCombinations);
+}
+
+// ---- resets and housekeeping --------------------------------------------------------------
+
+void ChannelEngine::ResetEventStates()
+{
+    for (auto& e : trackEvents_) {
+        e->ResetState();
+        e->ResetSequenceProgress();
+    }
+    for (auto& c : combEvents_) c->ResetState();
+}
+
+void ChannelEngine::ResetEventOutputs()
+{
+    for (auto& e : trackEvents_) {
+        HZN_TrackEventComputeBasic& c = e->computeBasic;
+        c.active = false;
+        if (TriggerBoxInterface::IsOutputLine(e->outputLine)) {
+            TriggerBoxInterface& box = context_.TriggerBox();
+            std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+            box.StopDigitalOutput(e->outputLine);
+            box.SetDigitalOutputDuration(e->outputLine, e->pulseDuration);
+        }
+        c.episodeTime = c.episodeDistance = 0.0;
+        c.pendingTime = c.pendingDistance = 0.0;
+        c.lostTime = 0.0;
+        e->ResetSequenceProgress();
+    }
+}
+
+void ChannelEngine::EndRunningSequenceEvents()
+{
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        HZN_TrackEvent& e = *trackEvents_[k];
+        if (e.target != kTargetSequence || e.zoneIndex < 0 || !e.compute.inProgress || e.computeBasic.active) continue;
+        // The unfinished run leaves the totals, as a break does.
+        dropRunFromTotals(e.computeBasic);
+        e.computeBasic.pendingDistance = 0.0;
+        PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), channelIndex_);
+        InterruptEvent(e);
+        e.ResetSequenceProgress();
+    }
+}
+
+void ChannelEngine::EndRunningEventsAtFileEnd() { EndRunningSequenceEvents(); }
+
+void ChannelEngine::ResetEventsForRecording() { ResetEventStates(); }
+
+bool ChannelEngine::IsSequenceUsedInEvents(int sequence) const
+{
+    if (sequence < 0) return false;
+    return std::any_of(trackEvents_.begin(), trackEvents_.end(), [sequence](const auto& e) {
+        return e->target == kTargetSequence && e->zoneIndex == sequence;
+    });
+}
+
+bool ChannelEngine::IsZoneUsedInSequences(int zone) const
+{
+    if (zone < 0) return false;
+    return std::any_of(zoneSeqs_.begin(), zoneSeqs_.end(), [zone](const auto& s) { return s->UsesZone(zone); });
+}
+
+bool ChannelEngine::IsZoneUsedInEvents(int zone) const
+{
+    if (zone < 0) return false;
+    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    for (const auto& e : trackEvents_) {
+        switch (e->target) {
+        case kTargetZone:
+        case kTargetPhotometry:
+            if (e->zoneIndex == zone) return true;
+            break;
+        case kTargetSequence:
+            if (const HZN_ZoneSeq* s = GetZoneSeq(e->zoneIndex); s && s->UsesZone(zone)) return true;
+            break;
+        case kTargetHeadToZone:
+            if ((markers ? e->markerHead.zone : e->ledHead.zone) == zone) return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+void ChannelEngine::ResizeEventZoneRecords()
+{
+    const int n = arena_ ? arena_->ZoneCount() : 0;
+    for (auto& e : trackEvents_) e->compute.ResizeZoneCount(n);
+    for (auto& e : analEvents_) e->compute.ResizeZoneCount(n);
+}
+
+namespace {
+// A zone index after zone z was deleted: later zones move down, z itself is unset.
+void renumberZone(std::int32_t& index, int z)
+{
+    if (index == z)
+        index = -1;
+    else if (index > z)
+        --index;
+}
+
+void renumberMainEvent(HZN_TrackEventMain& e, int z)
+{
+    if (e.target == kTargetZone) renumberZone(e.zoneIndex, z);
+    renumberZone(e.ledHead.zone, z);
+    renumberZone(e.markerHead.zone, z);
+}
+}  // namespace
+
+void ChannelEngine::RenumberZonesAfterDelete(int zone)
+{
+    if (zone < 0) return;
+    for (auto& e : trackEvents_) {
+        renumberMainEvent(*e, zone);
+        e->compute.RemoveZone(zone);
+    }
+    for (auto& e : analEvents_) {
+        renumberMainEvent(*e, zone);
+        e->compute.RemoveZone(zone);
+    }
+    // Fibre indices (photometry events) follow the fibre list, not the zones.
+    for (auto& s : zoneSeqs_)
+        for (auto& step : s->zones) renumberZone(step, zone);
+}
+
+bool ChannelEngine::DeleteArenaZone(int zone)
+{
+    if (!arena_ || !arena_->DeleteZone(zone)) return false;
+    RenumberZonesAfterDelete(zone);
+    ArenaChanged();
+    return true;
+}
+
+// ---- the data record ----------------------------------------------------------------------
+
+void ChannelEngine::FillEventStates()
+{
+    RecordingFrameValues& v = rec_.values;
+    v.trackEvents.resize(trackEvents_.size());
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        const HZN_TrackEvent& e = *trackEvents_[k];
+        RecordingFrameValues::TrackEvent& out = v.trackEvents[k];
+        out.targetKind = e.target;
+        out.active = e.computeBasic.active;
+        const float accumulated = out.active ? static_cast<float>(e.computeBasic.episodeTime) : 0.0f;
+        switch (e.target) {
+        case kTargetSpeed:
+        case kTargetHeadDirection:
+        case kTargetConnectionAngle:
+            // Angles in radians: the record stores them in degrees itself.
+            out.parameter = static_cast<float>(e.currentValue);
+            out.value = accumulated;
+            break;
+        case kTargetPhotometry:
+            out.parameter = 0.0f;
+            out.value = static_cast<float>(e.currentValue);
+            break;
+        default:
+            out.parameter = 0.0f;
+            out.value = accumulated;
+            break;
+        }
+    }
+    // A sequence's state: bit 0 a run under way, bit 1 a completed run whose
+    // last zone is still occupied, over the events that follow it.
+    v.zoneSequenceStates.assign(zoneSeqs_.size(), 0);
+    for (const auto& e : trackEvents_) {
+        if (e->target != kTargetSequence || e->zoneIndex < 0 || e->zoneIndex >= static_cast<int>(zoneSeqs_.size()))
+            continue;
+        std::uint8_t& state = v.zoneSequenceStates[static_cast<std::size_t>(e->zoneIndex)];
+        if (e->compute.inProgress) state |= 1;
+        if (e->computeBasic.active) state |= 2;
+    }
+    ProgramEvents& program = context_.events;
+    std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+    v.globalCombinationStates.resize(program.globalCombinations.size());
+    for (std::size_t k = 0; k < program.globalCombinations.size(); ++k)
+        v.globalCombinationStates[k] = program.globalCombinations[k]->computeBasic.active ? 1 : 0;
+}
+
+void ChannelEngine::FillInputStates()
+{
+    RecordingFrameValues& v = rec_.values;
+    TriggerBoxInterface& box = context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    const int inputs = box.DigitalInputCount();
+    if (sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load() ||
+        !box.IsOpen() || inputs <= 0) {
+        v.inputStates.clear();
+        return;
+    }
+    v.inputStates.resize(static_cast<std::size_t>(inputs));
+    for (int k = 0; k < inputs; ++k)
+        v.inputStates[static_cast<std::size_t>(k)] = box.GetDigitalInputState(box.DigitalInputLine(k)) ? 1 : 0;
+}
+
+}  // namespace brennot

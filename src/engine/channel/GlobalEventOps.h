@@ -1,0 +1,48 @@
+#pragma once
+// Operations on the program-wide events and on the output lines of every
+// source: the global combinations' outputs, the all-outputs reset, the
+// checks of names and output lines that the event panes make.
+//
+// Threading: each takes the program events lock and, where it reads other
+// sources, each registered engine's lock in turn (through the engine
+// registry). Call them without holding an engine lock (a shut-down engine
+// that has left the registry may hold its own).
+
+#include <string>
+
+#include "engine/channel/EngineContext.h"
+
+namespace brennot {
+
+/// Every output off; then every line 0-11 owned by a tracking event, a
+/// source combination or a global combination is programmed again with its
+/// owner's pulse duration.
+void ResetAllOutputs(EngineContext& context);
+/// The same re-programming for one line.
+void ReprogramOutputLine(EngineContext& context, int line);
+
+/// Removes global combination n: the other combinations' operands that name
+/// it are unset, later ones renumbered; its line is released and reset.
+void RemoveGlobalComboEvent(EngineContext& context, int n);
+void RemoveAllGlobalComboEvents(EngineContext& context);
+/// Moves global combination n to output line `line` (-1 none); a line
+/// outside -1..11 is refused (false).
+bool SetGlobalComboOutput(EngineContext& context, int n, int line);
+void SetGlobalComboPulseDuration(EngineContext& context, int n, double seconds);
+void SetGlobalComboSignalType(EngineContext& context, int n, int type);
+/// With `rearm` set and a line: the line is reset, the run state cleared
+/// and the line given the event's pulse duration again.
+void RearmGlobalComboOutput(EngineContext& context, int n, bool rearm);
+/// With `outputsToo` first ResetAllOutputs; then every global combination's run state.
+void ResetGlobalComboEvents(EngineContext& context, bool outputsToo);
+
+/// Whether no other tracking event, source combination or global
+/// combination than the one edited (kind 0, 3 or 1, its source and index)
+/// has this name. Other kinds are always unique.
+bool IsEventNameUnique(EngineContext& context, int source, int index, const std::string& name, int kind);
+/// Whether another object (tracking events of every source, then the
+/// sources' combinations, then the global combinations) already uses the
+/// line; then `message` holds the warning for the user.
+bool IsOutputLineInUse(EngineContext& context, int line, int index, int kind, int source, std::string* message);
+
+}  // namespace brennot
