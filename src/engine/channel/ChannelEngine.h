@@ -619,6 +619,9 @@ public:
     /// The armed flag: an armed camera source outside modes 5-7 evaluates
     /// only while recording or with "Compute when Armed".
     void SetArmedFlag(bool armed) { armed_ = armed; }
+    /// Modes 5-7: no event evaluation while set (combinations still run).
+    void SetSkipEventEvaluation(bool skip) { skipEventEvaluation_ = skip; }
+    bool IsSkipEventEvaluation() const { return skipEventEvaluation_; }
     bool IsArmed() const { return armed_; }
     /// The photometry tracker's latest values per fibre, for the photometry events.
     struct PhotometryFibreValue {
