@@ -671,14 +671,8 @@ public:
     /// the first camera source with the box open and inputs defined.
     void FillInputStates();
 
-    // Connections between tracked objects, by identifier (LED and marker lists).
-    struct ObjectConnection {
-        int id = -1;
-        int first = -1;   ///< object index at one end
-        int second = -1;  ///< and at the other
-    };
-    void SetLedConnections(std::vector<ObjectConnection> connections) { ledConnections_ = std::move(connections); }
-    void SetMarkerConnections(std::vector<ObjectConnection> connections) { markerConnections_ = std::move(connections); }
+    /// Position in the LED or marker connection list of the first connection
+    /// with this identifier, -1 when none.
     int FindLedConnection(int id) const;
     int FindMarkerConnection(int id) const;
 
@@ -1070,8 +1064,6 @@ private:
     std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
     std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
     std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
-    std::vector<ObjectConnection> ledConnections_;
-    std::vector<ObjectConnection> markerConnections_;
     bool evaluateEvents_ = false;
     bool globalOwner_ = false;
     bool armed_ = false;

@@ -127,19 +127,17 @@ HZN_EventComb* ChannelEngine::GetCombEvent(int i) const { return at(combEvents_,
 HZN_TrackEventAnal* ChannelEngine::GetAnalEvent(int i) const { return at(analEvents_, i); }
 HZN_ZoneSeq* ChannelEngine::GetZoneSeq(int i) const { return at(zoneSeqs_, i); }
 
-int ChannelEngine::FindLedConnection(int id) const
+namespace {
+int findConnection(const CMrkConnect& list, int id)
 {
-    for (std::size_t k = 0; k < ledConnections_.size(); ++k)
-        if (ledConnections_[k].id == id) return static_cast<int>(k);
+    for (int k = 0; k < list.GetCount(); ++k)
+        if (list.GetId(k) == id) return k;
     return -1;
 }
+}  // namespace
 
-int ChannelEngine::FindMarkerConnection(int id) const
-{
-    for (std::size_t k = 0; k < markerConnections_.size(); ++k)
-        if (markerConnections_[k].id == id) return static_cast<int>(k);
-    return -1;
-}
+int ChannelEngine::FindLedConnection(int id) const { return findConnection(ledConnections_, id); }
+int ChannelEngine::FindMarkerConnection(int id) const { return findConnection(markerConnections_, id); }
 
 // ---- outputs ------------------------------------------------------------------------------
 
@@ -496,23 +494,22 @@ void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool ev
     const FrameStep s = frameStep(c, now, trackingFps_, x, y);
     const bool led = trackingType_ == kTrackingLed;
     const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
-    const std::vector<ObjectConnection>& list = led ? ledConnections_ : markerConnections_;
+    const CMrkConnect& list = led ? ledConnections_ : markerConnections_;
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
-    bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < static_cast<int>(list.size()) &&
-                 i2 < static_cast<int>(list.size());
+    bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < list.GetCount() && i2 < list.GetCount();
     float angle = 0.0f;
     if (valid) {
-        const ObjectConnection& p = list[static_cast<std::size_t>(i1)];
-        const ObjectConnection& q = list[static_cast<std::size_t>(i2)];
+        const int pa = list.GetFirstMarker(i1), pb = list.GetSecondMarker(i1);
+        const int qc = list.GetFirstMarker(i2), qd = list.GetSecondMarker(i2);
         float ax, ay, bx, by, cx, cy, dx, dy;
-        valid = ObjectPoint(p.first, led, true, ax, ay) && ObjectPoint(p.second, led, true, bx, by) &&
-                ObjectPoint(q.first, led, true, cx, cy) && ObjectPoint(q.second, led, true, dx, dy);
+        valid = ObjectPoint(pa, led, true, ax, ay) && ObjectPoint(pb, led, true, bx, by) &&
+                ObjectPoint(qc, led, true, cx, cy) && ObjectPoint(qd, led, true, dx, dy);
         if (valid) {
             float vax, vay, vbx, vby;
-            if (p.first == q.second) {
+            if (pa == qd) {
                 vax = bx - ax; vay = by - ay; vbx = cx - ax; vby = cy - ay;
-            } else if (p.second == q.first) {
+            } else if (pb == qc) {
                 vax = ax - bx; vay = ay - by; vbx = dx - cx; vby = dy - cy;
             } else {
                 vax = bx - ax; vay = by - ay; vbx = dx - cx; vby = dy - cy;

@@ -293,7 +293,18 @@ TEST_F(LedEventTest, HeadDirectionToAnAngleOrAnObject)
 TEST_F(LedEventTest, ConnectionAnglesAreMeasuredAtTheSharedEndAndEvaluatedWithoutTheColourFlag)
 {
     // LED 0 - LED 1 and LED 1 - LED 2: a right angle at LED 1.
-    engine->SetLedConnections({{7, 0, 1}, {8, 1, 2}});
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        CMrkConnect& c = engine->LedConnections();
+        c.AddConnection();
+        c.AddConnection();
+        c.SetId(0, 7);
+        c.SetId(1, 8);
+        c.SetFirstMarker(0, 0);
+        c.SetSecondMarker(0, 1);
+        c.SetFirstMarker(1, 1);
+        c.SetSecondMarker(1, 2);
+    }
     EXPECT_EQ(engine->FindLedConnection(8), 1);
     EXPECT_EQ(engine->FindLedConnection(9), -1);
     HZN_TrackEvent* above = AddEvent(kTargetConnectionAngle);
