@@ -80,6 +80,14 @@ public:
         (void)source;
         return false;
     }
+    /// Replaces source i's arena by a photometry file's fibre zones and sets
+    /// each fibre's signal windows (under the source's engine lock).
+    virtual void ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
+                                  const std::vector<std::array<double, 3>>& windows) {
+        (void)source;
+        (void)arena;
+        (void)windows;
+    }
 
     /// Source i's scene as a scene file holds it (taken under its engine lock).
     SceneData SceneOf(int source);
@@ -284,6 +292,10 @@ public:
     bool ReadSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session);
     bool WriteSessionScene(const std::filesystem::path& path, HZN_Trial& session);
     bool WriteSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session);
+    /// Restores the fibre layout of each photometry file of the session
+    /// (465, 410, 560 nm) into the source that recorded it. Returns how many
+    /// layouts were applied.
+    int LoadSessionPhotometryLayout(int session);
     /// Loads a session's scene and calibration from the current overlay's folder.
     void LoadSessionSceneAndCalibration(int session);
     bool CurrentExperimentHasSceneMismatch() const;

@@ -9,6 +9,7 @@
 
 #include "app/common/FileHelpers.h"
 #include "experiments/ExperimentFiles.h"
+#include "experiments/SessionDataFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/StoreLog.h"
 #include "experiments/StoreNames.h"
@@ -306,6 +307,36 @@ bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::strin
     }
     if (!ok && error) *error = "a scene or calibration file of the new session could not be written";
     return ok;
+}
+
+int HZN_ExperimentList::LoadSessionPhotometryLayout(int session) {
+    HZN_Experiment* e = CurrentExperiment();
+    if (!e || !sources_ || session < 0 || session >= static_cast<int>(e->sessions.size())) return 0;
+    const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
+    const auto files = SessionPhotometryFiles(ExperimentFolder(currentExperiment_), s);
+    int applied = 0;
+    for (int w = 0; w < kWavelengthCount; ++w) {
+        const std::int32_t source = s.photometrySources[static_cast<std::size_t>(w)];
+        if (files[static_cast<std::size_t>(w)].empty() || source < 0 || source >= SourceCount()) continue;
+        DataFileReader reader;
+        std::string error;
+        if (!OpenSessionDataFile(files[static_cast<std::size_t>(w)], reader, &error)) {
+            BRENNOT_LOG_CODED(storelog::kDamagedFile, "The photometry file of session %d cannot be read: %s",
+                              s.sessionNumber, error.c_str());
+            continue;
+        }
+        // A file of another layout leaves the source without fibre zones.
+        FiberLayout layout;
+        if (reader.layoutKind() == 1) {
+            int width = 640;
+            sources_->WithArena(source, [&](HZN_Arena*, int w2, int) { width = w2; });
+            layout = BuildFiberLayout(source, sources_->IsPhotometryRole(source), reader.fibers(), width,
+                                      sources_->FrameHeight(source));
+        }
+        sources_->ApplyFiberLayout(source, std::move(layout.arena), layout.windows);
+        ++applied;
+    }
+    return applied;
 }
 
 bool HZN_ExperimentList::CurrentExperimentHasSceneMismatch() const {

@@ -81,6 +81,35 @@ TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource) {
     EXPECT_EQ(asZones.arena->Zone(1)->shortName, "ZS2.2");
 }
 
+TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt) {
+    struct Sources : test::FakeSources {
+        Sources() : FakeSources(4) {}
+        void ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
+                              const std::vector<std::array<double, 3>>& windows) override {
+            applied.push_back({source, arena ? arena->ZoneCount() : -1, static_cast<int>(windows.size())});
+        }
+        bool IsPhotometryRole(int) const override { return true; }
+        std::vector<std::array<int, 3>> applied;
+    } sources;
+    test::TempDir root;
+    HZN_ExperimentList list(&sources);
+    auto e = test::TypicalExperiment("Photo", DatabaseVersion::Newest());
+    auto s = test::TypicalSession(1, 0, 1, "g");
+    s->photometrySources = {2, -1, 3};
+    s->SetDefaultFileNames(false);
+    fs::create_directories(root / "Photo");
+    DataFile f;
+    ASSERT_TRUE(f.openPhotometry(root / "Photo" / s->photometryFiles[0][1], TwoFibers()));
+    ASSERT_TRUE(f.close());
+    test::writeFileText(root / "Photo" / s->photometryFiles[2][1], "not a data file");
+    e->sessions.push_back(std::move(s));
+    list.SetRoot(root.path());
+    list.AddExperiment(std::move(e));
+    list.SelectExperiment(0);
+    EXPECT_EQ(list.LoadSessionPhotometryLayout(0), 1);
+    EXPECT_EQ(sources.applied, (std::vector<std::array<int, 3>>{{2, 2, 2}}));
+}
+
 TEST(SessionDataFiles, OnlyExistingBnptFilesAreTheSessionsPhotometry) {
     test::TempDir dir;
     HZN_Trial s;
