@@ -30,6 +30,7 @@
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "engine/tracking/HZN_TrackingFunctionLED.h"
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "platform/RecursiveLock.h"
 
@@ -295,6 +296,31 @@ public:
     bool IsLedUsedByDynamicZone(int n) const;
     bool IsMarkerUsedByDynamicZone(int n) const;
     const HZN_TrackingFunctionLED& GetLedTracker() const { return ledTracker_; }
+
+    // ---- Photometry (ChannelEnginePhotometry.cpp) ----------------------------
+    // Each zone of a photometry source's arena outlines one fibre; fibre n
+    // has the filter chain n. Callers hold the engine lock.
+    /// A chain for fibre n inserted at position n (the zone added as zone n).
+    void AddPhotometryFiber(int n);
+    float GetFiberTau0(int n) const; ///< averaging window of the baseline, seconds
+    float GetFiberTau1(int n) const; ///< minimum window of the baseline, seconds
+    float GetFiberTau2(int n) const; ///< denoising time constant, seconds
+    /// False (the window kept) for a window that is not positive.
+    bool SetFiberF0AveragingWindow(float seconds, int n);
+    bool SetFiberF0MinimumWindow(float seconds, int n);
+    bool SetFiberDenoisingWindow(float seconds, int n);
+    void ResetPhotometryFilters();
+    /// Chains rebuilt from the arena's zones, ranges and filters reset.
+    void ResetPhotometry();
+    void ResetPhotometryRange();
+    void ResetPhotometryNormalizedRange();
+    void ResetPhotometryRawRange();
+    void RemovePhotometryChain(int n);
+    void RestartPhotometryChain(int n);
+    /// The chains follow the arena's zones when their counts differ.
+    void RefreshPhotometryZones();
+    void ReinitPhotometry();
+    const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const { return photoTracker_; }
     const HZN_TrackingFunctionMarkers& GetMarkerTracker() const { return markerTracker_; }
 
     // ---- Calibration and background image (ChannelEngineCalibration.cpp) ---
@@ -1036,6 +1062,9 @@ private:
     HZN_TrackingFunctionMarkers markerTracker_;
     CMrkConnect ledConnections_;
     CMrkConnect markerConnections_;
+    std::vector<PhotometryFibreRegion> FibreRegions() const;
+    HZN_TrackingFunctionPhoto photoTracker_;
+    cv::Mat photometryGrey_;
     BodyFrameValues bodyValues_;
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;

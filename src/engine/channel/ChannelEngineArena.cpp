@@ -147,7 +147,7 @@ void ChannelEngine::RedrawZoneLayer()
     std::lock_guard<ChannelEngine> guard(*this);
     HZN_TrackImages& full = trackOverlay_.trackImages;
     if (full.fibreMask.empty()) return;
-    // TODO(photometry): reset the photometry tracker's ranges.
+    photoTracker_.ResetRanges();
     design::BuildZoneMask(arena_.get(), full.fibreMask, MaskValues(trackOverlay_.Vis()));
 }
 

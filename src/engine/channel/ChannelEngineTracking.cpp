@@ -212,9 +212,8 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     }
 }
 
-// The LED and marker steps are in ChannelEngineColourTracking.cpp; the
-// photometry tracker brings its own.
-void ChannelEngine::ProcessPhotometryFrame() { ProcessNoTrackingFrame(); }
+// The LED and marker steps are in ChannelEngineColourTracking.cpp, the
+// photometry step in ChannelEnginePhotometry.cpp.
 
 bool ChannelEngine::IsObjectOversized() const
 {
@@ -244,6 +243,5 @@ void ChannelEngine::ResetTrackingState(bool videoViewOpen)
     bodyTracker_.ResetMotion();
 }
 
-bool ChannelEngine::HasPhotometryFibreZone() const { return false; }
 
 }  // namespace brennot

@@ -1,0 +1,156 @@
+// Fibre photometry in the channel engine: the per-frame photometry step, the
+// fibre chains kept in step with the arena's zones, and the fibre windows.
+
+#include <algorithm>
+#include <mutex>
+
+#include <opencv2/core.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot {
+
+namespace {
+
+// A fibre zone: a basic zone with at least one shape.
+bool IsFibreZone(const HZN_BasicZOI* z) { return z != nullptr && z->kind == kZoneBasic && z->ShapeCount() > 0; }
+
+}  // namespace
+
+std::vector<PhotometryFibreRegion> ChannelEngine::FibreRegions() const
+{
+    std::vector<PhotometryFibreRegion> zones;
+    if (!arena_) return zones;
+    for (const auto& z : arena_->zones) {
+        PhotometryFibreRegion r;
+        r.hasShape = IsFibreZone(z.get()) && z->boundsRight >= z->boundsLeft && z->boundsLeft >= 0;
+        if (r.hasShape)
+            r.bounds = cv::Rect(z->boundsLeft, z->boundsTop, z->boundsRight - z->boundsLeft + 1,
+                                z->boundsBottom - z->boundsTop + 1);
+        zones.push_back(r);
+    }
+    return zones;
+}
+
+bool ChannelEngine::HasPhotometryFibreZone() const
+{
+    if (!arena_) return false;
+    return std::any_of(arena_->zones.begin(), arena_->zones.end(),
+                       [](const auto& z) { return IsFibreZone(z.get()); });
+}
+
+void ChannelEngine::ProcessPhotometryFrame()
+{
+    // A photometry source without an arena does nothing, not even labels.
+    if (!arena_) return;
+    ComposeRecordingLabels();
+    RecorderPendingRequests();
+    const bool live = sourceKind_ == kInputCamera ||
+                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+    const std::vector<PhotometryFibreRegion> zones = FibreRegions();
+    RecordingFrameValues& rv = RecordingValues();
+    rv.fiberValues.clear();
+    if (live && workingFrame_.data() != nullptr && width_ > 0 && height_ > 0) {
+        // The photometry frame is grey in every colour byte: take one.
+        const cv::Mat working(height_, width_, CV_8UC4, workingFrame_.data());
+        cv::extractChannel(working, photometryGrey_, 0);
+        photoTracker_.autoRawRange = VisualizPhotoSettings(channelIndex_).autoRawRange;
+        photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
+        photoTracker_.ProcessFrame(zones, photometryGrey_, trackOverlay_.trackImages.fibreMask);
+    }
+    if (!zones.empty() && static_cast<int>(zones.size()) == photoTracker_.ChainCount()) {
+        for (std::size_t i = 0; i < zones.size(); ++i) {
+            if (!zones[i].hasShape) continue;
+            const int n = static_cast<int>(i);
+            rv.fiberValues.push_back({photoTracker_.GetRaw(n), photoTracker_.GetBaseline(n), photoTracker_.GetNormalised(n)});
+        }
+    }
+    if (drawFrame_) ComposeDisplayLabels();
+    RecorderWriteFrameData();
+}
+
+// ---- Chains and windows -----------------------------------------------------------
+
+void ChannelEngine::AddPhotometryFiber(int n)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    photoTracker_.AddChain(static_cast<double>(std::max(trackingFps_, 1)), n);
+}
+
+float ChannelEngine::GetFiberTau0(int n) const
+{
+    const PhotometryChain* c = photoTracker_.Chain(n);
+    return c ? c->mean.windowSeconds : HZN_TrackingFunctionPhoto::kDefaultAveraging;
+}
+
+float ChannelEngine::GetFiberTau1(int n) const
+{
+    const PhotometryChain* c = photoTracker_.Chain(n);
+    return c ? c->baseline.windowSeconds : HZN_TrackingFunctionPhoto::kDefaultBaseline;
+}
+
+float ChannelEngine::GetFiberTau2(int n) const
+{
+    const PhotometryChain* c = photoTracker_.Chain(n);
+    return c ? c->response.Tau() : HZN_TrackingFunctionPhoto::kDefaultTau;
+}
+
+bool ChannelEngine::SetFiberF0AveragingWindow(float seconds, int n)
+{
+    return photoTracker_.SetAveragingWindow(seconds, n, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+bool ChannelEngine::SetFiberF0MinimumWindow(float seconds, int n)
+{
+    return photoTracker_.SetBaselineWindow(seconds, n, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+bool ChannelEngine::SetFiberDenoisingWindow(float seconds, int n)
+{
+    return photoTracker_.SetDenoiseTimeConstant(seconds, n, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+void ChannelEngine::ResetPhotometryFilters()
+{
+    photoTracker_.ResetWindows(static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+void ChannelEngine::ResetPhotometry()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    photoTracker_.ResetRanges();
+    RedrawZoneLayer();
+    photoTracker_.BuildChains(arena_ ? arena_->ZoneCount() : 0, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+void ChannelEngine::ResetPhotometryRange() { photoTracker_.ResetRanges(); }
+void ChannelEngine::ResetPhotometryNormalizedRange() { photoTracker_.ResetNormalisedRange(); }
+void ChannelEngine::ResetPhotometryRawRange() { photoTracker_.ResetRawRange(); }
+
+void ChannelEngine::RemovePhotometryChain(int n)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    photoTracker_.RemoveChain(n);
+}
+
+void ChannelEngine::RestartPhotometryChain(int n)
+{
+    // TODO(events): the photometry events of fibre n restart their last value.
+    photoTracker_.RestartChain(n);
+}
+
+void ChannelEngine::RefreshPhotometryZones()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int zones = arena_ ? arena_->ZoneCount() : 0;
+    if (zones != photoTracker_.ChainCount())
+        photoTracker_.BuildChains(zones, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+void ChannelEngine::ReinitPhotometry()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    photoTracker_.BuildChains(arena_ ? arena_->ZoneCount() : 0, static_cast<double>(std::max(trackingFps_, 1)));
+}
+
+}  // namespace brennot
