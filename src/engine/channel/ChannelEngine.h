@@ -36,6 +36,9 @@
 
 namespace brennot {
 
+class StructSetRecord;
+class StructSetWriter;
+
 class FileFrameReader;
 
 /// Sets a geometry's size and recomputes its derived sizes.
@@ -341,6 +344,12 @@ public:
                                  std::size_t byteCount, std::string* error = nullptr);
     /// Writes the background file (replacing it safely) and marks it read-only.
     bool SaveBackgroundFile(const std::string& path, std::string* error = nullptr) const;
+    /// The background record (1036) of a recording's record set: width,
+    /// height, bytes per pixel, 0, then the pixels; nothing while no
+    /// background is ready (ChannelEngineSettingsSet.cpp).
+    bool AddBackgroundToSettingsSet(StructSetWriter& set) const;
+    /// The same record read back from a recording.
+    bool SetBackgroundFromRecord(const StructSetRecord& record, std::string* error = nullptr);
 
     // ---- Arena and zones (ChannelEngineArena.cpp) ---------------------------
     /// The channel's arena, null when none. Callers hold the engine lock while

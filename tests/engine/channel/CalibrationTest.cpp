@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"
 #include "platform/FileOps.h"
 #include "support/TempDir.h"
@@ -168,6 +169,47 @@ TEST_F(EngineCalibrationTest, BackgroundFromARecordChecksItsShape)
     EXPECT_FALSE(engine->IsBackgroundReady());
     EXPECT_FALSE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size() - 1));
     EXPECT_FALSE(engine->SetBackgroundFromRecord(32, 48, 4, pixels.data(), pixels.size()));
+}
+
+TEST_F(EngineCalibrationTest, BackgroundTravelsInTheRecordSet)
+{
+    StructSetWriter out;
+    EXPECT_FALSE(engine->AddBackgroundToSettingsSet(out));  // none ready: no record
+    EXPECT_EQ(out.RecordCount(), 0);
+    std::vector<std::uint8_t> pixels(64u * 48u * 4u);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 13);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        ASSERT_TRUE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
+    }
+    ASSERT_TRUE(engine->AddBackgroundToSettingsSet(out));
+    StructSet set;
+    set.ReadAll(out.Block());
+    ASSERT_EQ(set.GetRecordCount(1036), 1);
+    const StructSetRecord& record = *set.GetRecord(1036, 0);
+    EXPECT_EQ(record.Size(), 24u + pixels.size());
+    EXPECT_EQ(record.I32(8), 64);
+    EXPECT_EQ(record.I32(12), 48);
+    EXPECT_EQ(record.I32(16), 4);
+
+    // A fresh engine of the same size takes it; one of another size refuses
+    // it and keeps no background.
+    EngineContext otherContext;
+    ChannelEngine fresh(otherContext);
+    ASSERT_TRUE(fresh.Init(1, 64, 48));
+    ASSERT_TRUE(fresh.SetBackgroundFromRecord(record));
+    EXPECT_TRUE(fresh.IsBackgroundReady());
+    StructSetWriter again;
+    ASSERT_TRUE(fresh.AddBackgroundToSettingsSet(again));
+    EXPECT_EQ(again.Block(), out.Block());
+    ChannelEngine wider(otherContext);
+    ASSERT_TRUE(wider.Init(2, 80, 48));
+    std::string error;
+    EXPECT_FALSE(wider.SetBackgroundFromRecord(record, &error));
+    EXPECT_FALSE(wider.IsBackgroundReady());
+    EXPECT_FALSE(error.empty());
+    const StructSetRecord notBackground(1000, std::vector<std::uint8_t>(28, 0));
+    EXPECT_FALSE(fresh.SetBackgroundFromRecord(notBackground, &error));
 }
 
 }  // namespace
