@@ -8,14 +8,34 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brennot {
 
 /// The values a recording of this program stored with one frame.
 struct RecordedFrameValues {
+    /// Marks a coordinate of a point the recording did not find.
+    static constexpr float kUnknown = -100000.0f;
+    struct Point {
+        float x = kUnknown;
+        float y = kUnknown;  // image rows, downwards
+    };
     double frameTime = 0.0;
     int frameNumber = 0;
     bool strobe = false;
+    /// The tracked positions in recorded order (the body first for body
+    /// tracking, then one per recorded LED or marker).
+    std::vector<Point> points;
+    /// The body's motion measure, when recorded.
+    std::optional<int> motionMeasure;
+    /// State byte and value of every event item, in the recording's layout
+    /// order.
+    struct EventState {
+        std::int32_t id = 0;
+        std::uint8_t state = 0;
+        float value = 0.0f;
+    };
+    std::vector<EventState> events;
 };
 
 /// An open video file as the channel engine plays it. One engine owns it and

@@ -33,6 +33,29 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int leng
     v.frameNumber = header_.GetFrameNumber();
     // The input-state item of a recording carries the frame's strobe bit.
     v.strobe = header_.GetInputState() != 0;
+    const float height = static_cast<float>(Height());
+    for (int i = 0; i < header_.pointCount(); ++i) {
+        const DynValuesHeader::Point p = header_.GetPoint(i);
+        RecordedFrameValues::Point q;
+        // Stored with y upwards, and 0, 0 for a point that was not found.
+        if (p.x != 0.0f || p.y != 0.0f) q = {p.x, height - p.y};
+        v.points.push_back(q);
+    }
+    if (header_.motionCount() > 0) v.motionMeasure = header_.GetMotionMeasure();
+    for (int n = 0; n < header_.eventCount(); ++n) {
+        const std::int32_t id = header_.eventIdAt(n);
+        // Index of this item among the items of its id.
+        int index = 0;
+        for (int m = 0; m < n; ++m) index += header_.eventIdAt(m) == id;
+        const std::optional<DynEventItem> item = header_.GetEventItem(id, index);
+        RecordedFrameValues::EventState e;
+        e.id = id;
+        if (item) {
+            e.state = item->state;
+            e.value = (id == dynid::kEventThreshold || id == dynid::kEventAngle) ? item->second : item->first;
+        }
+        v.events.push_back(e);
+    }
     return v;
 }
 

@@ -97,6 +97,76 @@ TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
     std::filesystem::remove(path);
 }
 
+TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
+{
+    // Two points (the second lost on odd frames), the motion measure and
+    // three events of two kinds.
+    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "positions.avi";
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.AddPoints(2);
+    header.AddMotionMeasure();
+    ASSERT_TRUE(header.AddEvent2header(dynid::kEventZone));
+    ASSERT_TRUE(header.AddEvent2header(dynid::kEventThreshold));
+    ASSERT_TRUE(header.AddEvent2header(dynid::kEventZone));
+    header.MakeBuffers4DynValues();
+    video::AviWriter writer;
+    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), std::vector<std::uint8_t>(4, 0),
+                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    for (int n = 0; n < 4; ++n) {
+        header.SetTime(n / 25.0);
+        header.SetFrameNumber(n);
+        header.SetPoint(10.0f + n, static_cast<float>(kH) - 20.0f, 0);  // stored with y upwards
+        if (n % 2 == 0) header.SetPoint(30.0f, static_cast<float>(kH) - 5.0f, 1);
+        else header.SetPoint(0.0f, 0.0f, 1);
+        header.SetMotionMeasure(100 + n);
+        header.SetEvent2004(0, n >= 2, n >= 2 ? 1.5f : 0.0f);
+        header.SetEvent2005(0, n == 3, 4.0f, n == 3 ? 7.0f : 0.0f);
+        header.SetEvent2004(1, true, 2.0f);
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(std::vector<std::uint8_t>(static_cast<std::size_t>(kW) * kH * 2, 128), record),
+                  video::AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+
+    std::string error;
+    std::unique_ptr<FileFrameReader> reader = VideoFileFrameReader::Open(path.string(), 0, &error);
+    ASSERT_NE(reader, nullptr) << error;
+    for (int n : {3, 0, 1, 2}) {
+        SCOPED_TRACE(n);
+        const std::optional<RecordedFrameValues> v = reader->RecordedValues(n);
+        ASSERT_TRUE(v.has_value());
+        ASSERT_EQ(v->points.size(), 2u);
+        EXPECT_FLOAT_EQ(v->points[0].x, 10.0f + n);
+        EXPECT_FLOAT_EQ(v->points[0].y, 20.0f);  // image rows again
+        if (n % 2 == 0) {
+            EXPECT_FLOAT_EQ(v->points[1].x, 30.0f);
+            EXPECT_FLOAT_EQ(v->points[1].y, 5.0f);
+        } else {
+            EXPECT_EQ(v->points[1].x, RecordedFrameValues::kUnknown);
+            EXPECT_EQ(v->points[1].y, RecordedFrameValues::kUnknown);
+        }
+        ASSERT_TRUE(v->motionMeasure.has_value());
+        EXPECT_EQ(*v->motionMeasure, 100 + n);
+        ASSERT_EQ(v->events.size(), 3u);
+        EXPECT_EQ(v->events[0].id, dynid::kEventZone);
+        EXPECT_EQ(v->events[0].state, n >= 2 ? 1 : 0);
+        EXPECT_FLOAT_EQ(v->events[0].value, n >= 2 ? 1.5f : 0.0f);
+        EXPECT_EQ(v->events[1].id, dynid::kEventThreshold);
+        EXPECT_EQ(v->events[1].state, n == 3 ? 1 : 0);
+        EXPECT_FLOAT_EQ(v->events[1].value, n == 3 ? 7.0f : 0.0f);
+        EXPECT_EQ(v->events[2].state, 1);
+        EXPECT_FLOAT_EQ(v->events[2].value, 2.0f);
+    }
+    reader.reset();
+    std::filesystem::remove(path);
+}
+
 TEST(VideoFileFrameReaderTest, AFileThatCannotBePlayedIsRefusedWithAReason)
 {
     std::string error;
