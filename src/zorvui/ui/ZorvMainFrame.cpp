@@ -501,7 +501,11 @@ bool ZorvMainFrame::IsLayoutSaved(int which) const
     return std::filesystem::exists(LayoutPath(which), ec);
 }
 
-bool ZorvMainFrame::ApplyLayout(int which) { return ApplyLayoutCommand(LayoutPath(which)); }
+bool ZorvMainFrame::ApplyLayout(int which)
+{
+    toolsFromPickedFile_ = false;
+    return ApplyLayoutCommand(LayoutPath(which));
+}
 
 bool ZorvMainFrame::ApplyLayoutCommand(const std::filesystem::path& path)
 {
@@ -660,7 +664,10 @@ bool ZorvMainFrame::HandleFrameCommand(int id)
     case kCmdLoadLayoutFromFile:
         if (chooseFile) {
             const QString path = chooseFile(false, tr("XML Layout Files (*.xml);;All Files (*)"));
-            if (!path.isEmpty()) ApplyLayoutCommand(path.toStdString());
+            if (!path.isEmpty()) {
+                toolsFromPickedFile_ = true;
+                ApplyLayoutCommand(path.toStdString());
+            }
         }
         return true;
     case kCmdSaveLayoutToFile:

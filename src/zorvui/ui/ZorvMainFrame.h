@@ -119,6 +119,9 @@ public:
     bool TextBelowIcons() const { return textBelowIcons_; }
     void SetTextBelowIcons(bool on);
     const std::string& ToolsString() const { return tools_; }
+    /// True when the tools came with a layout file the user picked (Load
+    /// Layout From File): each asks before it first runs.
+    bool ToolsFromPickedFile() const { return toolsFromPickedFile_; }
     void SetToolsString(const std::string& tools) { tools_ = tools; }
 
     // Commands.
@@ -171,6 +174,7 @@ private:
     bool textBelowIcons_ = false;
     bool hideTitleBars_ = false;
     std::string tools_;
+    bool toolsFromPickedFile_ = false;
     bool layoutObsolete_ = false;
     bool layoutLoaded_ = false;
     bool saveLayoutOnDestroy_ = true;

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "BrennotVersion.h"
+#include "app/frame/ui/AboutDialog.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/StatusBarModel.h"
@@ -131,6 +132,7 @@ void MainWindow::BuildMenus()
     if (QAction* exit = FindCommand(57665)) addAction(exit);
     // A submenu shows while any of its commands does (the LED sources' only
     // in photometry mode).
+    connect(tools, &QMenu::aboutToShow, this, [this, tools] { ExpandTools(tools); });
     std::vector<QMenu*> leds(ledMenus.begin(), ledMenus.end());
     connect(view, &QMenu::aboutToShow, this, [this, view, leds] {
         for (QAction* a : view->actions()) {
@@ -143,6 +145,44 @@ void MainWindow::BuildMenus()
         }
     });
     UpdateCommands();
+}
+
+void MainWindow::ExpandTools(QMenu* menu)
+{
+    // The user's tools follow the fixed commands, one item each.
+    if (toolsText_ != ToolsString() || toolActions_.empty() != tools_.empty()) {
+        toolsText_ = ToolsString();
+        zorvui::ToolsFromString(toolsText_, tools_);
+        for (zorvui::ToolRec& t : tools_) t.trusted = !ToolsFromPickedFile();
+        zorvui::RebuildToolIcons(tools_, [](const zorvui::ToolRec& t) { return !zorvui::FindProgram(t.command).empty(); });
+    }
+    for (QAction* a : toolActions_) {
+        menu->removeAction(a);
+        delete a;
+    }
+    toolActions_.clear();
+    if (tools_.empty()) return;
+    toolActions_.push_back(menu->addSeparator());
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        QAction* a = menu->addAction(QString::fromStdString(tools_[i].title));
+        connect(a, &QAction::triggered, this, [this, i] { RunTool(i); });
+        toolActions_.push_back(a);
+    }
+}
+
+void MainWindow::RunTool(std::size_t index)
+{
+    if (index >= tools_.size()) return;
+    auto confirm = [this](const std::string& question) {
+        if (!messageBoxes_) return false;
+        return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
+               QMessageBox::Yes;
+    };
+    auto launch = [](const std::string& command, const std::vector<std::string>& args) {
+        return zorvui::LaunchProgram(command, args);
+    };
+    const std::string failure = zorvui::LaunchTool(tools_[index], std::string(), false, confirm, launch);
+    if (!failure.empty()) ShowMessage(failure);
 }
 
 FrameState MainWindow::Snapshot() const
@@ -279,11 +319,11 @@ bool MainWindow::HandleFrameCommand(int id)
         return true;
     }
     case 57664:
-        if (messageBoxes_)
-            QMessageBox::about(this, tr("About %1").arg(QString::fromLatin1(kProgramTitle)),
-                               tr("%1 version %2\nBuilt %3").arg(QString::fromLatin1(kProgramTitle),
-                                                                  QString::fromLatin1(version::kProductVersion),
-                                                                  QString::fromLatin1(__DATE__)));
+        if (messageBoxes_) {
+            AboutDialog about(QString::fromLatin1(__DATE__),
+                              QString::fromStdString(zorvui::ProgramFile().parent_path().string()), this);
+            about.exec();
+        }
         return true;
     default: return ZorvMainFrame::HandleFrameCommand(id);
     }

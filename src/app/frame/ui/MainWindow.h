@@ -12,10 +12,12 @@
 #include "app/frame/CommandTable.h"
 #include "app/frame/FrameCore.h"
 #include "views/ui/VideoView.h"
+#include "zorvui/UserTools.h"
 #include "zorvui/ui/ZorvMainFrame.h"
 
 class QCloseEvent;
 class QLabel;
+class QMenu;
 
 namespace brennot::frame {
 
@@ -73,6 +75,8 @@ private:
     void CreateEmptyLayout();
     void BuildMenus();
     void BuildStatusBar();
+    void ExpandTools(QMenu* tools);
+    void RunTool(std::size_t index);
     void FitStatusBar();
     void resizeEvent(QResizeEvent* event) override;
 
@@ -85,6 +89,9 @@ private:
     bool messageBoxes_ = true;
     QLabel* logo_ = nullptr;
     std::map<int, QWidget*> statusPanes_;
+    std::vector<zorvui::ToolRec> tools_;
+    std::string toolsText_;
+    std::vector<QAction*> toolActions_;
     bool started_ = false;
     bool closing_ = false;
 };

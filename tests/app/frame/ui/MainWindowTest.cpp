@@ -293,3 +293,23 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
 
 }  // namespace
 }  // namespace brennot::frame
+
+#include "app/frame/ui/AboutDialog.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(AboutDialog, ShowsVersionDateAndFolder)
+{
+    AboutDialog about("Dec 13 2021", "/opt/brennot/bin");
+    about.show();
+    QApplication::processEvents();
+    QStringList texts;
+    for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.join("\n").contains("Built Dec 13 2021"));
+    EXPECT_TRUE(texts.join("\n").contains("/opt/brennot/bin"));
+    EXPECT_TRUE(about.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/about_box.png")));
+}
+
+}  // namespace
+}  // namespace brennot::frame

@@ -1,0 +1,28 @@
+#include "app/frame/ui/AboutDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "BrennotVersion.h"
+#include "app/frame/StartupChecks.h"
+
+namespace brennot::frame {
+
+AboutDialog::AboutDialog(const QString& buildDate, const QString& programFolder, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("About %1 ...").arg(QString::fromLatin1(kProgramTitle)));
+    auto* layout = new QVBoxLayout(this);
+    auto* name = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(kProgramTitle)), this);
+    name->setStyleSheet(QStringLiteral("font-size: 16pt; color: rgb(54, 95, 145);"));
+    layout->addWidget(name);
+    layout->addWidget(new QLabel(tr("Version %1").arg(QString::fromLatin1(version::kProductVersion)), this));
+    layout->addWidget(new QLabel(tr("Built %1").arg(buildDate), this));
+    layout->addWidget(new QLabel(tr("Program folder: %1").arg(programFolder), this));
+    layout->addWidget(new QLabel(tr("Vantor, Inc."), this));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+}  // namespace brennot::frame
