@@ -160,7 +160,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     rat_->arena = nullptr;
     CreateTrackingModel();
 
-    speedIntervalSeconds_ = 0.0;
+    SetSpeedAveragingInterval(0.0);
 
     display_.resetNthFrameTag();
 

@@ -531,6 +531,10 @@ public:
     /// Visualisation record to its defaults, labels hidden in corner 1 with
     /// format 1 and the default colours, label state cleared, no sync pulses.
     void ResetDisplayDefaults();
+    /// The body, LED and marker settings of the animal and the body
+    /// tracker's settings back to those of a new engine, the objects'
+    /// tracking areas the whole frame; the arena and the calibration stay.
+    void ResetTrackingDefaults();
     /// Rebuilds the label images for the current frame geometry.
     void BuildLabelImages();
     /// Rebuilds the label images when the frame size, camera or processing
@@ -1137,7 +1141,8 @@ private:
     // Coordinates.
     int coordsSendMode_ = 1;
     int coordsCompanion_ = 1;
-    double speedIntervalSeconds_ = 0.0;
+    double speedIntervalSeconds_ = 0.0;  // in use: at least one frame period
+    double speedIntervalAsked_ = 0.0;
     int speedWindowFrames_ = 2;
 
     FrameResultRing resultRing_;

@@ -34,7 +34,7 @@ void ChannelEngine::SetFrameRate(int fps)
     recordedFrameIndex_ = 0;
     captureFps_ = fps;
     trackingFps_ = fps;
-    SetSpeedAveragingInterval(speedIntervalSeconds_);
+    SetSpeedAveragingInterval(speedIntervalAsked_);
     // TODO(tracking): size the photometry tracker for fps.
     if (rec_.recorder) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
@@ -53,13 +53,16 @@ void ChannelEngine::SetTrackingFrameRate(int fps)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     trackingFps_ = std::max(fps, 1);
-    SetSpeedAveragingInterval(speedIntervalSeconds_);
+    SetSpeedAveragingInterval(speedIntervalAsked_);
 }
 
 void ChannelEngine::SetSpeedAveragingInterval(double seconds)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     const double period = 1.0 / static_cast<double>(std::max(trackingFps_, 1));
+    // The interval in use is at least one frame period; a later rate change
+    // starts again from the interval asked for, so that 0 stays one period.
+    speedIntervalAsked_ = seconds;
     speedIntervalSeconds_ = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
     speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));

@@ -32,6 +32,26 @@ void ChannelEngine::CreateTrackingModel()
     rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
 }
 
+void ChannelEngine::ResetTrackingDefaults()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (rat_) {
+        HZN_Arena* arena = rat_->arena;
+        *rat_ = HZN_OneRat();
+        rat_->arena = arena;
+        const AreaRect whole{0, 0, width_, height_};
+        rat_->SetTrackingAreaLeds(whole);
+        rat_->SetTrackingAreaMarkers(whole);
+        rat_->SetTrackingAreaBody(whole);
+        rat_->SetSpeedWindow(speedWindowFrames_);
+        rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
+    }
+    bodyTracker_.ResetBody();
+    // As on a new engine, whose source then entered its mode.
+    bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
+    bodyTracker_.backgroundAvailable = backgroundReady_;
+}
+
 void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
 {
     const bool resized = trackOverlay_.Width() != width_ || trackOverlay_.Height() != height_;

@@ -228,8 +228,10 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->SetShowFileName(false);
         engine_->SetFileNameLocation(0);
         engine_->SetFileNameColor(0, 255, 0);
+        engine_->ResetDisplayDefaults();
+        engine_->ResetTrackingDefaults();
     }
-    // TODO(tracking): view geometry and tracker defaults, selected event -1.
+    // TODO(events): the selected event index := -1.
 }
 
 void SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight)

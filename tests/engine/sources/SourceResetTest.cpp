@@ -1,0 +1,192 @@
+// The source reset puts an engine back to the settings of a new one.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+
+namespace brennot {
+namespace {
+
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+/// Every setting the reset is to restore, by name.
+Snapshot Settings(const ChannelEngine& e)
+{
+    Snapshot out;
+    auto add = [&out](const std::string& name, const auto& value) {
+        std::ostringstream s;
+        s << value;
+        out.emplace_back(name, s.str());
+    };
+    auto rgb = [&add](const std::string& name, auto getter) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        getter(r, g, b);
+        add(name, std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+    };
+    add("body threshold", e.GetBodyThreshold());
+    add("body min area", e.GetBodyMinArea());
+    add("body max area", e.GetBodyMaxArea());
+    add("contour treatment", e.GetBodyContourTreatment());
+    add("detail filter", e.GetBodyDetailFilter());
+    add("close contour", e.GetBodyCloseContourLevel());
+    add("object vs background", e.GetObjectVsBackground());
+    add("use background", e.IsUseBackground());
+    add("motion measure", e.IsMotionMeasureOn());
+    for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
+        const std::string led = "led " + std::to_string(i) + " ";
+        add(led + "selected", e.IsLedSelected(i));
+        add(led + "threshold", e.GetLedThreshold(i));
+        add(led + "in average", e.IsLedUsedForAveragedCentGrav(i));
+        rgb(led + "colour", [&](auto& r, auto& g, auto& b) { e.GetLedColor(i, r, g, b); });
+        rgb(led + "track colour", [&](auto& r, auto& g, auto& b) { e.GetLedTrackColor(i, r, g, b); });
+    }
+    add("led min size", e.GetLedMinObjectSize());
+    add("led max size", e.GetLedMaxObjectSize());
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        const std::string marker = "marker " + std::to_string(i) + " ";
+        add(marker + "selected", e.IsMarkerSelected(i));
+        add(marker + "threshold", e.GetMarkerThreshold(i));
+        add(marker + "hue", e.GetMarkerHue(i));
+        add(marker + "min size", e.GetMarkerMinObjectSize(i));
+        rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.GetMarkerColor(i, r, g, b); });
+    }
+    add("show tracking window", e.IsShowTrackingWindow());
+    add("connect points", e.IsConnectPoints());
+    add("show track points", e.IsShowTrackPoints());
+    add("whole track", e.IsShowWholeTrack());
+    add("track points", e.GetTrackPointsToShow());
+    add("centre shape", e.GetCentGravShape());
+    add("centre size", e.GetCentGravSize());
+    add("show contour", e.IsShowContour());
+    add("fill contour", e.IsFillContour());
+    add("show nose", e.IsShowNose());
+    rgb("body track colour", [&](auto& r, auto& g, auto& b) { e.GetBodyTrackColor(r, g, b); });
+    rgb("body centre colour", [&](auto& r, auto& g, auto& b) { e.GetBodyCentGravColor(r, g, b); });
+    add("show timecode", e.IsShowTimecode());
+    add("timecode corner", e.GetTimecodeLocation());
+    add("timecode format", e.GetTimecodeFormat());
+    add("show frame number", e.IsShowFrameNumber());
+    add("show file name", e.IsFileNameVisible());
+    add("show nth frame tag", e.IsShowNthFrameTag());
+    add("sync pulse interval", e.GetSyncPulseInterval());
+    add("speed interval", e.GetSpeedAveragingInterval());
+    add("speed window", e.GetSpeedWindowFrames());
+    add("coords send mode", e.GetCoordsSendMode());
+    add("record avi", e.IsRecordAviFile());
+    add("record dvt", e.IsRecordDvtFile());
+    add("tracking coords", e.IsRecordTrackingCoords());
+    add("coords file type", e.GetCoordsFileType());
+    add("quality", e.GetMpeg4Quality());
+    add("bit rate", e.GetRecordingBitRate());
+    add("recording rate", e.GetRecordingRate());
+    return out;
+}
+
+/// Changes every setting of the snapshot away from its default.
+void ChangeEverything(ChannelEngine& e)
+{
+    e.SetBodyThreshold(17);
+    e.SetBodyMinArea(7);
+    e.SetBodyMaxArea(999);
+    e.SetBodyContourTreatment(2);
+    e.SetBodyDetailFilter(4);
+    e.SetBodyCloseContourLevel(3);
+    e.SetObjectVsBackground(1);
+    e.SetUseBackground(true);
+    e.SetMotionMeasure(!e.IsMotionMeasureOn());
+    for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
+        e.SetLedSelected(i, true);
+        e.SetLedThreshold(i, 33);
+        e.SetLedUsedForAveragedCentGrav(i, !e.IsLedUsedForAveragedCentGrav(i));
+        e.SetLedColor(i, 1, 2, 3);
+        e.SetLedTrackColor(i, 4, 5, 6);
+    }
+    e.SetLedMinObjectSize(3);
+    e.SetLedMaxObjectSize(77);
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
+        e.SetMarkerSelected(i, true);
+        e.SetMarkerThreshold(i, 44);
+        e.SetMarkerHue(i, 123);
+        e.SetMarkerMinObjectSize(i, 9);
+        e.SetMarkerColor(i, 7, 8, 9);
+    }
+    e.SetShowTrackingWindow(!e.IsShowTrackingWindow());
+    e.SetConnectPoints(!e.IsConnectPoints());
+    e.SetShowTrackPoints(!e.IsShowTrackPoints());
+    e.SetShowWholeTrack(!e.IsShowWholeTrack());
+    e.SetTrackPointsToShow(e.GetTrackPointsToShow() + 10);
+    e.SetCentGravShape(e.GetCentGravShape() + 1);
+    e.SetCentGravSize(e.GetCentGravSize() + 3);
+    e.SetShowContour(!e.IsShowContour());
+    e.SetFillContour(!e.IsFillContour());
+    e.SetShowNose(!e.IsShowNose());
+    e.SetTrackColor(9, 99, 199);
+    e.SetBodyCentGravColor(10, 20, 30);
+    e.SetShowTimecode(true);
+    e.SetTimecodeLocation(3);
+    e.SetTimecodeFormat(2);
+    e.SetShowFrameNumber(true);
+    e.SetShowFileName(true);
+    e.SetShowNthFrameTag(true);
+    e.SetSyncPulseEveryNthFrame(5);
+    e.SetFrameRate(5);
+    e.SetSpeedAveragingInterval(1.0);
+    e.SetFrameRate(30);
+    e.SetCoordsSendMode(3);
+    e.SetRecordAviFile(false);
+    e.SetRecordDvtFile(true);
+    e.SetRecordTrackingCoords(true);
+    e.SetCoordsFileType(1);
+    e.SetMpeg4Quality(9);
+    e.SetRecordingRate(10);
+}
+
+TEST(SourceReset, AResetEngineEqualsANewOne)
+{
+    EngineContext context;
+    SourceChannels channels{context};
+    channels.SetSourceCount(1);
+    SourceChannel* slot = channels.CreateSource(0, 64, 48);
+    ASSERT_NE(slot, nullptr);
+    ChannelEngine& engine = *slot->Engine();
+    Snapshot fresh;
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetProcessingMode(kModeStandard);
+        fresh = Settings(engine);
+        ChangeEverything(engine);
+        const Snapshot changed = Settings(engine);
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_NE(changed[i].second, fresh[i].second) << "the test does not change " << fresh[i].first;
+    }
+    slot->Reset(nullptr);
+    std::lock_guard<ChannelEngine> guard(engine);
+    const Snapshot reset = Settings(engine);
+    ASSERT_EQ(reset.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reset[i].second, fresh[i].second) << fresh[i].first;
+}
+
+TEST(SourceReset, AnIntervalBackAtZeroIsOneFramePeriodAtAnyRate)
+{
+    EngineContext context;
+    ChannelEngine engine(context);
+    ASSERT_TRUE(engine.Init(0, 64, 48));
+    std::lock_guard<ChannelEngine> guard(engine);
+    engine.SetFrameRate(5);
+    engine.SetSpeedAveragingInterval(0.0);  // one period at 5 fps: 0.2 s
+    engine.SetFrameRate(60);
+    EXPECT_EQ(engine.GetSpeedWindowFrames(), 2);
+    EXPECT_DOUBLE_EQ(engine.GetSpeedAveragingInterval(), 1.0 / 60.0);
+    engine.SetSpeedAveragingInterval(0.5);
+    EXPECT_EQ(engine.GetSpeedWindowFrames(), 30);
+}
+
+}  // namespace
+}  // namespace brennot
