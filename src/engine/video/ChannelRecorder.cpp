@@ -735,6 +735,10 @@ void ChannelRecorder::AddFloatValue(float v) {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (floats_.size() < kRowValues) floats_.push_back(v);
 }
+void ChannelRecorder::ClearFloatValues() {
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    floats_.clear();
+}
 void ChannelRecorder::AddInputEventState(std::uint8_t state) {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (states_.size() < std::max<std::size_t>(inputEvents_.size(), 1)) states_.push_back(state);

@@ -218,6 +218,8 @@ public:
     void AddWordValue(std::uint16_t v);
     void AddIntValue(std::int32_t v);
     void AddFloatValue(float v);
+    /// Empties the float values of the current row (to write another file's row).
+    void ClearFloatValues();
     void AddInputEventState(std::uint8_t state);
     void WriteTextRow();
     void WriteTextRow10Bit();

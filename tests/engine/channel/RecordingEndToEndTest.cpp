@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -192,14 +193,29 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
         }
     }
 
-    // The coordinates file: a header and one row per frame.
+    // The coordinates file: a header and one row per frame, y upward as in
+    // the data record.
     std::ifstream in(pvt);
     std::string line;
-    int rows = -1;
+    int rows = 0;
     std::getline(in, line);
     EXPECT_EQ(line, "Frame,Time,X,Y");
-    while (std::getline(in, line)) ++rows;
-    EXPECT_EQ(rows + 1, recorded);
+    while (std::getline(in, line)) {
+        long long number = 0;
+        double seconds = 0, px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld, %lf,%lf,%lf", &number, &seconds, &px, &py), 4) << line;
+        const std::uint32_t c = first + static_cast<std::uint32_t>(rows);
+        double x = 0, y = 0;
+        SyntheticAnimalCentre(kW, kH, c, &x, &y);
+        if (c % 7 != 3) {
+            EXPECT_NEAR(px, x, 0.5) << line;
+            EXPECT_NEAR(py, kH - y, 0.5) << line;
+        } else {
+            EXPECT_EQ(px, -10000.0) << line;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, recorded);
 
     // The input-event file: one row per frame here.
     DataFileReader ie;
