@@ -655,6 +655,45 @@ public:
     void RunEventEvaluation();
     /// The same at a given frame time (seconds); tests and benchmarks.
     void EvaluateEventsAt(double now);
+    /// The frame time the evaluation steps use (EvaluateEventsAt sets it).
+    void SetEventTime(double seconds) { eventNow_ = seconds; }
+
+    // Event lists (ChannelEngineEventLists.cpp). Deleting an event or a
+    // combination unsets or renumbers every operand that names it (in the
+    // source's and the program's combinations) and releases its line.
+    bool DeleteTrackEvent(int index);
+    bool DeleteComboEvent(int index);
+    bool DeleteZoneSequence(int index);
+    bool RemoveSequenceStep(int sequence, int step);
+    /// Deletes the first analysis event of the kind (target 0 zone, 1
+    /// sequence) on `zone`; later ones of that kind move down a zone.
+    bool DeleteAnalysisEventsOfZone(int zone, int kind);
+    void DeleteAllTrackEvents();
+    void DeleteAllComboEvents();
+    void DeleteAllZoneSequences();
+    void DeleteAllAnalysisEvents();
+    /// The source's default short names ("EVs.n", the mode-7 forms); a
+    /// source without a form leaves `text` as it is.
+    void FormatEventShortName(int n, std::string& text) const;
+    void FormatComboShortName(int n, std::string& text) const;
+    bool IsZoneUsedByTrackEvent(int zone) const;
+    bool IsZoneUsedByAnalysisEvent(int zone) const;
+    /// Whether the event's object exists for the tracking type.
+    bool IsEventObjectAvailable(int index) const;
+    /// Run states reset; with `releaseOutputs` each owned line is stopped
+    /// and programmed again (ResetAllOutputs does all sources' lines).
+    void ResetEvents(bool releaseOutputs);
+    void ResetComboEvents(bool releaseOutputs);
+    void ResetEvent(int i, bool releaseOutputs);
+    void ResetComboEvent(int i, bool releaseOutputs);
+    void ReinitAnalysisEvents();
+    bool IsSendCentGravCoords() const;
+    bool IsLedSendCoords(int i) const;
+    bool IsMarkerSendCoords(int i) const;
+    bool IsSendMotionMeasure() const;
+    int GetModelFrameWidth() const { return frame_.width; }
+    int GetModelFrameHeight() const { return frame_.height; }
+    static constexpr int GetDefaultTrackPoints() { return 60; }
     /// The armed flag: an armed camera source outside modes 5-7 evaluates
     /// only while recording or with "Compute when Armed".
     void SetArmedFlag(bool armed) { armed_ = armed; }
@@ -1101,6 +1140,9 @@ private:
     void StartOutput(int line);
     void EndOutputLevel(int line);
     void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
+    void ReleaseOutputLine(HZN_TrackEventBasic& e);
+    void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
+    void ResetEvent(HZN_TrackEvent* e, bool releaseOutputs);
     double FrameTimeNow() const;
     std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
     std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;

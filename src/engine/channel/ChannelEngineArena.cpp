@@ -163,6 +163,7 @@ void ChannelEngine::ArenaChanged()
         }
     }
     if (rat_) rat_->arena = arena_.get();
+    ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
     RebuildArenaMask();
     RedrawZoneLayer();
 }

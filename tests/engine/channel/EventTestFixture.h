@@ -21,7 +21,7 @@ using Logged = SimulatedTriggerBox::LoggedCall;
 /// Zones 0, 1 and 2: 100 x 100 squares centred at x 150, 350 and 550, y 240.
 /// Frame i is evaluated at time (i + 1) / 30 s.
 class EventEngineTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kW = 640;
     static constexpr int kH = 480;
     static constexpr int kFps = 30;
@@ -76,6 +76,11 @@ protected:
         body.full.x = x;
         body.full.y = y;
         body.UpdateSpeed();
+        // LED 0 goes with the body, for the events of LED tracking.
+        HZN_LED& led = engine->GetAnimal()->leds[0];
+        led.found = found;
+        led.full.x = x;
+        led.full.y = y;
         engine->EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     }
 

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "engine/channel/EventTestFixture.h"
+#include "engine/channel/GlobalEventOps.h"
+
+namespace brennot::test {
+namespace {
+
+HZN_EventComb Comb(int operation, HZN_TrackEventBasic* a, HZN_TrackEventBasic* b)
+{
+    HZN_EventComb c;
+    c.operation = operation;
+    c.operand1 = a;
+    c.operand2 = b;
+    return c;
+}
+
+TEST(CombinationTest, TruthFromTheLeaves)
+{
+    HZN_TrackEvent on, off;
+    on.computeBasic.active = true;
+    // An inner combination whose stored flag is stale: it is recomputed.
+    HZN_EventComb innerOr = Comb(kCombOr, &on, &off);
+    innerOr.computeBasic.active = false;
+    HZN_EventComb notOff = Comb(kCombNot, &off, nullptr);
+    HZN_EventComb self = Comb(kCombOr, nullptr, &off);
+    self.operand1 = &self;  // a damaged settings file can make a cycle
+    struct Case {
+        const char* what;
+        HZN_EventComb comb;
+        bool result;
+    };
+    const Case cases[] = {
+        {"and", Comb(kCombAnd, &on, &off), false},
+        {"and both", Comb(kCombAnd, &on, &on), true},
+        {"or", Comb(kCombOr, &on, &off), true},
+        {"or none", Comb(kCombOr, &off, &off), false},
+        {"not on", Comb(kCombNot, &on, nullptr), false},
+        {"not off", Comb(kCombNot, &off, nullptr), true},
+        {"xor", Comb(kCombXor, &on, &off), true},
+        {"xor both", Comb(kCombXor, &on, &on), false},
+        {"and missing", Comb(kCombAnd, &on, nullptr), false},
+        {"or missing", Comb(kCombOr, &on, nullptr), false},
+        {"xor missing", Comb(kCombXor, nullptr, &on), false},
+        {"not missing", Comb(kCombNot, nullptr, &off), false},
+        {"unknown operation", Comb(7, &on, &on), false},
+        {"nested", Comb(kCombAnd, &innerOr, &notOff), true},
+        {"cycle", Comb(kCombAnd, &self, &on), false},
+    };
+    for (const Case& c : cases) {
+        HZN_EventComb comb = c.comb;
+        comb.kind = kEventKindSourceCombination;
+        EXPECT_EQ(ChannelEngine::EvaluateCombination(&comb), c.result) << c.what;
+    }
+}
+
+TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
+{
+    HZN_TrackEvent *a, *b;
+    HZN_EventComb* c;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        a = engine->AddTrackEvent();
+        b = engine->AddTrackEvent();
+        c = engine->AddComboEvent();
+        EXPECT_EQ(c->name, "Comb 1.1");
+        EXPECT_EQ(c->kind, kEventKindSourceCombination);
+        c->operation = kCombAnd;
+        c->operand1 = a;
+        c->operand2 = b;
+        engine->SetCombEventSignalType(0, kSignalLevel);
+        engine->SetCombEventOutputLine(0, 8);
+    }
+    box.ClearCallLog();
+    a->computeBasic.active = true;
+    b->computeBasic.active = true;
+    std::lock_guard<ChannelEngine> guard(*engine);
+    // Times: first true frame adds 0; a seek back adds nothing.
+    const double times[] = {1.0, 2.0, 1.5, 2.5};
+    for (double t : times) {
+        engine->SetEventTime(t);
+        engine->EvaluateSourceCombinations();
+    }
+    EXPECT_TRUE(c->computeBasic.active);
+    EXPECT_EQ(c->computeBasic.occurrences, 1);
+    EXPECT_NEAR(c->computeBasic.totalTime, 2.0, 1e-12);
+    b->computeBasic.active = false;
+    engine->SetEventTime(3.0);
+    engine->EvaluateSourceCombinations();
+    engine->SetEventTime(3.5);
+    engine->EvaluateSourceCombinations();  // already off: no second end
+    EXPECT_FALSE(c->computeBasic.active);
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Start, 8, 0}, {Call::EndLevel, 8, 0}}));
+    // A missing operand makes it inactive and leaves the line alone.
+    box.ClearCallLog();
+    c->operand2 = nullptr;
+    b->computeBasic.active = true;
+    engine->EvaluateSourceCombinations();
+    EXPECT_FALSE(c->computeBasic.active);
+    EXPECT_TRUE(box.CallLog().empty());
+}
+
+TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
+{
+    HZN_EventComb* c;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        HZN_TrackEvent* a = engine->AddTrackEvent();
+        a->computeBasic.active = true;
+        c = engine->AddComboEvent();
+        c->operation = kCombNot;
+        c->operand1 = engine->AddTrackEvent();  // never active
+    }
+    for (int mode : {kModeBasic, kModeCamera, kModeStandard}) {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        c->computeBasic.Reset();
+        engine->SetProcessingMode(mode);
+        engine->EvaluateEventsAt(1.0);
+        EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != kModeBasic) << mode;
+    }
+}
+
+// Two engines of one program, a global combination of one event of each.
+class GlobalCombinationTest : public EventEngineTest {
+protected:
+    void SetUp() override
+    {
+        EventEngineTest::SetUp();
+        second = std::make_unique<ChannelEngine>(context);
+        ASSERT_TRUE(second->Init(1, kW, kH));
+        {
+            std::lock_guard<ChannelEngine> guard(*second);
+            second->SetSourceKind(kInputFile);
+            second->SetProcessingMode(kModeCamera);
+        }
+        std::lock_guard<ChannelEngine> g0(*engine);
+        std::lock_guard<ChannelEngine> g1(*second);
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        comb = context.events.AddGlobalComboEvent();
+        comb->operation = kCombOr;
+        comb->operand1 = engine->AddTrackEvent();
+        comb->operand1Source = 0;
+        comb->operand1Type = kEventKindTrack;
+        comb->operand2 = second->AddTrackEvent();
+        comb->operand2Source = 1;
+        comb->operand2Type = kEventKindTrack;
+        second->GetEvent(0)->computeBasic.active = true;
+    }
+    void TearDown() override
+    {
+        if (second) {
+            std::lock_guard<ChannelEngine> guard(*second);
+            second->Shutdown();
+        }
+        second.reset();
+        EventEngineTest::TearDown();
+    }
+    std::unique_ptr<ChannelEngine> second;
+    HZN_EventComb* comb = nullptr;
+};
+
+TEST_F(GlobalCombinationTest, ExactlyTheOwnerEvaluatesThemOncePerFrame)
+{
+    struct Case {
+        int owner;
+        bool firstOwns, secondOwns;
+        int occurrences;
+    };
+    const Case cases[] = {{0, true, false, 1}, {1, false, true, 1}, {-1, false, false, 0}};
+    for (const Case& c : cases) {
+        context.events.SetGlobalOwnerQuery([&c] { return c.owner; });
+        {
+            std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+            comb->ResetState();
+        }
+        for (int f = 1; f <= 3; ++f) {
+            for (ChannelEngine* e : {engine.get(), second.get()}) {
+                std::lock_guard<ChannelEngine> guard(*e);
+                e->EvaluateEventsAt(f / 30.0);
+            }
+        }
+        EXPECT_EQ(engine->IsGlobalCombinationOwner(), c.firstOwns) << c.owner;
+        EXPECT_EQ(second->IsGlobalCombinationOwner(), c.secondOwns) << c.owner;
+        EXPECT_EQ(comb->computeBasic.occurrences, c.occurrences) << c.owner;
+        EXPECT_NEAR(comb->computeBasic.totalTime, c.occurrences ? 2.0 / 30.0 : 0.0, 1e-12) << c.owner;
+    }
+    context.events.SetGlobalOwnerQuery({});
+}
+
+TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngine)
+{
+    ASSERT_TRUE(SetGlobalComboOutput(context, 0, 9));
+    EXPECT_FALSE(SetGlobalComboOutput(context, 0, 12));
+    EXPECT_TRUE(box.IsOutputInUse(9));
+    EXPECT_EQ(box.GetDigitalOutputMode(9), kSignalPulse);
+    SetGlobalComboSignalType(context, 0, kSignalLevel);
+    EXPECT_EQ(box.GetDigitalOutputMode(9), kSignalLevel);
+    {
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        context.events.AddGlobalComboEvent();
+    }
+    // The second engine goes: the combination keeps no pointer into it.
+    {
+        std::lock_guard<ChannelEngine> guard(*second);
+        second->Shutdown();
+    }
+    EXPECT_EQ(comb->operand2, nullptr);
+    EXPECT_NE(comb->operand1, nullptr);
+    box.ClearCallLog();
+    RemoveGlobalComboEvent(context, 0);
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Reset, 9, 0}}));
+    EXPECT_FALSE(box.IsOutputInUse(9));
+    EXPECT_EQ(context.events.GlobalComboCount(), 1);
+    // Shutting down channel 0 switches the outputs off and removes the rest.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->Shutdown();
+    }
+    EXPECT_EQ(context.events.GlobalComboCount(), 0);
+}
+
+TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
+{
+    {
+        std::lock_guard<ChannelEngine> g1(*second);
+        second->AddComboEvent();
+        second->SetCombEventOutputLine(0, 3);
+        second->AddComboEvent();
+        second->AddComboEvent();
+    }
+    std::string message;
+    // Editing combination 2 of source 1: combination 0 of source 1 has line 3.
+    EXPECT_TRUE(IsOutputLineInUse(context, 3, 2, kEventKindSourceCombination, 1, &message));
+    EXPECT_EQ(message, "\"Digital Output 4 (LT)\" cannot be used, since it is already in use by Combination Event "
+                       "\"Comb 2.1\" (EC2.1)");
+    EXPECT_FALSE(IsOutputLineInUse(context, 3, 0, kEventKindSourceCombination, 1, &message));  // itself
+    EXPECT_FALSE(IsOutputLineInUse(context, 4, 2, kEventKindSourceCombination, 1, &message));
+    EXPECT_FALSE(IsOutputLineInUse(context, 3, 0, kEventKindInput, 1, &message));
+    {
+        std::lock_guard<ChannelEngine> g0(*engine);
+        engine->SetEventOutputLine(0, 7);
+    }
+    EXPECT_TRUE(IsOutputLineInUse(context, 7, 2, kEventKindSourceCombination, 1, &message));
+    EXPECT_EQ(message, "\"Digital Output 8 (HT)\" cannot be used, since it is already in use by Event \"Event 1.1\" (EV1.1)");
+
+    EXPECT_FALSE(IsEventNameUnique(context, 1, 2, "Comb 2.1", kEventKindSourceCombination));
+    EXPECT_TRUE(IsEventNameUnique(context, 1, 0, "Comb 2.1", kEventKindSourceCombination));  // its own name
+    EXPECT_FALSE(IsEventNameUnique(context, 0, 0, "Comb. 1", kEventKindTrack));
+    EXPECT_TRUE(IsEventNameUnique(context, 0, 0, "comb. 1", kEventKindTrack));  // case counts
+    EXPECT_TRUE(IsEventNameUnique(context, 0, 0, "Comb. 1", kEventKindInput));
+}
+
+}  // namespace
+}  // namespace brennot::test

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EventTestFixture.h"
+
+namespace brennot::test {
+namespace {
+
+constexpr std::uint32_t kBroken = engine_message::kEventEnded;
+constexpr std::uint32_t kAtExit = engine_message::kSequenceCompletedAtExit;
+
+// A sequence event over zones 0, 1, 2 on output line 5; zones need 10 frames.
+class SequenceTest : public EventEngineTest {
+public:
+    void SetUp() override
+    {
+        EventEngineTest::SetUp();
+        std::lock_guard<ChannelEngine> guard(*engine);
+        HZN_ZoneSeq* s = engine->AddZoneSequence();
+        s->zones = {0, 1, 2};
+        event = engine->AddTrackEvent();
+        event->target = kTargetSequence;
+        event->zoneIndex = 0;
+        event->activeLed = 0;
+        ASSERT_TRUE(engine->SetEventOutputLine(0, 5));
+        box.ClearCallLog();
+    }
+    // n frames in zone z (moving 1 px per frame), in a gap at x, or lost.
+    void In(int z, int n) { Walk(kZoneX[z] - 20.0f, 1.0f, n); }
+    void Gap(float x, int n) { Walk(x, 0.0f, n); }
+    void Lost(int n) { Walk(-1.0f, 0.0f, n, false); }
+
+    HZN_TrackEvent* event = nullptr;
+};
+
+TEST_F(SequenceTest, Scenarios)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SequenceTest&)> path;
+        int occurrences;
+        std::vector<std::uint32_t> messages;
+        std::vector<Call> calls;
+        int totalFrames;
+    };
+    auto toZone2 = [](SequenceTest& t) {
+        t.In(0, 12);
+        t.Gap(250.0f, 3);
+        t.In(1, 12);
+        t.Gap(450.0f, 3);
+    };
+    const Case cases[] = {
+        // The run starts when zone 0 is confirmed and completes when zone 2
+        // is; the output runs while the animal stays in zone 2.
+        {"completion", [&](SequenceTest& t) { toZone2(t); t.In(2, 12); t.Gap(620.0f, 3); },
+         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+        // Leaving zone 2 on the frame its dwell reaches 10 frames completes the run.
+        {"completion at exit", [&](SequenceTest& t) { toZone2(t); t.In(2, 9); t.Gap(620.0f, 2); },
+         1, {kAtExit}, {Call::Stop, Call::Duration}, 30},
+        // A visit to zone 1 shorter than its threshold breaks the run and
+        // takes the run's time off the totals.
+        {"short visit", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 3); t.In(1, 5); t.Gap(250.0f, 2); },
+         0, {kBroken}, {}, 0},
+        // Zone 2 entered for its threshold while zone 1 is expected.
+        {"wrong zone", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 3); t.In(2, 12); },
+         0, {kBroken}, {}, 0},
+        // Lost for the interrupt delay (5 s) during a run.
+        {"loss", [](SequenceTest& t) { t.In(0, 12); t.Lost(200); }, 0, {kBroken}, {Call::Stop, Call::Duration}, 0},
+        // Lost after completion: the run stays counted, no message.
+        {"loss after completion", [&](SequenceTest& t) { toZone2(t); t.In(2, 12); t.Lost(200); },
+         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+        // Separate short visits to the first zone add up.
+        {"first zone visits add up",
+         [&](SequenceTest& t) { t.In(0, 5); t.Gap(250.0f, 3); t.In(0, 7); t.Gap(250.0f, 3); t.In(1, 12); t.Gap(450.0f, 3); t.In(2, 12); t.Gap(620.0f, 1); },
+         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+        // The file ends while a run is under way.
+        {"file end", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 2); t.engine->EndRunningSequenceEvents(); },
+         0, {kBroken}, {Call::Stop, Call::Duration}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        messages.takeAll();
+        c.path(*this);
+        EXPECT_EQ(event->computeBasic.occurrences, c.occurrences);
+        EXPECT_NEAR(event->computeBasic.totalTime, Frames(c.totalFrames), 1e-9);
+        EXPECT_EQ(MessageIds(), c.messages);
+        std::vector<Call> calls;
+        for (const Logged& l : box.CallLog()) {
+            EXPECT_EQ(l.line, 5);
+            calls.push_back(l.call);
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_FALSE(event->computeBasic.active);
+        TearDown();
+        frame = 0;
+    }
+}
+
+TEST_F(SequenceTest, ACompletedRunShowsInTheRecordedStates)
+{
+    In(0, 12);
+    Gap(250.0f, 3);
+    In(1, 12);
+    Gap(450.0f, 3);
+    In(2, 11);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->FillEventStates();
+    const RecordingFrameValues& v = engine->RecordingValues();
+    ASSERT_EQ(v.trackEvents.size(), 1u);
+    EXPECT_TRUE(v.trackEvents[0].active);
+    EXPECT_EQ(v.trackEvents[0].targetKind, kTargetSequence);
+    EXPECT_NEAR(v.trackEvents[0].value, Frames(41), 1e-5);
+    ASSERT_EQ(v.zoneSequenceStates.size(), 1u);
+    EXPECT_EQ(v.zoneSequenceStates[0], 3);  // run under way and completed
+}
+
+TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
+{
+    for (int followed : {0, 1}) {
+        SCOPED_TRACE(followed);
+        SetUp();
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetTrackingType(kTrackingLed);
+            engine->GetAnimal()->leds[0].selected = true;
+            auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
+            dynamic->ledIndex = followed;
+            AddSquareZone(kW / 2.0f, kY, 300.0f, std::move(dynamic));  // over the whole path
+            engine->ArenaChanged();
+        }
+        messages.takeAll();
+        In(0, 12);
+        Gap(250.0f, 12);
+        In(1, 12);
+        Gap(450.0f, 3);
+        In(2, 12);
+        if (followed == 0) {
+            EXPECT_TRUE(MessageIds().empty());
+            EXPECT_EQ(event->computeBasic.occurrences, 1);
+        } else {
+            EXPECT_EQ(MessageIds(), std::vector<std::uint32_t>{kBroken});
+            EXPECT_EQ(event->computeBasic.occurrences, 0);
+        }
+        TearDown();
+        frame = 0;
+    }
+}
+
+TEST_F(SequenceTest, SequencesNumberAfterTheLastAndRenumberTheShortNameOnly)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->AddZoneSequence();
+    engine->AddZoneSequence();
+    engine->ZoneSeqList().erase(engine->ZoneSeqList().begin() + 1);
+    HZN_ZoneSeq* s = engine->AddZoneSequence();
+    EXPECT_EQ(s->number, 3);
+    EXPECT_EQ(s->name, "Sequence 1.4");
+    engine->SetZoneSeqNumber(2, 6);
+    EXPECT_EQ(s->shortName, "SQ1.7");
+    EXPECT_EQ(s->label, "Sequence 7");
+    EXPECT_EQ(s->name, "Sequence 1.4");
+    EXPECT_EQ(engine->GetZoneSeqZone(0, -1), -1);
+    engine->AddZoneToSequence(2);
+    engine->SetZoneSeqZone(2, 0, 1);
+    EXPECT_EQ(engine->GetZoneSeqZone(2, 0), 1);
+    engine->SetZoneSeqZone(9, 0, 1);  // no such sequence: ignored
+}
+
+TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    AddSquareZone(150.0f, 400.0f, 40.0f);  // zone 3
+    AddSquareZone(350.0f, 400.0f, 40.0f);  // zone 4
+    engine->ArenaChanged();
+    HZN_TrackEvent* onFour = engine->AddTrackEvent();
+    onFour->zoneIndex = 4;
+    HZN_TrackEvent* onOne = engine->AddTrackEvent();
+    onOne->zoneIndex = 1;
+    HZN_ZoneSeq* seq = engine->AddZoneSequence();
+    seq->zones = {4, 2, 1};
+    HZN_TrackEvent* sequenceEvent = engine->AddTrackEvent();
+    sequenceEvent->target = kTargetSequence;
+    sequenceEvent->zoneIndex = 0;
+    HZN_TrackEvent* head = engine->AddTrackEvent();
+    head->target = kTargetHeadToZone;
+    head->ledHead.zone = 4;
+    HZN_TrackEventAnal* anal = engine->AddAnalysisEvent();
+    anal->zoneIndex = 4;
+    EXPECT_TRUE(engine->IsZoneUsedInEvents(2));  // through the sequence
+    EXPECT_TRUE(engine->IsZoneUsedInSequences(2));
+    EXPECT_TRUE(engine->IsSequenceUsedInEvents(0));
+    EXPECT_FALSE(engine->IsSequenceUsedInEvents(1));
+    EXPECT_FALSE(engine->IsZoneUsedInEvents(-1));
+
+    ASSERT_TRUE(engine->DeleteArenaZone(2));
+    EXPECT_EQ(onFour->zoneIndex, 3);
+    EXPECT_EQ(onOne->zoneIndex, 1);
+    EXPECT_EQ(seq->zones, (std::vector<std::int32_t>{3, -1, 1}));
+    EXPECT_EQ(head->ledHead.zone, 3);
+    EXPECT_EQ(anal->zoneIndex, 3);
+    EXPECT_EQ(engine->FindAnalZoneEvent(3), 0);
+    for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 4);
+    EXPECT_EQ(anal->compute.SlotCount(), 4);
+    EXPECT_FALSE(engine->DeleteArenaZone(9));
+
+    // A zone added later widens every event's records.
+    AddSquareZone(550.0f, 400.0f, 40.0f);
+    engine->ArenaChanged();
+    for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 5);
+}
+
+}  // namespace
+}  // namespace brennot::test
