@@ -126,7 +126,12 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         engine_->SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
     }
     if (cameraSettings_) {
+        // The settings' rate goes through the source, which also tells the
+        // engine and the capture time-out; set straight on the camera it
+        // would look unchanged there.
+        const int rate = camera_->GetFrameRate();
         camera_->ApplySettings(*cameraSettings_, list);
+        camera_->SetFrameRate(rate);
         ApplyFrameRate(cameraSettings_->frameRate);
     }
 

@@ -74,6 +74,12 @@ TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
     bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
     bus.AddCamera({std::string(kFireflyMvColor), 2, 30, 1000});
     SetUpCameras(2);
+    // Camera 0 runs at 60 fps from its first frame: its settings say so
+    // before it starts capturing (frames taken at the default 30 fps would
+    // be timed, and drawn, twice as fast).
+    CameraSettingsRecord sixty;
+    sixty.frameRate = 60;
+    channels.Slot(0)->SetCameraSettings(sixty);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     channels.Slot(0)->SetChannelFrameRate(60, false);
     EXPECT_EQ(channels.CameraWaitTimeoutMs(), 400);
