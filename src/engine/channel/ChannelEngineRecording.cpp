@@ -491,8 +491,9 @@ void ChannelEngine::RecorderPendingRequests()
 
 void ChannelEngine::ConvertToRecorderFrame()
 {
-    // Working frame (B, G, R, x) to packed 4:2:2 U Y0 V Y1, studio range
-    // weights of the luma, chroma from the mean of the pair.
+    // Working frame (B, G, R, x) to packed 4:2:2 U Y0 V Y1 in BT.601
+    // limited range (luma 16-235, chroma 16-240), as the camera, the encoder
+    // and every decoder take the video; chroma from the mean of the pair.
     if (!rec_.recorder || !IsRecordingInProgress()) return;
     if (recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2) return;
     const std::uint8_t* in = workingFrame_.data();
@@ -504,11 +505,11 @@ void ChannelEngine::ConvertToRecorderFrame()
         for (int x = 0; x + 1 < width_; x += 2) {
             const int b0 = s[4 * x], g0 = s[4 * x + 1], r0 = s[4 * x + 2];
             const int b1 = s[4 * x + 4], g1 = s[4 * x + 5], r1 = s[4 * x + 6];
-            const int y0 = (77 * r0 + 150 * g0 + 29 * b0 + 128) >> 8;
-            const int y1 = (77 * r1 + 150 * g1 + 29 * b1 + 128) >> 8;
+            const int y0 = ((66 * r0 + 129 * g0 + 25 * b0 + 128) >> 8) + 16;
+            const int y1 = ((66 * r1 + 129 * g1 + 25 * b1 + 128) >> 8) + 16;
             const int r = (r0 + r1 + 1) >> 1, g = (g0 + g1 + 1) >> 1, b = (b0 + b1 + 1) >> 1;
-            const int u = ((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128;
-            const int v = ((128 * r - 107 * g - 21 * b + 128) >> 8) + 128;
+            const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+            const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
             d[2 * x] = clampByte(u);
             d[2 * x + 1] = clampByte(y0);
             d[2 * x + 2] = clampByte(v);

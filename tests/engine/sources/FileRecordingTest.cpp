@@ -178,6 +178,109 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     }
 }
 
+/// A recording whose every frame is a horizontal grey ramp from black to
+/// white, stored as the camera stores grey (limited-range luma).
+void WriteGreyRampRecording(const std::filesystem::path& path, int frames)
+{
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    video::AviWriter writer;
+    const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
+    ASSERT_EQ(writer.Open(path, settings, std::vector<std::uint8_t>(33, 7), header.WriteHeader(),
+                          static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x);
+            uyvy[2 * i] = 128;
+            uyvy[2 * i + 1] = static_cast<std::uint8_t>(16 + (x * 255 / (kW - 1)) * 219 / 255);
+        }
+    for (int n = 0; n < frames; ++n) {
+        header.SetTime(n / 30.0);
+        header.SetFrameNumber(n);
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+}
+
+/// Column means of the blue bytes of frame `index` of a file.
+std::vector<double> ColumnMeans(const std::filesystem::path& path, int index)
+{
+    video::VideoFileReader reader(path, 0);
+    EXPECT_TRUE(reader.IsOpened()) << reader.GetError();
+    DynValuesHeader layout;
+    EXPECT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+    int length = 0;
+    EXPECT_EQ(reader.DecodeFrameAt(frame, record, length, index), video::VideoReadStatus::Ok);
+    std::vector<double> means(kW, 0.0);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) means[x] += frame[(static_cast<std::size_t>(y) * kW + x) * 3];
+    for (double& m : means) m /= kH;
+    return means;
+}
+
+TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
+{
+    constexpr int frames = 6;
+    const auto source = dir / "Ramp.AVI";
+    WriteGreyRampRecording(source, frames);
+    const auto out = dir / "out";
+    std::filesystem::create_directories(out);
+
+    SourceChannels channels(context);
+    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceKind(kInputFile);
+    slot->SetSourceRole(kRoleBehavior);
+    ChannelEngine& engine = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetVideoFileName(source.string());
+    }
+    ASSERT_TRUE(slot->OpenFileSource());
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetTrackingType(kTrackingNone);
+        engine.SetRecordingFolder(out);
+        ASSERT_TRUE(engine.SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+    }
+    for (int i = 0; i < frames; ++i) {
+        context.playback.targetFrame = i;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    }
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.StopRecording();
+        engine.SetFilePlayState(kPlayStopped);
+        context.playback.targetFrame = frames - 1;
+        engine.OnFileFrame();
+    }
+    ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+
+    const std::vector<double> before = ColumnMeans(source, frames - 2);
+    const std::vector<double> after = ColumnMeans(out / "Copy.AVI", frames - 2);
+    int clippedBefore = 0, clippedAfter = 0;
+    for (int x = 0; x < kW; ++x) {
+        if (before[x] >= 96 && before[x] <= 160) {
+            EXPECT_NEAR(after[x], before[x], 2.0) << "column " << x;
+        }
+        clippedBefore += before[x] >= 254.5;
+        clippedAfter += after[x] >= 254.5;
+    }
+    EXPECT_LE(clippedAfter, clippedBefore);  // nothing new clips at white
+}
+
 TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops)
 {
     const auto source = dir / "Source.AVI";
