@@ -77,6 +77,7 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     StoreColourObjectValues(leds);
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
+    RunEventEvaluation();
     RecorderWriteFrameData();
 }
 

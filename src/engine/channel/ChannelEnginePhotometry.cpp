@@ -58,13 +58,23 @@ void ChannelEngine::ProcessPhotometryFrame()
         photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
         photoTracker_.ProcessFrame(zones, photometryGrey_, trackOverlay_.trackImages.fibreMask);
     }
+    // The photometry events read each fibre's latest values by zone index.
+    std::vector<PhotometryFibreValue> eventValues(zones.size());
     if (!zones.empty() && static_cast<int>(zones.size()) == photoTracker_.ChainCount()) {
         for (std::size_t i = 0; i < zones.size(); ++i) {
             if (!zones[i].hasShape) continue;
             const int n = static_cast<int>(i);
             rv.fiberValues.push_back({photoTracker_.GetRaw(n), photoTracker_.GetBaseline(n), photoTracker_.GetNormalised(n)});
+            const PhotometryChain* chain = photoTracker_.Chain(n);
+            PhotometryFibreValue& v = eventValues[i];
+            v.exists = true;
+            v.ready = chain != nullptr && chain->Complete() && chain->lastSampleValid;
+            v.raw = photoTracker_.GetRaw(n);
+            v.dff = photoTracker_.GetNormalised(n);
         }
     }
+    SetPhotometryFibreValues(std::move(eventValues));
+    RunEventEvaluation();
     if (drawFrame_) ComposeDisplayLabels();
     RecorderWriteFrameData();
 }

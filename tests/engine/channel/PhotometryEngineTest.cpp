@@ -87,6 +87,38 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     EXPECT_TRUE(graph);
 }
 
+TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
+{
+    auto engine = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CreateArena();
+    }
+    AddFibre(*engine, 0, 80.0f, 100.0f);
+    AddFibre(*engine, 1, 220.0f, 140.0f);
+    HZN_TrackEvent* bright;
+    HZN_TrackEvent* dim;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        for (HZN_TrackEvent** e : {&bright, &dim}) {
+            *e = engine->AddTrackEvent();
+            (*e)->target = kTargetPhotometry;
+            (*e)->condition = kConditionAbove;
+            (*e)->dataSource = 0;  // raw intensity
+            (*e)->rawThreshold = 150.0;
+            (*e)->timeThreshold = 0;
+        }
+        bright->zoneIndex = 1;
+        dim->zoneIndex = 0;
+    }
+    for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n, {{{80, 100}, 120}, {{220, 140}, 200}});
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_TRUE(bright->computeBasic.active);
+    EXPECT_NEAR(bright->currentValue, 200.0, 0.5);
+    EXPECT_FALSE(dim->computeBasic.active);
+    EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
+}
+
 TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
 {
     auto engine = MakeEngine();
