@@ -20,6 +20,7 @@
 #include "platform/BinaryIO.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsFormat.h"
+#include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
 
@@ -775,6 +776,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         const auto& e = inFileOrder[k];
         applier.Apply(e.type, bytes.subspan(e.position, e.size));
     }
+    ApplyElementsToEngines(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);

@@ -18,6 +18,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsFormat.h"
+#include "settings/SettingsEngineElements.h"
 
 namespace brennot::settings {
 
@@ -734,6 +735,7 @@ void BinarySettingsWriter::WriteAll()
 
 std::vector<std::uint8_t> BuildBinarySettings(const SettingsContext& context)
 {
+    CaptureElementsFromEngines(context);
     BinarySettingsWriter writer(context);
     writer.WriteAll();
     return writer.bytes();
@@ -742,6 +744,7 @@ std::vector<std::uint8_t> BuildBinarySettings(const SettingsContext& context)
 bool WriteBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& context,
                              SettingsRecordIndex& index, std::string* error)
 {
+    CaptureElementsFromEngines(context);
     BinarySettingsWriter writer(context);
     writer.WriteAll();
     if (!platform::replaceFileContents(path, std::span<const std::uint8_t>(writer.bytes()), error)) return false;
@@ -756,6 +759,7 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
                                 SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                 std::string* error)
 {
+    CaptureElementsFromEngines(context);
     BinarySettingsWriter writer(context);
     const std::vector<std::uint8_t> payload = writer.Payload(type, view, sub, third);
     if (payload.empty()) {

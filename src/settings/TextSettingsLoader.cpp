@@ -8,6 +8,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannels.h"
 #include "platform/CLocale.h"
+#include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextLineSource.h"
@@ -61,6 +62,7 @@ void PrepareSources(const SettingsContext& ctx)
 
 void FinishSources(const SettingsContext& ctx)
 {
+    ApplyElementsToEngines(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
 }

@@ -16,6 +16,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/CLocale.h"
 #include "platform/FileOps.h"
+#include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 
 namespace brennot::settings {
@@ -861,6 +862,7 @@ void TextSettingsWriter::WriteAll()
 
 std::string BuildTextSettings(const SettingsContext& context)
 {
+    CaptureElementsFromEngines(context);
     TextSettingsWriter writer(context);
     writer.WriteAll();
     return writer.text();

@@ -76,8 +76,8 @@ TEST(BinarySettingsWriter, EventAnglesStayInRadians)
 {
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    a.records.sources[0].events[1].value = 0.5;
-    a.records.sources[0].events[1].tolerance = 0.0;
+    a.engine(0).GetEvent(1)->value = 0.5;
+    a.engine(0).GetEvent(1)->tolerance = 0.0;
     const Bytes bytes = BuildBinarySettings(a.ctx());
     Fresh b;
     const BinaryLoadResult r = LoadBinarySettings(bytes, b.s.ctx());
@@ -308,10 +308,11 @@ TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
 
     // A record the file lacks is appended, then rewritten in place.
     a.records.sources[0].events.push_back(SpeedEvent(0, 2));
+    ApplyElementsToEngines(a.ctx());
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     const std::size_t grown = ReadBytes(path).size();
     EXPECT_EQ(grown, before.size() + 6 + 224);
-    a.records.sources[0].events.back().timeThreshold = 77;
+    a.engine(0).GetEvent(2)->timeThreshold = 77;
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     EXPECT_EQ(ReadBytes(path).size(), grown);
     Fresh b;

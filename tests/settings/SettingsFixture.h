@@ -18,6 +18,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsEngineElements.h"
 
 namespace brennot::settings::test {
 
@@ -220,6 +221,8 @@ inline void FillFixture(SettingsSetup& s)
     FillProgram(s);
     FillBehaviourSource(s, 0);
     FillPhotometrySource(s, 1);
+    // The engines own the events, sequences, combinations and connections.
+    ApplyElementsToEngines(s.ctx());
 }
 
 }  // namespace brennot::settings::test

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "settings/SettingsFixture.h"
@@ -105,6 +106,131 @@ TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
     EXPECT_EQ(b.s.engine(1).GetArena()->Zone(1)->shortName, "F2");
 }
 
+TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngine)
+{
+    Fresh b;
+    ASSERT_TRUE(LoadTextSettings(FixtureText(), b.s.ctx()).ok);
+    ChannelEngine& e = b.s.engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    ASSERT_EQ(e.GetEventCount(), 2);
+    EXPECT_EQ(e.GetEventName(0), "Fast");
+    EXPECT_EQ(e.GetEventShortName(1), "EV1.2");
+    EXPECT_EQ(e.GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(e.GetEventTarget(1), kTargetHeadDirection);
+    EXPECT_EQ(e.GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(e.GetEventTimeThreshold(0), 15);
+    EXPECT_EQ(e.GetEventField(0, ChannelEngine::EventField::MarkerHeadNose), 6);
+    EXPECT_FLOAT_EQ(e.GetEventLedHeadCorrection(0), 12.5f);
+    EXPECT_EQ(e.GetEventColor(0), PackEventColor(200, 10, 30));
+    ASSERT_EQ(e.GetZoneSeqCount(), 1);
+    EXPECT_EQ(e.GetZoneSeq(0)->name, "Corner to nest");
+    EXPECT_EQ(e.GetZoneSeq(0)->zones, (std::vector<std::int32_t>{0, 1}));
+    // The combination's operands are linked to this source's events, so it evaluates.
+    ASSERT_EQ(e.GetCombEventCount(), 1);
+    const HZN_EventComb& c = *e.GetCombEvent(0);
+    EXPECT_EQ(c.kind, kEventKindSourceCombination);
+    EXPECT_EQ(c.operation, kCombOr);
+    EXPECT_EQ(c.operand1, e.GetEvent(0));
+    EXPECT_EQ(c.operand2, e.GetEvent(1));
+    ASSERT_EQ(e.LedConnections().GetCount(), 1);
+    EXPECT_EQ(e.LedConnections().GetName(0), "Head");
+    EXPECT_EQ(e.LedConnections().GetSecondMarker(0), 1);
+    ASSERT_EQ(e.MarkerConnections().GetCount(), 1);
+    EXPECT_EQ(e.MarkerConnections().GetFirstMarker(0), 2);
+}
+
+TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
+{
+    const std::string golden = FixtureText();
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    ChannelEngine& e = a.engine(0);
+    {
+        // Source 0's elements built anew through the engine only; the records
+        // the fixture filled are dropped.
+        std::lock_guard<ChannelEngine> lock(e);
+        SourceRecords& r = a.records.sources[0];
+        r.events.clear();
+        r.sequences.clear();
+        r.combinations.clear();
+        r.ledConnections.clear();
+        r.markerConnections.clear();
+        e.CombEventList().clear();
+        e.TrackEventList().clear();
+        e.ZoneSeqList().clear();
+        e.LedConnections().RemoveAll();
+        e.MarkerConnections().RemoveAll();
+
+        HZN_ZoneSeq& q = *e.AddZoneSequence();
+        q.name = "Corner to nest";
+        q.shortName = "SQ1.1";
+        q.outlineColor = ZoneColor{10, 200, 10, 255};
+        q.fillColor = ZoneColor{100, 250, 100, 255};
+        q.zones = {0, 1};
+
+        using F = ChannelEngine::EventField;
+        for (int i = 0; i < 2; ++i) {
+            e.AddTrackEvent();
+            e.SetEventNumber(i, i);
+            e.SetEventShortName(i, "EV1." + std::to_string(i + 1));
+            e.SetEventColor(i, 200, 10, 30);
+            e.SetEventAnimate(i, true);
+            e.SetEventCondition(i, kConditionAbsent);
+            e.SetEventActiveLed(i, 1);
+            e.SetEventActiveMarker(i, 2);
+            e.SetEventTimeThreshold(i, 15);
+            const std::pair<F, int> fields[] = {
+                {F::LedVectorStart, 0},    {F::LedVectorEnd, 1},      {F::MarkerVectorStart, 2},
+                {F::MarkerVectorEnd, 3},   {F::LedConnection1, 1},    {F::LedConnection2, 2},
+                {F::MarkerConnection1, 3}, {F::MarkerConnection2, 4}, {F::LedHeadMode, 1},
+                {F::LedHeadZone, 1},       {F::LedHeadLeft, 0},       {F::LedHeadRight, 1},
+                {F::LedHeadNeck, 2},       {F::LedHeadNose, -1},      {F::MarkerHeadMode, 1},
+                {F::MarkerHeadZone, 1},    {F::MarkerHeadLeft, 3},    {F::MarkerHeadRight, 4},
+                {F::MarkerHeadNeck, 5},    {F::MarkerHeadNose, 6}};
+            for (const auto& [field, value] : fields) e.SetEventField(i, field, value);
+            e.SetEventLedHeadCorrection(i, 12.5f);
+            e.SetEventMarkerHeadCorrection(i, 12.5f);
+            e.SetEventSignalType(i, kSignalLevel);
+            e.SetEventPulseDuration(i, 0.25);
+        }
+        e.SetEventName(0, "Fast");
+        e.SetEventTarget(0, kTargetSpeed);
+        e.SetEventValue(0, 12.5);
+        e.SetEventSpeedThreshold(0, 12.5);
+        e.SetEventTolerance(0, 1.0 * 3.1415927410125732 / 180.0);
+        e.SetEventName(1, "Turn");
+        e.SetEventTarget(1, kTargetHeadDirection);
+        e.SetEventValue(1, 30.0 * 3.1415927410125732 / 180.0);
+        e.SetEventSpeedThreshold(1, 0.0);
+        e.SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
+
+        HZN_EventComb& c = *e.AddComboEvent();
+        c.number = 0;
+        c.name = "Fast and turning";
+        c.shortName = "EC1.1";
+        c.color = PackEventColor(1, 2, 3);
+        c.animate = false;
+        c.operation = kCombOr;
+        c.operand1Index = 0, c.operand1Source = 0, c.operand1Type = kEventKindTrack;
+        c.operand2Index = 1, c.operand2Source = 0, c.operand2Type = kEventKindTrack;
+        c.outputLine = kNoOutputLine;
+        c.signalType = kSignalPulse;
+        c.pulseDuration = 0.5;
+
+        e.LedConnections().AddConnection();
+        e.LedConnections().SetName(0, "Head");
+        e.LedConnections().SetFirstMarker(0, 0);
+        e.LedConnections().SetSecondMarker(0, 1);
+        e.LedConnections().SetColor(0, 255, 0, 0);
+        e.MarkerConnections().AddConnection();
+        e.MarkerConnections().SetName(0, "Back");
+        e.MarkerConnections().SetFirstMarker(0, 2);
+        e.MarkerConnections().SetSecondMarker(0, 5);
+        e.MarkerConnections().SetColor(0, 0, 0, 255);
+    }
+    EXPECT_EQ(BuildTextSettings(a.ctx()), golden);
+}
+
 TEST(TextSettingsReader, CrLfFileReadsLikeTheLfFile)
 {
     const std::string lf = FixtureText();
@@ -123,7 +249,7 @@ TEST(TextSettingsReader, AnglesAreKeptToTheWholeDegree)
 {
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    TrackingEventRecord& ev = a.records.sources[0].events[1];
+    HZN_TrackEvent& ev = *a.engine(0).GetEvent(1);
     ev.value = 0.5;       // 28.65 degrees
     ev.tolerance = 0.0;   // a zero tolerance reads as one degree
     Fresh b;
