@@ -79,6 +79,16 @@ std::vector<Row> BuildRows()
     static const char* kFile[] = {"File 1", "File 2", "File 3", "File 4", "File 5", "File 6", "File 7", "File 8"};
     for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, false, i);
     for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, false, i);
+    // The photometry mode's buttons: the three LED sources and the behaviour
+    // source, as cameras and as files.
+    add(33403, "465nm camera", MenuGroup::File, Rule::LaterRule, false);
+    add(33456, "410nm camera", MenuGroup::File, Rule::LaterRule, false);
+    add(33406, "560nm camera", MenuGroup::File, Rule::LaterRule, false);
+    add(33407, "Behav Cam", MenuGroup::File, Rule::LaterRule, false);
+    add(33457, "465nm file", MenuGroup::File, Rule::LaterRule, false);
+    add(33458, "410nm file", MenuGroup::File, Rule::LaterRule, false);
+    add(33459, "560nm file", MenuGroup::File, Rule::LaterRule, false);
+    add(33460, "Behav File", MenuGroup::File, Rule::LaterRule, false);
     // File.
     add(32773, "Save Settings", MenuGroup::File, Rule::Settings, false);
     add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, false);

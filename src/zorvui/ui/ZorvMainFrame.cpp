@@ -587,7 +587,7 @@ void ZorvMainFrame::SetTextBelowIcons(bool on)
 {
     textBelowIcons_ = on;
     for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        bar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+        bar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
 // ---- Commands ------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "app/frame/ui/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QPainter>
+#include <QToolBar>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +23,7 @@
 
 #include "BrennotVersion.h"
 #include "app/frame/ui/AboutDialog.h"
+#include "app/frame/CommandBars.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/StatusBarModel.h"
@@ -59,6 +63,7 @@ MainWindow::MainWindow(AppContext& app)
     logo_->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
     statusBar()->addPermanentWidget(logo_);
     BuildMenus();
+    BuildCommandBars();
 }
 
 MainWindow::~MainWindow()
@@ -89,7 +94,9 @@ void MainWindow::BuildMenus()
         QAction* action = Command(c.id, tr(c.text));
         QMenu* target = nullptr;
         switch (c.menu) {
-        case MenuGroup::File: target = (c.id >= 33033 && c.id <= 33048) ? nullptr : file; break;
+        case MenuGroup::File:  // the source buttons are on the toolbar only
+            target = ((c.id >= 33033 && c.id <= 33048) || (c.id >= 33403 && c.id <= 33460)) ? nullptr : file;
+            break;
         case MenuGroup::Dvr: target = c.source >= 0 ? nullptr : dvr; break;
         case MenuGroup::Tracker: target = tracker; break;
         case MenuGroup::View: target = view; break;
@@ -145,6 +152,99 @@ void MainWindow::BuildMenus()
         }
     });
     UpdateCommands();
+}
+
+namespace {
+
+// The icon of a command: a small tile coloured by its icon set and marked with
+// its position in the set.
+QIcon CommandIcon(const IconRef& ref, const QString& text)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tile = QColor::fromHsv((ref.bitmap * 47) % 360, 110, 210);
+    p.setBrush(tile);
+    p.setPen(tile.darker(150));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QString mark;
+    for (QChar c : text)
+        if (c.isLetterOrNumber()) {
+            mark += c;
+            if (mark.size() == 2) break;
+        }
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, mark);
+    return QIcon(pm);
+}
+
+}  // namespace
+
+void MainWindow::BuildCommandBars()
+{
+    // The "File", "Tracker" and "DVR" bars in one row at the top, the
+    // commands' icons from their icon sets; large icons, no text below.
+    for (const ToolbarSpec& spec : Toolbars()) {
+        auto* bar = new QToolBar(tr(spec.title), this);
+        bar->setObjectName(QString::fromLatin1(spec.title));
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        addToolBar(Qt::TopToolBarArea, bar);
+        toolbars_[spec.resourceId] = bar;
+        for (const ToolbarItem& item : spec.items) {
+            if (item.separatorBefore) bar->addSeparator();
+            if (item.comboWidth) {
+                auto* combo = new QComboBox(bar);
+                combo->setObjectName(QStringLiteral("combo%1").arg(item.commandId));
+                combo->setFixedWidth(item.comboWidth);
+                for (const std::string& text : ComboItems(item.commandId))
+                    combo->addItem(QString::fromStdString(text));
+                const int id = item.commandId;
+                connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id](int index) {
+                    if (comboSelected) comboSelected(id, index);
+                });
+                QAction* holder = bar->addWidget(combo);
+                // The file-data combo shows only when its mode is chosen.
+                if (id == kComboFileData) holder->setVisible(false);
+                combos_[id] = combo;
+                continue;
+            }
+            QAction* action = FindCommand(item.commandId);
+            if (!action) continue;
+            const IconRef icon = IconFor(item.commandId);
+            if (icon.bitmap != 0) {
+                action->setIcon(CommandIcon(icon, action->text()));
+                action->setProperty("iconBitmap", icon.bitmap);
+                action->setProperty("iconIndex", icon.index);
+            }
+            bar->addAction(action);
+        }
+    }
+}
+
+QToolBar* MainWindow::Toolbar(int resourceId) const
+{
+    const auto it = toolbars_.find(resourceId);
+    return it == toolbars_.end() ? nullptr : it->second.data();
+}
+
+QComboBox* MainWindow::Combo(int id) const
+{
+    const auto it = combos_.find(id);
+    return it == combos_.end() ? nullptr : it->second.data();
+}
+
+bool MainWindow::SelectComboItem(int id, int index)
+{
+    QComboBox* combo = Combo(id);
+    if (!combo || index < 0 || index >= combo->count()) return false;
+    combo->setCurrentIndex(index);
+    return true;
 }
 
 void MainWindow::ExpandTools(QMenu* menu)

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -16,8 +17,10 @@
 #include "zorvui/ui/ZorvMainFrame.h"
 
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QMenu;
+class QToolBar;
 
 namespace brennot::frame {
 
@@ -57,6 +60,17 @@ public:
     /// in both logs. False for any other command.
     bool PresentPaneCommand(int commandId);
 
+    /// The toolbars by their resource ID (134 "File", 156 "Tracker", 337
+    /// "DVR"); null when not built.
+    QToolBar* Toolbar(int resourceId) const;
+    /// A toolbar combo box by its command ID (32992, 33014, 33353).
+    QComboBox* Combo(int id) const;
+    /// Selects an item of a combo box without reporting a change; false when
+    /// the combo or the item does not exist.
+    bool SelectComboItem(int id, int index);
+    /// Called when the user picks an item of a combo box (ID, item index).
+    std::function<void(int, int)> comboSelected;
+
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
 
@@ -74,6 +88,7 @@ private:
     void CreateSourceLayout(int source);
     void CreateEmptyLayout();
     void BuildMenus();
+    void BuildCommandBars();
     void BuildStatusBar();
     void ExpandTools(QMenu* tools);
     void RunTool(std::size_t index);
@@ -89,6 +104,8 @@ private:
     bool messageBoxes_ = true;
     QLabel* logo_ = nullptr;
     std::map<int, QWidget*> statusPanes_;
+    std::map<int, QPointer<QToolBar>> toolbars_;
+    std::map<int, QPointer<QComboBox>> combos_;
     std::vector<zorvui::ToolRec> tools_;
     std::string toolsText_;
     std::vector<QAction*> toolActions_;

@@ -313,3 +313,71 @@ TEST(AboutDialog, ShowsVersionDateAndFolder)
 
 }  // namespace
 }  // namespace brennot::frame
+
+#include <QComboBox>
+#include <QToolBar>
+
+#include "app/frame/CommandBars.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
+{
+    test::TempDir dir{"brennot-bars"};
+    AppContext app(Options(dir, true));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.resize(1400, 700);
+    window.ShowFrame();
+    window.Activate();
+    window.UpdateCommands();
+    for (const ToolbarSpec& spec : Toolbars()) {
+        QToolBar* bar = window.Toolbar(spec.resourceId);
+        ASSERT_NE(bar, nullptr) << spec.title;
+        EXPECT_EQ(bar->objectName(), QString::fromLatin1(spec.title));
+        EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
+        // The bar's buttons are the command table's actions: they follow
+        // its update rules.
+        for (const ToolbarItem& item : spec.items) {
+            if (item.comboWidth) continue;
+            EXPECT_TRUE(bar->actions().contains(window.FindCommand(item.commandId))) << item.commandId;
+        }
+    }
+    EXPECT_EQ(window.FindCommand(33016)->property("iconBitmap").toInt(), 291);
+    EXPECT_FALSE(window.FindCommand(32823)->isVisible());  // Wizard: hidden everywhere
+
+    QComboBox* source = window.Combo(kComboVideoSource);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->count(), 2);
+    EXPECT_EQ(source->width(), 100);
+    ASSERT_NE(window.Combo(kComboSessionMode), nullptr);
+    EXPECT_EQ(window.Combo(kComboSessionMode)->width(), 160);
+    std::vector<std::pair<int, int>> picked;
+    window.comboSelected = [&](int id, int index) { picked.emplace_back(id, index); };
+    // Selecting from the program reports nothing; the user's pick does.
+    EXPECT_TRUE(window.SelectComboItem(kComboSessionMode, 2));
+    EXPECT_FALSE(window.SelectComboItem(kComboSessionMode, 3));
+    EXPECT_FALSE(window.SelectComboItem(4711, 0));
+    EXPECT_EQ(window.Combo(kComboSessionMode)->currentIndex(), 2);
+    EXPECT_TRUE(picked.empty());
+    emit source->activated(1);
+    EXPECT_EQ(picked, (std::vector<std::pair<int, int>>{{kComboVideoSource, 1}}));
+
+    // A layout file keeps which bars show.
+    window.Toolbar(156)->hide();
+    const std::string xml = window.SaveLayout();
+    window.Toolbar(156)->show();
+    ASSERT_TRUE(window.LoadLayout(xml));
+    EXPECT_TRUE(window.Toolbar(156)->isHidden());
+    window.Toolbar(156)->show();
+
+    QTest::qWait(50);
+    const int height = window.Toolbar(134)->geometry().bottom() + 1;
+    EXPECT_TRUE(window.grab(QRect(0, 0, window.width(), height)).save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbars.png")));
+    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame

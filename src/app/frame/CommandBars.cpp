@@ -1,0 +1,126 @@
+#include "app/frame/CommandBars.h"
+
+#include <initializer_list>
+#include <map>
+
+namespace brennot::frame {
+namespace {
+
+std::vector<int> Range(int first, int last)
+{
+    std::vector<int> ids;
+    for (int id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+}
+
+struct IconSet {
+    int bitmap;
+    std::vector<int> commands;
+};
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const std::vector<IconSet>& IconSets()
+{
+    static const std::vector<IconSet> sets = [] {
+        std::vector<IconSet> s;
+        s.push_back({282, Join({{32992}, Range(33033, 33040), {33403, 33456, 33406, 33407}, Range(33041, 33048),
+                                {33457, 33458, 33459, 33460, 32775, 32773, 33365, 32776, 32973, 32830}})});
+        s.push_back({271, Join({{914}, Range(33049, 33056),
+                                {915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063}})});
+        // One set per source: Video, Source, Tracking, Scene, Zone Sequences,
+        // Tracking Events, Combination Events, All Windows.
+        const int bitmaps[8] = {303, 305, 307, 309, 312, 314, 316, 318};
+        for (int n = 0; n < 8; ++n) {
+            const int video = n < 2 ? 903 + n : 920 + n;
+            const int source = n < 2 ? 907 + n : 932 + n;
+            const int tracking = n < 2 ? 901 + n : 914 + n;
+            const int scene = n < 2 ? 905 + n : 926 + n;
+            const int zoneSeq = n < 2 ? 911 + n : 1001 + n;
+            const int events = n < 2 ? 909 + n : 938 + n;
+            s.push_back({bitmaps[n], {video, source, tracking, scene, zoneSeq, events, 1020 + n, 33049 + n}});
+        }
+        s.push_back({424, Join({Range(33462, 33469), {33480}})});
+        s.push_back({426, Join({Range(33472, 33479), {33481}})});
+        s.push_back({428, Range(33482, 33490)});
+        s.push_back({161, {32820, 32821, 32822, 33272, 32823}});
+        s.push_back({284, Join({Range(32812, 32815), Range(32938, 32941), {33278}})});
+        // The per-source Arm, Record, Pause, Stop: eight sets on one bitmap.
+        const int firsts[8] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
+        for (int n = 0; n < 8; ++n) {
+            const int f = firsts[n];
+            s.push_back({330, n == 1 ? std::vector<int>{33151, 33152, 33154, 33155} : Range(f, f + 3)});
+        }
+        s.push_back({220, {46011, 46014, 46015, 46013, 46065, 46066, 46012}});
+        s.push_back({291, {33015, 33016}});
+        return s;
+    }();
+    return sets;
+}
+
+}  // namespace
+
+const std::vector<ToolbarSpec>& Toolbars()
+{
+    static const std::vector<ToolbarSpec> bars = [] {
+        std::vector<ToolbarSpec> b;
+        ToolbarSpec file{"File", 134, {}};
+        file.items.push_back({kComboVideoSource, false, 100});
+        for (int id : Join({Range(33033, 33040), {33403, 33456, 33406, 33407}, Range(33041, 33048),
+                            {33457, 33458, 33459, 33460}}))
+            file.items.push_back({id, id == 33033, 0});
+        file.items.push_back({kComboSessionMode, true, 160});
+        for (int id : {32775, 32773, 32776, 32973, 32830}) file.items.push_back({id, id == 32775, 0});
+        b.push_back(std::move(file));
+
+        ToolbarSpec tracker{"Tracker", 156, {}};
+        tracker.items.push_back({kComboFileData, false, 100});
+        for (int id : {32820, 32821, 32822, 33272, 32823}) tracker.items.push_back({id, id == 32820, 0});
+        b.push_back(std::move(tracker));
+
+        ToolbarSpec dvr{"DVR", 337, {}};
+        for (int id : Join({Range(32812, 32815), Range(32938, 32941), {33278}})) dvr.items.push_back({id, id == 32938 || id == 33278, 0});
+        for (int id : {46011, 46014, 46015, 46013, 46012}) dvr.items.push_back({id, id == 46011, 0});
+        dvr.items.push_back({33016, true, 0});
+        b.push_back(std::move(dvr));
+        return b;
+    }();
+    return bars;
+}
+
+IconRef IconFor(int commandId)
+{
+    static const std::map<int, IconRef> icons = [] {
+        std::map<int, IconRef> m;
+        for (const IconSet& set : IconSets())
+            for (std::size_t i = 0; i < set.commands.size(); ++i)
+                m[set.commands[i]] = IconRef{set.bitmap, static_cast<int>(i)};
+        return m;
+    }();
+    const auto it = icons.find(commandId);
+    return it == icons.end() ? IconRef{} : it->second;
+}
+
+std::vector<std::string> ComboItems(int comboId, const std::vector<int>& availableConfigs)
+{
+    switch (comboId) {
+    case kComboVideoSource: {
+        std::vector<std::string> items;
+        for (int config : availableConfigs) {
+            if (config == 1) items.emplace_back("Cameras");
+            if (config == 2) items.emplace_back("Files");
+        }
+        return items;
+    }
+    case kComboFileData: return {"Data from AVI", "Retrack AVI"};
+    case kComboSessionMode: return {"View Sessions As Recorded", "Analyze Session Data", "Add New Sessions"};
+    default: return {};
+    }
+}
+
+}  // namespace brennot::frame

@@ -1,0 +1,47 @@
+#pragma once
+// The main frame's toolbars as data: the "File", "Tracker" and "DVR" bars
+// with their buttons and combo boxes in order, the icon each command takes
+// from its icon set, and the items of the three combo boxes.
+
+#include <string>
+#include <vector>
+
+namespace brennot::frame {
+
+struct ToolbarItem {
+    int commandId = 0;
+    bool separatorBefore = false;
+    /// Combo boxes: their width in pixels; 0 for a button.
+    int comboWidth = 0;
+};
+
+struct ToolbarSpec {
+    const char* title;
+    int resourceId;
+    std::vector<ToolbarItem> items;
+};
+
+/// The three bars left to right in one row: "File" 134, "Tracker" 156, "DVR" 337.
+const std::vector<ToolbarSpec>& Toolbars();
+
+/// Where a command's toolbar and menu icon comes from: the icon bitmap
+/// resource and the position in it. A command listed in two sets takes its
+/// icon from the later set. bitmap 0 when the command has no icon.
+struct IconRef {
+    int bitmap = 0;
+    int index = -1;
+    friend bool operator==(const IconRef&, const IconRef&) = default;
+};
+IconRef IconFor(int commandId);
+
+/// The combo box IDs.
+inline constexpr int kComboVideoSource = 32992;
+inline constexpr int kComboFileData = 33014;
+inline constexpr int kComboSessionMode = 33353;
+
+/// The items of a combo box. The video source combo lists the available
+/// configurations in their stored order (1 "Cameras", 2 "Files"; any other
+/// value is skipped).
+std::vector<std::string> ComboItems(int comboId, const std::vector<int>& availableConfigs = {1, 2});
+
+}  // namespace brennot::frame
