@@ -105,13 +105,32 @@ void BM_AviWriterWriteFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AviWriterWriteFrame)->Unit(benchmark::kMillisecond);
 
+// An H.264 4:2:0 file of the same frames, made once by the ffmpeg command.
+const std::filesystem::path& H264File() {
+    static const std::filesystem::path path = [] {
+        const auto p = Dir() / "bench-h264.mp4";
+        std::string out;
+        RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt uyvy422 -s 640x480 -r 30 -i '" +
+                       RawFrames().string() + "' -c:v libx264 -preset fast -pix_fmt yuv420p '" + p.string() + "' 2>&1",
+                   out);
+        return p;
+    }();
+    return path;
+}
+
+const std::filesystem::path& BenchFile(int which) { return which == 0 ? Recording() : H264File(); }
+
+// Sequential decoding to colour through the reader; arg 0: the recorded
+// MPEG-4 file or the H.264 one; arg 1: 3-byte colour or the engine's 4-byte
+// working layout (decoded into with no further copy).
 void BM_VideoFileReaderDecodeNextFrame(benchmark::State& state) {
-    VideoFileReader r(Recording(), 0);
+    VideoFileReader r(BenchFile(static_cast<int>(state.range(0))), 0);
     if (!r.IsOpened()) {
         state.SkipWithError(r.GetError().c_str());
         return;
     }
-    std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+    if (state.range(1)) r.SetPixelLayout(PixelLayout::Bgrx32);
+    std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
     std::int64_t n = 0;
     for (auto _ : state) {
         if (r.DecodeNextFrame(frame) != VideoReadStatus::Ok) {
@@ -122,7 +141,13 @@ void BM_VideoFileReaderDecodeNextFrame(benchmark::State& state) {
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_VideoFileReaderDecodeNextFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoFileReaderDecodeNextFrame)
+    ->ArgNames({"h264", "working_layout"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_VideoFileReaderDecodeFrameAtRandom(benchmark::State& state) {
     VideoFileReader r(Recording(), 0);
@@ -173,6 +198,13 @@ void BM_FfmpegCommandDecode(benchmark::State& state) {
     RunFfmpeg(state, "-i '" + Recording().string() + "' -f rawvideo -pix_fmt bgr24 -y /dev/null");
 }
 BENCHMARK(BM_FfmpegCommandDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// FFmpeg's decoding alone, one thread, no conversion: the bound for the
+// reader's rates above (arg: the recorded MPEG-4 file or the H.264 one).
+void BM_FfmpegCommandDecodeOnly(benchmark::State& state) {
+    RunFfmpeg(state, "-i '" + BenchFile(static_cast<int>(state.range(0))).string() + "' -f null -");
+}
+BENCHMARK(BM_FfmpegCommandDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brennot::video

@@ -970,6 +970,7 @@ private:
     /// Decoded file frame (3 bytes per pixel) into the working frame, through
     /// the tone tables when a setting differs from 1.0.
     void ConvertFileFrame();
+    void ApplyFileTones();
 
     // Files (ChannelEngineFile.cpp).
     bool ReadFileFrame(int frameIndex);

@@ -86,7 +86,13 @@ bool ChannelEngine::HasRecordedFileData() const { return reader_ && reader_->Has
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    if (!reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep))) {
+    // A reader that decodes straight into the working layout saves the
+    // colour frame and its conversion; the pixels are the same.
+    const bool direct = reader_->CanReadBgrx() && !workingFrame_.empty();
+    const bool read = direct ? reader_->ReadFrameBgrx(frameIndex, workingFrame_.data(),
+                                                      static_cast<std::size_t>(frame_.workingStep))
+                             : reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep));
+    if (!read) {
         // Our own recordings decode; one that does not is damaged. Say so
         // once per file rather than once per frame.
         if (reader_->HasRecordedData() && !corruptionReported_) {
@@ -96,7 +102,11 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
         return false;
     }
     decodedFileFrame_ = frameIndex;
-    ConvertFileFrame();
+    if (direct) {
+        ApplyFileTones();
+    } else {
+        ConvertFileFrame();
+    }
     return true;
 }
 

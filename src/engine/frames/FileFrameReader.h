@@ -53,6 +53,17 @@ public:
     /// Decodes frame `index` into `bgr`: Height() rows of `rowBytes` bytes,
     /// 3 bytes per pixel (blue, green, red). False when the frame cannot be read.
     virtual bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) = 0;
+    /// True when ReadFrameBgrx decodes straight into the engine's 4-byte layout.
+    virtual bool CanReadBgrx() const { return false; }
+    /// Decodes frame `index` into `bgrx`: Height() rows of `rowBytes` bytes,
+    /// 4 bytes per pixel (blue, green, red, 0), the same colours ReadFrame gives.
+    virtual bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes)
+    {
+        (void)index;
+        (void)bgrx;
+        (void)rowBytes;
+        return false;
+    }
     /// True when the file holds the per-frame values of a recording.
     virtual bool HasRecordedData() const = 0;
     /// The stored values of frame `index`, when the file holds them.

@@ -21,7 +21,6 @@ VideoFileFrameReader::VideoFileFrameReader(std::unique_ptr<video::VideoFileReade
         hasData_ = true;
         record_.resize(reader_->GetDataRecordSize());
     }
-    frame_.resize(static_cast<std::size_t>(reader_->GetWidth()) * static_cast<std::size_t>(reader_->GetHeight()) * 3);
 }
 
 std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int length)
@@ -59,18 +58,42 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int leng
     return v;
 }
 
-bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
+bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout)
 {
-    if (bgr == nullptr || index < 0 || index >= FrameCount()) return false;
+    if (out == nullptr || index < 0 || index >= FrameCount()) return false;
+    reader_->SetPixelLayout(layout);
+    const std::size_t row = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(reader_->BytesPerPixel());
+    if (rowBytes < row) return false;
+    // Rows that lie back to back are decoded into in place; others go
+    // through the reader's own frame.
+    const bool direct = rowBytes == row;
+    std::span<std::uint8_t> target;
+    if (direct) {
+        target = std::span<std::uint8_t>(out, row * static_cast<std::size_t>(Height()));
+    } else {
+        frame_.resize(reader_->FrameBytes());
+        target = frame_;
+    }
     int length = -1;
-    const auto status = reader_->DecodeFrameAt(frame_, record_, length, index);
+    const auto status = reader_->DecodeFrameAt(target, record_, length, index);
     if (status != video::VideoReadStatus::Ok && status != video::VideoReadStatus::NoData) return false;
     valuesFrame_ = index;
     values_ = ValuesOfRecord(length);
-    const std::size_t row = static_cast<std::size_t>(Width()) * 3;
-    for (int y = 0; y < Height(); ++y)
-        std::memcpy(bgr + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row, row);
+    if (!direct) {
+        for (int y = 0; y < Height(); ++y)
+            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row, row);
+    }
     return true;
+}
+
+bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
+{
+    return Read(index, bgr, rowBytes, video::PixelLayout::Bgr24);
+}
+
+bool VideoFileFrameReader::ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes)
+{
+    return Read(index, bgrx, rowBytes, video::PixelLayout::Bgrx32);
 }
 
 std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int index)

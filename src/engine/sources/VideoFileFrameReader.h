@@ -25,12 +25,15 @@ public:
     int FrameCount() const override { return reader_->GetFrameCount(); }
     double FrameRate() const override { return reader_->GetFrameRate(); }
     bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override;
+    bool CanReadBgrx() const override { return true; }
+    bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override;
     bool HasRecordedData() const override { return hasData_; }
     std::optional<RecordedFrameValues> RecordedValues(int index) override;
 
 private:
     explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
     std::optional<RecordedFrameValues> ValuesOfRecord(int length);
+    bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout);
 
     std::unique_ptr<video::VideoFileReader> reader_;
     DynValuesHeader header_;

@@ -51,12 +51,9 @@ struct VideoFileReader::Codec {
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
-    std::uint8_t* bgr[4] = {};
-    int bgrStride[4] = {};
     bool endOfInput = false;
 
     ~Codec() {
-        if (bgr[0]) av_freep(&bgr[0]);
         if (scaler) sws_freeContext(scaler);
         if (packet) av_packet_free(&packet);
         if (picture) av_frame_free(&picture);
@@ -240,17 +237,24 @@ bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
         error_ = PictureSizeError(p->width, p->height);
         return false;
     }
-    c.scaler = sws_getCachedContext(c.scaler, p->width, p->height,
-                                    static_cast<AVPixelFormat>(p->format), width_, height_,
-                                    AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!c.scaler) return false;
-    if (!c.bgr[0] && av_image_alloc(c.bgr, c.bgrStride, width_, height_, AV_PIX_FMT_BGR24, 32) < 0) {
-        return false;
-    }
-    sws_scale(c.scaler, p->data, p->linesize, 0, p->height, c.bgr, c.bgrStride);
-    const std::size_t row = static_cast<std::size_t>(width_) * 3;
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(frame.data() + row * y, c.bgr[0] + static_cast<std::ptrdiff_t>(c.bgrStride[0]) * y, row);
+    const bool bgrx = layout_ == PixelLayout::Bgrx32;
+    c.scaler = sws_getCachedContext(c.scaler, p->width, p->height, static_cast<AVPixelFormat>(p->format), width_,
+                                    height_, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+                                    nullptr, nullptr);
+    if (!c.scaler || frame.size() < FrameBytes()) return false;
+    std::uint8_t* dst[4] = {frame.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {width_ * BytesPerPixel(), 0, 0, 0};
+    sws_scale(c.scaler, p->data, p->linesize, 0, p->height, dst, dstStride);
+    if (bgrx) {
+        // swscale fills the fourth byte with 255; the working layout keeps it 0.
+        std::uint8_t* q = frame.data();
+        const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, q + 4 * i, 4);
+            v &= 0x00FFFFFFu;  // little-endian: the fourth byte is the top one
+            std::memcpy(q + 4 * i, &v, 4);
+        }
     }
     return true;
 }
@@ -427,9 +431,7 @@ VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame,
     dataLength = -1;
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
-    if (frame.size() < static_cast<std::size_t>(width_) * height_ * 3) {
-        return VideoReadStatus::BufferTooSmall;
-    }
+    if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
     const VideoReadStatus s = ownRecording_ ? DecodeOwnFrame(n, frame) : DecodeForeignFrame(n, frame);
     if (s != VideoReadStatus::Ok) return s;
     next_ = n + 1;
@@ -439,9 +441,7 @@ VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame,
 
 VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame) {
     if (!IsOpened()) return VideoReadStatus::NotOpen;
-    if (frame.size() < static_cast<std::size_t>(width_) * height_ * 3) {
-        return VideoReadStatus::BufferTooSmall;
-    }
+    if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
     if (ownRecording_) {
         if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
         const VideoReadStatus s = DecodeOwnFrame(next_, frame);

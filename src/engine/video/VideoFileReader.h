@@ -11,8 +11,9 @@
 // Any other file FFmpeg can read opens through FFmpeg's demuxer and plays
 // without data records.
 //
-// Decoded frames are 3 bytes per pixel in B, G, R order, width x height,
-// rows top down.
+// Decoded frames are 3 bytes per pixel in B, G, R order (or 4, with a zero
+// byte, see PixelLayout), width x height, rows top down, converted by
+// swscale straight into the caller's buffer.
 //
 // A data record is handed out only when its stored length equals the record
 // size of the file's "ZVDN" header (decoded with DynValuesHeader); a damaged
@@ -45,6 +46,12 @@ enum class VideoReadStatus {
 
 const char* ToString(VideoReadStatus status);
 
+/// Layout of decoded frames.
+enum class PixelLayout {
+    Bgr24,   ///< B, G, R
+    Bgrx32,  ///< B, G, R, 0: the engine's working layout, decoded into with no copy
+};
+
 class VideoFileReader {
 public:
     /// The three results of opening (0 success, -1 failure).
@@ -73,6 +80,14 @@ public:
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetChannel() const { return channel_; }
+    /// Layout of the frames the Decode calls give (Bgr24 until set).
+    void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
+    PixelLayout GetPixelLayout() const { return layout_; }
+    int BytesPerPixel() const { return layout_ == PixelLayout::Bgrx32 ? 4 : 3; }
+    /// Bytes a frame buffer needs: width x height x BytesPerPixel().
+    std::size_t FrameBytes() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * static_cast<std::size_t>(BytesPerPixel());
+    }
     /// The 16 reserved bytes of the main header (zeros when there is none).
     std::array<std::uint8_t, 16> GetReservedHeader() const { return index_.reservedHeader; }
     Results GetResults() const { return results_; }
@@ -91,8 +106,7 @@ public:
     /// that know the layout otherwise.
     void SetDataRecordSize(std::uint32_t size) { recordSize_ = size; }
 
-    /// Decodes frame n (0-based) into `frame` (at least width x height x 3
-    /// bytes) and reads its data record into `data`; `dataLength` is the
+    /// Decodes frame n (0-based) into `frame` (at least FrameBytes() bytes) and reads its data record into `data`; `dataLength` is the
     /// record's length, or -1 when the frame has no valid record (or `data`
     /// is too short). The frame is decoded even then.
     VideoReadStatus DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data,
@@ -133,6 +147,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint32_t recordSize_ = 0;
+    PixelLayout layout_ = PixelLayout::Bgr24;
     int next_ = 0;
     int lastDecoded_ = -1;
     int sentUpTo_ = -1;

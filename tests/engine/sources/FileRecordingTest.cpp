@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/sources/VideoFileFrameReader.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
@@ -30,7 +34,7 @@ constexpr int kFirstNumber = 500;
 
 /// A recording of this program with the simulated animal: frame n carries
 /// time n / 30 s and frame number kFirstNumber + n.
-void WriteSourceRecording(const std::filesystem::path& path)
+void WriteSourceRecording(const std::filesystem::path& path, int frames = kFrames)
 {
     DynValuesHeader header;
     header.AddTime();
@@ -44,7 +48,7 @@ void WriteSourceRecording(const std::filesystem::path& path)
               video::AviWriteStatus::Ok);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
     std::vector<std::uint8_t> uyvy(grey.size() * 2);
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < frames; ++n) {
         DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n + 1));
         for (std::size_t i = 0; i < grey.size(); ++i) {
             uyvy[2 * i] = 128;
@@ -357,6 +361,110 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     ASSERT_TRUE(df.open(out / "Gated.bntk"));
     EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
     EXPECT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+/// The video reader as a file source that can only decode to colour
+/// frames, which the engine then converts to its working layout.
+class ColourOnlyReader final : public FileFrameReader {
+public:
+    explicit ColourOnlyReader(std::unique_ptr<FileFrameReader> inner) : inner_(std::move(inner)) {}
+    int Width() const override { return inner_->Width(); }
+    int Height() const override { return inner_->Height(); }
+    int FrameCount() const override { return inner_->FrameCount(); }
+    double FrameRate() const override { return inner_->FrameRate(); }
+    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override
+    {
+        return inner_->ReadFrame(index, bgr, rowBytes);
+    }
+    bool HasRecordedData() const override { return inner_->HasRecordedData(); }
+    std::optional<RecordedFrameValues> RecordedValues(int index) override { return inner_->RecordedValues(index); }
+
+private:
+    std::unique_ptr<FileFrameReader> inner_;
+};
+
+std::vector<std::uint8_t> BytesOf(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
+{
+    constexpr int kLong = 300;
+    const auto source = dir / "Long.AVI";
+    WriteSourceRecording(source, kLong);
+    // Re-tracks and records the file once through each decoding path.
+    auto retrack = [&](bool colourOnly, const std::string& name, float brightness, int frames) {
+        EngineContext ctx;
+        platform::MessageQueue queue;
+        ctx.SetMainWindow(&queue);
+        FileFrameReaderFactory plain = MakeVideoFileReaderFactory();
+        if (colourOnly) {
+            ctx.SetFileReaderFactory([plain](const std::string& path, int channel, std::string* error) {
+                std::unique_ptr<FileFrameReader> r = plain(path, channel, error);
+                return r ? std::unique_ptr<FileFrameReader>(new ColourOnlyReader(std::move(r))) : nullptr;
+            });
+        }
+        SourceChannels channels(ctx);
+        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        slot->SetSourceKind(kInputFile);
+        slot->SetSourceRole(kRoleBehavior);
+        ChannelEngine& engine = *slot->Engine();
+        const auto out = dir / name;
+        std::filesystem::create_directories(out);
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetVideoFileName(source.string());
+        }
+        EXPECT_TRUE(slot->OpenFileSource());
+        std::vector<float> positions;
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetTrackingType(kTrackingBody);
+            engine.SetFileBrightness(brightness);
+            engine.SetRecordedObjectSelection({}, {}, false);
+            engine.SetRecordingFolder(out);
+            EXPECT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
+            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            engine.RecordingValues().points.resize(1);
+            engine.SetFilePlayState(kPlayRecordingFromFile);
+            EXPECT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        }
+        for (int i = 0; i < frames; ++i) {
+            ctx.playback.targetFrame = i;
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnFileFrame();
+            positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.x));
+            positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.y));
+        }
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.StopRecording();
+            engine.SetFilePlayState(kPlayStopped);
+            ctx.playback.targetFrame = frames - 1;
+            engine.OnFileFrame();
+        }
+        EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+        return std::make_tuple(positions, BytesOf(out / "Retracked.bntk"), BytesOf(out / "Retracked.AVI"));
+    };
+    const std::pair<float, int> runs[] = {{1.0f, kLong}};
+    for (const auto& [brightness, frames] : runs) {
+        SCOPED_TRACE(brightness);
+        const auto before = retrack(true, "colour" + std::to_string(frames), brightness, frames);
+        const auto after = retrack(false, "direct" + std::to_string(frames), brightness, frames);
+        EXPECT_EQ(std::get<0>(before).size(), 2u * static_cast<std::size_t>(frames));
+        EXPECT_EQ(std::get<0>(before), std::get<0>(after)) << "positions";
+        EXPECT_EQ(std::get<1>(before).size(), 32u + 20u * static_cast<std::size_t>(frames));
+        EXPECT_EQ(std::get<1>(before), std::get<1>(after)) << "data file";
+        EXPECT_EQ(std::get<2>(before), std::get<2>(after)) << "recorded video with its data records";
+    }
 }
 
 }  // namespace

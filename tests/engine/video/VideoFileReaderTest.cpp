@@ -769,3 +769,53 @@ TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime) {
 
 }  // namespace
 }  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Every frame decoded in both layouts: the 4-byte one must be the 3-byte one
+// with a zero byte added, so that playing a file gives the engine the same
+// pixels either way.
+void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack) {
+    VideoFileReader bgr(path, 0), bgrx(path, 0);
+    ASSERT_TRUE(bgr.IsOpened() && bgrx.IsOpened()) << bgr.GetError();
+    bgrx.SetPixelLayout(PixelLayout::Bgrx32);
+    const int w = bgr.GetWidth(), h = bgr.GetHeight();
+    std::vector<std::uint8_t> a(bgr.FrameBytes()), b(bgrx.FrameBytes()), data(256);
+    std::vector<int> order;
+    for (int n = 0; n < bgr.GetFrameCount(); ++n) order.push_back(n);
+    if (seekBack) order.insert(order.end(), {17, 3, bgr.GetFrameCount() - 1, 0});
+    for (int n : order) {
+        int len = 0;
+        ASSERT_EQ(bgr.DecodeFrameAt(a, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(bgrx.DecodeFrameAt(b, data, len, n), VideoReadStatus::Ok) << n;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+            const bool same = a[3 * i] == b[4 * i] && a[3 * i + 1] == b[4 * i + 1] && a[3 * i + 2] == b[4 * i + 2] &&
+                              b[4 * i + 3] == 0;
+            ASSERT_TRUE(same) << "frame " << n << ", pixel " << i;
+        }
+    }
+}
+
+TEST_F(ReaderRoundTrip, TheWorkingLayoutDecodesTheSamePixels) {
+    ExpectSameFramesInBothLayouts(path_, true);
+}
+
+TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLayout) {
+    TempDir dir("layouts");
+    for (const char* pix : {"yuv420p", "yuv444p"}) {
+        SCOPED_TRACE(pix);
+        const auto path = dir / (std::string("h264-") + pix + ".mp4");
+        std::string out;
+        ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 40 "
+                             "-c:v libx264 -preset ultrafast -g 10 -pix_fmt " + std::string(pix) + " '" +
+                                 path.string() + "' 2>&1",
+                             out),
+                  0)
+            << out;
+        ExpectSameFramesInBothLayouts(path, false);
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
