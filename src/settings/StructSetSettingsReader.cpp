@@ -2,9 +2,13 @@
 
 #include "settings/StructSetSettingsReader.h"
 
+#include <cstring>
 #include <mutex>
+#include <string>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_FreehandShape.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
 
@@ -12,16 +16,86 @@ namespace brennot::settings {
 
 namespace {
 
-constexpr std::int32_t kFrameSizeRecord = 1039;
-constexpr std::int32_t kOldViewRecord = 1004;
-constexpr std::int32_t kViewRecord = 1101;
-constexpr std::int32_t kBackgroundRecord = 1036;
-
 /// The record of `id` when the set holds exactly one.
 const StructSetRecord* Single(const StructSet& set, std::int32_t id)
 {
     return set.GetRecordCount(id) == 1 ? set.GetRecord(id, 0) : nullptr;
 }
+
+constexpr std::int32_t kFrameSizeRecord = 1039;
+constexpr std::int32_t kOldViewRecord = 1004;
+constexpr std::int32_t kViewRecord = 1101;
+constexpr std::int32_t kBackgroundRecord = 1036;
+constexpr std::int32_t kArenaRecord = 1022;
+constexpr std::int32_t kCircleRecord = 1025;
+constexpr std::int32_t kEllipseRecord = 1026;
+constexpr std::int32_t kRectangleRecord = 1027;
+constexpr std::int32_t kFreehandRecord = 1028;
+constexpr std::int32_t kPointsRecord = 1029;
+constexpr std::size_t kNameWidth = 50;
+
+ZoneColor ColorAt(const StructSetRecord& r, std::size_t at)
+{
+    return ZoneColor::FromRgb(r.U8(at), r.U8(at + 1), r.U8(at + 2));
+}
+
+/// The shapes that follow an arena record, as many as it announces; stops
+/// early at a record that is no shape. Caller holds the engine lock.
+void ApplyArenaShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* owner, int count)
+{
+    int applied = 0;
+    for (const StructSetRecord* r = set.GetFollowingRecord(owner, 1); r && applied < count;
+         r = set.GetFollowingRecord(r, 1)) {
+        int op = r->I32(8);
+        if (op < 0 || op > 3) op = 3;
+        const float x = r->F32(12), y = r->F32(16), w = r->F32(20), h = r->F32(24), angle = r->F32(28);
+        switch (r->Id()) {
+        case kCircleRecord: e.AddArenaCircle(x, y, w, h, angle, op); break;
+        case kEllipseRecord: e.AddArenaEllipse(x, y, w, h, angle, op); break;
+        case kRectangleRecord: e.AddArenaRectangle(x, y, w, h, angle, op); break;
+        case kFreehandRecord: {
+            auto* f = static_cast<HZN_FreehandShape*>(e.AddArenaFreehand(r->F32(12), op));
+            const StructSetRecord* p = set.GetFollowingRecord(r, 1);
+            if (f && p && p->Id() == kPointsRecord) {
+                const std::span<const std::uint8_t> bytes = p->Piece(0);
+                for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+                    float px, py;
+                    std::memcpy(&px, bytes.data() + i, 4);
+                    std::memcpy(&py, bytes.data() + i + 4, 4);
+                    f->AddPoint(px, py);
+                }
+                f->NormalizePoints();
+                f->Rebuild();
+                r = p;
+            }
+            break;
+        }
+        default: return;
+        }
+        ++applied;
+    }
+}
+
+/// The arena record: the arena's name, drawing and shapes. Caller holds the
+/// engine lock.
+void ApplyArena(ChannelEngine& e, const StructSet& set)
+{
+    const StructSetRecord* r = Single(set, kArenaRecord);
+    if (!r) return;
+    HZN_Arena* a = e.GetArena() ? e.GetArena() : e.CreateArena();
+    if (!a) return;
+    if (std::string_view name = r->Text(8, kNameWidth); !name.empty()) a->name = std::string(name);
+    a->outline = r->U8(58) != 0;
+    a->fill = r->U8(59) != 0;
+    a->outlineColor = ColorAt(*r, 60);
+    a->fillColor = ColorAt(*r, 63);
+    a->grouped = r->U8(66) != 0;
+    ApplyArenaShapes(e, set, r, r->I32(68));
+    a->RebuildRegion();
+    a->UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
+    e.ArenaChanged();
+}
+
 
 struct ViewValues {
     int viewNumber = -1;
@@ -92,7 +166,10 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     engine->DeleteAllTrackEvents();
     engine->DeleteAllZoneSequences();
     engine->DeleteArena();
-    if (view.arena) engine->CreateArena();
+    if (view.arena) {
+        engine->CreateArena();
+        ApplyArena(*engine, set);
+    }
     engine->SetSceneTransparency(view.transparency);
     const float transparency = VisualizSettings(source).transparency;
     for (int i = 0; i < kVisualizChannels; ++i) VisualizSettings(i).transparency = transparency;

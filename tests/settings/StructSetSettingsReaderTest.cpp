@@ -5,7 +5,10 @@
 
 #include "SettingsFixture.h"
 #include "engine/video/StructSet.h"
+#include "settings/SettingsSections.h"
+#include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSettingsReader.h"
+#include "settings/TextSettingsWriter.h"
 
 namespace brennot::settings::test {
 namespace {
@@ -90,6 +93,68 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     SetUp();
     ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::Applied);
     EXPECT_EQ(e.GetArena(), nullptr);
+}
+
+/// The text dump of the source's arena, its shapes among them.
+std::string ArenaText(SettingsSetup& setup, int source)
+{
+    TextSettingsWriter w(setup.ctx());
+    w.WriteSettingsSection(section::kArena, source);
+    w.WriteArenaShapeSections(source);
+    return w.text();
+}
+
+TEST(StructSetRoundTrip, ArenaWithItsShapesComesBackFromTheRecordSet)
+{
+    SettingsSetup recorded{{0, 0, 0}};
+    ChannelEngine& e = recorded.engine(1);
+    e.CreateArena();
+    e.GetArena()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
+    // A freehand first, then a circle: both come back.
+    auto* f = static_cast<HZN_FreehandShape*>(e.AddArenaFreehand(0.0f, 3));
+    for (auto [x, y] : {std::pair{100.0f, 100.0f}, {300.0f, 120.0f}, {250.0f, 400.0f}}) f->AddPoint(x, y);
+    f->NormalizePoints();
+    f->Rebuild();
+    e.AddArenaCircle(320, 240, 80, 80, 0, 0);
+    e.AddArenaRectangle(200, 200, 40, 20, 0.5f, 1);
+    e.ArenaChanged();
+    e.SetSceneTransparency(0.375f);
+    const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(recorded.ctx(), 1);
+    ASSERT_EQ(block.size() % 2, 0u);
+    const std::string expected = ArenaText(recorded, 1);
+    ASSERT_NE(expected.find("//Num point in freehand shape"), std::string::npos);
+
+    SettingsSetup fresh{{0, 0, 0}};
+    StructSet set;
+    set.ReadAll(block);
+    EXPECT_FALSE(set.StoppedEarly());
+    StructSetSettingsReader reader;
+    ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::Applied);
+    ASSERT_NE(fresh.engine(1).GetArena(), nullptr);
+    EXPECT_EQ(fresh.engine(1).GetArena()->ShapeCount(), 3);
+    EXPECT_EQ(ArenaText(fresh, 1), expected);
+    EXPECT_EQ(reader.FrameWidth(), 640);
+    EXPECT_EQ(reader.FrameHeight(), 480);
+
+    // The recording of source 1 is refused on source 2.
+    EXPECT_EQ(reader.ApplyToSource(fresh.ctx(), 2, set, false), StructSetApplyResult::WrongSource);
+}
+
+TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
+{
+    SettingsSetup setup{{0, 0}};
+    StructSetWriter w;
+    w.Add(StructSetRecordBuilder(1101).I32(4, 0).I32(16, 1));
+    w.Add(StructSetRecordBuilder(1022).I32(68, 1000000));
+    w.Add(StructSetRecordBuilder(1025).I32(8, 3).F32(12, 50).F32(16, 50).F32(20, 10).F32(24, 10));
+    w.Add(StructSetRecordBuilder(1039).I32(4, 640).I32(8, 480));
+    const std::vector<std::uint8_t> block = w.Block();
+    StructSet set;
+    set.ReadAll(block);
+    StructSetSettingsReader reader;
+    ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::Applied);
+    ASSERT_NE(setup.engine(0).GetArena(), nullptr);
+    EXPECT_EQ(setup.engine(0).GetArena()->ShapeCount(), 1);
 }
 
 }  // namespace
