@@ -24,9 +24,12 @@ std::vector<PhotometryFibreRegion> ChannelEngine::FibreRegions() const
     for (const auto& z : arena_->zones) {
         PhotometryFibreRegion r;
         r.hasShape = IsFibreZone(z.get()) && z->boundsRight >= z->boundsLeft && z->boundsLeft >= 0;
-        if (r.hasShape)
+        if (r.hasShape) {
             r.bounds = cv::Rect(z->boundsLeft, z->boundsTop, z->boundsRight - z->boundsLeft + 1,
                                 z->boundsBottom - z->boundsTop + 1);
+            const HZN_Shape& first = *z->shapes.front();
+            r.spot = FibreSpot{first.centerX, first.centerY, first.halfWidth, z->name};
+        }
         zones.push_back(r);
     }
     return zones;
@@ -57,6 +60,11 @@ void ChannelEngine::ProcessPhotometryFrame()
         photoTracker_.autoRawRange = VisualizPhotoSettings(channelIndex_).autoRawRange;
         photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
         photoTracker_.ProcessFrame(zones, photometryGrey_, trackOverlay_.trackImages.fibreMask);
+    }
+    if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
+        trackOverlay_.channel = channelIndex_;
+        trackOverlay_.drawingEnabled = drawFrame_;
+        photoTracker_.DrawFibres(trackOverlay_, zones, VisualizPhotoSettings(channelIndex_));
     }
     // The photometry events read each fibre's latest values by zone index.
     std::vector<PhotometryFibreValue> eventValues(zones.size());

@@ -184,4 +184,32 @@ bool HZN_TrackingFunctionPhoto::ProcessFrame(const std::vector<PhotometryFibreRe
     return true;
 }
 
+void HZN_TrackingFunctionPhoto::DrawFibres(TrackOverlay& overlay, const std::vector<PhotometryFibreRegion>& zones,
+                                           const HZN_VisualizPhotoStruct& vis) const {
+    overlay.ClearContourLayer();
+    if (static_cast<int>(zones.size()) != ChainCount()) return;
+    const bool complete = AllChainsComplete(zones);
+    if (!zones.empty() && !complete) overlay.DrawComputingNotice();
+    cv::Mat& layer = overlay.ContourLayer();
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const PhotometryFibreRegion& zone = zones[i];
+        if (!zone.hasShape || !zone.shown) continue;
+        const int n = static_cast<int>(i);
+        if (vis.displayKind == 1) {
+            if (!complete) continue;
+            const auto [low, high] = std::minmax(vis.normalisedLow, vis.normalisedHigh);
+            if (vis.autoNormalisedRange)
+                overlay.DrawPhotometryScale(n, zone.spot, GetNormalised(n), normMin, normMax, layer);
+            else
+                overlay.DrawPhotometryScale(n, zone.spot, GetNormalised(n), low, high, layer);
+        } else if (vis.displayKind == 0) {
+            const auto [low, high] = std::minmax(vis.rawLow, vis.rawHigh);
+            if (vis.autoRawRange)
+                overlay.DrawPhotometryScale(n, zone.spot, GetRaw(n), rawMin, rawMax, layer);
+            else
+                overlay.DrawPhotometryScale(n, zone.spot, GetRaw(n), low, high, layer);
+        }
+    }
+}
+
 } // namespace brennot

@@ -18,6 +18,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/tracking/PhotoFilters.h"
+#include "engine/tracking/TrackOverlay.h"
 
 namespace brennot {
 
@@ -26,6 +27,7 @@ struct PhotometryFibreRegion {
     cv::Rect bounds;   ///< the zone's bounding rectangle (frame pixels)
     bool hasShape = true;
     bool shown = true;
+    FibreSpot spot{};  ///< where the level display draws the fibre
 };
 
 struct PhotometryChain {
@@ -76,6 +78,14 @@ public:
     /// Every fibre of a frame; nothing when the zone count differs from the
     /// chain count. Returns whether values were produced.
     bool ProcessFrame(const std::vector<PhotometryFibreRegion>& zones, const cv::Mat& grey, const cv::Mat& fibreMask);
+
+    /// The level display: clears the overlay's contour layer, writes the
+    /// waiting notice while a chain is not complete and draws every shown
+    /// fibre's value, normalised (once all chains are complete) or raw as the
+    /// display kind says, with the automatic range or the fixed one (whose
+    /// ends are taken in order).
+    void DrawFibres(TrackOverlay& overlay, const std::vector<PhotometryFibreRegion>& zones,
+                    const HZN_VisualizPhotoStruct& vis) const;
 
     float GetRaw(int index) const { return HasChain(index) ? Chain(index)->raw : 0.0f; }
     float GetBaseline(int index) const;

@@ -26,6 +26,15 @@ namespace brennot {
 
 class QXD3DWnd;
 
+/// A photometry fibre as the level display draws it: its spot (the first
+/// shape's centre and half width) and its name.
+struct FibreSpot {
+    float x = 0.0f;
+    float y = 0.0f;
+    float radius = 0.0f;
+    std::string name;
+};
+
 /// The contours found for one tracked object in the current frame.
 struct ContourSet {
     std::vector<std::vector<cv::Point>> contours;
@@ -89,6 +98,21 @@ public:
                       std::uint8_t newB);
     void ClipContourLayerToArena(const ArenaView* arena);
     void DrawComputingNotice();
+
+    // Photometry level display.
+    /// Colour of `value` on the blue-green-yellow-red scale between the ends,
+    /// the value clamped to them. False (the output untouched) when there is
+    /// no ordered range (minimum >= maximum, an end not finite) or the value
+    /// is not a number.
+    static bool ScaleColor(float value, float minimum, float maximum, std::uint8_t& r, std::uint8_t& g,
+                           std::uint8_t& b);
+    /// Fills fibre `fibre`'s spot in the colour of its value, writes its name
+    /// on it and draws its level meter (fibres 0 and 1 in the top-left box,
+    /// 2 and 3 in the bottom-left box) into `frame` (4 bytes per pixel).
+    /// Nothing without an ordered, finite range, with drawing disabled or
+    /// with the channel's photometry display off.
+    void DrawPhotometryScale(int fibre, const FibreSpot& spot, float value, float minimum, float maximum,
+                             cv::Mat& frame);
     /// Forwards to the object's speed update.
     void UpdateTrackObjectSpeed(HZN_TrackObject& object) { object.UpdateSpeed(); }
 
