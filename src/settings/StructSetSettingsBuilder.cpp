@@ -8,6 +8,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
@@ -25,6 +26,8 @@ constexpr std::int32_t kFreehandRecord = 1028;
 constexpr std::int32_t kPointsRecord = 1029;
 constexpr std::int32_t kFrameSizeRecord = 1039;
 constexpr std::int32_t kViewRecord = 1101;
+constexpr std::int32_t kZoneRecord = 1076;
+constexpr std::int32_t kDynamicZoneRecord = 1077;
 constexpr std::size_t kNameWidth = 50;
 
 void PutColor(StructSetRecordBuilder& b, std::size_t at, const ZoneColor& c)
@@ -33,13 +36,16 @@ void PutColor(StructSetRecordBuilder& b, std::size_t at, const ZoneColor& c)
 }
 
 /// One shape of an arena (owner 0) or a zone (owner 1).
-void AddShape(StructSetWriter& set, const HZN_Shape& s, int owner)
+void AddShape(StructSetWriter& set, const HZN_Shape& s, int owner, bool dynamicZone = false)
 {
     const std::int32_t id = kFirstShapeRecord + (s.kind >= 0 && s.kind <= kShapePolygon ? s.kind : kShapePolygon);
     StructSetRecordBuilder b(id);
     b.U8(4, static_cast<std::uint8_t>(owner)).I32(8, s.combineOperation);
     if (id != kFreehandRecord) {
-        b.F32(12, s.centerX).F32(16, s.centerY).F32(20, s.halfWidth).F32(24, s.halfHeight).F32(28, s.angle);
+        // A dynamic zone's circle is placed on its LED or marker.
+        const bool placed = dynamicZone && s.kind == kShapeCircle;
+        b.F32(12, placed ? 0.0f : s.centerX).F32(16, placed ? 0.0f : s.centerY).F32(20, s.halfWidth);
+        b.F32(24, s.halfHeight).F32(28, placed ? 0.0f : s.angle);
         set.Add(b);
         return;
     }
@@ -76,9 +82,26 @@ void AddArenaToSettingsSet(SettingsContext ctx, int source, StructSetWriter& set
     b.U8(58, a->outline ? 1 : 0).U8(59, a->fill ? 1 : 0);
     PutColor(b, 60, a->outlineColor);
     PutColor(b, 63, a->fillColor);
-    b.U8(66, a->grouped ? 1 : 0).I32(68, a->ShapeCount()).I32(72, 0);
+    b.U8(66, a->grouped ? 1 : 0).I32(68, a->ShapeCount()).I32(72, a->ZoneCount());
     set.Add(b);
     for (const auto& s : a->shapes) AddShape(set, *s, 0);
+    for (int i = 0; i < a->ZoneCount(); ++i) {
+        const HZN_BasicZOI& z = *a->Zone(i);
+        const auto* d = dynamic_cast<const HZN_DynamicZOI*>(&z);
+        StructSetRecordBuilder zr(d ? kDynamicZoneRecord : kZoneRecord);
+        zr.I32(4, z.number).Text(8, z.name, kNameWidth);
+        zr.U8(58, z.outline ? 1 : 0).U8(59, z.fill ? 1 : 0);
+        PutColor(zr, 60, z.outlineColor);
+        PutColor(zr, 63, z.fillColor);
+        zr.I32(68, z.threshold);
+        if (d) {
+            zr.I32(72, d->ledIndex).I32(76, d->markerIndex).I32(80, z.ShapeCount());
+        } else {
+            zr.U8(66, z.grouped ? 1 : 0).U8(67, z.hidden ? 1 : 0).I32(72, z.ShapeCount());
+        }
+        set.Add(zr);
+        for (const auto& s : z.shapes) AddShape(set, *s, 1, d != nullptr);
+    }
 }
 
 std::vector<std::uint8_t> BuildRecordingSettingsSet(SettingsContext ctx, int source)

@@ -2,17 +2,25 @@
 
 #include "settings/StructSetSettingsReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <mutex>
 #include <string>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
+#include "platform/CLocale.h"
 
 namespace brennot::settings {
+
+using platform::formatC;
 
 namespace {
 
@@ -32,16 +40,29 @@ constexpr std::int32_t kEllipseRecord = 1026;
 constexpr std::int32_t kRectangleRecord = 1027;
 constexpr std::int32_t kFreehandRecord = 1028;
 constexpr std::int32_t kPointsRecord = 1029;
+constexpr std::int32_t kOldZoneRecord = 1023;
+constexpr std::int32_t kOldDynamicZoneRecord = 1024;
+constexpr std::int32_t kZoneRecord = 1076;
+constexpr std::int32_t kDynamicZoneRecord = 1077;
 constexpr std::size_t kNameWidth = 50;
+constexpr int kMaxZones = 1000;
 
 ZoneColor ColorAt(const StructSetRecord& r, std::size_t at)
 {
     return ZoneColor::FromRgb(r.U8(at), r.U8(at + 1), r.U8(at + 2));
 }
 
-/// The shapes that follow an arena record, as many as it announces; stops
-/// early at a record that is no shape. Caller holds the engine lock.
-void ApplyArenaShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* owner, int count)
+/// A zone colour: all-zero bytes are stored as red 1.
+ZoneColor StoredColor(const StructSetRecord& r, std::size_t at)
+{
+    const ZoneColor c = ColorAt(r, at);
+    return c.red == 0 && c.green == 0 && c.blue == 0 ? ZoneColor::FromRgb(1, 0, 0) : c;
+}
+
+/// The shapes that follow an arena record (zone -1) or a zone record, as
+/// many as it announces; stops early at a record that is no shape. Caller
+/// holds the engine lock.
+void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* owner, int count, int zone)
 {
     int applied = 0;
     for (const StructSetRecord* r = set.GetFollowingRecord(owner, 1); r && applied < count;
@@ -50,11 +71,18 @@ void ApplyArenaShapes(ChannelEngine& e, const StructSet& set, const StructSetRec
         if (op < 0 || op > 3) op = 3;
         const float x = r->F32(12), y = r->F32(16), w = r->F32(20), h = r->F32(24), angle = r->F32(28);
         switch (r->Id()) {
-        case kCircleRecord: e.AddArenaCircle(x, y, w, h, angle, op); break;
-        case kEllipseRecord: e.AddArenaEllipse(x, y, w, h, angle, op); break;
-        case kRectangleRecord: e.AddArenaRectangle(x, y, w, h, angle, op); break;
+        case kCircleRecord:
+            zone < 0 ? e.AddArenaCircle(x, y, w, h, angle, op) : e.AddZoneCircle(zone, x, y, w, h, angle, op);
+            break;
+        case kEllipseRecord:
+            zone < 0 ? e.AddArenaEllipse(x, y, w, h, angle, op) : e.AddZoneEllipse(zone, x, y, w, h, angle, op);
+            break;
+        case kRectangleRecord:
+            zone < 0 ? e.AddArenaRectangle(x, y, w, h, angle, op) : e.AddZoneRectangle(zone, x, y, w, h, angle, op);
+            break;
         case kFreehandRecord: {
-            auto* f = static_cast<HZN_FreehandShape*>(e.AddArenaFreehand(r->F32(12), op));
+            HZN_Shape* made = zone < 0 ? e.AddArenaFreehand(r->F32(12), op) : e.AddZoneFreehand(zone, r->F32(12), op);
+            auto* f = static_cast<HZN_FreehandShape*>(made);
             const StructSetRecord* p = set.GetFollowingRecord(r, 1);
             if (f && p && p->Id() == kPointsRecord) {
                 const std::span<const std::uint8_t> bytes = p->Piece(0);
@@ -90,9 +118,54 @@ void ApplyArena(ChannelEngine& e, const StructSet& set)
     a->outlineColor = ColorAt(*r, 60);
     a->fillColor = ColorAt(*r, 63);
     a->grouped = r->U8(66) != 0;
-    ApplyArenaShapes(e, set, r, r->I32(68));
+    ApplyShapes(e, set, r, r->I32(68), -1);
     a->RebuildRegion();
     a->UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
+
+    // The zones the arena announces, counted in file order over the zone
+    // records (the older ids when the set has any).
+    std::vector<const StructSetRecord*> zones;
+    const bool older = set.GetRecordCount(kOldZoneRecord) + set.GetRecordCount(kOldDynamicZoneRecord) > 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const std::int32_t id = set.at(i).Id();
+        if (older ? (id == kOldZoneRecord || id == kOldDynamicZoneRecord) : (id == kZoneRecord || id == kDynamicZoneRecord))
+            zones.push_back(&set.at(i));
+    }
+    const int wanted = std::min({r->I32(72), static_cast<int>(zones.size()), kMaxZones});
+    const int source = e.GetChannelIndex() + 1;
+    for (int i = 0; i < wanted; ++i) {
+        const StructSetRecord& z = *zones[static_cast<std::size_t>(i)];
+        // Only the current layouts are known field by field.
+        if (z.Id() != kZoneRecord && z.Id() != kDynamicZoneRecord) break;
+        const bool dynamic = z.Id() == kDynamicZoneRecord;
+        std::unique_ptr<HZN_BasicZOI> made;
+        if (dynamic) {
+            auto d = std::make_unique<HZN_DynamicZOI>(e.GetChannelIndex());
+            d->ledIndex = z.I32(72);
+            d->markerIndex = z.I32(76);
+            made = std::move(d);
+        } else {
+            made = std::make_unique<HZN_BasicZOI>(e.GetChannelIndex());
+        }
+        HZN_BasicZOI& zone = *a->AddZone(std::move(made));
+        zone.number = z.I32(4);
+        zone.name = std::string(z.Text(8, kNameWidth));
+        zone.shortName = formatC(dynamic ? "ZD%d.%d" : "ZS%d.%d", source, i + 1);
+        if (!dynamic && e.GetSourceRole() == kRolePhotometry) zone.shortName = formatC("F%d", i + 1);
+        zone.outline = z.U8(58) != 0;
+        zone.fill = z.U8(59) != 0;
+        zone.fillOpacity = a->fillOpacity;
+        zone.outlineColor = StoredColor(z, 60);
+        zone.fillColor = StoredColor(z, 63);
+        if (!dynamic) {
+            zone.grouped = z.U8(66) != 0;
+            zone.hidden = z.U8(67) != 0;
+        }
+        zone.threshold = z.I32(68);
+        ApplyShapes(e, set, &z, z.I32(dynamic ? 80 : 72), a->ZoneCount() - 1);
+        zone.RebuildRegion();
+        zone.UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
+    }
     e.ArenaChanged();
 }
 

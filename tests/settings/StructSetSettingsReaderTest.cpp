@@ -101,10 +101,11 @@ std::string ArenaText(SettingsSetup& setup, int source)
     TextSettingsWriter w(setup.ctx());
     w.WriteSettingsSection(section::kArena, source);
     w.WriteArenaShapeSections(source);
+    w.WriteArenaZoneSections(source);
     return w.text();
 }
 
-TEST(StructSetRoundTrip, ArenaWithItsShapesComesBackFromTheRecordSet)
+TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
 {
     SettingsSetup recorded{{0, 0, 0}};
     ChannelEngine& e = recorded.engine(1);
@@ -117,12 +118,34 @@ TEST(StructSetRoundTrip, ArenaWithItsShapesComesBackFromTheRecordSet)
     f->Rebuild();
     e.AddArenaCircle(320, 240, 80, 80, 0, 0);
     e.AddArenaRectangle(200, 200, 40, 20, 0.5f, 1);
+    HZN_Arena& a = *e.GetArena();
+    HZN_BasicZOI& zone = *a.AddZone(std::make_unique<HZN_BasicZOI>(1));
+    zone.name = "Corner";
+    zone.shortName = "ZS2.1";
+    zone.threshold = 7;
+    zone.hidden = true;
+    // A zone whose first shape is freehand and whose second is a circle.
+    auto* zf = static_cast<HZN_FreehandShape*>(e.AddZoneFreehand(0, 0.0f, 3));
+    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {60.0f, 12.0f}, {40.0f, 70.0f}}) zf->AddPoint(x, y);
+    zf->NormalizePoints();
+    zf->Rebuild();
+    e.AddZoneCircle(0, 500, 400, 30, 30, 0, 3);
+    zone.RebuildRegion();
+    auto dynamic = std::make_unique<HZN_DynamicZOI>(1);
+    dynamic->markerIndex = 2;
+    HZN_BasicZOI& follow = *a.AddZone(std::move(dynamic));
+    follow.name = "Near";
+    follow.shortName = "ZD2.2";
+    follow.number = 1;
+    e.AddZoneCircle(1, 0, 0, 25, 25, 0, 3);
+    follow.RebuildRegion();
     e.ArenaChanged();
     e.SetSceneTransparency(0.375f);
     const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(recorded.ctx(), 1);
     ASSERT_EQ(block.size() % 2, 0u);
     const std::string expected = ArenaText(recorded, 1);
     ASSERT_NE(expected.find("//Num point in freehand shape"), std::string::npos);
+    ASSERT_NE(expected.find("Corner"), std::string::npos);
 
     SettingsSetup fresh{{0, 0, 0}};
     StructSet set;
@@ -132,6 +155,9 @@ TEST(StructSetRoundTrip, ArenaWithItsShapesComesBackFromTheRecordSet)
     ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::Applied);
     ASSERT_NE(fresh.engine(1).GetArena(), nullptr);
     EXPECT_EQ(fresh.engine(1).GetArena()->ShapeCount(), 3);
+    ASSERT_EQ(fresh.engine(1).GetArena()->ZoneCount(), 2);
+    EXPECT_EQ(fresh.engine(1).GetArena()->Zone(0)->ShapeCount(), 2);
+    EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).GetArena()->Zone(1)), nullptr);
     EXPECT_EQ(ArenaText(fresh, 1), expected);
     EXPECT_EQ(reader.FrameWidth(), 640);
     EXPECT_EQ(reader.FrameHeight(), 480);
