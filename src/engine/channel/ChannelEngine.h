@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "engine/frames/AlignedBuffer.h"
@@ -861,6 +862,15 @@ public:
     int RearmRecording();
     /// Drops a prepared recording that has not started (its empty files go).
     void DropPreparedRecording();
+
+    // Support operations (ChannelEngineSupport.cpp).
+    /// Throws the recording away, prepared or writing: only the files it made
+    /// in its folder are deleted. Returns the paths deleted.
+    std::vector<std::filesystem::path> DiscardRecording();
+    void ResumeRecordingAt(std::int64_t mark);
+    /// Linear resize of a 3-channel image with replicated borders.
+    static bool ResizeImage(const std::uint8_t* src, int srcStep, int srcWidth, int srcHeight, std::uint8_t* dst,
+                            int dstStep, int dstWidth, int dstHeight);
     void SetStartArmedOnTrigger(bool armed);
     bool IsStartArmedOnTrigger() const;
     void RequestRemoteRecording(bool start, bool stop, bool pause);

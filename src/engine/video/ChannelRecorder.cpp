@@ -390,6 +390,7 @@ int ChannelRecorder::prepareLocked() {
             return kPrepareVideoFailed;
         }
         videoOpen_ = true;
+        openedVideo_ = *video;
     }
 
     auto fail = [this] {

@@ -191,6 +191,11 @@ public:
     /// Drops a preparation that was not started: its (empty) files are
     /// closed and removed. Nothing happens while writing.
     void DropPreparation();
+    /// Throws a recording away, prepared or writing: every file it opened is
+    /// closed (the data file with the records actually written) and then
+    /// deleted, as long as it lies in the folder it was prepared in. Files it
+    /// did not make are never touched. Returns the paths deleted.
+    std::vector<std::filesystem::path> Discard();
     /// Starts the camera and file frame-rate measurements afresh.
     void ResetFrameRateMeasurement();
     /// After a finished recording: waits (bounded) until the writer thread
@@ -364,6 +369,7 @@ private:
     RecorderSpaceSettings writerSpace_;
     std::uint64_t writerAtStart_ = 0;
     std::filesystem::path writerFolder_;
+    std::filesystem::path openedVideo_;  // the video this preparation made
 
     // Video and ring.
     std::unique_ptr<RecorderVideoSink> sink_;

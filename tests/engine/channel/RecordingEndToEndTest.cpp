@@ -408,6 +408,43 @@ TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclares
     EXPECT_EQ(engine->GetDataRecordLayout().pointCount(), 0);
 }
 
+TEST_F(RecordingEndToEnd, DiscardWhileWritingRemovesOnlyThisRecordingsFiles)
+{
+    std::ofstream(dir / "Notes.txt") << "keep";
+    std::uint32_t counter = 1;
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    for (int i = 0; i < 20; ++i) Feed(counter++);
+    ChannelRecorder* rec = engine->Recorder();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(rec->IsWriting());
+    // The folder setting already names the next session's folder, which
+    // holds files of the same names.
+    const auto next = dir / "next";
+    std::filesystem::create_directories(next);
+    for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"})
+        std::ofstream(next / name) << "keep";
+    engine->SetRecordingFolder(next);
+
+    const auto deleted = engine->DiscardRecording();
+    EXPECT_EQ(deleted.size(), 4u);
+    EXPECT_FALSE(engine->IsRecorderPreparedOrWriting());
+    for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(next / name), 4u) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "Notes.txt"));
+
+    // Frames after the discard record nothing; the next recording starts
+    // afresh.
+    Feed(counter++);
+    EXPECT_FALSE(rec->IsWriting());
+    engine->SetRecordingFolder(dir.path());
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    for (int i = 0; i < 3; ++i) Feed(counter++);
+    EXPECT_TRUE(rec->IsWriting());
+    EXPECT_TRUE(std::filesystem::exists(dir / "Session1.AVI"));
+}
+
 TEST(RecordingParams, AccessorRules)
 {
     EngineContext context;

@@ -635,3 +635,57 @@ TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate) {
     frame(5);
     waitClosed();
 }
+
+TEST_F(RecorderTest, DiscardDeletesOnlyTheFilesThisRecordingMadeInItsFolder) {
+    // Files that are not this recording's: a neighbour in the same folder,
+    // and files of the same names in the folder set for the next recording.
+    const auto elsewhere = folder / "next";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(folder / "Notes.txt") << "keep";
+    for (const char* name : {"Session1.AVI", "Session1.bntk"}) std::ofstream(elsewhere / name) << "keep";
+
+    ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(frame(i));
+    // A second name for the data file keeps its content readable after the
+    // discard removed the recording's own entry.
+    const auto witness = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "discard-witness.bntk";
+    std::filesystem::remove(witness);
+    std::filesystem::create_hard_link(folder / "Session1.bntk", witness);
+    rec->SetRecordingFolder(elsewhere);
+
+    const auto deleted = rec->Discard();
+    EXPECT_EQ(deleted.size(), 2u);
+    EXPECT_FALSE(rec->IsWriting());
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_FALSE(rec->IsRequested());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.bntk"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "Session1.AVI"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "Session1.bntk"));
+    EXPECT_EQ(std::filesystem::file_size(elsewhere / "Session1.bntk"), 4u);
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
+
+    // The data file was closed as a stop closes it: the count at byte 4 is
+    // the records written, not the frame count plus one.
+    DataFileReader r;
+    ASSERT_TRUE(r.open(witness));
+    EXPECT_EQ(r.storedCount(), 12u);
+    EXPECT_EQ(r.recordCount(), 12u);
+    std::filesystem::remove(witness);
+
+    // Nothing left to throw away: a second discard touches nothing.
+    EXPECT_TRUE(rec->Discard().empty());
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "Session1.bntk"));
+}
+
+TEST_F(RecorderTest, DiscardOfAPreparedRecordingRemovesItsEmptyFiles) {
+    ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
+    EXPECT_EQ(rec->Discard().size(), 2u);
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.bntk"));
+    // The next recording prepares afresh.
+    EXPECT_EQ(rec->PrepareRecording(), kPrepareReady);
+}
