@@ -247,6 +247,42 @@ bool MainWindow::SelectComboItem(int id, int index)
     return true;
 }
 
+bool MainWindow::ViewWindowOpen(int paneId) const
+{
+    const ZorvPane* pane = FindPane(paneId);
+    return pane && pane->HostedWidget();
+}
+
+bool MainWindow::IsSingleTrackViewOpen() const { return ViewWindowOpen(kPaneSingleTrack); }
+
+bool MainWindow::IsTrialsViewOpen() const { return ViewWindowOpen(kPaneSessions); }
+
+bool MainWindow::IsTrackEventsWndOpen(int source) const
+{
+    if (source < 0 || source >= static_cast<int>(kTrackingEventPanes.size())) return false;
+    return ViewWindowOpen(kTrackingEventPanes[static_cast<std::size_t>(source)]);
+}
+
+bool MainWindow::IsTrackEventsPaneShown(int source) const
+{
+    if (source < 0 || source >= static_cast<int>(kTrackingEventPanes.size())) return false;
+    return FindPane(kTrackingEventPanes[static_cast<std::size_t>(source)]) != nullptr;
+}
+
+bool MainWindow::ShowGroupVariableView()
+{
+    ZorvPane* pane = FindPane(kPaneGroupTrack);
+    if (!pane || !pane->HostedWidget()) return false;
+    PresentPane(pane);
+    const int w = core_.FrameWidth(), h = core_.FrameHeight();
+    if (auto* target = dynamic_cast<GroupTrackTarget*>(pane->HostedWidget())) {
+        target->SetFrameGeometry(w * h * 4, w, h);
+        target->ResetDrawing();
+    }
+    pane->HostedWidget()->update();
+    return true;
+}
+
 void MainWindow::ExpandTools(QMenu* menu)
 {
     // The user's tools follow the fixed commands, one item each.

@@ -24,6 +24,14 @@ class QToolBar;
 
 namespace brennot::frame {
 
+/// What the group track view takes when a grouping variable is picked.
+class GroupTrackTarget {
+public:
+    virtual ~GroupTrackTarget() = default;
+    virtual void SetFrameGeometry(int bufferBytes, int width, int height) = 0;
+    virtual void ResetDrawing() = 0;
+};
+
 class MainWindow : public zorvui::ZorvMainFrame, public FramePorts {
     Q_OBJECT
 public:
@@ -71,6 +79,18 @@ public:
     /// Called when the user picks an item of a combo box (ID, item index).
     std::function<void(int, int)> comboSelected;
 
+    /// Whether a view can be called into: its pane is in the pane table and
+    /// its window exists. Views are made and destroyed on this thread.
+    bool IsSingleTrackViewOpen() const;
+    bool IsTrialsViewOpen() const;
+    /// The track-events window of a source (index 0-7).
+    bool IsTrackEventsWndOpen(int source) const;
+    /// The events pane of a source is in the pane table.
+    bool IsTrackEventsPaneShown(int source) const;
+    /// The group track view (pane 1013) to the front with source 0's frame
+    /// geometry, its drawing reset; false when the view does not exist.
+    bool ShowGroupVariableView();
+
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
 
@@ -89,6 +109,7 @@ private:
     void CreateEmptyLayout();
     void BuildMenus();
     void BuildCommandBars();
+    bool ViewWindowOpen(int paneId) const;
     void BuildStatusBar();
     void ExpandTools(QMenu* tools);
     void RunTool(std::size_t index);

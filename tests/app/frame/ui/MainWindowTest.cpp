@@ -381,3 +381,72 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
 
 }  // namespace
 }  // namespace brennot::frame
+
+#include "zorvui/ui/ZorvPane.h"
+
+namespace brennot::frame {
+namespace {
+
+struct FakeGroupView : QWidget, GroupTrackTarget {
+    std::vector<std::tuple<int, int, int>> geometry;
+    int resets = 0;
+    void SetFrameGeometry(int bytes, int w, int h) override { geometry.emplace_back(bytes, w, h); }
+    void ResetDrawing() override { ++resets; }
+};
+
+struct FakeGroupPane : zorvui::ZorvPane {
+    FakeGroupPane() : ZorvPane(kPaneGroupTrack) {}
+    QPointer<FakeGroupView> view;
+    QString GetPaneTitle() const override { return QStringLiteral("Group"); }
+    QWidget* CreateClientWindow(QWidget* parent) override
+    {
+        view = new FakeGroupView;
+        view->setParent(parent);
+        return view;
+    }
+};
+
+TEST(MainWindow, PaneQueriesFollowThePaneTableAndTheWindows)
+{
+    test::TempDir dir{"brennot-queries"};
+    AppContext app(Options(dir, true));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.ShowFrame();
+    window.Activate();
+    EXPECT_FALSE(window.IsSingleTrackViewOpen());
+    EXPECT_FALSE(window.IsTrackEventsPaneShown(1));
+    EXPECT_FALSE(window.IsTrackEventsWndOpen(1));
+    ASSERT_TRUE(window.RouteCommand(910));  // source 2's events pane
+    EXPECT_TRUE(window.IsTrackEventsPaneShown(1));
+    EXPECT_TRUE(window.IsTrackEventsWndOpen(1));
+    for (int bad : {-1, 8}) {
+        EXPECT_FALSE(window.IsTrackEventsPaneShown(bad));
+        EXPECT_FALSE(window.IsTrackEventsWndOpen(bad));
+    }
+    // Once its window is gone the view is no longer usable, though its pane
+    // stays listed.
+    delete window.FindPane(910)->HostedWidget();
+    EXPECT_TRUE(window.IsTrackEventsPaneShown(1));
+    EXPECT_FALSE(window.IsTrackEventsWndOpen(1));
+
+    // The group view: nothing while its window is missing; with it, source
+    // 0's geometry.
+    ASSERT_NE(window.FindPane(kPaneGroupTrack), nullptr);
+    delete window.FindPane(kPaneGroupTrack)->HostedWidget();
+    EXPECT_FALSE(window.ShowGroupVariableView());
+    window.ClosePane(kPaneGroupTrack);
+    auto* pane = new FakeGroupPane;
+    window.AddPane(pane, zorvui::kDockLeft);
+    pane->EnsureWindow();
+    ASSERT_NE(pane->view, nullptr);
+    EXPECT_TRUE(window.ShowGroupVariableView());
+    const int w = window.Core().FrameWidth(), h = window.Core().FrameHeight();
+    EXPECT_EQ(pane->view->geometry, (std::vector<std::tuple<int, int, int>>{{w * h * 4, w, h}}));
+    EXPECT_EQ(pane->view->resets, 1);
+    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame
