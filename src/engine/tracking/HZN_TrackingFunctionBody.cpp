@@ -177,13 +177,9 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
         cv::Mat blurred;
         cv::GaussianBlur(padded, blurred, cv::Size(3, 3), 0.35, 0.35, cv::BORDER_ISOLATED);
         blurred(cv::Rect(1, 1, s.width, s.height)).copyTo(images.work2(s));
+        // The 2-pixel frame margin outside the smoothing region keeps the 0 it was
+        // cleared to: an unsmoothed edge pixel must not turn into object.
         source = &images.work2;
-        // Outside the smoothing region (the 2-pixel frame margin) the grey value stands.
-        if (s != r) {
-            cv::Mat outside = images.grey(r).clone();
-            images.work2(s).copyTo(outside(cv::Rect(s.x - r.x, s.y - r.y, s.width, s.height)));
-            outside.copyTo(images.work2(r));
-        }
     }
     std::uint8_t* bin = images.currentBinary->data + greyOffset;
     ParallelImageOps::Threshold(source->data + greyOffset, gstep, bin, gstep, r.width, r.height,
@@ -427,6 +423,7 @@ void HZN_TrackingFunctionBody::TrackBody(HZN_OneRat& animal, const ArenaView* ar
         overlay_->ClearContourLayer();
         overlay_->DrawObjectContour(b);
         overlay_->FillAllContours(b);
+        overlay_->ClipContourLayerToArena(arena);
     }
     UpdatePosition(b, arena);
 

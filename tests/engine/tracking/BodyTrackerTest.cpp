@@ -365,3 +365,40 @@ TEST(BodyTracker, RecordedPositionsOutsideTheArenaAreNotFound) {
     EXPECT_TRUE(b.found);
     EXPECT_EQ(b.full.prevPos, PackedPoint(100, 100));
 }
+
+TEST(BodyTracker, ContourLayerIsClippedToTheArena) {
+    struct Arena : ArenaView {
+        bool HasShapes() const override { return true; }
+        bool ContainsPoint(int, int) const override { return true; }
+        bool SegmentCrossesRegion(int, int, int, int) const override { return false; }
+    } arena;
+    BodyRig rig;
+    rig.overlay.Vis().fillContour = true;
+    rig.overlay.Vis().trackingWindowShown = false; // the window is drawn after the clip
+    rig.overlay.trackImages.arenaMask32(cv::Rect(0, 0, 320, 480)).setTo(-1);
+    cv::Mat f(480, 640, CV_8UC4, cv::Scalar(200, 200, 200, 0));
+    cv::rectangle(f, cv::Rect(200, 200, 150, 40), cv::Scalar(0, 0, 0, 0), cv::FILLED);
+    rig.Feed(f);
+    rig.tracker.TrackBody(rig.rat, &arena);
+    ASSERT_TRUE(rig.rat.body.found);
+    const cv::Mat layer = rig.overlay.ContourLayer().reshape(1);
+    EXPECT_GT(cv::countNonZero(layer(cv::Rect(0, 0, 320 * 4, 480))), 0);
+    EXPECT_EQ(cv::countNonZero(layer(cv::Rect(320 * 4, 0, 320 * 4, 480))), 0);
+}
+
+TEST(BodyTracker, BackgroundDifferenceInTheFrameMarginIsNoObject) {
+    BodyRig rig;
+    const cv::Mat bg(480, 640, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    rig.SetBackground(bg);
+    cv::Mat f = bg.clone();
+    // A change in the 2-pixel frame margin all round (a ring enclosing the whole
+    // frame, were it object), and the animal.
+    for (const cv::Rect& edge : {cv::Rect(0, 0, 640, 2), cv::Rect(0, 478, 640, 2), cv::Rect(0, 0, 2, 480),
+                                 cv::Rect(638, 0, 2, 480)})
+        f(edge).setTo(cv::Scalar(255, 255, 255, 0));
+    cv::rectangle(f, cv::Rect(400, 300, 20, 20), cv::Scalar(255, 255, 255, 0), cv::FILLED);
+    rig.Feed(f);
+    ASSERT_TRUE(rig.rat.body.found);
+    EXPECT_NEAR(rig.rat.body.full.x, 409.5, 2.0);
+    EXPECT_NEAR(rig.rat.body.full.y, 309.5, 2.0);
+}
