@@ -8,7 +8,8 @@
 #include "experiments/SceneFiles.h"
 #include "experiments/SessionCalibration.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     brennot::AnalysisElements elements;
     elements.AddZoneElement(0);
     elements.AddZoneElement(1);

@@ -8,7 +8,8 @@
 #include "engine/video/VideoFileReader.h"
 #include "support/FuzzFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static brennot::fuzz::FuzzFile file(".AVI");
     if (!file.Write(data, size)) return 0;
     brennot::video::VideoFileReader reader(file.path(), 0);

@@ -9,7 +9,8 @@
 
 namespace {
 
-brennot::ChannelEngine& Engine() {
+brennot::ChannelEngine& Engine()
+{
     static brennot::EngineContext context;
     static std::unique_ptr<brennot::ChannelEngine> engine = [] {
         auto e = std::make_unique<brennot::ChannelEngine>(context);
@@ -21,7 +22,8 @@ brennot::ChannelEngine& Engine() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static brennot::fuzz::FuzzFile file(".bnbg");
     if (!file.Write(data, size)) return 0;
     brennot::ChannelEngine& engine = Engine();

@@ -7,7 +7,8 @@
 
 #include "engine/video/DynValuesHeader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::span<const std::uint8_t> block(data, size);
     brennot::DynValuesHeader d;
     d.DecodeDynHeader(block);

@@ -9,7 +9,8 @@
 #include "experiments/HZN_ExperimentList.h"
 #include "support/FuzzFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static brennot::fuzz::FuzzFile experiment(".bnxf");
     static brennot::fuzz::FuzzFile index(".bnif");
     static brennot::fuzz::FuzzFile overlays(".bnov");

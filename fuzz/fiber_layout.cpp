@@ -6,7 +6,8 @@
 #include "experiments/SessionDataFiles.h"
 #include "support/FuzzFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static brennot::fuzz::FuzzFile file(".bnpt");
     if (!file.Write(data, size)) return 0;
     brennot::DataFileReader reader;

@@ -6,7 +6,8 @@
 
 #include "experiments/SceneFiles.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     brennot::SceneData scene;
     if (brennot::DecodeScene({data, size}, scene)) {
         (void)brennot::EncodeScene(scene);

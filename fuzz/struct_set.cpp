@@ -7,7 +7,8 @@
 
 #include "engine/video/StructSet.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::span<const std::uint8_t> block(data, size);
     brennot::StructSet set;
     const std::uint64_t end = set.ReadAll(block);

@@ -17,7 +17,8 @@ struct SetUp {
     brennot::EngineContext context;
     brennot::SourceChannels channels{context};
     brennot::settings::ProgramRecords records;
-    SetUp() {
+    SetUp()
+    {
         channels.SetSourceCount(2);
         for (int i = 0; i < 2; ++i) {
             brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
@@ -29,14 +30,16 @@ struct SetUp {
     ~SetUp() { channels.DestroyAll(); }
 };
 
-SetUp& Sources() {
+SetUp& Sources()
+{
     static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
     return *setUp;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     SetUp& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -30,7 +30,8 @@ struct BenchExperiment {
     HZN_ExperimentList list{&sources};
     AnalysisElements elements;
 
-    BenchExperiment(int sessions, int frames) {
+    BenchExperiment(int sessions, int frames)
+    {
         auto e = std::make_unique<HZN_Experiment>();
         e->name = "Bench";
         CreateExperimentFolder(root.path(), *e, nullptr);
@@ -55,7 +56,8 @@ struct BenchExperiment {
     }
 };
 
-void BM_SpeedTable(benchmark::State& state) {
+void BM_SpeedTable(benchmark::State& state)
+{
     const int sessions = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1));
     BenchExperiment b(sessions, frames);
@@ -68,7 +70,8 @@ void BM_SpeedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeedTable)->Args({20, 18000})->Unit(benchmark::kMillisecond);
 
-void BM_GroupResults(benchmark::State& state) {
+void BM_GroupResults(benchmark::State& state)
+{
     const int sessions = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1));
     BenchExperiment b(sessions, frames);

@@ -16,12 +16,14 @@ namespace brennot::fuzz {
 
 class FuzzFile {
 public:
-    explicit FuzzFile(const std::string& extension) {
+    explicit FuzzFile(const std::string& extension)
+    {
         const char* tmp = std::getenv("TMPDIR");
         std::filesystem::path dir = tmp && *tmp ? tmp : "/tmp";
         path_ = dir / ("brennot-fuzz-" + std::to_string(::getpid()) + extension);
     }
-    ~FuzzFile() {
+    ~FuzzFile()
+    {
         std::error_code ec;
         std::filesystem::remove(path_, ec);
     }
@@ -29,7 +31,8 @@ public:
     FuzzFile& operator=(const FuzzFile&) = delete;
 
     /// Replaces the file's contents with the input; false when it cannot be written.
-    bool Write(const std::uint8_t* data, std::size_t size) {
+    bool Write(const std::uint8_t* data, std::size_t size)
+    {
         std::FILE* f = std::fopen(path_.c_str(), "wb");
         if (!f) return false;
         const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;

@@ -14,7 +14,8 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 
-void RunOne(const std::filesystem::path& path) {
+void RunOne(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
@@ -24,7 +25,8 @@ void RunOne(const std::filesystem::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     // The empty input first: every target must take it.
     LLVMFuzzerTestOneInput(nullptr, 0);

@@ -10,7 +10,8 @@ namespace brennot {
 
 AnalysisElements::AnalysisElements() { elements.push_back(AnalysisElement{}); }
 
-void AnalysisElements::AddZoneElement(std::int32_t zone, std::string name) {
+void AnalysisElements::AddZoneElement(std::int32_t zone, std::string name)
+{
     AnalysisElement e;
     e.type = kElementZone;
     e.index = zone;
@@ -19,7 +20,8 @@ void AnalysisElements::AddZoneElement(std::int32_t zone, std::string name) {
     elements.insert(at, e);
 }
 
-void AnalysisElements::AddSequenceElement(std::int32_t sequence, std::string name) {
+void AnalysisElements::AddSequenceElement(std::int32_t sequence, std::string name)
+{
     AnalysisElement e;
     e.type = kElementSequence;
     e.index = sequence;
@@ -27,17 +29,20 @@ void AnalysisElements::AddSequenceElement(std::int32_t sequence, std::string nam
     elements.push_back(e);
 }
 
-bool AnalysisElements::HasZoneElement(std::int32_t zone) const {
+bool AnalysisElements::HasZoneElement(std::int32_t zone) const
+{
     return std::any_of(elements.begin(), elements.end(),
                        [&](const auto& e) { return e.type == kElementZone && e.index == zone; });
 }
 
-bool AnalysisElements::HasSequenceElement(std::int32_t sequence) const {
+bool AnalysisElements::HasSequenceElement(std::int32_t sequence) const
+{
     return std::any_of(elements.begin(), elements.end(),
                        [&](const auto& e) { return e.type == kElementSequence && e.index == sequence; });
 }
 
-std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list, bool current) {
+std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list, bool current)
+{
     platform::ByteWriter w;
     if (!current || list.elements.empty()) {
         w.i32(0);
@@ -64,7 +69,8 @@ std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list,
     return w.take();
 }
 
-bool ApplyAnalysisParameters(std::span<const std::uint8_t> bytes, AnalysisElements& list) {
+bool ApplyAnalysisParameters(std::span<const std::uint8_t> bytes, AnalysisElements& list)
+{
     platform::ByteReader r(bytes);
     const std::int32_t count = r.i32();
     if (!r.ok() || count <= 0 || count != static_cast<std::int32_t>(list.elements.size())) return false;
@@ -99,7 +105,8 @@ bool ApplyAnalysisParameters(std::span<const std::uint8_t> bytes, AnalysisElemen
     return true;
 }
 
-void ApplyExcludedSessions(std::span<const std::int32_t> ids, HZN_Experiment& e) {
+void ApplyExcludedSessions(std::span<const std::int32_t> ids, HZN_Experiment& e)
+{
     std::size_t at = 0;
     for (std::int32_t id : ids) {
         while (at < e.sessions.size() && e.sessions[at]->identifier < id) ++at;
@@ -107,7 +114,8 @@ void ApplyExcludedSessions(std::span<const std::int32_t> ids, HZN_Experiment& e)
     }
 }
 
-bool ReadExcludedSessions(const std::filesystem::path& path, HZN_ExperimentList& list) {
+bool ReadExcludedSessions(const std::filesystem::path& path, HZN_ExperimentList& list)
+{
     std::vector<std::uint8_t> bytes;
     std::vector<std::int32_t> ids;
     if (!ReadWholeFile(path, bytes, nullptr) || !DecodeExcludedSessions(bytes, ids)) return false;
@@ -115,12 +123,14 @@ bool ReadExcludedSessions(const std::filesystem::path& path, HZN_ExperimentList&
     return true;
 }
 
-bool ReadAnalysisParameters(const std::filesystem::path& path, AnalysisElements& list) {
+bool ReadAnalysisParameters(const std::filesystem::path& path, AnalysisElements& list)
+{
     std::vector<std::uint8_t> bytes;
     return ReadWholeFile(path, bytes, nullptr) && ApplyAnalysisParameters(bytes, list);
 }
 
-bool WriteAnalysisParametersFile(const std::filesystem::path& path, const AnalysisElements& list, bool current) {
+bool WriteAnalysisParametersFile(const std::filesystem::path& path, const AnalysisElements& list, bool current)
+{
     return SaveStoreFile(path, EncodeAnalysisParameters(list, current), nullptr);
 }
 

@@ -26,23 +26,27 @@ struct SessionTrack {
     SessionScale scale;
     int height = 480;
 
-    bool Inside(double x, double y) const {
+    bool Inside(double x, double y) const
+    {
         return !arena || arena->ShapeCount() == 0 ||
-               arena->ContainsPoint(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)));
+               arena->ContainsPoint(static_cast<std::int32_t>(std::lround(x)),
+                                    static_cast<std::int32_t>(std::lround(y)));
     }
     bool Valid(float x, float y) const { return x >= 0.0f && y >= 0.0f && Inside(x, y); }
     double X(double x) const { return scale.calibrated ? x * scale.unitsPerPixel : x; }
     double Y(double y) const { return scale.calibrated ? (height - y) * scale.unitsPerPixel : height - y; }
 };
 
-bool OpenTrack(const HZN_ExperimentList& list, const HZN_Trial& s, SessionTrack& t) {
+bool OpenTrack(const HZN_ExperimentList& list, const HZN_Trial& s, SessionTrack& t)
+{
     const auto path = StorePath(list.ExperimentFolder(list.GetCurrentExperiment()), s.trackFile, kNameChars);
     if (!path || path->extension() != ".bntk" || !OpenSessionDataFile(*path, t.reader) || t.reader.layoutKind() != 0)
         return false;
     std::vector<std::uint8_t> bytes;
     SceneData scene;
     if (const auto p = StorePath(list.SessionFileFolder(), s.sceneFile, kNameChars))
-        if (ReadWholeFile(*p, bytes, nullptr) && DecodeScene(bytes, scene)) t.arena = BuildArenaFromScene(scene, s.sourceIndex);
+        if (ReadWholeFile(*p, bytes, nullptr) && DecodeScene(bytes, scene))
+            t.arena = BuildArenaFromScene(scene, s.sourceIndex);
     SessionResults results(list, AnalysisElements{});
     t.scale = results.ScaleOf(s);
     if (list.Sources()) t.height = list.Sources()->FrameHeight(s.sourceIndex);
@@ -51,14 +55,16 @@ bool OpenTrack(const HZN_ExperimentList& list, const HZN_Trial& s, SessionTrack&
 
 }  // namespace
 
-const HZN_Trial* CsvExports::Session(int i) const {
+const HZN_Trial* CsvExports::Session(int i) const
+{
     const HZN_Experiment* e = list_.CurrentExperiment();
     if (!e || i < 0 || i >= static_cast<int>(e->sessions.size())) return nullptr;
     const HZN_Trial* s = e->sessions[static_cast<std::size_t>(i)].get();
     return s->sourceIndex < list_.SourceCount() ? s : nullptr;
 }
 
-bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path& path, StoreJobControl& job) {
+bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path& path, StoreJobControl& job)
+{
     const HZN_Trial* s = Session(session);
     SessionTrack t;
     if (!s || !OpenTrack(list_, *s, t)) {
@@ -107,7 +113,8 @@ bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path&
     return saved && complete;
 }
 
-bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJobControl& job, std::int32_t frames) {
+bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJobControl& job, std::int32_t frames)
+{
     const HZN_Experiment* e = list_.CurrentExperiment();
     if (!e) {
         job.Post(1);
@@ -127,8 +134,8 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
         text += formatC(",Session%d_Cam%d", s->sessionNumber + 1, s->sourceIndex + 1);
     }
     text += "\n";
-    if (frames <= 0) frames = e->GetMinimumFrameCount(list_.ExperimentFolder(list_.GetCurrentExperiment()),
-                                                      list_.SourceCount());
+    if (frames <= 0)
+        frames = e->GetMinimumFrameCount(list_.ExperimentFolder(list_.GetCurrentExperiment()), list_.SourceCount());
     job.total = std::max(0, frames - 1) * static_cast<std::int32_t>(sessions.size());
     bool complete = true;
     for (std::int32_t j = 0; j + 1 < frames; ++j) {
@@ -144,7 +151,8 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
             if (lead.empty() && b) lead = formatC("%d,%.5f", b->frameIndex, b->seconds);
             if (a && b && t->Valid(a->values[0], a->values[1]) && t->Valid(b->values[0], b->values[1]) &&
                 b->seconds != a->seconds) {
-                const double step = t->scale.Length(std::hypot(b->values[0] - a->values[0], b->values[1] - a->values[1]));
+                const double step = t->scale.Length(
+                    std::hypot(b->values[0] - a->values[0], b->values[1] - a->values[1]));
                 cells += formatC(",%.5f", step / (b->seconds - a->seconds));
             } else {
                 cells += ",-10000";
@@ -160,7 +168,8 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
 }
 
 bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const std::filesystem::path& path,
-                                            StoreJobControl& job) {
+                                            StoreJobControl& job)
+{
     const HZN_Trial* s = Session(session);
     if (!s) {
         job.Post(1);

@@ -10,7 +10,8 @@ namespace brennot {
 
 namespace {
 
-bool IsPlainNumber(std::string_view text) {
+bool IsPlainNumber(std::string_view text)
+{
     if (text.empty()) return false;
     const std::string s(text);
     double v = 0.0;
@@ -20,7 +21,8 @@ bool IsPlainNumber(std::string_view text) {
 
 }  // namespace
 
-std::string CsvField(std::string_view text) {
+std::string CsvField(std::string_view text)
+{
     std::string t(text);
     if (!t.empty() && std::string_view("=+-@\t\r").find(t.front()) != std::string_view::npos && !IsPlainNumber(t))
         t.insert(t.begin(), '\'');
@@ -33,7 +35,8 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
-bool SaveTextFile(const std::filesystem::path& path, std::string_view text) {
+bool SaveTextFile(const std::filesystem::path& path, std::string_view text)
+{
     std::string error;
     if (platform::replaceFileContents(path, text, &error)) return true;
     BRENNOT_LOG_CODED(storelog::kSaveFailed, "Cannot write %s: %s", path.c_str(), error.c_str());

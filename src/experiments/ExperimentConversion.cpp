@@ -16,31 +16,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Sibling(const fs::path& p, const char* extension) {
+fs::path Sibling(const fs::path& p, const char* extension)
+{
     fs::path q = p;
     q.replace_extension(extension);
     return q;
 }
 
-bool Fail(std::string* error, std::string message) {
+bool Fail(std::string* error, std::string message)
+{
     BRENNOT_LOG_CODED(storelog::kSaveFailed, "Conversion: %s", message.c_str());
     if (error) *error = std::move(message);
     return false;
 }
 
 // The video name up to its first "." with another extension.
-std::string NameAfterVideo(const std::string& video, const char* extension) {
+std::string NameAfterVideo(const std::string& video, const char* extension)
+{
     const std::string stem = video.substr(0, video.find('.'));
     const std::string name = stem + extension;
     return stem.empty() || !IsSafePathComponent(name, kNameChars) ? std::string() : name;
 }
 
-bool CopyStoreFile(const fs::path& from, const fs::path& to, std::string* error) {
+bool CopyStoreFile(const fs::path& from, const fs::path& to, std::string* error)
+{
     std::vector<std::uint8_t> bytes;
     return ReadWholeFile(from, bytes, error) && SaveStoreFile(to, bytes, error);
 }
 
-void RemoveIfPresent(const fs::path& p) {
+void RemoveIfPresent(const fs::path& p)
+{
     std::error_code ec;
     fs::remove(p, ec);
 }
@@ -49,7 +54,8 @@ void RemoveIfPresent(const fs::path& p) {
 // old ones, the experiment file and index are replaced as a pair, and only
 // then are the files of the earlier layout removed.
 bool ConvertToOverlayLayout(HZN_ExperimentList& list, HZN_Experiment& e, const ExperimentPaths& paths,
-                            std::string* error) {
+                            std::string* error)
+{
     const DatabaseVersion from = e.version;
     if (from < DatabaseVersion{4, 1, 0}) {
         if (e.descriptors.comments.empty()) {
@@ -80,7 +86,8 @@ bool ConvertToOverlayLayout(HZN_ExperimentList& list, HZN_Experiment& e, const E
         } else if (!list.WriteSessionScene(*scene, *s)) {
             return Fail(error, "cannot write " + scene->string());
         }
-        if (!list.WriteSessionCalibration(*calibration, *s)) return Fail(error, "cannot write " + calibration->string());
+        if (!list.WriteSessionCalibration(*calibration, *s))
+            return Fail(error, "cannot write " + calibration->string());
     }
     for (const char* ext : {".bnst", ".bnbg"}) {
         const fs::path old = paths.folder / (e.name + ext);
@@ -115,7 +122,8 @@ bool ConvertToOverlayLayout(HZN_ExperimentList& list, HZN_Experiment& e, const E
 }
 
 bool ConvertOverlaySettings(HZN_Experiment& e, const ExperimentPaths& paths, const ConversionHooks& hooks,
-                            bool* changed, std::string* error) {
+                            bool* changed, std::string* error)
+{
     std::int32_t previous = -1;
     for (std::size_t i = 0; i < e.overlays.size(); ++i) {
         const std::int32_t number = e.overlays[i]->GetNumber();
@@ -136,7 +144,8 @@ bool ConvertOverlaySettings(HZN_Experiment& e, const ExperimentPaths& paths, con
 
 }  // namespace
 
-SettingsFileKind DetectSettingsFile(const fs::path& path) {
+SettingsFileKind DetectSettingsFile(const fs::path& path)
+{
     std::vector<std::uint8_t> bytes;
     if (!common::FileExists(path) || !ReadWholeFile(path, bytes, nullptr, 64u << 20)) return SettingsFileKind::Missing;
     auto startsWith = [&](const char* text) {
@@ -149,11 +158,13 @@ SettingsFileKind DetectSettingsFile(const fs::path& path) {
 }
 
 bool ReplaceExperimentPair(const ExperimentPaths& paths, std::span<const std::uint8_t> experimentFile,
-                           std::span<const std::uint8_t> indexFile, std::string* error) {
+                           std::span<const std::uint8_t> indexFile, std::string* error)
+{
     const fs::path tx = Sibling(paths.experiment, ".tnxf");
     const fs::path ti = Sibling(paths.index, ".tnif");
     // Both copies complete on disk before either replaces its file.
-    if (!platform::replaceFileContents(tx, experimentFile, error) || !platform::replaceFileContents(ti, indexFile, error)) {
+    if (!platform::replaceFileContents(tx, experimentFile, error) ||
+        !platform::replaceFileContents(ti, indexFile, error)) {
         RemoveIfPresent(tx);
         RemoveIfPresent(ti);
         return false;
@@ -171,7 +182,8 @@ bool ReplaceExperimentPair(const ExperimentPaths& paths, std::span<const std::ui
     return true;
 }
 
-bool RecoverExperimentPair(const ExperimentPaths& paths) {
+bool RecoverExperimentPair(const ExperimentPaths& paths)
+{
     const fs::path tx = Sibling(paths.experiment, ".tnxf");
     const fs::path ti = Sibling(paths.index, ".tnif");
     const bool haveX = common::FileExists(tx);
@@ -187,14 +199,14 @@ bool RecoverExperimentPair(const ExperimentPaths& paths) {
         // Neither file was replaced: the old pair stands.
         RemoveIfPresent(tx);
         RemoveIfPresent(ti);
-        BRENNOT_LOG_CODED(storelog::kCountRecovered, "%s: an interrupted conversion was undone.",
-                          paths.folder.c_str());
+        BRENNOT_LOG_CODED(storelog::kCountRecovered, "%s: an interrupted conversion was undone.", paths.folder.c_str());
     }
     return true;
 }
 
 bool ConvertExperiment(HZN_ExperimentList& list, int index, const ConversionHooks& hooks, bool* changed,
-                       std::string* error) {
+                       std::string* error)
+{
     bool dummy = false;
     if (!changed) changed = &dummy;
     *changed = false;
@@ -213,8 +225,8 @@ bool ConvertExperiment(HZN_ExperimentList& list, int index, const ConversionHook
     }
     if (ok) ok = ConvertOverlaySettings(*e, paths, hooks, changed, error);
     if (ok && e->version < DatabaseVersion{4, 1, 3}) {
-        const std::vector<std::uint8_t> bnap =
-            hooks.analysisParameters ? hooks.analysisParameters() : std::vector<std::uint8_t>(4, 0);
+        const std::vector<std::uint8_t> bnap = hooks.analysisParameters ? hooks.analysisParameters()
+                                                                        : std::vector<std::uint8_t>(4, 0);
         for (const auto& o : e->overlays) {
             const fs::path folder = paths.OverlayFolder(o->GetNumber());
             if (!common::DirectoryExists(folder)) continue;

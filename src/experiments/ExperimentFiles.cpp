@@ -18,7 +18,8 @@ namespace {
 // and against the bytes that are left.
 constexpr std::int32_t kMaxStoredCount = 1 << 20;
 
-void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d) {
+void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d)
+{
     switch (d.GetType()) {
     case kDescrInt: w.i32(d.GetIntValue()); break;
     case kDescrFloat: w.f32(d.GetFloatValue()); break;
@@ -27,7 +28,8 @@ void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d) {
     }
 }
 
-bool ReadDescriptorValue(ByteReader& r, HZN_BasicDescr& d) {
+bool ReadDescriptorValue(ByteReader& r, HZN_BasicDescr& d)
+{
     switch (d.GetType()) {
     case kDescrInt: static_cast<HZN_IntDescr&>(d).SetValue(r.i32()); break;
     case kDescrFloat: static_cast<HZN_FloatDescr&>(d).SetValue(r.f32()); break;
@@ -38,7 +40,8 @@ bool ReadDescriptorValue(ByteReader& r, HZN_BasicDescr& d) {
     return r.ok();
 }
 
-bool Fail(std::string* error, std::string message) {
+bool Fail(std::string* error, std::string message)
+{
     if (error) *error = std::move(message);
     return false;
 }
@@ -50,19 +53,24 @@ ExperimentPaths::ExperimentPaths(const std::filesystem::path& root, const std::s
       experiment(folder / (name + ".bnxf")),
       index(folder / (name + ".bnif")),
       overlays(folder / (name + ".bnov")),
-      settings(folder / (name + ".bnst")) {}
+      settings(folder / (name + ".bnst"))
+{
+}
 
-std::filesystem::path ExperimentPaths::OverlayFolder(std::int32_t number) const {
+std::filesystem::path ExperimentPaths::OverlayFolder(std::int32_t number) const
+{
     return folder / "Overlays" / std::to_string(number);
 }
 
-void WriteTextField(ByteWriter& w, std::string_view text, std::size_t width) {
+void WriteTextField(ByteWriter& w, std::string_view text, std::size_t width)
+{
     const std::string t = LimitText(text, width);
     w.bytes(t.data(), t.size());
     w.zeros(width - t.size());
 }
 
-void WriteSessionTime(ByteWriter& w, const SessionTime& t) {
+void WriteSessionTime(ByteWriter& w, const SessionTime& t)
+{
     w.u16(t.month);
     w.u16(t.day);
     w.u16(t.year);
@@ -72,7 +80,8 @@ void WriteSessionTime(ByteWriter& w, const SessionTime& t) {
     w.u16(t.second);
 }
 
-SessionTime ReadSessionTime(ByteReader& r) {
+SessionTime ReadSessionTime(ByteReader& r)
+{
     SessionTime t;
     t.month = r.u16();
     t.day = r.u16();
@@ -84,7 +93,8 @@ SessionTime ReadSessionTime(ByteReader& r) {
     return t;
 }
 
-std::vector<std::uint8_t> EncodeExperimentHeader(const HZN_Experiment& e, std::int32_t sessionCount) {
+std::vector<std::uint8_t> EncodeExperimentHeader(const HZN_Experiment& e, std::int32_t sessionCount)
+{
     ByteWriter w;
     w.u8(e.version.major);
     w.u8(e.version.minor);
@@ -108,7 +118,8 @@ std::vector<std::uint8_t> EncodeExperimentHeader(const HZN_Experiment& e, std::i
     return w.take();
 }
 
-void EncodeSessionRecord(ByteWriter& w, const HZN_Experiment& e, const HZN_Trial& s) {
+void EncodeSessionRecord(ByteWriter& w, const HZN_Experiment& e, const HZN_Trial& s)
+{
     w.i32(s.sessionNumber);
     w.i16(1);
     w.u16(s.sourceIndex);
@@ -141,7 +152,8 @@ void EncodeSessionRecord(ByteWriter& w, const HZN_Experiment& e, const HZN_Trial
     }
 }
 
-std::vector<std::uint8_t> EncodeExperimentFile(const HZN_Experiment& e, std::vector<SessionIndexEntry>* index) {
+std::vector<std::uint8_t> EncodeExperimentFile(const HZN_Experiment& e, std::vector<SessionIndexEntry>* index)
+{
     ByteWriter w;
     const auto head = EncodeExperimentHeader(e, static_cast<std::int32_t>(e.sessions.size()));
     w.bytes(head);
@@ -153,7 +165,8 @@ std::vector<std::uint8_t> EncodeExperimentFile(const HZN_Experiment& e, std::vec
     return w.take();
 }
 
-std::vector<std::uint8_t> EncodeSessionIndex(std::span<const SessionIndexEntry> entries) {
+std::vector<std::uint8_t> EncodeSessionIndex(std::span<const SessionIndexEntry> entries)
+{
     ByteWriter w;
     w.i32(static_cast<std::int32_t>(entries.size()));
     for (const auto& en : entries) {
@@ -163,7 +176,8 @@ std::vector<std::uint8_t> EncodeSessionIndex(std::span<const SessionIndexEntry> 
     return w.take();
 }
 
-std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e) {
+std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e)
+{
     ByteWriter w;
     w.i32(static_cast<std::int32_t>(e.overlays.size()));
     for (const auto& o : e.overlays) {
@@ -174,7 +188,8 @@ std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e) {
     return w.take();
 }
 
-bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error) {
+bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error)
+{
     e.version.major = r.u8();
     e.version.minor = r.u8();
     e.version.patch = r.u16();
@@ -191,7 +206,8 @@ bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error
         auto descr = HZN_BasicDescr::Create(r.i32());
         if (!descr || !r.ok()) return Fail(error, "descriptor " + std::to_string(i + 1) + " is damaged");
         descr->SetName(name);
-        if (!ReadDescriptorValue(r, *descr)) return Fail(error, "descriptor " + std::to_string(i + 1) + " is cut short");
+        if (!ReadDescriptorValue(r, *descr))
+            return Fail(error, "descriptor " + std::to_string(i + 1) + " is cut short");
         e.descriptors.Add(std::move(descr));
     }
     const std::int32_t v = r.i32();
@@ -207,8 +223,8 @@ bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error
     return true;
 }
 
-bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<SessionIndexEntry>& out,
-                        std::string* error) {
+bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<SessionIndexEntry>& out, std::string* error)
+{
     ByteReader r(bytes);
     out.clear();
     const std::int32_t n = r.i32();
@@ -224,7 +240,8 @@ bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<Session
     return true;
 }
 
-RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Trial& s) {
+RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Trial& s)
+{
     s.sessionNumber = r.i32();
     const std::int16_t status = r.i16();
     if (!r.ok()) return RecordStatus::Damaged;
@@ -254,7 +271,8 @@ RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Tri
     return r.ok() ? RecordStatus::Live : RecordStatus::Damaged;
 }
 
-bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, std::string* error) {
+bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, std::string* error)
+{
     ByteReader r(bytes);
     const std::int32_t n = r.i32();
     if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), kOverlayEntryBytes))
@@ -270,12 +288,15 @@ bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, s
     return true;
 }
 
-int RefuseUnsafeFileNames(HZN_Trial& s) {
+int RefuseUnsafeFileNames(HZN_Trial& s)
+{
     int refused = 0;
     auto check = [&](std::string& name, bool needed) {
         if (name.empty() || IsSafePathComponent(name, kNameChars)) return;
-        BRENNOT_LOG_CODED(storelog::kUnsafeName, "Session %d: the file name \"%s\" is not a plain file name; "
-                          "it is not used.", s.sessionNumber, name.c_str());
+        BRENNOT_LOG_CODED(storelog::kUnsafeName,
+                          "Session %d: the file name \"%s\" is not a plain file name; "
+                          "it is not used.",
+                          s.sessionNumber, name.c_str());
         name.clear();
         ++refused;
         if (needed) s.included = false;
@@ -291,7 +312,8 @@ int RefuseUnsafeFileNames(HZN_Trial& s) {
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
-                   std::size_t limit) {
+                   std::size_t limit)
+{
     bytes.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(error, "cannot open " + path.string());
@@ -305,7 +327,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     return true;
 }
 
-bool SaveStoreFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+bool SaveStoreFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error)
+{
     std::string why;
     if (!platform::replaceFileContents(path, bytes, &why)) {
         BRENNOT_LOG_CODED(storelog::kSaveFailed, "Cannot save %s: %s", path.c_str(), why.c_str());
@@ -315,7 +338,8 @@ bool SaveStoreFile(const std::filesystem::path& path, std::span<const std::uint8
     return true;
 }
 
-bool CreateExperimentFolder(const std::filesystem::path& root, HZN_Experiment& e, std::string* error) {
+bool CreateExperimentFolder(const std::filesystem::path& root, HZN_Experiment& e, std::string* error)
+{
     if (!IsSafePathComponent(e.name, kNameChars))
         return Fail(error, "\"" + e.name + "\" cannot name an experiment folder");
     const ExperimentPaths paths(root, e.name);
@@ -343,7 +367,8 @@ bool CreateExperimentFolder(const std::filesystem::path& root, HZN_Experiment& e
            SaveStoreFile(paths.overlays, EncodeOverlayList(e), error);
 }
 
-bool AppendSessionRecord(const ExperimentPaths& paths, HZN_Experiment& e, HZN_Trial& s, std::string* error) {
+bool AppendSessionRecord(const ExperimentPaths& paths, HZN_Experiment& e, HZN_Trial& s, std::string* error)
+{
     std::vector<std::uint8_t> xf, ix;
     if (!ReadWholeFile(paths.experiment, xf, error) || !ReadWholeFile(paths.index, ix, error)) return false;
     HZN_Experiment onDisk;

@@ -19,13 +19,15 @@ namespace {
 // be a file name.
 constexpr std::size_t kMaxFolderName = 250;
 
-bool ExistsIn(const std::filesystem::path& folder, const std::string& name) {
+bool ExistsIn(const std::filesystem::path& folder, const std::string& name)
+{
     return !name.empty() && common::FileExists(folder / name);
 }
 
 }  // namespace
 
-void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root) {
+void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root)
+{
     ClearExperiments();
     root_ = root;
     if (!common::DirectoryExists(root)) return;
@@ -63,7 +65,8 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root) {
     SortByNumber();
 }
 
-bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error) {
+bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error)
+{
     HZN_Experiment* old = Experiment(i);
     if (!old) return false;
     const std::string name = old->name;
@@ -81,7 +84,8 @@ bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error) {
 bool HZN_ExperimentList::ReadExperiment(const std::filesystem::path& folder, const std::string& name,
                                         const std::filesystem::path& experimentFile,
                                         const std::filesystem::path& indexFile,
-                                        const std::filesystem::path& overlayFile, std::string* error) {
+                                        const std::filesystem::path& overlayFile, std::string* error)
+{
     std::vector<std::uint8_t> xf, ix;
     if (!ReadWholeFile(experimentFile, xf, error) || !ReadWholeFile(indexFile, ix, error)) return false;
     auto e = std::make_unique<HZN_Experiment>();
@@ -111,9 +115,10 @@ bool HZN_ExperimentList::ReadExperiment(const std::filesystem::path& folder, con
         s->recordPosition = entry.position;
         e->lastSessionNumber = s->sessionNumber;
         if (s->sourceIndex >= sourceCount) {
-            BRENNOT_LOG_CODED(storelog::kSourceRange, "Session %d of \"%s\" was recorded by source %d, which is "
-                              "not configured; it is left out of the analysis.", s->sessionNumber, name.c_str(),
-                              s->sourceIndex + 1);
+            BRENNOT_LOG_CODED(storelog::kSourceRange,
+                              "Session %d of \"%s\" was recorded by source %d, which is "
+                              "not configured; it is left out of the analysis.",
+                              s->sessionNumber, name.c_str(), s->sourceIndex + 1);
             s->included = false;
         }
         // A photometry source that does not exist (the count itself included) is none.

@@ -2,13 +2,15 @@
 
 namespace brennot {
 
-std::string LimitText(std::string_view text, std::size_t limit) {
+std::string LimitText(std::string_view text, std::size_t limit)
+{
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
     return std::string(text.substr(0, limit));
 }
 
-std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Create(std::int32_t kind) {
+std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Create(std::int32_t kind)
+{
     switch (kind) {
     case kDescrInt: return std::make_unique<HZN_IntDescr>();
     case kDescrFloat: return std::make_unique<HZN_FloatDescr>();
@@ -18,7 +20,8 @@ std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Create(std::int32_t kind) {
     }
 }
 
-std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Clone() const {
+std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Clone() const
+{
     auto d = Create(type_);
     if (!d) return nullptr;
     d->SetName(name_);
@@ -31,7 +34,8 @@ std::unique_ptr<HZN_BasicDescr> HZN_BasicDescr::Clone() const {
     return d;
 }
 
-bool HZN_BasicDescr::Equals(const HZN_BasicDescr& o) const {
+bool HZN_BasicDescr::Equals(const HZN_BasicDescr& o) const
+{
     if (type_ != o.type_ || name_ != o.name_) return false;
     switch (type_) {
     case kDescrInt: return GetIntValue() == o.GetIntValue();
@@ -40,13 +44,15 @@ bool HZN_BasicDescr::Equals(const HZN_BasicDescr& o) const {
     }
 }
 
-void DescriptorSet::Add(std::unique_ptr<HZN_BasicDescr> d) {
+void DescriptorSet::Add(std::unique_ptr<HZN_BasicDescr> d)
+{
     if (!d) return;
     types.push_back(d->GetType());
     (d->GetType() == kDescrComment ? comments : values).push_back(std::move(d));
 }
 
-std::vector<const HZN_BasicDescr*> DescriptorSet::InFileOrder() const {
+std::vector<const HZN_BasicDescr*> DescriptorSet::InFileOrder() const
+{
     std::vector<const HZN_BasicDescr*> out;
     std::size_t v = 0, c = 0;
     for (std::int32_t t : types) {
@@ -59,18 +65,21 @@ std::vector<const HZN_BasicDescr*> DescriptorSet::InFileOrder() const {
     return out;
 }
 
-void DescriptorSet::Clear() {
+void DescriptorSet::Clear()
+{
     while (!values.empty()) values.pop_back();
     while (!comments.empty()) comments.pop_back();
     types.clear();
 }
 
-void DescriptorSet::CopyFrom(const DescriptorSet& other) {
+void DescriptorSet::CopyFrom(const DescriptorSet& other)
+{
     Clear();
     for (const HZN_BasicDescr* d : other.InFileOrder()) Add(d->Clone());
 }
 
-bool DescriptorSet::Equals(const DescriptorSet& o) const {
+bool DescriptorSet::Equals(const DescriptorSet& o) const
+{
     if (types != o.types) return false;
     const auto a = InFileOrder();
     const auto b = o.InFileOrder();

@@ -111,8 +111,8 @@ using DescriptorList = std::vector<std::unique_ptr<HZN_BasicDescr>>;
 /// Descriptors kept as the experiment store keeps them: kinds 0-2 in one
 /// list, comments in another, and the kind of every entry in file order.
 struct DescriptorSet {
-    DescriptorList values;    ///< kinds 0-2
-    DescriptorList comments;  ///< kind 3
+    DescriptorList values;            ///< kinds 0-2
+    DescriptorList comments;          ///< kind 3
     std::vector<std::int32_t> types;  ///< one per entry, in file order
 
     int Count() const { return static_cast<int>(types.size()); }

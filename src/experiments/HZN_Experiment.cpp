@@ -5,13 +5,15 @@
 
 namespace brennot {
 
-std::string DatabaseVersion::ToString() const {
+std::string DatabaseVersion::ToString() const
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.%d.%d", major, minor, patch);
     return buf;
 }
 
-SessionTime SessionTime::Now() {
+SessionTime SessionTime::Now()
+{
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -26,7 +28,8 @@ SessionTime SessionTime::Now() {
     return s;
 }
 
-const char* WavelengthName(int wavelength) {
+const char* WavelengthName(int wavelength)
+{
     switch (wavelength) {
     case k465nm: return "465";
     case k410nm: return "410";
@@ -35,13 +38,15 @@ const char* WavelengthName(int wavelength) {
     }
 }
 
-void HZN_Trial::AddCommentVariable() {
+void HZN_Trial::AddCommentVariable()
+{
     auto c = std::make_unique<HZN_CommentDescr>();
     c->SetName("Comment 1");
     variables.Add(std::move(c));
 }
 
-void HZN_Trial::CopyFrom(const HZN_Trial& o) {
+void HZN_Trial::CopyFrom(const HZN_Trial& o)
+{
     identifier = o.identifier;
     sessionNumber = o.sessionNumber;
     sourceIndex = o.sourceIndex;
@@ -65,7 +70,8 @@ void HZN_Trial::CopyFrom(const HZN_Trial& o) {
 
 void HZN_Trial::CopyVariablesFrom(const HZN_Trial& o) { variables.CopyFrom(o.variables); }
 
-void HZN_Trial::SetDefaultFileNames(bool severalSources) {
+void HZN_Trial::SetDefaultFileNames(bool severalSources)
+{
     char base[64];
     if (severalSources)
         std::snprintf(base, sizeof base, "Session%d_%d", sessionNumber, sourceIndex);
@@ -87,35 +93,39 @@ void HZN_Trial::SetDefaultFileNames(bool severalSources) {
     }
 }
 
-bool HZN_Trial::SameRecord(const HZN_Trial& o) const {
+bool HZN_Trial::SameRecord(const HZN_Trial& o) const
+{
     return identifier == o.identifier && sessionNumber == o.sessionNumber && sourceIndex == o.sourceIndex &&
-           photometrySources == o.photometrySources && recordingTime == o.recordingTime &&
-           videoFile == o.videoFile && trackFile == o.trackFile && photometryFiles == o.photometryFiles &&
-           sceneFile == o.sceneFile && calibrationFile == o.calibrationFile && displayFile == o.displayFile &&
-           variables.Equals(o.variables);
+           photometrySources == o.photometrySources && recordingTime == o.recordingTime && videoFile == o.videoFile &&
+           trackFile == o.trackFile && photometryFiles == o.photometryFiles && sceneFile == o.sceneFile &&
+           calibrationFile == o.calibrationFile && displayFile == o.displayFile && variables.Equals(o.variables);
 }
 
-void HZN_Overlay::CopyTo(HZN_Overlay& target) const {
+void HZN_Overlay::CopyTo(HZN_Overlay& target) const
+{
     target.SetNumber(number_);
     target.SetName(name_);
     target.SetDescription(description_);
 }
 
-HZN_Experiment::~HZN_Experiment() {
+HZN_Experiment::~HZN_Experiment()
+{
     while (!overlays.empty()) overlays.pop_back();
     while (!sessions.empty()) sessions.pop_back();
     templates.Clear();
     descriptors.Clear();
 }
 
-bool HZN_Experiment::HasPhotometryData() const {
+bool HZN_Experiment::HasPhotometryData() const
+{
     for (const auto& s : sessions)
         for (std::int32_t p : s->photometrySources)
             if (p > 0) return true;
     return false;
 }
 
-bool HZN_Experiment::AllSessionsHavePhotometry() const {
+bool HZN_Experiment::AllSessionsHavePhotometry() const
+{
     for (const auto& s : sessions) {
         bool allUnset = true;
         for (std::int32_t p : s->photometrySources) allUnset = allUnset && p < 0;
@@ -124,7 +134,8 @@ bool HZN_Experiment::AllSessionsHavePhotometry() const {
     return true;
 }
 
-bool HZN_Experiment::HasPhotometryPattern(int p465, int p410, int p560) const {
+bool HZN_Experiment::HasPhotometryPattern(int p465, int p410, int p560) const
+{
     const int want[3] = {p465, p410, p560};
     for (const auto& s : sessions) {
         bool match = true;
@@ -137,10 +148,11 @@ bool HZN_Experiment::HasPhotometryPattern(int p465, int p410, int p560) const {
     return false;
 }
 
-bool HZN_Experiment::SameContents(const HZN_Experiment& o) const {
+bool HZN_Experiment::SameContents(const HZN_Experiment& o) const
+{
     if (version != o.version || name != o.name || number != o.number || creationTime != o.creationTime ||
-        !descriptors.Equals(o.descriptors) || !templates.Equals(o.templates) ||
-        sessions.size() != o.sessions.size() || overlays.size() != o.overlays.size())
+        !descriptors.Equals(o.descriptors) || !templates.Equals(o.templates) || sessions.size() != o.sessions.size() ||
+        overlays.size() != o.overlays.size())
         return false;
     for (std::size_t i = 0; i < sessions.size(); ++i)
         if (!sessions[i]->SameRecord(*o.sessions[i])) return false;

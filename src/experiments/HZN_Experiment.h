@@ -108,7 +108,8 @@ public:
     const std::string& GetDescription() const { return description_; }
     void SetDescription(std::string_view d) { description_ = LimitText(d, kCommentChars); }
     void CopyTo(HZN_Overlay& target) const;
-    bool operator==(const HZN_Overlay& o) const {
+    bool operator==(const HZN_Overlay& o) const
+    {
         return number_ == o.number_ && name_ == o.name_ && description_ == o.description_;
     }
 

@@ -6,7 +6,8 @@
 
 namespace brennot {
 
-AnalysisTime AnalysisTime::FromSeconds(double s) {
+AnalysisTime AnalysisTime::FromSeconds(double s)
+{
     AnalysisTime t;
     if (!(s > 0.0)) s = 0.0;
     t.totalSeconds = s;
@@ -17,58 +18,68 @@ AnalysisTime AnalysisTime::FromSeconds(double s) {
     return t;
 }
 
-HZN_ExperimentList::HZN_ExperimentList(ExperimentSources* sources) : sources_(sources) {
+HZN_ExperimentList::HZN_ExperimentList(ExperimentSources* sources) : sources_(sources)
+{
     analysisEnd_ = AnalysisTime::FromSeconds(60.0);
 }
 
 HZN_ExperimentList::~HZN_ExperimentList() { ClearExperiments(); }
 
-int HZN_ExperimentList::SourceCount() const {
+int HZN_ExperimentList::SourceCount() const
+{
     if (!sources_) return kMaxSources;
     return std::clamp(sources_->SourceCount(), 0, kMaxSources);
 }
 
-HZN_Experiment* HZN_ExperimentList::Experiment(int i) const {
+HZN_Experiment* HZN_ExperimentList::Experiment(int i) const
+{
     if (i < 0 || i >= ExperimentCount()) return nullptr;
     return experiments[static_cast<std::size_t>(i)].get();
 }
 
-std::filesystem::path HZN_ExperimentList::ExperimentFolder(int i) const {
+std::filesystem::path HZN_ExperimentList::ExperimentFolder(int i) const
+{
     const HZN_Experiment* e = Experiment(i);
     return e ? root_ / e->name : std::filesystem::path();
 }
 
-HZN_Experiment* HZN_ExperimentList::AddExperiment(std::unique_ptr<HZN_Experiment> e) {
+HZN_Experiment* HZN_ExperimentList::AddExperiment(std::unique_ptr<HZN_Experiment> e)
+{
     HZN_Experiment* raw = e.get();
     experiments.push_back(std::move(e));
     SortByNumber();
     return raw;
 }
 
-void HZN_ExperimentList::ClearExperiments() {
+void HZN_ExperimentList::ClearExperiments()
+{
     currentExperiment_ = -1;
     currentOverlay_ = -1;
     currentSession_ = -1;
     while (!experiments.empty()) experiments.pop_back();
 }
 
-void HZN_ExperimentList::SortByNumber() {
+void HZN_ExperimentList::SortByNumber()
+{
     // Stable: equal numbers keep their order.
     std::stable_sort(experiments.begin(), experiments.end(),
                      [](const auto& a, const auto& b) { return a->number < b->number; });
 }
 
-std::int32_t HZN_ExperimentList::NextExperimentNumber() const {
+std::int32_t HZN_ExperimentList::NextExperimentNumber() const
+{
     return experiments.empty() ? 0 : experiments.back()->number + 1;
 }
 
-bool HZN_ExperimentList::SelectExperiment(int i, std::string* refusal) {
+bool HZN_ExperimentList::SelectExperiment(int i, std::string* refusal)
+{
     HZN_Experiment* e = Experiment(i);
     if (!e) return false;
     if (e->IsObsoletePhotometry()) {
         if (refusal)
-            *refusal = "Cannot select this experiment, since it contains photometry data created using obsolete "
-                       "Vantor One-wavelelngth photometry system.";
+            *refusal =
+                "Cannot select this experiment, since it contains photometry data created using obsolete "
+                "Vantor One-wavelelngth photometry system.";
         return false;
     }
     currentExperiment_ = i;
@@ -79,33 +90,39 @@ bool HZN_ExperimentList::SelectExperiment(int i, std::string* refusal) {
     return true;
 }
 
-void HZN_ExperimentList::ClearOpenedMarks() {
+void HZN_ExperimentList::ClearOpenedMarks()
+{
     for (auto& e : experiments) e->opened = false;
 }
 
-void HZN_ExperimentList::MarkExperimentOpened(int n) {
+void HZN_ExperimentList::MarkExperimentOpened(int n)
+{
     if (HZN_Experiment* e = Experiment(n)) e->opened = true;
 }
 
-bool HZN_ExperimentList::CurrentExperimentHasSessions() const {
+bool HZN_ExperimentList::CurrentExperimentHasSessions() const
+{
     const HZN_Experiment* e = CurrentExperiment();
     return e && !e->sessions.empty();
 }
 
-int HZN_ExperimentList::CountIncludedSessions() const {
+int HZN_ExperimentList::CountIncludedSessions() const
+{
     const HZN_Experiment* e = CurrentExperiment();
     if (!e) return 0;
-    return static_cast<int>(std::count_if(e->sessions.begin(), e->sessions.end(),
-                                          [](const auto& s) { return s->included; }));
+    return static_cast<int>(
+        std::count_if(e->sessions.begin(), e->sessions.end(), [](const auto& s) { return s->included; }));
 }
 
-void HZN_ExperimentList::SetCameraCount(std::int32_t count) {
+void HZN_ExperimentList::SetCameraCount(std::int32_t count)
+{
     cameraCount_ = count;
     cameraCounters_.fill(0);
     for (int i = 0; i < std::min<int>(count, kMaxSources); ++i) cameraCounters_[static_cast<std::size_t>(i)] = 1;
 }
 
-void HZN_ExperimentList::CountCamerasOfCurrentExperiment(bool withPhotometry) {
+void HZN_ExperimentList::CountCamerasOfCurrentExperiment(bool withPhotometry)
+{
     cameraCount_ = 1;
     cameraCounters_.fill(0);
     const HZN_Experiment* e = CurrentExperiment();
@@ -121,7 +138,8 @@ void HZN_ExperimentList::CountCamerasOfCurrentExperiment(bool withPhotometry) {
     cameraCount_ = std::min(highest + 1, SourceCount());
 }
 
-bool HZN_ExperimentList::SourceViewsDifferFromCameras() const {
+bool HZN_ExperimentList::SourceViewsDifferFromCameras() const
+{
     if (!sources_) return false;
     const int n = SourceCount();
     for (int i = 0; i < n; ++i)
@@ -129,12 +147,14 @@ bool HZN_ExperimentList::SourceViewsDifferFromCameras() const {
     return false;
 }
 
-void HZN_ExperimentList::SetAnalysisInterval(double startSeconds, double endSeconds) {
+void HZN_ExperimentList::SetAnalysisInterval(double startSeconds, double endSeconds)
+{
     analysisStart_ = AnalysisTime::FromSeconds(startSeconds);
     analysisEnd_ = AnalysisTime::FromSeconds(endSeconds);
 }
 
-void HZN_ExperimentList::ResetAnalysisInterval() {
+void HZN_ExperimentList::ResetAnalysisInterval()
+{
     const HZN_Experiment* e = CurrentExperiment();
     if (!e) return;
     if (e->sessions.empty()) {
@@ -152,7 +172,8 @@ void HZN_ExperimentList::ResetAnalysisInterval() {
     SetAnalysisInterval(0.0, std::floor(std::max(duration, 0.0)));
 }
 
-std::pair<std::int32_t, std::int32_t> HZN_ExperimentList::GetAnalysisFrameRange(std::int32_t totalFrames) const {
+std::pair<std::int32_t, std::int32_t> HZN_ExperimentList::GetAnalysisFrameRange(std::int32_t totalFrames) const
+{
     if (wholeSession_) return {0, totalFrames};
     const double fps = sources_ ? sources_->FrameRate(0) : 30.0;
     auto frames = [fps](double s) {
@@ -160,12 +181,14 @@ std::pair<std::int32_t, std::int32_t> HZN_ExperimentList::GetAnalysisFrameRange(
         if (!(f > 0.0)) return std::int64_t{0};
         return f >= 2147483647.0 ? std::int64_t{2147483647} : static_cast<std::int64_t>(f);
     };
-    const auto first = static_cast<std::int32_t>(std::min<std::int64_t>(frames(analysisStart_.totalSeconds), totalFrames));
+    const auto first = static_cast<std::int32_t>(
+        std::min<std::int64_t>(frames(analysisStart_.totalSeconds), totalFrames));
     const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(frames(analysisEnd_.totalSeconds), totalFrames));
     return {first, end};
 }
 
-std::string HZN_ExperimentList::GetTrackPartLabel(bool wholeAnimal, int ledIndex, int markerIndex) const {
+std::string HZN_ExperimentList::GetTrackPartLabel(bool wholeAnimal, int ledIndex, int markerIndex) const
+{
     const int type = sources_ ? sources_->TrackingType(0) : 1;
     if (wholeAnimal) {
         if (type == 1) return "for CG";
@@ -179,7 +202,8 @@ std::string HZN_ExperimentList::GetTrackPartLabel(bool wholeAnimal, int ledIndex
     return buf;
 }
 
-bool HZN_ExperimentList::PrepareJob(StoreJob job) {
+bool HZN_ExperimentList::PrepareJob(StoreJob job)
+{
     const HZN_Experiment* e = CurrentExperiment();
     std::int32_t total = 0;
     switch (job) {
@@ -205,7 +229,8 @@ bool HZN_ExperimentList::PrepareJob(StoreJob job) {
     return true;
 }
 
-void HZN_ExperimentList::FinishJob(StoreJob job) {
+void HZN_ExperimentList::FinishJob(StoreJob job)
+{
     jobRunning_[static_cast<int>(job)] = false;
     if (std::any_of(jobRunning_.begin(), jobRunning_.end(), [](bool b) { return b; })) return;
     if (sources_)

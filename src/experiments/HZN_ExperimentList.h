@@ -45,45 +45,53 @@ public:
 
     /// Runs `f` on source i's arena (null when it has none) under the
     /// source's engine lock; false when the source cannot be reached.
-    virtual bool WithArena(int source, const std::function<void(HZN_Arena* arena, int width, int height)>& f) {
+    virtual bool WithArena(int source, const std::function<void(HZN_Arena* arena, int width, int height)>& f)
+    {
         (void)source;
         (void)f;
         return false;
     }
     /// Source i's calibration; false when it has none to give.
-    virtual bool GetCalibration(int source, SessionCalibration& out) const {
+    virtual bool GetCalibration(int source, SessionCalibration& out) const
+    {
         (void)source;
         (void)out;
         return false;
     }
-    virtual void SetCalibration(int source, const SessionCalibration& c) {
+    virtual void SetCalibration(int source, const SessionCalibration& c)
+    {
         (void)source;
         (void)c;
     }
     /// Calibration units per pixel of source i.
-    virtual double CalibUnitsPerPixel(int source) const {
+    virtual double CalibUnitsPerPixel(int source) const
+    {
         (void)source;
         return 1.0;
     }
-    virtual int FrameHeight(int source) const {
+    virtual int FrameHeight(int source) const
+    {
         (void)source;
         return 480;
     }
     /// Saves source i's background image when it has a ready one (body
     /// tracking); false when there is none.
-    virtual bool SaveBackground(int source, const std::filesystem::path& path) {
+    virtual bool SaveBackground(int source, const std::filesystem::path& path)
+    {
         (void)source;
         (void)path;
         return false;
     }
-    virtual bool IsPhotometryRole(int source) const {
+    virtual bool IsPhotometryRole(int source) const
+    {
         (void)source;
         return false;
     }
     /// Replaces source i's arena by a photometry file's fibre zones and sets
     /// each fibre's signal windows (under the source's engine lock).
     virtual void ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
-                                  const std::vector<std::array<double, 3>>& windows) {
+                                  const std::vector<std::array<double, 3>>& windows)
+    {
         (void)source;
         (void)arena;
         (void)windows;
@@ -160,7 +168,8 @@ public:
     void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
     /// Runs before the scan when the renamed-folder check is on (the repair
     /// itself lives with its dialog).
-    void SetRenamedFolderCheck(std::function<void(const std::filesystem::path& root)> check) {
+    void SetRenamedFolderCheck(std::function<void(const std::filesystem::path& root)> check)
+    {
         renamedFolderCheck_ = std::move(check);
     }
 
@@ -217,7 +226,8 @@ public:
     bool IsUpdatingProperties() const { return updatingProperties_; }
     void SetUpdatingProperties(bool on) { updatingProperties_ = on; }
     /// True while any of the activities above forbids rewriting single settings records.
-    bool IsSettingsUpdateBlocked() const {
+    bool IsSettingsUpdateBlocked() const
+    {
         return loadingSettings_ || switchingTrackingMode_ || updatingProperties_ || sceneCopy_;
     }
 

@@ -10,17 +10,17 @@ namespace brennot {
 
 namespace {
 
-std::unique_ptr<HZN_BasicDescr> Make(bool text) {
-    return HZN_BasicDescr::Create(text ? kDescrText : kDescrFloat);
-}
+std::unique_ptr<HZN_BasicDescr> Make(bool text) { return HZN_BasicDescr::Create(text ? kDescrText : kDescrFloat); }
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     const auto a = s.find_first_not_of(' ');
     if (a == std::string::npos) return std::string();
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-bool NameTaken(const DescriptorList& list, int except, const std::string& name) {
+bool NameTaken(const DescriptorList& list, int except, const std::string& name)
+{
     for (std::size_t i = 0; i < list.size(); ++i)
         if (static_cast<int>(i) != except && list[i]->GetName() == name) return true;
     return false;
@@ -30,22 +30,27 @@ bool NameTaken(const DescriptorList& list, int except, const std::string& name) 
 
 NewExperimentForm::NewExperimentForm(std::filesystem::path root, const HZN_ExperimentList* list, int sourceCount,
                                      bool fileSources, int sources)
-    : defaultSources(sources), root_(std::move(root)), list_(list), sourceCount_(sourceCount), fileSources_(fileSources) {}
+    : defaultSources(sources), root_(std::move(root)), list_(list), sourceCount_(sourceCount), fileSources_(fileSources)
+{
+}
 
-std::string NewExperimentForm::AddDescriptor(bool text) {
+std::string NewExperimentForm::AddDescriptor(bool text)
+{
     if (descriptors_.size() >= static_cast<std::size_t>(kMaxDescriptors))
         return "Experiment cannot have more than 20 descriptors.";
     if (!descriptors_.empty()) {
         if (descriptors_.back()->GetName().empty())
             return "Cannot add new experiment descriptor since the last added one doesn't have name.";
-        if (!valueSet_.back()) return "Cannot add new experiment descriptor since the last added one doesn't have value.";
+        if (!valueSet_.back())
+            return "Cannot add new experiment descriptor since the last added one doesn't have value.";
     }
     descriptors_.push_back(Make(text));
     valueSet_.push_back(false);
     return std::string();
 }
 
-std::string NewExperimentForm::AddVariable(bool text) {
+std::string NewExperimentForm::AddVariable(bool text)
+{
     if (variables_.size() >= static_cast<std::size_t>(kMaxSessionVariables))
         return "Sessions cannot have more than 20 variables.";
     if (!variables_.empty() && variables_.back()->GetName().empty())
@@ -54,17 +59,20 @@ std::string NewExperimentForm::AddVariable(bool text) {
     return std::string();
 }
 
-void NewExperimentForm::DeleteDescriptor(int row) {
+void NewExperimentForm::DeleteDescriptor(int row)
+{
     if (row < 0 || row >= DescriptorCount()) return;
     descriptors_.erase(descriptors_.begin() + row);
     valueSet_.erase(valueSet_.begin() + row);
 }
 
-void NewExperimentForm::DeleteVariable(int row) {
+void NewExperimentForm::DeleteVariable(int row)
+{
     if (row >= 0 && row < VariableCount()) variables_.erase(variables_.begin() + row);
 }
 
-bool NewExperimentForm::SetDescriptorName(int row, const std::string& n, std::string* refusal) {
+bool NewExperimentForm::SetDescriptorName(int row, const std::string& n, std::string* refusal)
+{
     if (row < 0 || row >= DescriptorCount()) return false;
     if (NameTaken(descriptors_, row, n)) {
         if (refusal) *refusal = "Descriptor with such name already exists. Please pick up a different name";
@@ -74,7 +82,8 @@ bool NewExperimentForm::SetDescriptorName(int row, const std::string& n, std::st
     return true;
 }
 
-bool NewExperimentForm::SetVariableName(int row, const std::string& n, std::string* refusal) {
+bool NewExperimentForm::SetVariableName(int row, const std::string& n, std::string* refusal)
+{
     if (row < 0 || row >= VariableCount()) return false;
     if (NameTaken(variables_, row, n)) {
         if (refusal) *refusal = "Variable with such name already exists. Please pick up a different name";
@@ -84,7 +93,8 @@ bool NewExperimentForm::SetVariableName(int row, const std::string& n, std::stri
     return true;
 }
 
-void NewExperimentForm::SetDescriptorValue(int row, const std::string& text) {
+void NewExperimentForm::SetDescriptorValue(int row, const std::string& text)
+{
     if (row < 0 || row >= DescriptorCount()) return;
     HZN_BasicDescr& d = *descriptors_[static_cast<std::size_t>(row)];
     if (d.GetType() == kDescrText) {
@@ -99,7 +109,8 @@ void NewExperimentForm::SetDescriptorValue(int row, const std::string& text) {
     valueSet_[static_cast<std::size_t>(row)] = number;
 }
 
-void NewExperimentForm::SetBasedOn(int kind) {
+void NewExperimentForm::SetBasedOn(int kind)
+{
     basedOn_ = kind == kOverlay ? kOverlay : kFactoryDefaults;
     overlayName_.clear();
     overlayDescription_.clear();
@@ -108,21 +119,24 @@ void NewExperimentForm::SetBasedOn(int kind) {
 }
 
 void NewExperimentForm::ChooseOverlay(std::string n, std::string description, std::filesystem::path folder,
-                                      std::string experiment) {
+                                      std::string experiment)
+{
     overlayName_ = std::move(n);
     overlayDescription_ = std::move(description);
     overlayFolder_ = std::move(folder);
     overlayExperiment_ = std::move(experiment);
 }
 
-std::string NewExperimentForm::BasedOnText() const {
+std::string NewExperimentForm::BasedOnText() const
+{
     if (basedOn_ == kFactoryDefaults) return "New Experiment based on: Factory Defaults";
     if (overlayExperiment_.empty()) return "New Experiment based on: Overlay (N/A)";
     return "New Experiment based on: Overlay \"" + overlayName_ + "\" from experiment \"" + overlayExperiment_ +
            "\" (folder " + overlayFolder_.string() + ")";
 }
 
-std::string NewExperimentForm::Accept() {
+std::string NewExperimentForm::Accept()
+{
     if (name.empty()) return "Experiment name cannot be blank";
     name = Trim(name);
     if (name.empty()) return "Experiment name cannot be blank";
@@ -138,11 +152,13 @@ std::string NewExperimentForm::Accept() {
         return "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
                "selected. Please select an overlay.";
     for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-        if (descriptors_[i]->GetName().empty()) return "Cannot add new experiment, since one of its descriptors has blank name";
+        if (descriptors_[i]->GetName().empty())
+            return "Cannot add new experiment, since one of its descriptors has blank name";
         if (!valueSet_[i]) return "Cannot add new experiment, since one of its descriptors has undefined value";
     }
     for (const auto& v : variables_)
-        if (v->GetName().empty()) return "Cannot add new experiment, since one of the session descriptors has blank name";
+        if (v->GetName().empty())
+            return "Cannot add new experiment, since one of the session descriptors has blank name";
     experimentComments_.clear();
     sessionComments_.clear();
     auto c = std::make_unique<HZN_CommentDescr>();
@@ -156,7 +172,8 @@ std::string NewExperimentForm::Accept() {
     return std::string();
 }
 
-std::unique_ptr<HZN_Experiment> NewExperimentForm::MakeExperiment(std::int32_t number) const {
+std::unique_ptr<HZN_Experiment> NewExperimentForm::MakeExperiment(std::int32_t number) const
+{
     auto e = std::make_unique<HZN_Experiment>();
     e->name = name;
     e->number = number;

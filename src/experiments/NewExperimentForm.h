@@ -22,8 +22,8 @@ class NewExperimentForm {
 public:
     enum BasedOn : int { kFactoryDefaults = 0, kOverlay = 1 };
 
-    NewExperimentForm(std::filesystem::path root, const HZN_ExperimentList* list, int sourceCount,
-                      bool fileSources, int defaultSources);
+    NewExperimentForm(std::filesystem::path root, const HZN_ExperimentList* list, int sourceCount, bool fileSources,
+                      int defaultSources);
 
     // ---- Descriptors and variables (the two grids) ----------------------
     /// Appends an empty text or numeric descriptor; the refusal otherwise.
@@ -45,8 +45,7 @@ public:
     void SetBasedOn(int kind);
     int GetBasedOn() const { return basedOn_; }
     /// The overlay chosen in the overlay chooser (empty experiment: none).
-    void ChooseOverlay(std::string name, std::string description, std::filesystem::path folder,
-                       std::string experiment);
+    void ChooseOverlay(std::string name, std::string description, std::filesystem::path folder, std::string experiment);
     std::string BasedOnText() const;
     bool SourcesListEnabled() const { return fileSources_; }
 

@@ -13,33 +13,39 @@ namespace brennot {
 
 namespace fs = std::filesystem;
 
-void RenameExperimentChoice::Init() {
+void RenameExperimentChoice::Init()
+{
     if (choice == kLeave) return;
     if (choice != kRenameFolder || !originalUsable) choice = kRenameFiles;
 }
 
-std::string RenameExperimentChoice::IntroText() const {
+std::string RenameExperimentChoice::IntroText() const
+{
     return "It looks like experiment \"" + currentName +
            "\" has been renamed outside of the software. Because of that, it will be unusable.";
 }
 
-std::string RenameExperimentChoice::FilesOptionText() const {
+std::string RenameExperimentChoice::FilesOptionText() const
+{
     return "Rename properly using current folder name (\"" + currentName + "\")";
 }
 
-std::string RenameExperimentChoice::FolderOptionText() const {
+std::string RenameExperimentChoice::FolderOptionText() const
+{
     if (originalUsable) return "Rename using original name (\"" + originalName + "\")";
     return "Rename using original name (\"" + originalName +
            "\") - not posible, since Experiment with such name already exists.";
 }
 
-void RenameExperimentChoice::Choose(int control) {
+void RenameExperimentChoice::Choose(int control)
+{
     if (control == kFilesOption) choice = kRenameFiles;
     if (control == kFolderOption && originalUsable) choice = kRenameFolder;
     if (control == kLeaveOption) choice = kLeave;
 }
 
-std::vector<RenamedFolder> FindRenamedExperimentFolders(const fs::path& root) {
+std::vector<RenamedFolder> FindRenamedExperimentFolders(const fs::path& root)
+{
     std::vector<RenamedFolder> out;
     std::error_code ec;
     std::vector<std::string> folders;
@@ -68,7 +74,8 @@ const char* kCannotRename = "Cannot rename experiment.";
 const char* kCannotRenameEsc = "Cannot rename experiment. Please press ESC to cancel.";
 
 bool Move(const fs::path& folder, const std::string& from, const std::string& to, const std::string& suffix,
-          bool needed, const char* failure, std::string* message) {
+          bool needed, const char* failure, std::string* message)
+{
     const fs::path source = folder / (from + suffix);
     if (!common::FileExists(source)) {
         if (!needed) return true;
@@ -85,7 +92,8 @@ bool Move(const fs::path& folder, const std::string& from, const std::string& to
 }  // namespace
 
 bool RenameExperimentFiles(const fs::path& root, const std::string& original, const std::string& folder,
-                           int sourceCount, std::string* message) {
+                           int sourceCount, std::string* message)
+{
     if (!IsSafePathComponent(original, kNameChars) || !IsSafePathComponent(folder, 250)) {
         if (message) *message = kCannotRename;
         return false;
@@ -118,7 +126,8 @@ bool RenameExperimentFiles(const fs::path& root, const std::string& original, co
 }
 
 bool RenameExperimentFolder(const fs::path& root, const std::string& original, const std::string& folder,
-                            std::string* message) {
+                            std::string* message)
+{
     std::error_code ec;
     const fs::path target = root / original;
     // rename() would replace an empty folder of that name.
@@ -135,7 +144,8 @@ bool RenameExperimentFolder(const fs::path& root, const std::string& original, c
 }
 
 void CheckRenamedExperimentFolders(const fs::path& root, int sourceCount, bool& offer,
-                                   const std::function<bool(RenameExperimentChoice&)>& ask) {
+                                   const std::function<bool(RenameExperimentChoice&)>& ask)
+{
     for (const RenamedFolder& r : FindRenamedExperimentFolders(root)) {
         if (!offer) return;
         RenameExperimentChoice dialog;

@@ -20,8 +20,8 @@ public:
     enum Choice : int { kRenameFiles = 0, kRenameFolder = 1, kLeave = 2 };
     enum Control : int { kFilesOption = 1169, kFolderOption = 1170, kLeaveOption = 1171 };
 
-    std::string currentName;   ///< the folder's present name
-    std::string originalName;  ///< the name the files inside carry
+    std::string currentName;     ///< the folder's present name
+    std::string originalName;    ///< the name the files inside carry
     bool originalUsable = true;  ///< no folder of the original name exists
     int choice = kRenameFiles;
     bool doNotOfferAgain = false;

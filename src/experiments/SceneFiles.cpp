@@ -17,12 +17,14 @@ namespace {
 constexpr std::size_t kMinShapeBytes = 8;
 constexpr std::size_t kMinZoneBytes = 12;
 
-bool Fail(std::string* error, const char* message) {
+bool Fail(std::string* error, const char* message)
+{
     if (error) *error = message;
     return false;
 }
 
-void WriteShape(ByteWriter& w, const SceneShape& s) {
+void WriteShape(ByteWriter& w, const SceneShape& s)
+{
     w.i32(s.kind);
     w.i32(s.operation);
     if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
@@ -37,7 +39,8 @@ void WriteShape(ByteWriter& w, const SceneShape& s) {
     }
 }
 
-bool ReadShape(ByteReader& r, SceneShape& s) {
+bool ReadShape(ByteReader& r, SceneShape& s)
+{
     s.kind = r.i32();
     s.operation = r.i32();
     if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
@@ -55,12 +58,14 @@ bool ReadShape(ByteReader& r, SceneShape& s) {
     return r.ok();
 }
 
-bool ReadCount(ByteReader& r, std::size_t minBytes, std::int32_t& n) {
+bool ReadCount(ByteReader& r, std::size_t minBytes, std::int32_t& n)
+{
     n = r.i32();
     return r.ok() && n >= 0 && r.fits(static_cast<std::uint64_t>(n), minBytes);
 }
 
-bool ReadZone(ByteReader& r, SceneZone& z) {
+bool ReadZone(ByteReader& r, SceneZone& z)
+{
     z.number = r.i32();
     z.kind = r.i32();
     if (z.kind == kZoneDynamic) {
@@ -76,7 +81,8 @@ bool ReadZone(ByteReader& r, SceneZone& z) {
 }
 
 // Copies the bytes from `start` to the reader's position.
-bool CopySince(ByteReader& r, std::size_t start, ByteWriter& w) {
+bool CopySince(ByteReader& r, std::size_t start, ByteWriter& w)
+{
     if (!r.ok()) return false;
     const std::size_t end = r.position();
     r.seek(start);
@@ -86,7 +92,8 @@ bool CopySince(ByteReader& r, std::size_t start, ByteWriter& w) {
 
 }  // namespace
 
-void WriteShapeRecord(ByteWriter& w, const HZN_Shape& shape, bool centreless) {
+void WriteShapeRecord(ByteWriter& w, const HZN_Shape& shape, bool centreless)
+{
     w.i32(shape.kind);
     w.i32(shape.combineOperation);
     if (shape.kind >= kShapeCircle && shape.kind <= kShapeRectangle) {
@@ -106,18 +113,21 @@ void WriteShapeRecord(ByteWriter& w, const HZN_Shape& shape, bool centreless) {
     }
 }
 
-void WriteZoneShapes(ByteWriter& w, const HZN_BasicZOI& zone, bool centreless) {
+void WriteZoneShapes(ByteWriter& w, const HZN_BasicZOI& zone, bool centreless)
+{
     w.i32(zone.ShapeCount());
     for (const auto& s : zone.shapes) WriteShapeRecord(w, *s, centreless);
 }
 
-void WriteZoneRecord(ByteWriter& w, const HZN_BasicZOI& zone) {
+void WriteZoneRecord(ByteWriter& w, const HZN_BasicZOI& zone)
+{
     w.i32(zone.number);
     w.i32(zone.kind);
     WriteZoneShapes(w, zone, false);
 }
 
-void WriteDynamicZoneRecord(ByteWriter& w, const HZN_DynamicZOI& zone) {
+void WriteDynamicZoneRecord(ByteWriter& w, const HZN_DynamicZOI& zone)
+{
     w.i32(zone.number);
     w.i32(zone.kind);
     w.i32(zone.ledIndex);
@@ -125,7 +135,8 @@ void WriteDynamicZoneRecord(ByteWriter& w, const HZN_DynamicZOI& zone) {
     WriteZoneShapes(w, zone, false);
 }
 
-void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena) {
+void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena)
+{
     w.i32(arena.ZoneCount());
     for (const auto& z : arena.zones) {
         if (z->kind == kZoneBasic)
@@ -135,7 +146,8 @@ void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena) {
     }
 }
 
-std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena) {
+std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena)
+{
     ByteWriter w;
     w.i32(arena ? 1 : 0);
     if (!arena) return w.take();
@@ -145,7 +157,8 @@ std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena) {
     return w.take();
 }
 
-std::vector<std::uint8_t> EncodeScene(const SceneData& scene) {
+std::vector<std::uint8_t> EncodeScene(const SceneData& scene)
+{
     ByteWriter w;
     w.i32(scene.arenaPresent ? 1 : 0);
     if (!scene.arenaPresent) return w.take();
@@ -166,7 +179,8 @@ std::vector<std::uint8_t> EncodeScene(const SceneData& scene) {
     return w.take();
 }
 
-bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::string* error) {
+bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::string* error)
+{
     scene = SceneData{};
     ByteReader r(bytes);
     const std::int32_t present = r.i32();
@@ -186,23 +200,27 @@ bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::str
     return true;
 }
 
-bool SkipShapeRecord(ByteReader& r) {
+bool SkipShapeRecord(ByteReader& r)
+{
     SceneShape s;
     return ReadShape(r, s);
 }
 
-bool CopyShapeRecord(ByteReader& r, ByteWriter& w) {
+bool CopyShapeRecord(ByteReader& r, ByteWriter& w)
+{
     const std::size_t start = r.position();
     return SkipShapeRecord(r) && CopySince(r, start, w);
 }
 
-bool CopyZoneRecord(ByteReader& r, ByteWriter& w) {
+bool CopyZoneRecord(ByteReader& r, ByteWriter& w)
+{
     const std::size_t start = r.position();
     SceneZone z;
     return ReadZone(r, z) && CopySince(r, start, w);
 }
 
-bool CopySceneHead(ByteReader& r, ByteWriter& w) {
+bool CopySceneHead(ByteReader& r, ByteWriter& w)
+{
     const std::size_t start = r.position();
     r.i32();
     r.i32();
@@ -213,7 +231,8 @@ bool CopySceneHead(ByteReader& r, ByteWriter& w) {
     return CopySince(r, start, w);
 }
 
-bool CopySceneZoneList(ByteReader& r, ByteWriter& w) {
+bool CopySceneZoneList(ByteReader& r, ByteWriter& w)
+{
     const std::size_t start = r.position();
     std::int32_t n = 0;
     if (!ReadCount(r, kMinZoneBytes, n)) return false;
@@ -224,7 +243,8 @@ bool CopySceneZoneList(ByteReader& r, ByteWriter& w) {
     return CopySince(r, start, w);
 }
 
-std::vector<std::uint8_t> EncodeExcludedSessions(const HZN_Experiment& e) {
+std::vector<std::uint8_t> EncodeExcludedSessions(const HZN_Experiment& e)
+{
     ByteWriter w;
     std::int32_t count = 0;
     for (const auto& s : e.sessions) count += s->included ? 0 : 1;
@@ -234,7 +254,8 @@ std::vector<std::uint8_t> EncodeExcludedSessions(const HZN_Experiment& e) {
     return w.take();
 }
 
-bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std::int32_t>& ids, std::string* error) {
+bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std::int32_t>& ids, std::string* error)
+{
     ids.clear();
     ByteReader r(bytes);
     std::int32_t n = 0;
@@ -245,7 +266,8 @@ bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std
 }
 
 bool WriteExcludedSessions(const std::filesystem::path& path, const HZN_ExperimentList& list, int experiment,
-                           int overlay, std::string* error) {
+                           int overlay, std::string* error)
+{
     const HZN_Experiment* e = list.Experiment(experiment);
     if (!e || overlay < 0) {
         if (error) *error = "no experiment to save the excluded sessions of";
@@ -258,7 +280,8 @@ bool WriteExcludedSessions(const std::filesystem::path& path, const HZN_Experime
 
 namespace brennot {
 
-SceneData SceneFromArena(const HZN_Arena* arena) {
+SceneData SceneFromArena(const HZN_Arena* arena)
+{
     SceneData scene;
     DecodeScene(EncodeSessionScene(arena), scene);
     return scene;
@@ -267,7 +290,8 @@ SceneData SceneFromArena(const HZN_Arena* arena) {
 namespace {
 
 // Takes the stored values into the shape when the kinds agree.
-void ApplyShape(const SceneShape& stored, HZN_Shape& shape) {
+void ApplyShape(const SceneShape& stored, HZN_Shape& shape)
+{
     if (stored.kind != shape.kind) return;
     if (stored.kind == kShapePolygon) {
         auto* poly = dynamic_cast<HZN_FreehandShape*>(&shape);
@@ -287,7 +311,8 @@ void ApplyShape(const SceneShape& stored, HZN_Shape& shape) {
     shape.selected = false;
 }
 
-bool ApplyShapes(const std::vector<SceneShape>& stored, HZN_BasicZOI& zone, int w, int h) {
+bool ApplyShapes(const std::vector<SceneShape>& stored, HZN_BasicZOI& zone, int w, int h)
+{
     if (static_cast<int>(stored.size()) != zone.ShapeCount()) return false;
     for (std::size_t c = 0; c < stored.size(); ++c) ApplyShape(stored[c], *zone.shapes[c]);
     zone.RebuildRegion();
@@ -297,7 +322,8 @@ bool ApplyShapes(const std::vector<SceneShape>& stored, HZN_BasicZOI& zone, int 
 
 }  // namespace
 
-bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth, int frameHeight) {
+bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth, int frameHeight)
+{
     if (!scene.arenaPresent) return true;
     if (!arena || !ApplyShapes(scene.arenaShapes, *arena, frameWidth, frameHeight)) return false;
     if (static_cast<int>(scene.zones.size()) != arena->ZoneCount()) return false;
@@ -308,7 +334,8 @@ bool ApplySceneToArena(const SceneData& scene, HZN_Arena* arena, int frameWidth,
 
 namespace {
 
-std::unique_ptr<HZN_Shape> BuildShape(const SceneShape& d, int channel, int label) {
+std::unique_ptr<HZN_Shape> BuildShape(const SceneShape& d, int channel, int label)
+{
     const auto& g = d.geometry;
     std::unique_ptr<HZN_Shape> shape;
     switch (d.kind) {
@@ -333,7 +360,8 @@ std::unique_ptr<HZN_Shape> BuildShape(const SceneShape& d, int channel, int labe
     return shape;
 }
 
-void BuildShapes(const std::vector<SceneShape>& shapes, HZN_BasicZOI& zone, int channel) {
+void BuildShapes(const std::vector<SceneShape>& shapes, HZN_BasicZOI& zone, int channel)
+{
     int label = 0;
     for (const SceneShape& d : shapes)
         if (auto s = BuildShape(d, channel, label)) {
@@ -345,7 +373,8 @@ void BuildShapes(const std::vector<SceneShape>& shapes, HZN_BasicZOI& zone, int 
 
 }  // namespace
 
-std::unique_ptr<HZN_Arena> BuildArenaFromScene(const SceneData& scene, int channel) {
+std::unique_ptr<HZN_Arena> BuildArenaFromScene(const SceneData& scene, int channel)
+{
     if (!scene.arenaPresent) return nullptr;
     auto arena = std::make_unique<HZN_Arena>(channel, "Arena");
     arena->number = scene.arenaNumber;

@@ -8,14 +8,16 @@ namespace brennot {
 
 namespace {
 
-double Scale(const std::array<std::int32_t, 4>& bar, double length) {
+double Scale(const std::array<std::int32_t, 4>& bar, double length)
+{
     const double pixels = std::hypot(static_cast<double>(bar[2]) - bar[0], static_cast<double>(bar[3]) - bar[1]);
     return pixels >= 1.0 && length > 0.0 ? length / pixels : 0.0;
 }
 
 }  // namespace
 
-double SessionCalibration::UnitsPerPixel() const {
+double SessionCalibration::UnitsPerPixel() const
+{
     if (type == 0) return Scale(singleBar, singleLength);
     const double h = Scale(horizontalBar, horizontalLength);
     const double v = Scale(verticalBar, verticalLength);
@@ -23,7 +25,8 @@ double SessionCalibration::UnitsPerPixel() const {
     return h > 0.0 ? h : v;
 }
 
-std::vector<std::uint8_t> SessionCalibration::Encode() const {
+std::vector<std::uint8_t> SessionCalibration::Encode() const
+{
     platform::ByteWriter w;
     w.u8(useCalibration ? 1 : 0);
     w.i32(units);
@@ -39,7 +42,8 @@ std::vector<std::uint8_t> SessionCalibration::Encode() const {
     return w.take();
 }
 
-bool SessionCalibration::Decode(std::span<const std::uint8_t> bytes, SessionCalibration& current) {
+bool SessionCalibration::Decode(std::span<const std::uint8_t> bytes, SessionCalibration& current)
+{
     if (bytes.size() < kBytes) return false;
     platform::ByteReader r(bytes);
     SessionCalibration c = current;

@@ -12,16 +12,19 @@
 
 namespace brennot {
 
-bool OpenSessionDataFile(const std::filesystem::path& path, DataFileReader& reader, std::string* error) {
+bool OpenSessionDataFile(const std::filesystem::path& path, DataFileReader& reader, std::string* error)
+{
     if (!reader.open(path, error)) return false;
     if (reader.storedCount() != reader.recordCount())
-        BRENNOT_LOG_CODED(storelog::kCountRecovered, "%s names %u records but holds %u whole records (a recording "
-                          "that did not stop cleanly); %u records are read.", path.c_str(), reader.storedCount(),
-                          reader.recordCount(), reader.recordCount());
+        BRENNOT_LOG_CODED(storelog::kCountRecovered,
+                          "%s names %u records but holds %u whole records (a recording "
+                          "that did not stop cleanly); %u records are read.",
+                          path.c_str(), reader.storedCount(), reader.recordCount(), reader.recordCount());
     return true;
 }
 
-double HZN_Experiment::ReadSessionDuration(int session, const std::filesystem::path& folder) const {
+double HZN_Experiment::ReadSessionDuration(int session, const std::filesystem::path& folder) const
+{
     if (session < 0 || session >= static_cast<int>(sessions.size())) return -1.0;
     const auto path = StorePath(folder, sessions[static_cast<std::size_t>(session)]->trackFile, kNameChars);
     DataFileReader reader;
@@ -34,7 +37,8 @@ double HZN_Experiment::ReadSessionDuration(int session, const std::filesystem::p
     return last ? last->seconds : -1.0;
 }
 
-std::int32_t HZN_Experiment::GetMinimumFrameCount(const std::filesystem::path& folder, int sourceCount) const {
+std::int32_t HZN_Experiment::GetMinimumFrameCount(const std::filesystem::path& folder, int sourceCount) const
+{
     bool any = false;
     std::uint32_t smallest = 0;
     for (const auto& s : sessions) {
@@ -50,12 +54,14 @@ std::int32_t HZN_Experiment::GetMinimumFrameCount(const std::filesystem::path& f
 
 namespace {
 
-ZoneColor FiberColor(const std::array<std::uint8_t, 3>& rgb) {
+ZoneColor FiberColor(const std::array<std::uint8_t, 3>& rgb)
+{
     if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) return ZoneColor::FromRgb(0, 0, 1);
     return ZoneColor::FromRgb(rgb[0], rgb[1], rgb[2]);
 }
 
-std::unique_ptr<HZN_Shape> MakeFiberShape(int source, const DataFileShape& d, int label, int lineWidth) {
+std::unique_ptr<HZN_Shape> MakeFiberShape(int source, const DataFileShape& d, int label, int lineWidth)
+{
     const auto& g = d.geometry;
     std::unique_ptr<HZN_Shape> shape;
     switch (d.type) {
@@ -66,8 +72,7 @@ std::unique_ptr<HZN_Shape> MakeFiberShape(int source, const DataFileShape& d, in
         shape = std::make_unique<HZN_EllipseShape>(source, g[0], g[1], g[2], g[3], g[4], d.combine, label, lineWidth);
         break;
     case DataFileShape::kRectangle:
-        shape = std::make_unique<HZN_RectangleShape>(source, g[0], g[1], g[2], g[3], g[4], d.combine, label,
-                                                     lineWidth);
+        shape = std::make_unique<HZN_RectangleShape>(source, g[0], g[1], g[2], g[3], g[4], d.combine, label, lineWidth);
         break;
     case DataFileShape::kPolygon: {
         auto poly = std::make_unique<HZN_FreehandShape>(source, g[0], d.combine, label, lineWidth);
@@ -85,8 +90,9 @@ std::unique_ptr<HZN_Shape> MakeFiberShape(int source, const DataFileShape& d, in
 
 }  // namespace
 
-FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const DataFileFiber> fibers,
-                             int frameWidth, int frameHeight) {
+FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const DataFileFiber> fibers, int frameWidth,
+                             int frameHeight)
+{
     FiberLayout out;
     out.arena = std::make_unique<HZN_Arena>(source, "Arena");
     for (const DataFileFiber& f : fibers) {
@@ -122,7 +128,8 @@ FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const Da
 }
 
 std::array<std::filesystem::path, kWavelengthCount> SessionPhotometryFiles(const std::filesystem::path& folder,
-                                                                          const HZN_Trial& s) {
+                                                                           const HZN_Trial& s)
+{
     std::array<std::filesystem::path, kWavelengthCount> out;
     for (int w = 0; w < kWavelengthCount; ++w) {
         const std::string& name = s.photometryFiles[static_cast<std::size_t>(w)][1];

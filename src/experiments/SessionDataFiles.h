@@ -42,13 +42,13 @@ struct FiberLayout {
 /// short "ZS%d.%d" and long "Zone %d" for a behaviour source, "F%d" and
 /// "Fiber %d" for a photometry source; an all-zero colour becomes blue 1.
 /// Each fibre's shapes are rebuilt into its zone; a polygon from its points.
-FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const DataFileFiber> fibers,
-                             int frameWidth, int frameHeight);
+FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const DataFileFiber> fibers, int frameWidth,
+                             int frameHeight);
 
 /// The session's photometry files that exist, by wavelength (465, 410,
 /// 560 nm): an empty path where the name is empty, not a ".bnpt" name or
 /// the file is missing.
 std::array<std::filesystem::path, kWavelengthCount> SessionPhotometryFiles(const std::filesystem::path& folder,
-                                                                          const HZN_Trial& s);
+                                                                           const HZN_Trial& s);
 
 }  // namespace brennot

@@ -16,7 +16,8 @@
 
 namespace brennot {
 
-SceneData ExperimentSources::SceneOf(int source) {
+SceneData ExperimentSources::SceneOf(int source)
+{
     SceneData scene;
     WithArena(source, [&](HZN_Arena* arena, int, int) { scene = SceneFromArena(arena); });
     return scene;
@@ -26,7 +27,8 @@ namespace {
 
 // A save that fails is tried again a few times (another program may hold
 // the file for a moment), then given up with a message; the old file stays.
-bool SaveWithRetries(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+bool SaveWithRetries(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
     std::string error;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -37,7 +39,8 @@ bool SaveWithRetries(const std::filesystem::path& path, std::span<const std::uin
 
 // The edit of one scene-removal or scene-append job on the file's own
 // scene; false when the file does not hold what the edit names.
-bool EditScene(SceneData& file, int job, int zone, int shape, const SceneData& source) {
+bool EditScene(SceneData& file, int job, int zone, int shape, const SceneData& source)
+{
     auto zoneAt = [&](int k) -> SceneZone* {
         return k >= 0 && k < static_cast<int>(file.zones.size()) ? &file.zones[static_cast<std::size_t>(k)] : nullptr;
     };
@@ -90,18 +93,21 @@ bool EditScene(SceneData& file, int job, int zone, int shape, const SceneData& s
     }
 }
 
-std::string WithSuffix(const std::string& name, const char* suffix) {
+std::string WithSuffix(const std::string& name, const char* suffix)
+{
     if (name.size() < 4) return std::string();
     return name.substr(0, name.size() - 4) + suffix;
 }
 
 }  // namespace
 
-void HZN_ExperimentList::Post(std::uint32_t message, std::uint64_t wParam) {
+void HZN_ExperimentList::Post(std::uint32_t message, std::uint64_t wParam)
+{
     if (notify_) notify_->post(message, wParam, 0);
 }
 
-std::filesystem::path HZN_ExperimentList::SessionFileFolder() const {
+std::filesystem::path HZN_ExperimentList::SessionFileFolder() const
+{
     const HZN_Experiment* e = CurrentExperiment();
     if (!e) return {};
     const std::filesystem::path folder = ExperimentFolder(currentExperiment_);
@@ -113,7 +119,8 @@ std::filesystem::path HZN_ExperimentList::SessionFileFolder() const {
     return o ? folder / "Overlays" / std::to_string(o->GetNumber()) : std::filesystem::path();
 }
 
-int HZN_ExperimentList::RunSceneJob(int job, int zone, int shape) {
+int HZN_ExperimentList::RunSceneJob(int job, int zone, int shape)
+{
     HZN_Experiment* e = CurrentExperiment();
     const std::filesystem::path folder = SessionFileFolder();
     int changed = 0;
@@ -166,7 +173,8 @@ int HZN_ExperimentList::RunSceneJob(int job, int zone, int shape) {
     return changed;
 }
 
-bool HZN_ExperimentList::WriteSessionScene(const std::filesystem::path& path, HZN_Trial& session) {
+bool HZN_ExperimentList::WriteSessionScene(const std::filesystem::path& path, HZN_Trial& session)
+{
     const SceneData scene = sources_ ? sources_->SceneOf(session.sourceIndex) : SceneData{};
     if (!SaveWithRetries(path, EncodeScene(scene))) {
         session.sceneMissing = true;
@@ -177,13 +185,15 @@ bool HZN_ExperimentList::WriteSessionScene(const std::filesystem::path& path, HZ
     return true;
 }
 
-bool HZN_ExperimentList::WriteSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session) {
+bool HZN_ExperimentList::WriteSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session)
+{
     SessionCalibration cal;
     if (sources_) sources_->GetCalibration(session.sourceIndex, cal);
     return SaveWithRetries(path, cal.Encode());
 }
 
-bool HZN_ExperimentList::ReadSessionScene(const std::filesystem::path& path, HZN_Trial& session) {
+bool HZN_ExperimentList::ReadSessionScene(const std::filesystem::path& path, HZN_Trial& session)
+{
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, nullptr)) {
         session.sceneMissing = true;
@@ -192,14 +202,14 @@ bool HZN_ExperimentList::ReadSessionScene(const std::filesystem::path& path, HZN
     SceneData scene;
     bool fits = DecodeScene(bytes, scene);
     if (fits && sources_ && session.sourceIndex < SourceCount())
-        sources_->WithArena(session.sourceIndex, [&](HZN_Arena* arena, int w, int h) {
-            fits = ApplySceneToArena(scene, arena, w, h);
-        });
+        sources_->WithArena(session.sourceIndex,
+                            [&](HZN_Arena* arena, int w, int h) { fits = ApplySceneToArena(scene, arena, w, h); });
     if (!fits) session.sceneMismatch = true;
     return fits;
 }
 
-bool HZN_ExperimentList::ReadSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session) {
+bool HZN_ExperimentList::ReadSessionCalibration(const std::filesystem::path& path, const HZN_Trial& session)
+{
     std::vector<std::uint8_t> bytes;
     SessionCalibration cal;
     if (!sources_ || !ReadWholeFile(path, bytes, nullptr)) return false;
@@ -209,7 +219,8 @@ bool HZN_ExperimentList::ReadSessionCalibration(const std::filesystem::path& pat
     return true;
 }
 
-bool HZN_ExperimentList::SaveSessionScene(int session) {
+bool HZN_ExperimentList::SaveSessionScene(int session)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e || session < 0 || session >= static_cast<int>(e->sessions.size())) return false;
     HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
@@ -219,7 +230,8 @@ bool HZN_ExperimentList::SaveSessionScene(int session) {
     return WriteSessionScene(*path, s);
 }
 
-bool HZN_ExperimentList::SaveSessionCalibration(int session) {
+bool HZN_ExperimentList::SaveSessionCalibration(int session)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e || !e->IsVersionAtLeast4_1_2() || session < 0 || session >= static_cast<int>(e->sessions.size()))
         return false;
@@ -230,7 +242,8 @@ bool HZN_ExperimentList::SaveSessionCalibration(int session) {
     return WriteSessionCalibration(*path, s);
 }
 
-void HZN_ExperimentList::LoadSessionSceneAndCalibration(int session) {
+void HZN_ExperimentList::LoadSessionSceneAndCalibration(int session)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e || !e->IsVersionAtLeast4_1_2() || session < 0 || session >= static_cast<int>(e->sessions.size())) return;
     HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
@@ -240,7 +253,8 @@ void HZN_ExperimentList::LoadSessionSceneAndCalibration(int session) {
     if (const auto p = StorePath(folder, s.calibrationFile, kNameChars)) ReadSessionCalibration(*p, s);
 }
 
-void HZN_ExperimentList::CheckSessionScenes(bool compareZones) {
+void HZN_ExperimentList::CheckSessionScenes(bool compareZones)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e || !e->IsVersionAtLeast4_1_2()) return;
     const std::filesystem::path folder = SessionFileFolder();
@@ -272,7 +286,8 @@ void HZN_ExperimentList::CheckSessionScenes(bool compareZones) {
     }
 }
 
-bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::string* error) {
+bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::string* error)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e) {
         if (error) *error = "no experiment is selected";
@@ -309,7 +324,8 @@ bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::strin
     return ok;
 }
 
-int HZN_ExperimentList::LoadSessionPhotometryLayout(int session) {
+int HZN_ExperimentList::LoadSessionPhotometryLayout(int session)
+{
     HZN_Experiment* e = CurrentExperiment();
     if (!e || !sources_ || session < 0 || session >= static_cast<int>(e->sessions.size())) return 0;
     const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
@@ -339,7 +355,8 @@ int HZN_ExperimentList::LoadSessionPhotometryLayout(int session) {
     return applied;
 }
 
-bool HZN_ExperimentList::CurrentExperimentHasSceneMismatch() const {
+bool HZN_ExperimentList::CurrentExperimentHasSceneMismatch() const
+{
     const HZN_Experiment* e = CurrentExperiment();
     if (!e || e->version < DatabaseVersion{4, 1, 1}) return false;
     for (const auto& s : e->sessions)
@@ -347,7 +364,8 @@ bool HZN_ExperimentList::CurrentExperimentHasSceneMismatch() const {
     return false;
 }
 
-bool HZN_ExperimentList::CurrentExperimentHasMissingScene() const {
+bool HZN_ExperimentList::CurrentExperimentHasMissingScene() const
+{
     const HZN_Experiment* e = CurrentExperiment();
     if (!e || e->version < DatabaseVersion{4, 1, 1}) return false;
     for (const auto& s : e->sessions)
@@ -355,7 +373,8 @@ bool HZN_ExperimentList::CurrentExperimentHasMissingScene() const {
     return false;
 }
 
-bool HZN_ExperimentList::HasExperimentNamed(const std::string& name) const {
+bool HZN_ExperimentList::HasExperimentNamed(const std::string& name) const
+{
     for (const auto& e : experiments)
         if (e->name == name) return true;
     return false;

@@ -14,7 +14,8 @@ namespace brennot {
 
 using platform::formatC;
 
-double SessionResult::Value(int parameter) const {
+double SessionResult::Value(int parameter) const
+{
     switch (parameter) {
     case 0: return value0;
     case 1: return value1;
@@ -24,13 +25,15 @@ double SessionResult::Value(int parameter) const {
     }
 }
 
-double SessionScale::Length(double pixels) const {
+double SessionScale::Length(double pixels) const
+{
     if (!calibrated) return pixels;
     const double units = pixels * unitsPerPixel;
     return unit == LengthUnit::Metres ? units / 100.0 : units;
 }
 
-void MeanAndDeviation(const std::vector<double>& values, double& mean, double& sd) {
+void MeanAndDeviation(const std::vector<double>& values, double& mean, double& sd)
+{
     mean = 0.0;
     sd = 0.0;
     if (values.empty()) return;
@@ -53,7 +56,8 @@ double Round(double v, double scale) { return std::round(v * scale) / scale; }
 // The tracked object's position in one record for an element: the body's
 // point, the element's LED or marker, or the mean of every valid point.
 bool Position(const RecordedObjects& objects, const std::vector<float>& values, const AnalysisElement& e,
-              const HZN_Arena* arena, double& x, double& y) {
+              const HZN_Arena* arena, double& x, double& y)
+{
     const int points = objects.activeCount;
     auto valid = [&](int k) { return values[2 * k] >= 0.0f && values[2 * k + 1] >= 0.0f; };
     int pick = -1;
@@ -84,7 +88,8 @@ bool Position(const RecordedObjects& objects, const std::vector<float>& values, 
 
 }  // namespace
 
-SessionScale SessionResults::ScaleOf(const HZN_Trial& s) const {
+SessionScale SessionResults::ScaleOf(const HZN_Trial& s) const
+{
     SessionCalibration cal;
     bool have = false;
     const std::filesystem::path folder = list_.SessionFileFolder();
@@ -102,7 +107,8 @@ SessionScale SessionResults::ScaleOf(const HZN_Trial& s) const {
     return scale;
 }
 
-void SessionResults::BuildGroups(int descriptor) {
+void SessionResults::BuildGroups(int descriptor)
+{
     groups_.clear();
     descriptor_ = descriptor;
     const HZN_Experiment* e = list_.CurrentExperiment();
@@ -118,9 +124,12 @@ void SessionResults::BuildGroups(int descriptor) {
             const auto values = s.variables.InFileOrder();
             if (descriptor < static_cast<int>(values.size())) {
                 const HZN_BasicDescr& d = *values[static_cast<std::size_t>(descriptor)];
-                if (d.GetType() == kDescrInt) key = formatC("%d", d.GetIntValue());
-                else if (d.GetType() == kDescrFloat) key = formatC("%.2f", d.GetFloatValue());
-                else key = d.GetTextValue();
+                if (d.GetType() == kDescrInt)
+                    key = formatC("%d", d.GetIntValue());
+                else if (d.GetType() == kDescrFloat)
+                    key = formatC("%.2f", d.GetFloatValue());
+                else
+                    key = d.GetTextValue();
             }
         }
         auto g = std::find_if(groups_.begin(), groups_.end(), [&](const auto& x) { return x.name == key; });
@@ -132,7 +141,8 @@ void SessionResults::BuildGroups(int descriptor) {
     }
 }
 
-bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult>& out) const {
+bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult>& out) const
+{
     out.assign(elements_.elements.size(), SessionResult{});
     const std::filesystem::path folder = list_.ExperimentFolder(list_.GetCurrentExperiment());
     const auto track = StorePath(folder, s.trackFile, kNameChars);
@@ -147,7 +157,8 @@ bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult
     std::vector<std::uint8_t> bytes;
     SceneData scene;
     if (const auto p = StorePath(list_.SessionFileFolder(), s.sceneFile, kNameChars))
-        if (ReadWholeFile(*p, bytes, nullptr) && DecodeScene(bytes, scene)) arena = BuildArenaFromScene(scene, s.sourceIndex);
+        if (ReadWholeFile(*p, bytes, nullptr) && DecodeScene(bytes, scene))
+            arena = BuildArenaFromScene(scene, s.sourceIndex);
 
     std::vector<DataFileRecord> records;
     records.reserve(static_cast<std::size_t>(end - first));
@@ -210,7 +221,8 @@ bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult
     return true;
 }
 
-bool SessionResults::ComputeGroup(int gi, StoreJobControl& job) {
+bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
+{
     AnalysisGroup& g = groups_.at(static_cast<std::size_t>(gi));
     const HZN_Experiment* e = list_.CurrentExperiment();
     if (!e) return false;
@@ -254,14 +266,16 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job) {
     return true;
 }
 
-bool SessionResults::ComputeAll(StoreJobControl& job) {
+bool SessionResults::ComputeAll(StoreJobControl& job)
+{
     for (std::size_t g = 0; g < groups_.size(); ++g)
         if (!ComputeGroup(static_cast<int>(g), job)) return false;
     job.Post(2);
     return true;
 }
 
-void SessionResults::NameParameters(AnalysisGroup& g, LengthUnit unit) const {
+void SessionResults::NameParameters(AnalysisGroup& g, LengthUnit unit) const
+{
     const char* len = unit == LengthUnit::Metres ? "(m)" : unit == LengthUnit::Inches ? "(in.)" : "(pix)";
     const char* speed = unit == LengthUnit::Metres ? "(m/s)" : unit == LengthUnit::Inches ? "(in./s)" : "(pix/s)";
     for (std::size_t k = 0; k < g.summaries.size() && k < elements_.elements.size(); ++k) {
@@ -293,7 +307,8 @@ void SessionResults::NameParameters(AnalysisGroup& g, LengthUnit unit) const {
     }
 }
 
-std::string SessionResults::Header(const char* first) const {
+std::string SessionResults::Header(const char* first) const
+{
     std::string h = first;
     if (const HZN_Experiment* e = list_.CurrentExperiment())
         for (const HZN_BasicDescr* t : e->templates.InFileOrder())
@@ -301,16 +316,21 @@ std::string SessionResults::Header(const char* first) const {
     if (!groups_.empty())
         for (std::size_t k = 0; k < elements_.elements.size() && k < groups_.front().summaries.size(); ++k)
             for (std::size_t p = 0; p < groups_.front().summaries[k].size(); ++p)
-                if (elements_.elements[k].switches[p]) h.append(",").append(CsvField(groups_.front().summaries[k][p].name));
+                if (elements_.elements[k].switches[p])
+                    h.append(",").append(CsvField(groups_.front().summaries[k][p].name));
     return h + "\n";
 }
 
-std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std::size_t member) const {
+std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std::size_t member) const
+{
     std::string row;
     for (const HZN_BasicDescr* d : s.variables.InFileOrder()) {
-        if (d->GetType() == kDescrInt) row += formatC(",%d", d->GetIntValue());
-        else if (d->GetType() == kDescrFloat) row += formatC(",%.3f", d->GetFloatValue());
-        else if (d->GetType() == kDescrText) row.append(",").append(CsvField(d->GetTextValue()));
+        if (d->GetType() == kDescrInt)
+            row += formatC(",%d", d->GetIntValue());
+        else if (d->GetType() == kDescrFloat)
+            row += formatC(",%.3f", d->GetFloatValue());
+        else if (d->GetType() == kDescrText)
+            row.append(",").append(CsvField(d->GetTextValue()));
     }
     for (std::size_t k = 0; k < elements_.elements.size() && k < g.results.size(); ++k) {
         const SessionResult& r = g.results[k][member];
@@ -322,19 +342,22 @@ std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std:
     return row + "\n";
 }
 
-bool SessionResults::WriteGroupResultsTable(const std::filesystem::path& path) const {
+bool SessionResults::WriteGroupResultsTable(const std::filesystem::path& path) const
+{
     const HZN_Experiment* e = list_.CurrentExperiment();
     if (!e) return false;
     std::string text = Header("Group,Session");
     for (const AnalysisGroup& g : groups_)
         for (std::size_t m = 0; m < g.sessions.size(); ++m) {
             const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(g.sessions[m])];
-            text += CsvField(g.name) + formatC(",Session%d_Cam%d", s.sessionNumber + 1, s.sourceIndex + 1) + Row(s, g, m);
+            text += CsvField(g.name) + formatC(",Session%d_Cam%d", s.sessionNumber + 1, s.sourceIndex + 1) +
+                    Row(s, g, m);
         }
     return SaveTextFile(path, text);
 }
 
-bool SessionResults::WriteSessionResultsTable(const std::filesystem::path& path) const {
+bool SessionResults::WriteSessionResultsTable(const std::filesystem::path& path) const
+{
     const HZN_Experiment* e = list_.CurrentExperiment();
     if (!e) return false;
     std::string text = Header("Trials");
@@ -346,11 +369,13 @@ bool SessionResults::WriteSessionResultsTable(const std::filesystem::path& path)
     return SaveTextFile(path, text);
 }
 
-bool SessionResults::WriteResultsTable(const std::filesystem::path& path) const {
+bool SessionResults::WriteResultsTable(const std::filesystem::path& path) const
+{
     return descriptor_ >= 0 ? WriteGroupResultsTable(path) : WriteSessionResultsTable(path);
 }
 
-bool SessionResults::WriteGroupStatisticsFile(const std::filesystem::path& path) const {
+bool SessionResults::WriteGroupStatisticsFile(const std::filesystem::path& path) const
+{
     std::string text = "Parameter,Group,Mean,SD, N\n";
     for (std::size_t k = 0; k < elements_.elements.size(); ++k) {
         for (int p = 0; p < elements_.elements[k].ParameterCount(); ++p) {

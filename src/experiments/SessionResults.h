@@ -29,7 +29,8 @@ struct StoreJobControl {
     std::atomic<bool> running{true};
     std::atomic<std::int32_t> progress{0};
     std::atomic<std::int32_t> total{0};
-    void Post(std::uint64_t wParam) const {
+    void Post(std::uint64_t wParam) const
+    {
         if (notify) notify->post(kExportJobMessage, wParam, 0);
     }
 };
@@ -52,7 +53,7 @@ struct ParameterSummary {
 
 struct AnalysisGroup {
     std::string name;
-    std::vector<int> sessions;  ///< positions in the experiment's session list
+    std::vector<int> sessions;                             ///< positions in the experiment's session list
     std::vector<std::vector<SessionResult>> results;       ///< [element][session of the group]
     std::vector<std::vector<ParameterSummary>> summaries;  ///< [element][parameter]
 };
@@ -71,8 +72,9 @@ struct SessionScale {
 
 class SessionResults {
 public:
-    SessionResults(const HZN_ExperimentList& list, const AnalysisElements& elements)
-        : list_(list), elements_(elements) {}
+    SessionResults(const HZN_ExperimentList& list, const AnalysisElements& elements) : list_(list), elements_(elements)
+    {
+    }
 
     /// Groups the current experiment's included sessions that have a track
     /// of positive duration: one per session ("Session%d_Cam%d") for d < 0,

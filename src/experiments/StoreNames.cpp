@@ -2,7 +2,8 @@
 
 namespace brennot {
 
-bool IsSafePathComponent(std::string_view name, std::size_t maxBytes) {
+bool IsSafePathComponent(std::string_view name, std::size_t maxBytes)
+{
     if (name.empty() || name.size() > maxBytes || name == "." || name == "..") return false;
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
@@ -12,7 +13,8 @@ bool IsSafePathComponent(std::string_view name, std::size_t maxBytes) {
 }
 
 std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,
-                                               std::size_t maxBytes) {
+                                               std::size_t maxBytes)
+{
     if (!IsSafePathComponent(name, maxBytes)) return std::nullopt;
     return folder / std::filesystem::path(std::string(name));
 }

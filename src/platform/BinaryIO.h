@@ -29,13 +29,25 @@ public:
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
-    void f32(float v) { std::uint32_t b; std::memcpy(&b, &v, 4); u32(b); }
-    void f64(double v) { std::uint64_t b; std::memcpy(&b, &v, 8); u64(b); }
+    void f32(float v)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        u32(b);
+    }
+    void f64(double v)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        u64(b);
+    }
     /// Four-character code such as "RIFF"; the text must hold exactly 4 characters.
-    void fourcc(std::string_view cc) {
+    void fourcc(std::string_view cc)
+    {
         for (std::size_t i = 0; i < 4; ++i) u8(i < cc.size() ? static_cast<std::uint8_t>(cc[i]) : 0);
     }
-    void bytes(const void* data, std::size_t n) {
+    void bytes(const void* data, std::size_t n)
+    {
         const auto* p = static_cast<const std::uint8_t*>(data);
         bytes_.insert(bytes_.end(), p, p + n);
     }
@@ -43,7 +55,8 @@ public:
     void zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
     /// Text in a field of exactly `width` bytes, cut to width - 1 so that a
     /// terminating NUL always fits, and padded with NULs.
-    void fixedString(std::string_view s, std::size_t width) {
+    void fixedString(std::string_view s, std::size_t width)
+    {
         if (width == 0) return;
         std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
         bytes(s.data(), n);
@@ -51,7 +64,8 @@ public:
     }
 
     /// Overwrites four bytes already written at `offset` (for sizes known later).
-    void patchU32(std::size_t offset, std::uint32_t v) {
+    void patchU32(std::size_t offset, std::uint32_t v)
+    {
         for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
     }
 
@@ -62,7 +76,8 @@ public:
     void clear() { bytes_.clear(); }
 
 private:
-    void putLE(std::uint64_t v, int n) {
+    void putLE(std::uint64_t v, int n)
+    {
         for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     std::vector<std::uint8_t> bytes_;
@@ -72,8 +87,7 @@ class ByteReader {
 public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
-    ByteReader(const void* data, std::size_t n)
-        : data_(static_cast<const std::uint8_t*>(data), n) {}
+    ByteReader(const void* data, std::size_t n) : data_(static_cast<const std::uint8_t*>(data), n) {}
 
     /// False once any read or skip ran past the end; later reads then give zeros.
     bool ok() const { return ok_; }
@@ -81,12 +95,14 @@ public:
     std::size_t size() const { return data_.size(); }
     std::size_t remaining() const { return data_.size() - pos_; }
 
-    bool seek(std::size_t pos) {
+    bool seek(std::size_t pos)
+    {
         if (pos > data_.size()) return fail();
         pos_ = pos;
         return true;
     }
-    bool skip(std::size_t n) {
+    bool skip(std::size_t n)
+    {
         if (n > remaining()) return fail();
         pos_ += n;
         return true;
@@ -100,9 +116,22 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32() { std::uint32_t b = u32(); float v; std::memcpy(&v, &b, 4); return v; }
-    double f64() { std::uint64_t b = u64(); double v; std::memcpy(&v, &b, 8); return v; }
-    std::string fourcc() {
+    float f32()
+    {
+        std::uint32_t b = u32();
+        float v;
+        std::memcpy(&v, &b, 4);
+        return v;
+    }
+    double f64()
+    {
+        std::uint64_t b = u64();
+        double v;
+        std::memcpy(&v, &b, 8);
+        return v;
+    }
+    std::string fourcc()
+    {
         std::string s(4, '\0');
         if (!need(4)) return std::string();
         std::memcpy(s.data(), data_.data() + pos_, 4);
@@ -110,21 +139,24 @@ public:
         return s;
     }
     /// Copies n bytes; on a short buffer copies nothing and fails.
-    bool bytes(void* out, std::size_t n) {
+    bool bytes(void* out, std::size_t n)
+    {
         if (!need(n)) return false;
         if (n) std::memcpy(out, data_.data() + pos_, n);
         pos_ += n;
         return true;
     }
     /// A view of the next n bytes (empty and failed on a short buffer).
-    std::span<const std::uint8_t> view(std::size_t n) {
+    std::span<const std::uint8_t> view(std::size_t n)
+    {
         if (!need(n)) return {};
         auto s = data_.subspan(pos_, n);
         pos_ += n;
         return s;
     }
     /// A NUL-padded text field of `width` bytes; the text ends at the first NUL.
-    std::string fixedString(std::size_t width) {
+    std::string fixedString(std::size_t width)
+    {
         if (!need(width)) return std::string();
         const char* p = reinterpret_cast<const char*>(data_.data() + pos_);
         std::size_t n = 0;
@@ -134,18 +166,25 @@ public:
     }
     /// True when `count` elements of `elementSize` bytes fit in what is left.
     /// Every count read from a file goes through this before it sizes anything.
-    bool fits(std::uint64_t count, std::uint64_t elementSize) const {
+    bool fits(std::uint64_t count, std::uint64_t elementSize) const
+    {
         if (elementSize == 0) return true;
         return count <= remaining() / elementSize;
     }
 
 private:
-    bool fail() { ok_ = false; return false; }
-    bool need(std::size_t n) {
+    bool fail()
+    {
+        ok_ = false;
+        return false;
+    }
+    bool need(std::size_t n)
+    {
         if (!ok_ || n > remaining()) return fail();
         return true;
     }
-    std::uint64_t getLE(int n) {
+    std::uint64_t getLE(int n)
+    {
         if (!need(static_cast<std::size_t>(n))) return 0;
         std::uint64_t v = 0;
         for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);

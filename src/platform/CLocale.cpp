@@ -5,7 +5,8 @@
 
 namespace brennot::platform {
 
-locale_t cLocale() {
+locale_t cLocale()
+{
     static const locale_t c = [] {
         locale_t l = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
         return l ? l : LC_GLOBAL_LOCALE;
@@ -13,12 +14,14 @@ locale_t cLocale() {
     return c;
 }
 
-int vsnprintfC(char* buffer, std::size_t size, const char* format, va_list args) {
+int vsnprintfC(char* buffer, std::size_t size, const char* format, va_list args)
+{
     ScopedCLocale c;
     return std::vsnprintf(buffer, size, format, args);
 }
 
-int snprintfC(char* buffer, std::size_t size, const char* format, ...) {
+int snprintfC(char* buffer, std::size_t size, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     const int n = vsnprintfC(buffer, size, format, args);
@@ -26,7 +29,8 @@ int snprintfC(char* buffer, std::size_t size, const char* format, ...) {
     return n;
 }
 
-std::string vformatC(const char* format, va_list args) {
+std::string vformatC(const char* format, va_list args)
+{
     ScopedCLocale c;
     char small[256];
     va_list copy;
@@ -40,7 +44,8 @@ std::string vformatC(const char* format, va_list args) {
     return std::string(big.data(), static_cast<std::size_t>(n));
 }
 
-std::string formatC(const char* format, ...) {
+std::string formatC(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     std::string s = vformatC(format, args);
@@ -48,7 +53,8 @@ std::string formatC(const char* format, ...) {
     return s;
 }
 
-int sscanfC(const char* text, const char* format, ...) {
+int sscanfC(const char* text, const char* format, ...)
+{
     ScopedCLocale c;
     va_list args;
     va_start(args, format);

@@ -12,7 +12,8 @@ namespace {
 // events can test and consume them all in one step. Sections under it are a
 // few instructions long. It is never destroyed, so events with static
 // storage stay usable until the very end of the process.
-std::mutex& eventMutex() {
+std::mutex& eventMutex()
+{
     static std::mutex* m = new std::mutex;
     return *m;
 }
@@ -21,7 +22,8 @@ struct Waiter {
     std::condition_variable cv;
 };
 
-std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds timeout) {
+std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds timeout)
+{
     const auto now = std::chrono::steady_clock::now();
     if (timeout.count() <= 0) return now;
     // Avoid overflowing the clock for "practically forever" time-outs.
@@ -40,18 +42,23 @@ struct Event::WaiterNode {
 
 struct EventAccess {
     static bool signalled(const Event& e) { return e.signalled_; }
-    static void consume(Event& e) {
+    static void consume(Event& e)
+    {
         if (e.reset_ == EventReset::Auto) e.signalled_ = false;
     }
-    static void attach(Event& e, Event::WaiterNode& n) {
+    static void attach(Event& e, Event::WaiterNode& n)
+    {
         n.prev = nullptr;
         n.next = e.waiters_;
         if (e.waiters_) e.waiters_->prev = &n;
         e.waiters_ = &n;
     }
-    static void detach(Event& e, Event::WaiterNode& n) {
-        if (n.prev) n.prev->next = n.next;
-        else e.waiters_ = n.next;
+    static void detach(Event& e, Event::WaiterNode& n)
+    {
+        if (n.prev)
+            n.prev->next = n.next;
+        else
+            e.waiters_ = n.next;
         if (n.next) n.next->prev = n.prev;
         n.prev = n.next = nullptr;
     }
@@ -62,13 +69,15 @@ namespace {
 // Registers one waiter on every event of a list for the duration of a wait.
 class Registration {
 public:
-    Registration(std::span<Event* const> events, Waiter& w) : events_(events), nodes_(events.size()) {
+    Registration(std::span<Event* const> events, Waiter& w) : events_(events), nodes_(events.size())
+    {
         for (std::size_t i = 0; i < events.size(); ++i) {
             nodes_[i].waiter = &w;
             EventAccess::attach(*events[i], nodes_[i]);
         }
     }
-    ~Registration() {
+    ~Registration()
+    {
         for (std::size_t i = 0; i < events_.size(); ++i) EventAccess::detach(*events_[i], nodes_[i]);
     }
 
@@ -78,8 +87,9 @@ private:
 };
 
 template <typename Ready>
-bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events,
-               std::chrono::milliseconds timeout, Ready ready) {
+bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events, std::chrono::milliseconds timeout,
+               Ready ready)
+{
     if (ready()) return true;
     const auto deadline = deadlineAfter(timeout);
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -97,33 +107,38 @@ Event::Event(EventReset reset, bool initiallySet) : reset_(reset), signalled_(in
 
 Event::~Event() = default;
 
-void Event::set() {
+void Event::set()
+{
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = true;
     for (WaiterNode* n = waiters_; n; n = n->next) n->waiter->cv.notify_one();
 }
 
-void Event::reset() {
+void Event::reset()
+{
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = false;
 }
 
-bool Event::isSet() const {
+bool Event::isSet() const
+{
     std::lock_guard<std::mutex> lock(eventMutex());
     return signalled_;
 }
 
-bool Event::wait(std::chrono::milliseconds timeout) {
+bool Event::wait(std::chrono::milliseconds timeout)
+{
     Event* self = this;
     return waitAny(std::span<Event* const>(&self, 1), timeout) == 0;
 }
 
-void Event::wait() {
-    while (!wait(std::chrono::hours(24))) {
-    }
+void Event::wait()
+{
+    while (!wait(std::chrono::hours(24))) {}
 }
 
-bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout) {
+bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout)
+{
     std::unique_lock<std::mutex> lock(eventMutex());
     auto allSet = [&] {
         for (Event* e : events)
@@ -135,7 +150,8 @@ bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout) 
     return true;
 }
 
-int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout) {
+int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout)
+{
     if (events.empty()) return -1;
     std::unique_lock<std::mutex> lock(eventMutex());
     int index = -1;

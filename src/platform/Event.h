@@ -43,7 +43,7 @@ private:
     friend struct EventAccess;
 
     const EventReset reset_;
-    bool signalled_;          // guarded by the process-wide event mutex
+    bool signalled_;                 // guarded by the process-wide event mutex
     WaiterNode* waiters_ = nullptr;  // intrusive list, same mutex
 };
 

@@ -21,26 +21,31 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-std::string describe(const std::string& what, const std::filesystem::path& path, int err) {
+std::string describe(const std::string& what, const std::filesystem::path& path, int err)
+{
     return what + " \"" + path.string() + "\": " + std::strerror(err);
 }
 
-bool report(std::string* error, std::string message) {
+bool report(std::string* error, std::string message)
+{
     if (error) *error = std::move(message);
     return false;
 }
 
-std::mutex& hookMutex() {
+std::mutex& hookMutex()
+{
     static std::mutex m;
     return m;
 }
-std::function<void(AtomicWriteStep)>& stepHook() {
+std::function<void(AtomicWriteStep)>& stepHook()
+{
     static std::function<void(AtomicWriteStep)> h;
     return h;
 }
 std::atomic<bool> hookSet{false};
 
-void step(AtomicWriteStep s) {
+void step(AtomicWriteStep s)
+{
     if (!hookSet.load(std::memory_order_acquire)) return;
     std::function<void(AtomicWriteStep)> h;
     {
@@ -50,17 +55,18 @@ void step(AtomicWriteStep s) {
     if (h) h(s);
 }
 
-std::string randomSuffix() {
+std::string randomSuffix()
+{
     static std::atomic<std::uint64_t> counter{0};
-    thread_local std::mt19937_64 rng{std::random_device{}() ^
-                                     (static_cast<std::uint64_t>(::getpid()) << 32)};
+    thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32)};
     const std::uint64_t v = rng() ^ counter.fetch_add(1);
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
     return buf;
 }
 
-bool syncFolder(const std::filesystem::path& folder, std::string* error) {
+bool syncFolder(const std::filesystem::path& folder, std::string* error)
+{
     const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return report(error, describe("cannot open folder", dir, errno));
@@ -78,7 +84,8 @@ bool syncFolder(const std::filesystem::path& folder, std::string* error) {
 
 }  // namespace
 
-bool markReadOnly(const std::filesystem::path& path, std::string* error) {
+bool markReadOnly(const std::filesystem::path& path, std::string* error)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return report(error, describe("cannot mark read-only", path, errno));
     if (::chmod(path.c_str(), st.st_mode & 07777 & ~kWriteBits) != 0)
@@ -86,7 +93,8 @@ bool markReadOnly(const std::filesystem::path& path, std::string* error) {
     return true;
 }
 
-bool markWritable(const std::filesystem::path& path, std::string* error) {
+bool markWritable(const std::filesystem::path& path, std::string* error)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return report(error, describe("cannot make writable", path, errno));
     if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
@@ -94,14 +102,15 @@ bool markWritable(const std::filesystem::path& path, std::string* error) {
     return true;
 }
 
-bool isReadOnly(const std::filesystem::path& path) {
+bool isReadOnly(const std::filesystem::path& path)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     return (st.st_mode & kWriteBits) == 0;
 }
 
-bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error,
-                bool overwrite) {
+bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error, bool overwrite)
+{
     const unsigned flags = overwrite ? 0u : RENAME_NOREPLACE;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return true;
     int err = errno;
@@ -117,7 +126,8 @@ bool renameFile(const std::filesystem::path& from, const std::filesystem::path& 
     return report(error, "cannot rename \"" + from.string() + "\" to \"" + to.string() + "\": " + std::strerror(err));
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target))
+{
     if (target_.filename().empty()) {
         fail("cannot save to \"" + target_.string() + "\": no file name");
         return;
@@ -158,16 +168,19 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     step(AtomicWriteStep::TemporaryCreated);
 }
 
-AtomicFileWriter::~AtomicFileWriter() {
+AtomicFileWriter::~AtomicFileWriter()
+{
     if (!committed_) discard();
 }
 
-bool AtomicFileWriter::fail(std::string message) {
+bool AtomicFileWriter::fail(std::string message)
+{
     if (failed_.empty()) failed_ = std::move(message);
     return false;
 }
 
-bool AtomicFileWriter::write(const void* data, std::size_t n) {
+bool AtomicFileWriter::write(const void* data, std::size_t n)
+{
     if (!failed_.empty()) return false;
     if (fd_ < 0) return fail("cannot save \"" + target_.string() + "\": already finished");
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -186,7 +199,8 @@ bool AtomicFileWriter::write(const void* data, std::size_t n) {
 
 bool AtomicFileWriter::write(std::string_view text) { return write(text.data(), text.size()); }
 
-bool AtomicFileWriter::writeFormatted(const char* format, ...) {
+bool AtomicFileWriter::writeFormatted(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     const std::string text = vformatC(format, args);
@@ -194,7 +208,8 @@ bool AtomicFileWriter::writeFormatted(const char* format, ...) {
     return write(text);
 }
 
-bool AtomicFileWriter::commit(std::string* error) {
+bool AtomicFileWriter::commit(std::string* error)
+{
     if (committed_) return true;
     if (failed_.empty() && fd_ < 0) fail("cannot save \"" + target_.string() + "\": already discarded");
     if (failed_.empty()) {
@@ -228,7 +243,8 @@ bool AtomicFileWriter::commit(std::string* error) {
     return true;
 }
 
-void AtomicFileWriter::discard() {
+void AtomicFileWriter::discard()
+{
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -238,20 +254,22 @@ void AtomicFileWriter::discard() {
     if (failed_.empty()) failed_ = "cannot save \"" + target_.string() + "\": discarded";
 }
 
-bool replaceFileContents(const std::filesystem::path& target, std::span<const std::uint8_t> data,
-                         std::string* error) {
+bool replaceFileContents(const std::filesystem::path& target, std::span<const std::uint8_t> data, std::string* error)
+{
     AtomicFileWriter w(target);
     w.write(data.data(), data.size());
     return w.commit(error);
 }
 
-bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error) {
+bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error)
+{
     AtomicFileWriter w(target);
     w.write(text);
     return w.commit(error);
 }
 
-void setAtomicWriteStepHookForTesting(std::function<void(AtomicWriteStep)> hook) {
+void setAtomicWriteStepHookForTesting(std::function<void(AtomicWriteStep)> hook)
+{
     std::lock_guard<std::mutex> lock(hookMutex());
     hookSet.store(static_cast<bool>(hook), std::memory_order_release);
     stepHook() = std::move(hook);

@@ -32,8 +32,8 @@ bool isReadOnly(const std::filesystem::path& path);
 
 /// Renames a file. With overwrite false an existing `to` is left alone and
 /// the call fails.
-bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                std::string* error = nullptr, bool overwrite = false);
+bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr,
+                bool overwrite = false);
 
 class AtomicFileWriter {
 public:
@@ -74,8 +74,7 @@ private:
 /// Writes `data` to `target` through an AtomicFileWriter.
 bool replaceFileContents(const std::filesystem::path& target, std::span<const std::uint8_t> data,
                          std::string* error = nullptr);
-bool replaceFileContents(const std::filesystem::path& target, std::string_view text,
-                         std::string* error = nullptr);
+bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error = nullptr);
 
 /// The steps of a replacement, for tests that stop the process between them.
 enum class AtomicWriteStep { TemporaryCreated, DataWritten, DataSynced, Renamed, FolderSynced };

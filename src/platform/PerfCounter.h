@@ -12,7 +12,8 @@ std::int64_t perfCounter();
 std::int64_t perfFrequency();
 
 /// Seconds between two counter values.
-inline double perfSeconds(std::int64_t from, std::int64_t to) {
+inline double perfSeconds(std::int64_t from, std::int64_t to)
+{
     return static_cast<double>(to - from) / static_cast<double>(perfFrequency());
 }
 

@@ -18,13 +18,15 @@ struct PeriodicTimer::State {
     std::atomic<std::uint64_t> missed{0};
 };
 
-PeriodicTimer::~PeriodicTimer() {
+PeriodicTimer::~PeriodicTimer()
+{
     stopAndWait();
     // Destroyed by its own tick: the worker leaves when the tick returns.
     if (thread_.joinable()) thread_.detach();
 }
 
-bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> tick) {
+bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> tick)
+{
     if (period.count() <= 0 || !tick) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_) {
@@ -39,8 +41,10 @@ bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()
             std::lock_guard<std::mutex> stateLock(state_->mutex);
             finished = state_->finished;
         }
-        if (finished && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-        else thread_.detach();
+        if (finished && thread_.get_id() != std::this_thread::get_id())
+            thread_.join();
+        else
+            thread_.detach();
     }
     auto state = std::make_shared<State>();
     state->period = period;
@@ -79,7 +83,8 @@ void PeriodicTimer::stop() { requestStop(false); }
 
 void PeriodicTimer::stopAndWait() { requestStop(true); }
 
-void PeriodicTimer::requestStop(bool wait) {
+void PeriodicTimer::requestStop(bool wait)
+{
     std::shared_ptr<State> state;
     std::thread worker;
     {
@@ -101,14 +106,16 @@ void PeriodicTimer::requestStop(bool wait) {
     if (worker.joinable()) worker.join();
 }
 
-bool PeriodicTimer::running() const {
+bool PeriodicTimer::running() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (!state_) return false;
     std::lock_guard<std::mutex> stateLock(state_->mutex);
     return !state_->stopping;
 }
 
-std::uint64_t PeriodicTimer::missedTicks() const {
+std::uint64_t PeriodicTimer::missedTicks() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return state_ ? state_->missed.load() : 0;
 }

@@ -43,9 +43,9 @@ private:
     struct State;
     void requestStop(bool wait);
 
-    mutable std::mutex mutex_;        // guards the members below
-    std::shared_ptr<State> state_;    // the current run, if any
-    std::thread thread_;              // its worker
+    mutable std::mutex mutex_;      // guards the members below
+    std::shared_ptr<State> state_;  // the current run, if any
+    std::thread thread_;            // its worker
 };
 
 }  // namespace brennot::platform

@@ -17,18 +17,21 @@ thread_local const RecursiveLock* heldRanked[kMaxHeldRanked];
 thread_local int heldRankedCount = 0;
 thread_local int heldRankedOverflow = 0;
 
-std::mutex& handlerMutex() {
+std::mutex& handlerMutex()
+{
     static std::mutex* m = new std::mutex;
     return *m;
 }
-std::function<void(const RecursiveLock&, const RecursiveLock&)>& handler() {
+std::function<void(const RecursiveLock&, const RecursiveLock&)>& handler()
+{
     static auto* h = new std::function<void(const RecursiveLock&, const RecursiveLock&)>;
     return *h;
 }
 
-void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held) {
-    std::fprintf(stderr, "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n",
-                 taking.name(), static_cast<int>(taking.rank()), held.name(), static_cast<int>(held.rank()));
+void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held)
+{
+    std::fprintf(stderr, "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n", taking.name(),
+                 static_cast<int>(taking.rank()), held.name(), static_cast<int>(held.rank()));
 #ifndef NDEBUG
     std::abort();
 #endif
@@ -36,12 +39,14 @@ void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held) {
 
 }  // namespace
 
-void RecursiveLock::setLockOrderHandler(std::function<void(const RecursiveLock&, const RecursiveLock&)> h) {
+void RecursiveLock::setLockOrderHandler(std::function<void(const RecursiveLock&, const RecursiveLock&)> h)
+{
     std::lock_guard<std::mutex> lock(handlerMutex());
     handler() = std::move(h);
 }
 
-void RecursiveLock::checkOrder() const {
+void RecursiveLock::checkOrder() const
+{
     if (rank_ == LockRank::None || heldByCurrentThread()) return;
     for (int i = 0; i < heldRankedCount; ++i) {
         const RecursiveLock* held = heldRanked[i];
@@ -60,19 +65,22 @@ void RecursiveLock::checkOrder() const {
     }
 }
 
-void RecursiveLock::lock() {
+void RecursiveLock::lock()
+{
     checkOrder();
     mutex_.lock();
     enter();
 }
 
-bool RecursiveLock::try_lock() {
+bool RecursiveLock::try_lock()
+{
     if (!mutex_.try_lock()) return false;
     enter();
     return true;
 }
 
-void RecursiveLock::enter() {
+void RecursiveLock::enter()
+{
     if (depth_++ == 0) {
         owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
         if (rank_ != LockRank::None) {
@@ -84,7 +92,8 @@ void RecursiveLock::enter() {
     }
 }
 
-void RecursiveLock::unlock() {
+void RecursiveLock::unlock()
+{
     if (--depth_ == 0) {
         owner_.store(std::thread::id(), std::memory_order_relaxed);
         if (rank_ != LockRank::None) {

@@ -25,21 +25,20 @@
 namespace brennot::platform {
 
 enum class LockRank : int {
-    None = 0,        // not checked
-    ExperimentList = 5, // the experiment list (its jobs take engine locks under it)
-    Engine = 10,     // one per source engine
-    RigFirst = 12,   // the camera rig's calibration state, first lock
-    RigSecond = 13,  // and second lock
-    ProgramEvents = 15, // the program-wide event lists (after an engine, before the trigger box)
-    Recorder = 20,   // one per recorder
-    TriggerBox = 20, // the trigger and photometry box
-    Leaf = 100,      // locks under which no other ranked lock is taken
+    None = 0,            // not checked
+    ExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
+    Engine = 10,         // one per source engine
+    RigFirst = 12,       // the camera rig's calibration state, first lock
+    RigSecond = 13,      // and second lock
+    ProgramEvents = 15,  // the program-wide event lists (after an engine, before the trigger box)
+    Recorder = 20,       // one per recorder
+    TriggerBox = 20,     // the trigger and photometry box
+    Leaf = 100,          // locks under which no other ranked lock is taken
 };
 
 class RecursiveLock {
 public:
-    explicit RecursiveLock(LockRank rank = LockRank::None, const char* name = nullptr)
-        : rank_(rank), name_(name) {}
+    explicit RecursiveLock(LockRank rank = LockRank::None, const char* name = nullptr) : rank_(rank), name_(name) {}
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
@@ -48,9 +47,7 @@ public:
     void unlock();
 
     /// True when the calling thread holds the lock (for assertions).
-    bool heldByCurrentThread() const {
-        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
+    bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     /// How many times the calling thread holds it (0 when it does not).
     int depth() const { return heldByCurrentThread() ? depth_ : 0; }
     LockRank rank() const { return rank_; }

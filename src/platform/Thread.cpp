@@ -11,7 +11,8 @@ namespace brennot::platform {
 
 namespace {
 
-bool setNice(int nice) {
+bool setNice(int nice)
+{
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     // On Linux the nice value is per thread when addressed by thread id.
     return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
@@ -19,14 +20,15 @@ bool setNice(int nice) {
 
 }  // namespace
 
-void setCurrentThreadName(const std::string& name) {
+void setCurrentThreadName(const std::string& name)
+{
     ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
 
-ThreadPriority setCurrentThreadPriority(ThreadPriority priority) {
+ThreadPriority setCurrentThreadPriority(ThreadPriority priority)
+{
     switch (priority) {
-    case ThreadPriority::Normal:
-        return ThreadPriority::Normal;
+    case ThreadPriority::Normal: return ThreadPriority::Normal;
     case ThreadPriority::TimeCritical:
         // The strongest time-sharing priority, not a real-time class: a
         // real-time thread that spins could starve the threads it waits for.
@@ -41,12 +43,14 @@ ThreadPriority setCurrentThreadPriority(ThreadPriority priority) {
     return ThreadPriority::Normal;
 }
 
-Thread::~Thread() {
+Thread::~Thread()
+{
     join();
     if (thread_.joinable()) thread_.detach();  // destroyed by its own worker
 }
 
-bool Thread::start(std::string name, std::function<void()> body, ThreadPriority priority) {
+bool Thread::start(std::string name, std::function<void()> body, ThreadPriority priority)
+{
     if (thread_.joinable() || !body) return false;
     auto state = std::make_shared<State>();
     state->running = true;
@@ -64,7 +68,8 @@ bool Thread::start(std::string name, std::function<void()> body, ThreadPriority 
     return true;
 }
 
-void Thread::join() {
+void Thread::join()
+{
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
     thread_.join();
 }

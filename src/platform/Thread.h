@@ -30,8 +30,7 @@ public:
     /// Starts `body` on a new thread named `name` (cut to 15 characters, the
     /// limit of Linux thread names). False when the thread could not be
     /// created or this object still holds an unjoined thread.
-    bool start(std::string name, std::function<void()> body,
-               ThreadPriority priority = ThreadPriority::Normal);
+    bool start(std::string name, std::function<void()> body, ThreadPriority priority = ThreadPriority::Normal);
     /// Waits for the body to return. Does nothing when nothing runs or when
     /// called from the worker itself.
     void join();
@@ -39,9 +38,7 @@ public:
     /// True while the body runs.
     bool running() const { return state_ && state_->running.load(); }
     /// The priority the system granted (valid once the body has started).
-    ThreadPriority appliedPriority() const {
-        return state_ ? state_->applied.load() : ThreadPriority::Normal;
-    }
+    ThreadPriority appliedPriority() const { return state_ ? state_->applied.load() : ThreadPriority::Normal; }
     std::thread::id id() const { return thread_.get_id(); }
 
 private:

@@ -18,21 +18,25 @@ namespace {
 
 constexpr long kMsdosMagic = 0x4d44;
 
-std::mutex& hookMutex() {
+std::mutex& hookMutex()
+{
     static std::mutex m;
     return m;
 }
-std::function<std::optional<VolumeInfo>(const std::filesystem::path&)>& hook() {
+std::function<std::optional<VolumeInfo>(const std::filesystem::path&)>& hook()
+{
     static std::function<std::optional<VolumeInfo>(const std::filesystem::path&)> h;
     return h;
 }
 
-void setError(std::string* error, std::string text) {
+void setError(std::string* error, std::string text)
+{
     if (error) *error = std::move(text);
 }
 
 // Mount points in mountinfo escape space, tab, newline and backslash as \ooo.
-std::string unescapeMountField(const std::string& s) {
+std::string unescapeMountField(const std::string& s)
+{
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size()) {
@@ -50,7 +54,8 @@ std::string unescapeMountField(const std::string& s) {
 
 // The type of the mount holding `folder`: the entry with the folder's device
 // number, else the longest mount point that contains it.
-std::string mountedFileSystem(const std::filesystem::path& folder, dev_t device) {
+std::string mountedFileSystem(const std::filesystem::path& folder, dev_t device)
+{
     std::ifstream in("/proc/self/mountinfo");
     std::string line, byDevice, byPrefix;
     std::size_t bestPrefix = 0;
@@ -61,13 +66,11 @@ std::string mountedFileSystem(const std::filesystem::path& folder, dev_t device)
         std::string id, parent, majorMinor, root, mountPoint;
         fields >> id >> parent >> majorMinor >> root >> mountPoint;
         std::string field, type;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         fields >> type;
         if (type.empty()) continue;
         unsigned maj = 0, min = 0;
-        if (std::sscanf(majorMinor.c_str(), "%u:%u", &maj, &min) == 2 && makedev(maj, min) == device)
-            byDevice = type;
+        if (std::sscanf(majorMinor.c_str(), "%u:%u", &maj, &min) == 2 && makedev(maj, min) == device) byDevice = type;
         mountPoint = unescapeMountField(mountPoint);
         const bool contains = canonical == mountPoint || mountPoint == "/" ||
                               (canonical.size() > mountPoint.size() &&
@@ -81,7 +84,8 @@ std::string mountedFileSystem(const std::filesystem::path& folder, dev_t device)
     return !byDevice.empty() ? byDevice : byPrefix;
 }
 
-std::string nameOfMagic(long magic) {
+std::string nameOfMagic(long magic)
+{
     switch (magic) {
     case 0xEF53: return "ext4";
     case kMsdosMagic: return "vfat";
@@ -96,7 +100,8 @@ std::string nameOfMagic(long magic) {
     }
 }
 
-std::optional<VolumeInfo> realQuery(const std::filesystem::path& folder, std::string* error) {
+std::optional<VolumeInfo> realQuery(const std::filesystem::path& folder, std::string* error)
+{
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
         setError(error, "cannot query the volume of \"" + folder.string() + "\": " + std::strerror(errno));
@@ -116,19 +121,21 @@ std::optional<VolumeInfo> realQuery(const std::filesystem::path& folder, std::st
     info.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
     info.fileSystem = mountedFileSystem(folder, st.st_dev);
     if (info.fileSystem.empty()) info.fileSystem = nameOfMagic(static_cast<long>(fs.f_type));
-    info.fourGigabyteFileLimit =
-        static_cast<long>(fs.f_type) == kMsdosMagic || fileSystemHasFourGigabyteLimit(info.fileSystem);
+    info.fourGigabyteFileLimit = static_cast<long>(fs.f_type) == kMsdosMagic ||
+                                 fileSystemHasFourGigabyteLimit(info.fileSystem);
     return info;
 }
 
 }  // namespace
 
-bool fileSystemHasFourGigabyteLimit(const std::string& fileSystem) {
-    return fileSystem == "vfat" || fileSystem == "msdos" || fileSystem == "fat" ||
-           fileSystem == "umsdos" || fileSystem == "fat32" || fileSystem == "fat16";
+bool fileSystemHasFourGigabyteLimit(const std::string& fileSystem)
+{
+    return fileSystem == "vfat" || fileSystem == "msdos" || fileSystem == "fat" || fileSystem == "umsdos" ||
+           fileSystem == "fat32" || fileSystem == "fat16";
 }
 
-std::optional<VolumeInfo> queryVolume(const std::filesystem::path& folder, std::string* error) {
+std::optional<VolumeInfo> queryVolume(const std::filesystem::path& folder, std::string* error)
+{
     std::function<std::optional<VolumeInfo>(const std::filesystem::path&)> h;
     {
         std::lock_guard<std::mutex> lock(hookMutex());
@@ -142,7 +149,8 @@ std::optional<VolumeInfo> queryVolume(const std::filesystem::path& folder, std::
     return realQuery(folder, error);
 }
 
-void setVolumeQueryHookForTesting(std::function<std::optional<VolumeInfo>(const std::filesystem::path&)> h) {
+void setVolumeQueryHookForTesting(std::function<std::optional<VolumeInfo>(const std::filesystem::path&)> h)
+{
     std::lock_guard<std::mutex> lock(hookMutex());
     hook() = std::move(h);
 }

@@ -14,9 +14,9 @@
 namespace brennot::platform {
 
 struct VolumeInfo {
-    std::uint64_t freeBytes = 0;          // available to an unprivileged user
-    bool fourGigabyteFileLimit = false;   // FAT family: files end below 4 GB
-    std::string fileSystem;               // for example "ext4", "vfat", "tmpfs"
+    std::uint64_t freeBytes = 0;         // available to an unprivileged user
+    bool fourGigabyteFileLimit = false;  // FAT family: files end below 4 GB
+    std::string fileSystem;              // for example "ext4", "vfat", "tmpfs"
 };
 
 /// Information on the file system holding `folder` (which must exist), or

@@ -21,7 +21,8 @@ AllSourcesControl::AllSourcesControl(SourceAccess& sources, std::function<std::i
 
 bool AllSourcesControl::Enabled(const SourceAccess::State& s) const { return s.exists && s.enabled; }
 
-template <typename F> void AllSourcesControl::ForEachInUse(F f)
+template <typename F>
+void AllSourcesControl::ForEachInUse(F f)
 {
     for (int i = 0; i < sources_->SourceCount(); ++i)
         if (sources_->StateOf(i).inUse) f(i);
@@ -294,7 +295,8 @@ public:
     }
 
 private:
-    template <typename F> void WithEngine(int index, F f)
+    template <typename F>
+    void WithEngine(int index, F f)
     {
         SourceChannel* slot = channels_.Slot(index);
         if (!slot || !slot->Engine()) return;

@@ -19,25 +19,31 @@ class SourceChannels;
 namespace brennot::recording {
 
 /// Tracking modes shared by all sources.
-enum TrackingMode : int { kTrackNone = 0, kTrackContour = 1, kTrackLeds = 2, kTrackMarkers = 3, kTrackExtendedMarkers = 4 };
+enum TrackingMode : int {
+    kTrackNone = 0,
+    kTrackContour = 1,
+    kTrackLeds = 2,
+    kTrackMarkers = 3,
+    kTrackExtendedMarkers = 4
+};
 
 /// What the controller asks and tells of one source.
 class SourceAccess {
 public:
     struct State {
-        bool exists = false;       // the slot holds a source
-        bool inUse = false;        // exists and its input kind is not -1
-        bool enabled = false;      // enabled in the current video configuration
-        bool camera = false;       // a camera source (else a file source)
-        bool behaviour = true;     // a behaviour source
+        bool exists = false;    // the slot holds a source
+        bool inUse = false;     // exists and its input kind is not -1
+        bool enabled = false;   // enabled in the current video configuration
+        bool camera = false;    // a camera source (else a file source)
+        bool behaviour = true;  // a behaviour source
         bool fileOpen = false;
-        bool writing = false;      // the recorder writes
-        bool prepared = false;     // the recorder is prepared (started by itself)
+        bool writing = false;   // the recorder writes
+        bool prepared = false;  // the recorder is prepared (started by itself)
         bool paused = false;
         bool engineArmed = false;
         bool objectAbsent = true;
-        double statusFirst = 0;    // the recorder's first status value
-        double statusSecond = 0;   // its second status value
+        double statusFirst = 0;   // the recorder's first status value
+        double statusSecond = 0;  // its second status value
         double byteCount = 0;
         double freeSpace = 0;
     };
@@ -116,7 +122,8 @@ public:
 
 private:
     bool Enabled(const SourceAccess::State& s) const;
-    template <typename F> void ForEachInUse(F f);
+    template <typename F>
+    void ForEachInUse(F f);
 
     SourceAccess* sources_;
     std::function<std::int64_t()> clock_;

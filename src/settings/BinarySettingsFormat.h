@@ -21,10 +21,10 @@ inline constexpr std::size_t kRecordHeadSize = 6;
 /// How the payload size of a record type is found.
 struct RecordLayout {
     std::uint16_t type = 0;
-    std::int32_t fixedSize = 0;      // bytes before the elements
-    std::int32_t elementSize = 0;    // bytes per element (0: fixed size)
-    std::int32_t countOffset = 0;    // offset of the int32 element count
-    std::int32_t maxCount = 0;       // largest count a sound file holds
+    std::int32_t fixedSize = 0;    // bytes before the elements
+    std::int32_t elementSize = 0;  // bytes per element (0: fixed size)
+    std::int32_t countOffset = 0;  // offset of the int32 element count
+    std::int32_t maxCount = 0;     // largest count a sound file holds
     // Payload offsets of the index keys (-1: key not used).
     std::int32_t viewKey = -1;
     std::int32_t subKey = -1;

@@ -38,11 +38,31 @@ constexpr int kMaxSequenceSteps = 1000;
 class Fragment {
 public:
     explicit Fragment(int id) { text_ = formatC("HZN_%d\t\n", id); }
-    Fragment& I(int v) { text_ += formatC("%d\n", v); return *this; }
-    Fragment& F(double v) { text_ += formatC("%.17g\n", v); return *this; }
-    Fragment& S(const std::string& v) { text_ += v + "\n"; return *this; }
-    Fragment& C(const RgbValue& c) { text_ += formatC("%d\t%d\t%d\n", c.red, c.green, c.blue); return *this; }
-    Fragment& Line(const std::string& v) { text_ += v; return *this; }
+    Fragment& I(int v)
+    {
+        text_ += formatC("%d\n", v);
+        return *this;
+    }
+    Fragment& F(double v)
+    {
+        text_ += formatC("%.17g\n", v);
+        return *this;
+    }
+    Fragment& S(const std::string& v)
+    {
+        text_ += v + "\n";
+        return *this;
+    }
+    Fragment& C(const RgbValue& c)
+    {
+        text_ += formatC("%d\t%d\t%d\n", c.red, c.green, c.blue);
+        return *this;
+    }
+    Fragment& Line(const std::string& v)
+    {
+        text_ += v;
+        return *this;
+    }
     const std::string& text() const { return text_; }
 
 private:
@@ -280,9 +300,25 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
         int flag[10];
         for (int& v : flag) v = r.u8();
-        Text(s, Fragment(1095).I(flag[0]).I(flag[1]).I(points).I(flag[2]).I(flag[3]).I(flag[4]).I(shape).I(size)
-                    .I(flag[5]).C(avg).I(flag[6]).C(window).I(flag[7]).I(flag[8]).I(flag[9]).C(fillAll)
-                    .F(contourT).F(trackT));
+        Text(s, Fragment(1095)
+                    .I(flag[0])
+                    .I(flag[1])
+                    .I(points)
+                    .I(flag[2])
+                    .I(flag[3])
+                    .I(flag[4])
+                    .I(shape)
+                    .I(size)
+                    .I(flag[5])
+                    .C(avg)
+                    .I(flag[6])
+                    .C(window)
+                    .I(flag[7])
+                    .I(flag[8])
+                    .I(flag[9])
+                    .C(fillAll)
+                    .F(contourT)
+                    .F(trackT));
         return;
     }
     case 10089: {
@@ -293,9 +329,30 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         int flag[13];
         for (int& v : flag) v = r.u8();
         // flag: track, whole, pad, connections, centre, averaged, window, nose, tail, contour, fill, fill all, pad
-        Text(s, Fragment(1091).I(flag[0]).I(flag[1]).I(points).I(0).I(flag[3]).I(flag[4]).I(shape).I(size)
-                    .I(flag[5]).C(avg).I(flag[6]).C(window).I(flag[7]).C(nose).I(flag[8]).C(tail).I(noseTail)
-                    .I(flag[9]).I(flag[10]).I(flag[11]).C(fillAll).F(contourT).F(trackT));
+        Text(s, Fragment(1091)
+                    .I(flag[0])
+                    .I(flag[1])
+                    .I(points)
+                    .I(0)
+                    .I(flag[3])
+                    .I(flag[4])
+                    .I(shape)
+                    .I(size)
+                    .I(flag[5])
+                    .C(avg)
+                    .I(flag[6])
+                    .C(window)
+                    .I(flag[7])
+                    .C(nose)
+                    .I(flag[8])
+                    .C(tail)
+                    .I(noseTail)
+                    .I(flag[9])
+                    .I(flag[10])
+                    .I(flag[11])
+                    .C(fillAll)
+                    .F(contourT)
+                    .F(trackT));
         return;
     }
     case 10079:
@@ -333,8 +390,22 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const int nthLoc = r.i32();
         const RgbValue nthColour = Colour(r);
         // The record holds no AVI flag: a source restored from it records AVI.
-        Text(s, Fragment(1110).I(1).I(0).I(coords).I(fileType).I(timecode).I(frameNumber).I(tcLoc).I(tcFormat)
-                    .C(tcColour).I(fileName).I(fnLoc).C(fnColour).I(nth).I(nthLoc).C(nthColour));
+        Text(s, Fragment(1110)
+                    .I(1)
+                    .I(0)
+                    .I(coords)
+                    .I(fileType)
+                    .I(timecode)
+                    .I(frameNumber)
+                    .I(tcLoc)
+                    .I(tcFormat)
+                    .C(tcColour)
+                    .I(fileName)
+                    .I(fnLoc)
+                    .C(fnColour)
+                    .I(nth)
+                    .I(nthLoc)
+                    .C(nthColour));
         return;
     }
     case 10041: Text(s, Fragment(1041).I(1).I(r.i32()).I(1)); return;
@@ -349,8 +420,20 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const int bg = r.i32(), treatment = r.i32(), detail = r.i32(), minArea = r.i32(), maxArea = r.i32();
         const RgbValue track = Colour(r), cg = Colour(r), contour = Colour(r), fill = Colour(r);
         const int threshold = r.u8(), close = r.u8(), motion = r.u8(), useBg = r.u8();
-        Text(s, Fragment(1072).I(bg).I(threshold).I(treatment).I(detail).I(close).I(minArea).I(maxArea).I(motion)
-                    .I(useBg).C(track).C(cg).C(contour).C(fill));
+        Text(s, Fragment(1072)
+                    .I(bg)
+                    .I(threshold)
+                    .I(treatment)
+                    .I(detail)
+                    .I(close)
+                    .I(minArea)
+                    .I(maxArea)
+                    .I(motion)
+                    .I(useBg)
+                    .C(track)
+                    .C(cg)
+                    .C(contour)
+                    .C(fill));
         return;
     }
     case 10034: {
@@ -455,9 +538,26 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
         int flag[11];
         for (int& v : flag) v = r.u8();
-        Text(s, Fragment(1100).I(flag[0]).I(flag[1]).I(points).I(flag[2]).I(flag[3]).I(flag[4]).I(shape).I(size)
-                    .I(flag[5]).C(avg).I(flag[6]).C(window).I(flag[7]).I(flag[8]).I(flag[9]).C(fillAll).I(flag[10])
-                    .F(contourT).F(trackT));
+        Text(s, Fragment(1100)
+                    .I(flag[0])
+                    .I(flag[1])
+                    .I(points)
+                    .I(flag[2])
+                    .I(flag[3])
+                    .I(flag[4])
+                    .I(shape)
+                    .I(size)
+                    .I(flag[5])
+                    .C(avg)
+                    .I(flag[6])
+                    .C(window)
+                    .I(flag[7])
+                    .I(flag[8])
+                    .I(flag[9])
+                    .C(fillAll)
+                    .I(flag[10])
+                    .F(contourT)
+                    .F(trackT));
         return;
     }
     case 10104: {
@@ -473,8 +573,19 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const int autoComp = r.u8();
         r.skip(3);
         const double compLo = Finite(r.f32()), compHi = Finite(r.f32());
-        Text(s, Fragment(1102).I(s + 1).I(heat).I(source).I(baseline).F(brightness).F(contrast).I(autoRaw).F(rawLo)
-                    .F(rawHi).I(autoComp).F(compLo).F(compHi));
+        Text(s, Fragment(1102)
+                    .I(s + 1)
+                    .I(heat)
+                    .I(source)
+                    .I(baseline)
+                    .F(brightness)
+                    .F(contrast)
+                    .I(autoRaw)
+                    .F(rawLo)
+                    .F(rawHi)
+                    .I(autoComp)
+                    .F(compLo)
+                    .F(compHi));
         return;
     }
     case 10022: {
@@ -504,7 +615,9 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         if (type != 10028) {
             float v[5];
             for (float& x : v) x = r.f32();
-            Text(s, Fragment(type - 9000).I(owner >= 0 ? 1 : 0).I(op)
+            Text(s, Fragment(type - 9000)
+                        .I(owner >= 0 ? 1 : 0)
+                        .I(op)
                         .Line(formatC("%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", v[0], v[1], v[2], v[3], v[4])));
             return;
         }
@@ -719,8 +832,8 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     result.version = head.i32();
     const int sources = head.i32(), rate = head.i32(), speed = head.i32(), tracking = head.i32();
     if (result.version < kMinBinaryVersion) {
-        result.message = formatC("The settings file has version %d; versions %d and later can be read.",
-                                 result.version, kMinBinaryVersion);
+        result.message = formatC("The settings file has version %d; versions %d and later can be read.", result.version,
+                                 kMinBinaryVersion);
         return result;
     }
     if (const SettingsRecordIndexEntry* size = scanned.Find(10039, -1, -1, -1)) {
@@ -748,9 +861,10 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         if (result.frameSizeResult != 0) {
             result.message = result.frameSizeResult == 1
                                  ? "The settings file doesn't contain information about frame resolution."
-                                 : formatC("The settings file has been created for a different frame resolution "
-                                           "(%dx%d) than the current one.",
-                                           sw, sh);
+                                 : formatC(
+                                       "The settings file has been created for a different frame resolution "
+                                       "(%dx%d) than the current one.",
+                                       sw, sh);
             return result;
         }
     }
@@ -766,8 +880,8 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     SettingsTextReader reader(ctx);
     reader.Reset();
     {
-        const std::string text = formatC("//\nHZN_1000\t\n%d\n%d\n%d\n%d\n%d\n0\n", kTextVersion, sources, rate,
-                                         speed, tracking);
+        const std::string text = formatC("//\nHZN_1000\t\n%d\n%d\n%d\n%d\n%d\n0\n", kTextVersion, sources, rate, speed,
+                                         tracking);
         TextLineSource in(text);
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     }

@@ -591,8 +591,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.zeros(4);
         w.f64(ev.target == 6 ? ev.rawThreshold : 0.0);
         w.f64(ev.target == 6 ? ev.dffThreshold : 0.0);
-        for (int v : {ev.ledVectorStart, ev.ledVectorEnd, ev.markerVectorStart, ev.markerVectorEnd,
-                      ev.ledConnection1, ev.ledConnection2, ev.markerConnection1, ev.markerConnection2})
+        for (int v : {ev.ledVectorStart, ev.ledVectorEnd, ev.markerVectorStart, ev.markerVectorEnd, ev.ledConnection1,
+                      ev.ledConnection2, ev.markerConnection1, ev.markerConnection2})
             w.i32(v);
         w.i32(ev.headMode);
         w.i32(ev.headZone);
@@ -787,8 +787,8 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
     } else {
         file.seekp(0, std::ios::end);
         const std::uint64_t at = static_cast<std::uint64_t>(file.tellp()) + kRecordHeadSize;
-        const std::uint8_t head[6] = {'H', 'Z', 'N', '_', static_cast<std::uint8_t>(type & 0xFF),
-                                      static_cast<std::uint8_t>(type >> 8)};
+        const std::uint8_t head[6] = {
+            'H', 'Z', 'N', '_', static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8)};
         file.write(reinterpret_cast<const char*>(head), 6);
         file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
         SettingsRecordIndexEntry added{type, -1, -1, -1, at, payload.size()};

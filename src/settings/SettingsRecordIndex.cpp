@@ -50,8 +50,7 @@ void SettingsRecordIndex::Add(const SettingsRecordIndexEntry& entry)
 
 void SettingsRecordIndex::Sort()
 {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const auto& a, const auto& b) { return Key(a) < Key(b); });
+    std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return Key(a) < Key(b); });
     sorted_ = true;
 }
 

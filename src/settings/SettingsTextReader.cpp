@@ -147,8 +147,7 @@ void SettingsTextReader::Quad(int& a, int& b, int& c, int& d)
 void SettingsTextReader::Skip(int lines)
 {
     std::string line;
-    for (int i = 0; i < lines && NextValueLine(line); ++i) {
-    }
+    for (int i = 0; i < lines && NextValueLine(line); ++i) {}
 }
 
 int SettingsTextReader::Count(const char* what, int limit)
@@ -265,8 +264,9 @@ int SettingsTextReader::ScanFrameSize(TextLineSource& in)
             checkOnly_ = saved;
         }
     }
-    if (in.failed()) Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
-                                  static_cast<int>(TextLineSource::kMaxLineLength)));
+    if (in.failed())
+        Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
+                     static_cast<int>(TextLineSource::kMaxLineLength)));
     return 1;
 }
 
@@ -319,8 +319,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingTy
             result = e && motion == e->IsMotionMeasureOn() ? 0 : 1;
             break;
         }
-        if ((trackingType == 2 && id == section::kLedSingle) ||
-            (trackingType >= 3 && id == section::kMarkerSingle)) {
+        if ((trackingType == 2 && id == section::kLedSingle) || (trackingType >= 3 && id == section::kMarkerSingle)) {
             const bool leds = trackingType == 2;
             const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
             result = 0;

@@ -138,7 +138,7 @@ private:
     int currentSource_ = 0;
     int ledCount_ = 3;
     int markerCount_ = 12;
-    int arenaZoneCount_ = 0;   // zones announced by the last arena section
+    int arenaZoneCount_ = 0;  // zones announced by the last arena section
     int fibreLinesPending_ = 0;
     int storedWidth_ = 640;
     int storedHeight_ = 480;

@@ -112,7 +112,8 @@ void SettingsTextReader::ReadArena()
     if (!damage_.empty()) return;
     arenaZoneCount_ = zones;
     ChannelEngine* e = Target();
-    const bool photometry = ctx_.Engine(currentSource_) && ctx_.Engine(currentSource_)->GetSourceRole() == kRolePhotometry;
+    const bool photometry = ctx_.Engine(currentSource_) &&
+                            ctx_.Engine(currentSource_)->GetSourceRole() == kRolePhotometry;
     fibreLinesPending_ = 0;
     if (photometry) {
         // The fibre lines come after the zones; they are read when met.

@@ -128,7 +128,8 @@ void ApplyArena(ChannelEngine& e, const StructSet& set)
     const bool older = set.GetRecordCount(kOldZoneRecord) + set.GetRecordCount(kOldDynamicZoneRecord) > 0;
     for (std::size_t i = 0; i < set.size(); ++i) {
         const std::int32_t id = set.at(i).Id();
-        if (older ? (id == kOldZoneRecord || id == kOldDynamicZoneRecord) : (id == kZoneRecord || id == kDynamicZoneRecord))
+        if (older ? (id == kOldZoneRecord || id == kOldDynamicZoneRecord)
+                  : (id == kZoneRecord || id == kDynamicZoneRecord))
             zones.push_back(&set.at(i));
     }
     const int wanted = std::min({r->I32(72), static_cast<int>(zones.size()), kMaxZones});
@@ -169,7 +170,6 @@ void ApplyArena(ChannelEngine& e, const StructSet& set)
     e.ArenaChanged();
 }
 
-
 struct ViewValues {
     int viewNumber = -1;
     int frameRate = 0;
@@ -193,10 +193,7 @@ std::string_view StructSetApplyMessage(StructSetApplyResult result)
     return {};
 }
 
-void StructSetSettingsReader::Reset()
-{
-    *this = StructSetSettingsReader{};
-}
+void StructSetSettingsReader::Reset() { *this = StructSetSettingsReader{}; }
 
 StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx, int source, const StructSet& set,
                                                             bool filesWithExperiment)

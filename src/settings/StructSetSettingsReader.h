@@ -35,8 +35,7 @@ public:
     /// replaced only after the check) and the scene transparency.
     /// `filesWithExperiment`: the sources play files and an experiment is
     /// open, where a recording of any source may be opened on any other.
-    StructSetApplyResult ApplyToSource(SettingsContext ctx, int source, const StructSet& set,
-                                       bool filesWithExperiment);
+    StructSetApplyResult ApplyToSource(SettingsContext ctx, int source, const StructSet& set, bool filesWithExperiment);
     /// The recording's background (1036), when present, becomes the source's
     /// background, ready and in use.
     bool ApplyBackground(SettingsContext ctx, int source, const StructSet& set);

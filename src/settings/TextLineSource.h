@@ -28,7 +28,12 @@ public:
     /// 1-based number of the line last read.
     int lineNumber() const { return line_; }
     std::size_t position() const { return pos_; }
-    void rewind() { pos_ = 0; line_ = 0; failed_ = false; }
+    void rewind()
+    {
+        pos_ = 0;
+        line_ = 0;
+        failed_ = false;
+    }
 
 private:
     std::string text_;

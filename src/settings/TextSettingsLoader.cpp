@@ -93,9 +93,10 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
             if (!reader.IsDamaged() && result.frameSizeResult != 0) {
                 result.message = result.frameSizeResult == 1
                                      ? "The settings file doesn't contain information about frame resolution."
-                                     : formatC("The settings file has been created for a different frame "
-                                               "resolution (%dx%d) than the current one.",
-                                               reader.StoredFrameWidth(), reader.StoredFrameHeight());
+                                     : formatC(
+                                           "The settings file has been created for a different frame "
+                                           "resolution (%dx%d) than the current one.",
+                                           reader.StoredFrameWidth(), reader.StoredFrameHeight());
                 return result;
             }
         }

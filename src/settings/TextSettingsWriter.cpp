@@ -30,10 +30,7 @@ constexpr float kPiSingle = 3.1415927f;
 std::string N(int v) { return std::to_string(v); }
 
 /// Stored radians as the whole degrees the file carries.
-double WholeDegrees(double radians)
-{
-    return std::round(radians * 180.0 / static_cast<double>(kPiSingle));
-}
+double WholeDegrees(double radians) { return std::round(radians * 180.0 / static_cast<double>(kPiSingle)); }
 
 RgbValue ZoneRgb(const ZoneColor& c) { return RgbValue{c.red, c.green, c.blue}; }
 
@@ -47,9 +44,15 @@ void TextSettingsOutput::HeaderLine()
     text_ += '\n';
 }
 
-void TextSettingsOutput::Section(int id, const std::string& title) { text_ += formatC("HZN_%d\t%s\n", id, title.c_str()); }
+void TextSettingsOutput::Section(int id, const std::string& title)
+{
+    text_ += formatC("HZN_%d\t%s\n", id, title.c_str());
+}
 
-void TextSettingsOutput::Int(int value, const std::string& comment) { text_ += formatC("%d\t%s\n", value, comment.c_str()); }
+void TextSettingsOutput::Int(int value, const std::string& comment)
+{
+    text_ += formatC("%d\t%s\n", value, comment.c_str());
+}
 
 void TextSettingsOutput::Real(double value, const std::string& comment, int decimals)
 {
@@ -71,7 +74,10 @@ void TextSettingsOutput::Pair(int a, int b, const std::string& comment)
     text_ += formatC("%d\t%d\t%s\n", a, b, comment.c_str());
 }
 
-void TextSettingsOutput::Colour(const RgbValue& c, const std::string& comment) { Colour(c.red, c.green, c.blue, comment); }
+void TextSettingsOutput::Colour(const RgbValue& c, const std::string& comment)
+{
+    Colour(c.red, c.green, c.blue, comment);
+}
 
 void TextSettingsOutput::Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, const std::string& comment)
 {

@@ -12,8 +12,7 @@ CellPlace CellPlaceOf(int view, int gridDimension)
     return {view / n, view % n};
 }
 
-DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight, int desktopWidth,
-                               int desktopHeight)
+DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight, int desktopWidth, int desktopHeight)
 {
     DisplayGrid g;
     const int count = std::max(1, sourceCount);
@@ -21,8 +20,8 @@ DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight,
     if (g.gridDimension * g.gridDimension < count) ++g.gridDimension;  // rounding of sqrt
     int s = 1;
     // Halve until the grid of reduced frames fits the desktop (or nothing is left to halve).
-    while (s < 64 && (desktopWidth < g.gridDimension * (frameWidth / s) ||
-                      desktopHeight < g.gridDimension * (frameHeight / s)))
+    while (s < 64 &&
+           (desktopWidth < g.gridDimension * (frameWidth / s) || desktopHeight < g.gridDimension * (frameHeight / s)))
         s *= 2;
     g.reduction = s;
     g.cellWidth = frameWidth / s;
@@ -33,7 +32,10 @@ DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight,
 // ---- Arena cell guard ----------------------------------------------------------------
 
 ArenaCellLock::ArenaCellLock(ArenaCellLock&& other) noexcept
-    : lock_(std::move(other.lock_)), pixels_(other.pixels_), pitch_(other.pitch_), width_(other.width_),
+    : lock_(std::move(other.lock_)),
+      pixels_(other.pixels_),
+      pitch_(other.pitch_),
+      width_(other.width_),
       height_(other.height_)
 {
     other.pixels_ = nullptr;
@@ -294,8 +296,8 @@ bool LayerCompositor::CopyComposedCell(int view, std::vector<std::uint8_t>& out,
     out.resize(static_cast<std::size_t>(cellWidth_) * cellHeight_ * 4u);
     const CellPlace place = CellPlaceOf(view, grid_);
     const std::size_t pitch = static_cast<std::size_t>(CompositeWidth()) * 4u;
-    const std::uint8_t* src =
-        picture_.data() + static_cast<std::size_t>(place.row) * cellHeight_ * pitch + place.column * cellWidth_ * 4u;
+    const std::uint8_t* src = picture_.data() + static_cast<std::size_t>(place.row) * cellHeight_ * pitch +
+                              place.column * cellWidth_ * 4u;
     const std::size_t row = static_cast<std::size_t>(cellWidth_) * 4u;
     for (int y = 0; y < cellHeight_; ++y) std::memcpy(out.data() + y * row, src + y * pitch, row);
     if (width) *width = cellWidth_;

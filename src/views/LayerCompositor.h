@@ -46,8 +46,7 @@ struct DisplayGrid {
     int cellWidth = 0;
     int cellHeight = 0;
 };
-DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight, int desktopWidth,
-                               int desktopHeight);
+DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight, int desktopWidth, int desktopHeight);
 
 class LayerCompositor;
 
@@ -70,7 +69,9 @@ public:
 private:
     friend class LayerCompositor;
     ArenaCellLock(std::unique_lock<std::mutex> lock, std::uint32_t* pixels, int pitch, int width, int height)
-        : lock_(std::move(lock)), pixels_(pixels), pitch_(pitch), width_(width), height_(height) {}
+        : lock_(std::move(lock)), pixels_(pixels), pitch_(pitch), width_(width), height_(height)
+    {
+    }
 
     std::unique_lock<std::mutex> lock_;
     std::uint32_t* pixels_ = nullptr;
@@ -125,10 +126,10 @@ public:
     ArenaCellLock LockArenaCell(int view);
 
     // Clears of one view's cell, each layer under its own lock in turn.
-    void ClearViewLayers(int view);      // arena, stage, trajectory, contour
-    void ClearViewOverlays(int view);    // arena, trajectory, contour
-    void ClearViewExceptArena(int view); // stage, trajectory, contour
-    void ClearViewTracks(int view);      // trajectory, contour
+    void ClearViewLayers(int view);       // arena, stage, trajectory, contour
+    void ClearViewOverlays(int view);     // arena, trajectory, contour
+    void ClearViewExceptArena(int view);  // stage, trajectory, contour
+    void ClearViewTracks(int view);       // trajectory, contour
     void ClearViewArena(int view);
     void ClearViewStage(int view);
 

@@ -19,8 +19,7 @@ std::filesystem::path ProgramFile();
 /// is taken as it is when it is an executable file; otherwise the program's
 /// own folder, then each folder of `extraFolders`, then PATH. The current
 /// folder is never searched for a bare name. Empty when not found.
-std::filesystem::path FindProgram(const std::string& name,
-                                  const std::vector<std::filesystem::path>& extraFolders = {});
+std::filesystem::path FindProgram(const std::string& name, const std::vector<std::filesystem::path>& extraFolders = {});
 
 /// Starts `program` with `arguments` as its argv (no shell), detached; true
 /// when the process was started.

@@ -79,10 +79,7 @@ bool ToolsFromString(const std::string& text, std::vector<ToolRec>& tools)
     return true;
 }
 
-bool IsValidToolField(const std::string& field)
-{
-    return field.find_first_of("(,)") == std::string::npos;
-}
+bool IsValidToolField(const std::string& field) { return field.find_first_of("(,)") == std::string::npos; }
 
 std::string ExpandToolArguments(const std::string& arguments, const std::string& activePath, bool activeIsFolder)
 {
@@ -119,9 +116,12 @@ std::string ExpandToolArguments(const std::string& arguments, const std::string&
             continue;
         }
         const char next = arguments[++i];
-        if (next == '%') out += '%';
-        else if (next == '1') out += path;
-        else if (next == '2') out += folder;
+        if (next == '%')
+            out += '%';
+        else if (next == '1')
+            out += path;
+        else if (next == '2')
+            out += folder;
         else {
             out += '%';
             out += next;

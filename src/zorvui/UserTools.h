@@ -42,8 +42,9 @@ void RebuildToolIcons(std::vector<ToolRec>& tools, const std::function<bool(cons
 /// Runs a tool: untrusted ones first ask `confirm` with the command line
 /// (and become trusted on yes). `launch` starts the program (argv, no
 /// shell). Returns the failure message, empty on success or refusal.
-std::string LaunchTool(ToolRec& tool, const std::string& activePath, bool activeIsFolder,
-                       const std::function<bool(const std::string& question)>& confirm,
-                       const std::function<bool(const std::string& command, const std::vector<std::string>& args)>& launch);
+std::string LaunchTool(
+    ToolRec& tool, const std::string& activePath, bool activeIsFolder,
+    const std::function<bool(const std::string& question)>& confirm,
+    const std::function<bool(const std::string& command, const std::vector<std::string>& args)>& launch);
 
 }  // namespace brennot::zorvui

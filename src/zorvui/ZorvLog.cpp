@@ -31,20 +31,23 @@ constexpr int kThreadLocationSlots = 8;  // log stores one thread writes to
 thread_local ThreadLocation threadLocations[kThreadLocationSlots];
 thread_local int threadLocationNext = 0;
 
-ThreadLocation* findThreadLocation(std::uint64_t serial) {
+ThreadLocation* findThreadLocation(std::uint64_t serial)
+{
     for (auto& l : threadLocations)
         if (l.serial == serial) return &l;
     return nullptr;
 }
 
-std::string cut(const char* text, std::size_t max) {
+std::string cut(const char* text, std::size_t max)
+{
     if (!text) return std::string();
     std::size_t n = 0;
     while (n < max && text[n] != '\0') ++n;
     return std::string(text, n);
 }
 
-ZorvLocalTime localNow() {
+ZorvLocalTime localNow()
+{
     const auto now = std::chrono::system_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     std::time_t secs = static_cast<std::time_t>(ms / 1000);
@@ -68,12 +71,14 @@ ZorvLog::ZorvLog() : serial_(nextSerial++), records_(kCapacity) {}
 
 ZorvLog::~ZorvLog() = default;
 
-ZorvLog* ZorvLog::Instance() {
+ZorvLog* ZorvLog::Instance()
+{
     static ZorvLog* store = new ZorvLog;
     return store;
 }
 
-void ZorvLog::SetLocation(const char* file, int line, int level) {
+void ZorvLog::SetLocation(const char* file, int line, int level)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!enabled_) return;
     std::string f = cut(file, kMaxLocationLength);
@@ -89,12 +94,14 @@ void ZorvLog::SetLocation(const char* file, int line, int level) {
     lastLocation_ = Location{std::move(f), line, level};
 }
 
-ZorvLog::Location ZorvLog::CurrentLocation() const {
+ZorvLog::Location ZorvLog::CurrentLocation() const
+{
     if (const auto* l = findThreadLocation(serial_)) return Location{l->file, l->line, l->level};
     return lastLocation_;
 }
 
-int ZorvLog::Write(const char* format, ...) {
+int ZorvLog::Write(const char* format, ...)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!enabled_) return 0;
     va_list args;
@@ -104,7 +111,8 @@ int ZorvLog::Write(const char* format, ...) {
     return 0;
 }
 
-int ZorvLog::WriteCoded(const char* code, const char* format, ...) {
+int ZorvLog::WriteCoded(const char* code, const char* format, ...)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!enabled_) return 0;
     va_list args;
@@ -114,15 +122,18 @@ int ZorvLog::WriteCoded(const char* code, const char* format, ...) {
     return 0;
 }
 
-int ZorvLog::Append(int level, const char* format, va_list args) {
+int ZorvLog::Append(int level, const char* format, va_list args)
+{
     return AppendRecord(level, nullptr, false, format, args);
 }
 
-int ZorvLog::AppendCoded(int level, const char* code, const char* format, va_list args) {
+int ZorvLog::AppendCoded(int level, const char* code, const char* format, va_list args)
+{
     return AppendRecord(level, code, true, format, args);
 }
 
-int ZorvLog::Log(const char* file, int line, int level, const char* code, const char* format, ...) {
+int ZorvLog::Log(const char* file, int line, int level, const char* code, const char* format, ...)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!enabled_) return 0;
     SetLocation(file, line, level);
@@ -133,7 +144,8 @@ int ZorvLog::Log(const char* file, int line, int level, const char* code, const 
     return 0;
 }
 
-int ZorvLog::AppendRecord(int level, const char* code, bool coded, const char* format, va_list args) {
+int ZorvLog::AppendRecord(int level, const char* code, bool coded, const char* format, va_list args)
+{
     if (!format) return 0;
     char message[kMessageBufferSize];
     // A longer message is cut to 1023 characters.
@@ -164,48 +176,57 @@ int ZorvLog::AppendRecord(int level, const char* code, bool coded, const char* f
     return 0;
 }
 
-void ZorvLog::AddSubscriber(ZorvLogSubscriber* subscriber) {
+void ZorvLog::AddSubscriber(ZorvLogSubscriber* subscriber)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     subscribers_.push_back(subscriber);
 }
 
-void ZorvLog::RemoveSubscriber(ZorvLogSubscriber* subscriber) {
+void ZorvLog::RemoveSubscriber(ZorvLogSubscriber* subscriber)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = std::find(subscribers_.begin(), subscribers_.end(), subscriber);
     if (it != subscribers_.end()) subscribers_.erase(it);
 }
 
-void ZorvLog::Clear() {
+void ZorvLog::Clear()
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     newest_ = -1;
 }
 
-int ZorvLog::Threshold() const {
+int ZorvLog::Threshold() const
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return threshold_;
 }
 
-void ZorvLog::SetThreshold(int threshold) {
+void ZorvLog::SetThreshold(int threshold)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     threshold_ = threshold;
 }
 
-bool ZorvLog::Enabled() const {
+bool ZorvLog::Enabled() const
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return enabled_;
 }
 
-void ZorvLog::SetEnabled(bool enabled) {
+void ZorvLog::SetEnabled(bool enabled)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     enabled_ = enabled;
 }
 
-int ZorvLog::Newest() const {
+int ZorvLog::Newest() const
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return newest_;
 }
 
-ZorvLogRecord ZorvLog::GetRecord(int i) const {
+ZorvLogRecord ZorvLog::GetRecord(int i) const
+{
     if (i < 0) return ZorvLogRecord{};
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return records_[static_cast<std::size_t>(SlotOf(i))];
@@ -216,14 +237,16 @@ std::string ZorvLog::GetRecordTime(int i) const { return GetRecord(i).time; }
 std::string ZorvLog::GetRecordCode(int i) const { return GetRecord(i).code; }
 std::string ZorvLog::GetRecordMessage(int i) const { return GetRecord(i).message; }
 
-std::string ZorvLog::FormatPlainTime(const ZorvLocalTime& t) {
+std::string ZorvLog::FormatPlainTime(const ZorvLocalTime& t)
+{
     char buf[48];
     // Whole hundredths: 05.071 s gives "05.07"; cut, not rounded.
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second, t.milliseconds / 10);
     return buf;
 }
 
-std::string ZorvLog::FormatCodedTime(const ZorvLocalTime& t) {
+std::string ZorvLog::FormatCodedTime(const ZorvLocalTime& t)
+{
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%02d:%02d:", t.hour, t.minute);
     if (n < 0) return std::string();
@@ -234,14 +257,16 @@ std::string ZorvLog::FormatCodedTime(const ZorvLocalTime& t) {
     return std::string(buf, res.ptr);
 }
 
-bool ZorvLog::IsMessageCode(const char* code) {
+bool ZorvLog::IsMessageCode(const char* code)
+{
     if (!code || code[0] != 'C') return false;
     for (int i = 1; i <= 3; ++i)
         if (code[i] < '0' || code[i] > '9') return false;
     return code[4] == '\0';
 }
 
-void ZorvLog::SetClockForTesting(std::function<ZorvLocalTime()> clock) {
+void ZorvLog::SetClockForTesting(std::function<ZorvLocalTime()> clock)
+{
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     clock_ = std::move(clock);
 }

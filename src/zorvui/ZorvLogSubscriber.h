@@ -31,8 +31,8 @@ public:
     /// not wait for another thread that may log; one that owns a window
     /// hands the notice to the window's thread (a posted message). It may
     /// log itself and may remove itself.
-    virtual void OnLogRecord(int level, const char* file, int line, const ZorvLocalTime& time,
-                             const char* message, int slot, int newest) = 0;
+    virtual void OnLogRecord(int level, const char* file, int line, const ZorvLocalTime& time, const char* message,
+                             int slot, int newest) = 0;
 };
 
 }  // namespace brennot::zorvui

@@ -11,7 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(NewExperimentForm, ChecksRunInTheDialogsOrder) {
+TEST(NewExperimentForm, ChecksRunInTheDialogsOrder)
+{
     test::TempDir root;
     fs::create_directories(root / "Taken");
     NewExperimentForm form(root.path(), nullptr, 4, true, 2);
@@ -21,8 +22,9 @@ TEST(NewExperimentForm, ChecksRunInTheDialogsOrder) {
         {"x. ", "Experiment name cannot end with dot symbol"},
         {"../x", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
         {"a\tb", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
-        {"Taken", "Folder with such name already exists in the current recording folder. Please pick up a different "
-                  "experiment name."},
+        {"Taken",
+         "Folder with such name already exists in the current recording folder. Please pick up a different "
+         "experiment name."},
     };
     for (const auto& [name, refusal] : names) {
         form.name = name;
@@ -36,10 +38,12 @@ TEST(NewExperimentForm, ChecksRunInTheDialogsOrder) {
     form.SetBasedOn(NewExperimentForm::kFactoryDefaults);
 
     ASSERT_EQ(form.AddDescriptor(true), "");
-    EXPECT_EQ(form.AddDescriptor(false), "Cannot add new experiment descriptor since the last added one doesn't have name.");
+    EXPECT_EQ(form.AddDescriptor(false),
+              "Cannot add new experiment descriptor since the last added one doesn't have name.");
     EXPECT_EQ(form.Accept(), "Cannot add new experiment, since one of its descriptors has blank name");
     ASSERT_TRUE(form.SetDescriptorName(0, "Strain"));
-    EXPECT_EQ(form.AddDescriptor(false), "Cannot add new experiment descriptor since the last added one doesn't have value.");
+    EXPECT_EQ(form.AddDescriptor(false),
+              "Cannot add new experiment descriptor since the last added one doesn't have value.");
     form.SetDescriptorValue(0, "C57BL/6");
     ASSERT_EQ(form.AddDescriptor(false), "");
     std::string refusal;
@@ -64,7 +68,8 @@ TEST(NewExperimentForm, ChecksRunInTheDialogsOrder) {
     EXPECT_EQ(e->templates.comments[0]->GetName(), "Session Comment 1");
 }
 
-TEST(NewExperimentForm, TwentyDescriptorsAndVariablesAtMost) {
+TEST(NewExperimentForm, TwentyDescriptorsAndVariablesAtMost)
+{
     test::TempDir root;
     NewExperimentForm form(root.path(), nullptr, 4, false, 1);
     EXPECT_FALSE(form.SourcesListEnabled());
@@ -79,7 +84,8 @@ TEST(NewExperimentForm, TwentyDescriptorsAndVariablesAtMost) {
     EXPECT_EQ(form.AddVariable(true), "Sessions cannot have more than 20 variables.");
 }
 
-TEST(RenamedFolders, DialogOffersOnlyWhatCanBeDone) {
+TEST(RenamedFolders, DialogOffersOnlyWhatCanBeDone)
+{
     RenameExperimentChoice d;
     d.currentName = "New name";
     d.originalName = "Old name";
@@ -88,15 +94,17 @@ TEST(RenamedFolders, DialogOffersOnlyWhatCanBeDone) {
     d.Init();
     EXPECT_EQ(d.choice, RenameExperimentChoice::kRenameFiles);
     EXPECT_FALSE(d.FolderOptionEnabled());
-    EXPECT_EQ(d.FolderOptionText(),
-              "Rename using original name (\"Old name\") - not posible, since Experiment with such name already exists.");
+    EXPECT_EQ(
+        d.FolderOptionText(),
+        "Rename using original name (\"Old name\") - not posible, since Experiment with such name already exists.");
     d.Choose(RenameExperimentChoice::kFolderOption);
     EXPECT_EQ(d.choice, RenameExperimentChoice::kRenameFiles);
     d.Choose(RenameExperimentChoice::kLeaveOption);
     EXPECT_EQ(d.choice, RenameExperimentChoice::kLeave);
 }
 
-TEST(RenamedFolders, FilesFollowTheFolderAndTheScanStopsAskingWhenTold) {
+TEST(RenamedFolders, FilesFollowTheFolderAndTheScanStopsAskingWhenTold)
+{
     test::TempDir root;
     test::FakeSources sources(2);
     for (const char* name : {"Alpha", "Beta"}) {

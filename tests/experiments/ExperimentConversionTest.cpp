@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeSources;
 
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
@@ -24,13 +25,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return files;
 }
 
-void Save(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+void Save(const fs::path& p, const std::vector<std::uint8_t>& bytes)
+{
     test::writeFileText(p, std::string(bytes.begin(), bytes.end()));
 }
 
 // A 4.0.0 experiment as an old installation left it: two sessions, the
 // settings file and a background beside the experiment files.
-void WriteOldExperiment(const fs::path& root) {
+void WriteOldExperiment(const fs::path& root)
+{
     HZN_Experiment e;
     e.name = "Old";
     e.version = {4, 0, 0};
@@ -56,7 +59,8 @@ void WriteOldExperiment(const fs::path& root) {
     for (int n = 1; n <= 2; ++n) test::WriteTrackFile(folder / ("Session" + std::to_string(n) + ".bntk"), 5);
 }
 
-ConversionHooks Hooks() {
+ConversionHooks Hooks()
+{
     ConversionHooks hooks;
     hooks.convertSettings = [](const fs::path& text, const fs::path& binary) {
         if (test::readFileText(text).rfind("//Dorvena", 0) != 0) return false;
@@ -65,7 +69,8 @@ ConversionHooks Hooks() {
     return hooks;
 }
 
-TEST(ExperimentConversion, OldExperimentGainsOverlaysScenesAndBinarySettings) {
+TEST(ExperimentConversion, OldExperimentGainsOverlaysScenesAndBinarySettings)
+{
     test::TempDir root;
     WriteOldExperiment(root.path());
     FakeSources sources(2);
@@ -90,8 +95,10 @@ TEST(ExperimentConversion, OldExperimentGainsOverlaysScenesAndBinarySettings) {
     EXPECT_FALSE(fs::exists(folder / "Old.bnbg"));
     EXPECT_FALSE(fs::exists(folder / "Old.tnxf"));
     EXPECT_FALSE(fs::exists(folder / "Old.tnif"));
-    EXPECT_EQ(test::readFileText(master / "Session1.bnsc"),
-              [&] { auto b = EncodeSessionScene(sources.arenas[0].get()); return std::string(b.begin(), b.end()); }());
+    EXPECT_EQ(test::readFileText(master / "Session1.bnsc"), [&] {
+        auto b = EncodeSessionScene(sources.arenas[0].get());
+        return std::string(b.begin(), b.end());
+    }());
 
     // What the list holds now is what the folder says.
     HZN_ExperimentList back(&sources);
@@ -121,7 +128,8 @@ TEST(ExperimentConversion, OldExperimentGainsOverlaysScenesAndBinarySettings) {
     EXPECT_EQ(Snapshot(root.path()), before);
 }
 
-TEST(ExperimentConversion, NewestExperimentIsLeftAsItIs) {
+TEST(ExperimentConversion, NewestExperimentIsLeftAsItIs)
+{
     test::TempDir root;
     FakeSources sources(2);
     auto e = test::TypicalExperiment("New", DatabaseVersion::Newest());
@@ -141,7 +149,8 @@ TEST(ExperimentConversion, NewestExperimentIsLeftAsItIs) {
     EXPECT_EQ(Snapshot(root.path()), before);
 }
 
-TEST(ExperimentConversion, HalfReplacedPairIsFinishedOrUndoneByTheScan) {
+TEST(ExperimentConversion, HalfReplacedPairIsFinishedOrUndoneByTheScan)
+{
     test::TempDir root;
     FakeSources sources(2);
     auto e = test::TypicalExperiment("Pair", DatabaseVersion::Newest());
@@ -169,7 +178,8 @@ TEST(ExperimentConversion, HalfReplacedPairIsFinishedOrUndoneByTheScan) {
     EXPECT_EQ(test::readFileText(paths.index), std::string(empty.begin(), empty.end()));
 }
 
-TEST(ExperimentConversion, KilledConvertingLeavesAReadableExperiment) {
+TEST(ExperimentConversion, KilledConvertingLeavesAReadableExperiment)
+{
     for (int stopAt = 1;; ++stopAt) {
         test::TempDir root;
         WriteOldExperiment(root.path());

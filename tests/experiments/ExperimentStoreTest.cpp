@@ -15,13 +15,15 @@ using test::FakeSources;
 using test::TempDir;
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> Bytes(const fs::path& p) {
+std::vector<std::uint8_t> Bytes(const fs::path& p)
+{
     std::vector<std::uint8_t> b;
     ReadWholeFile(p, b, nullptr);
     return b;
 }
 
-std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t at)
+{
     platform::ByteReader r(b);
     r.seek(at);
     return r.i32();
@@ -32,7 +34,8 @@ void Touch(const fs::path& p) { test::writeFileText(p, "x"); }
 // Records a session the way a recording leaves it: its track file in the
 // experiment folder, its scene and calibration files in the master overlay,
 // then its record appended to the experiment's files.
-void RecordSession(const ExperimentPaths& paths, HZN_Experiment& e, std::unique_ptr<HZN_Trial> s, int frames) {
+void RecordSession(const ExperimentPaths& paths, HZN_Experiment& e, std::unique_ptr<HZN_Trial> s, int frames)
+{
     test::WriteTrackFile(paths.folder / s->trackFile, frames);
     Touch(paths.OverlayFolder(0) / s->sceneFile);
     Touch(paths.OverlayFolder(0) / s->calibrationFile);
@@ -41,7 +44,8 @@ void RecordSession(const ExperimentPaths& paths, HZN_Experiment& e, std::unique_
     e.sessions.push_back(std::move(s));
 }
 
-TEST(ExperimentStore, CreatedExperimentWithRecordedSessionsReadsBackEqual) {
+TEST(ExperimentStore, CreatedExperimentWithRecordedSessionsReadsBackEqual)
+{
     TempDir root;
     FakeSources sources(4);
     auto e = test::TypicalExperiment("Open field", DatabaseVersion::Newest());
@@ -79,7 +83,8 @@ TEST(ExperimentStore, CreatedExperimentWithRecordedSessionsReadsBackEqual) {
 
 // Golden bytes of the three experiment files, plus the offsets other code
 // patches in place.
-TEST(ExperimentStore, ExperimentFilesMatchTheirGoldenBytes) {
+TEST(ExperimentStore, ExperimentFilesMatchTheirGoldenBytes)
+{
     auto e = test::TypicalExperiment("Golden", DatabaseVersion::Newest());
     auto s = test::TypicalSession(3, 1, 42, "A");
     s->photometrySources = {2, -1, 3};
@@ -101,8 +106,8 @@ TEST(ExperimentStore, ExperimentFilesMatchTheirGoldenBytes) {
     EXPECT_EQ(xf[1], 1);
     EXPECT_EQ(xf[2] | xf[3] << 8, 6);
     EXPECT_EQ(I32At(xf, 4), 7);
-    EXPECT_EQ(xf[8], 12);     // month
-    EXPECT_EQ(xf[10], 31);    // day
+    EXPECT_EQ(xf[8], 12);   // month
+    EXPECT_EQ(xf[10], 31);  // day
     EXPECT_EQ(xf[12] | xf[13] << 8, 2026);
     EXPECT_EQ(I32At(xf, kSessionCountOffset), 1);
     EXPECT_EQ(I32At(xf, 26), 4);
@@ -116,12 +121,15 @@ TEST(ExperimentStore, ExperimentFilesMatchTheirGoldenBytes) {
     EXPECT_EQ(xf.size() - position, 4 + 2 + 2 + 12 + 14 + 11 * 40 + 4 + 30 + 200u);
     EXPECT_EQ(ov.size(), 4u + kOverlayEntryBytes);
 
-    struct Golden { const char* file; const std::vector<std::uint8_t>& bytes; };
+    struct Golden {
+        const char* file;
+        const std::vector<std::uint8_t>& bytes;
+    };
     for (const Golden& g : {Golden{"golden.bnxf", xf}, Golden{"golden.bnif", ix}, Golden{"golden.bnov", ov}}) {
         const fs::path path = fs::path(BRENNOT_TEST_DATA_DIR) / "experiments" / g.file;
         if (std::getenv("BRENNOT_WRITE_GOLDEN")) {
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(g.bytes.data()),
-                                                       static_cast<std::streamsize>(g.bytes.size()));
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(g.bytes.data()), static_cast<std::streamsize>(g.bytes.size()));
         }
         EXPECT_EQ(Bytes(path), g.bytes) << g.file;
     }
@@ -134,7 +142,8 @@ struct OlderLayout {
     bool scene, calibration, photometry465, photometryAll, display;
 };
 
-std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t* recordAt) {
+std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t* recordAt)
+{
     platform::ByteWriter w;
     w.u8(l.version.major);
     w.u8(l.version.minor);
@@ -150,16 +159,23 @@ std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t
     WriteTextField(w, "Group", 40);
     w.i32(2);
     *recordAt = static_cast<std::int64_t>(w.size());
-    w.i32(5);   // session number
-    w.i16(1);   // live
-    w.u16(1);   // source
+    w.i32(5);  // session number
+    w.i16(1);  // live
+    w.u16(1);  // source
     if (l.photometry465) w.i32(2);
-    if (l.photometryAll) { w.i32(3); w.i32(-1); }
+    if (l.photometryAll) {
+        w.i32(3);
+        w.i32(-1);
+    }
     for (int i = 0; i < 7; ++i) w.u16(static_cast<std::uint16_t>(10 + i));
     WriteTextField(w, "Session5.AVI", 40);
     WriteTextField(w, "Session5.bntk", 40);
-    if (l.photometry465) { WriteTextField(w, "", 40); WriteTextField(w, "Session5_465nm.bnpt", 40); }
-    if (l.photometryAll) for (int i = 0; i < 4; ++i) WriteTextField(w, i == 1 ? "Session5_410nm.bnpt" : "", 40);
+    if (l.photometry465) {
+        WriteTextField(w, "", 40);
+        WriteTextField(w, "Session5_465nm.bnpt", 40);
+    }
+    if (l.photometryAll)
+        for (int i = 0; i < 4; ++i) WriteTextField(w, i == 1 ? "Session5_410nm.bnpt" : "", 40);
     if (l.scene) WriteTextField(w, "Session5.bnsc", 40);
     if (l.calibration) WriteTextField(w, "Session5.bncb", 40);
     if (l.display) WriteTextField(w, "Session5.bndi", 40);
@@ -167,7 +183,8 @@ std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t
     return w.take();
 }
 
-TEST(ExperimentStore, ReadsTheSessionRecordsOfEveryOlderLayout) {
+TEST(ExperimentStore, ReadsTheSessionRecordsOfEveryOlderLayout)
+{
     const OlderLayout layouts[] = {
         {{4, 0, 0}, false, false, false, false, false},
         {{4, 1, 1}, true, false, false, false, false},
@@ -205,8 +222,8 @@ TEST(ExperimentStore, ReadsTheSessionRecordsOfEveryOlderLayout) {
         EXPECT_EQ(s.sceneFile, l.scene ? "Session5.bnsc" : "");
         EXPECT_EQ(s.calibrationFile, l.calibration ? "Session5.bncb" : "");
         EXPECT_EQ(s.displayFile, l.display ? "Session5.bndi" : "");
-        EXPECT_EQ(s.photometrySources, (l.photometryAll ? std::array<std::int32_t, 3>{2, 3, -1}
-                                                        : std::array<std::int32_t, 3>{-1, -1, -1}));
+        EXPECT_EQ(s.photometrySources,
+                  (l.photometryAll ? std::array<std::int32_t, 3>{2, 3, -1} : std::array<std::int32_t, 3>{-1, -1, -1}));
         EXPECT_EQ(s.photometryFiles[1][1], l.photometryAll ? "Session5_410nm.bnpt" : "");
         ASSERT_EQ(s.variables.values.size(), 1u);
         EXPECT_EQ(s.variables.values[0]->GetTextValue(), "treated");
@@ -218,11 +235,17 @@ TEST(ExperimentStore, ReadsTheSessionRecordsOfEveryOlderLayout) {
     }
 }
 
-TEST(ExperimentStore, RefusesNamesThatAreNotOnePlainPathComponent) {
-    const std::string hostile[] = {"", ".", "..", "../x", "a/b", "a\\b", "/etc", "tab\there", "line\nfeed",
-                                   std::string("nul\0x", 5), "del\x7f", std::string(41, 'a')};
+TEST(ExperimentStore, RefusesNamesThatAreNotOnePlainPathComponent)
+{
+    const std::string hostile[] = {"",           ".",
+                                   "..",         "../x",
+                                   "a/b",        "a\\b",
+                                   "/etc",       "tab\there",
+                                   "line\nfeed", std::string("nul\0x", 5),
+                                   "del\x7f",    std::string(41, 'a')};
     for (const std::string& name : hostile) EXPECT_FALSE(IsSafePathComponent(name, 40)) << name;
-    for (const std::string& name : {std::string("Open field"), std::string("x.y"), std::string(40, 'a'), std::string("..."), std::string("Été")})
+    for (const std::string& name :
+         {std::string("Open field"), std::string("x.y"), std::string(40, 'a'), std::string("..."), std::string("Été")})
         EXPECT_TRUE(IsSafePathComponent(name, 40)) << name;
 
     TempDir root;
@@ -255,7 +278,8 @@ TEST(ExperimentStore, RefusesNamesThatAreNotOnePlainPathComponent) {
     EXPECT_TRUE(test::LoggedSince(before, "C401"));
 }
 
-TEST(ExperimentStore, SourcesBeyondTheConfigurationAreNotUsed) {
+TEST(ExperimentStore, SourcesBeyondTheConfigurationAreNotUsed)
+{
     TempDir root;
     FakeSources sources(4);
     auto e = test::TypicalExperiment("Sources", DatabaseVersion::Newest());
@@ -276,7 +300,8 @@ TEST(ExperimentStore, SourcesBeyondTheConfigurationAreNotUsed) {
 
 constexpr DatabaseVersion kV412{4, 1, 2};
 
-TEST(ExperimentStore, VersionPredicatesCompareWholeVersions) {
+TEST(ExperimentStore, VersionPredicatesCompareWholeVersions)
+{
     struct Case {
         DatabaseVersion v;
         bool atLeast412, atLeast416, hasMinor, upTo414;
@@ -304,7 +329,8 @@ TEST(ExperimentStore, VersionPredicatesCompareWholeVersions) {
     }
 }
 
-TEST(ExperimentStore, ScanTakesTheLayoutByItsFilesAndSortsByNumber) {
+TEST(ExperimentStore, ScanTakesTheLayoutByItsFilesAndSortsByNumber)
+{
     TempDir root;
     FakeSources sources(4);
     std::vector<std::int32_t> numbers = {5, 3};
@@ -348,7 +374,8 @@ TEST(ExperimentStore, ScanTakesTheLayoutByItsFilesAndSortsByNumber) {
     EXPECT_EQ(list.NextExperimentNumber(), 6);
 }
 
-TEST(ExperimentStore, DamagedExperimentFilesAreLeftOutWithAMessage) {
+TEST(ExperimentStore, DamagedExperimentFilesAreLeftOutWithAMessage)
+{
     TempDir root;
     FakeSources sources(4);
     auto e = test::TypicalExperiment("Damaged", DatabaseVersion::Newest());
@@ -378,7 +405,8 @@ TEST(ExperimentStore, DamagedExperimentFilesAreLeftOutWithAMessage) {
     EXPECT_TRUE(test::LoggedSince(before, "C402"));
 }
 
-TEST(ExperimentStore, CrashedTrackFileIsReadByItsSizeAndLogged) {
+TEST(ExperimentStore, CrashedTrackFileIsReadByItsSizeAndLogged)
+{
     TempDir root;
     FakeSources sources(4);
     auto e = test::TypicalExperiment("Crash", DatabaseVersion::Newest());
@@ -394,7 +422,8 @@ TEST(ExperimentStore, CrashedTrackFileIsReadByItsSizeAndLogged) {
     EXPECT_TRUE(test::LoggedSince(before, "C403"));
 }
 
-TEST(ExperimentList, CamerasAnalysisIntervalAndJobs) {
+TEST(ExperimentList, CamerasAnalysisIntervalAndJobs)
+{
     FakeSources sources(4);
     HZN_ExperimentList list(&sources);
     list.SetCameraCount(3);
@@ -436,7 +465,8 @@ TEST(ExperimentList, CamerasAnalysisIntervalAndJobs) {
     EXPECT_FALSE(list.PrepareJob(StoreJob::SceneUpdate));
 }
 
-TEST(ExperimentModel, TextFieldsKeepTheirStoredWidths) {
+TEST(ExperimentModel, TextFieldsKeepTheirStoredWidths)
+{
     auto text = test::Descr(kDescrText, std::string(45, 'n'), std::string(31, 't'));
     auto comment = test::Descr(kDescrComment, "c", std::string(250, 'c'));
     EXPECT_EQ(text->GetName().size(), 40u);

@@ -18,19 +18,20 @@ namespace fs = std::filesystem;
 using platform::ByteReader;
 using platform::ByteWriter;
 
-TEST(SceneFiles, SizesOfTheSmallestScenesAndOfAPolygon) {
+TEST(SceneFiles, SizesOfTheSmallestScenesAndOfAPolygon)
+{
     EXPECT_EQ(EncodeSessionScene(nullptr), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     HZN_Arena empty(0, "Arena");
     empty.number = 4;
-    EXPECT_EQ(EncodeSessionScene(&empty),
-              (std::vector<std::uint8_t>{1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(EncodeSessionScene(&empty), (std::vector<std::uint8_t>{1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     auto triangle = test::Triangle(0);
     ByteWriter w;
     WriteShapeRecord(w, *triangle, false);
     EXPECT_EQ(w.size(), 4 + 4 + 4 + 4 + 48u);
 }
 
-TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended) {
+TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended)
+{
     auto arena = test::FixtureArena();
     const HZN_Shape& circle = *arena->zones[1]->shapes[0];
     for (bool centreless : {false, true}) {
@@ -47,13 +48,14 @@ TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended) {
     }
 }
 
-TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte) {
+TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte)
+{
     auto arena = test::FixtureArena();
     const auto bytes = EncodeSessionScene(arena.get());
     const fs::path golden = fs::path(BRENNOT_TEST_DATA_DIR) / "experiments" / "golden.bnsc";
     if (std::getenv("BRENNOT_WRITE_GOLDEN"))
-        std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(golden, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::vector<std::uint8_t> expected;
     ASSERT_TRUE(ReadWholeFile(golden, expected, nullptr));
     EXPECT_EQ(bytes, expected);
@@ -78,7 +80,8 @@ TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte) {
     EXPECT_EQ(copy.data(), bytes);
 }
 
-TEST(SceneFiles, DamagedScenesAreRefusedWithoutReadingPastTheirEnd) {
+TEST(SceneFiles, DamagedScenesAreRefusedWithoutReadingPastTheirEnd)
+{
     const auto bytes = EncodeSessionScene(test::FixtureArena().get());
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SceneData scene;
@@ -96,7 +99,8 @@ TEST(SceneFiles, DamagedScenesAreRefusedWithoutReadingPastTheirEnd) {
     EXPECT_FALSE(DecodeScene(huge, scene));
 }
 
-TEST(SceneFiles, ExcludedSessionsListNamesTheExcludedIdentifiers) {
+TEST(SceneFiles, ExcludedSessionsListNamesTheExcludedIdentifiers)
+{
     test::TempDir dir;
     HZN_ExperimentList list;
     auto e = test::TypicalExperiment("E", DatabaseVersion::Newest());

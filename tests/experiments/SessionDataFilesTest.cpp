@@ -10,7 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<DataFileFiber> TwoFibers() {
+std::vector<DataFileFiber> TwoFibers()
+{
     DataFileFiber a;
     a.channel = 1;
     a.zoneIndex = 0;
@@ -38,7 +39,8 @@ std::vector<DataFileFiber> TwoFibers() {
     return {a, b};
 }
 
-TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource) {
+TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource)
+{
     test::TempDir dir;
     const auto fibers = TwoFibers();
     const fs::path path = dir / "Session1_465nm.bnpt";
@@ -81,11 +83,13 @@ TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource) {
     EXPECT_EQ(asZones.arena->Zone(1)->shortName, "ZS2.2");
 }
 
-TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt) {
+TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt)
+{
     struct Sources : test::FakeSources {
         Sources() : FakeSources(4) {}
         void ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
-                              const std::vector<std::array<double, 3>>& windows) override {
+                              const std::vector<std::array<double, 3>>& windows) override
+        {
             applied.push_back({source, arena ? arena->ZoneCount() : -1, static_cast<int>(windows.size())});
         }
         bool IsPhotometryRole(int) const override { return true; }
@@ -110,7 +114,8 @@ TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt) {
     EXPECT_EQ(sources.applied, (std::vector<std::array<int, 3>>{{2, 2, 2}}));
 }
 
-TEST(SessionDataFiles, OnlyExistingBnptFilesAreTheSessionsPhotometry) {
+TEST(SessionDataFiles, OnlyExistingBnptFilesAreTheSessionsPhotometry)
+{
     test::TempDir dir;
     HZN_Trial s;
     s.photometryFiles[0][1] = "Session1_465nm.bnpt";

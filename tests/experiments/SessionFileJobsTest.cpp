@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeSources;
 
-std::vector<std::uint8_t> Bytes(const fs::path& p) {
+std::vector<std::uint8_t> Bytes(const fs::path& p)
+{
     std::vector<std::uint8_t> b;
     ReadWholeFile(p, b, nullptr);
     return b;
@@ -31,7 +32,8 @@ struct Fixture {
     HZN_ExperimentList list{&sources};
     std::unique_ptr<ExperimentPaths> paths;
 
-    Fixture() {
+    Fixture()
+    {
         sources.arenas[0] = test::FixtureArena();
         sources.calibrations[0].useCalibration = true;
         sources.calibrations[0].singleLength = 50.0;
@@ -52,17 +54,20 @@ struct Fixture {
         messages.takeAll();
     }
     HZN_Experiment& Experiment() { return *list.Experiment(0); }
-    void Record(int n) {
+    void Record(int n)
+    {
         auto s = test::TypicalSession(n, 0, n, "g");
         test::WriteTrackFile(paths->folder / s->trackFile, 10);
         std::string error;
         EXPECT_TRUE(list.AddRecordedSession(*s, &error)) << error;
     }
-    fs::path Scene(int overlay, int session) const {
+    fs::path Scene(int overlay, int session) const
+    {
         return paths->OverlayFolder(overlay) / ("Session" + std::to_string(session) + ".bnsc");
     }
     std::vector<std::uint8_t> SourceScene() { return EncodeSessionScene(sources.arenas[0].get()); }
-    void AddZone() {
+    void AddZone()
+    {
         auto z = std::make_unique<HZN_BasicZOI>(0);
         z->number = 3;
         z->AddShape(std::make_unique<HZN_RectangleShape>(0, 400, 300, 30, 30, 0, 3, 0, 2));
@@ -70,19 +75,22 @@ struct Fixture {
         list.PrepareJob(StoreJob::SceneUpdate);
         list.RunSceneJob(kAddZone);
     }
-    void RemoveShape() {
+    void RemoveShape()
+    {
         sources.arenas[0]->zones[0]->RemoveShape(1);
         list.PrepareJob(StoreJob::SceneUpdate);
         list.RunSceneJob(kRemoveZoneShape, 0, 1);
     }
 };
 
-void ExpectNoTemporaries(const fs::path& folder) {
+void ExpectNoTemporaries(const fs::path& folder)
+{
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
-TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep) {
+TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep)
+{
     Fixture f;
     const auto original = f.SourceScene();
     for (int overlay = 0; overlay < 2; ++overlay)
@@ -138,7 +146,8 @@ TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep) {
     EXPECT_TRUE(back.Experiment(0)->SameContents(f.Experiment()));
 }
 
-TEST(SessionFileJobs, DynamicZoneCircleIsAppendedWithoutItsCentre) {
+TEST(SessionFileJobs, DynamicZoneCircleIsAppendedWithoutItsCentre)
+{
     Fixture f;
     f.sources.arenas[0]->zones[1]->AddShape(std::make_unique<HZN_CircleShape>(0, 50, 60, 9, 9, 0.3f, 1, 0, 2));
     f.list.PrepareJob(StoreJob::SceneUpdate);
@@ -150,7 +159,8 @@ TEST(SessionFileJobs, DynamicZoneCircleIsAppendedWithoutItsCentre) {
     EXPECT_EQ(scene.zones[1].shapes[1].operation, 1);
 }
 
-TEST(SessionFileJobs, SessionOfAnOlderExperimentIsAppendedInItsOwnLayout) {
+TEST(SessionFileJobs, SessionOfAnOlderExperimentIsAppendedInItsOwnLayout)
+{
     test::TempDir root;
     FakeSources sources(2);
     sources.arenas[0] = test::FixtureArena();
@@ -180,7 +190,8 @@ TEST(SessionFileJobs, SessionOfAnOlderExperimentIsAppendedInItsOwnLayout) {
     EXPECT_TRUE(b.sessions[0]->included);
 }
 
-TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate) {
+TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate)
+{
     Fixture f;
     f.Experiment().version = {4, 1, 0};
     EXPECT_FALSE(f.list.PrepareJob(StoreJob::SceneUpdate));
@@ -188,7 +199,8 @@ TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate) {
     EXPECT_EQ(f.messages.takeAll(), (std::vector<platform::PostedMessage>{{kSceneJobMessage, 1, 0}}));
 }
 
-TEST(SessionFileJobs, StoredSceneIsLaidOntoTheSourceUntilTheFirstDifference) {
+TEST(SessionFileJobs, StoredSceneIsLaidOntoTheSourceUntilTheFirstDifference)
+{
     Fixture f;
     HZN_Arena& arena = *f.sources.arenas[0];
     // The stored rectangle of zone 0 moves; the arena gains a shape, so the
@@ -227,7 +239,8 @@ TEST(SessionFileJobs, StoredSceneIsLaidOntoTheSourceUntilTheFirstDifference) {
 // Kills a child process at every step of every safe replacement the edit
 // makes; whatever step it dies at, the experiment reads back with each
 // scene either as it was or as the edit leaves it.
-void KillAtEveryStep(const std::function<void(Fixture&)>& edit, int expectedSessionsAfter) {
+void KillAtEveryStep(const std::function<void(Fixture&)>& edit, int expectedSessionsAfter)
+{
     // What the edit makes, done in this process for comparison.
     std::vector<std::uint8_t> after;
     {
@@ -271,15 +284,18 @@ void KillAtEveryStep(const std::function<void(Fixture&)>& edit, int expectedSess
     }
 }
 
-TEST(SessionFileJobs, KilledAppendingAZoneLeavesAReadableExperiment) {
+TEST(SessionFileJobs, KilledAppendingAZoneLeavesAReadableExperiment)
+{
     KillAtEveryStep([](Fixture& f) { f.AddZone(); }, 3);
 }
 
-TEST(SessionFileJobs, KilledRemovingAShapeLeavesAReadableExperiment) {
+TEST(SessionFileJobs, KilledRemovingAShapeLeavesAReadableExperiment)
+{
     KillAtEveryStep([](Fixture& f) { f.RemoveShape(); }, 3);
 }
 
-TEST(SessionFileJobs, KilledRecordingASessionLeavesAReadableExperiment) {
+TEST(SessionFileJobs, KilledRecordingASessionLeavesAReadableExperiment)
+{
     KillAtEveryStep([](Fixture& f) { f.Record(4); }, 4);
 }
 

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 using test::FakeSources;
 
 // Body tracks of the given points (x, y) at one record per second.
-void WriteBodyTrack(const fs::path& path, const std::vector<std::array<float, 2>>& points, bool motion = false) {
+void WriteBodyTrack(const fs::path& path, const std::vector<std::array<float, 2>>& points, bool motion = false)
+{
     DataFile f;
     ASSERT_TRUE(f.openTrack(path, RecordedObjects::body(motion)));
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -37,7 +38,8 @@ struct ResultsFixture {
     AnalysisElements elements;
     std::unique_ptr<ExperimentPaths> paths;
 
-    ResultsFixture() {
+    ResultsFixture()
+    {
         auto arena = std::make_unique<HZN_Arena>(0, "Arena");
         auto zone = std::make_unique<HZN_BasicZOI>(0);
         zone->AddShape(std::make_unique<HZN_RectangleShape>(0, 300, 240, 50, 50, 0, 3, 0, 2));
@@ -55,7 +57,8 @@ struct ResultsFixture {
         list.SelectExperiment(0);
         elements.AddZoneElement(0, "Centre");
     }
-    void Add(int n, float dose, const std::string& note, const std::vector<std::array<float, 2>>& track) {
+    void Add(int n, float dose, const std::string& note, const std::vector<std::array<float, 2>>& track)
+    {
         HZN_Trial s;
         s.identifier = n;
         s.sessionNumber = n;
@@ -68,7 +71,8 @@ struct ResultsFixture {
     }
 };
 
-TEST(SessionResults, MeanAndDeviationOfTheStatisticsTables) {
+TEST(SessionResults, MeanAndDeviationOfTheStatisticsTables)
+{
     double mean = 0, sd = 0;
     MeanAndDeviation({1, 2, 4}, mean, sd);
     EXPECT_NEAR(mean, 2.333333, 1e-6);
@@ -77,7 +81,8 @@ TEST(SessionResults, MeanAndDeviationOfTheStatisticsTables) {
     EXPECT_EQ(sd, 0.0);
 }
 
-TEST(SessionResults, ReplayGivesTimesLengthsEntriesAndLatency) {
+TEST(SessionResults, ReplayGivesTimesLengthsEntriesAndLatency)
+{
     ResultsFixture f;
     // In the zone at records 1, 2 and 4.
     f.Add(1, 2.5f, "a", {{100, 240}, {300, 240}, {300, 240}, {100, 240}, {300, 240}});
@@ -88,11 +93,11 @@ TEST(SessionResults, ReplayGivesTimesLengthsEntriesAndLatency) {
     EXPECT_DOUBLE_EQ(r[0].value0, 4.0);    // duration
     EXPECT_DOUBLE_EQ(r[0].value1, 600.0);  // track length
     EXPECT_DOUBLE_EQ(r[0].value2, 150.0);
-    EXPECT_DOUBLE_EQ(r[1].value0, 3.0);    // time in the zone
+    EXPECT_DOUBLE_EQ(r[1].value0, 3.0);  // time in the zone
     EXPECT_DOUBLE_EQ(r[1].value1, 400.0);
     EXPECT_DOUBLE_EQ(r[1].value2, 400.0 / 3.0);
-    EXPECT_EQ(r[1].value3, 2);             // entries
-    EXPECT_DOUBLE_EQ(r[1].value4, 1.0);    // latency
+    EXPECT_EQ(r[1].value3, 2);           // entries
+    EXPECT_DOUBLE_EQ(r[1].value4, 1.0);  // latency
 
     // Calibrated in centimetres at 0.1 cm per pixel: 600 px are 0.6 m.
     f.sources.calibrations[0].useCalibration = true;
@@ -110,7 +115,8 @@ TEST(SessionResults, ReplayGivesTimesLengthsEntriesAndLatency) {
     EXPECT_DOUBLE_EQ(r[0].value0, 3.0);
 }
 
-TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv) {
+TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)
+{
     ResultsFixture f;
     // Total track lengths 1, 2 and 4 in the group "2.50"; one more group.
     f.Add(1, 2.5f, "plain", {{100, 240}, {101, 240}});
@@ -158,19 +164,22 @@ TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv) {
     // The exports of the same sessions.
     CsvExports exports(f.list);
     ASSERT_TRUE(exports.ExportSessionTrackCsv(0, out / "track.csv", job));
-    EXPECT_EQ(test::readFileText(out / "track.csv"), "Frame,Time,X,Y\n1,0.00000,100.000,240.000\n2,1.00000,101.000,240.000\n");
+    EXPECT_EQ(test::readFileText(out / "track.csv"),
+              "Frame,Time,X,Y\n1,0.00000,100.000,240.000\n2,1.00000,101.000,240.000\n");
     ASSERT_TRUE(exports.ExportSpeedTableCsv(out / "speed.csv", job));
     EXPECT_EQ(test::readFileText(out / "speed.csv"),
               "Frame,time,Session2_Cam1,Session3_Cam1,Session4_Cam1,Session5_Cam1\n1,1.00000,1.00000,2.00000,4.00000,"
               "0.00000\n");
 
-    if (std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null") != 0) GTEST_SKIP() << "python3-pandas is not installed";
+    if (std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-pandas is not installed";
     const std::string check = "/usr/bin/python3 -c 'import sys, pandas\nfor f in sys.argv[1:]: pandas.read_csv(f)' ";
     for (const char* file : {"groups.csv", "stats.csv", "sessions.csv", "track.csv", "speed.csv"})
         EXPECT_EQ(std::system((check + (out / file).string()).c_str()), 0) << file;
 }
 
-TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp) {
+TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp)
+{
     ResultsFixture f;
     HZN_Trial s;
     s.identifier = 1;
@@ -192,7 +201,8 @@ TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp) {
     EXPECT_EQ(test::readFileText(f.root / "c.csv"), "Frame,Time,X,Y,MotionMeasure\n");
 }
 
-TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength) {
+TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength)
+{
     ResultsFixture f;
     HZN_Trial s;
     s.identifier = 1;
@@ -230,20 +240,29 @@ TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength) {
     EXPECT_NE(all.find("2,0.05000,466.00000,0.12346,1.00000,411.00000,0.12346,1.00000,561.00000,"), std::string::npos);
     if (std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null") == 0) {
         EXPECT_EQ(std::system(("/usr/bin/python3 -c 'import sys, pandas; pandas.read_csv(sys.argv[1])' " +
-                               (f.root / "all.csv").string()).c_str()), 0);
+                               (f.root / "all.csv").string())
+                                  .c_str()),
+                  0);
     }
 }
 
-TEST(CsvText, FieldsAreQuotedAndFormulasDisarmed) {
+TEST(CsvText, FieldsAreQuotedAndFormulasDisarmed)
+{
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},       {"a,b", "\"a,b\""},   {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"=1+2", "'=1+2"}, {"@cmd", "'@cmd"},
-        {"-3.5", "-3.5"},         {"+x,y", "\"'+x,y\""},
+        {"plain", "plain"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"=1+2", "'=1+2"},
+        {"@cmd", "'@cmd"},
+        {"-3.5", "-3.5"},
+        {"+x,y", "\"'+x,y\""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out) << in;
 }
 
-TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList) {
+TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList)
+{
     AnalysisElements list;
     list.AddZoneElement(0, "A");
     list.AddZoneElement(1, "B");
@@ -271,8 +290,7 @@ TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList) {
 
     // Entry 1 of an unknown type is passed over; entry 2 still applies.
     platform::ByteWriter w;
-    for (std::int32_t v : {3, 1, -1, -1, /*0*/ 0, 0, 0, 0, 0, /*1*/ 1, 5, /*2*/ 2, 1, 7, 0, 0, 0, 0, 0})
-        w.i32(v);
+    for (std::int32_t v : {3, 1, -1, -1, /*0*/ 0, 0, 0, 0, 0, /*1*/ 1, 5, /*2*/ 2, 1, 7, 0, 0, 0, 0, 0}) w.i32(v);
     AnalysisElements target;
     target.AddZoneElement(0);
     target.AddZoneElement(1);
@@ -283,7 +301,8 @@ TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList) {
     EXPECT_EQ(target.elements[2].switches[0], false);
 }
 
-TEST(AnalysisFiles, ExcludedSessionsClearOnlyTheNamedSessions) {
+TEST(AnalysisFiles, ExcludedSessionsClearOnlyTheNamedSessions)
+{
     HZN_Experiment e;
     for (int n = 1; n <= 6; ++n) {
         auto s = std::make_unique<HZN_Trial>();

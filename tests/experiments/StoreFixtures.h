@@ -25,15 +25,18 @@ public:
     int TrackingType(int) const override { return trackingType; }
     void SetSkipEventEvaluation(int source, bool on) override { skip.at(static_cast<std::size_t>(source)) = on; }
     bool HasSourceViews(int source) const override { return source < views; }
-    bool WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f) override {
+    bool WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f) override
+    {
         f(arenas.at(static_cast<std::size_t>(source)).get(), 640, 480);
         return true;
     }
-    bool GetCalibration(int source, SessionCalibration& out) const override {
+    bool GetCalibration(int source, SessionCalibration& out) const override
+    {
         out = calibrations.at(static_cast<std::size_t>(source));
         return true;
     }
-    void SetCalibration(int source, const SessionCalibration& c) override {
+    void SetCalibration(int source, const SessionCalibration& c) override
+    {
         calibrations.at(static_cast<std::size_t>(source)) = c;
     }
     double CalibUnitsPerPixel(int) const override { return unitsPerPixel; }
@@ -49,7 +52,8 @@ public:
 };
 
 inline std::unique_ptr<HZN_BasicDescr> Descr(std::int32_t kind, const std::string& name, const std::string& text,
-                                             double number = 0) {
+                                             double number = 0)
+{
     auto d = HZN_BasicDescr::Create(kind);
     d->SetName(name);
     if (kind == kDescrInt) static_cast<HZN_IntDescr&>(*d).SetValue(static_cast<std::int32_t>(number));
@@ -61,7 +65,8 @@ inline std::unique_ptr<HZN_BasicDescr> Descr(std::int32_t kind, const std::strin
 
 /// An experiment with one descriptor of every kind (one name filling its
 /// 40-byte field) and three session-variable templates.
-inline std::unique_ptr<HZN_Experiment> TypicalExperiment(const std::string& name, DatabaseVersion v) {
+inline std::unique_ptr<HZN_Experiment> TypicalExperiment(const std::string& name, DatabaseVersion v)
+{
     auto e = std::make_unique<HZN_Experiment>();
     e->name = name;
     e->version = v;
@@ -78,7 +83,8 @@ inline std::unique_ptr<HZN_Experiment> TypicalExperiment(const std::string& name
 }
 
 /// A session of `e` with values for its three templates.
-inline std::unique_ptr<HZN_Trial> TypicalSession(int number, int source, int animal, const std::string& group) {
+inline std::unique_ptr<HZN_Trial> TypicalSession(int number, int source, int animal, const std::string& group)
+{
     auto s = std::make_unique<HZN_Trial>();
     s->identifier = 100 + number;
     s->sessionNumber = number;
@@ -93,7 +99,8 @@ inline std::unique_ptr<HZN_Trial> TypicalSession(int number, int source, int ani
 
 /// A body-tracking track file of `frames` frames at 30 fps; with `crashed`
 /// the recording never reached its close, so the count stays 0.
-inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool crashed = false) {
+inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool crashed = false)
+{
     DataFile f;
     f.openTrack(path, RecordedObjects::body(false));
     for (int i = 0; i < frames; ++i) {
@@ -114,7 +121,8 @@ inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool c
     f.close();
 }
 
-inline std::unique_ptr<HZN_FreehandShape> Triangle(int channel) {
+inline std::unique_ptr<HZN_FreehandShape> Triangle(int channel)
+{
     auto p = std::make_unique<HZN_FreehandShape>(channel, 0.0f, 3, 0, 2);
     p->AddPoint(10, 10);
     p->AddPoint(60, 15);
@@ -125,7 +133,8 @@ inline std::unique_ptr<HZN_FreehandShape> Triangle(int channel) {
 
 // An arena with a circle, a static zone (rectangle and triangle) and a
 // dynamic zone following LED 1 with one circle at (120, 80).
-inline std::unique_ptr<HZN_Arena> FixtureArena() {
+inline std::unique_ptr<HZN_Arena> FixtureArena()
+{
     auto arena = std::make_unique<HZN_Arena>(0, "Arena");
     arena->number = 9;
     arena->AddShape(std::make_unique<HZN_CircleShape>(0, 320, 240, 200, 200, 0, 3, 0, 3));
@@ -143,7 +152,8 @@ inline std::unique_ptr<HZN_Arena> FixtureArena() {
 }
 
 /// True when a log record newer than `since` carries the code.
-inline bool LoggedSince(int since, const std::string& code) {
+inline bool LoggedSince(int since, const std::string& code)
+{
     auto* log = zorvui::ZorvLog::Instance();
     for (int i = since + 1; i <= log->Newest(); ++i)
         if (log->GetRecordCode(i) == code) return true;

@@ -5,7 +5,8 @@
 using brennot::platform::ByteReader;
 using brennot::platform::ByteWriter;
 
-TEST(BinaryIO, FieldsAreLittleEndianAndRoundTrip) {
+TEST(BinaryIO, FieldsAreLittleEndianAndRoundTrip)
+{
     ByteWriter w;
     w.u8(0x01);
     w.u16(0x0302);
@@ -40,7 +41,8 @@ TEST(BinaryIO, FieldsAreLittleEndianAndRoundTrip) {
     EXPECT_EQ(r.remaining(), 0u);
 }
 
-TEST(BinaryIO, TruncatedBufferFailsEveryReadAfterwardWithoutReadingPastTheEnd) {
+TEST(BinaryIO, TruncatedBufferFailsEveryReadAfterwardWithoutReadingPastTheEnd)
+{
     ByteWriter w;
     w.u32(7);
     w.u16(9);
@@ -60,7 +62,8 @@ TEST(BinaryIO, TruncatedBufferFailsEveryReadAfterwardWithoutReadingPastTheEnd) {
     EXPECT_TRUE(r.view(1).empty());
 }
 
-TEST(BinaryIO, CountsFromAFileAreCheckedAgainstWhatIsLeft) {
+TEST(BinaryIO, CountsFromAFileAreCheckedAgainstWhatIsLeft)
+{
     std::vector<std::uint8_t> data(4 + 3 * 8);
     ByteWriter w;
     w.u32(0xFFFFFFFFu);  // a damaged count
@@ -78,7 +81,8 @@ TEST(BinaryIO, CountsFromAFileAreCheckedAgainstWhatIsLeft) {
     EXPECT_FALSE(r2.ok());
 }
 
-TEST(BinaryIO, PatchAndSkip) {
+TEST(BinaryIO, PatchAndSkip)
+{
     ByteWriter w;
     w.u32(0);
     w.zeros(3);

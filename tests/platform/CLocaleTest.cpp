@@ -9,7 +9,8 @@
 
 using namespace brennot::platform;
 
-TEST(CLocale, FormatsAndParsesWithAPointUnderACommaLocale) {
+TEST(CLocale, FormatsAndParsesWithAPointUnderACommaLocale)
+{
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     char plain[16];
     std::snprintf(plain, sizeof plain, "%.1f", 1.5);

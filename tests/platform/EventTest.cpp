@@ -13,7 +13,8 @@ using brennot::platform::EventReset;
 using brennot::platform::waitAll;
 using brennot::platform::waitAny;
 
-TEST(Event, AutoResetIsConsumedByOneWaitManualStaysSet) {
+TEST(Event, AutoResetIsConsumedByOneWaitManualStaysSet)
+{
     Event autoEv(EventReset::Auto, true);
     EXPECT_TRUE(autoEv.wait(0ms));
     EXPECT_FALSE(autoEv.wait(0ms));
@@ -26,7 +27,8 @@ TEST(Event, AutoResetIsConsumedByOneWaitManualStaysSet) {
     EXPECT_FALSE(manual.wait(10ms));
 }
 
-TEST(Event, TimedWaitTimesOutAndWakesOnSet) {
+TEST(Event, TimedWaitTimesOutAndWakesOnSet)
+{
     Event ev;
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(ev.wait(30ms));
@@ -40,7 +42,8 @@ TEST(Event, TimedWaitTimesOutAndWakesOnSet) {
     setter.join();
 }
 
-TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet) {
+TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet)
+{
     Event a(EventReset::Auto), b(EventReset::Auto), m(EventReset::Manual);
     std::array<Event*, 3> all{&a, &b, &m};
     a.set();
@@ -59,7 +62,8 @@ TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet) {
     EXPECT_TRUE(m.isSet());  // manual reset: stays set
 }
 
-TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt) {
+TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt)
+{
     Event a, b, c;
     std::array<Event*, 3> all{&a, &b, &c};
     EXPECT_EQ(waitAny(all, 10ms), -1);
@@ -77,7 +81,8 @@ TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt) {
 // Every short wait is followed by a long one, so that the consumer does not
 // spin and starve the producers on a loaded machine. A lost wake-up shows up
 // as a long wait that ends only at its time-out.
-TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
+TEST(Event, WaitAllLosesNoWakeUpUnderStress)
+{
     constexpr int kRounds = 4000;
     // A loaded machine switches threads slowly: past this time budget the
     // test stops once it has run enough rounds.
@@ -104,8 +109,7 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
     int lateWakeUps = 0;  // long waits that ended at their time-out
     bool shortWait = true;
     const auto budgetEnd = std::chrono::steady_clock::now() + kBudget;
-    while (seen < kRounds && lateWakeUps == 0 &&
-           (seen < kMinRounds || std::chrono::steady_clock::now() < budgetEnd)) {
+    while (seen < kRounds && lateWakeUps == 0 && (seen < kMinRounds || std::chrono::steady_clock::now() < budgetEnd)) {
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = waitAll(both, shortWait ? 0ms : kLongWait);
         if (!shortWait && std::chrono::steady_clock::now() - t0 >= kLongWait) ++lateWakeUps;
@@ -127,7 +131,8 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress) {
     EXPECT_GT(shortTimeouts, 0);  // the racing short waits did happen
 }
 
-TEST(Event, ManyWaitersOnManualEventAllWake) {
+TEST(Event, ManyWaitersOnManualEventAllWake)
+{
     Event gate(EventReset::Manual);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
@@ -141,7 +146,8 @@ TEST(Event, ManyWaitersOnManualEventAllWake) {
     EXPECT_EQ(woke.load(), 8);
 }
 
-TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters) {
+TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
+{
     Event ev(EventReset::Auto);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;

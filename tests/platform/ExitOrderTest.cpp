@@ -14,7 +14,8 @@ namespace {
 struct LocksWhenDestroyed {
     RecursiveLock engine{LockRank::Engine, "engine"};
     RecursiveLock recorder{LockRank::Recorder, "recorder"};
-    void use() {
+    void use()
+    {
         std::lock_guard<RecursiveLock> a(engine);
         std::lock_guard<RecursiveLock> b(recorder);
     }
@@ -22,7 +23,8 @@ struct LocksWhenDestroyed {
 };
 LocksWhenDestroyed lockedAtExit;
 
-TEST(RecursiveLockExit, RankedLocksStillWorkAfterThreadLocalsAreGone) {
+TEST(RecursiveLockExit, RankedLocksStillWorkAfterThreadLocalsAreGone)
+{
     lockedAtExit.use();  // the main thread's held-lock record now exists
     std::lock_guard<RecursiveLock> a(lockedAtExit.engine);
     EXPECT_TRUE(lockedAtExit.engine.heldByCurrentThread());

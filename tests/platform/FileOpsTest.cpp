@@ -19,7 +19,8 @@ using brennot::test::writeFileText;
 
 namespace {
 
-int countEntries(const std::filesystem::path& folder) {
+int countEntries(const std::filesystem::path& folder)
+{
     int n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
     return n;
@@ -27,7 +28,8 @@ int countEntries(const std::filesystem::path& folder) {
 
 }  // namespace
 
-TEST(FileOps, ReadOnlyMarkingClearsEveryWriteBit) {
+TEST(FileOps, ReadOnlyMarkingClearsEveryWriteBit)
+{
     TempDir dir;
     const auto f = dir / "rec.avi";
     writeFileText(f, "x");
@@ -47,7 +49,8 @@ TEST(FileOps, ReadOnlyMarkingClearsEveryWriteBit) {
     EXPECT_FALSE(isReadOnly(dir / "missing"));
 }
 
-TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary) {
+TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary)
+{
     TempDir dir;
     const auto f = dir / "settings.ini";
     writeFileText(f, "old");
@@ -78,7 +81,8 @@ TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary) {
     EXPECT_EQ(readFileText(dir / "fresh.bin"), std::string("\0\1\2", 3));
 }
 
-TEST(FileOps, ReplacingALinkReplacesTheFileItPointsTo) {
+TEST(FileOps, ReplacingALinkReplacesTheFileItPointsTo)
+{
     TempDir dir;
     writeFileText(dir / "real.ini", "old");
     std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
@@ -87,7 +91,8 @@ TEST(FileOps, ReplacingALinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(readFileText(dir / "real.ini"), "new");
 }
 
-TEST(FileOps, ReplacementIntoMissingFolderFailsWithMessage) {
+TEST(FileOps, ReplacementIntoMissingFolderFailsWithMessage)
+{
     TempDir dir;
     std::string error;
     EXPECT_FALSE(replaceFileContents(dir / "no" / "such" / "file.txt", std::string_view("x"), &error));
@@ -96,7 +101,8 @@ TEST(FileOps, ReplacementIntoMissingFolderFailsWithMessage) {
 
 // A write that fails (here: the file-size limit, standing in for a full disk)
 // is reported by commit(), and the old file survives untouched.
-TEST(FileOps, FailedWriteIsReportedAndKeepsTheOldFile) {
+TEST(FileOps, FailedWriteIsReportedAndKeepsTheOldFile)
+{
     TempDir dir;
     const auto f = dir / "big.dat";
     writeFileText(f, "precious");
@@ -123,12 +129,12 @@ TEST(FileOps, FailedWriteIsReportedAndKeepsTheOldFile) {
 
 // A child process replaces the file and is killed at each step of the
 // replacement; afterwards the file holds the old or the new contents whole.
-TEST(FileOps, KilledAtAnyStepLeavesOldOrNewFile) {
+TEST(FileOps, KilledAtAnyStepLeavesOldOrNewFile)
+{
     const std::string oldText(50000, 'o');
     const std::string newText(70000, 'n');
-    for (auto stepToDie : {AtomicWriteStep::TemporaryCreated, AtomicWriteStep::DataWritten,
-                           AtomicWriteStep::DataSynced, AtomicWriteStep::Renamed,
-                           AtomicWriteStep::FolderSynced}) {
+    for (auto stepToDie : {AtomicWriteStep::TemporaryCreated, AtomicWriteStep::DataWritten, AtomicWriteStep::DataSynced,
+                           AtomicWriteStep::Renamed, AtomicWriteStep::FolderSynced}) {
         for (bool existedBefore : {true, false}) {
             TempDir dir;
             const auto f = dir / "experiment.xml";
@@ -161,7 +167,8 @@ TEST(FileOps, KilledAtAnyStepLeavesOldOrNewFile) {
 }
 
 // The same, killed at random moments while replacing over and over.
-TEST(FileOps, KilledAtRandomMomentsLeavesAWholeFile) {
+TEST(FileOps, KilledAtRandomMomentsLeavesAWholeFile)
+{
     TempDir dir;
     const auto f = dir / "state.bin";
     const std::string a(200000, 'a'), b(300000, 'b');
@@ -181,7 +188,8 @@ TEST(FileOps, KilledAtRandomMomentsLeavesAWholeFile) {
     }
 }
 
-TEST(FileOps, RenameWithoutOverwriteKeepsAnExistingFile) {
+TEST(FileOps, RenameWithoutOverwriteKeepsAnExistingFile)
+{
     TempDir dir;
     writeFileText(dir / "a", "A");
     writeFileText(dir / "b", "B");

@@ -6,7 +6,8 @@
 
 using namespace brennot::platform;
 
-TEST(PerfCounter, CountsSteadyTicksAtItsFrequency) {
+TEST(PerfCounter, CountsSteadyTicksAtItsFrequency)
+{
     EXPECT_GE(perfFrequency(), 1000000);
     const auto a = perfCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -16,7 +16,8 @@ using brennot::platform::PeriodicTimer;
 namespace {
 // Runs f on its own thread; fails (and leaves the process for ctest to
 // report) when f does not return in time, which means it deadlocked.
-void mustFinish(std::function<void()> f, std::chrono::seconds limit = 5s) {
+void mustFinish(std::function<void()> f, std::chrono::seconds limit = 5s)
+{
     auto done = std::async(std::launch::async, std::move(f));
     if (done.wait_for(limit) != std::future_status::ready) {
         ADD_FAILURE() << "deadlocked";
@@ -27,7 +28,8 @@ void mustFinish(std::function<void()> f, std::chrono::seconds limit = 5s) {
 }
 }  // namespace
 
-TEST(PeriodicTimer, TicksOnAbsoluteDeadlines) {
+TEST(PeriodicTimer, TicksOnAbsoluteDeadlines)
+{
     PeriodicTimer timer;
     std::atomic<int> ticks{0};
     Event tenth;
@@ -50,7 +52,8 @@ TEST(PeriodicTimer, TicksOnAbsoluteDeadlines) {
     EXPECT_EQ(ticks.load(), after);
 }
 
-TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock) {
+TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock)
+{
     PeriodicTimer timer;
     std::mutex engineLock;
     Event inTick(brennot::platform::EventReset::Manual);
@@ -78,7 +81,8 @@ TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock) {
     EXPECT_LE(ticksAfterStop.load(), 1);
 }
 
-TEST(PeriodicTimer, StopFromInsideTheTickAndRestart) {
+TEST(PeriodicTimer, StopFromInsideTheTickAndRestart)
+{
     PeriodicTimer timer;
     std::atomic<int> ticks{0};
     Event stoppedInside;
@@ -98,7 +102,8 @@ TEST(PeriodicTimer, StopFromInsideTheTickAndRestart) {
     mustFinish([&] { timer.stopAndWait(); });
 }
 
-TEST(PeriodicTimer, OverrunSkipsMissedDeadlines) {
+TEST(PeriodicTimer, OverrunSkipsMissedDeadlines)
+{
     PeriodicTimer timer;
     std::atomic<int> ticks{0};
     std::atomic<std::uint64_t> missedAtSecond{0};

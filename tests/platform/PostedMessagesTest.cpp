@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 using brennot::platform::kUserMessage;
 using brennot::platform::MessageQueue;
 
-TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp) {
+TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp)
+{
     MessageQueue q;
     std::atomic<int> wakeUps{0};
     q.setWakeUp([&] { ++wakeUps; });
@@ -19,7 +20,8 @@ TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp) {
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
         posters.emplace_back([&q, t] {
-            for (int i = 0; i < kPerThread; ++i) q.post(kUserMessage + static_cast<std::uint32_t>(t), static_cast<std::uint64_t>(i), -i);
+            for (int i = 0; i < kPerThread; ++i)
+                q.post(kUserMessage + static_cast<std::uint32_t>(t), static_cast<std::uint64_t>(i), -i);
         });
     std::vector<brennot::platform::PostedMessage> all;
     while (all.size() < 4 * kPerThread) {

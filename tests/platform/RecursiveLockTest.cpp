@@ -10,7 +10,8 @@
 using brennot::platform::LockRank;
 using brennot::platform::RecursiveLock;
 
-TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased) {
+TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased)
+{
     RecursiveLock lock;
     std::unique_lock<RecursiveLock> outer(lock);
     {
@@ -32,7 +33,8 @@ TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased) {
     EXPECT_TRUE(otherGot);
 }
 
-TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder) {
+TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
+{
     std::vector<std::string> violations;
     RecursiveLock::setLockOrderHandler([&](const RecursiveLock& taking, const RecursiveLock& held) {
         violations.push_back(std::string(taking.name()) + " under " + held.name());

@@ -13,7 +13,8 @@
 using brennot::platform::Thread;
 using brennot::platform::ThreadPriority;
 
-TEST(Thread, RunsBodyWithItsNameCutTo15Characters) {
+TEST(Thread, RunsBodyWithItsNameCutTo15Characters)
+{
     Thread t;
     std::string seen;
     ASSERT_TRUE(t.start("capture-source-7-extra", [&] {
@@ -27,16 +28,20 @@ TEST(Thread, RunsBodyWithItsNameCutTo15Characters) {
     EXPECT_FALSE(t.running());
 }
 
-TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently) {
+TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently)
+{
     for (auto prio : {ThreadPriority::Normal, ThreadPriority::AboveNormal, ThreadPriority::TimeCritical}) {
         std::atomic<bool> ran{false};
         int nice = 0;
         Thread t;
-        ASSERT_TRUE(t.start("prio", [&] {
-            errno = 0;
-            nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-            ran = true;
-        }, prio));
+        ASSERT_TRUE(t.start(
+            "prio",
+            [&] {
+                errno = 0;
+                nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+                ran = true;
+            },
+            prio));
         t.join();
         EXPECT_TRUE(ran);
         // Whatever was granted shows in the thread's own nice value (root
@@ -52,7 +57,8 @@ TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently) {
     }
 }
 
-TEST(Thread, RefusesSecondStartUntilJoinedAndDestructorJoins) {
+TEST(Thread, RefusesSecondStartUntilJoinedAndDestructorJoins)
+{
     std::atomic<bool> release{false};
     std::atomic<int> count{0};
     {

@@ -6,7 +6,8 @@
 
 using namespace brennot::platform;
 
-TEST(Volume, RealQueryGivesFreeSpaceAndAFileSystemName) {
+TEST(Volume, RealQueryGivesFreeSpaceAndAFileSystemName)
+{
     brennot::test::TempDir dir;
     std::string error;
     auto info = queryVolume(dir.path(), &error);
@@ -18,7 +19,8 @@ TEST(Volume, RealQueryGivesFreeSpaceAndAFileSystemName) {
     EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
-TEST(Volume, FatFamilyHasTheFileLimitAndTheHookReplacesTheQuery) {
+TEST(Volume, FatFamilyHasTheFileLimitAndTheHookReplacesTheQuery)
+{
     EXPECT_TRUE(fileSystemHasFourGigabyteLimit("vfat"));
     EXPECT_TRUE(fileSystemHasFourGigabyteLimit("msdos"));
     EXPECT_FALSE(fileSystemHasFourGigabyteLimit("exfat"));

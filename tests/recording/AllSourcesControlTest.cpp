@@ -17,12 +17,9 @@ TEST(AllSourcesControl, RecordingQueriesOverTheEnabledSources)
         bool any, all, noOtherThan0;
     };
     const Case cases[] = {
-        {"nothing configured", 0, {}, false, false, true},
-        {"cameras, none enabled", 1, {}, false, false, true},
-        {"files, none enabled", 2, {}, false, false, true},
-        {"one of two writes", 1, {true, false}, true, false, true},
-        {"both write", 1, {true, true}, true, true, false},
-        {"second writes", 2, {false, true}, true, false, false},
+        {"nothing configured", 0, {}, false, false, true},  {"cameras, none enabled", 1, {}, false, false, true},
+        {"files, none enabled", 2, {}, false, false, true}, {"one of two writes", 1, {true, false}, true, false, true},
+        {"both write", 1, {true, true}, true, true, false}, {"second writes", 2, {false, true}, true, false, false},
     };
     for (const Case& c : cases) {
         FakeSources sources;

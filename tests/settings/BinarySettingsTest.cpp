@@ -266,7 +266,8 @@ TEST(BinarySettingsReader, OlderDrawingRecordsAreApplied)
     const Bytes good = FixtureBinary();
     const std::size_t drawing = RecordAt(good, 10102);
     // The first form: the current record with its last flag as padding.
-    Bytes older(good.begin() + static_cast<std::ptrdiff_t>(drawing), good.begin() + static_cast<std::ptrdiff_t>(drawing) + 6 + 48);
+    Bytes older(good.begin() + static_cast<std::ptrdiff_t>(drawing),
+                good.begin() + static_cast<std::ptrdiff_t>(drawing) + 6 + 48);
     older[4] = 10097 & 0xFF;
     older[5] = 10097 >> 8;
     older[6 + 8] = 3;   // centre-of-gravity shape

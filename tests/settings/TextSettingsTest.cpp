@@ -180,13 +180,11 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
             e.SetEventActiveMarker(i, 2);
             e.SetEventTimeThreshold(i, 15);
             const std::pair<F, int> fields[] = {
-                {F::LedVectorStart, 0},    {F::LedVectorEnd, 1},      {F::MarkerVectorStart, 2},
-                {F::MarkerVectorEnd, 3},   {F::LedConnection1, 1},    {F::LedConnection2, 2},
-                {F::MarkerConnection1, 3}, {F::MarkerConnection2, 4}, {F::LedHeadMode, 1},
-                {F::LedHeadZone, 1},       {F::LedHeadLeft, 0},       {F::LedHeadRight, 1},
-                {F::LedHeadNeck, 2},       {F::LedHeadNose, -1},      {F::MarkerHeadMode, 1},
-                {F::MarkerHeadZone, 1},    {F::MarkerHeadLeft, 3},    {F::MarkerHeadRight, 4},
-                {F::MarkerHeadNeck, 5},    {F::MarkerHeadNose, 6}};
+                {F::LedVectorStart, 0}, {F::LedVectorEnd, 1},    {F::MarkerVectorStart, 2}, {F::MarkerVectorEnd, 3},
+                {F::LedConnection1, 1}, {F::LedConnection2, 2},  {F::MarkerConnection1, 3}, {F::MarkerConnection2, 4},
+                {F::LedHeadMode, 1},    {F::LedHeadZone, 1},     {F::LedHeadLeft, 0},       {F::LedHeadRight, 1},
+                {F::LedHeadNeck, 2},    {F::LedHeadNose, -1},    {F::MarkerHeadMode, 1},    {F::MarkerHeadZone, 1},
+                {F::MarkerHeadLeft, 3}, {F::MarkerHeadRight, 4}, {F::MarkerHeadNeck, 5},    {F::MarkerHeadNose, 6}};
             for (const auto& [field, value] : fields) e.SetEventField(i, field, value);
             e.SetEventLedHeadCorrection(i, 12.5f);
             e.SetEventMarkerHeadCorrection(i, 12.5f);
@@ -250,8 +248,8 @@ TEST(TextSettingsReader, AnglesAreKeptToTheWholeDegree)
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
     HZN_TrackEvent& ev = *a.engine(0).GetEvent(1);
-    ev.value = 0.5;       // 28.65 degrees
-    ev.tolerance = 0.0;   // a zero tolerance reads as one degree
+    ev.value = 0.5;      // 28.65 degrees
+    ev.tolerance = 0.0;  // a zero tolerance reads as one degree
     Fresh b;
     ASSERT_TRUE(LoadTextSettings(BuildTextSettings(a.ctx()), b.s.ctx()).ok);
     const TrackingEventRecord& got = b.s.records.sources[0].events[1];
@@ -329,7 +327,8 @@ TEST(TextSettingsReader, FrameRatesAndSpeedWindowsOutOfRangeArePassedOver)
 {
     const std::string good = FixtureText();
     const std::vector<std::string> cases{
-        Replace(good, "30\t//Camera framerate\n0\t// File play speed", "2000000000\t//Camera framerate\n0\t// File play speed"),
+        Replace(good, "30\t//Camera framerate\n0\t// File play speed",
+                "2000000000\t//Camera framerate\n0\t// File play speed"),
         Replace(good, "30\t//Camera framerate\n1\t//Num arenas", "2000000000\t//Camera framerate\n1\t//Num arenas"),
         Replace(good, "0.033333\t//Speed window size", "1e12\t//Speed window size"),
     };
@@ -376,8 +375,8 @@ TEST(TextSettingsReader, PhotometryLedCurrentMustLieBelowItsMaximum)
         a.channels.SetVideoConfiguration(kVideoConfigCameras);
         a.box.SetOpen(true);
         a.records.photoLeds[0] = PhotoLedRecord{"Blue", 10.0, 100.0, true};
-        const std::string text =
-            Replace(BuildTextSettings(a.ctx()), "10.0\t//LED 1 current", std::string(c.current) + "\t//LED 1 current");
+        const std::string text = Replace(BuildTextSettings(a.ctx()), "10.0\t//LED 1 current",
+                                         std::string(c.current) + "\t//LED 1 current");
         ASSERT_TRUE(LoadTextSettings(text, a.ctx()).ok) << c.current;
         EXPECT_DOUBLE_EQ(a.records.photoLeds[0].current, c.expected) << c.current;
     }
@@ -394,8 +393,10 @@ TEST(TextSettingsReader, OlderSectionsConvertSecondsToFrames)
     for (const Case& c : {Case{"40.0", 999}, Case{"20.0", 600}, Case{"0.5", 15}}) {
         Fresh b;
         std::string text = file;
-        const std::string zone = std::string("HZN_1024\tZone Old\n2\t//i\nOld\t//n\n1\t//o\n0\t//f\n1 2 3\t//c\n"
-                                             "0 0 0\t//c\n") + c.seconds + "\t//t\n0\t//l\n-1\t//m\n0\t//s\n";
+        const std::string zone = std::string(
+                                     "HZN_1024\tZone Old\n2\t//i\nOld\t//n\n1\t//o\n0\t//f\n1 2 3\t//c\n"
+                                     "0 0 0\t//c\n") +
+                                 c.seconds + "\t//t\n0\t//l\n-1\t//m\n0\t//s\n";
         text = Replace(text, "HZN_1030\t", zone + "HZN_1030\t");
         const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
         ASSERT_TRUE(r.ok) << r.message;
@@ -425,10 +426,12 @@ TEST(TextSettingsReader, DamagedFilesAreRefusedAndChangeNothing)
         {"cut inside the last section", good.substr(0, good.find("0\t// Group name"))},
         {"huge LED count", Replace(good, "3\t//Max num LED", "99999\t//Max num LED")},
         {"negative marker count", Replace(good, "12\t//Max num markers", "-12\t//Max num markers")},
-        {"huge point count", Replace(good, "4\t//Num point in freehand shape", "1000000000\t//Num point in freehand shape")},
+        {"huge point count",
+         Replace(good, "4\t//Num point in freehand shape", "1000000000\t//Num point in freehand shape")},
         {"negative zone count", Replace(good, "3\t//Num zones in arena", "-3\t//Num zones in arena")},
         {"negative view", Replace(good, "1\t//View num", "-1\t//View num")},
-        {"negative sequence length", Replace(good, "2\t//Seq SQ1.1 number of zones", "-2\t//Seq SQ1.1 number of zones")},
+        {"negative sequence length",
+         Replace(good, "2\t//Seq SQ1.1 number of zones", "-2\t//Seq SQ1.1 number of zones")},
         {"over-long line", Replace(good, "Box\t//Arena name", longName + "\t//Arena name")},
     };
     for (const Case& c : cases) {
@@ -452,7 +455,8 @@ TEST(TextSettingsReader, UnknownSectionsAndStrayShapesArePassedOverWithANote)
         {"unknown section", Replace(good, "HZN_1022\t", "HZN_4242\t//Future\n7\t//x\nHZN_1022\t")},
         {"zone shape before any zone",
          Replace(good, "HZN_1027\t//Rect shape\n0\t//for arena",
-                 "HZN_1025\t//Circle shape\n1\t//for zone\n3\t//Operation\n1\t2\t3\t4\t0\nHZN_1027\t//Rect shape\n0\t//for arena")},
+                 "HZN_1025\t//Circle shape\n1\t//for zone\n3\t//Operation\n1\t2\t3\t4\t0\nHZN_1027\t//Rect "
+                 "shape\n0\t//for arena")},
     };
     for (const Case& c : cases) {
         Fresh b;
@@ -474,9 +478,9 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
         bool led2;
         int result;
     };
-    for (const Case& c : {Case{&good, 1, true, false, 0}, Case{&good, 1, false, false, 1},
-                          Case{&noBody, 1, true, false, 2}, Case{&good, 2, true, true, 0},
-                          Case{&good, 2, true, false, 1}, Case{&good, 0, false, false, 0}}) {
+    for (const Case& c :
+         {Case{&good, 1, true, false, 0}, Case{&good, 1, false, false, 1}, Case{&noBody, 1, true, false, 2},
+          Case{&good, 2, true, true, 0}, Case{&good, 2, true, false, 1}, Case{&good, 0, false, false, 0}}) {
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
@@ -501,10 +505,11 @@ TEST(TextSettingsReader, FrameSizeChecks)
         FrameSizeCheck check;
         int result;
     };
-    const std::string half = Replace(Replace(good, "640\t//Frame W", "320\t//Frame W"), "480\t//Frame H", "240\t//Frame H");
+    const std::string half = Replace(Replace(good, "640\t//Frame W", "320\t//Frame W"), "480\t//Frame H",
+                                     "240\t//Frame H");
     const std::string none = Replace(good, "HZN_1039\t", "HZN_1139\t");
     const std::vector<Case> cases{
-        {good, FrameSizeCheck::Exact, 0},  {half, FrameSizeCheck::Exact, 2},   {half, FrameSizeCheck::Scaled, 0},
+        {good, FrameSizeCheck::Exact, 0},   {half, FrameSizeCheck::Exact, 2},  {half, FrameSizeCheck::Scaled, 0},
         {half, FrameSizeCheck::Default, 2}, {none, FrameSizeCheck::Scaled, 1},
     };
     for (const Case& c : cases) {

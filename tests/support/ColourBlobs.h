@@ -18,7 +18,8 @@ struct Blob {
 };
 
 /// A black frame with the blobs, in order (later blobs cover earlier ones).
-inline void DrawBlobs(cv::Mat& frame, const std::vector<Blob>& blobs) {
+inline void DrawBlobs(cv::Mat& frame, const std::vector<Blob>& blobs)
+{
     frame.setTo(cv::Scalar(0, 0, 0, 0));
     constexpr int kShift = 4;
     constexpr float kScale = 1 << kShift;
@@ -28,7 +29,8 @@ inline void DrawBlobs(cv::Mat& frame, const std::vector<Blob>& blobs) {
 }
 
 /// A fully saturated colour of hue `degrees` (value 255).
-inline Blob HueBlob(float x, float y, int degrees, float radius = 6.0f) {
+inline Blob HueBlob(float x, float y, int degrees, float radius = 6.0f)
+{
     cv::Mat hsv(1, 1, CV_8UC3, cv::Scalar(degrees / 2, 255, 255));
     cv::Mat bgr;
     cv::cvtColor(hsv, bgr, cv::COLOR_HSV2BGR);
@@ -36,4 +38,4 @@ inline Blob HueBlob(float x, float y, int degrees, float radius = 6.0f) {
     return Blob{x, y, radius, c[2], c[1], c[0]};
 }
 
-} // namespace brennot::testsupport
+}  // namespace brennot::testsupport

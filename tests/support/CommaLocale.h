@@ -15,7 +15,8 @@ namespace brennot::test {
 
 class CommaLocale {
 public:
-    CommaLocale() : previousCpp_(std::locale()) {
+    CommaLocale() : previousCpp_(std::locale())
+    {
         const char* current = std::setlocale(LC_ALL, nullptr);
         previousC_ = current ? current : "C";
         if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
@@ -29,7 +30,8 @@ public:
             std::locale::global(std::locale(std::locale::classic(), new Comma));
         }
     }
-    ~CommaLocale() {
+    ~CommaLocale()
+    {
         std::locale::global(previousCpp_);
         std::setlocale(LC_ALL, previousC_.c_str());
     }

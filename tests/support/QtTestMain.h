@@ -6,10 +6,10 @@
 
 #include <QApplication>
 
-#define BRENNOT_QT_TEST_MAIN()                        \
-    int main(int argc, char** argv)                   \
-    {                                                 \
-        ::testing::InitGoogleTest(&argc, argv);       \
-        QApplication app(argc, argv);                 \
-        return RUN_ALL_TESTS();                       \
+#define BRENNOT_QT_TEST_MAIN()                  \
+    int main(int argc, char** argv)             \
+    {                                           \
+        ::testing::InitGoogleTest(&argc, argv); \
+        QApplication app(argc, argv);           \
+        return RUN_ALL_TESTS();                 \
     }

@@ -15,7 +15,8 @@ namespace brennot::test {
 
 class TempDir {
 public:
-    explicit TempDir(const std::string& tag = "brennot") {
+    explicit TempDir(const std::string& tag = "brennot")
+    {
         static std::atomic<unsigned> counter{0};
         const auto base = std::filesystem::temp_directory_path();
         for (;;) {
@@ -24,7 +25,8 @@ public:
             if (std::filesystem::create_directory(path_, ec)) break;
         }
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         // Read-only files inside are removed as well: the folder is writable.
         std::filesystem::remove_all(path_, ec);
@@ -40,13 +42,15 @@ private:
 };
 
 /// The whole contents of a file ("" when it cannot be read).
-inline std::string readFileText(const std::filesystem::path& p) {
+inline std::string readFileText(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// Writes a file plainly (for preparing fixtures).
-inline void writeFileText(const std::filesystem::path& p, const std::string& text) {
+inline void writeFileText(const std::filesystem::path& p, const std::string& text)
+{
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
 }

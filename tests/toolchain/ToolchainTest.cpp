@@ -21,7 +21,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-TEST(Toolchain, OpenMpTeamOverRowStrips) {
+TEST(Toolchain, OpenMpTeamOverRowStrips)
+{
     const int threads = std::min(omp_get_max_threads(), 6);
     std::vector<int> rows(480, 0);
     std::atomic<int> seen{0};
@@ -34,7 +35,8 @@ TEST(Toolchain, OpenMpTeamOverRowStrips) {
     EXPECT_EQ(rows[479], 958);
 }
 
-TEST(Toolchain, OpenCvKernels) {
+TEST(Toolchain, OpenCvKernels)
+{
     cv::setNumThreads(1);
     cv::Mat img(48, 64, CV_8UC1, cv::Scalar(0));
     cv::circle(img, {32, 24}, 10, cv::Scalar(255), cv::FILLED);
@@ -43,7 +45,8 @@ TEST(Toolchain, OpenCvKernels) {
     EXPECT_NEAR(m.m10 / m.m00, 32, 0.5);
 }
 
-TEST(Toolchain, FfmpegEncodesAndDecodesMpeg4) {
+TEST(Toolchain, FfmpegEncodesAndDecodesMpeg4)
+{
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
     ASSERT_TRUE(encoder && decoder);
@@ -61,7 +64,8 @@ TEST(Toolchain, FfmpegEncodesAndDecodesMpeg4) {
     ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
     for (int p = 0; p < 3; ++p)
         for (int y = 0; y < (p ? 24 : 48); ++y)
-            for (int x = 0; x < (p ? 32 : 64); ++x) frame->data[p][y * frame->linesize[p] + x] = static_cast<uint8_t>(x + y);
+            for (int x = 0; x < (p ? 32 : 64); ++x)
+                frame->data[p][y * frame->linesize[p] + x] = static_cast<uint8_t>(x + y);
     frame->pts = 0;
     AVPacket* pkt = av_packet_alloc();
     ASSERT_EQ(avcodec_send_frame(enc, frame), 0);
@@ -85,7 +89,8 @@ TEST(Toolchain, FfmpegEncodesAndDecodesMpeg4) {
     avcodec_free_context(&enc);
 }
 
-TEST(Toolchain, QtWidgetsOnTheOffscreenPlatform) {
+TEST(Toolchain, QtWidgetsOnTheOffscreenPlatform)
+{
     static int argc = 1;
     static char name[] = "test_toolchain";
     static char* argv[] = {name, nullptr};

@@ -13,7 +13,8 @@ namespace {
 class ClearWidget : public QOpenGLWidget {
 protected:
     void initializeGL() override { initialised = true; }
-    void paintGL() override {
+    void paintGL() override
+    {
         auto* f = context()->functions();
         f->glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         f->glClear(GL_COLOR_BUFFER_BIT);
@@ -25,7 +26,8 @@ public:
 
 }  // namespace
 
-TEST(ToolchainGl, OpenGlWidgetRendersUnderXvfb) {
+TEST(ToolchainGl, OpenGlWidgetRendersUnderXvfb)
+{
     static int argc = 1;
     static char name[] = "test_toolchain_gl";
     static char* argv[] = {name, nullptr};

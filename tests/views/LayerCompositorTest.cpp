@@ -37,7 +37,9 @@ void Write(LayerCompositor& c, RenderViews::Layer layer, int view, const std::ve
     case RenderViews::Layer::Trajectory:
         EXPECT_EQ(c.copyTrajectoryLayer(view, img.data(), w, h), RenderViews::kCopied);
         break;
-    case RenderViews::Layer::Contour: EXPECT_EQ(c.copyContourLayer(view, img.data(), w, h), RenderViews::kCopied); break;
+    case RenderViews::Layer::Contour:
+        EXPECT_EQ(c.copyContourLayer(view, img.data(), w, h), RenderViews::kCopied);
+        break;
     }
 }
 
@@ -57,12 +59,9 @@ TEST(DisplayGrid, GridAndReductionFitTheDesktop)
         int grid, reduction, cw, ch;
     };
     const Case cases[] = {
-        {1, 640, 480, 1920, 1080, 1, 1, 640, 480},
-        {4, 640, 480, 1920, 1080, 2, 1, 640, 480},
-        {5, 640, 480, 1920, 1080, 3, 2, 320, 240},
-        {8, 752, 480, 1920, 1080, 3, 2, 376, 240},
-        {8, 640, 480, 800, 600, 3, 4, 160, 120},
-        {9, 640, 480, 1920, 1440, 3, 1, 640, 480},
+        {1, 640, 480, 1920, 1080, 1, 1, 640, 480}, {4, 640, 480, 1920, 1080, 2, 1, 640, 480},
+        {5, 640, 480, 1920, 1080, 3, 2, 320, 240}, {8, 752, 480, 1920, 1080, 3, 2, 376, 240},
+        {8, 640, 480, 800, 600, 3, 4, 160, 120},   {9, 640, 480, 1920, 1440, 3, 1, 640, 480},
     };
     for (const Case& c : cases) {
         const DisplayGrid g = ComputeDisplayGrid(c.sources, c.fw, c.fh, c.dw, c.dh);
@@ -186,7 +185,9 @@ TEST(LayerCompositor, ArenaChangesShowOnlyWithAnArenaUpdate)
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 255, 0, 255}));
     // Opening the cell again starts it empty; the old arena stays shown
     // until the next update.
-    { ArenaCellLock cell = c.LockArenaCell(1); }
+    {
+        ArenaCellLock cell = c.LockArenaCell(1);
+    }
     c.renderViews(false);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 255, 0, 255}));
     c.renderViews(true);

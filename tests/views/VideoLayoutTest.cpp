@@ -23,7 +23,8 @@ TEST(VideoLayout, FitKeepsTheAspectRatio)
     };
     for (const Case& c : cases) {
         const FittedImage f = FitImage(c.fw, c.fh, c.cx, c.cy);
-        EXPECT_EQ(std::tie(f.width, f.height), std::tie(c.w, c.h)) << c.fw << "x" << c.fh << " in " << c.cx << "x" << c.cy;
+        EXPECT_EQ(std::tie(f.width, f.height), std::tie(c.w, c.h))
+            << c.fw << "x" << c.fh << " in " << c.cx << "x" << c.cy;
     }
 }
 
@@ -31,11 +32,8 @@ TEST(VideoLayout, MousePositionsBecomeFramePixels)
 {
     const FittedImage f = FitImage(640, 480, 320, 240);  // half size
     const std::tuple<int, int, FramePoint, bool> cases[] = {
-        {0, 0, {0, 0}, true},
-        {1, 1, {2, 2}, true},
-        {159, 120, {318, 240}, true},
-        {319, 239, {638, 478}, true},
-        {320, 100, {640, 200}, false},  // right of the picture: outside the frame
+        {0, 0, {0, 0}, true},         {1, 1, {2, 2}, true},          {159, 120, {318, 240}, true},
+        {319, 239, {638, 478}, true}, {320, 100, {640, 200}, false},  // right of the picture: outside the frame
     };
     for (const auto& [x, y, p, inside] : cases) {
         EXPECT_EQ(MapToFrame(x, y, f), p) << x << "," << y;
@@ -50,7 +48,7 @@ TEST(VideoLayout, ShapeReadouts)
     Calibration in{true, true, 0.5, 0.25};
     EXPECT_EQ(ShapeReadout(0, false, 100, 100, off), "D = 100 pixel");
     EXPECT_EQ(ShapeReadout(0, false, 100, 100, cm), "D = 37.5 cm");  // mean of both factors
-    EXPECT_EQ(ShapeReadout(0, true, 100, 100, in), "D = 50.0 in");    // a zone's circle: horizontal
+    EXPECT_EQ(ShapeReadout(0, true, 100, 100, in), "D = 50.0 in");   // a zone's circle: horizontal
     EXPECT_EQ(ShapeReadout(2, false, 40, 20, in), "20.0 x 5.0 in.");
     EXPECT_EQ(ShapeReadout(1, false, 40, 20, cm), "20.0 x 5.0 cm");
     EXPECT_EQ(ShapeReadout(3, false, 40.7, 20.2, off), "40 x 20 pixel");

@@ -43,15 +43,19 @@ TEST(AppPaths, ConfigFolderIsMadeUnderXdgConfigHome)
     const auto folder = GetConfigFolder("brennot");
     EXPECT_EQ(folder, dir.path() / "Vantor" / "Config_brennot");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(AppPaths, FindProgramNeverTakesTheCurrentFolder)
 {
     test::TempDir dir{"brennot-find"};
     const auto tool = dir.path() / "brennot-test-tool";
-    { std::ofstream(tool) << "#!/bin/sh\n"; }
+    {
+        std::ofstream(tool) << "#!/bin/sh\n";
+    }
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -59,7 +63,7 @@ TEST(AppPaths, FindProgramNeverTakesTheCurrentFolder)
     EXPECT_EQ(FindProgram("brennot-test-tool", {dir.path()}), tool);
     EXPECT_EQ(FindProgram(tool.string()), tool);  // a path is taken as it is
     std::filesystem::current_path(cwd);
-    EXPECT_FALSE(FindProgram("sh").empty());      // PATH is searched
+    EXPECT_FALSE(FindProgram("sh").empty());  // PATH is searched
     EXPECT_FALSE(LaunchProgram("brennot-no-such-program", {}));
 }
 

@@ -32,7 +32,7 @@ TEST(UserTools, ParseCases)
         {"0 : ", true, 0},
         {"2 : (A,,a.exe,) (B,x y,b,C:\\Temp) ", true, 2},
         {"no colon", false, 0},
-        {": (A,,a,)", false, 0},  // colon before position 2
+        {": (A,,a,)", false, 0},        // colon before position 2
         {"2 : (A,,a,) (B)", false, 1},  // malformed second item: the first stays
     };
     for (const Case& c : cases) {
@@ -85,15 +85,23 @@ TEST(UserTools, IconIdsAndLaunching)
     ToolRec tool{0, "Edit", "%1", "editor", "/tmp", false};  // from a layout file the user picked
     int asked = 0;
     // Refused: nothing runs, it asks again next time.
-    EXPECT_EQ(LaunchTool(tool, "/x/y.txt", false, [&asked](const std::string& q) {
-                  ++asked;
-                  EXPECT_NE(q.find("editor /x/y.txt"), std::string::npos);
-                  return false;
-              }, launch), "");
+    EXPECT_EQ(LaunchTool(
+                  tool, "/x/y.txt", false,
+                  [&asked](const std::string& q) {
+                      ++asked;
+                      EXPECT_NE(q.find("editor /x/y.txt"), std::string::npos);
+                      return false;
+                  },
+                  launch),
+              "");
     EXPECT_TRUE(launched.empty());
-    EXPECT_EQ(LaunchTool(tool, "/x/y.txt", false, [&asked](const std::string&) { return ++asked, true; }, launch), "");
+    EXPECT_EQ(LaunchTool(
+                  tool, "/x/y.txt", false, [&asked](const std::string&) { return ++asked, true; }, launch),
+              "");
     EXPECT_EQ(launched, std::vector<std::string>{"editor|/x/y.txt"});
-    EXPECT_EQ(LaunchTool(tool, "", false, [&asked](const std::string&) { return ++asked, true; }, launch), "");
+    EXPECT_EQ(LaunchTool(
+                  tool, "", false, [&asked](const std::string&) { return ++asked, true; }, launch),
+              "");
     EXPECT_EQ(asked, 2);  // trusted after the first yes
     ToolRec broken{0, "T", "a", "missing", "/d"};
     EXPECT_EQ(LaunchTool(broken, "", false, {}, launch),

@@ -15,7 +15,8 @@ struct LogsWhenDestroyed {
 };
 LogsWhenDestroyed loggedAtExit;
 
-TEST(ZorvLogExit, LoggingStillWorksAfterThreadLocalsAreGone) {
+TEST(ZorvLogExit, LoggingStillWorksAfterThreadLocalsAreGone)
+{
     // A location call and its write on this thread: the thread's location record exists now.
     loggedAtExit.log.SetLocation(__FILE__, __LINE__, 0);
     loggedAtExit.log.Write("started");

@@ -25,13 +25,15 @@ struct Notice {
 class Recorder : public ZorvLogSubscriber {
 public:
     void OnLogRecord(int level, const char* file, int line, const ZorvLocalTime&, const char* message, int slot,
-                     int newest) override {
+                     int newest) override
+    {
         notices.push_back(Notice{level, file, line, message, slot, newest});
     }
     std::vector<Notice> notices;
 };
 
-ZorvLocalTime at(int h, int m, int s, int ms) {
+ZorvLocalTime at(int h, int m, int s, int ms)
+{
     ZorvLocalTime t;
     t.hour = h;
     t.minute = m;
@@ -42,7 +44,8 @@ ZorvLocalTime at(int h, int m, int s, int ms) {
 
 class ZorvLogTest : public ::testing::Test {
 protected:
-    ZorvLogTest() {
+    ZorvLogTest()
+    {
         log.SetClockForTesting([] { return at(8, 3, 5, 71); });
     }
     ZorvLog log;
@@ -50,7 +53,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ZorvLogTest, RingKeepsTheLast1000AndWrapsToSlotZero) {
+TEST_F(ZorvLogTest, RingKeepsTheLast1000AndWrapsToSlotZero)
+{
     log.SetLocation("mainfrm", 10, 0);
     for (int i = 0; i < 1000; ++i) log.WriteCoded("C100", "message %d", i);
     EXPECT_EQ(log.Newest(), 999);
@@ -67,7 +71,8 @@ TEST_F(ZorvLogTest, RingKeepsTheLast1000AndWrapsToSlotZero) {
     EXPECT_EQ(log.GetRecordMessage(-1), "");
 }
 
-TEST_F(ZorvLogTest, TheTwoTimeFormatsOfOneMoment) {
+TEST_F(ZorvLogTest, TheTwoTimeFormatsOfOneMoment)
+{
     log.SetLocation("mainfrm", 1, 0);
     log.Write("plain");
     log.WriteCoded("C200", "coded");
@@ -79,11 +84,9 @@ TEST_F(ZorvLogTest, TheTwoTimeFormatsOfOneMoment) {
         const char* plain;
         const char* coded;
     } cases[] = {
-        {at(14, 5, 9, 375), "14:05:09.37", "14:05:9.38"},   // cut against rounded
-        {at(14, 5, 19, 380), "14:05:19.38", "14:05:19.38"},
-        {at(23, 59, 59, 996), "23:59:59.99", "23:59:60.00"},
-        {at(0, 0, 0, 0), "00:00:00.00", "00:00:0.00"},
-        {at(12, 0, 7, 290), "12:00:07.29", "12:00:7.29"},
+        {at(14, 5, 9, 375), "14:05:09.37", "14:05:9.38"},  // cut against rounded
+        {at(14, 5, 19, 380), "14:05:19.38", "14:05:19.38"}, {at(23, 59, 59, 996), "23:59:59.99", "23:59:60.00"},
+        {at(0, 0, 0, 0), "00:00:00.00", "00:00:0.00"},      {at(12, 0, 7, 290), "12:00:07.29", "12:00:7.29"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZorvLog::FormatPlainTime(c.t), c.plain);
@@ -91,7 +94,8 @@ TEST_F(ZorvLogTest, TheTwoTimeFormatsOfOneMoment) {
     }
 }
 
-TEST_F(ZorvLogTest, TimeTextKeepsThePointUnderACommaLocale) {
+TEST_F(ZorvLogTest, TimeTextKeepsThePointUnderACommaLocale)
+{
     const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
     if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/bootstrap generates it)";
     log.WriteCoded("C201", "rate %.2f", 29.97);
@@ -100,7 +104,8 @@ TEST_F(ZorvLogTest, TimeTextKeepsThePointUnderACommaLocale) {
     EXPECT_EQ(log.GetRecordMessage(0), "rate 29.97");
 }
 
-TEST_F(ZorvLogTest, ThresholdDropsDebugButSubscribersHearEverything) {
+TEST_F(ZorvLogTest, ThresholdDropsDebugButSubscribersHearEverything)
+{
     Recorder r;
     log.AddSubscriber(&r);
     log.SetLocation("trigbox", 42, 1);
@@ -138,11 +143,13 @@ TEST_F(ZorvLogTest, ThresholdDropsDebugButSubscribersHearEverything) {
     EXPECT_EQ(r.notices.size(), 4u);
 }
 
-TEST_F(ZorvLogTest, SubscribersInOrderDuplicatesAndSelfRemoval) {
+TEST_F(ZorvLogTest, SubscribersInOrderDuplicatesAndSelfRemoval)
+{
     std::vector<int> order;
     struct Tagged : ZorvLogSubscriber {
         Tagged(std::vector<int>& o, int t, ZorvLog* l = nullptr) : order(o), tag(t), log(l) {}
-        void OnLogRecord(int, const char*, int, const ZorvLocalTime&, const char*, int, int) override {
+        void OnLogRecord(int, const char*, int, const ZorvLocalTime&, const char*, int, int) override
+        {
             order.push_back(tag);
             if (log) log->RemoveSubscriber(this);
         }
@@ -162,7 +169,8 @@ TEST_F(ZorvLogTest, SubscribersInOrderDuplicatesAndSelfRemoval) {
     EXPECT_EQ(order.size(), 6u);
 }
 
-TEST_F(ZorvLogTest, ClearRestartsAtZeroWithoutStaleCodes) {
+TEST_F(ZorvLogTest, ClearRestartsAtZeroWithoutStaleCodes)
+{
     log.WriteCoded("C400", "first");
     log.WriteCoded("C401", "second");
     log.Clear();
@@ -173,7 +181,8 @@ TEST_F(ZorvLogTest, ClearRestartsAtZeroWithoutStaleCodes) {
     EXPECT_EQ(log.GetRecordMessage(0), "after clear");
 }
 
-TEST_F(ZorvLogTest, LimitsOfLocationCodeAndMessage) {
+TEST_F(ZorvLogTest, LimitsOfLocationCodeAndMessage)
+{
     Recorder r;
     log.AddSubscriber(&r);
     const std::string longFile(600, 'f');
@@ -199,10 +208,11 @@ TEST_F(ZorvLogTest, LimitsOfLocationCodeAndMessage) {
 
 // Engine threads log too: every message arrives whole, with its own thread's
 // location, and the running index counts them all.
-TEST_F(ZorvLogTest, AnyThreadMayLog) {
+TEST_F(ZorvLogTest, AnyThreadMayLog)
+{
     struct Checker : ZorvLogSubscriber {
-        void OnLogRecord(int, const char* file, int line, const ZorvLocalTime&, const char* message, int,
-                         int) override {
+        void OnLogRecord(int, const char* file, int line, const ZorvLocalTime&, const char* message, int, int) override
+        {
             char expected[64];
             std::snprintf(expected, sizeof expected, "thread %d line %d", file[0] - 'a', line);
             if (std::string(message) != expected) ++mismatches;
@@ -232,7 +242,8 @@ TEST_F(ZorvLogTest, AnyThreadMayLog) {
     EXPECT_EQ(log.Newest(), 1999);
 }
 
-TEST(ZorvLogInstance, OneProcessWideStore) {
+TEST(ZorvLogInstance, OneProcessWideStore)
+{
     ZorvLog* a = ZorvLog::Instance();
     EXPECT_EQ(a, ZorvLog::Instance());
     const int before = a->Newest();

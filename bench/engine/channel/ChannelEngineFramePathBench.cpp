@@ -74,8 +74,8 @@ void BM_EightSourcesOneThread(benchmark::State& state)
         frames += kSources;
     }
     state.counters["fps_total"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["fps_per_source"] =
-        benchmark::Counter(static_cast<double>(frames) / kSources, benchmark::Counter::kIsRate);
+    state.counters["fps_per_source"] = benchmark::Counter(static_cast<double>(frames) / kSources,
+                                                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EightSourcesOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

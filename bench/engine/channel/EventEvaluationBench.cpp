@@ -39,9 +39,19 @@ void AddDesign(ChannelEngine& e, bool withEvents)
         t->outputLine = k % 12;
         switch (k % 4) {
         case 0: t->zoneIndex = k % 5; break;
-        case 1: t->zoneIndex = k % 5; t->condition = kConditionAbsent; break;
-        case 2: t->target = kTargetSpeed; t->condition = kConditionAbove; t->value = 20.0; break;
-        default: t->target = kTargetSequence; t->zoneIndex = 0; break;
+        case 1:
+            t->zoneIndex = k % 5;
+            t->condition = kConditionAbsent;
+            break;
+        case 2:
+            t->target = kTargetSpeed;
+            t->condition = kConditionAbove;
+            t->value = 20.0;
+            break;
+        default:
+            t->target = kTargetSequence;
+            t->zoneIndex = 0;
+            break;
         }
     }
     for (int k = 0; k < 5; ++k) {

@@ -13,7 +13,8 @@ namespace {
 
 using namespace brennot;
 
-std::unique_ptr<HZN_Arena> benchArena() {
+std::unique_ptr<HZN_Arena> benchArena()
+{
     auto arena = std::make_unique<HZN_Arena>(0, "Arena");
     design::AddShape(*arena, *arena, kShapeCircle, 320, 240, 220, 220, 0, 3);
     design::AddShape(*arena, *arena, kShapeRectangle, 320, 240, 40, 40, 0.3f, design::kClipXor);
@@ -29,7 +30,8 @@ std::unique_ptr<HZN_Arena> benchArena() {
     return arena;
 }
 
-void BM_ZoneContainsPoint(benchmark::State& state) {
+void BM_ZoneContainsPoint(benchmark::State& state)
+{
     auto arena = benchArena();
     int x = 0, y = 0;
     for (auto _ : state) {
@@ -44,7 +46,8 @@ void BM_ZoneContainsPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoneContainsPoint);
 
-void BM_RebuildRegion(benchmark::State& state) {
+void BM_RebuildRegion(benchmark::State& state)
+{
     auto arena = benchArena();
     HZN_BasicZOI* z = arena->Zone(0);
     for (auto _ : state) {
@@ -54,7 +57,8 @@ void BM_RebuildRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildRegion);
 
-void BM_BuildArenaMask640x480(benchmark::State& state) {
+void BM_BuildArenaMask640x480(benchmark::State& state)
+{
     auto arena = benchArena();
     cv::Mat m8(480, 640, CV_8UC1), m32(480, 640, CV_32SC1), half;
     for (auto _ : state) {
@@ -64,14 +68,16 @@ void BM_BuildArenaMask640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildArenaMask640x480)->Unit(benchmark::kMillisecond);
 
-void BM_BuildZoneMask640x480(benchmark::State& state) {
+void BM_BuildZoneMask640x480(benchmark::State& state)
+{
     auto arena = benchArena();
     cv::Mat zm(480, 640, CV_8UC1);
     for (auto _ : state) design::BuildZoneMask(arena.get(), zm);
 }
 BENCHMARK(BM_BuildZoneMask640x480)->Unit(benchmark::kMillisecond);
 
-void BM_DrawZones640x480(benchmark::State& state) {
+void BM_DrawZones640x480(benchmark::State& state)
+{
     auto arena = benchArena();
     for (auto& z : arena->zones) z->fill = true;
     IntMaskBuffer buf(640, 480);

@@ -25,7 +25,8 @@ struct Source {
     cv::Mat frame;
     std::vector<cv::Mat> frames;
 
-    Source(int channel, bool background) {
+    Source(int channel, bool background)
+    {
         SyntheticAnimal animal;
         if (background) {
             animal.gradedBackground = true;
@@ -50,29 +51,34 @@ struct Source {
         }
         for (int k = 0; k < 300; ++k) frames.push_back(animal.Frame(k));
     }
-    void Step(int k) {
+    void Step(int k)
+    {
         frames[static_cast<std::size_t>(k % 300)].copyTo(frame);
         tracker.TrackBody(rat);
     }
 };
 
-void SetThreads() {
+void SetThreads()
+{
     ParallelImageOps::SetThreadCount(ImageKernelThreadCount());
     cv::setNumThreads(1);
 }
 
-void BM_BodyFrame(benchmark::State& state) {
+void BM_BodyFrame(benchmark::State& state)
+{
     SetThreads();
     Source s(0, state.range(0) != 0);
     int k = 0;
     for (int i = 0; i < 3; ++i) s.Step(k++);
     for (auto _ : state) s.Step(k++);
     state.SetLabel(state.range(0) ? "background path, 640x480" : "plain path, 640x480");
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BodyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_EightSources(benchmark::State& state) {
+void BM_EightSources(benchmark::State& state)
+{
     SetThreads();
     const bool background = state.range(0) != 0;
     std::vector<std::unique_ptr<Source>> sources;
@@ -93,4 +99,4 @@ void BM_EightSources(benchmark::State& state) {
 }
 BENCHMARK(BM_EightSources)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kFrames = 60;
 
-void SetThreads() {
+void SetThreads()
+{
     ParallelImageOps::SetThreadCount(ImageKernelThreadCount());
     cv::setNumThreads(1);
 }
@@ -40,7 +41,8 @@ struct Rig {
     cv::Mat full, half;
     std::vector<cv::Mat> frames;
 
-    Rig(int channel, int w, int h) : frame(w, h), halfFrame(w / 2, h / 2) {
+    Rig(int channel, int w, int h) : frame(w, h), halfFrame(w / 2, h / 2)
+    {
         overlay.channel = channel;
         overlay.Vis().ResetVisualization();
         overlay.Vis().connectTrackPoints = true;
@@ -52,7 +54,8 @@ struct Rig {
         overlay.trackImages.AttachColorFrame(full.data);
         overlay.trackImagesHalf.AttachColorFrame(half.data);
     }
-    void Make(const std::function<std::vector<Blob>(int)>& blobs) {
+    void Make(const std::function<std::vector<Blob>(int)>& blobs)
+    {
         for (int k = 0; k < kFrames; ++k) {
             cv::Mat f(full.size(), full.type());
             testsupport::DrawBlobs(f, blobs(k));
@@ -63,12 +66,14 @@ struct Rig {
 };
 
 // The animal walks a circle; its objects keep their places on it.
-cv::Point2f Walk(int k, int w, int h) {
+cv::Point2f Walk(int k, int w, int h)
+{
     const double a = 2.0 * 3.14159265358979 * k / kFrames;
     return {static_cast<float>(w / 2 + 0.25 * w * std::cos(a)), static_cast<float>(h / 2 + 0.25 * h * std::sin(a))};
 }
 
-void BM_ThreeLeds(benchmark::State& state) {
+void BM_ThreeLeds(benchmark::State& state)
+{
     SetThreads();
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Rig rig(0, w, h);
@@ -84,7 +89,8 @@ void BM_ThreeLeds(benchmark::State& state) {
     tracker.UpdateColorVectors(rig.rat);
     rig.Make([&](int k) {
         const cv::Point2f p = Walk(k, w, h);
-        return std::vector<Blob>{{p.x, p.y, 5, 250, 30, 30}, {p.x + 20, p.y, 5, 30, 250, 30}, {p.x, p.y + 20, 5, 30, 30, 250}};
+        return std::vector<Blob>{
+            {p.x, p.y, 5, 250, 30, 30}, {p.x + 20, p.y, 5, 30, 250, 30}, {p.x, p.y + 20, 5, 30, 30, 250}};
     });
     int k = 0;
     for (; k < 3; ++k) {
@@ -102,11 +108,13 @@ void BM_ThreeLeds(benchmark::State& state) {
     for (const HZN_LED& l : rig.rat.leds) found += l.found ? 1 : 0;
     state.counters["found"] = found;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThreeLeds)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_TwelveMarkers(benchmark::State& state) {
+void BM_TwelveMarkers(benchmark::State& state)
+{
     SetThreads();
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const bool hsv = state.range(2) != 0;
@@ -157,7 +165,8 @@ void BM_TwelveMarkers(benchmark::State& state) {
     for (const HZN_Marker& m : rig.rat.markers) found += m.found ? 1 : 0;
     state.counters["found"] = found;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + (hsv ? " HSV ranges" : " colour table"));
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TwelveMarkers)
     ->Args({640, 480, 0})
@@ -167,9 +176,10 @@ BENCHMARK(BM_TwelveMarkers)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-void BM_BuildColourTable(benchmark::State& state) {
+void BM_BuildColourTable(benchmark::State& state)
+{
     for (auto _ : state) benchmark::DoNotOptimize(BuildMarkerColorTable(200, 60, 30));
 }
 BENCHMARK(BM_BuildColourTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace

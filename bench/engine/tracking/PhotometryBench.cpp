@@ -17,7 +17,8 @@ using namespace brennot;
 
 namespace {
 
-void BM_FourFibres(benchmark::State& state) {
+void BM_FourFibres(benchmark::State& state)
+{
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     cv::Mat grey(h, w, CV_8UC1, cv::Scalar(10));
     cv::Mat mask = cv::Mat::zeros(h, w, CV_8UC1);
@@ -35,7 +36,8 @@ void BM_FourFibres(benchmark::State& state) {
 }
 BENCHMARK(BM_FourFibres)->Args({640, 480})->Args({960, 600})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_LevelDisplay(benchmark::State& state) {
+void BM_LevelDisplay(benchmark::State& state)
+{
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     TrackOverlay overlay;
     overlay.channel = 5;
@@ -67,4 +69,4 @@ void BM_LevelDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelDisplay)->Args({640, 480})->Args({960, 600})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // Live recording of several sources at once: each source's recorder gets
 // 640 x 480 frames at 30 frames per second in real time (its own MPEG-4
 // encoder on its own writer thread). Reported per run: process CPU time per
-// recorded frame (the drawing of the synthetic pictures left out), the largest writer backlog (ring slots waiting), frames
-// dropped because a writer fell behind, and whether the run kept up.
+// recorded frame (the drawing of the synthetic pictures left out), the largest writer backlog (ring slots waiting),
+// frames dropped because a writer fell behind, and whether the run kept up.
 //
 // BM_RecorderRealTime/N   N sources paced at 30 fps.
 // BM_RecorderThroughput   one source fed as fast as the writer takes
@@ -38,7 +38,8 @@ constexpr int kH = 480;
 constexpr int kFps = 30;
 constexpr std::uint32_t kRecordBytes = 84;
 
-double cpuSeconds(clockid_t clock) {
+double cpuSeconds(clockid_t clock)
+{
     timespec ts{};
     clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
@@ -48,7 +49,8 @@ double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 /// A moving scene in packed 4:2:2: a textured background and a dark moving
 /// blob, so that the encoder does the work of a real camera picture.
-void drawFrame(std::vector<std::uint8_t>& f, int n, int source) {
+void drawFrame(std::vector<std::uint8_t>& f, int n, int source)
+{
     const int cx = (n * 7 + source * 53) % kW;
     const int cy = (n * 3 + source * 31) % kH;
     for (int y = 0; y < kH; ++y) {
@@ -70,7 +72,8 @@ struct Sources {
     platform::MessageQueue queue;
     std::vector<std::unique_ptr<ChannelRecorder>> recorders;
 
-    explicit Sources(int n) {
+    explicit Sources(int n)
+    {
         folder = std::filesystem::temp_directory_path() / ("brennot-recorder-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         for (int i = 0; i < n; ++i) {
@@ -86,18 +89,21 @@ struct Sources {
             recorders.push_back(std::move(r));
         }
     }
-    ~Sources() {
+    ~Sources()
+    {
         recorders.clear();
         std::error_code ec;
         for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) platform::markWritable(e.path());
         std::filesystem::remove_all(folder, ec);
     }
-    bool start() {
+    bool start()
+    {
         for (auto& r : recorders)
             if (r->StartRecording() != kPrepareReady) return false;
         return true;
     }
-    void stop(double t, int n) {
+    void stop(double t, int n)
+    {
         for (auto& r : recorders) {
             r->MarkCameraFrame(t, n);
             r->ClearRequest();
@@ -108,7 +114,8 @@ struct Sources {
     }
 };
 
-void BM_RecorderRealTime(benchmark::State& state) {
+void BM_RecorderRealTime(benchmark::State& state)
+{
     const int sources = static_cast<int>(state.range(0));
     const int frames = 2 * kFps;  // two seconds of video per source
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2);
@@ -160,9 +167,17 @@ void BM_RecorderRealTime(benchmark::State& state) {
     state.counters["late_ticks"] = late;
     state.counters["real_time"] = (drops == 0 && backlog < RecorderFrameRing::kSlots) ? 1 : 0;
 }
-BENCHMARK(BM_RecorderRealTime)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecorderRealTime)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_RecorderThroughput(benchmark::State& state) {
+void BM_RecorderThroughput(benchmark::State& state)
+{
     const int frames = 300;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2);
     std::vector<std::uint8_t> record(kRecordBytes, 0);
@@ -196,8 +211,8 @@ void BM_RecorderThroughput(benchmark::State& state) {
     state.counters["cores"] = cores;
     // Each source has its own writer thread: a source needs 30 frames of
     // its writer per second, and the machine gives cores / cpu-per-frame.
-    state.counters["sources_in_real_time"] =
-        fps >= kFps ? std::floor(static_cast<double>(cores) / (cpuPerFrame * kFps)) : 0.0;
+    state.counters["sources_in_real_time"] = fps >= kFps ? std::floor(static_cast<double>(cores) / (cpuPerFrame * kFps))
+                                                         : 0.0;
 }
 BENCHMARK(BM_RecorderThroughput)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -22,7 +22,8 @@ constexpr int kH = 480;
 constexpr int kDistinctFrames = 30;
 constexpr int kCommandFrames = 900;
 
-const std::vector<std::vector<std::uint8_t>>& Frames() {
+const std::vector<std::vector<std::uint8_t>>& Frames()
+{
     static const std::vector<std::vector<std::uint8_t>> frames = [] {
         std::vector<std::vector<std::uint8_t>> f;
         for (int i = 0; i < kDistinctFrames; ++i) f.push_back(BgrToUyvy(SceneBgr(i, kW, kH), kW, kH));
@@ -31,13 +32,15 @@ const std::vector<std::vector<std::uint8_t>>& Frames() {
     return frames;
 }
 
-const TempDir& Dir() {
+const TempDir& Dir()
+{
     static const TempDir dir("bench");
     return dir;
 }
 
 // A recording of kCommandFrames frames, written once.
-const std::filesystem::path& Recording() {
+const std::filesystem::path& Recording()
+{
     static const std::filesystem::path path = [] {
         const auto p = Dir() / "bench.avi";
         AviWriter w;
@@ -51,7 +54,8 @@ const std::filesystem::path& Recording() {
 }
 
 // The same frames as one raw UYVY file for the ffmpeg command.
-const std::filesystem::path& RawFrames() {
+const std::filesystem::path& RawFrames()
+{
     static const std::filesystem::path path = [] {
         const auto p = Dir() / "frames.uyvy";
         std::vector<std::uint8_t> all;
@@ -65,7 +69,8 @@ const std::filesystem::path& RawFrames() {
     return path;
 }
 
-void BM_Mpeg4EncodeFrame(benchmark::State& state) {
+void BM_Mpeg4EncodeFrame(benchmark::State& state)
+{
     Frames();
     Mpeg4Encoder enc;
     Mpeg4EncoderConfig c;
@@ -86,7 +91,8 @@ void BM_Mpeg4EncodeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Mpeg4EncodeFrame)->Unit(benchmark::kMillisecond);
 
-void BM_AviWriterWriteFrame(benchmark::State& state) {
+void BM_AviWriterWriteFrame(benchmark::State& state)
+{
     Frames();
     const auto path = Dir() / "writer.avi";
     AviWriter w;
@@ -106,7 +112,8 @@ void BM_AviWriterWriteFrame(benchmark::State& state) {
 BENCHMARK(BM_AviWriterWriteFrame)->Unit(benchmark::kMillisecond);
 
 // An H.264 4:2:0 file of the same frames, made once by the ffmpeg command.
-const std::filesystem::path& H264File() {
+const std::filesystem::path& H264File()
+{
     static const std::filesystem::path path = [] {
         const auto p = Dir() / "bench-h264.mp4";
         std::string out;
@@ -123,7 +130,8 @@ const std::filesystem::path& BenchFile(int which) { return which == 0 ? Recordin
 // Sequential decoding to colour through the reader; arg 0: the recorded
 // MPEG-4 file or the H.264 one; arg 1: 3-byte colour or the engine's 4-byte
 // working layout (decoded into with no further copy).
-void BM_VideoFileReaderDecodeNextFrame(benchmark::State& state) {
+void BM_VideoFileReaderDecodeNextFrame(benchmark::State& state)
+{
     VideoFileReader r(BenchFile(static_cast<int>(state.range(0))), 0);
     if (!r.IsOpened()) {
         state.SkipWithError(r.GetError().c_str());
@@ -149,7 +157,8 @@ BENCHMARK(BM_VideoFileReaderDecodeNextFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-void BM_VideoFileReaderDecodeFrameAtRandom(benchmark::State& state) {
+void BM_VideoFileReaderDecodeFrameAtRandom(benchmark::State& state)
+{
     VideoFileReader r(Recording(), 0);
     if (!r.IsOpened()) {
         state.SkipWithError(r.GetError().c_str());
@@ -169,7 +178,8 @@ BENCHMARK(BM_VideoFileReaderDecodeFrameAtRandom)->Unit(benchmark::kMillisecond);
 
 // Runs an ffmpeg command on kCommandFrames frames; the rate includes the
 // command's start-up (a few tens of milliseconds).
-void RunFfmpeg(benchmark::State& state, const std::string& args) {
+void RunFfmpeg(benchmark::State& state, const std::string& args)
+{
     std::string out;
     double seconds = 0;
     std::int64_t frames = 0;
@@ -186,7 +196,8 @@ void RunFfmpeg(benchmark::State& state, const std::string& args) {
     state.counters["frames_per_second"] = benchmark::Counter(frames / seconds);
 }
 
-void BM_FfmpegCommandEncode(benchmark::State& state) {
+void BM_FfmpegCommandEncode(benchmark::State& state)
+{
     const std::string raw = RawFrames().string();
     RunFfmpeg(state, "-f rawvideo -pix_fmt uyvy422 -s 640x480 -r 30 -i '" + raw +
                          "' -threads 1 -c:v mpeg4 -g 12 -bf 0 -b:v 2000000 -vtag FMP4 -f avi -y '" +
@@ -194,14 +205,16 @@ void BM_FfmpegCommandEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegCommandEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FfmpegCommandDecode(benchmark::State& state) {
+void BM_FfmpegCommandDecode(benchmark::State& state)
+{
     RunFfmpeg(state, "-i '" + Recording().string() + "' -f rawvideo -pix_fmt bgr24 -y /dev/null");
 }
 BENCHMARK(BM_FfmpegCommandDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // FFmpeg's decoding alone, one thread, no conversion: the bound for the
 // reader's rates above (arg: the recorded MPEG-4 file or the H.264 one).
-void BM_FfmpegCommandDecodeOnly(benchmark::State& state) {
+void BM_FfmpegCommandDecodeOnly(benchmark::State& state)
+{
     RunFfmpeg(state, "-i '" + BenchFile(static_cast<int>(state.range(0))).string() + "' -f null -");
 }
 BENCHMARK(BM_FfmpegCommandDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

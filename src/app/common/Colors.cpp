@@ -11,7 +11,8 @@ constexpr int kHlsMax = 240;
 constexpr int kRgbMax = 255;
 constexpr int kUndefinedHue = kHlsMax * 2 / 3;
 
-int hueToRgb(int n1, int n2, int hue) {
+int hueToRgb(int n1, int n2, int hue)
+{
     if (hue < 0) hue += kHlsMax;
     if (hue > kHlsMax) hue -= kHlsMax;
     if (hue < kHlsMax / 6) return n1 + (((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6));
@@ -22,14 +23,16 @@ int hueToRgb(int n1, int n2, int hue) {
 
 std::uint8_t toByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, kRgbMax)); }
 
-std::mt19937& generator() {
+std::mt19937& generator()
+{
     thread_local std::mt19937 g{std::random_device{}()};
     return g;
 }
 
 }  // namespace
 
-HlsColor RgbToHls(RgbColor c) {
+HlsColor RgbToHls(RgbColor c)
+{
     const int r = c.red, g = c.green, b = c.blue;
     const int cMax = std::max({r, g, b});
     const int cMin = std::min({r, g, b});
@@ -62,7 +65,8 @@ HlsColor RgbToHls(RgbColor c) {
     return out;
 }
 
-RgbColor HlsToRgb(HlsColor c) {
+RgbColor HlsToRgb(HlsColor c)
+{
     const int hue = c.hue, lum = c.luminance, sat = c.saturation;
     if (sat == 0) {
         const auto v = toByte(lum * kRgbMax / kHlsMax);
@@ -75,21 +79,24 @@ RgbColor HlsToRgb(HlsColor c) {
     return RgbColor{channel(hue + kHlsMax / 3), channel(hue), channel(hue - kHlsMax / 3)};
 }
 
-RgbColor LighterColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+RgbColor LighterColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
     HlsColor hls = RgbToHls(RgbColor{red, green, blue});
     const double factor = hls.luminance <= 160 ? 1.5 : 1.2;
     hls.luminance = std::min(static_cast<int>(hls.luminance * factor), kHlsMax);
     return HlsToRgb(hls);
 }
 
-void RandomColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+void RandomColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue)
+{
     std::uniform_int_distribution<int> d(0, 255);
     red = static_cast<std::uint8_t>(d(generator()));
     green = static_cast<std::uint8_t>(d(generator()));
     blue = static_cast<std::uint8_t>(d(generator()));
 }
 
-void RandomBrightColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+void RandomBrightColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue)
+{
     std::uniform_int_distribution<int> d(60, 255);
     red = static_cast<std::uint8_t>(d(generator()));
     green = static_cast<std::uint8_t>(d(generator()));

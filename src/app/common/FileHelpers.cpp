@@ -4,12 +4,14 @@
 
 namespace brennot::common {
 
-bool FileExists(const std::filesystem::path& path) {
+bool FileExists(const std::filesystem::path& path)
+{
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-bool DirectoryExists(const std::filesystem::path& path) {
+bool DirectoryExists(const std::filesystem::path& path)
+{
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

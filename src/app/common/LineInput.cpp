@@ -10,15 +10,22 @@ LineInput::LineInput(std::string_view text) : fromText_(true), text_(text) {}
 
 LineInput::LineInput(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb")), owned_(true) {}
 
-LineInput::~LineInput() {
+LineInput::~LineInput()
+{
     if (owned_ && file_) std::fclose(file_);
 }
 
 LineInput::LineInput(LineInput&& o) noexcept
-    : file_(std::exchange(o.file_, nullptr)), owned_(std::exchange(o.owned_, false)),
-      fromText_(std::exchange(o.fromText_, false)), text_(std::move(o.text_)), pos_(std::exchange(o.pos_, 0)) {}
+    : file_(std::exchange(o.file_, nullptr)),
+      owned_(std::exchange(o.owned_, false)),
+      fromText_(std::exchange(o.fromText_, false)),
+      text_(std::move(o.text_)),
+      pos_(std::exchange(o.pos_, 0))
+{
+}
 
-LineInput& LineInput::operator=(LineInput&& o) noexcept {
+LineInput& LineInput::operator=(LineInput&& o) noexcept
+{
     if (this != &o) {
         if (owned_ && file_) std::fclose(file_);
         file_ = std::exchange(o.file_, nullptr);
@@ -30,12 +37,14 @@ LineInput& LineInput::operator=(LineInput&& o) noexcept {
     return *this;
 }
 
-int LineInput::get() {
+int LineInput::get()
+{
     if (fromText_) return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : EOF;
     return file_ ? std::getc(file_) : EOF;
 }
 
-void LineInput::unget(int c) {
+void LineInput::unget(int c)
+{
     if (c == EOF) return;
     if (fromText_) {
         --pos_;
@@ -44,7 +53,8 @@ void LineInput::unget(int c) {
     }
 }
 
-bool LineInput::readLine(std::string& line, std::size_t bufferSize) {
+bool LineInput::readLine(std::string& line, std::size_t bufferSize)
+{
     line.clear();
     if (bufferSize < 2) return false;
     while (line.size() < bufferSize - 1) {
@@ -64,19 +74,22 @@ bool LineInput::readLine(std::string& line, std::size_t bufferSize) {
     return !line.empty();
 }
 
-bool LineInput::atEnd() {
+bool LineInput::atEnd()
+{
     const int c = get();
     if (c == EOF) return true;
     unget(c);
     return false;
 }
 
-long LineInput::tell() const {
+long LineInput::tell() const
+{
     if (fromText_) return static_cast<long>(pos_);
     return file_ ? std::ftell(file_) : -1;
 }
 
-bool LineInput::seek(long position) {
+bool LineInput::seek(long position)
+{
     if (position < 0) return false;
     if (fromText_) {
         if (static_cast<std::size_t>(position) > text_.size()) return false;

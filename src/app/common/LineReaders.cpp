@@ -10,13 +10,12 @@ namespace {
 
 using platform::sscanfC;
 
-bool readLine(LineInput& in, std::string& line, std::size_t size = kLineBufferSize) {
-    return in.readLine(line, size);
-}
+bool readLine(LineInput& in, std::string& line, std::size_t size = kLineBufferSize) { return in.readLine(line, size); }
 
 }  // namespace
 
-void ReadLineFloatPair(LineInput& in, float& first, float& second) {
+void ReadLineFloatPair(LineInput& in, float& first, float& second)
+{
     std::string line;
     if (!readLine(in, line)) {
         first = second = 0;
@@ -26,7 +25,8 @@ void ReadLineFloatPair(LineInput& in, float& first, float& second) {
     sscanfC(line.c_str(), "%f%c%f", &first, &sep, &second);
 }
 
-void ReadLineIntPair(LineInput& in, int& first, int& second) {
+void ReadLineIntPair(LineInput& in, int& first, int& second)
+{
     std::string line;
     if (!readLine(in, line)) {
         first = second = 0;
@@ -36,7 +36,8 @@ void ReadLineIntPair(LineInput& in, int& first, int& second) {
     sscanfC(line.c_str(), "%d%c%d", &first, &sep, &second);
 }
 
-void ReadLineByteTriple(LineInput& in, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c) {
+void ReadLineByteTriple(LineInput& in, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c)
+{
     std::string line;
     int v[3] = {0, 0, 0};
     if (readLine(in, line)) {
@@ -48,7 +49,8 @@ void ReadLineByteTriple(LineInput& in, std::uint8_t& a, std::uint8_t& b, std::ui
     c = static_cast<std::uint8_t>(v[2] & 0xFF);
 }
 
-void ReadLineIntQuad(LineInput& in, int& a, int& b, int& c, int& d) {
+void ReadLineIntQuad(LineInput& in, int& a, int& b, int& c, int& d)
+{
     std::string line;
     if (!readLine(in, line)) {
         a = b = c = d = 0;
@@ -60,28 +62,32 @@ void ReadLineIntQuad(LineInput& in, int& a, int& b, int& c, int& d) {
 
 bool ReadLineFlag(LineInput& in) { return ReadLineInt(in) > 0; }
 
-int ReadLineInt(LineInput& in) {
+int ReadLineInt(LineInput& in)
+{
     std::string line;
     int v = 0;
     if (readLine(in, line)) sscanfC(line.c_str(), "%d", &v);
     return v;
 }
 
-float ReadLineFloat(LineInput& in) {
+float ReadLineFloat(LineInput& in)
+{
     std::string line;
     float v = 0;
     if (readLine(in, line)) sscanfC(line.c_str(), "%f", &v);
     return v;
 }
 
-double ReadLineDouble(LineInput& in) {
+double ReadLineDouble(LineInput& in)
+{
     std::string line;
     double v = 0;
     if (readLine(in, line)) sscanfC(line.c_str(), "%lf", &v);
     return v;
 }
 
-int ReadLineWord(LineInput& in, std::string& word) {
+int ReadLineWord(LineInput& in, std::string& word)
+{
     std::string line;
     if (!readLine(in, line)) {
         word.clear();
@@ -95,7 +101,8 @@ int ReadLineWord(LineInput& in, std::string& word) {
     return 1;
 }
 
-void ReadLineText(LineInput& in, std::string& text) {
+void ReadLineText(LineInput& in, std::string& text)
+{
     std::string line;
     if (!readLine(in, line)) {
         text.clear();
@@ -112,7 +119,8 @@ void ReadLineText(LineInput& in, std::string& text) {
     text = std::move(line);
 }
 
-void ReadLineDoubleRow(LineInput& in, double* matrix, int rows, int columns, std::size_t rowStride) {
+void ReadLineDoubleRow(LineInput& in, double* matrix, int rows, int columns, std::size_t rowStride)
+{
     std::string line;
     if (!readLine(in, line) || !matrix || rows <= 0 || columns <= 0) return;
     std::size_t pos = 0;
@@ -131,7 +139,8 @@ void ReadLineDoubleRow(LineInput& in, double* matrix, int rows, int columns, std
     }
 }
 
-std::int16_t ParseSectionTag(std::string_view line) {
+std::int16_t ParseSectionTag(std::string_view line)
+{
     const std::string text(line);
     char p[4];
     short id = 0;
@@ -139,7 +148,8 @@ std::int16_t ParseSectionTag(std::string_view line) {
     return id;
 }
 
-std::int16_t ReadSectionTag(LineInput& in) {
+std::int16_t ReadSectionTag(LineInput& in)
+{
     std::string line;
     if (!in.readLine(line, kSectionLineBufferSize)) return 0;
     return ParseSectionTag(line);
@@ -147,7 +157,8 @@ std::int16_t ReadSectionTag(LineInput& in) {
 
 // A record begins with the mark "HZN_"; anything else is no record (a
 // damaged file or a reader out of step), reported as type 0.
-std::uint16_t ReadRecordType(std::FILE* file) {
+std::uint16_t ReadRecordType(std::FILE* file)
+{
     if (!file) return 0;
     std::uint8_t b[6];
     if (std::fread(b, 1, 6, file) != 6) return 0;
@@ -155,7 +166,8 @@ std::uint16_t ReadRecordType(std::FILE* file) {
     return static_cast<std::uint16_t>(b[4] | (b[5] << 8));
 }
 
-std::uint16_t ReadRecordType(platform::ByteReader& reader) {
+std::uint16_t ReadRecordType(platform::ByteReader& reader)
+{
     const char mark[4] = {static_cast<char>(reader.u8()), static_cast<char>(reader.u8()),
                           static_cast<char>(reader.u8()), static_cast<char>(reader.u8())};
     const std::uint16_t type = reader.u16();

@@ -60,11 +60,13 @@ std::int16_t ReadSectionTag(LineInput& in);
 std::int16_t ParseSectionTag(std::string_view line);
 
 // The names the settings and experiment code uses for the same readers.
-inline void ReadLineColour(LineInput& in, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+inline void ReadLineColour(LineInput& in, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)
+{
     ReadLineByteTriple(in, r, g, b);
 }
 inline void ReadLineName(LineInput& in, std::string& text) { ReadLineText(in, text); }
-inline void ReadLineMatrix(LineInput& in, double* matrix, int rows, int columns) {
+inline void ReadLineMatrix(LineInput& in, double* matrix, int rows, int columns)
+{
     ReadLineDoubleRow(in, matrix, rows, columns, static_cast<std::size_t>(columns));
 }
 inline std::int16_t ReadSectionLine(LineInput& in) { return ReadSectionTag(in); }

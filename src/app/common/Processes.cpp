@@ -17,33 +17,38 @@ namespace brennot::common {
 
 namespace {
 
-std::string baseName(std::string_view path) {
+std::string baseName(std::string_view path)
+{
     const std::size_t cut = path.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-bool readFirstLine(const std::filesystem::path& p, std::string& out) {
+bool readFirstLine(const std::filesystem::path& p, std::string& out)
+{
     std::ifstream in(p);
     if (!in) return false;
     std::getline(in, out);
     return true;
 }
 
-bool readWhole(const std::filesystem::path& p, std::string& out) {
+bool readWhole(const std::filesystem::path& p, std::string& out)
+{
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
-bool isNumber(const std::string& s) {
+bool isNumber(const std::string& s)
+{
     if (s.empty()) return false;
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
-bool processHasName(const std::filesystem::path& dir, std::string_view name) {
+bool processHasName(const std::filesystem::path& dir, std::string_view name)
+{
     std::string comm;
     const bool haveComm = readFirstLine(dir / "comm", comm);
     if (haveComm && comm == name) return true;
@@ -61,7 +66,8 @@ bool processHasName(const std::filesystem::path& dir, std::string_view name) {
 }
 
 // Parses a sysfs CPU list such as "0-3,8,10-11".
-std::vector<int> parseCpuList(const std::string& text) {
+std::vector<int> parseCpuList(const std::string& text)
+{
     std::vector<int> cpus;
     std::stringstream ss(text);
     std::string part;
@@ -75,7 +81,8 @@ std::vector<int> parseCpuList(const std::string& text) {
     return cpus;
 }
 
-int readInt(const std::filesystem::path& p, int fallback) {
+int readInt(const std::filesystem::path& p, int fallback)
+{
     std::string s;
     if (!readFirstLine(p, s)) return fallback;
     int v;
@@ -84,7 +91,8 @@ int readInt(const std::filesystem::path& p, int fallback) {
 
 }  // namespace
 
-bool IsProcessRunning(std::string_view moduleName, const std::filesystem::path& procRoot) {
+bool IsProcessRunning(std::string_view moduleName, const std::filesystem::path& procRoot)
+{
     if (moduleName.empty()) return false;
     std::error_code ec;
     std::filesystem::directory_iterator it(procRoot, ec);
@@ -97,7 +105,8 @@ bool IsProcessRunning(std::string_view moduleName, const std::filesystem::path& 
     return false;
 }
 
-ProcessorCounts ReadProcessorCounts(const std::filesystem::path& cpuRoot) {
+ProcessorCounts ReadProcessorCounts(const std::filesystem::path& cpuRoot)
+{
     ProcessorCounts counts;
     std::string online;
     if (!readFirstLine(cpuRoot / "online", online)) return counts;
@@ -124,7 +133,8 @@ ProcessorCounts ReadProcessorCounts(const std::filesystem::path& cpuRoot) {
     return counts;
 }
 
-int GetProcessorCoreCount() {
+int GetProcessorCoreCount()
+{
     const ProcessorCounts c = ReadProcessorCounts();
     return CoreCountFromTopology(c.cores, c.logicalProcessors);
 }

@@ -27,7 +27,8 @@ struct ProcessorCounts {
 ProcessorCounts ReadProcessorCounts(const std::filesystem::path& cpuRoot = "/sys/devices/system/cpu");
 
 /// c when c > 2 and p > 2; otherwise 2 when c == 2, else 1.
-constexpr int CoreCountFromTopology(int cores, int logicalProcessors) {
+constexpr int CoreCountFromTopology(int cores, int logicalProcessors)
+{
     if (cores > 2 && logicalProcessors > 2) return cores;
     return cores == 2 ? 2 : 1;
 }

@@ -13,27 +13,34 @@ namespace brennot::common {
 
 using PropItemId = std::uint32_t;
 
-constexpr PropItemId GroupCodeIndex(std::uint32_t group, std::uint32_t code, std::uint32_t index) {
+constexpr PropItemId GroupCodeIndex(std::uint32_t group, std::uint32_t code, std::uint32_t index)
+{
     return (group & 0xFu) << 28 | (code & 0xFFu) << 20 | (index & 0xFFFFFu);
 }
-constexpr void PackGroupCodeIndex(PropItemId& out, std::uint32_t group, std::uint32_t code, std::uint32_t index) {
+constexpr void PackGroupCodeIndex(PropItemId& out, std::uint32_t group, std::uint32_t code, std::uint32_t index)
+{
     out = GroupCodeIndex(group, code, index);
 }
-constexpr PropItemId GroupRowColumn(std::uint32_t group, std::uint32_t row, std::uint32_t column) {
+constexpr PropItemId GroupRowColumn(std::uint32_t group, std::uint32_t row, std::uint32_t column)
+{
     return (group & 0xFu) << 28 | (row & 0xFFFFu) << 12 | (column & 0xFFFu);
 }
-constexpr void PackGroupRowColumn(PropItemId& out, std::uint32_t group, std::uint32_t row, std::uint32_t column) {
+constexpr void PackGroupRowColumn(PropItemId& out, std::uint32_t group, std::uint32_t row, std::uint32_t column)
+{
     out = GroupRowColumn(group, row, column);
 }
-constexpr PropItemId IndexCode(std::uint32_t index, std::uint32_t code) {
+constexpr PropItemId IndexCode(std::uint32_t index, std::uint32_t code)
+{
     return (index & 0xFFFFu) << 16 | (code & 0xFFFFu);
 }
 constexpr void PackIndexCode(PropItemId& out, std::uint32_t index, std::uint32_t code) { out = IndexCode(index, code); }
-constexpr PropItemId SceneItemId(std::uint32_t kind, std::uint32_t index, std::uint32_t sub, std::uint32_t field) {
+constexpr PropItemId SceneItemId(std::uint32_t kind, std::uint32_t index, std::uint32_t sub, std::uint32_t field)
+{
     return (kind & 0xFFu) << 24 | (index & 0x3FFu) << 14 | (sub & 0x3FFu) << 4 | (field & 0xFu);
 }
 constexpr void PackSceneItemId(PropItemId& out, std::uint32_t kind, std::uint32_t index, std::uint32_t sub,
-                               std::uint32_t field) {
+                               std::uint32_t field)
+{
     out = SceneItemId(kind, index, sub, field);
 }
 

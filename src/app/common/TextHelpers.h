@@ -10,7 +10,8 @@ namespace brennot::common {
 
 /// True when every character is a blank (code 32); the empty text is blank,
 /// a tab is not.
-constexpr bool IsBlankText(std::string_view text) {
+constexpr bool IsBlankText(std::string_view text)
+{
     for (char c : text)
         if (c != ' ') return false;
     return true;
@@ -21,7 +22,8 @@ constexpr int MinOfFour(int a, int b, int c, int d) { return std::min({a, b, c, 
 
 /// The nearest integer (halves away from zero), limited to the int range;
 /// NaN gives 0.
-inline int RoundToInt(double v) {
+inline int RoundToInt(double v)
+{
     if (std::isnan(v)) return 0;
     if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (v <= static_cast<double>(INT_MIN)) return INT_MIN;

@@ -29,9 +29,13 @@ const std::vector<IconSet>& IconSets()
 {
     static const std::vector<IconSet> sets = [] {
         std::vector<IconSet> s;
-        s.push_back({282, Join({{32992}, Range(33033, 33040), {33403, 33456, 33406, 33407}, Range(33041, 33048),
+        s.push_back({282, Join({{32992},
+                                Range(33033, 33040),
+                                {33403, 33456, 33406, 33407},
+                                Range(33041, 33048),
                                 {33457, 33458, 33459, 33460, 32775, 32773, 33365, 32776, 32973, 32830}})});
-        s.push_back({271, Join({{914}, Range(33049, 33056),
+        s.push_back({271, Join({{914},
+                                Range(33049, 33056),
                                 {915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063}})});
         // One set per source: Video, Source, Tracking, Scene, Zone Sequences,
         // Tracking Events, Combination Events, All Windows.
@@ -71,7 +75,9 @@ const std::vector<ToolbarSpec>& Toolbars()
         std::vector<ToolbarSpec> b;
         ToolbarSpec file{"File", 134, {}};
         file.items.push_back({kComboVideoSource, false, 100});
-        for (int id : Join({Range(33033, 33040), {33403, 33456, 33406, 33407}, Range(33041, 33048),
+        for (int id : Join({Range(33033, 33040),
+                            {33403, 33456, 33406, 33407},
+                            Range(33041, 33048),
                             {33457, 33458, 33459, 33460}}))
             file.items.push_back({id, id == 33033, 0});
         file.items.push_back({kComboSessionMode, true, 160});
@@ -84,7 +90,8 @@ const std::vector<ToolbarSpec>& Toolbars()
         b.push_back(std::move(tracker));
 
         ToolbarSpec dvr{"DVR", 337, {}};
-        for (int id : Join({Range(32812, 32815), Range(32938, 32941), {33278}})) dvr.items.push_back({id, id == 32938 || id == 33278, 0});
+        for (int id : Join({Range(32812, 32815), Range(32938, 32941), {33278}}))
+            dvr.items.push_back({id, id == 32938 || id == 33278, 0});
         for (int id : {46011, 46014, 46015, 46013, 46012}) dvr.items.push_back({id, id == 46011, 0});
         dvr.items.push_back({33016, true, 0});
         b.push_back(std::move(dvr));

@@ -24,7 +24,7 @@ namespace {
 bool Configured(const FrameState& s) { return s.videoConfig == 1 || s.videoConfig == 2; }
 
 enum class Rule {
-    PerSourceView,    // Video, Source, Tracking, Scene, Tracking Events, Combination Events
+    PerSourceView,  // Video, Source, Tracking, Scene, Tracking Events, Combination Events
     ZoneSequences,
     PhotometryVisual,
     LedSourceView,
@@ -50,8 +50,8 @@ enum class Rule {
     SourcePause,
     SourceStop,
     Hidden,
-    Always,           // enabled and visible (Exit)
-    LaterRule,        // its rule comes with its handler (recording, tracking, source modes)
+    Always,     // enabled and visible (Exit)
+    LaterRule,  // its rule comes with its handler (recording, tracking, source modes)
 };
 
 struct Row {
@@ -60,12 +60,11 @@ struct Row {
     int kind;  // per-source views: 0 video, 1 source, 2 tracking, 3 scene, 4 events, 5 sequences, 6 combination
 };
 
-constexpr std::array<const SourcePaneIds*, 7> kViewTables{&kVideoPanes,         &kSourcePanes,
-                                                          &kTrackingPanes,      &kScenePanes,
-                                                          &kTrackingEventPanes, &kZoneSequencePanes,
-                                                          &kCombinationEventPanes};
-constexpr const char* kViewTexts[] = {"Video", "Source", "Tracking", "Scene", "Tracking Events", "Zone Sequences",
-                                      "Combination Events"};
+constexpr std::array<const SourcePaneIds*, 7> kViewTables{
+    &kVideoPanes,         &kSourcePanes,       &kTrackingPanes,        &kScenePanes,
+    &kTrackingEventPanes, &kZoneSequencePanes, &kCombinationEventPanes};
+constexpr const char* kViewTexts[] = {"Video",           "Source",         "Tracking",          "Scene",
+                                      "Tracking Events", "Zone Sequences", "Combination Events"};
 
 std::vector<Row> BuildRows()
 {
@@ -99,9 +98,15 @@ std::vector<Row> BuildRows()
     add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, false);
     add(57665, "Exit", MenuGroup::File, Rule::Always, true);
     // DVR: the recording state machine brings handlers and rules.
-    for (auto [id, text] : {std::pair{32812, "Arm"}, {32813, "Record"}, {32814, "Pause"}, {32815, "Stop"},
-                            {32938, "Record (file)"}, {32939, "Playback"}, {32940, "Pause (file)"},
-                            {32941, "Stop (file)"}, {33278, "Start/Stop Conditions"}})
+    for (auto [id, text] : {std::pair{32812, "Arm"},
+                            {32813, "Record"},
+                            {32814, "Pause"},
+                            {32815, "Stop"},
+                            {32938, "Record (file)"},
+                            {32939, "Playback"},
+                            {32940, "Pause (file)"},
+                            {32941, "Stop (file)"},
+                            {33278, "Start/Stop Conditions"}})
         add(id, text, MenuGroup::Dvr, Rule::LaterRule, false);
     static const int kArm[] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
     static const int kRecord[] = {33147, 33152, 33158, 33163, 33172, 33177, 33182, 33187};
@@ -140,8 +145,8 @@ std::vector<Row> BuildRows()
     for (int i = 0; i < 8; ++i) {
         for (int k = 0; k < 7; ++k) {
             const int id = (*kViewTables[static_cast<std::size_t>(k)])[static_cast<std::size_t>(i)];
-            add(id, kViewTexts[k], MenuGroup::ViewSource, k == 5 ? Rule::ZoneSequences : Rule::PerSourceView, true,
-                i, id, k);
+            add(id, kViewTexts[k], MenuGroup::ViewSource, k == 5 ? Rule::ZoneSequences : Rule::PerSourceView, true, i,
+                id, k);
         }
         add(33049 + i, "All Windows", MenuGroup::ViewSource, Rule::Hidden, true, i);
     }
@@ -171,11 +176,18 @@ std::vector<Row> BuildRows()
     for (int i = 0; i < 8; ++i) add(33223 + i, kCam[i], MenuGroup::Tools, Rule::DuplicateCamera, false, i);
     for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::Tools, Rule::DuplicateFile, false, i);
     // Window (handlers in the base frame).
-    for (auto [id, text] : {std::pair{46010, "Vantor Blue"}, {46062, "Vantor Blue Vista"}, {46009, "Icy Gray"},
-                            {46005, "Text Below Toolbar Icons"}, {46067, "Hide Window Title Bars"},
-                            {46011, "Reset to Default Layout"}, {46014, "Apply Layout 1"}, {46015, "Apply Layout 2"},
-                            {46013, "Load Layout From File..."}, {46065, "Save As Layout 1"},
-                            {46066, "Save As Layout 2"}, {46012, "Save Layout to File..."}})
+    for (auto [id, text] : {std::pair{46010, "Vantor Blue"},
+                            {46062, "Vantor Blue Vista"},
+                            {46009, "Icy Gray"},
+                            {46005, "Text Below Toolbar Icons"},
+                            {46067, "Hide Window Title Bars"},
+                            {46011, "Reset to Default Layout"},
+                            {46014, "Apply Layout 1"},
+                            {46015, "Apply Layout 2"},
+                            {46013, "Load Layout From File..."},
+                            {46065, "Save As Layout 1"},
+                            {46066, "Save As Layout 2"},
+                            {46012, "Save Layout to File..."}})
         add(id, text, MenuGroup::Window, Rule::WindowOption, true);
     add(46004, "Customize...", MenuGroup::Window, Rule::WindowOption, false);
     // Help.
@@ -386,11 +398,15 @@ std::optional<PresentationLine> PresentationFor(int commandId, const FrameState&
         const std::string n = std::to_string(i + 1);
         switch (row->kind) {
         case 0:
-            text("C120", behavioural ? "Video view for Behavioral source presented" : "Video view for source " + n + " presented");
+            text("C120", behavioural ? "Video view for Behavioral source presented"
+                                     : "Video view for source " + n + " presented");
             break;
         case 1:
-            if (behavioural) text("C121", "Properties for Behaviorla source presented", "Properties for Behavioral source presented");
-            else text("C121", "Properties for source " + n + " presented");
+            if (behavioural)
+                text("C121", "Properties for Behaviorla source presented",
+                     "Properties for Behavioral source presented");
+            else
+                text("C121", "Properties for source " + n + " presented");
             break;
         case 2:
             text("C171", behavioural ? "Tracker Properties for Behavioral source presented"
@@ -412,7 +428,8 @@ std::optional<PresentationLine> PresentationFor(int commandId, const FrameState&
             if (behavioural)
                 text("C230", "Combination Events properties for Behavioral sourcepresented",
                      "Combination Events properties for Behavioral source presented");
-            else text("C230", "Combination Events properties for source " + n + " presented");
+            else
+                text("C230", "Combination Events properties for source " + n + " presented");
             break;
         default: return std::nullopt;
         }
@@ -425,22 +442,31 @@ std::optional<PresentationLine> PresentationFor(int commandId, const FrameState&
         const std::string led = nm;
         const int offset = commandId - base;
         switch (offset) {
-        case 0: text("C120", led == "560nm" ? "Video view for 5600nm LED source presented"
-                                             : "Video view for " + led + " LED source presented"); break;
+        case 0:
+            text("C120", led == "560nm" ? "Video view for 5600nm LED source presented"
+                                        : "Video view for " + led + " LED source presented");
+            break;
         case 1: text("C121", "Properties for " + led + " LED source presented"); break;
         case 2: text("C254", "Fiber Properties for " + led + " LED source presented"); break;
         case 3:
             text("C176", "Events properties for " + led + " LED source " +
-                             std::to_string(base == 33462 ? 2 : base == 33472 ? 4 : 3) + " presented");
+                             std::to_string(base == 33462   ? 2
+                                            : base == 33472 ? 4
+                                                            : 3) +
+                             " presented");
             break;
         case 4: text("C230", "Combination Events properties for " + led + " LED source presented"); break;
         case 5: text("C244", "Photometry visualizations view presented"); break;
         case 6:
-            text(base == 33462 ? "C248" : base == 33472 ? "C250" : "C252",
+            text(base == 33462   ? "C248"
+                 : base == 33472 ? "C250"
+                                 : "C252",
                  "View with raw phtotometry signal and computed baseline for " + led + " LED presented");
             break;
         case 7:
-            text(base == 33462 ? "C249" : base == 33472 ? "C251" : "C253",
+            text(base == 33462   ? "C249"
+                 : base == 33472 ? "C251"
+                                 : "C253",
                  "View with computed phtotometry signal (F - F0)/F0 for " + led + " LED presented");
             break;
         default: return std::nullopt;
@@ -486,7 +512,8 @@ std::string ManualPath(const std::string& programFolder, bool photometryMode, co
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::size_t slash = folder.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
-    return parent + (parent == "/" ? "" : "/") + "Manual/" + (photometryMode ? "PhotometryV1Manual.pdf" : title + "V4Manual.pdf");
+    return parent + (parent == "/" ? "" : "/") + "Manual/" +
+           (photometryMode ? "PhotometryV1Manual.pdf" : title + "V4Manual.pdf");
 }
 
 }  // namespace brennot::frame

@@ -69,9 +69,9 @@ struct CommandEntry {
     int id;
     const char* text;
     MenuGroup menu;
-    int source;       // per-source commands: the source index, else -1
-    int paneId;       // View commands: the pane presented, else 0
-    bool available;   // its handler is built
+    int source;      // per-source commands: the source index, else -1
+    int paneId;      // View commands: the pane presented, else 0
+    bool available;  // its handler is built
 };
 
 /// Every command of the table, in menu order.

@@ -58,7 +58,8 @@ std::atomic<bool> g_installed{false};
 std::atomic<int> g_crashing{0};
 int g_shutdownPipe[2] = {-1, -1};
 
-void PutString(int fd, const char* s) {
+void PutString(int fd, const char* s)
+{
     if (fd >= 0 && s) {
         ssize_t ignored = ::write(fd, s, std::strlen(s));
         (void)ignored;
@@ -200,10 +201,7 @@ void ShutdownSignal(int)
     errno = saved;
 }
 
-void CopyInto(char* out, std::size_t size, const std::string& text)
-{
-    std::snprintf(out, size, "%s", text.c_str());
-}
+void CopyInto(char* out, std::size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 }  // namespace
 
@@ -228,7 +226,7 @@ void InstallCrashHandlers(const CrashSettings& settings)
     ss.ss_size = sizeof altStack;
     ::sigaltstack(&ss, nullptr);
 
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = FatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
@@ -242,7 +240,7 @@ void InstallShutdownSignals()
     if (g_shutdownPipe[0] < 0) {
         if (::pipe2(g_shutdownPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = ShutdownSignal;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);

@@ -23,9 +23,9 @@ std::string ProgramBaseName(const std::string& programFile);
 std::string CrashReportName(const std::string& programFile, const std::tm& local);
 
 struct CrashSettings {
-    std::string programFile;          // the executable's file name
-    std::filesystem::path folder;     // where reports go (…/Vantor)
-    std::string title = "Brennot";    // heads the message
+    std::string programFile;        // the executable's file name
+    std::filesystem::path folder;   // where reports go (…/Vantor)
+    std::string title = "Brennot";  // heads the message
 };
 
 /// Installs the fatal-signal, terminate and new handlers (once; a second

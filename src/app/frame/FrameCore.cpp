@@ -110,8 +110,10 @@ void FrameCore::SetUpDisplayGrid()
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
 {
-    if (!layoutFileExists) LogBoth("C812", "No layout found. Default layout is created.");
-    else if (layoutObsolete) LogBoth("C811", "Obsolete layout format. Default layout format added instead.");
+    if (!layoutFileExists)
+        LogBoth("C812", "No layout found. Default layout is created.");
+    else if (layoutObsolete)
+        LogBoth("C811", "Obsolete layout format. Default layout format added instead.");
 }
 
 void FrameCore::FirstActivation()
@@ -139,9 +141,12 @@ void FrameCore::CreateSourceChannels()
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = ch.Slot(i);
         if (!slot) continue;
-        if (videoConfig_ == kVideoConfigCameras) slot->SetSourceKind(ch.IsCameraEnabled(i) ? kInputCamera : kInputNone);
-        else if (videoConfig_ == kVideoConfigFiles) slot->SetSourceKind(ch.IsFileEnabled(i) ? kInputFile : kInputNone);
-        else slot->SetSourceKind(kInputNone);
+        if (videoConfig_ == kVideoConfigCameras)
+            slot->SetSourceKind(ch.IsCameraEnabled(i) ? kInputCamera : kInputNone);
+        else if (videoConfig_ == kVideoConfigFiles)
+            slot->SetSourceKind(ch.IsFileEnabled(i) ? kInputFile : kInputNone);
+        else
+            slot->SetSourceKind(kInputNone);
     }
 }
 
@@ -242,9 +247,12 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgRemoteRequest:
         // Remote control comes with the recording state machine; until then
         // the request is noted and discarded.
-        if (w == engine_message::kRemoteStart) LogBoth("C127", "Remote start received and discarded");
-        else if (w == engine_message::kRemoteStop) LogBoth("C128", "Remote stop received and discarded");
-        else if (w == engine_message::kRemotePause) LogBoth("C129", "Remote pause received and discarded");
+        if (w == engine_message::kRemoteStart)
+            LogBoth("C127", "Remote start received and discarded");
+        else if (w == engine_message::kRemoteStop)
+            LogBoth("C128", "Remote stop received and discarded");
+        else if (w == engine_message::kRemotePause)
+            LogBoth("C129", "Remote pause received and discarded");
         break;
     case kMsgWizardFinished:
         ports_.ClosePane(32823);
@@ -279,8 +287,10 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) >> 32);
         const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) & 0xFFFFFFFFu);
         const bool progress = w == 0 || (message.message == kMsgJobProgress && w == 3);
-        if (progress) ports_.ShowProgress(ProgressPercent(done, total));
-        else ports_.EndProgress();
+        if (progress)
+            ports_.ShowProgress(ProgressPercent(done, total));
+        else
+            ports_.EndProgress();
         break;
     }
     case kMsgCalibrationDone:
@@ -300,9 +310,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         if (photometryMode && experimentSelected && overlaySelected && w <= 3)
             ports_.PhotometryUpdate(static_cast<int>(l), static_cast<int>(w));
         break;
-    case engine_message::kCameraSilent:
-        LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1);
-        break;
+    case engine_message::kCameraSilent: LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1); break;
     default: break;
     }
 }

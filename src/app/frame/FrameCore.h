@@ -22,25 +22,25 @@ namespace brennot::frame {
 /// main frame: WM_USER + 1 to + 23. Every payload is a value.
 enum FrameMessage : std::uint32_t {
     kMsgRecorderEvent = platform::kUserMessage + 1,
-    kMsgBackgroundReady = platform::kUserMessage + 2,   // wParam source
+    kMsgBackgroundReady = platform::kUserMessage + 2,  // wParam source
     kMsgTrackingState = platform::kUserMessage + 3,
-    kMsgRemoteRequest = platform::kUserMessage + 4,     // wParam 0 start, 1 pause, 2 stop
+    kMsgRemoteRequest = platform::kUserMessage + 4,  // wParam 0 start, 1 pause, 2 stop
     kMsgWizardFinished = platform::kUserMessage + 5,
     kMsgResultsReady = platform::kUserMessage + 6,
-    kMsgEventEnded = platform::kUserMessage + 7,        // wParam event, lParam engine value
+    kMsgEventEnded = platform::kUserMessage + 7,  // wParam event, lParam engine value
     kMsgSequenceCompleted = platform::kUserMessage + 8,
-    kMsgStatisticsRowChosen = platform::kUserMessage + 9,   // lParam row number
-    kMsgStatisticsRowReset = platform::kUserMessage + 10,   // lParam row number
+    kMsgStatisticsRowChosen = platform::kUserMessage + 9,  // lParam row number
+    kMsgStatisticsRowReset = platform::kUserMessage + 10,  // lParam row number
     kMsgStatisticsResetAll = platform::kUserMessage + 11,
     kMsgPlaybackPosition = platform::kUserMessage + 12,
     kMsgExportProgress = platform::kUserMessage + 13,
     kMsgServerFileName = platform::kUserMessage + 14,
     kMsgServerTimeZero = platform::kUserMessage + 15,
-    kMsgBoardDriverError = platform::kUserMessage + 16,  // wParam 0, 1, 2
-    kMsgJobProgress = platform::kUserMessage + 17,       // wParam kind, lParam done << 32 | total
-    kMsgSaveProgress = platform::kUserMessage + 18,      // wParam kind, lParam done << 32 | total
+    kMsgBoardDriverError = platform::kUserMessage + 16,    // wParam 0, 1, 2
+    kMsgJobProgress = platform::kUserMessage + 17,         // wParam kind, lParam done << 32 | total
+    kMsgSaveProgress = platform::kUserMessage + 18,        // wParam kind, lParam done << 32 | total
     kMsgBackgroundComputed = platform::kUserMessage + 19,  // wParam source
-    kMsgCalibrationDone = platform::kUserMessage + 20,   // wParam 1 success, 2 failure
+    kMsgCalibrationDone = platform::kUserMessage + 20,     // wParam 1 success, 2 failure
     kMsgRedraw3D = platform::kUserMessage + 21,
     kMsgSelectExperiment = platform::kUserMessage + 22,  // wParam experiment index
     kMsgSourceDataUpdate = platform::kUserMessage + 23,  // wParam kind 0-3, lParam source
@@ -142,7 +142,6 @@ public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
-
     AppContext& app_;
     FramePorts& ports_;
     int frameWidth_ = 640;

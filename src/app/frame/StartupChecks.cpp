@@ -17,7 +17,8 @@ SingleInstanceLock::SingleInstanceLock(const std::string& title, std::filesystem
     if (folder.empty()) {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         std::error_code ec;
-        folder = (runtime && *runtime == '/') ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path(ec);
+        folder = (runtime && *runtime == '/') ? std::filesystem::path(runtime)
+                                              : std::filesystem::temp_directory_path(ec);
     }
     const std::filesystem::path path = folder / (title + "-" + std::to_string(::getuid()) + ".lock");
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

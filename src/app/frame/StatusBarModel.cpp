@@ -42,8 +42,7 @@ int Sum(const std::map<int, int>& widths, std::initializer_list<int> ids)
 int RecordingStatusWidth(int w, const std::map<int, int>& widths, bool shrunk, bool armed, bool allSourcesRecording)
 {
     if (shrunk && armed) return w - Sum(widths, {50146, 50147, 50149, 50153, 50154, 50152, 50156}) - 41;
-    if (shrunk)
-        return w - Sum(widths, {50146, 50147, 50152, 50153, 50154, 50156}) - (allSourcesRecording ? 191 : 41);
+    if (shrunk) return w - Sum(widths, {50146, 50147, 50152, 50153, 50154, 50156}) - (allSourcesRecording ? 191 : 41);
     if (armed) return w - Sum(widths, {50145, 50146, 50147, 50152, 50149, 50153, 50154, 50157, 50156}) - 53;
     return w - Sum(widths, {50145, 50146, 50147, 50151, 50152, 50153, 50154, 50157, 50156}) - 53;
 }

@@ -16,7 +16,7 @@ struct StatusPaneSpec {
     std::string firstText;    // or the bitmap number for bitmap panes
     std::string measureText;  // the width is measured on this text when set
     bool visible;
-    bool redWhenAlert;        // red background when the pane is not transparent
+    bool redWhenAlert;  // red background when the pane is not transparent
 };
 
 /// The 14 panes, left to right; the indicator sits at index 5 (ID 0).

@@ -90,8 +90,10 @@ bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height,
         return false;
     const cv::Mat in(raw.height, raw.width, CV_8UC1, const_cast<std::uint8_t*>(raw.data), raw.step);
     cv::Mat dst(height, width, CV_8UC1, out);
-    if (raw.width == width && raw.height == height) in.copyTo(dst);
-    else cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+    if (raw.width == width && raw.height == height)
+        in.copyTo(dst);
+    else
+        cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
     return true;
 }
 

@@ -48,7 +48,7 @@ void SizeFrame(HZN_Frame& frame, int width, int height);
 /// Counters of one engine's frame flow, readable from any thread.
 struct EngineFrameStats {
     std::uint64_t cameraFramesProcessed = 0;
-    std::uint64_t cameraFramesDropped = 0;   // not configured or unknown mode
+    std::uint64_t cameraFramesDropped = 0;  // not configured or unknown mode
     std::uint64_t fileFramesProcessed = 0;
     std::uint64_t framesDrawn = 0;
     std::uint64_t slowRefreshes = 0;
@@ -167,12 +167,12 @@ public:
     const HZN_TrackingFunctionBody& GetBodyTracker() const { return bodyTracker_; }
     /// Values of the last body frame, as they go to the recorder.
     struct BodyFrameValues {
-        std::uint16_t wordX = 0, wordY = 0; ///< trunc(x), trunc(height - y), scaled when width != height
-        float floatX = -1.0f, floatY = -1.0f; ///< x, height - y; -1 when not found
-        float recordX = 0.0f, recordY = 0.0f; ///< the data record's position; 0 when not found
+        std::uint16_t wordX = 0, wordY = 0;    ///< trunc(x), trunc(height - y), scaled when width != height
+        float floatX = -1.0f, floatY = -1.0f;  ///< x, height - y; -1 when not found
+        float recordX = 0.0f, recordY = 0.0f;  ///< the data record's position; 0 when not found
         std::uint16_t motionMeasure = 0;
         float motionRatio = 0.0f;
-        bool tracked = false; ///< live tracking, not recorded positions
+        bool tracked = false;  ///< live tracking, not recorded positions
     };
     const BodyFrameValues& GetBodyFrameValues() const { return bodyValues_; }
     int GetBodyThreshold() const;
@@ -306,9 +306,9 @@ public:
     // has the filter chain n. Callers hold the engine lock.
     /// A chain for fibre n inserted at position n (the zone added as zone n).
     void AddPhotometryFiber(int n);
-    float GetFiberTau0(int n) const; ///< averaging window of the baseline, seconds
-    float GetFiberTau1(int n) const; ///< minimum window of the baseline, seconds
-    float GetFiberTau2(int n) const; ///< denoising time constant, seconds
+    float GetFiberTau0(int n) const;  ///< averaging window of the baseline, seconds
+    float GetFiberTau1(int n) const;  ///< minimum window of the baseline, seconds
+    float GetFiberTau2(int n) const;  ///< denoising time constant, seconds
     /// False (the window kept) for a window that is not positive.
     bool SetFiberF0AveragingWindow(float seconds, int n);
     bool SetFiberF0MinimumWindow(float seconds, int n);
@@ -371,7 +371,8 @@ public:
     HZN_Shape* AddArenaRectangle(float centerX, float centerY, float halfWidth, float halfHeight, float angle, int op);
     HZN_Shape* AddArenaFreehand(float angle, int op);
     HZN_Shape* AddZoneCircle(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
-    HZN_Shape* AddZoneEllipse(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddZoneEllipse(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle,
+                              int op);
     HZN_Shape* AddZoneRectangle(int zone, float centerX, float centerY, float halfWidth, float halfHeight, float angle,
                                 int op);
     HZN_Shape* AddZoneFreehand(int zone, float angle, int op);
@@ -796,10 +797,26 @@ public:
     /// Integer fields addressed by name, for the many point and connection
     /// indices of head-direction and connection events.
     enum class EventField {
-        LedVectorStart, LedVectorEnd, MarkerVectorStart, MarkerVectorEnd,
-        LedConnection1, LedConnection2, MarkerConnection1, MarkerConnection2,
-        LedHeadMode, LedHeadLeft, LedHeadRight, LedHeadNose, LedHeadNeck, LedHeadZone,
-        MarkerHeadMode, MarkerHeadLeft, MarkerHeadRight, MarkerHeadNose, MarkerHeadNeck, MarkerHeadZone,
+        LedVectorStart,
+        LedVectorEnd,
+        MarkerVectorStart,
+        MarkerVectorEnd,
+        LedConnection1,
+        LedConnection2,
+        MarkerConnection1,
+        MarkerConnection2,
+        LedHeadMode,
+        LedHeadLeft,
+        LedHeadRight,
+        LedHeadNose,
+        LedHeadNeck,
+        LedHeadZone,
+        MarkerHeadMode,
+        MarkerHeadLeft,
+        MarkerHeadRight,
+        MarkerHeadNose,
+        MarkerHeadNeck,
+        MarkerHeadZone,
         DataSource,
     };
     int GetEventField(int i, EventField field) const;

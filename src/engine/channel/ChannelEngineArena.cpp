@@ -79,8 +79,7 @@ HZN_Shape* ChannelEngine::AddArenaShape(int zone, int kind, float centerX, float
     if (!arena_) return nullptr;
     HZN_BasicZOI* target = zone < 0 ? arena_.get() : arena_->Zone(zone);
     if (target == nullptr) return nullptr;
-    return design::AddShape(*arena_, *target, kind, centerX, centerY, halfWidth, halfHeight, angle,
-                            combineOperation);
+    return design::AddShape(*arena_, *target, kind, centerX, centerY, halfWidth, halfHeight, angle, combineOperation);
 }
 
 HZN_Shape* ChannelEngine::AddArenaCircle(float cx, float cy, float rx, float ry, float angle, int op)
@@ -137,9 +136,9 @@ void ChannelEngine::RebuildArenaMask()
     std::lock_guard<ChannelEngine> guard(*this);
     HZN_TrackImages& full = trackOverlay_.trackImages;
     if (full.arenaMask.empty()) return;
-    trackOverlay_.arenaValid =
-        design::RebuildArenaMasks(arena_.get(), full.arenaMask, &full.arenaMask32,
-                                  trackOverlay_.trackImagesHalf.arenaMask, MaskValues(trackOverlay_.Vis()));
+    trackOverlay_.arenaValid = design::RebuildArenaMasks(arena_.get(), full.arenaMask, &full.arenaMask32,
+                                                         trackOverlay_.trackImagesHalf.arenaMask,
+                                                         MaskValues(trackOverlay_.Vis()));
 }
 
 void ChannelEngine::RedrawZoneLayer()

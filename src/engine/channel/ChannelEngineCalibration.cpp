@@ -140,9 +140,8 @@ bool ChannelEngine::LoadBackgroundFile(const std::string& path, std::string* err
     const std::int32_t h = reader.i32();
     if (w != images.Width() || h != images.Height()) {
         // Never take pixels of another size: they would not fit the buffer.
-        SetError(error, "The background image in " + path + " is " + SizeText(w, h) +
-                            " pixels, but the frame is " + SizeText(images.Width(), images.Height()) +
-                            " pixels. The background was not loaded.");
+        SetError(error, "The background image in " + path + " is " + SizeText(w, h) + " pixels, but the frame is " +
+                            SizeText(images.Width(), images.Height()) + " pixels. The background was not loaded.");
         return false;
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(images.FrameBytes()));

@@ -269,7 +269,10 @@ bool ChannelEngine::InstallMarkerColorTable(int i, MarkerColorTablePtr table, st
 int ChannelEngine::CountActiveLeds() { return rat_ ? ledTracker_.CountSelectedLeds(*rat_) : 0; }
 int ChannelEngine::CountActiveMarkers() { return rat_ ? markerTracker_.CountSelectedMarkers(*rat_) : 0; }
 
-bool ChannelEngine::IsPointOnMarker(float x, float y) const { return rat_ && markerTracker_.IsPointOnMarker(*rat_, x, y); }
+bool ChannelEngine::IsPointOnMarker(float x, float y) const
+{
+    return rat_ && markerTracker_.IsPointOnMarker(*rat_, x, y);
+}
 
 void ChannelEngine::ResetLedTracks()
 {

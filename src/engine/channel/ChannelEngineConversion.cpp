@@ -41,8 +41,8 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         } else {
             done = raw.Holds(1);
         }
-        done = done && ExpandGrayToWorkingFrame({gray, width_, height_, static_cast<std::size_t>(width_), pixels},
-                                                working);
+        done = done &&
+               ExpandGrayToWorkingFrame({gray, width_, height_, static_cast<std::size_t>(width_), pixels}, working);
     } else if (cameraModel_ == kCameraGenICam) {
         if (rawW == width_ && rawH == height_) {
             done = DemosaicToWorkingFrame(raw, cameraRawPattern_, working);
@@ -83,10 +83,10 @@ void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth,
 {
     const int w = std::min(grayWidth, width_);
     const int h = std::min(grayHeight, height_);
-    ExpandGrayToWorkingFrame({gray, w, h, static_cast<std::size_t>(grayWidth),
-                              static_cast<std::size_t>(grayWidth) * static_cast<std::size_t>(grayHeight)},
-                             {workingFrame_.data(), w, h, static_cast<std::size_t>(frame_.workingStep),
-                              workingFrame_.size()});
+    ExpandGrayToWorkingFrame(
+        {gray, w, h, static_cast<std::size_t>(grayWidth),
+         static_cast<std::size_t>(grayWidth) * static_cast<std::size_t>(grayHeight)},
+        {workingFrame_.data(), w, h, static_cast<std::size_t>(frame_.workingStep), workingFrame_.size()});
 }
 
 void ChannelEngine::ConvertFileFrame()
@@ -104,7 +104,8 @@ void ChannelEngine::ConvertFileFrame()
     }
     std::uint8_t* out = workingFrame_.data();
     for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* src = decodeWorking_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.colourStep);
+        const std::uint8_t* src = decodeWorking_ +
+                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.colourStep);
         std::uint8_t* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
         if (tones) {
             for (int x = 0; x < width_; ++x) {
@@ -137,7 +138,8 @@ void ChannelEngine::ApplyFileTones()
         std::uint8_t lut[256];
         for (int v = 0; v < 256; ++v) lut[v] = c[b[v]];
         for (int y = 0; y < height_; ++y) {
-            std::uint8_t* p = workingFrame_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
+            std::uint8_t* p = workingFrame_.data() +
+                              static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
             for (int x = 0; x < width_; ++x) {
                 p[4 * x + 0] = lut[p[4 * x + 0]];
                 p[4 * x + 1] = lut[p[4 * x + 1]];

@@ -185,7 +185,10 @@ void ChannelEngine::SetCentGravShape(int shape)
 }
 
 int ChannelEngine::GetCentGravSize() const { return VisualizSettings(channelIndex_).centreMarkSize; }
-void ChannelEngine::SetCentGravSize(int pixels) { VisualizSettings(channelIndex_).centreMarkSize = std::max(pixels, 1); }
+void ChannelEngine::SetCentGravSize(int pixels)
+{
+    VisualizSettings(channelIndex_).centreMarkSize = std::max(pixels, 1);
+}
 bool ChannelEngine::IsShowContour() const { return VisualizSettings(channelIndex_).showContour; }
 void ChannelEngine::SetShowContour(bool shown) { VisualizSettings(channelIndex_).showContour = shown; }
 bool ChannelEngine::IsFillContour() const { return VisualizSettings(channelIndex_).fillContour; }
@@ -221,7 +224,10 @@ void ChannelEngine::SetShowNose(bool shown) { VisualizSettings(channelIndex_).sh
 bool ChannelEngine::IsShowTail() const { return VisualizSettings(channelIndex_).showTail; }
 void ChannelEngine::SetShowTail(bool shown) { VisualizSettings(channelIndex_).showTail = shown; }
 int ChannelEngine::GetNoseTailPointSize() const { return VisualizSettings(channelIndex_).noseTailSize; }
-void ChannelEngine::SetNoseTailPointSize(int pixels) { VisualizSettings(channelIndex_).noseTailSize = std::max(pixels, 1); }
+void ChannelEngine::SetNoseTailPointSize(int pixels)
+{
+    VisualizSettings(channelIndex_).noseTailSize = std::max(pixels, 1);
+}
 
 bool ChannelEngine::IsShowAvgCentGrav() const { return rat_ && rat_->averagedCentre.show; }
 
@@ -285,42 +291,41 @@ void ChannelEngine::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red,
     trackOverlay_.RecolorTrack(from.r, from.g, from.b, to.r, to.g, to.b);
 }
 
-#define BRENNOT_BODY_COLOR(Getter, Setter, Member, Slot)                                             \
-    void ChannelEngine::Getter(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const      \
-    {                                                                                                \
-        if (!rat_) return Black(red, green, blue);                                                   \
-        ToRgb(Member, red, green, blue);                                                             \
-    }                                                                                                \
-    void ChannelEngine::Setter(std::uint8_t red, std::uint8_t green, std::uint8_t blue)              \
-    {                                                                                                \
-        if (!rat_) return;                                                                           \
-        if (Slot == ColorSlot::Track) RecolorDrawnTrack(Member, red, green, blue);                   \
-        Store(Member, Slot, red, green, blue);                                                       \
+#define BRENNOT_BODY_COLOR(Getter, Setter, Member, Slot)                                         \
+    void ChannelEngine::Getter(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const \
+    {                                                                                            \
+        if (!rat_) return Black(red, green, blue);                                               \
+        ToRgb(Member, red, green, blue);                                                         \
+    }                                                                                            \
+    void ChannelEngine::Setter(std::uint8_t red, std::uint8_t green, std::uint8_t blue)          \
+    {                                                                                            \
+        if (!rat_) return;                                                                       \
+        if (Slot == ColorSlot::Track) RecolorDrawnTrack(Member, red, green, blue);               \
+        Store(Member, Slot, red, green, blue);                                                   \
     }
 
 BRENNOT_BODY_COLOR(GetBodyCentGravColor, SetBodyCentGravColor, rat_->body.cogColor, ColorSlot::Centre)
 BRENNOT_BODY_COLOR(GetBodyContourColor, SetBodyContourColor, rat_->body.contourColor, ColorSlot::Contour)
 BRENNOT_BODY_COLOR(GetBodyFillContourColor, SetBodyFillContourColor, rat_->body.fillColor, ColorSlot::Fill)
 BRENNOT_BODY_COLOR(GetBodyTrackColor, SetTrackColor, rat_->body.trackColor, ColorSlot::Track)
-BRENNOT_BODY_COLOR(GetAveragedCentGravColor, SetAveragedCentGravColor, rat_->averagedCentre.cogColor,
-                   ColorSlot::Centre)
+BRENNOT_BODY_COLOR(GetAveragedCentGravColor, SetAveragedCentGravColor, rat_->averagedCentre.cogColor, ColorSlot::Centre)
 BRENNOT_BODY_COLOR(GetNosePointColor, SetNosePointColor, rat_->body.noseColor, ColorSlot::Centre)
 BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, rat_->body.tailColor, ColorSlot::Centre)
 #undef BRENNOT_BODY_COLOR
 
-#define BRENNOT_INDEXED_COLOR(Getter, Setter, List, Slot)                                                   \
-    void ChannelEngine::Getter(int i, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const      \
-    {                                                                                                       \
-        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                            \
-        if (o == nullptr) return Black(red, green, blue);                                                   \
-        ToRgb(SlotOf(*o, Slot), red, green, blue);                                                          \
-    }                                                                                                       \
-    void ChannelEngine::Setter(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)              \
-    {                                                                                                       \
-        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                            \
-        if (o == nullptr) return;                                                                           \
-        if (Slot == ColorSlot::Track) RecolorDrawnTrack(o->trackColor, red, green, blue);                   \
-        Store(SlotOf(*o, Slot), Slot, red, green, blue);                                                    \
+#define BRENNOT_INDEXED_COLOR(Getter, Setter, List, Slot)                                               \
+    void ChannelEngine::Getter(int i, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const \
+    {                                                                                                   \
+        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                        \
+        if (o == nullptr) return Black(red, green, blue);                                               \
+        ToRgb(SlotOf(*o, Slot), red, green, blue);                                                      \
+    }                                                                                                   \
+    void ChannelEngine::Setter(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)          \
+    {                                                                                                   \
+        HZN_TrackObject* o = rat_ ? At(rat_->List, i) : nullptr;                                        \
+        if (o == nullptr) return;                                                                       \
+        if (Slot == ColorSlot::Track) RecolorDrawnTrack(o->trackColor, red, green, blue);               \
+        Store(SlotOf(*o, Slot), Slot, red, green, blue);                                                \
     }
 
 BRENNOT_INDEXED_COLOR(GetLedCentGravColor, SetLedCentGravColor, leds, ColorSlot::Centre)

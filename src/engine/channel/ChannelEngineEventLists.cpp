@@ -52,8 +52,7 @@ bool ChannelEngine::DeleteTrackEvent(int index)
     // The program's combinations lose the event under the program events
     // lock, so that the owner engine never follows a freed operand.
     std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
-    for (auto& c : context_.events.globalCombinations)
-        renumberOperands(*c, kEventKindTrack, channelIndex_, index, e);
+    for (auto& c : context_.events.globalCombinations) renumberOperands(*c, kEventKindTrack, channelIndex_, index, e);
     for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, channelIndex_, index, e);
     ReleaseOutputLine(*e);
     trackEvents_.erase(trackEvents_.begin() + index);
@@ -245,8 +244,7 @@ bool ChannelEngine::IsLedSendCoords(int i) const
 }
 bool ChannelEngine::IsMarkerSendCoords(int i) const
 {
-    return rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount &&
-           rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
+    return rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount && rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
 }
 bool ChannelEngine::IsSendMotionMeasure() const { return rat_ && rat_->sendMotionMeasure; }
 

@@ -127,15 +127,15 @@ void ChannelEngine::SetEventColor(int i, std::uint8_t red, std::uint8_t green, s
     if (HZN_TrackEvent* e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
 }
 
-#define BRENNOT_EVENT_FIELD(Type, Get, Set, field)                                        \
-    Type ChannelEngine::Get(int i) const                                                  \
-    {                                                                                     \
-        const HZN_TrackEvent* e = GetEvent(i);                                            \
-        return e ? e->field : kDefaultEvent.field;                                        \
-    }                                                                                     \
-    void ChannelEngine::Set(int i, Type value)                                            \
-    {                                                                                     \
-        if (HZN_TrackEvent* e = GetEvent(i)) e->field = value;                            \
+#define BRENNOT_EVENT_FIELD(Type, Get, Set, field)             \
+    Type ChannelEngine::Get(int i) const                       \
+    {                                                          \
+        const HZN_TrackEvent* e = GetEvent(i);                 \
+        return e ? e->field : kDefaultEvent.field;             \
+    }                                                          \
+    void ChannelEngine::Set(int i, Type value)                 \
+    {                                                          \
+        if (HZN_TrackEvent* e = GetEvent(i)) e->field = value; \
     }
 
 BRENNOT_EVENT_FIELD(bool, IsEventAnimate, SetEventAnimate, animate)

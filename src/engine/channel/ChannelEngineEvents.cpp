@@ -80,7 +80,8 @@ bool evaluateNode(const HZN_TrackEventBasic* node, int depth)
     const auto* c = static_cast<const HZN_EventComb*>(node);
     switch (c->operation) {
     case kCombAnd:
-        return c->operand1 && c->operand2 && evaluateNode(c->operand1, depth + 1) && evaluateNode(c->operand2, depth + 1);
+        return c->operand1 && c->operand2 && evaluateNode(c->operand1, depth + 1) &&
+               evaluateNode(c->operand2, depth + 1);
     case kCombOr:
         return c->operand1 && c->operand2 &&
                (evaluateNode(c->operand1, depth + 1) || evaluateNode(c->operand2, depth + 1));
@@ -320,7 +321,8 @@ static void conditionStep(ChannelEngine& engine, HZN_TrackEventMain& e, bool hol
     }
 }
 
-#define BRENNOT_STEP(holds, step, rules) conditionStep(*this, e, (holds), (step), trackingFps_, (rules), &ChannelEngine::StartOutput)
+#define BRENNOT_STEP(holds, step, rules) \
+    conditionStep(*this, e, (holds), (step), trackingFps_, (rules), &ChannelEngine::StartOutput)
 
 void ChannelEngine::EvaluateEvents()
 {
@@ -380,8 +382,8 @@ void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     const FrameStep s = frameStep(c, now, trackingFps_, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        const bool inside = arena_->Zone(e.zoneIndex)->ContainsPoint(static_cast<std::int32_t>(x),
-                                                                     static_cast<std::int32_t>(y));
+        const bool inside =
+            arena_->Zone(e.zoneIndex)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
         if (e.condition == kConditionPresent)
             BRENNOT_STEP(inside, s, kZonePresentRules);
         else
@@ -508,11 +510,20 @@ void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool ev
         if (valid) {
             float vax, vay, vbx, vby;
             if (pa == qd) {
-                vax = bx - ax; vay = by - ay; vbx = cx - ax; vby = cy - ay;
+                vax = bx - ax;
+                vay = by - ay;
+                vbx = cx - ax;
+                vby = cy - ay;
             } else if (pb == qc) {
-                vax = ax - bx; vay = ay - by; vbx = dx - cx; vby = dy - cy;
+                vax = ax - bx;
+                vay = ay - by;
+                vbx = dx - cx;
+                vby = dy - cy;
             } else {
-                vax = bx - ax; vay = by - ay; vbx = dx - cx; vby = dy - cy;
+                vax = bx - ax;
+                vay = by - ay;
+                vbx = dx - cx;
+                vby = dy - cy;
             }
             valid = events::AngleBetween(vax, vay, vbx, vby, angle);
         }
@@ -572,8 +583,9 @@ void ChannelEngine::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
         const FrameStep s = frameStep(c, now, trackingFps_, -1.0f, -1.0f);
-        const PhotometryFibreValue* f =
-            n < static_cast<int>(photometryValues_.size()) ? &photometryValues_[static_cast<std::size_t>(n)] : nullptr;
+        const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
+                                            ? &photometryValues_[static_cast<std::size_t>(n)]
+                                            : nullptr;
         bool valid;
         double value, threshold;
         if (e.dataSource == 1) {
@@ -879,9 +891,8 @@ void ChannelEngine::ResetEventsForRecording() { ResetEventStates(); }
 bool ChannelEngine::IsSequenceUsedInEvents(int sequence) const
 {
     if (sequence < 0) return false;
-    return std::any_of(trackEvents_.begin(), trackEvents_.end(), [sequence](const auto& e) {
-        return e->target == kTargetSequence && e->zoneIndex == sequence;
-    });
+    return std::any_of(trackEvents_.begin(), trackEvents_.end(),
+                       [sequence](const auto& e) { return e->target == kTargetSequence && e->zoneIndex == sequence; });
 }
 
 bool ChannelEngine::IsZoneUsedInSequences(int zone) const

@@ -89,9 +89,10 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
     const bool direct = reader_->CanReadBgrx() && !workingFrame_.empty();
-    const bool read = direct ? reader_->ReadFrameBgrx(frameIndex, workingFrame_.data(),
-                                                      static_cast<std::size_t>(frame_.workingStep))
-                             : reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep));
+    const bool read = direct
+                          ? reader_->ReadFrameBgrx(frameIndex, workingFrame_.data(),
+                                                   static_cast<std::size_t>(frame_.workingStep))
+                          : reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep));
     if (!read) {
         // Our own recordings decode; one that does not is damaged. Say so
         // once per file rather than once per frame.

@@ -65,28 +65,21 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
         return;
     }
     switch (processingMode_) {
-    case kModeBasic:
-        ProcessCameraFrameBasic(image, frameCounter);
-        break;
+    case kModeBasic: ProcessCameraFrameBasic(image, frameCounter); break;
     case kModeStandard:
         if (sourceRole_ == kRolePhotometry)
             ProcessPhotometryCameraFrame(image, frameCounter, gpioPinState);
         else
             ProcessCameraFrame(image, frameCounter, gpioPinState);
         break;
-    case kModeCamera:
-        ProcessCameraFrame(image, frameCounter, gpioPinState);
-        break;
-    default:
-        statCameraDropped_.fetch_add(1);
-        break;
+    case kModeCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
+    default: statCameraDropped_.fetch_add(1); break;
     }
 }
 
 void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
 {
-    if (statCameraProcessed_.load() > 0 && frameCounter == statLastCounter_.load())
-        statRepeatedCounters_.fetch_add(1);
+    if (statCameraProcessed_.load() > 0 && frameCounter == statLastCounter_.load()) statRepeatedCounters_.fetch_add(1);
     statCameraProcessed_.fetch_add(1);
     statLastCounter_.store(frameCounter);
 }
@@ -125,7 +118,8 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
     StartCameraFrameClock(frameCounter, true);
 
-    const bool pollsBox = (processingMode_ == kModeCamera && channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
+    const bool pollsBox = (processingMode_ == kModeCamera &&
+                           channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
                           (processingMode_ == kModeStandard && channelIndex_ == 0);
     if (pollsBox) PollTriggerBoxInputs();
     CheckRecordingConditions();
@@ -352,10 +346,7 @@ void ChannelEngine::SignalResultReadyIfLast()
     if (IsLastEnabledSource()) context_.SignalResultReady();
 }
 
-void ChannelEngine::WakeRenderIfCurrent()
-{
-    context_.WakeRenderFrom(channelIndex_);
-}
+void ChannelEngine::WakeRenderIfCurrent() { context_.WakeRenderFrom(channelIndex_); }
 
 bool ChannelEngine::IsLastEnabledSource() const { return channelIndex_ == context_.lastEnabledSourceIndex.load(); }
 

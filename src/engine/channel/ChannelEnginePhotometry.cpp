@@ -38,8 +38,7 @@ std::vector<PhotometryFibreRegion> ChannelEngine::FibreRegions() const
 bool ChannelEngine::HasPhotometryFibreZone() const
 {
     if (!arena_) return false;
-    return std::any_of(arena_->zones.begin(), arena_->zones.end(),
-                       [](const auto& z) { return IsFibreZone(z.get()); });
+    return std::any_of(arena_->zones.begin(), arena_->zones.end(), [](const auto& z) { return IsFibreZone(z.get()); });
 }
 
 void ChannelEngine::ProcessPhotometryFrame()
@@ -72,7 +71,8 @@ void ChannelEngine::ProcessPhotometryFrame()
         for (std::size_t i = 0; i < zones.size(); ++i) {
             if (!zones[i].hasShape) continue;
             const int n = static_cast<int>(i);
-            rv.fiberValues.push_back({photoTracker_.GetRaw(n), photoTracker_.GetBaseline(n), photoTracker_.GetNormalised(n)});
+            rv.fiberValues.push_back(
+                {photoTracker_.GetRaw(n), photoTracker_.GetBaseline(n), photoTracker_.GetNormalised(n)});
             const PhotometryChain* chain = photoTracker_.Chain(n);
             PhotometryFibreValue& v = eventValues[i];
             v.exists = true;

@@ -24,9 +24,7 @@ inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 
 
 }  // namespace
 
-int recordingBitRateForQuality(int quality) {
-    return std::min(std::max(quality, 1) * 500'000, 5'000'000);
-}
+int recordingBitRateForQuality(int quality) { return std::min(std::max(quality, 1) * 500'000, 5'000'000); }
 
 // ---- life -----------------------------------------------------------------------
 
@@ -89,9 +87,7 @@ void ChannelEngine::BuildDataRecordLayout()
     h.AddFrameNumber();
     int points = 0;
     switch (trackingType_) {
-    case kTrackingBody:
-        points = 1;
-        break;
+    case kTrackingBody: points = 1; break;
     case kTrackingLed:
         points = static_cast<int>(std::count(rec_.ledSelected.begin(), rec_.ledSelected.end(), true));
         break;
@@ -99,13 +95,13 @@ void ChannelEngine::BuildDataRecordLayout()
     case kTrackingExtendedMarkers:
         points = static_cast<int>(std::count(rec_.markerSelected.begin(), rec_.markerSelected.end(), true));
         break;
-    default:
-        break;
+    default: break;
     }
     h.AddPoints(points);
     if (trackingType_ == kTrackingBody && rec_.motionMeasureOn) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior && display_.getSyncPulseInterval() > 0)
+    if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior &&
+        display_.getSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {
@@ -728,7 +724,11 @@ bool ChannelEngine::IsUseCalibration() const { return calibration_.useCalibratio
 void ChannelEngine::SetUseCalibration(bool on) { calibration_.useCalibration = on; }
 void ChannelEngine::SetCalibrated(bool on) { calibration_.initialised = on; }
 int ChannelEngine::GetCalibType() const { return calibration_.type; }
-void ChannelEngine::SetCalibType(int type) { calibration_.type = type; RecomputeCalibration(); }
+void ChannelEngine::SetCalibType(int type)
+{
+    calibration_.type = type;
+    RecomputeCalibration();
+}
 int ChannelEngine::GetCalibUnits() const { return calibration_.units; }
 
 void ChannelEngine::SetCalibUnits(int units)
@@ -760,21 +760,75 @@ double ChannelEngine::GetCalibUnitsPerPixel() const
 double ChannelEngine::GetCalibNumUnits() const { return calibration_.lengthSingle; }
 double ChannelEngine::GetCalibNumHorizUnits() const { return calibration_.lengthHorizontal; }
 double ChannelEngine::GetCalibNumVertUnits() const { return calibration_.lengthVertical; }
-void ChannelEngine::SetCalibBarLength(double units) { calibration_.lengthSingle = units; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarLength(double units) { calibration_.lengthHorizontal = units; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarLength(double units) { calibration_.lengthVertical = units; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBarLength(double units)
+{
+    calibration_.lengthSingle = units;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibHorzBarLength(double units)
+{
+    calibration_.lengthHorizontal = units;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibVertBarLength(double units)
+{
+    calibration_.lengthVertical = units;
+    RecomputeCalibration();
+}
 std::array<int, 4> ChannelEngine::GetCalibBarEnds() const { return Ends(calibration_.singleBar); }
 std::array<int, 4> ChannelEngine::GetCalibHorizBarEnds() const { return Ends(calibration_.horizontalBar); }
 std::array<int, 4> ChannelEngine::GetCalibVertBarEnds() const { return Ends(calibration_.verticalBar); }
-void ChannelEngine::SetCalibBar(int x1, int y1, int x2, int y2) { calibration_.singleBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBar(int x1, int y1, int x2, int y2) { calibration_.horizontalBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBar(int x1, int y1, int x2, int y2) { calibration_.verticalBar = {x1, y1, x2, y2}; RecomputeCalibration(); }
-void ChannelEngine::SetCalibBarEnd1(int x, int y) { calibration_.singleBar.x1 = x; calibration_.singleBar.y1 = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibBarEnd2(int x, int y) { calibration_.singleBar.x2 = x; calibration_.singleBar.y2 = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarEnd1(int x, int y) { calibration_.horizontalBar.x1 = x; calibration_.horizontalBar.y1 = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibHorzBarEnd2(int x, int y) { calibration_.horizontalBar.x2 = x; calibration_.horizontalBar.y2 = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarEnd1(int x, int y) { calibration_.verticalBar.x1 = x; calibration_.verticalBar.y1 = y; RecomputeCalibration(); }
-void ChannelEngine::SetCalibVertBarEnd2(int x, int y) { calibration_.verticalBar.x2 = x; calibration_.verticalBar.y2 = y; RecomputeCalibration(); }
+void ChannelEngine::SetCalibBar(int x1, int y1, int x2, int y2)
+{
+    calibration_.singleBar = {x1, y1, x2, y2};
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibHorzBar(int x1, int y1, int x2, int y2)
+{
+    calibration_.horizontalBar = {x1, y1, x2, y2};
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibVertBar(int x1, int y1, int x2, int y2)
+{
+    calibration_.verticalBar = {x1, y1, x2, y2};
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibBarEnd1(int x, int y)
+{
+    calibration_.singleBar.x1 = x;
+    calibration_.singleBar.y1 = y;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibBarEnd2(int x, int y)
+{
+    calibration_.singleBar.x2 = x;
+    calibration_.singleBar.y2 = y;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibHorzBarEnd1(int x, int y)
+{
+    calibration_.horizontalBar.x1 = x;
+    calibration_.horizontalBar.y1 = y;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibHorzBarEnd2(int x, int y)
+{
+    calibration_.horizontalBar.x2 = x;
+    calibration_.horizontalBar.y2 = y;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibVertBarEnd1(int x, int y)
+{
+    calibration_.verticalBar.x1 = x;
+    calibration_.verticalBar.y1 = y;
+    RecomputeCalibration();
+}
+void ChannelEngine::SetCalibVertBarEnd2(int x, int y)
+{
+    calibration_.verticalBar.x2 = x;
+    calibration_.verticalBar.y2 = y;
+    RecomputeCalibration();
+}
 float ChannelEngine::GetCalibBarPixelLength() const
 {
     const CalibrationBar& b = calibration_.singleBar;
@@ -794,6 +848,9 @@ std::array<std::uint8_t, 3> ChannelEngine::GetCalibBarsColor() const
     const auto& c = calibration_.barColourBgr;
     return {c[2], c[1], c[0]};
 }
-void ChannelEngine::SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) { calibration_.barColourBgr = {b, g, r}; }
+void ChannelEngine::SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    calibration_.barColourBgr = {b, g, r};
+}
 
 }  // namespace brennot

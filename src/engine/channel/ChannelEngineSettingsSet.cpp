@@ -32,8 +32,7 @@ bool ChannelEngine::SetBackgroundFromRecord(const StructSetRecord& record, std::
         return false;
     }
     const std::span<const std::uint8_t> pixels = record.Piece(1);
-    return SetBackgroundFromRecord(record.I32(8), record.I32(12), record.I32(16), pixels.data(), pixels.size(),
-                                   error);
+    return SetBackgroundFromRecord(record.I32(8), record.I32(12), record.I32(16), pixels.data(), pixels.size(), error);
 }
 
 }  // namespace brennot

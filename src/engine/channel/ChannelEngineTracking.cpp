@@ -115,7 +115,8 @@ void ChannelEngine::FillHalfSizeFrame()
     const std::uint8_t* src = workingFrame_.data();
     const std::size_t srcStep = static_cast<std::size_t>(width_) * 4;
     for (int y = 0; y < hh; ++y) {
-        const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::size_t>(2 * y) * srcStep);
+        const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src +
+                                                                        static_cast<std::size_t>(2 * y) * srcStep);
         std::uint8_t* d = half.colorFrame.ptr(y);
         for (int x = 0; x < hw; ++x) std::memcpy(d + 4 * x, s + 2 * x, 4);
     }
@@ -126,19 +127,11 @@ void ChannelEngine::FillHalfSizeFrame()
 void ChannelEngine::ProcessTrackingStep()
 {
     switch (trackingType_) {
-    case kTrackingBody:
-        ProcessBodyFrame();
-        break;
-    case kTrackingLed:
-        ProcessLedFrame();
-        break;
+    case kTrackingBody: ProcessBodyFrame(); break;
+    case kTrackingLed: ProcessLedFrame(); break;
     case kTrackingMarkers:
-    case kTrackingExtendedMarkers:
-        ProcessMarkersFrame();
-        break;
-    default:
-        ProcessNoTrackingFrame();
-        break;
+    case kTrackingExtendedMarkers: ProcessMarkersFrame(); break;
+    default: ProcessNoTrackingFrame(); break;
     }
 }
 
@@ -262,6 +255,5 @@ void ChannelEngine::ResetTrackingState(bool videoViewOpen)
         for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();
     bodyTracker_.ResetMotion();
 }
-
 
 }  // namespace brennot

@@ -161,19 +161,28 @@ void ChannelEngine::SetMarkerSelected(int i, bool on)
     if (MarkerIndex(i)) AnimalOrSpare().markers[i].selected = on;
 }
 
-int ChannelEngine::GetMarkerThreshold(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].threshold : 230; }
+int ChannelEngine::GetMarkerThreshold(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].threshold : 230;
+}
 void ChannelEngine::SetMarkerThreshold(int i, int value)
 {
     if (MarkerIndex(i)) AnimalOrSpare().markers[i].threshold = Byte(value);
 }
 
-int ChannelEngine::GetMarkerSensitivity(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].sensitivity : 255; }
+int ChannelEngine::GetMarkerSensitivity(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].sensitivity : 255;
+}
 void ChannelEngine::SetMarkerSensitivity(int i, int value)
 {
     if (MarkerIndex(i)) AnimalOrSpare().markers[i].sensitivity = Byte(value);
 }
 
-int ChannelEngine::GetMarkerMinObjectSize(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].full.minSize : 5; }
+int ChannelEngine::GetMarkerMinObjectSize(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].full.minSize : 5;
+}
 void ChannelEngine::SetMarkerMinObjectSize(int i, int value)
 {
     if (!MarkerIndex(i)) return;
@@ -186,7 +195,10 @@ void ChannelEngine::SetAllMarkersMinObjectSize(int value)
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) SetMarkerMinObjectSize(i, value);
 }
 
-int ChannelEngine::GetMarkerMaxObjectSize(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].full.maxSize : 10000; }
+int ChannelEngine::GetMarkerMaxObjectSize(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].full.maxSize : 10000;
+}
 void ChannelEngine::SetMarkerMaxObjectSize(int i, int value)
 {
     if (!MarkerIndex(i)) return;
@@ -207,7 +219,10 @@ void ChannelEngine::SetMarkerHue(int i, int degrees)
     AnimalOrSpare().markers[i].UpdateHueRange();
 }
 
-int ChannelEngine::GetMarkerHueTolerance(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].hueTolerance : 20; }
+int ChannelEngine::GetMarkerHueTolerance(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].hueTolerance : 20;
+}
 void ChannelEngine::SetMarkerHueTolerance(int i, int value)
 {
     if (!MarkerIndex(i)) return;
@@ -215,7 +230,10 @@ void ChannelEngine::SetMarkerHueTolerance(int i, int value)
     AnimalOrSpare().markers[i].UpdateHueRange();
 }
 
-int ChannelEngine::GetMarkerSaturation(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].saturation : 0; }
+int ChannelEngine::GetMarkerSaturation(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].saturation : 0;
+}
 void ChannelEngine::SetMarkerSaturation(int i, int percent)
 {
     if (!MarkerIndex(i)) return;
@@ -242,7 +260,10 @@ void ChannelEngine::SetMarkerValue(int i, int percent)
     AnimalOrSpare().markers[i].UpdateValueRange();
 }
 
-int ChannelEngine::GetMarkerValueTolerance(int i) const { return MarkerIndex(i) ? AnimalOrSpare().markers[i].valueTolerance : 20; }
+int ChannelEngine::GetMarkerValueTolerance(int i) const
+{
+    return MarkerIndex(i) ? AnimalOrSpare().markers[i].valueTolerance : 20;
+}
 void ChannelEngine::SetMarkerValueTolerance(int i, int value)
 {
     if (!MarkerIndex(i)) return;

@@ -13,21 +13,21 @@ namespace brennot {
 
 /// A colour as the engine stores it: blue, green, red, alpha bytes.
 struct BgraColor {
-  std::uint8_t blue = 0;
-  std::uint8_t green = 0;
-  std::uint8_t red = 0;
-  std::uint8_t alpha = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t green = 0;
+    std::uint8_t red = 0;
+    std::uint8_t alpha = 0;
 
-  friend bool operator==(const BgraColor&, const BgraColor&) = default;
+    friend bool operator==(const BgraColor&, const BgraColor&) = default;
 };
 
 /// Red, green and blue bytes as the accessors hand them out.
 struct RgbBytes {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
 
-  friend bool operator==(const RgbBytes&, const RgbBytes&) = default;
+    friend bool operator==(const RgbBytes&, const RgbBytes&) = default;
 };
 
 /// Colour rule of labels and tracks: every zero component becomes 1, so a
@@ -42,23 +42,23 @@ inline RgbBytes toRgb(const BgraColor& c) { return {c.red, c.green, c.blue}; }
 
 /// Frame corners as stored (0-based).
 enum LabelCorner : int {
-  kCornerUpperLeft = 0,
-  kCornerUpperRight = 1,
-  kCornerLowerRight = 2,
-  kCornerLowerLeft = 3,
+    kCornerUpperLeft = 0,
+    kCornerUpperRight = 1,
+    kCornerLowerRight = 2,
+    kCornerLowerLeft = 3,
 };
 
 /// Time-code formats as stored (0-based).
 enum TimecodeFormat : int {
-  kTimecodeSeconds = 0,        // "SSSSS.SSSSSS"
-  kTimecodeHoursMinutes = 1,   // "HH:MM:SS.SSS"
+    kTimecodeSeconds = 0,       // "SSSSS.SSSSSS"
+    kTimecodeHoursMinutes = 1,  // "HH:MM:SS.SSS"
 };
 
 /// Settings of one text label. Corners and formats are stored 0-based.
 struct LabelSettings {
-  bool shown = false;
-  int corner = kCornerUpperLeft;
-  BgraColor color;
+    bool shown = false;
+    int corner = kCornerUpperLeft;
+    BgraColor color;
 };
 
 /// The label settings of one source, with the accessors' rules: corners and
@@ -66,88 +66,92 @@ struct LabelSettings {
 /// value + 1, a setter stores its argument - 1); values out of range, as a
 /// damaged settings file may hold, are clamped to the nearest valid one.
 class DisplayParams {
- public:
-  DisplayParams() { resetDefaults(); }
+public:
+    DisplayParams() { resetDefaults(); }
 
-  /// Hidden labels, corner 0, format 0, the default colours (time code and
-  /// file name green, Nth-frame tag red), no frame number, no sync pulses,
-  /// no countdown.
-  void resetDefaults();
-  /// The Nth-frame tag hidden in corner 0 in its default colour, no pulses.
-  void resetNthFrameTag();
-  /// The default colours of all labels.
-  void resetLabelColors();
+    /// Hidden labels, corner 0, format 0, the default colours (time code and
+    /// file name green, Nth-frame tag red), no frame number, no sync pulses,
+    /// no countdown.
+    void resetDefaults();
+    /// The Nth-frame tag hidden in corner 0 in its default colour, no pulses.
+    void resetNthFrameTag();
+    /// The default colours of all labels.
+    void resetLabelColors();
 
-  // Time code.
-  bool isShowTimecode() const { return timecode_.shown; }
-  void setShowTimecode(bool shown) { timecode_.shown = shown; }
-  int getTimecodeLocation() const { return timecode_.corner + 1; }
-  void setTimecodeLocation(int corner1Based) { timecode_.corner = storedCorner(corner1Based); }
-  int getTimecodeFormat() const { return timecodeFormat_ + 1; }
-  void setTimecodeFormat(int format1Based);
-  RgbBytes getTimecodeColor() const { return toRgb(timecode_.color); }
-  void setTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    timecode_.color = noZeroComponentColor(red, green, blue);
-  }
+    // Time code.
+    bool isShowTimecode() const { return timecode_.shown; }
+    void setShowTimecode(bool shown) { timecode_.shown = shown; }
+    int getTimecodeLocation() const { return timecode_.corner + 1; }
+    void setTimecodeLocation(int corner1Based) { timecode_.corner = storedCorner(corner1Based); }
+    int getTimecodeFormat() const { return timecodeFormat_ + 1; }
+    void setTimecodeFormat(int format1Based);
+    RgbBytes getTimecodeColor() const { return toRgb(timecode_.color); }
+    void setTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        timecode_.color = noZeroComponentColor(red, green, blue);
+    }
 
-  // Frame number appended to the time code (" FN=...").
-  bool isShowFrameNumber() const { return frameNumberShown_; }
-  void setShowFrameNumber(bool shown) { frameNumberShown_ = shown; }
+    // Frame number appended to the time code (" FN=...").
+    bool isShowFrameNumber() const { return frameNumberShown_; }
+    void setShowFrameNumber(bool shown) { frameNumberShown_ = shown; }
 
-  // File name.
-  bool isFileNameVisible() const { return fileName_.shown; }
-  void setShowFileName(bool shown) { fileName_.shown = shown; }
-  int getFileNameLocation() const { return fileName_.corner + 1; }
-  void setFileNameLocation(int corner1Based) { fileName_.corner = storedCorner(corner1Based); }
-  RgbBytes getFileNameColor() const { return toRgb(fileName_.color); }
-  void setFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    fileName_.color = noZeroComponentColor(red, green, blue);
-  }
+    // File name.
+    bool isFileNameVisible() const { return fileName_.shown; }
+    void setShowFileName(bool shown) { fileName_.shown = shown; }
+    int getFileNameLocation() const { return fileName_.corner + 1; }
+    void setFileNameLocation(int corner1Based) { fileName_.corner = storedCorner(corner1Based); }
+    RgbBytes getFileNameColor() const { return toRgb(fileName_.color); }
+    void setFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        fileName_.color = noZeroComponentColor(red, green, blue);
+    }
 
-  // Nth-frame (sync pulse) tag.
-  bool isShowNthFrameTag() const { return nthFrameTag_.shown; }
-  void setShowNthFrameTag(bool shown) { nthFrameTag_.shown = shown; }
-  int getNthFrameTagLocation() const { return nthFrameTag_.corner + 1; }
-  void setNthFrameTagLocation(int corner1Based) { nthFrameTag_.corner = storedCorner(corner1Based); }
-  RgbBytes getNthFrameTagColor() const { return toRgb(nthFrameTag_.color); }
-  void setNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    nthFrameTag_.color = noZeroComponentColor(red, green, blue);
-  }
-  /// N of "Pulse every Nth Frame"; 0 means no pulses. Negative values are
-  /// stored as 0.
-  int getSyncPulseInterval() const { return pulseEveryNthFrame_; }
-  void setSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
+    // Nth-frame (sync pulse) tag.
+    bool isShowNthFrameTag() const { return nthFrameTag_.shown; }
+    void setShowNthFrameTag(bool shown) { nthFrameTag_.shown = shown; }
+    int getNthFrameTagLocation() const { return nthFrameTag_.corner + 1; }
+    void setNthFrameTagLocation(int corner1Based) { nthFrameTag_.corner = storedCorner(corner1Based); }
+    RgbBytes getNthFrameTagColor() const { return toRgb(nthFrameTag_.color); }
+    void setNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        nthFrameTag_.color = noZeroComponentColor(red, green, blue);
+    }
+    /// N of "Pulse every Nth Frame"; 0 means no pulses. Negative values are
+    /// stored as 0.
+    int getSyncPulseInterval() const { return pulseEveryNthFrame_; }
+    void setSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
 
-  // Start countdown, set once per second by the main frame's countdown timer.
-  bool isCountdownActive() const { return countdownActive_; }
-  void setCountdownActive(bool active) { countdownActive_ = active; }
-  int getCountdownSeconds() const { return countdownSeconds_; }
-  void setCountdownSeconds(int seconds) { countdownSeconds_ = seconds < 0 ? 0 : seconds; }
-  RgbBytes getCountdownColor() const { return toRgb(countdownColor_); }
-  void setCountdownColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    countdownColor_ = noZeroComponentColor(red, green, blue);
-  }
+    // Start countdown, set once per second by the main frame's countdown timer.
+    bool isCountdownActive() const { return countdownActive_; }
+    void setCountdownActive(bool active) { countdownActive_ = active; }
+    int getCountdownSeconds() const { return countdownSeconds_; }
+    void setCountdownSeconds(int seconds) { countdownSeconds_ = seconds < 0 ? 0 : seconds; }
+    RgbBytes getCountdownColor() const { return toRgb(countdownColor_); }
+    void setCountdownColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        countdownColor_ = noZeroComponentColor(red, green, blue);
+    }
 
-  // Stored (0-based) values, for the overlay composition.
-  const LabelSettings& timecode() const { return timecode_; }
-  int timecodeFormat() const { return timecodeFormat_; }
-  const LabelSettings& fileName() const { return fileName_; }
-  const LabelSettings& nthFrameTag() const { return nthFrameTag_; }
-  BgraColor countdownColor() const { return countdownColor_; }
+    // Stored (0-based) values, for the overlay composition.
+    const LabelSettings& timecode() const { return timecode_; }
+    int timecodeFormat() const { return timecodeFormat_; }
+    const LabelSettings& fileName() const { return fileName_; }
+    const LabelSettings& nthFrameTag() const { return nthFrameTag_; }
+    BgraColor countdownColor() const { return countdownColor_; }
 
-  /// Stored corner for a 1-based corner argument, clamped to 0..3.
-  static int storedCorner(int corner1Based);
+    /// Stored corner for a 1-based corner argument, clamped to 0..3.
+    static int storedCorner(int corner1Based);
 
- private:
-  LabelSettings timecode_;
-  int timecodeFormat_ = kTimecodeSeconds;
-  bool frameNumberShown_ = false;
-  LabelSettings fileName_;
-  LabelSettings nthFrameTag_;
-  int pulseEveryNthFrame_ = 0;
-  bool countdownActive_ = false;
-  int countdownSeconds_ = 0;
-  BgraColor countdownColor_;
+private:
+    LabelSettings timecode_;
+    int timecodeFormat_ = kTimecodeSeconds;
+    bool frameNumberShown_ = false;
+    LabelSettings fileName_;
+    LabelSettings nthFrameTag_;
+    int pulseEveryNthFrame_ = 0;
+    bool countdownActive_ = false;
+    int countdownSeconds_ = 0;
+    BgraColor countdownColor_;
 };
 
 }  // namespace brennot

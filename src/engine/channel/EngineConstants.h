@@ -53,22 +53,22 @@ inline constexpr std::uint32_t kGpioTriggerBit = 0x20000000u;  // bit 29
 /// Messages the engines post to the main window. Every payload is a value;
 /// where a channel index is sent it is the index itself.
 namespace engine_message {
-inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;      // 1025
-inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;    // 1026
-inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;   // 1027
+inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;     // 1025
+inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;   // 1026
+inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;  // 1027
 /// A remote recording request (wParam a RemoteRequest).
-inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;      // 1028
-inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;         // 1031
+inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;  // 1028
+inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;     // 1031
 /// A zone-sequence run completed as the animal left its last zone (wParam event index).
 inline constexpr std::uint32_t kSequenceCompletedAtExit = platform::kUserMessage + 8;  // 1032
-inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;  // 1043
-inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;   // 1047
+inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;     // 1043
+inline constexpr std::uint32_t kPhotometryGraph = platform::kUserMessage + 23;         // 1047
 /// A camera has stopped delivering frames (wParam channel index).
-inline constexpr std::uint32_t kCameraSilent = platform::kUserMessage + 60;      // 1084
+inline constexpr std::uint32_t kCameraSilent = platform::kUserMessage + 60;  // 1084
 /// A recording of this program could not be decoded (wParam channel index):
 /// the main window shows kCorruptedFileText in a box titled with the
 /// program's name.
-inline constexpr std::uint32_t kFileCorrupted = platform::kUserMessage + 61;     // 1085
+inline constexpr std::uint32_t kFileCorrupted = platform::kUserMessage + 61;  // 1085
 inline constexpr const char* kCorruptedFileText = "Cannot open selected file, since it is corrupted";
 
 /// wParam of kRemoteRequest, the same for its sender and its handler.

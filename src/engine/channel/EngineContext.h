@@ -138,7 +138,11 @@ public:
     // Result-ready thread: woken by the last enabled source after its frame.
     bool EnsureResultReadyThread();
     bool ResultReadyThreadStarted() const { return resultStarted_.load(); }
-    void SignalResultReady() { resultReadySignals_.fetch_add(1); resultEvent_.set(); }
+    void SignalResultReady()
+    {
+        resultReadySignals_.fetch_add(1);
+        resultEvent_.set();
+    }
     /// Called on the result-ready thread after each wake-up (the main frame
     /// refreshes its event statistics from there).
     void SetResultReadyHandler(std::function<void()> handler);
@@ -153,7 +157,11 @@ private:
     /// while the thread renders with its lock.
     class EngineSlot final : public RenderSource {
     public:
-        void Bind(EngineContext* context, int index) { context_ = context; index_ = index; }
+        void Bind(EngineContext* context, int index)
+        {
+            context_ = context;
+            index_ = index;
+        }
         void lockEngine() override;
         void unlockEngine() override;
         bool takeViewReset() override;

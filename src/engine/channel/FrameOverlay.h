@@ -24,22 +24,22 @@ namespace brennot {
 
 /// What the recorder tells the overlay about itself on this frame.
 struct OverlayRecorderState {
-  double currentTimeSeconds = 0.0;      // time code value
-  std::string_view currentFileName;     // "filename" until a recording is prepared
-  bool writing = false;
-  bool paused = false;
-  bool hasWrittenFrame = false;
+    double currentTimeSeconds = 0.0;   // time code value
+    std::string_view currentFileName;  // "filename" until a recording is prepared
+    bool writing = false;
+    bool paused = false;
+    bool hasWrittenFrame = false;
 };
 
 /// Per-frame values of the engine that the label texts depend on.
 struct OverlayFrameInfo {
-  int processingMode = 0;
-  int cameraKind = 0;
-  int inputKind = 1;                   // 1 live camera, 0 video file
-  std::uint32_t frameCounter = 0;      // live frames counted by the engine
-  std::uint32_t fileFrameNumber = 0;   // frame number of the shown file frame
-  bool pulseFrame = false;             // a sync pulse is output on this frame
-  OverlayRecorderState recorder;
+    int processingMode = 0;
+    int cameraKind = 0;
+    int inputKind = 1;                  // 1 live camera, 0 video file
+    std::uint32_t frameCounter = 0;     // live frames counted by the engine
+    std::uint32_t fileFrameNumber = 0;  // frame number of the shown file frame
+    bool pulseFrame = false;            // a sync pulse is output on this frame
+    OverlayRecorderState recorder;
 };
 
 /// Label texts, built in the C locale whatever the process locale is.
@@ -62,69 +62,66 @@ std::string nthFrameTag(int processingMode);
 cv::Point labelCornerPosition(int corner, cv::Size frame, cv::Size label);
 
 class FrameOverlay {
- public:
-  /// Rebuilds the label images for the frame geometry and renders the file
-  /// name once (with the last drawn name). Called whenever the frame buffers
-  /// are set up again.
-  void setupLabels(const LabelGeometry& geometry, const DisplayParams& params);
-  void freeLabels();
-  /// Forgets the last drawn file name, so the next drawing renders it anew.
-  void clearLabelState();
+public:
+    /// Rebuilds the label images for the frame geometry and renders the file
+    /// name once (with the last drawn name). Called whenever the frame buffers
+    /// are set up again.
+    void setupLabels(const LabelGeometry& geometry, const DisplayParams& params);
+    void freeLabels();
+    /// Forgets the last drawn file name, so the next drawing renders it anew.
+    void clearLabelState();
 
-  const OverlayLabels& labels() const { return labels_; }
-  const std::string& lastDrawnFileName() const { return lastFileName_; }
+    const OverlayLabels& labels() const { return labels_; }
+    const std::string& lastDrawnFileName() const { return lastFileName_; }
 
-  // One label into one frame: toDisplay selects the display frame (4 bytes
-  // per pixel) or the recording frame (2 bytes per pixel). A frame whose
-  // bytes per pixel do not fit the choice is left alone. These draw
-  // unconditionally; the shown flags are the callers' (see below).
-  void drawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
-                         const OverlayFrameInfo& info);
-  void drawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
-                       const OverlayFrameInfo& info);
-  void drawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
-                         const OverlayFrameInfo& info);
-  void drawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params);
-  /// Renders the last drawn file name into both file-name images; nothing
-  /// when the label does not exist.
-  void renderFileNameImage(const DisplayParams& params);
-
-  // The per-frame steps, each label under its shown condition.
-  /// Time code, Nth-frame tag (shown, N > 0, pulse frame) and file name into
-  /// the recording frame, before the recorder takes it.
-  void drawRecordingLabels(const FramePlane& recording, const DisplayParams& params,
+    // One label into one frame: toDisplay selects the display frame (4 bytes
+    // per pixel) or the recording frame (2 bytes per pixel). A frame whose
+    // bytes per pixel do not fit the choice is left alone. These draw
+    // unconditionally; the shown flags are the callers' (see below).
+    void drawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                            const OverlayFrameInfo& info);
-  /// The same labels into the display frame (on refreshed frames).
-  void drawDisplayLabels(const FramePlane& display, const DisplayParams& params,
+    void drawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                          const OverlayFrameInfo& info);
-  /// The path without tracking: label by label, display frame first, then
-  /// the recording frame.
-  void drawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording,
-                          const DisplayParams& params, const OverlayFrameInfo& info);
-  /// The start countdown into the display frame in processing modes 5 to 7
-  /// while it is active.
-  void drawCountdownIfActive(const FramePlane& display, const DisplayParams& params,
-                             const OverlayFrameInfo& info);
+    void drawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+                           const OverlayFrameInfo& info);
+    void drawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params);
+    /// Renders the last drawn file name into both file-name images; nothing
+    /// when the label does not exist.
+    void renderFileNameImage(const DisplayParams& params);
 
-  /// Font scales and the small-frame rules of the texts.
-  static double timecodeFontScale(const LabelGeometry& geometry);
-  static double nthFrameTagFontScale(const LabelGeometry& geometry);
-  static double fileNameFontScale(const LabelGeometry& geometry);
-  static constexpr double kCountdownFontScale = 1.0;
+    // The per-frame steps, each label under its shown condition.
+    /// Time code, Nth-frame tag (shown, N > 0, pulse frame) and file name into
+    /// the recording frame, before the recorder takes it.
+    void drawRecordingLabels(const FramePlane& recording, const DisplayParams& params, const OverlayFrameInfo& info);
+    /// The same labels into the display frame (on refreshed frames).
+    void drawDisplayLabels(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
+    /// The path without tracking: label by label, display frame first, then
+    /// the recording frame.
+    void drawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording, const DisplayParams& params,
+                            const OverlayFrameInfo& info);
+    /// The start countdown into the display frame in processing modes 5 to 7
+    /// while it is active.
+    void drawCountdownIfActive(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
 
- private:
-  bool nthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const;
-  void updateFileName(const DisplayParams& params, const OverlayFrameInfo& info);
-  void blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const;
+    /// Font scales and the small-frame rules of the texts.
+    static double timecodeFontScale(const LabelGeometry& geometry);
+    static double nthFrameTagFontScale(const LabelGeometry& geometry);
+    static double fileNameFontScale(const LabelGeometry& geometry);
+    static constexpr double kCountdownFontScale = 1.0;
 
-  struct RenderedFileName {
-    int corner = -1;
-    BgraColor color;
-  };
+private:
+    bool nthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const;
+    void updateFileName(const DisplayParams& params, const OverlayFrameInfo& info);
+    void blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const;
 
-  OverlayLabels labels_;
-  std::string lastFileName_;
-  RenderedFileName renderedFileName_;
+    struct RenderedFileName {
+        int corner = -1;
+        BgraColor color;
+    };
+
+    OverlayLabels labels_;
+    std::string lastFileName_;
+    RenderedFileName renderedFileName_;
 };
 
 }  // namespace brennot

@@ -16,13 +16,13 @@ namespace brennot {
 /// Display frames have 4 bytes per pixel (B, G, R, fourth byte), recording
 /// frames 2 (UYVY).
 struct FramePlane {
-  std::uint8_t* data = nullptr;
-  int width = 0;
-  int height = 0;
-  int bytesPerPixel = 0;
+    std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
 
-  std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(width) * bytesPerPixel; }
-  bool valid() const { return data != nullptr && width > 0 && height > 0 && bytesPerPixel > 0; }
+    std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(width) * bytesPerPixel; }
+    bool valid() const { return data != nullptr && width > 0 && height > 0 && bytesPerPixel > 0; }
 };
 
 /// Blends label bytes into a frame: every destination byte whose label byte
@@ -30,15 +30,14 @@ struct FramePlane {
 /// video. Works 16 bytes at a time (saturating subtract of the mask, then
 /// saturating add of the label byte); a row tail shorter than 16 bytes is
 /// blended byte by byte.
-void blitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride,
-                   const std::uint8_t* label, std::ptrdiff_t labelStride,
-                   int rowBytes, int rows);
+void blitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, const std::uint8_t* label,
+                   std::ptrdiff_t labelStride, int rowBytes, int rows);
 
 /// The classic form: label rows are contiguous, blocksPerRow 16-byte blocks
 /// each; after each row the destination advances by the row's bytes plus
 /// skipBytes.
-void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow,
-               std::ptrdiff_t skipBytes, int rows);
+void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow, std::ptrdiff_t skipBytes,
+               int rows);
 
 /// Blends a label image of labelWidth x labelHeight pixels (same bytes per
 /// pixel as the frame, rows contiguous) with its top left corner at (x, y).
@@ -46,8 +45,7 @@ void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksP
 /// placed partly outside it never writes outside the frame. On a 2-byte
 /// (UYVY) frame x is rounded down to an even pixel so that pixel pairs keep
 /// their chroma.
-void blitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth,
-                 int labelHeight, int x, int y);
+void blitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth, int labelHeight, int x, int y);
 
 /// Exchanges byte 0 and byte 2 of every 3-byte pixel, in place, over
 /// groups x 16 pixels (BGR to RGB and back).

@@ -177,7 +177,9 @@ bool IsEventNameUnique(EngineContext& context, int source, int index, const std:
     if (kind != kEventKindTrack && kind != kEventKindSourceCombination && kind != kEventKindGlobalCombination)
         return true;
     bool unique = true;
-    auto edited = [&](int k, int s, int i) { return k == kind && (k == kEventKindGlobalCombination || s == source) && i == index; };
+    auto edited = [&](int k, int s, int i) {
+        return k == kind && (k == kEventKindGlobalCombination || s == source) && i == index;
+    };
     forEachEngine(context, [&](ChannelEngine& engine) {
         const int s = engine.GetChannelIndex();
         for (int i = 0; i < engine.GetEventCount(); ++i)
@@ -196,7 +198,9 @@ bool IsOutputLineInUse(EngineContext& context, int line, int index, int kind, in
     if (kind != kEventKindTrack && kind != kEventKindSourceCombination && kind != kEventKindGlobalCombination)
         return false;
     if (line < 0) return false;
-    auto edited = [&](int k, int s, int i) { return k == kind && (k == kEventKindGlobalCombination || s == source) && i == index; };
+    auto edited = [&](int k, int s, int i) {
+        return k == kind && (k == kEventKindGlobalCombination || s == source) && i == index;
+    };
     const HZN_TrackEventBasic* found = nullptr;
     std::string foundName, foundShort;
     bool foundTrackEvent = false;

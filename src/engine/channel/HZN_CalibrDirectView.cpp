@@ -5,7 +5,8 @@
 
 namespace brennot {
 
-void HZN_CalibrDirectView::Reset(int width, int height) {
+void HZN_CalibrDirectView::Reset(int width, int height)
+{
     const int w2 = width / 2, h2 = height / 2, w4 = w2 / 2, h4 = h2 / 2;
     useCalibration = false;
     lengthHorizontal = lengthVertical = lengthSingle = 100.0;
@@ -19,20 +20,23 @@ void HZN_CalibrDirectView::Reset(int width, int height) {
     Recompute();
 }
 
-void HZN_CalibrDirectView::Prepare(int width, int height) {
+void HZN_CalibrDirectView::Prepare(int width, int height)
+{
     if (!initialised)
         Reset(width, height);
     else
         Recompute();
 }
 
-int HZN_CalibrDirectView::SingleBarLength(const CalibrationBar& b) {
+int HZN_CalibrDirectView::SingleBarLength(const CalibrationBar& b)
+{
     const float dx = static_cast<float>(b.x1 - b.x2);
     const float dy = static_cast<float>(b.y1 - b.y2);
     return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
-bool HZN_CalibrDirectView::Recompute() {
+bool HZN_CalibrDirectView::Recompute()
+{
     if (type != OneBar) {
         const int dx = std::abs(horizontalBar.x1 - horizontalBar.x2);
         const int dy = std::abs(verticalBar.y1 - verticalBar.y2);
@@ -46,7 +50,8 @@ bool HZN_CalibrDirectView::Recompute() {
     return true;
 }
 
-void HZN_CalibrDirectView::Scale(float sx, float sy) {
+void HZN_CalibrDirectView::Scale(float sx, float sy)
+{
     lengthSingle = lengthSingle * std::sqrt(sx * sx + sy * sy);
     lengthHorizontal *= sx;
     lengthVertical *= sy;
@@ -59,25 +64,28 @@ void HZN_CalibrDirectView::Scale(float sx, float sy) {
     Recompute();
 }
 
-bool HZN_CalibrDirectView::SetSingleBar(const CalibrationBar& bar) {
+bool HZN_CalibrDirectView::SetSingleBar(const CalibrationBar& bar)
+{
     if (SingleBarLength(bar) < 1) return false;
     singleBar = bar;
     Recompute();
     return true;
 }
 
-bool HZN_CalibrDirectView::SetHorizontalBar(const CalibrationBar& bar) {
+bool HZN_CalibrDirectView::SetHorizontalBar(const CalibrationBar& bar)
+{
     if (std::abs(bar.x1 - bar.x2) < 1) return false;
     horizontalBar = bar;
     Recompute();
     return true;
 }
 
-bool HZN_CalibrDirectView::SetVerticalBar(const CalibrationBar& bar) {
+bool HZN_CalibrDirectView::SetVerticalBar(const CalibrationBar& bar)
+{
     if (std::abs(bar.y1 - bar.y2) < 1) return false;
     verticalBar = bar;
     Recompute();
     return true;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -57,4 +57,4 @@ public:
     std::array<std::uint8_t, 3> barColourBgr{0, 255, 0};
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -8,125 +8,131 @@
 
 namespace brennot {
 
-void FrameLabel::allocate(int width, int height) {
-  release();
-  if (width <= 0 || height <= 0 || width % 8 != 0) return;
-  width_ = width;
-  height_ = height;
-  display_ = cv::Mat::zeros(height, width, CV_8UC4);
-  recording_ = cv::Mat::zeros(height, width, CV_8UC3);
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * 2;
-  yuyv_.assign(bytes, 0);
-  uyvy_.assign(bytes, 0);
+void FrameLabel::allocate(int width, int height)
+{
+    release();
+    if (width <= 0 || height <= 0 || width % 8 != 0) return;
+    width_ = width;
+    height_ = height;
+    display_ = cv::Mat::zeros(height, width, CV_8UC4);
+    recording_ = cv::Mat::zeros(height, width, CV_8UC3);
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 2;
+    yuyv_.assign(bytes, 0);
+    uyvy_.assign(bytes, 0);
 }
 
-void FrameLabel::release() {
-  rendered_.valid = false;
-  width_ = 0;
-  height_ = 0;
-  display_.release();
-  recording_.release();
-  yuyv_.clear();
-  yuyv_.shrink_to_fit();
-  uyvy_.clear();
-  uyvy_.shrink_to_fit();
+void FrameLabel::release()
+{
+    rendered_.valid = false;
+    width_ = 0;
+    height_ = 0;
+    display_.release();
+    recording_.release();
+    yuyv_.clear();
+    yuyv_.shrink_to_fit();
+    uyvy_.clear();
+    uyvy_.shrink_to_fit();
 }
 
-cv::Size FrameLabel::measureText(std::string_view text, double scale) {
-  int baseline = 0;
-  return cv::getTextSize(std::string(text), kFontFace, scale, kThickness, &baseline);
+cv::Size FrameLabel::measureText(std::string_view text, double scale)
+{
+    int baseline = 0;
+    return cv::getTextSize(std::string(text), kFontFace, scale, kThickness, &baseline);
 }
 
-void FrameLabel::clear() {
-  rendered_.valid = false;
-  if (empty()) return;
-  display_.setTo(cv::Scalar::all(0));
-  recording_.setTo(cv::Scalar::all(0));
-  std::fill(yuyv_.begin(), yuyv_.end(), 0);
-  std::fill(uyvy_.begin(), uyvy_.end(), 0);
+void FrameLabel::clear()
+{
+    rendered_.valid = false;
+    if (empty()) return;
+    display_.setTo(cv::Scalar::all(0));
+    recording_.setTo(cv::Scalar::all(0));
+    std::fill(yuyv_.begin(), yuyv_.end(), 0);
+    std::fill(uyvy_.begin(), uyvy_.end(), 0);
 }
 
-void FrameLabel::render(std::string_view text, double scale, cv::Point displayOrigin,
-                        cv::Point recordingOrigin, BgraColor color) {
-  if (empty()) return;
-  if (rendered_.valid && rendered_.text == text && rendered_.scale == scale &&
-      rendered_.displayOrigin == displayOrigin && rendered_.recordingOrigin == recordingOrigin &&
-      rendered_.color == color) {
-    return;
-  }
-  clear();
-  rendered_ = {std::string(text), scale, displayOrigin, recordingOrigin, color, true};
-  if (text.empty()) return;
-  const std::string s(text);
-  const cv::Scalar ink(color.blue, color.green, color.red, 0);
-  cv::putText(display_, s, displayOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
-  if (recordingOrigin == displayOrigin) {
-    // Same text at the same place: the recording image is the display image
-    // without its fourth byte, and drawing the glyphs once is enough.
-    cv::cvtColor(display_, recording_, cv::COLOR_BGRA2BGR);
-  } else {
-    cv::putText(recording_, s, recordingOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
-  }
+void FrameLabel::render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
+                        BgraColor color)
+{
+    if (empty()) return;
+    if (rendered_.valid && rendered_.text == text && rendered_.scale == scale &&
+        rendered_.displayOrigin == displayOrigin && rendered_.recordingOrigin == recordingOrigin &&
+        rendered_.color == color) {
+        return;
+    }
+    clear();
+    rendered_ = {std::string(text), scale, displayOrigin, recordingOrigin, color, true};
+    if (text.empty()) return;
+    const std::string s(text);
+    const cv::Scalar ink(color.blue, color.green, color.red, 0);
+    cv::putText(display_, s, displayOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
+    if (recordingOrigin == displayOrigin) {
+        // Same text at the same place: the recording image is the display image
+        // without its fourth byte, and drawing the glyphs once is enough.
+        cv::cvtColor(display_, recording_, cv::COLOR_BGRA2BGR);
+    } else {
+        cv::putText(recording_, s, recordingOrigin, kFontFace, scale, ink, kThickness, cv::LINE_8);
+    }
 
-  const int pixels = width_ * height_;
-  swapRedBlue(recording_.ptr<std::uint8_t>(), pixels / 16);
-  rgbToYuyvLabel(recording_.ptr<std::uint8_t>(), yuyv_.data(), pixels);
-  swapBytePairs(yuyv_.data(), uyvy_.data(), static_cast<int>(uyvy_.size() / 16));
+    const int pixels = width_ * height_;
+    swapRedBlue(recording_.ptr<std::uint8_t>(), pixels / 16);
+    rgbToYuyvLabel(recording_.ptr<std::uint8_t>(), yuyv_.data(), pixels);
+    swapBytePairs(yuyv_.data(), uyvy_.data(), static_cast<int>(uyvy_.size() / 16));
 }
 
-bool OverlayLabels::isSmallFrame(int frameWidth, int cameraKind) {
-  const int limit = (cameraKind == 5 || cameraKind == 6) ? 376 : 320;
-  return frameWidth <= limit;
+bool OverlayLabels::isSmallFrame(int frameWidth, int cameraKind)
+{
+    const int limit = (cameraKind == 5 || cameraKind == 6) ? 376 : 320;
+    return frameWidth <= limit;
 }
 
-cv::Size OverlayLabels::labelSize(LabelKind kind, const LabelGeometry& geometry) {
-  const bool small = isSmallFrame(geometry.frameWidth, geometry.cameraKind);
-  switch (kind) {
+cv::Size OverlayLabels::labelSize(LabelKind kind, const LabelGeometry& geometry)
+{
+    const bool small = isSmallFrame(geometry.frameWidth, geometry.cameraKind);
+    switch (kind) {
     case LabelKind::FileName: return small ? cv::Size(240, 16) : cv::Size(240, 20);
     case LabelKind::NthFrameTag: return small ? cv::Size(32, 16) : cv::Size(40, 20);
     case LabelKind::Timecode: return small ? cv::Size(240, 16) : cv::Size(384, 20);
     case LabelKind::Countdown: return small ? cv::Size(320, 160) : cv::Size(640, 320);
-  }
-  return {};
+    }
+    return {};
 }
 
-bool OverlayLabels::hasCountdown(int processingMode) {
-  return processingMode >= 5 && processingMode <= 7;
+bool OverlayLabels::hasCountdown(int processingMode) { return processingMode >= 5 && processingMode <= 7; }
+
+void OverlayLabels::build(const LabelGeometry& geometry)
+{
+    release();
+    geometry_ = geometry;
+    if (geometry.frameWidth <= 0 || geometry.frameHeight <= 0) return;
+    for (LabelKind kind : {LabelKind::Timecode, LabelKind::NthFrameTag, LabelKind::FileName}) {
+        const cv::Size size = labelSize(kind, geometry);
+        label(kind).allocate(size.width, size.height);
+    }
+    if (hasCountdown(geometry.processingMode)) {
+        const cv::Size size = labelSize(LabelKind::Countdown, geometry);
+        countdown_.allocate(size.width, size.height);
+    }
 }
 
-void OverlayLabels::build(const LabelGeometry& geometry) {
-  release();
-  geometry_ = geometry;
-  if (geometry.frameWidth <= 0 || geometry.frameHeight <= 0) return;
-  for (LabelKind kind : {LabelKind::Timecode, LabelKind::NthFrameTag, LabelKind::FileName}) {
-    const cv::Size size = labelSize(kind, geometry);
-    label(kind).allocate(size.width, size.height);
-  }
-  if (hasCountdown(geometry.processingMode)) {
-    const cv::Size size = labelSize(LabelKind::Countdown, geometry);
-    countdown_.allocate(size.width, size.height);
-  }
+void OverlayLabels::release()
+{
+    timecode_.release();
+    nthFrameTag_.release();
+    fileName_.release();
+    countdown_.release();
 }
 
-void OverlayLabels::release() {
-  timecode_.release();
-  nthFrameTag_.release();
-  fileName_.release();
-  countdown_.release();
-}
-
-FrameLabel& OverlayLabels::label(LabelKind kind) {
-  switch (kind) {
+FrameLabel& OverlayLabels::label(LabelKind kind)
+{
+    switch (kind) {
     case LabelKind::Timecode: return timecode_;
     case LabelKind::NthFrameTag: return nthFrameTag_;
     case LabelKind::FileName: return fileName_;
     case LabelKind::Countdown: return countdown_;
-  }
-  return timecode_;
+    }
+    return timecode_;
 }
 
-const FrameLabel& OverlayLabels::label(LabelKind kind) const {
-  return const_cast<OverlayLabels*>(this)->label(kind);
-}
+const FrameLabel& OverlayLabels::label(LabelKind kind) const { return const_cast<OverlayLabels*>(this)->label(kind); }
 
 }  // namespace brennot

@@ -23,95 +23,95 @@ namespace brennot {
 /// (3 bytes per pixel) and the recording image converted to YUYV and then
 /// UYVY (2 bytes per pixel), ready to blend into the recorder's frame.
 class FrameLabel {
- public:
-  /// Hershey font face of every label (OpenCV's duplex face), thickness 1,
-  /// no anti-aliasing: every drawn pixel carries exactly the label colour.
-  static constexpr int kFontFace = 2;
-  static constexpr int kThickness = 1;
+public:
+    /// Hershey font face of every label (OpenCV's duplex face), thickness 1,
+    /// no anti-aliasing: every drawn pixel carries exactly the label colour.
+    static constexpr int kFontFace = 2;
+    static constexpr int kThickness = 1;
 
-  /// Allocates both images and both buffers, cleared to 0. Width must be a
-  /// multiple of 8 and height positive; anything else leaves the label empty.
-  void allocate(int width, int height);
-  void release();
-  bool empty() const { return width_ == 0; }
+    /// Allocates both images and both buffers, cleared to 0. Width must be a
+    /// multiple of 8 and height positive; anything else leaves the label empty.
+    void allocate(int width, int height);
+    void release();
+    bool empty() const { return width_ == 0; }
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
 
-  /// Size of text drawn with the label font at this scale (width, height
-  /// above the baseline).
-  static cv::Size measureText(std::string_view text, double scale);
+    /// Size of text drawn with the label font at this scale (width, height
+    /// above the baseline).
+    static cv::Size measureText(std::string_view text, double scale);
 
-  /// Clears both images, draws the text (origin = bottom left of the text)
-  /// into the display image at displayOrigin and into the recording image at
-  /// recordingOrigin in the colour (B, G, R; fourth byte 0), then converts
-  /// the recording image to UYVY. Does nothing on an empty label. Rendering
-  /// the same text the same way again reuses the images.
-  void render(std::string_view text, double scale, cv::Point displayOrigin,
-              cv::Point recordingOrigin, BgraColor color);
+    /// Clears both images, draws the text (origin = bottom left of the text)
+    /// into the display image at displayOrigin and into the recording image at
+    /// recordingOrigin in the colour (B, G, R; fourth byte 0), then converts
+    /// the recording image to UYVY. Does nothing on an empty label. Rendering
+    /// the same text the same way again reuses the images.
+    void render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
+                BgraColor color);
 
-  /// Clears both images and the buffers to 0 (a label that keeps the video).
-  void clear();
+    /// Clears both images and the buffers to 0 (a label that keeps the video).
+    void clear();
 
-  const cv::Mat& displayImage() const { return display_; }
-  const cv::Mat& recordingImage() const { return recording_; }
-  const std::uint8_t* displayBytes() const { return display_.empty() ? nullptr : display_.ptr<std::uint8_t>(); }
-  const std::uint8_t* recordingBytes() const { return uyvy_.empty() ? nullptr : uyvy_.data(); }
+    const cv::Mat& displayImage() const { return display_; }
+    const cv::Mat& recordingImage() const { return recording_; }
+    const std::uint8_t* displayBytes() const { return display_.empty() ? nullptr : display_.ptr<std::uint8_t>(); }
+    const std::uint8_t* recordingBytes() const { return uyvy_.empty() ? nullptr : uyvy_.data(); }
 
- private:
-  int width_ = 0;
-  int height_ = 0;
-  cv::Mat display_;    // CV_8UC4
-  cv::Mat recording_;  // CV_8UC3, B G R until converted
-  std::vector<std::uint8_t> yuyv_;
-  std::vector<std::uint8_t> uyvy_;
+private:
+    int width_ = 0;
+    int height_ = 0;
+    cv::Mat display_;    // CV_8UC4
+    cv::Mat recording_;  // CV_8UC3, B G R until converted
+    std::vector<std::uint8_t> yuyv_;
+    std::vector<std::uint8_t> uyvy_;
 
-  struct RenderKey {
-    std::string text;
-    double scale = 0;
-    cv::Point displayOrigin;
-    cv::Point recordingOrigin;
-    BgraColor color;
-    bool valid = false;
-  };
-  RenderKey rendered_;
+    struct RenderKey {
+        std::string text;
+        double scale = 0;
+        cv::Point displayOrigin;
+        cv::Point recordingOrigin;
+        BgraColor color;
+        bool valid = false;
+    };
+    RenderKey rendered_;
 };
 
 /// What the label sizes depend on.
 struct LabelGeometry {
-  int frameWidth = 0;
-  int frameHeight = 0;
-  int cameraKind = 0;      // camera model code; 5 and 6 have a wider small limit
-  int processingMode = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int cameraKind = 0;  // camera model code; 5 and 6 have a wider small limit
+    int processingMode = 0;
 };
 
 enum class LabelKind { Timecode, NthFrameTag, FileName, Countdown };
 
 /// The four labels of one source.
 class OverlayLabels {
- public:
-  /// Small frames: width at most 376 pixels for camera kinds 5 and 6, at
-  /// most 320 for every other kind and for files.
-  static bool isSmallFrame(int frameWidth, int cameraKind);
-  static cv::Size labelSize(LabelKind kind, const LabelGeometry& geometry);
-  /// The countdown label is built in processing modes 5, 6 and 7, the modes
-  /// in which a start countdown is drawn.
-  static bool hasCountdown(int processingMode);
+public:
+    /// Small frames: width at most 376 pixels for camera kinds 5 and 6, at
+    /// most 320 for every other kind and for files.
+    static bool isSmallFrame(int frameWidth, int cameraKind);
+    static cv::Size labelSize(LabelKind kind, const LabelGeometry& geometry);
+    /// The countdown label is built in processing modes 5, 6 and 7, the modes
+    /// in which a start countdown is drawn.
+    static bool hasCountdown(int processingMode);
 
-  /// Frees the labels and rebuilds them for the geometry (all cleared).
-  void build(const LabelGeometry& geometry);
-  void release();
+    /// Frees the labels and rebuilds them for the geometry (all cleared).
+    void build(const LabelGeometry& geometry);
+    void release();
 
-  const LabelGeometry& geometry() const { return geometry_; }
-  FrameLabel& label(LabelKind kind);
-  const FrameLabel& label(LabelKind kind) const;
+    const LabelGeometry& geometry() const { return geometry_; }
+    FrameLabel& label(LabelKind kind);
+    const FrameLabel& label(LabelKind kind) const;
 
- private:
-  LabelGeometry geometry_;
-  FrameLabel timecode_;
-  FrameLabel nthFrameTag_;
-  FrameLabel fileName_;
-  FrameLabel countdown_;
+private:
+    LabelGeometry geometry_;
+    FrameLabel timecode_;
+    FrameLabel nthFrameTag_;
+    FrameLabel fileName_;
+    FrameLabel countdown_;
 };
 
 }  // namespace brennot

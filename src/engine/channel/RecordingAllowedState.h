@@ -17,7 +17,11 @@ public:
     /// frames allow recording again.
     std::optional<int> Update(int trackingType, bool oversized, bool acceptable, int limit);
 
-    void Reset() { allowed_ = true; counter_ = 0; }
+    void Reset()
+    {
+        allowed_ = true;
+        counter_ = 0;
+    }
     bool allowed() const { return allowed_; }
     int counter() const { return counter_; }
 

@@ -35,10 +35,10 @@ struct RecordingFrameValues {
 
     /// A tracking event's state for the data record.
     struct TrackEvent {
-        int targetKind = 0;     ///< 0-6
+        int targetKind = 0;  ///< 0-6
         bool active = false;
-        float parameter = 0.0f; ///< threshold (2), angle in radians (3, 4), value (6)
-        float value = 0.0f;     ///< accumulated value
+        float parameter = 0.0f;  ///< threshold (2), angle in radians (3, 4), value (6)
+        float value = 0.0f;      ///< accumulated value
     };
     std::vector<TrackEvent> trackEvents;
     std::vector<std::uint8_t> zoneSequenceStates;       ///< one per zone sequence
@@ -52,10 +52,10 @@ struct EngineRecording {
     std::unique_ptr<ChannelRecorder> recorder;
     DynValuesHeader layout;
     bool layoutBuilt = false;
-    std::vector<std::uint8_t> record;        ///< the current frame's data record
-    std::vector<std::uint8_t> settingsBlock; ///< "ZVST" of the next recording
+    std::vector<std::uint8_t> record;         ///< the current frame's data record
+    std::vector<std::uint8_t> settingsBlock;  ///< "ZVST" of the next recording
     RecordingFrameValues values;
-    double timeStamp = 0.0;                  ///< the recorder's time of this frame
+    double timeStamp = 0.0;  ///< the recorder's time of this frame
 
     // Recording control.
     bool startArmedOnTrigger = false;

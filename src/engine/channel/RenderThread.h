@@ -33,66 +33,66 @@ namespace brennot {
 
 /// What the render thread needs of a channel engine.
 class RenderSource {
- public:
-  virtual ~RenderSource() = default;
-  /// Enter and leave the engine lock (recursive).
-  virtual void lockEngine() = 0;
-  virtual void unlockEngine() = 0;
-  /// Reads and clears the view-reset flag; called with the engine lock held.
-  virtual bool takeViewReset() = 0;
+public:
+    virtual ~RenderSource() = default;
+    /// Enter and leave the engine lock (recursive).
+    virtual void lockEngine() = 0;
+    virtual void unlockEngine() = 0;
+    /// Reads and clears the view-reset flag; called with the engine lock held.
+    virtual bool takeViewReset() = 0;
 };
 
 class RenderThread {
- public:
-  using SourceLookup = std::function<RenderSource*(int channel)>;
+public:
+    using SourceLookup = std::function<RenderSource*(int channel)>;
 
-  /// How long the thread waits for a wake before it waits again.
-  static constexpr std::chrono::milliseconds kWaitTimeout{500};
+    /// How long the thread waits for a wake before it waits again.
+    static constexpr std::chrono::milliseconds kWaitTimeout{500};
 
-  RenderThread() = default;
-  RenderThread(const RenderThread&) = delete;
-  RenderThread& operator=(const RenderThread&) = delete;
-  /// Stops and joins the thread.
-  ~RenderThread();
+    RenderThread() = default;
+    RenderThread(const RenderThread&) = delete;
+    RenderThread& operator=(const RenderThread&) = delete;
+    /// Stops and joins the thread.
+    ~RenderThread();
 
-  /// Starts the thread; false when it is already running or could not be
-  /// created.
-  bool start(SourceLookup lookup);
-  /// Ends the thread after its current render and joins it.
-  void stop();
-  bool running() const { return running_.load(); }
+    /// Starts the thread; false when it is already running or could not be
+    /// created.
+    bool start(SourceLookup lookup);
+    /// Ends the thread after its current render and joins it.
+    void stop();
+    bool running() const { return running_.load(); }
 
-  /// The display window, or none.
-  void setWindow(RenderViews* window);
+    /// The display window, or none.
+    void setWindow(RenderViews* window);
 
-  /// The source whose view is current (set by the main frame); -1 none.
-  void setCurrentSource(int channel) { currentSource_.store(channel); }
-  int currentSource() const { return currentSource_.load(); }
+    /// The source whose view is current (set by the main frame); -1 none.
+    void setCurrentSource(int channel) { currentSource_.store(channel); }
+    int currentSource() const { return currentSource_.load(); }
 
-  /// Sets the wake event.
-  void wake();
-  /// Sets the wake event when channel is the current source; returns whether
-  /// it did. Engines call this after presenting a refreshed frame.
-  bool wakeFrom(int channel);
+    /// Sets the wake event.
+    void wake();
+    /// Sets the wake event when channel is the current source; returns whether
+    /// it did. Engines call this after presenting a refreshed frame.
+    bool wakeFrom(int channel);
 
-  /// Renders done so far (for diagnostics and tests).
-  std::uint64_t renderCount() const { return renders_.load(); }
+    /// Renders done so far (for diagnostics and tests).
+    std::uint64_t renderCount() const { return renders_.load(); }
 
- private:
-  void run();
-  void renderOnce();
+private:
+    void run();
+    void renderOnce();
 
-  SourceLookup lookup_;
-  platform::Thread thread_;
-  std::atomic<bool> running_{false};
-  std::atomic<int> currentSource_{-1};
-  std::atomic<std::uint64_t> renders_{0};
+    SourceLookup lookup_;
+    platform::Thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<int> currentSource_{-1};
+    std::atomic<std::uint64_t> renders_{0};
 
-  platform::Event rendEvent_{platform::EventReset::Auto};
-  platform::Event stopEvent_{platform::EventReset::Manual};
+    platform::Event rendEvent_{platform::EventReset::Auto};
+    platform::Event stopEvent_{platform::EventReset::Manual};
 
-  std::mutex windowMutex_;
-  RenderViews* window_ = nullptr;
+    std::mutex windowMutex_;
+    RenderViews* window_ = nullptr;
 };
 
 }  // namespace brennot

@@ -21,53 +21,53 @@
 namespace brennot {
 
 class RenderViews {
- public:
-  enum class Layer { Video = 0, Trajectory = 1, Contour = 2 };
+public:
+    enum class Layer { Video = 0, Trajectory = 1, Contour = 2 };
 
-  /// Results of the copies: 0 written, 1 no texture, 2 bad size or the lock
-  /// failed, 3 unlock failed. The engine ignores them.
-  enum CopyResult : int { kCopied = 0, kNoTexture = 1, kBadSize = 2, kUnlockFailed = 3 };
+    /// Results of the copies: 0 written, 1 no texture, 2 bad size or the lock
+    /// failed, 3 unlock failed. The engine ignores them.
+    enum CopyResult : int { kCopied = 0, kNoTexture = 1, kBadSize = 2, kUnlockFailed = 3 };
 
-  virtual ~RenderViews() = default;
+    virtual ~RenderViews() = default;
 
-  /// True when the device could be set up; every copy and render is skipped
-  /// otherwise.
-  virtual bool isDeviceReady() const = 0;
-  /// True when a view is registered for the channel.
-  virtual bool hasView(int channel) const = 0;
+    /// True when the device could be set up; every copy and render is skipped
+    /// otherwise.
+    virtual bool isDeviceReady() const = 0;
+    /// True when a view is registered for the channel.
+    virtual bool hasView(int channel) const = 0;
 
-  /// Copy one channel's frame-sized image (4 bytes per pixel) into its tile.
-  virtual int copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
-  virtual int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
-  virtual int copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    /// Copy one channel's frame-sized image (4 bytes per pixel) into its tile.
+    virtual int copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    virtual int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    virtual int copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
 
-  /// Renders and presents all views; reset is the current source's
-  /// view-reset flag (a camera was opened or changed its mode).
-  virtual void renderViews(bool reset) = 0;
+    /// Renders and presents all views; reset is the current source's
+    /// view-reset flag (a camera was opened or changed its mode).
+    virtual void renderViews(bool reset) = 0;
 
-  /// The lock of one layer (a plain mutex: never taken recursively).
-  std::mutex& layerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
+    /// The lock of one layer (a plain mutex: never taken recursively).
+    std::mutex& layerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
 
- private:
-  std::mutex layerLocks_[3];
+private:
+    std::mutex layerLocks_[3];
 };
 
 /// The images of one channel that PresentFrame hands to the window.
 struct PresentImages {
-  int width = 0;
-  int height = 0;
-  const std::uint8_t* displayFrame = nullptr;   // video layer
-  const std::uint8_t* wholeTrack = nullptr;     // trail since the last clear
-  const std::uint8_t* partialTrack = nullptr;   // trail of the last N points
-  const std::uint8_t* blankTrack = nullptr;     // all zero, clears the layer
-  const std::uint8_t* contourLayer = nullptr;   // contours, fills, marks
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* displayFrame = nullptr;  // video layer
+    const std::uint8_t* wholeTrack = nullptr;    // trail since the last clear
+    const std::uint8_t* partialTrack = nullptr;  // trail of the last N points
+    const std::uint8_t* blankTrack = nullptr;    // all zero, clears the layer
+    const std::uint8_t* contourLayer = nullptr;  // contours, fills, marks
 };
 
 /// What PresentFrame decides by.
 struct PresentSettings {
-  int trackingType = 0;        // 0 no tracking
-  bool trackShown = false;     // track points connected or shown
-  bool showWholeTrack = false; // the "Track Portion": whole or part
+    int trackingType = 0;         // 0 no tracking
+    bool trackShown = false;      // track points connected or shown
+    bool showWholeTrack = false;  // the "Track Portion": whole or part
 };
 
 /// The per-frame hand-off of one channel: when the window exists, has a view
@@ -75,8 +75,7 @@ struct PresentSettings {
 /// layer, the chosen track image (or the blank one) into the trajectory
 /// layer and the contour layer, each under its layer lock. The caller holds
 /// the channel's engine lock. Returns false when nothing was copied.
-bool presentFrame(RenderViews* window, int channel, const PresentImages& images,
-                  const PresentSettings& settings);
+bool presentFrame(RenderViews* window, int channel, const PresentImages& images, const PresentSettings& settings);
 /// Copies the whole or the partial track image into the trajectory layer;
 /// nothing when the window is missing or not ready or the image is missing.
 bool presentTrajectory(RenderViews* window, int channel, const PresentImages& images, bool whole);

@@ -11,21 +11,22 @@ namespace brennot::design {
 
 namespace {
 
-std::unique_ptr<HZN_Shape> makeShape(int kind, int channel, float cx, float cy, float hw, float hh, float angle,
-                                     int op, int label, int lineWidth) {
+std::unique_ptr<HZN_Shape> makeShape(int kind, int channel, float cx, float cy, float hw, float hh, float angle, int op,
+                                     int label, int lineWidth)
+{
     switch (kind) {
-        case kShapeCircle: return std::make_unique<HZN_CircleShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
-        case kShapeEllipse:
-            return std::make_unique<HZN_EllipseShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
-        case kShapeRectangle:
-            return std::make_unique<HZN_RectangleShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
-        case kShapePolygon: return std::make_unique<HZN_FreehandShape>(channel, angle, op, label, lineWidth);
-        default: return nullptr;
+    case kShapeCircle: return std::make_unique<HZN_CircleShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
+    case kShapeEllipse: return std::make_unique<HZN_EllipseShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
+    case kShapeRectangle:
+        return std::make_unique<HZN_RectangleShape>(channel, cx, cy, hw, hh, angle, op, label, lineWidth);
+    case kShapePolygon: return std::make_unique<HZN_FreehandShape>(channel, angle, op, label, lineWidth);
+    default: return nullptr;
     }
 }
 
 void copyShapesInto(const HZN_BasicZOI& from, HZN_BasicZOI& to, int channel, int lineWidth, int frameWidth,
-                    int frameHeight) {
+                    int frameHeight)
+{
     for (const auto& s : from.shapes) {
         to.AddShape(CopyShapeGeometry(*s, channel, to.ShapeCount(), lineWidth));
         to.RebuildRegion();
@@ -36,7 +37,8 @@ void copyShapesInto(const HZN_BasicZOI& from, HZN_BasicZOI& to, int channel, int
 }  // namespace
 
 HZN_Shape* AddShape(const HZN_Arena& arena, HZN_BasicZOI& target, int kind, float cx, float cy, float hw, float hh,
-                    float angle, int op) {
+                    float angle, int op)
+{
     auto shape = makeShape(kind, arena.channel, cx, cy, hw, hh, angle, op, target.ShapeCount(), arena.lineWidth);
     if (!shape) return nullptr;
     shape->labelNumber = target.number;
@@ -45,7 +47,8 @@ HZN_Shape* AddShape(const HZN_Arena& arena, HZN_BasicZOI& target, int kind, floa
     return target.AddShape(std::move(shape));
 }
 
-std::unique_ptr<HZN_Shape> CopyShapeGeometry(const HZN_Shape& src, int channel, int labelNumber, int lineWidth) {
+std::unique_ptr<HZN_Shape> CopyShapeGeometry(const HZN_Shape& src, int channel, int labelNumber, int lineWidth)
+{
     auto copy = makeShape(src.kind, channel, src.centerX, src.centerY, src.halfWidth, src.halfHeight, src.angle,
                           src.combineOperation, labelNumber, lineWidth);
     if (!copy) return nullptr;
@@ -77,7 +80,8 @@ std::unique_ptr<HZN_Shape> CopyShapeGeometry(const HZN_Shape& src, int channel, 
     return copy;
 }
 
-std::unique_ptr<HZN_Arena> BuildWorkingArena(const HZN_Arena& arena, int frameWidth, int frameHeight) {
+std::unique_ptr<HZN_Arena> BuildWorkingArena(const HZN_Arena& arena, int frameWidth, int frameHeight)
+{
     auto work = std::make_unique<HZN_Arena>(arena.channel, "Arena");
     copyShapesInto(arena, *work, arena.channel, arena.lineWidth, frameWidth, frameHeight);
     for (const auto& zone : arena.zones) {
@@ -96,7 +100,8 @@ std::unique_ptr<HZN_Arena> BuildWorkingArena(const HZN_Arena& arena, int frameWi
     return work;
 }
 
-void RestoreArenaFromWorkingCopy(HZN_Arena& arena, const HZN_Arena& copy, int frameWidth, int frameHeight) {
+void RestoreArenaFromWorkingCopy(HZN_Arena& arena, const HZN_Arena& copy, int frameWidth, int frameHeight)
+{
     const int shared = std::min(arena.ZoneCount(), copy.ZoneCount());
     arena.RemoveAllShapes();
     arena.UpdateFrameBounds(frameWidth, frameHeight);

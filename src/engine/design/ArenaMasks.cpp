@@ -10,7 +10,8 @@ namespace brennot::design {
 namespace {
 bool isMask8(const cv::Mat& m) { return !m.empty() && m.type() == CV_8UC1; }
 
-void rasterizeRegion(const ZoneRegion& region, CoverageGrid& grid) {
+void rasterizeRegion(const ZoneRegion& region, CoverageGrid& grid)
+{
     const BoxD box = region.bounds();
     if (!box.valid) return;
     const int yFirst = PixelCoord(box.top), yLast = PixelCoord(box.bottom);
@@ -20,7 +21,8 @@ void rasterizeRegion(const ZoneRegion& region, CoverageGrid& grid) {
 }
 }  // namespace
 
-void RasterizeContour(const RegionContour& contour, int yFirst, int yLast, CoverageGrid& grid) {
+void RasterizeContour(const RegionContour& contour, int yFirst, int yLast, CoverageGrid& grid)
+{
     std::vector<ScanVertex> scan;
     scan.reserve(contour.vertices.size());
     if (contour.hole) {
@@ -29,11 +31,12 @@ void RasterizeContour(const RegionContour& contour, int yFirst, int yLast, Cover
         for (auto it = contour.vertices.rbegin(); it != contour.vertices.rend(); ++it)
             scan.push_back(ScanVertex::From(it->x, it->y));
     }
-    AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, grid.width(),
-                              grid.height(), grid, contour.hole);
+    AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, grid.width(), grid.height(),
+                              grid, contour.hole);
 }
 
-void FillMaskRun8(cv::Mat& mask8, int x1, int y, int x2, std::uint8_t value, std::int32_t pattern) {
+void FillMaskRun8(cv::Mat& mask8, int x1, int y, int x2, std::uint8_t value, std::int32_t pattern)
+{
     const int w = mask8.cols, h = mask8.rows;
     if (y <= 0 || y >= h || w < 2) return;
     x1 = std::clamp(x1, 1, w - 1);
@@ -45,7 +48,8 @@ void FillMaskRun8(cv::Mat& mask8, int x1, int y, int x2, std::uint8_t value, std
     for (; x <= x2; ++x) row[x] = value;
 }
 
-void FillMaskRun32(cv::Mat& mask32, int x1, int y, int x2, std::int32_t value) {
+void FillMaskRun32(cv::Mat& mask32, int x1, int y, int x2, std::int32_t value)
+{
     const int w = mask32.cols, h = mask32.rows;
     if (y <= 0 || y >= h || w < 2) return;
     x1 = std::clamp(x1, 1, w - 1);
@@ -55,8 +59,8 @@ void FillMaskRun32(cv::Mat& mask32, int x1, int y, int x2, std::int32_t value) {
     std::fill(row + x1, row + x2 + 1, value);
 }
 
-void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* mask32,
-                            const ArenaMaskValues& values) {
+void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* mask32, const ArenaMaskValues& values)
+{
     for (int y = 0; y < grid.height(); ++y) {
         ForEachCoverageRun(grid, y, true, [&](int x1, int x2, const CoverageCell& c) {
             const bool inside = c.outer > c.holes;
@@ -68,7 +72,8 @@ void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* m
     }
 }
 
-bool BuildArenaMask(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, const ArenaMaskValues& values) {
+bool BuildArenaMask(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, const ArenaMaskValues& values)
+{
     if (!arena || !isMask8(mask8)) return false;
     if (mask32 && (mask32->type() != CV_32SC1 || mask32->size() != mask8.size())) mask32 = nullptr;
     mask8.setTo(0);
@@ -81,7 +86,8 @@ bool BuildArenaMask(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, con
     return arena->ShapeCount() > 0 && arena->HasValidBounds();
 }
 
-void BuildHalfArenaMask(const cv::Mat& full, cv::Mat& half) {
+void BuildHalfArenaMask(const cv::Mat& full, cv::Mat& half)
+{
     if (!isMask8(full)) return;
     const int hw = full.cols / 2, hh = full.rows / 2;
     if (half.rows != hh || half.cols != hw || half.type() != CV_8UC1) half.create(hh, hw, CV_8UC1);
@@ -93,14 +99,16 @@ void BuildHalfArenaMask(const cv::Mat& full, cv::Mat& half) {
 }
 
 bool RebuildArenaMasks(const HZN_Arena* arena, cv::Mat& mask8, cv::Mat* mask32, cv::Mat& half8,
-                       const ArenaMaskValues& values) {
+                       const ArenaMaskValues& values)
+{
     if (!isMask8(mask8)) return false;
     const bool valid = BuildArenaMask(arena, mask8, mask32, values);
     BuildHalfArenaMask(mask8, half8);
     return valid;
 }
 
-void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskValues& values) {
+void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskValues& values)
+{
     if (!isMask8(zoneMask8)) return;
     zoneMask8.setTo(0);
     if (!arena) return;

@@ -56,8 +56,7 @@ void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskVa
 void RasterizeContour(const RegionContour& contour, int yFirst, int yLast, CoverageGrid& grid);
 
 /// Writes every covered run of the grid into the masks (mask32 may be null).
-void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* mask32,
-                            const ArenaMaskValues& values);
+void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* mask32, const ArenaMaskValues& values);
 
 /// Fill grid row y's run x1..x2 into mask row y - 1: nothing unless
 /// 0 < y < height; x1 and x2 are clamped to 1..width-1 and ordered. The 8-bit

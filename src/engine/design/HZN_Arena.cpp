@@ -7,7 +7,8 @@
 
 namespace brennot {
 
-HZN_Arena::HZN_Arena(std::int32_t channel_, std::string name_) : HZN_BasicZOI(kZoneArena, channel_) {
+HZN_Arena::HZN_Arena(std::int32_t channel_, std::string name_) : HZN_BasicZOI(kZoneArena, channel_)
+{
     name = std::move(name_);
     lineWidth = 3;
     outlineColor = ZoneColor::FromRgb(255, 0, 0);
@@ -15,59 +16,69 @@ HZN_Arena::HZN_Arena(std::int32_t channel_, std::string name_) : HZN_BasicZOI(kZ
     fillColor.alpha = 255;
 }
 
-HZN_Arena::~HZN_Arena() {
+HZN_Arena::~HZN_Arena()
+{
     RemoveAllShapes();
     region = ZoneRegion{};
     for (auto& z : zones) z->ClearShapeSelection();
     zones.clear();
 }
 
-void HZN_Arena::SetLineWidth(std::int32_t width) {
+void HZN_Arena::SetLineWidth(std::int32_t width)
+{
     for (auto& s : shapes) s->lineWidth = width;
     for (auto& z : zones) z->HZN_BasicZOI::SetLineWidth(width);
 }
 
-void HZN_Arena::SetHandleSize(std::int32_t size) {
+void HZN_Arena::SetHandleSize(std::int32_t size)
+{
     HZN_BasicZOI::SetHandleSize(size);
     for (auto& z : zones) z->HZN_BasicZOI::SetHandleSize(size);
 }
 
-void HZN_Arena::Scale(float fx, float fy) {
+void HZN_Arena::Scale(float fx, float fy)
+{
     for (auto& s : shapes) s->Scale(fx, fy);
     RebuildRegion();
     ClearShapeSelection();
     for (auto& z : zones) z->HZN_BasicZOI::Scale(fx, fy);
 }
 
-HZN_BasicZOI* HZN_Arena::Zone(int n) const {
+HZN_BasicZOI* HZN_Arena::Zone(int n) const
+{
     if (n < 0 || n >= static_cast<int>(zones.size())) return nullptr;
     return zones[n].get();
 }
 
-HZN_BasicZOI* HZN_Arena::AddZone(std::unique_ptr<HZN_BasicZOI> zone) {
+HZN_BasicZOI* HZN_Arena::AddZone(std::unique_ptr<HZN_BasicZOI> zone)
+{
     if (!zone) return nullptr;
     zones.push_back(std::move(zone));
     return zones.back().get();
 }
 
-bool HZN_Arena::DeleteZone(int n) {
+bool HZN_Arena::DeleteZone(int n)
+{
     if (n < 0 || n >= static_cast<int>(zones.size())) return false;
     zones[n]->ClearShapeSelection();
     zones.erase(zones.begin() + n);
     return true;
 }
 
-void HZN_Arena::DeleteAllZones() {
+void HZN_Arena::DeleteAllZones()
+{
     while (!zones.empty()) zones.pop_back();
 }
 
-bool HZN_Arena::AnyZoneHasShape() const {
+bool HZN_Arena::AnyZoneHasShape() const
+{
     for (const auto& z : zones)
         if (!z->shapes.empty()) return true;
     return false;
 }
 
-bool HZN_Arena::AssignNewZoneColors(int n, bool bright) {
+bool HZN_Arena::AssignNewZoneColors(int n, bool bright)
+{
     HZN_BasicZOI* zone = Zone(n);
     if (!zone) return false;
     const auto close = [](int a, int b) { return std::abs(a - b) <= 5; };
@@ -92,7 +103,8 @@ bool HZN_Arena::AssignNewZoneColors(int n, bool bright) {
     return true;
 }
 
-void HZN_Arena::ClearSelection() {
+void HZN_Arena::ClearSelection()
+{
     ClearShapeSelection();
     handlesShown = false;
     for (auto& z : zones) {
@@ -101,7 +113,8 @@ void HZN_Arena::ClearSelection() {
     }
 }
 
-bool HZN_Arena::HasValidBounds() const {
+bool HZN_Arena::HasValidBounds() const
+{
     return boundsRight > 0 && boundsBottom > 0 && boundsLeft >= 0 && boundsTop >= 0 && boundsLeft < boundsRight &&
            boundsTop < boundsBottom;
 }
@@ -109,7 +122,8 @@ bool HZN_Arena::HasValidBounds() const {
 namespace {
 // Whether the axis-parallel side at `fixed` from `from` to `to` is crossed by
 // the edge a-b. `alongX` tells whether the side runs along x (a horizontal side).
-bool sideCrossed(bool alongX, int fixed, int from, int to, int ax, int ay, int bx, int by) {
+bool sideCrossed(bool alongX, int fixed, int from, int to, int ax, int ay, int bx, int by)
+{
     // Coordinates of the edge in the side's frame: u along the side, v across.
     const int ua = alongX ? ax : ay, va = alongX ? ay : ax;
     const int ub = alongX ? bx : by, vb = alongX ? by : bx;
@@ -122,7 +136,8 @@ bool sideCrossed(bool alongX, int fixed, int from, int to, int ax, int ay, int b
 }
 }  // namespace
 
-bool HZN_Arena::RectCrossesBoundary(int left, int top, int right, int bottom) const {
+bool HZN_Arena::RectCrossesBoundary(int left, int top, int right, int bottom) const
+{
     const auto s16 = [](double v) { return static_cast<int>(static_cast<std::int16_t>(TruncToInt32(v))); };
     const int l = s16(left), t = s16(top), r = s16(right), b = s16(bottom);
     for (const RegionContour& c : region.contours) {
@@ -139,7 +154,8 @@ bool HZN_Arena::RectCrossesBoundary(int left, int top, int right, int bottom) co
     return false;
 }
 
-int HZN_Arena::MoveFollowingZones(FollowedObject kind, int index, float x, float y) {
+int HZN_Arena::MoveFollowingZones(FollowedObject kind, int index, float x, float y)
+{
     int moved = 0;
     for (auto& z : zones) {
         if (z->kind != kZoneDynamic) continue;

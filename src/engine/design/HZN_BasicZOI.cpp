@@ -13,13 +13,15 @@ HZN_BasicZOI::HZN_BasicZOI(std::int32_t channel_) : HZN_BasicZOI(kZoneBasic, cha
 
 HZN_BasicZOI::HZN_BasicZOI(std::int32_t kind_, std::int32_t channel_) : kind(kind_), channel(channel_) {}
 
-HZN_BasicZOI::~HZN_BasicZOI() {
+HZN_BasicZOI::~HZN_BasicZOI()
+{
     while (!shapes.empty()) shapes.pop_back();  // last first
 }
 
 void HZN_BasicZOI::SetLineWidth(std::int32_t width) { lineWidth = width; }
 
-bool HZN_BasicZOI::ContainsPoint(std::int32_t x, std::int32_t y) const {
+bool HZN_BasicZOI::ContainsPoint(std::int32_t x, std::int32_t y) const
+{
     // Clipper output never has crossing contours, so the contours containing
     // a point are nested: it is in the region when it is inside more outer
     // contours than holes (this also counts islands inside holes).
@@ -30,29 +32,34 @@ bool HZN_BasicZOI::ContainsPoint(std::int32_t x, std::int32_t y) const {
     return depth > 0;
 }
 
-void HZN_BasicZOI::SetHandleSize(std::int32_t size) {
+void HZN_BasicZOI::SetHandleSize(std::int32_t size)
+{
     handleSize = size;
     for (auto& s : shapes) s->handleSize = size;
 }
 
-void HZN_BasicZOI::Scale(float fx, float fy) {
+void HZN_BasicZOI::Scale(float fx, float fy)
+{
     for (auto& s : shapes) s->Scale(fx, fy);
     RebuildRegion();
     ClearShapeSelection();
 }
 
-HZN_Shape* HZN_BasicZOI::Shape(int n) const {
+HZN_Shape* HZN_BasicZOI::Shape(int n) const
+{
     if (n < 0 || n >= static_cast<int>(shapes.size())) return nullptr;
     return shapes[n].get();
 }
 
-HZN_Shape* HZN_BasicZOI::AddShape(std::unique_ptr<HZN_Shape> shape) {
+HZN_Shape* HZN_BasicZOI::AddShape(std::unique_ptr<HZN_Shape> shape)
+{
     if (!shape) return nullptr;
     shapes.push_back(std::move(shape));
     return shapes.back().get();
 }
 
-bool HZN_BasicZOI::RemoveShape(int n) {
+bool HZN_BasicZOI::RemoveShape(int n)
+{
     if (n < 0 || n >= static_cast<int>(shapes.size())) return false;
     shapes.erase(shapes.begin() + n);
     selectedShape = -1;
@@ -60,17 +67,20 @@ bool HZN_BasicZOI::RemoveShape(int n) {
     return true;
 }
 
-void HZN_BasicZOI::RemoveAllShapes() {
+void HZN_BasicZOI::RemoveAllShapes()
+{
     while (!shapes.empty()) shapes.pop_back();
     selectedShape = -1;
     RebuildRegion();
 }
 
-void HZN_BasicZOI::ClearShapeSelection() {
+void HZN_BasicZOI::ClearShapeSelection()
+{
     for (auto& s : shapes) s->selected = false;
 }
 
-void HZN_BasicZOI::RebuildRegion() {
+void HZN_BasicZOI::RebuildRegion()
+{
     using namespace design;
     region = ZoneRegion{};
     if (shapes.size() == 1) {
@@ -89,7 +99,8 @@ void HZN_BasicZOI::RebuildRegion() {
     UpdateHandles();
 }
 
-void HZN_BasicZOI::UpdateHandles() {
+void HZN_BasicZOI::UpdateHandles()
+{
     labels.clear();
     float left = 10000.0f, top = 10000.0f, right = -10000.0f, bottom = -10000.0f;
     bool any = false;
@@ -116,12 +127,13 @@ void HZN_BasicZOI::UpdateHandles() {
     if (!any) return;
     centerX = (left + right) / 2.0f;
     centerY = (top + bottom) / 2.0f;
-    handles = {HomPoint{left, top, 1},     HomPoint{centerX, top, 1},    HomPoint{right, top, 1},
-               HomPoint{right, centerY, 1}, HomPoint{right, bottom, 1},  HomPoint{centerX, bottom, 1},
+    handles = {HomPoint{left, top, 1},      HomPoint{centerX, top, 1},  HomPoint{right, top, 1},
+               HomPoint{right, centerY, 1}, HomPoint{right, bottom, 1}, HomPoint{centerX, bottom, 1},
                HomPoint{left, bottom, 1},   HomPoint{left, centerY, 1}};
 }
 
-void HZN_BasicZOI::UpdateFrameBounds(int frameWidth, int frameHeight) {
+void HZN_BasicZOI::UpdateFrameBounds(int frameWidth, int frameHeight)
+{
     if (region.empty()) {
         boundsRight = boundsBottom = boundsLeft = boundsTop = -1;
         return;
@@ -139,15 +151,16 @@ void HZN_BasicZOI::UpdateFrameBounds(int frameWidth, int frameHeight) {
     boundsTop = std::max(TruncToInt32(std::floor(minY)), 0);
     // A region wholly outside the frame has no box in it; inverted bounds
     // would hand the trackers an image region of negative size.
-    if (boundsLeft > boundsRight || boundsTop > boundsBottom)
-        boundsRight = boundsBottom = boundsLeft = boundsTop = -1;
+    if (boundsLeft > boundsRight || boundsTop > boundsBottom) boundsRight = boundsBottom = boundsLeft = boundsTop = -1;
 }
 
-bool HZN_BasicZOI::HasPositiveBounds() const {
+bool HZN_BasicZOI::HasPositiveBounds() const
+{
     return boundsRight > 0 && boundsBottom > 0 && boundsLeft > 0 && boundsTop > 0;
 }
 
-bool HZN_BasicZOI::HitTest(float x, float y, int& first, int& count) const {
+bool HZN_BasicZOI::HitTest(float x, float y, int& first, int& count) const
+{
     first = -1;
     count = 0;
     if (!grouped) {
@@ -167,17 +180,20 @@ bool HZN_BasicZOI::HitTest(float x, float y, int& first, int& count) const {
     return count > 0;
 }
 
-int HZN_BasicZOI::FindShapeHandle(int x, int y, int n) const {
+int HZN_BasicZOI::FindShapeHandle(int x, int y, int n) const
+{
     const HZN_Shape* s = Shape(n);
     return (s && s->selected) ? s->FindHandle(x, y) : -1;
 }
 
-int HZN_BasicZOI::FindPolygonVertex(float x, float y, int n) const {
+int HZN_BasicZOI::FindPolygonVertex(float x, float y, int n) const
+{
     const HZN_Shape* s = Shape(n);
     return (s && s->kind == kShapePolygon) ? s->FindOutlineVertex(x, y) : -1;
 }
 
-bool HZN_BasicZOI::FindOutlineNear(int x, int y, int& n) const {
+bool HZN_BasicZOI::FindOutlineNear(int x, int y, int& n) const
+{
     if (!grouped) {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             if (shapes[i]->IsNearOutline(x, y)) {
@@ -193,7 +209,8 @@ bool HZN_BasicZOI::FindOutlineNear(int x, int y, int& n) const {
     return false;
 }
 
-bool HZN_BasicZOI::MovedBoundsFitFrame(float x, float y, float x0, float y0, int width, int height) const {
+bool HZN_BasicZOI::MovedBoundsFitFrame(float x, float y, float x0, float y0, int width, int height) const
+{
     const bool empty = region.empty();
     const int hw = empty ? 0 : (boundsRight - boundsLeft) / 2;
     const int hh = empty ? 0 : (boundsBottom - boundsTop) / 2;
@@ -206,7 +223,8 @@ bool HZN_BasicZOI::MovedBoundsFitFrame(float x, float y, float x0, float y0, int
     return true;
 }
 
-bool HZN_BasicZOI::SegmentCrossesRegion(float x1, float y1, float x2, float y2) const {
+bool HZN_BasicZOI::SegmentCrossesRegion(float x1, float y1, float x2, float y2) const
+{
     if (shapes.empty() || shapes[0]->kind != kShapePolygon || region.empty()) return false;
     for (const RegionContour& c : region.contours) {
         const std::size_t n = c.vertices.size();
@@ -219,7 +237,8 @@ bool HZN_BasicZOI::SegmentCrossesRegion(float x1, float y1, float x2, float y2) 
     return false;
 }
 
-void HZN_BasicZOI::DrawRegionOutline(IntMask mask, int width, int height, bool skip, bool halve) const {
+void HZN_BasicZOI::DrawRegionOutline(IntMask mask, int width, int height, bool skip, bool halve) const
+{
     const std::uint32_t value = outlineColor.packed();
     for (const RegionContour& c : region.contours) {
         const std::size_t n = c.vertices.size();
@@ -233,7 +252,8 @@ void HZN_BasicZOI::DrawRegionOutline(IntMask mask, int width, int height, bool s
 }
 
 void HZN_BasicZOI::FillRegion(IntMask mask, int width, int height, bool halve, bool outside,
-                              const DrawPalette& palette) const {
+                              const DrawPalette& palette) const
+{
     if (width <= 0 || height <= 0 || !mask.values) return;
     design::CoverageGrid grid(width, height);
     const double k = halve ? 0.5 : 1.0;
@@ -245,8 +265,8 @@ void HZN_BasicZOI::FillRegion(IntMask mask, int width, int height, bool halve, b
             if (c.hole != holes) continue;
             scan.clear();
             for (const PointD& p : c.vertices) scan.push_back(design::ScanVertex::From(p.x * k, p.y * k));
-            design::AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, width,
-                                              height, grid, holes);
+            design::AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, width, height,
+                                              grid, holes);
         }
     }
     if (outside)
@@ -255,31 +275,32 @@ void HZN_BasicZOI::FillRegion(IntMask mask, int width, int height, bool halve, b
         design::FillCoveredSpans(grid, mask, width, height, fillColor.packed(), palette.zoneBackground);
 }
 
-void HZN_BasicZOI::FillInside(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const {
+void HZN_BasicZOI::FillInside(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const
+{
     FillRegion(mask, width, height, halve, false, palette);
 }
 
-void HZN_BasicZOI::FillOutside(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const {
+void HZN_BasicZOI::FillOutside(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const
+{
     FillRegion(mask, width, height, halve, true, palette);
 }
 
-void HZN_BasicZOI::Draw(IntMask mask, int width, int height, bool skip, bool halve,
-                        const DrawPalette& palette) const {
+void HZN_BasicZOI::Draw(IntMask mask, int width, int height, bool skip, bool halve, const DrawPalette& palette) const
+{
     if (width <= 0 || height <= 0) return;
     if (grouped) {
         if (fill) FillInside(mask, width, height, halve, palette);
         if (outline) DrawRegionOutline(mask, width, height, skip, halve);
         if (handlesShown) {
             for (const HomPoint& h : handles)
-                design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.packed(), handleSize,
-                                       halve, palette.handleFill.packed());
+                design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.packed(), handleSize, halve,
+                                       palette.handleFill.packed());
         }
         return;
     }
     if (fill) FillInside(mask, width, height, halve, palette);
     if (outline) {
-        for (const auto& s : shapes)
-            s->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
+        for (const auto& s : shapes) s->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
         if (fill) {
             if (const HZN_Shape* sel = Shape(selectedShape))
                 sel->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
@@ -290,7 +311,8 @@ void HZN_BasicZOI::Draw(IntMask mask, int width, int height, bool skip, bool hal
 }
 
 void HZN_BasicZOI::DrawEditing(IntMask mask, int width, int height, bool skip, bool markLast, bool halve,
-                               const DrawPalette& palette) const {
+                               const DrawPalette& palette) const
+{
     if (width <= 0 || height <= 0) return;
     if (grouped) {
         if (fill)
@@ -314,13 +336,14 @@ void HZN_BasicZOI::DrawEditing(IntMask mask, int width, int height, bool skip, b
                               height, lineWidth, value, skip, halve);
     }
     if (markLast) {
-        design::DrawHandleDisk(std::floor(pts.back().x), std::floor(pts.back().y), mask, width, height, value, 4,
-                               halve, palette.handleFill.packed());
+        design::DrawHandleDisk(std::floor(pts.back().x), std::floor(pts.back().y), mask, width, height, value, 4, halve,
+                               palette.handleFill.packed());
     }
 }
 
-void HZN_BasicZOI::DrawVertexHandle(IntMask mask, int width, int height, int shapeIndex, int vertexIndex,
-                                    bool halve, const DrawPalette& palette) const {
+void HZN_BasicZOI::DrawVertexHandle(IntMask mask, int width, int height, int shapeIndex, int vertexIndex, bool halve,
+                                    const DrawPalette& palette) const
+{
     const HZN_Shape* s = Shape(shapeIndex);
     float x = 0.0f, y = 0.0f;
     if (!s || !s->GetOutlinePoint(vertexIndex, x, y)) return;

@@ -8,12 +8,14 @@ HZN_DynamicZOI::HZN_DynamicZOI(std::int32_t channel_) : HZN_BasicZOI(kZoneDynami
 
 HZN_DynamicZOI::~HZN_DynamicZOI() = default;
 
-bool HZN_DynamicZOI::ContainsPoint(std::int32_t x, std::int32_t y) const {
+bool HZN_DynamicZOI::ContainsPoint(std::int32_t x, std::int32_t y) const
+{
     if (grouped || shapes.empty()) return false;
     return shapes[0]->ContainsPoint(x, y);
 }
 
-bool HZN_DynamicZOI::FollowTo(float x, float y) {
+bool HZN_DynamicZOI::FollowTo(float x, float y)
+{
     if (shapes.empty()) return false;
     shapes[0]->centerX = x;
     shapes[0]->centerY = y;
@@ -21,7 +23,8 @@ bool HZN_DynamicZOI::FollowTo(float x, float y) {
     return true;
 }
 
-void HZN_DynamicZOI::DrawFollowCircle(cv::Mat& image, int x, int y) const {
+void HZN_DynamicZOI::DrawFollowCircle(cv::Mat& image, int x, int y) const
+{
     if (!outline || shapes.empty() || image.empty() || image.depth() != CV_8U) return;
     const int radius = PixelCoord(shapes[0]->halfWidth);
     if (radius < 0 || lineWidth <= 0) return;

@@ -6,11 +6,14 @@ namespace brennot {
 
 HZN_EllipseShape::HZN_EllipseShape(std::int32_t channel, float cx, float cy, float hw, float hh, float angle,
                                    std::int32_t op, std::int32_t label, std::int32_t lineWidth)
-    : HZN_EllipseShape(kShapeEllipse, channel, cx, cy, hw, hh, angle, op, label, lineWidth) {}
+    : HZN_EllipseShape(kShapeEllipse, channel, cx, cy, hw, hh, angle, op, label, lineWidth)
+{
+}
 
 HZN_EllipseShape::HZN_EllipseShape(std::int32_t kind, std::int32_t channel, float cx, float cy, float hw, float hh,
                                    float angle, std::int32_t op, std::int32_t label, std::int32_t lineWidth)
-    : HZN_Shape(kind, channel, cx, cy, hw, hh, angle, op, label, lineWidth) {
+    : HZN_Shape(kind, channel, cx, cy, hw, hh, angle, op, label, lineWidth)
+{
     aspect = AspectOf(hw, hh);
     // The angle accumulates in float, as the stored outlines were made.
     const float step = static_cast<float>(2.0 * 3.14159265358979323846 / kOutlinePoints);
@@ -25,18 +28,21 @@ HZN_EllipseShape::HZN_EllipseShape(std::int32_t kind, std::int32_t channel, floa
     RebuildOutline();
 }
 
-void HZN_EllipseShape::RebuildOutline() {
+void HZN_EllipseShape::RebuildOutline()
+{
     std::vector<std::array<float, 2>> unit(kOutlinePoints);
     for (int i = 0; i < kOutlinePoints; ++i) unit[i] = {unitCircle[i].x, unitCircle[i].y};
     RebuildFrom(unit);
 }
 
-void HZN_EllipseShape::Rebuild() {
+void HZN_EllipseShape::Rebuild()
+{
     RebuildOutline();
     aspect = AspectOf(halfWidth, halfHeight);
 }
 
-std::unique_ptr<HZN_Shape> HZN_EllipseShape::Clone() const {
+std::unique_ptr<HZN_Shape> HZN_EllipseShape::Clone() const
+{
     auto c = std::make_unique<HZN_EllipseShape>(channel, centerX, centerY, halfWidth, halfHeight, angle,
                                                 combineOperation, labelNumber, lineWidth);
     c->CopyBaseFrom(*this);

@@ -10,8 +10,8 @@ class HZN_EllipseShape : public HZN_Shape {
 public:
     static constexpr int kOutlinePoints = 32;
 
-    HZN_EllipseShape(std::int32_t channel, float centerX, float centerY, float halfWidth, float halfHeight,
-                     float angle, std::int32_t combineOperation, std::int32_t labelNumber, std::int32_t lineWidth);
+    HZN_EllipseShape(std::int32_t channel, float centerX, float centerY, float halfWidth, float halfHeight, float angle,
+                     std::int32_t combineOperation, std::int32_t labelNumber, std::int32_t lineWidth);
 
     void Rebuild() override;
     std::unique_ptr<HZN_Shape> Clone() const override;
@@ -24,7 +24,8 @@ protected:
                      float halfHeight, float angle, std::int32_t combineOperation, std::int32_t labelNumber,
                      std::int32_t lineWidth);
     void RebuildOutline();
-    static float AspectOf(float halfWidth, float halfHeight) {
+    static float AspectOf(float halfWidth, float halfHeight)
+    {
         return halfWidth > 0.0f ? halfHeight / halfWidth : 1.0f;
     }
 };

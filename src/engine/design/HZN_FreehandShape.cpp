@@ -6,15 +6,19 @@ namespace brennot {
 
 HZN_FreehandShape::HZN_FreehandShape(std::int32_t channel, float angle, std::int32_t op, std::int32_t label,
                                      std::int32_t lineWidth)
-    : HZN_RectangleShape(kShapePolygon, channel, angle, op, label, lineWidth) {}
+    : HZN_RectangleShape(kShapePolygon, channel, angle, op, label, lineWidth)
+{
+}
 
-void HZN_FreehandShape::Rebuild() {
+void HZN_FreehandShape::Rebuild()
+{
     std::vector<std::array<float, 2>> unit(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) unit[i] = {points[i].x, points[i].y};
     RebuildFrom(unit);
 }
 
-std::unique_ptr<HZN_Shape> HZN_FreehandShape::Clone() const {
+std::unique_ptr<HZN_Shape> HZN_FreehandShape::Clone() const
+{
     auto c = std::make_unique<HZN_FreehandShape>(channel, angle, combineOperation, labelNumber, lineWidth);
     c->CopyBaseFrom(*this);
     c->unitCorners = unitCorners;
@@ -32,13 +36,15 @@ std::unique_ptr<HZN_Shape> HZN_FreehandShape::Clone() const {
 
 void HZN_FreehandShape::AddPoint(float x, float y) { points.push_back(PointF{x, y}); }
 
-bool HZN_FreehandShape::SetPoint(int n, float x, float y) {
+bool HZN_FreehandShape::SetPoint(int n, float x, float y)
+{
     if (n < 0 || n >= static_cast<int>(points.size())) return false;
     points[n] = PointF{x, y};
     return true;
 }
 
-void HZN_FreehandShape::UpdateIntegerBounds(const std::vector<PointD>& vertices) {
+void HZN_FreehandShape::UpdateIntegerBounds(const std::vector<PointD>& vertices)
+{
     minX = minY = 10000;
     maxX = maxY = -10000;
     minXIndex = maxXIndex = minYIndex = maxYIndex = -1;
@@ -46,14 +52,27 @@ void HZN_FreehandShape::UpdateIntegerBounds(const std::vector<PointD>& vertices)
         const std::int32_t x = PixelCoord(vertices[i].x);
         const std::int32_t y = PixelCoord(vertices[i].y);
         const int idx = static_cast<int>(i);
-        if (x < minX) { minX = x; minXIndex = idx; }
-        if (x > maxX) { maxX = x; maxXIndex = idx; }
-        if (y < minY) { minY = y; minYIndex = idx; }
-        if (y > maxY) { maxY = y; maxYIndex = idx; }
+        if (x < minX) {
+            minX = x;
+            minXIndex = idx;
+        }
+        if (x > maxX) {
+            maxX = x;
+            maxXIndex = idx;
+        }
+        if (y < minY) {
+            minY = y;
+            minYIndex = idx;
+        }
+        if (y > maxY) {
+            maxY = y;
+            maxYIndex = idx;
+        }
     }
 }
 
-bool HZN_FreehandShape::NormalizePoints() {
+bool HZN_FreehandShape::NormalizePoints()
+{
     pointCount = static_cast<std::int32_t>(points.size());
     outline.assign(points.size(), PointD{});
     if (points.empty()) {
@@ -84,7 +103,8 @@ bool HZN_FreehandShape::NormalizePoints() {
     return points.size() >= 3 && hw > 0.0f && hh > 0.0f;
 }
 
-bool HZN_FreehandShape::MoveOutlineVertex(float x, float y, int n) {
+bool HZN_FreehandShape::MoveOutlineVertex(float x, float y, int n)
+{
     if (n < 0 || n >= static_cast<int>(outline.size()) || points.size() != outline.size()) return false;
     outline[n] = PointD{x, y};
     UpdateIntegerBounds(outline);
@@ -103,7 +123,8 @@ bool HZN_FreehandShape::MoveOutlineVertex(float x, float y, int n) {
     return true;
 }
 
-bool HZN_FreehandShape::NewSegmentCrosses(float x, float y) const {
+bool HZN_FreehandShape::NewSegmentCrosses(float x, float y) const
+{
     const std::size_t n = points.size();
     if (n < 3) return false;
     const PointF& last = points[n - 1];
@@ -114,14 +135,14 @@ bool HZN_FreehandShape::NewSegmentCrosses(float x, float y) const {
     return false;
 }
 
-bool HZN_FreehandShape::ClosingSegmentCrosses() const {
+bool HZN_FreehandShape::ClosingSegmentCrosses() const
+{
     const std::size_t n = points.size();
     if (n < 5) return false;
     const PointF& first = points[0];
     const PointF& last = points[n - 1];
     for (std::size_t i = 2; i + 2 < n; ++i) {
-        if (SegmentsCross(last.x, last.y, first.x, first.y, points[i].x, points[i].y, points[i + 1].x,
-                          points[i + 1].y))
+        if (SegmentsCross(last.x, last.y, first.x, first.y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y))
             return true;
     }
     return false;

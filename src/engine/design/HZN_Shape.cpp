@@ -6,22 +6,34 @@
 
 namespace brennot {
 
-HZN_Shape::HZN_Shape(std::int32_t kind_, std::int32_t channel_, float cx, float cy, float hw, float hh,
-                     float angle_, std::int32_t op, std::int32_t label, std::int32_t lineWidth_)
-    : kind(kind_), centerX(cx), centerY(cy), angle(angle_), labelNumber(label), lineWidth(lineWidth_),
-      channel(channel_), combineOperation(op), halfWidth(hw), halfHeight(hh) {}
+HZN_Shape::HZN_Shape(std::int32_t kind_, std::int32_t channel_, float cx, float cy, float hw, float hh, float angle_,
+                     std::int32_t op, std::int32_t label, std::int32_t lineWidth_)
+    : kind(kind_),
+      centerX(cx),
+      centerY(cy),
+      angle(angle_),
+      labelNumber(label),
+      lineWidth(lineWidth_),
+      channel(channel_),
+      combineOperation(op),
+      halfWidth(hw),
+      halfHeight(hh)
+{
+}
 
-std::string HZN_Shape::GetTypeName(int kind) {
+std::string HZN_Shape::GetTypeName(int kind)
+{
     switch (kind) {
-        case kShapeCircle: return "Circle";
-        case kShapeEllipse: return "Ellipse";
-        case kShapeRectangle: return "Rectangle";
-        case kShapePolygon: return "Polygon";
-        default: return "N/A";
+    case kShapeCircle: return "Circle";
+    case kShapeEllipse: return "Ellipse";
+    case kShapeRectangle: return "Rectangle";
+    case kShapePolygon: return "Polygon";
+    default: return "N/A";
     }
 }
 
-void HZN_Shape::CopyBaseFrom(const HZN_Shape& o) {
+void HZN_Shape::CopyBaseFrom(const HZN_Shape& o)
+{
     kind = o.kind;
     centerX = o.centerX;
     centerY = o.centerY;
@@ -44,7 +56,8 @@ void HZN_Shape::CopyBaseFrom(const HZN_Shape& o) {
     halfHeight = o.halfHeight;
 }
 
-void HZN_Shape::RebuildFrom(const std::vector<std::array<float, 2>>& unitPoints) {
+void HZN_Shape::RebuildFrom(const std::vector<std::array<float, 2>>& unitPoints)
+{
     using T = Transform2D;
     forwardTransform = T::Multiply(T::Multiply(T::MakeScale(halfWidth, halfHeight), T::MakeRotation(angle)),
                                    T::MakeTranslation(centerX, centerY));
@@ -68,7 +81,8 @@ void HZN_Shape::RebuildFrom(const std::vector<std::array<float, 2>>& unitPoints)
     PlaceNumberLabel(labelAnchor, kLabelScale, labelNumber + 1, labelTransform1, labelTransform2);
 }
 
-void HZN_Shape::Scale(float fx, float fy) {
+void HZN_Shape::Scale(float fx, float fy)
+{
     centerX = std::max(centerX * fx, 1.0f);
     centerY = std::max(centerY * fy, 1.0f);
     halfWidth = std::max(halfWidth * fx, 1.0f);
@@ -76,40 +90,45 @@ void HZN_Shape::Scale(float fx, float fy) {
     Rebuild();
 }
 
-void HZN_Shape::DrawOutline(IntMask mask, int width, int height, int thickness, std::uint32_t value,
-                            bool skip, bool halve) const {
+void HZN_Shape::DrawOutline(IntMask mask, int width, int height, int thickness, std::uint32_t value, bool skip,
+                            bool halve) const
+{
     const std::size_t n = outline.size();
     for (std::size_t i = 0; i < n; ++i) {
         const PointD& a = outline[i];
         const PointD& b = outline[(i + 1) % n];
-        design::DrawThickLine(PixelCoord(a.x), PixelCoord(a.y), PixelCoord(b.x), PixelCoord(b.y), mask, width,
-                              height, thickness, value, skip, halve);
+        design::DrawThickLine(PixelCoord(a.x), PixelCoord(a.y), PixelCoord(b.x), PixelCoord(b.y), mask, width, height,
+                              thickness, value, skip, halve);
     }
 }
 
 bool HZN_Shape::ContainsPoint(std::int32_t x, std::int32_t y) const { return EvenOddContains(outline, x, y); }
 
-bool HZN_Shape::GetOutlinePoint(int n, float& x, float& y) const {
+bool HZN_Shape::GetOutlinePoint(int n, float& x, float& y) const
+{
     if (n < 0 || n >= static_cast<int>(outline.size())) return false;
     x = static_cast<float>(outline[n].x);
     y = static_cast<float>(outline[n].y);
     return true;
 }
 
-void HZN_Shape::DrawHandles(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const {
+void HZN_Shape::DrawHandles(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const
+{
     for (const HomPoint& h : handles)
         design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.packed(), handleSize, halve,
                                palette.handleFill.packed());
 }
 
-int HZN_Shape::FindOutlineVertex(float x, float y) const {
+int HZN_Shape::FindOutlineVertex(float x, float y) const
+{
     for (std::size_t i = 0; i < outline.size(); ++i) {
         if (std::fabs(outline[i].x - x) < 4.0 && std::fabs(outline[i].y - y) < 4.0) return static_cast<int>(i);
     }
     return -1;
 }
 
-int HZN_Shape::FindHandle(int x, int y) const {
+int HZN_Shape::FindHandle(int x, int y) const
+{
     for (int i = 0; i < 8; ++i) {
         const int hx = PixelCoord(handles[i].x), hy = PixelCoord(handles[i].y);
         if (std::abs(hy - y) <= 4 && std::abs(hx - x) < 5) return i;
@@ -117,14 +136,16 @@ int HZN_Shape::FindHandle(int x, int y) const {
     return -1;
 }
 
-bool HZN_Shape::VertexDiffers(float x, float y, int n) const {
+bool HZN_Shape::VertexDiffers(float x, float y, int n) const
+{
     if (n < 0 || n >= static_cast<int>(outline.size())) return false;
     return std::fabs(outline[n].x - x) > 1.0 || std::fabs(outline[n].y - y) > 1.0;
 }
 
 bool HZN_Shape::IsNearOutline(int x, int y) const { return PolylineNear(outline, x, y); }
 
-bool HZN_Shape::VertexEdgesCross(int n) const {
+bool HZN_Shape::VertexEdgesCross(int n) const
+{
     const int count = static_cast<int>(outline.size());
     if (n < 0 || n >= count || count < 4) return false;
     const int prev = (n + count - 1) % count, next = (n + 1) % count;
@@ -135,14 +156,14 @@ bool HZN_Shape::VertexEdgesCross(int n) const {
         for (int j = 0; j < count; ++j) {
             const int k = (j + 1) % count;
             if (j == e[0] || j == e[1] || k == e[0] || k == e[1]) continue;
-            if (SegmentsCross(a.x, a.y, b.x, b.y, outline[j].x, outline[j].y, outline[k].x, outline[k].y))
-                return true;
+            if (SegmentsCross(a.x, a.y, b.x, b.y, outline[j].x, outline[j].y, outline[k].x, outline[k].y)) return true;
         }
     }
     return false;
 }
 
-bool HZN_Shape::FitsInFrame(float x, float y, int width, int height) const {
+bool HZN_Shape::FitsInFrame(float x, float y, int width, int height) const
+{
     const int hw = PixelCoord((handles[2].x - handles[0].x) * 0.5f);
     const int hh = PixelCoord((handles[4].y - handles[0].y) * 0.5f);
     if (x - hw < 0) return x > centerX;

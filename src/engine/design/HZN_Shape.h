@@ -42,8 +42,8 @@ public:
     /// four to at least 1 and rebuilds. Used when the frame size changes.
     virtual void Scale(float fx, float fy);
     /// Draws every outline edge, the closing edge included, as a thick line.
-    virtual void DrawOutline(IntMask mask, int width, int height, int thickness,
-                             std::uint32_t value, bool skip, bool halve) const;
+    virtual void DrawOutline(IntMask mask, int width, int height, int thickness, std::uint32_t value, bool skip,
+                             bool halve) const;
     /// Recomputes the transforms, outline, handles and label from the geometry.
     virtual void Rebuild() = 0;
     /// An exact copy of the shape (geometry, outline, handles, label, flags).
@@ -81,7 +81,7 @@ public:
     std::int32_t kind = 0;
     float centerX = 0.0f;
     float centerY = 0.0f;
-    float angle = 0.0f;          // radians
+    float angle = 0.0f;            // radians
     std::int32_t labelNumber = 0;  // the label shows labelNumber + 1
     std::int32_t lineWidth = 0;
     std::int32_t handleSize = 4;
@@ -100,8 +100,8 @@ public:
     float halfHeight = 0.0f;
 
 protected:
-    HZN_Shape(std::int32_t kind, std::int32_t channel, float cx, float cy, float hw, float hh,
-              float angle, std::int32_t op, std::int32_t label, std::int32_t lineWidth);
+    HZN_Shape(std::int32_t kind, std::int32_t channel, float cx, float cy, float hw, float hh, float angle,
+              std::int32_t op, std::int32_t label, std::int32_t lineWidth);
     /// Rebuild from unit points (x, y) in the shape's own frame.
     void RebuildFrom(const std::vector<std::array<float, 2>>& unitPoints);
     void CopyBaseFrom(const HZN_Shape& other);

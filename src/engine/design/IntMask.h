@@ -15,12 +15,11 @@ struct IntMask {
     std::uint32_t* values = nullptr;
     std::int32_t pitch = 0;  // bytes per row
 
-    std::uint32_t& at(int x, int y) const {
+    std::uint32_t& at(int x, int y) const
+    {
         return values[static_cast<std::ptrdiff_t>(x) + static_cast<std::ptrdiff_t>(y) * pitch / 4];
     }
-    std::uint32_t* row(int y) const {
-        return values + static_cast<std::ptrdiff_t>(y) * pitch / 4;
-    }
+    std::uint32_t* row(int y) const { return values + static_cast<std::ptrdiff_t>(y) * pitch / 4; }
 };
 
 /// Owned, tightly packed storage for an IntMask.
@@ -29,7 +28,8 @@ public:
     IntMaskBuffer() = default;
     IntMaskBuffer(int width, int height, std::uint32_t fill = 0) { resize(width, height, fill); }
 
-    void resize(int width, int height, std::uint32_t fill = 0) {
+    void resize(int width, int height, std::uint32_t fill = 0)
+    {
         width_ = width > 0 ? width : 0;
         height_ = height > 0 ? height : 0;
         data_.assign(static_cast<std::size_t>(width_) * height_, fill);

@@ -9,15 +9,14 @@
 namespace brennot::design {
 
 namespace {
-inline bool insideMask(int x, int y, int width, int height) {
-    return x >= 0 && x < width && y >= 0 && y < height;
-}
+inline bool insideMask(int x, int y, int width, int height) { return x >= 0 && x < width && y >= 0 && y < height; }
 inline int halveInt(int v) { return static_cast<int>(v * 0.5); }
 }  // namespace
 
 namespace {
 // Rows or columns c with c >= centre - r and c < centre + r, limited to [0, size).
-bool diskRange(double centre, int radius, int size, int& first, int& end) {
+bool diskRange(double centre, int radius, int size, int& first, int& end)
+{
     if (!std::isfinite(centre)) return false;
     const double lo = centre - radius, hi = centre + radius;
     if (hi <= 0.0 || lo >= size) return false;
@@ -27,7 +26,8 @@ bool diskRange(double centre, int radius, int size, int& first, int& end) {
 }
 
 template <typename Pixel>
-void forDisk(double cx, double cy, int width, int height, int radius, bool halve, Pixel&& pixel) {
+void forDisk(double cx, double cy, int width, int height, int radius, bool halve, Pixel&& pixel)
+{
     if (halve) {
         cx *= 0.5;
         cy *= 0.5;
@@ -48,16 +48,17 @@ void forDisk(double cx, double cy, int width, int height, int radius, bool halve
 }
 }  // namespace
 
-void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value,
-              int radius, bool halve) {
+void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value, int radius, bool halve)
+{
     if (!mask.values) return;
     forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
         if (d2 < r * r) mask.at(x, y) = value;
     });
 }
 
-void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height,
-                    std::uint32_t ringValue, int radius, bool halve, std::uint32_t innerValue) {
+void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t ringValue, int radius,
+                    bool halve, std::uint32_t innerValue)
+{
     if (!mask.values) return;
     forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
         const float r2 = r * r;
@@ -65,8 +66,8 @@ void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height,
     });
 }
 
-void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
-              std::uint32_t value, bool halve) {
+void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height, std::uint32_t value, bool halve)
+{
     if (halve) {
         x1 = halveInt(x1);
         y1 = halveInt(y1);
@@ -109,7 +110,8 @@ void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int heigh
 namespace {
 // Moves `p` along the segment towards `q` onto the borders it lies beyond.
 // Returns false when it cannot be brought inside (the segment misses the mask).
-bool clipEnd(SegmentEnd& p, const SegmentEnd& q, int width, int height) {
+bool clipEnd(SegmentEnd& p, const SegmentEnd& q, int width, int height)
+{
     const int maxX = width - 1, maxY = height - 1;
     double px = p.x, py = p.y;
     for (int pass = 0; pass < 2; ++pass) {
@@ -137,11 +139,12 @@ bool clipEnd(SegmentEnd& p, const SegmentEnd& q, int width, int height) {
 }
 }  // namespace
 
-void ClipSegment(SegmentEnd& p1, SegmentEnd& p2, int width, int height) {
+void ClipSegment(SegmentEnd& p1, SegmentEnd& p2, int width, int height)
+{
     const int maxX = width - 1, maxY = height - 1;
     const auto reject = [&] { p1 = p2 = SegmentEnd{-1, -1}; };
-    if (width <= 0 || height <= 0 || (p1.x < 0 && p2.x < 0) || (p1.y < 0 && p2.y < 0) ||
-        (p1.x > maxX && p2.x > maxX) || (p1.y > maxY && p2.y > maxY)) {
+    if (width <= 0 || height <= 0 || (p1.x < 0 && p2.x < 0) || (p1.y < 0 && p2.y < 0) || (p1.x > maxX && p2.x > maxX) ||
+        (p1.y > maxY && p2.y > maxY)) {
         reject();
         return;
     }
@@ -153,8 +156,9 @@ void ClipSegment(SegmentEnd& p1, SegmentEnd& p2, int width, int height) {
     if (!insideMask(p2.x, p2.y, width, height) && !clipEnd(p2, o1, width, height)) reject();
 }
 
-void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
-                   int thickness, std::uint32_t value, bool skip, bool halve) {
+void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height, int thickness,
+                   std::uint32_t value, bool skip, bool halve)
+{
     if (skip || !mask.values) return;
     if (halve) {
         x1 = halveInt(x1);
@@ -193,8 +197,9 @@ void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int 
     FillDisk(x2, y2, mask, width, height, value, h, false);
 }
 
-void DrawRectOutline(int cx, int cy, int halfW, int halfH, IntMask mask, int width, int height,
-                     int thickness, std::uint32_t value, bool halve) {
+void DrawRectOutline(int cx, int cy, int halfW, int halfH, IntMask mask, int width, int height, int thickness,
+                     std::uint32_t value, bool halve)
+{
     const int l = cx - halfW, r = cx + halfW, t = cy - halfH, b = cy + halfH;
     DrawThickLine(l, t, r, t, mask, width, height, thickness, value, false, halve);
     DrawThickLine(r, t, r, b, mask, width, height, thickness, value, false, halve);
@@ -203,17 +208,17 @@ void DrawRectOutline(int cx, int cy, int halfW, int halfH, IntMask mask, int wid
 }
 
 CoverageGrid::CoverageGrid(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      cells_(static_cast<std::size_t>(width_) * height_) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), cells_(static_cast<std::size_t>(width_) * height_)
+{
+}
 
 void CoverageGrid::clear() { std::fill(cells_.begin(), cells_.end(), CoverageCell{}); }
 
-ScanVertex ScanVertex::From(double x, double y) {
-    return ScanVertex{x, PixelCoord(x + 0.5), y, PixelCoord(y + 0.5)};
-}
+ScanVertex ScanVertex::From(double x, double y) { return ScanVertex{x, PixelCoord(x + 0.5), y, PixelCoord(y + 0.5)}; }
 
-void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, int yLast, int width,
-                               int height, CoverageGrid& grid, bool isHole) {
+void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, int yLast, int width, int height,
+                               CoverageGrid& grid, bool isHole)
+{
     if (n < 2 || !vertices) return;
     width = std::min(width, grid.width());
     height = std::min(height, grid.height());
@@ -249,8 +254,9 @@ void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, in
     }
 }
 
-void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
-                      std::uint32_t insideValue, std::uint32_t holeValue) {
+void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int height, std::uint32_t insideValue,
+                      std::uint32_t holeValue)
+{
     if (!mask.values) return;
     width = std::min(width, grid.width());
     height = std::min(height, grid.height());
@@ -264,8 +270,9 @@ void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int hei
     }
 }
 
-void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
-                  std::uint32_t outsideValue, std::uint32_t insideValue) {
+void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height, std::uint32_t outsideValue,
+                  std::uint32_t insideValue)
+{
     if (!mask.values) return;
     width = std::min(width, grid.width());
     height = std::min(height, grid.height());

@@ -15,18 +15,16 @@ namespace brennot::design {
 
 /// Sets every pixel whose centre lies strictly within `radius` of (cx, cy).
 /// A radius of 0 sets nothing.
-void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value,
-              int radius, bool halve);
+void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t value, int radius, bool halve);
 
 /// A filled disk with a ring about one pixel wide in `ringValue`; the inside
 /// gets `innerValue`.
-void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height,
-                    std::uint32_t ringValue, int radius, bool halve, std::uint32_t innerValue);
+void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height, std::uint32_t ringValue, int radius,
+                    bool halve, std::uint32_t innerValue);
 
 /// Bresenham line from (x1, y1) to (x2, y2), both ends included. Nothing is
 /// drawn when either end lies outside the mask; clip first.
-void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
-              std::uint32_t value, bool halve);
+void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height, std::uint32_t value, bool halve);
 
 /// A segment end as two ints, clipped in place by ClipSegment.
 struct SegmentEnd {
@@ -44,12 +42,12 @@ void ClipSegment(SegmentEnd& p1, SegmentEnd& p2, int width, int height);
 /// made of offset copies of the segment, each clipped and drawn. Nothing
 /// when `skip` is set. With `halve`, the thickness is halved too (but stays
 /// at least 1).
-void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height,
-                   int thickness, std::uint32_t value, bool skip, bool halve);
+void DrawThickLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int height, int thickness,
+                   std::uint32_t value, bool skip, bool halve);
 
 /// The outline of the axis-parallel box (cx - halfW, cy - halfH)..(cx + halfW, cy + halfH).
-void DrawRectOutline(int cx, int cy, int halfW, int halfH, IntMask mask, int width, int height,
-                     int thickness, std::uint32_t value, bool halve);
+void DrawRectOutline(int cx, int cy, int halfW, int halfH, IntMask mask, int width, int height, int thickness,
+                     std::uint32_t value, bool halve);
 
 /// Per pixel: how many hole contours and how many outer contours cover it.
 struct CoverageCell {
@@ -87,26 +85,27 @@ struct ScanVertex {
 /// min(yLast, height - 1), the crossings of the edges are sorted and taken in
 /// pairs, and columns max(x0, 1)..min(x1, width - 1) of the pair get their
 /// hole or outer counter incremented. Row 0 is never counted.
-void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, int yLast, int width,
-                               int height, CoverageGrid& grid, bool isHole);
+void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, int yLast, int width, int height,
+                               CoverageGrid& grid, bool isHole);
 
 /// Fills the covered runs of rows 1..height-1, columns 1..width-1: runs with
 /// holes >= outer get holeValue, the others insideValue. Uncovered pixels
 /// keep their values.
-void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
-                      std::uint32_t insideValue, std::uint32_t holeValue);
+void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int height, std::uint32_t insideValue,
+                      std::uint32_t holeValue);
 
 /// Fills every pixel of rows 1..height-1, columns 1..width-1: outsideValue
 /// where holes >= outer (including uncovered pixels), insideValue elsewhere.
-void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
-                  std::uint32_t outsideValue, std::uint32_t insideValue);
+void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height, std::uint32_t outsideValue,
+                  std::uint32_t insideValue);
 
 /// Calls fn(x1, x2, cell) for every run of equal, covered cells of grid row y
 /// (x1 <= x2, both inclusive). A cell whose pair differs from the run ends
 /// the run and starts the next one. With `coveredOnly` false, uncovered runs
 /// are reported too.
 template <typename Fn>
-void ForEachCoverageRun(const CoverageGrid& grid, int y, bool coveredOnly, Fn&& fn) {
+void ForEachCoverageRun(const CoverageGrid& grid, int y, bool coveredOnly, Fn&& fn)
+{
     const int w = grid.width();
     int x = 0;
     while (x < w) {

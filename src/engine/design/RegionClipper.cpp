@@ -16,22 +16,25 @@ constexpr double kScale = 65536.0;
 // that the scaled values stay in the clipper's range; NaN becomes 0.
 constexpr double kMaxCoordinate = 1.0e7;
 
-ClipperLib::cInt toClipper(double v) {
+ClipperLib::cInt toClipper(double v)
+{
     if (!(v == v)) v = 0.0;
     v = std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
     return static_cast<ClipperLib::cInt>(std::llround(v * kScale));
 }
 
-ClipperLib::ClipType toClipperType(int op) {
+ClipperLib::ClipType toClipperType(int op)
+{
     switch (op) {
-        case kClipDifference: return ClipperLib::ctDifference;
-        case kClipIntersection: return ClipperLib::ctIntersection;
-        case kClipXor: return ClipperLib::ctXor;
-        default: return ClipperLib::ctUnion;
+    case kClipDifference: return ClipperLib::ctDifference;
+    case kClipIntersection: return ClipperLib::ctIntersection;
+    case kClipXor: return ClipperLib::ctXor;
+    default: return ClipperLib::ctUnion;
     }
 }
 
-ClipperLib::Paths toPaths(const ZoneRegion& region) {
+ClipperLib::Paths toPaths(const ZoneRegion& region)
+{
     ClipperLib::Paths paths;
     paths.reserve(region.contours.size());
     for (const RegionContour& c : region.contours) {
@@ -45,7 +48,8 @@ ClipperLib::Paths toPaths(const ZoneRegion& region) {
     return paths;
 }
 
-void appendNode(const ClipperLib::PolyNode& node, ZoneRegion& out) {
+void appendNode(const ClipperLib::PolyNode& node, ZoneRegion& out)
+{
     if (node.Contour.size() >= 3) {
         RegionContour c;
         c.hole = node.IsHole();
@@ -57,7 +61,8 @@ void appendNode(const ClipperLib::PolyNode& node, ZoneRegion& out) {
     for (const ClipperLib::PolyNode* child : node.Childs) appendNode(*child, out);
 }
 
-ZoneRegion execute(ClipperLib::ClipType type, const ZoneRegion& subject, const ZoneRegion& clip) {
+ZoneRegion execute(ClipperLib::ClipType type, const ZoneRegion& subject, const ZoneRegion& clip)
+{
     ClipperLib::Clipper clipper;
     const ClipperLib::Paths s = toPaths(subject);
     const ClipperLib::Paths c = toPaths(clip);
@@ -82,16 +87,16 @@ ZoneRegion execute(ClipperLib::ClipType type, const ZoneRegion& subject, const Z
 
 bool IsValidClipOperation(int op) { return op >= kClipDifference && op <= kClipUnion; }
 
-ZoneRegion ClipRegions(int op, const ZoneRegion& subject, const ZoneRegion& clip) {
+ZoneRegion ClipRegions(int op, const ZoneRegion& subject, const ZoneRegion& clip)
+{
     if (!IsValidClipOperation(op)) return {};
     return execute(toClipperType(op), subject, clip);
 }
 
-ZoneRegion NormalizeRegion(const ZoneRegion& region) {
-    return execute(ClipperLib::ctUnion, region, region);
-}
+ZoneRegion NormalizeRegion(const ZoneRegion& region) { return execute(ClipperLib::ctUnion, region, region); }
 
-ZoneRegion SingleContour(const std::vector<PointD>& vertices) {
+ZoneRegion SingleContour(const std::vector<PointD>& vertices)
+{
     ZoneRegion r;
     r.contours.push_back(RegionContour{vertices, false});
     return r;

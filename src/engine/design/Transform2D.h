@@ -43,7 +43,6 @@ inline constexpr float kLabelScale = 1.0f;
 /// Fills the transforms of a number label at `anchor`: the first digit at the
 /// anchor, and, for numbers above 9, the second digit 5 pixels to the right.
 /// `second` is set to the zero matrix when the number has one digit.
-void PlaceNumberLabel(const HomPoint& anchor, float scale, int number, Transform2D& first,
-                      Transform2D& second);
+void PlaceNumberLabel(const HomPoint& anchor, float scale, int number, Transform2D& first, Transform2D& second);
 
 }  // namespace brennot

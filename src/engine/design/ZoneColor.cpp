@@ -4,18 +4,21 @@
 
 namespace brennot::design {
 
-ZoneColor LighterColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+ZoneColor LighterColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     const common::RgbColor c = common::LighterColor(r, g, b);
     return ZoneColor::FromRgb(c.red, c.green, c.blue, 255);
 }
 
-ZoneColor RandomColor() {
+ZoneColor RandomColor()
+{
     ZoneColor c;
     common::RandomColor(c.red, c.green, c.blue);
     return c;
 }
 
-ZoneColor RandomBrightColor() {
+ZoneColor RandomBrightColor()
+{
     ZoneColor c;
     common::RandomBrightColor(c.red, c.green, c.blue);
     return c;

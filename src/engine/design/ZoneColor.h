@@ -14,11 +14,13 @@ struct ZoneColor {
 
     /// The mask value: blue in the low byte, then green, red, alpha (the
     /// byte order of a little-endian 32-bit pixel B, G, R, A).
-    std::uint32_t packed() const {
+    std::uint32_t packed() const
+    {
         return static_cast<std::uint32_t>(blue) | (static_cast<std::uint32_t>(green) << 8) |
                (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(alpha) << 24);
     }
-    static ZoneColor FromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+    static ZoneColor FromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+    {
         return ZoneColor{b, g, r, a};
     }
     bool operator==(const ZoneColor&) const = default;

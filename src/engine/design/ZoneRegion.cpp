@@ -5,15 +5,17 @@
 
 namespace brennot {
 
-int ZoneRegion::outerCount() const {
-    return static_cast<int>(std::count_if(contours.begin(), contours.end(),
-                                          [](const RegionContour& c) { return !c.hole; }));
+int ZoneRegion::outerCount() const
+{
+    return static_cast<int>(
+        std::count_if(contours.begin(), contours.end(), [](const RegionContour& c) { return !c.hole; }));
 }
 
 int ZoneRegion::holeCount() const { return static_cast<int>(contours.size()) - outerCount(); }
 
 namespace {
-void growBox(BoxD& box, const RegionContour& c) {
+void growBox(BoxD& box, const RegionContour& c)
+{
     for (const PointD& p : c.vertices) {
         if (!box.valid) {
             box = BoxD{p.x, p.y, p.x, p.y, true};
@@ -27,32 +29,37 @@ void growBox(BoxD& box, const RegionContour& c) {
 }
 }  // namespace
 
-BoxD ZoneRegion::bounds() const {
+BoxD ZoneRegion::bounds() const
+{
     BoxD box;
     for (const RegionContour& c : contours) growBox(box, c);
     return box;
 }
 
-BoxD ZoneRegion::outerBounds() const {
+BoxD ZoneRegion::outerBounds() const
+{
     BoxD box;
     for (const RegionContour& c : contours)
         if (!c.hole) growBox(box, c);
     return box;
 }
 
-std::int32_t TruncToInt32(double v) {
+std::int32_t TruncToInt32(double v)
+{
     if (!(v == v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t PixelCoord(double v) {
+std::int32_t PixelCoord(double v)
+{
     constexpr std::int32_t kLimit = std::int32_t{1} << 30;
     return std::clamp(TruncToInt32(v), -kLimit, kLimit);
 }
 
-bool EvenOddContains(const std::vector<PointD>& vertices, std::int32_t px, std::int32_t py) {
+bool EvenOddContains(const std::vector<PointD>& vertices, std::int32_t px, std::int32_t py)
+{
     const std::size_t n = vertices.size();
     if (n == 0) return false;
     // No frame comes near 2^30 pixels; bounding the vertices there keeps every
@@ -74,7 +81,8 @@ bool EvenOddContains(const std::vector<PointD>& vertices, std::int32_t px, std::
     return inside;
 }
 
-bool EvenOddContainsF(const std::vector<PointD>& vertices, double px, double py) {
+bool EvenOddContainsF(const std::vector<PointD>& vertices, double px, double py)
+{
     const std::size_t n = vertices.size();
     bool inside = false;
     for (std::size_t j = 0; j < n; ++j) {
@@ -88,8 +96,8 @@ bool EvenOddContainsF(const std::vector<PointD>& vertices, double px, double py)
     return inside;
 }
 
-bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                   double dy) {
+bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
     const double rx = bx - ax, ry = by - ay;
     const double sx = dx - cx, sy = dy - cy;
     const double det = rx * sy - ry * sx;
@@ -100,7 +108,8 @@ bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double
     return t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0;
 }
 
-bool PolylineNear(const std::vector<PointD>& vertices, int x, int y) {
+bool PolylineNear(const std::vector<PointD>& vertices, int x, int y)
+{
     if (vertices.size() < 2) return false;
     for (std::size_t j = 0; j + 1 < vertices.size(); ++j) {
         const int x0 = TruncToInt32(vertices[j].x), y0 = TruncToInt32(vertices[j].y);
@@ -108,8 +117,7 @@ bool PolylineNear(const std::vector<PointD>& vertices, int x, int y) {
         const int dx = x1 - x0, dy = y1 - y0;
         if (dx != 0 && dy != 0) {
             const double lineY = y0 + static_cast<double>(x - x0) * dy / dx;
-            if (std::abs(lineY - y) <= 3.0 && lineY > std::min(y0, y1) && lineY < std::max(y0, y1))
-                return true;
+            if (std::abs(lineY - y) <= 3.0 && lineY > std::min(y0, y1) && lineY < std::max(y0, y1)) return true;
         } else if (dy == 0 && dx != 0) {
             if (std::abs(y - y0) <= 3 && x > std::min(x0, x1) && x < std::max(x0, x1)) return true;
         } else if (dx == 0) {

@@ -60,8 +60,7 @@ bool EvenOddContainsF(const std::vector<PointD>& vertices, double px, double py)
 
 /// Whether segment (a, b) and segment (c, d) intersect with both segment
 /// parameters in [0, 1]. Parallel segments (zero determinant) never cross.
-bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                   double dy);
+bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
 /// Whether the integer point lies within 3 pixels of one of the polyline's
 /// edges (vertex 0 to 1, ..., last-1 to last; the closing edge is not tested).

@@ -94,7 +94,10 @@ std::int32_t DistinctEventColor(const std::vector<std::int32_t>& colors)
         for (std::int32_t c : colors) {
             std::uint8_t cr, cg, cb;
             UnpackEventColor(c, cr, cg, cb);
-            if (near(r, cr) && near(g, cg) && near(b, cb)) { close = true; break; }
+            if (near(r, cr) && near(g, cg) && near(b, cb)) {
+                close = true;
+                break;
+            }
         }
         if (!close) break;
     }
@@ -108,7 +111,10 @@ ZoneColor DistinctSequenceColor(const std::vector<ZoneColor>& colors)
         common::RandomColor(r, g, b);
         bool close = false;
         for (const ZoneColor& c : colors)
-            if (near(r, c.red) && near(g, c.green) && near(b, c.blue)) { close = true; break; }
+            if (near(r, c.red) && near(g, c.green) && near(b, c.blue)) {
+                close = true;
+                break;
+            }
         if (!close) break;
     }
     return ZoneColor::FromRgb(r, g, b, 255);
@@ -137,8 +143,8 @@ std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr
     return e;
 }
 
-std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(
-    const std::vector<std::unique_ptr<HZN_TrackEventAnal>>& list, int sourceIndex, int zoneCount)
+std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(const std::vector<std::unique_ptr<HZN_TrackEventAnal>>& list,
+                                                      int sourceIndex, int zoneCount)
 {
     auto e = std::make_unique<HZN_TrackEventAnal>();
     e->number = NextNumber(list);
@@ -181,8 +187,7 @@ std::unique_ptr<HZN_InputEvent> MakeInputEvent(const std::vector<std::unique_ptr
     return e;
 }
 
-std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<HZN_ZoneSeq>>& list,
-                                              int sourceIndex)
+std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<HZN_ZoneSeq>>& list, int sourceIndex)
 {
     auto s = std::make_unique<HZN_ZoneSeq>();
     s->number = NextNumber(list);

@@ -59,14 +59,13 @@ ZoneColor DistinctSequenceColor(const std::vector<ZoneColor>& colors);
 /// arena). Photometry sources in mode 7 get the photometry presets.
 std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr<HZN_TrackEvent>>& list,
                                                const SourceNaming& source, int zoneCount);
-std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(
-    const std::vector<std::unique_ptr<HZN_TrackEventAnal>>& list, int sourceIndex, int zoneCount);
+std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(const std::vector<std::unique_ptr<HZN_TrackEventAnal>>& list,
+                                                      int sourceIndex, int zoneCount);
 std::unique_ptr<HZN_EventComb> MakeSourceCombination(const std::vector<std::unique_ptr<HZN_EventComb>>& list,
                                                      const SourceNaming& source);
 std::unique_ptr<HZN_EventComb> MakeGlobalCombination(const std::vector<std::unique_ptr<HZN_EventComb>>& list);
 std::unique_ptr<HZN_InputEvent> MakeInputEvent(const std::vector<std::unique_ptr<HZN_InputEvent>>& list);
-std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<HZN_ZoneSeq>>& list,
-                                              int sourceIndex);
+std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<HZN_ZoneSeq>>& list, int sourceIndex);
 
 /// Unpacks an event colour.
 void UnpackEventColor(std::int32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);

@@ -14,8 +14,16 @@ public:
     EventFlag() = default;
     EventFlag(bool value) : value_(value) {}  // NOLINT(google-explicit-constructor)
     EventFlag(const EventFlag& other) : value_(other.load()) {}
-    EventFlag& operator=(const EventFlag& other) { store(other.load()); return *this; }
-    EventFlag& operator=(bool value) { store(value); return *this; }
+    EventFlag& operator=(const EventFlag& other)
+    {
+        store(other.load());
+        return *this;
+    }
+    EventFlag& operator=(bool value)
+    {
+        store(value);
+        return *this;
+    }
     operator bool() const { return load(); }  // NOLINT(google-explicit-constructor)
     bool load() const { return value_.load(std::memory_order_acquire); }
     void store(bool value) { value_.store(value, std::memory_order_release); }

@@ -70,7 +70,7 @@ struct HZN_TrackEventComputeBasic {
     double episodeDistance = 0.0;
     double totalDistance = 0.0;
     std::int32_t occurrences = 0;
-    double lostTime = 0.0;            ///< seconds the object was missing while active
+    double lostTime = 0.0;  ///< seconds the object was missing while active
     float lastX = -1.0f;
     float lastY = -1.0f;
 

@@ -4,9 +4,6 @@
 
 namespace brennot {
 
-bool HZN_ZoneSeq::UsesZone(int z) const
-{
-    return z >= 0 && std::find(zones.begin(), zones.end(), z) != zones.end();
-}
+bool HZN_ZoneSeq::UsesZone(int z) const { return z >= 0 && std::find(zones.begin(), zones.end(), z) != zones.end(); }
 
 }  // namespace brennot

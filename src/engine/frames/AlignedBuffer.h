@@ -24,7 +24,7 @@ public:
         data_.reset();
         size_ = 0;
         if (bytes == 0) return;
-        data_.reset(static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t{kAlignment})));
+        data_.reset(static_cast<std::uint8_t*>(::operator new (bytes, std::align_val_t{kAlignment})));
         std::memset(data_.get(), 0, bytes);
         size_ = bytes;
     }
@@ -37,7 +37,7 @@ public:
 
 private:
     struct Deleter {
-        void operator()(std::uint8_t* p) const { ::operator delete(p, std::align_val_t{kAlignment}); }
+        void operator()(std::uint8_t* p) const { ::operator delete (p, std::align_val_t{kAlignment}); }
     };
     std::unique_ptr<std::uint8_t, Deleter> data_;
     std::size_t size_ = 0;

@@ -34,8 +34,8 @@ struct PixelFormatName {
     BayerPattern pattern;
 };
 constexpr PixelFormatName kPixelFormats[] = {
-    {"Mono8", kPixelFormatMono8, BayerPattern::None},     {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
-    {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG},   {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
+    {"Mono8", kPixelFormatMono8, BayerPattern::None},   {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
+    {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG}, {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
     {"BayerBG8", kPixelFormatRaw8, BayerPattern::BGGR},
 };
 
@@ -395,8 +395,9 @@ public:
         const bool user = userMemory_ && userBytes_ >= payload && userCount_ > 0;
         const int count = user ? userCount_ : kStreamBuffers;
         for (int i = 0; i < count; ++i) {
-            ArvBuffer* buffer = user ? arv_buffer_new(userBytes_, userMemory_ + static_cast<std::size_t>(i) * userBytes_)
-                                     : arv_buffer_new(payload, nullptr);
+            ArvBuffer* buffer = user
+                                    ? arv_buffer_new(userBytes_, userMemory_ + static_cast<std::size_t>(i) * userBytes_)
+                                    : arv_buffer_new(payload, nullptr);
             arv_stream_push_buffer(stream_, buffer);
         }
         callback_ = std::move(callback);
@@ -410,8 +411,8 @@ public:
             return r;
         }
         capturing_ = true;
-        if (!thread_.start("genicam-" + std::to_string(serial_), [this] { Run(); },
-                           platform::ThreadPriority::AboveNormal)) {
+        if (!thread_.start(
+                "genicam-" + std::to_string(serial_), [this] { Run(); }, platform::ThreadPriority::AboveNormal)) {
             StopCapture();
             return false;
         }
@@ -446,10 +447,10 @@ private:
     };
     static std::vector<ChunkItem> ChunkItems(EmbeddedImageInfo* info)
     {
-        return {{"Timestamp", &info->timeStamp},       {"Gain", &info->gain},
-                {"ExposureTime", &info->shutter},      {"BlackLevel", &info->brightness},
-                {"ExposureTime", &info->exposure},     {"BalanceRatio", &info->whiteBalance},
-                {"FrameID", &info->frameCounter},      {"LineStatusAll", &info->gpioPinState},
+        return {{"Timestamp", &info->timeStamp},   {"Gain", &info->gain},
+                {"ExposureTime", &info->shutter},  {"BlackLevel", &info->brightness},
+                {"ExposureTime", &info->exposure}, {"BalanceRatio", &info->whiteBalance},
+                {"FrameID", &info->frameCounter},  {"LineStatusAll", &info->gpioPinState},
                 {"OffsetX", &info->roiPosition}};
     }
 
@@ -535,8 +536,10 @@ private:
     bool Read(const std::string& feature, double* v)
     {
         GError* error = nullptr;
-        if (IsFloat(feature)) *v = arv_camera_get_float(camera_, feature.c_str(), &error);
-        else *v = static_cast<double>(arv_camera_get_integer(camera_, feature.c_str(), &error));
+        if (IsFloat(feature))
+            *v = arv_camera_get_float(camera_, feature.c_str(), &error);
+        else
+            *v = static_cast<double>(arv_camera_get_integer(camera_, feature.c_str(), &error));
         return error ? Fail("reading a property", error) : true;
     }
 
@@ -546,8 +549,10 @@ private:
         if (!Bounds(feature, &lo, &hi)) return false;
         v = std::clamp(v, lo, hi);
         GError* error = nullptr;
-        if (IsFloat(feature)) arv_camera_set_float(camera_, feature.c_str(), v, &error);
-        else arv_camera_set_integer(camera_, feature.c_str(), static_cast<gint64>(v), &error);
+        if (IsFloat(feature))
+            arv_camera_set_float(camera_, feature.c_str(), v, &error);
+        else
+            arv_camera_set_integer(camera_, feature.c_str(), static_cast<gint64>(v), &error);
         return error ? Fail("setting a property", error) : true;
     }
 
@@ -688,8 +693,10 @@ AravisCameraBackend::AravisCameraBackend(AravisDiscoverySettings settings) : set
     // Decide the interfaces before anything asks Aravis for devices: a
     // default listing broadcasts on the network.
     auto choose = [](const char* name, bool on) {
-        if (on) arv_enable_interface(name);
-        else arv_disable_interface(name);
+        if (on)
+            arv_enable_interface(name);
+        else
+            arv_disable_interface(name);
     };
     choose("USB3Vision", settings_.usb3Vision);
     choose("GigEVision", settings_.gigEVision);

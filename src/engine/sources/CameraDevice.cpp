@@ -199,8 +199,10 @@ void CameraDevice::ConfigureTrigger()
     if (!connection_) return;
     CameraTriggerMode mode;
     if (!Check(connection_->GetTriggerMode(&mode), "reading the trigger mode")) return;
-    if (IsGrasshopper3()) mode.mode = kGrasshopperTriggerMode;
-    else if (IsFireflyMv()) mode.mode = kFireflyTriggerMode;
+    if (IsGrasshopper3())
+        mode.mode = kGrasshopperTriggerMode;
+    else if (IsFireflyMv())
+        mode.mode = kFireflyTriggerMode;
     mode.onOff = true;
     mode.polarity = 1;
     mode.source = 0;
@@ -406,8 +408,10 @@ void CameraDevice::SetBrightness(int value)
     CameraProperty p;
     CameraPropertyInfo info;
     if (!ReadProperty(CameraPropertyType::Brightness, &p, &info)) return;
-    if (info.absValueSupported) p.absValue = static_cast<float>(value);
-    else p.valueA = ToRaw(value);
+    if (info.absValueSupported)
+        p.absValue = static_cast<float>(value);
+    else
+        p.valueA = ToRaw(value);
     WriteProperty(p);
 }
 
@@ -416,8 +420,10 @@ void CameraDevice::SetGain(int value)
     CameraProperty p;
     CameraPropertyInfo info;
     if (!ReadProperty(CameraPropertyType::Gain, &p, &info)) return;
-    if (info.absValueSupported) p.absValue = static_cast<float>(value);
-    else p.valueA = ToRaw(value);
+    if (info.absValueSupported)
+        p.absValue = static_cast<float>(value);
+    else
+        p.valueA = ToRaw(value);
     WriteProperty(p);
 }
 
@@ -438,8 +444,10 @@ void CameraDevice::SetShutter(float ms)
     p.onOff = true;
     p.autoMode = false;
     p.absoluteControl = true;
-    if (info.absValueSupported) p.absValue = ms;
-    else p.valueA = std::isfinite(ms) && ms > 0.0f ? static_cast<std::uint32_t>(std::min(ms, 4.0e9f)) : 0u;
+    if (info.absValueSupported)
+        p.absValue = ms;
+    else
+        p.valueA = std::isfinite(ms) && ms > 0.0f ? static_cast<std::uint32_t>(std::min(ms, 4.0e9f)) : 0u;
     WriteProperty(p);
 }
 

@@ -81,8 +81,10 @@ int EnumerateCameras(CameraBackend& bus, int sourceCount, CameraList& list)
     list.fireflyMonoCount_ = 0;
     list.fireflyColorCount_ = 0;
     for (int e = 0; e < selected; ++e) {
-        if (list.names_[static_cast<std::size_t>(e)] == kFireflyMvColor) ++list.fireflyColorCount_;
-        else ++list.fireflyMonoCount_;
+        if (list.names_[static_cast<std::size_t>(e)] == kFireflyMvColor)
+            ++list.fireflyColorCount_;
+        else
+            ++list.fireflyMonoCount_;
     }
     select([](const Found& f) { return f.name == kGrasshopper3; }, list.grasshopperCount_);
 

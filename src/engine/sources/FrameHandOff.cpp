@@ -35,8 +35,9 @@ bool FrameHandOff::StartCameraFrameThread(int index)
     if (channels_.VideoConfiguration() != kVideoConfigCameras || !CameraUsable(index)) return false;
     Slot& slot = slots_[Clamp(index)];
     if (slot.capture.joinable()) return true;
-    return slot.capture.start("capture-" + std::to_string(index), [this, index] { CaptureLoop(index); },
-                              platform::ThreadPriority::TimeCritical);
+    return slot.capture.start(
+        "capture-" + std::to_string(index), [this, index] { CaptureLoop(index); },
+        platform::ThreadPriority::TimeCritical);
 }
 
 CameraImageCallback FrameHandOff::ImageCallbackFor(int cameraIndex)
@@ -107,8 +108,7 @@ void FrameHandOff::CaptureLoop(int index)
         if (record.fresh && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
             record.fresh = false;
             slot.silenceReported = false;
-            const std::size_t bytes =
-                static_cast<std::size_t>(record.rows) * static_cast<std::size_t>(record.columns);
+            const std::size_t bytes = static_cast<std::size_t>(record.rows) * static_cast<std::size_t>(record.columns);
             engine.OnCameraFrame(record.image.data(), bytes, record.frameCounter, record.timeStamp,
                                  record.gpioPinState);
             slot.handedOver.fetch_add(1);

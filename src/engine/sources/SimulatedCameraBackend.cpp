@@ -71,10 +71,7 @@ public:
     {
         return camera_ && camera_->GetImageModeInfo(mode, info);
     }
-    bool SetImageMode(const ImageModeSettings& settings) override
-    {
-        return camera_ && camera_->SetImageMode(settings);
-    }
+    bool SetImageMode(const ImageModeSettings& settings) override { return camera_ && camera_->SetImageMode(settings); }
     bool StartCapture(CameraImageCallback callback) override
     {
         started_ = camera_ && camera_->StartCapture(std::move(callback));
@@ -106,17 +103,18 @@ SimulatedCamera::SimulatedCamera(Description description) : description_(std::mo
         width_ = 960;
         height_ = 600;
     }
-    for (CameraPropertyType t : {CameraPropertyType::Brightness, CameraPropertyType::WhiteBalance,
-                                 CameraPropertyType::Shutter, CameraPropertyType::Gain, CameraPropertyType::FrameRate}) {
+    for (CameraPropertyType t :
+         {CameraPropertyType::Brightness, CameraPropertyType::WhiteBalance, CameraPropertyType::Shutter,
+          CameraPropertyType::Gain, CameraPropertyType::FrameRate}) {
         CameraProperty p;
         p.type = t;
         p.present = true;
         p.autoMode = true;
         settings_.properties[t] = p;
     }
-    EmbeddedImageInfo::Item* items[] = {&settings_.embedded.timeStamp, &settings_.embedded.gain,
-                                        &settings_.embedded.shutter, &settings_.embedded.brightness,
-                                        &settings_.embedded.exposure, &settings_.embedded.whiteBalance,
+    EmbeddedImageInfo::Item* items[] = {&settings_.embedded.timeStamp,    &settings_.embedded.gain,
+                                        &settings_.embedded.shutter,      &settings_.embedded.brightness,
+                                        &settings_.embedded.exposure,     &settings_.embedded.whiteBalance,
                                         &settings_.embedded.frameCounter, &settings_.embedded.strobePattern,
                                         &settings_.embedded.gpioPinState, &settings_.embedded.roiPosition};
     for (EmbeddedImageInfo::Item* item : items) *item = {true, true};
@@ -125,8 +123,10 @@ SimulatedCamera::SimulatedCamera(Description description) : description_(std::mo
 void SimulatedCamera::FailCalls(const std::string& kind, bool fail)
 {
     std::lock_guard guard(stateMutex_);
-    if (fail) failing_.insert(kind);
-    else failing_.erase(kind);
+    if (fail)
+        failing_.insert(kind);
+    else
+        failing_.erase(kind);
 }
 
 bool SimulatedCamera::Fails(const std::string& kind) const
@@ -234,8 +234,10 @@ bool SimulatedCamera::GetStrobe(CameraStrobe* strobe) const
     std::lock_guard guard(stateMutex_);
     if (failing_.count("strobe") || strobe->source < 0 || strobe->source > 3) return false;
     const auto it = settings_.strobes.find(strobe->source);
-    if (it != settings_.strobes.end()) *strobe = it->second;
-    else *strobe = CameraStrobe{strobe->source, false, 0, 0.25f, 0.0f};
+    if (it != settings_.strobes.end())
+        *strobe = it->second;
+    else
+        *strobe = CameraStrobe{strobe->source, false, 0, 0.25f, 0.0f};
     return true;
 }
 
@@ -335,7 +337,8 @@ bool SimulatedCamera::StartCapture(CameraImageCallback callback)
     callback_ = std::move(callback);
     stop_ = false;
     capturing_ = true;
-    if (!thread_.start("sim-camera", [this] { Run(); }, platform::ThreadPriority::AboveNormal)) {
+    if (!thread_.start(
+            "sim-camera", [this] { Run(); }, platform::ThreadPriority::AboveNormal)) {
         capturing_ = false;
         return false;
     }

@@ -105,10 +105,14 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     name_ = camera_->GetModelName();
 
     int kind = kCameraNone;
-    if (camera_->IsFireflyMvColor()) kind = kCameraFireflyMvColor;
-    else if (camera_->IsFireflyMvMono()) kind = kCameraFireflyMvMono;
-    else if (camera_->IsGrasshopper3()) kind = kCameraGrasshopper3;
-    else if (camera_->IsGenICam()) kind = kCameraGenICam;
+    if (camera_->IsFireflyMvColor())
+        kind = kCameraFireflyMvColor;
+    else if (camera_->IsFireflyMvMono())
+        kind = kCameraFireflyMvMono;
+    else if (camera_->IsGrasshopper3())
+        kind = kCameraGrasshopper3;
+    else if (camera_->IsGenICam())
+        kind = kCameraGenICam;
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(kind);

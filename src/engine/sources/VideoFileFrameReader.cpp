@@ -81,7 +81,8 @@ bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowByt
     values_ = ValuesOfRecord(length);
     if (!direct) {
         for (int y = 0; y < Height(); ++y)
-            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row, row);
+            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
+                        row);
     }
     return true;
 }

@@ -39,11 +39,12 @@ public:
     /// follow circle there at (px, py). Returns how many zones moved. A view
     /// that cannot edit the arena moves nothing.
     virtual int FollowObject(FollowedKind /*kind*/, int /*index*/, float /*x*/, float /*y*/, cv::Mat* /*target*/,
-                             int /*px*/, int /*py*/) {
+                             int /*px*/, int /*py*/)
+    {
         return 0;
     }
     /// Whether some dynamic zone follows object `index` of `kind`.
     virtual bool IsObjectFollowed(FollowedKind /*kind*/, int /*index*/) const { return false; }
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -26,10 +26,10 @@ namespace brennot {
 struct MarkerConnection {
     int id = 0;
     std::string name;
-    int firstMarker = -1;  ///< object index, -1 none
-    int secondMarker = -1; ///< object index, -1 none
+    int firstMarker = -1;   ///< object index, -1 none
+    int secondMarker = -1;  ///< object index, -1 none
     std::array<std::uint8_t, 4> bgra{0, 255, 0, 255};
-    cv::Scalar scalar{0.0, 255.0, 0.0, 0.0}; ///< blue, green, red, 0
+    cv::Scalar scalar{0.0, 255.0, 0.0, 0.0};  ///< blue, green, red, 0
     float redF = 0.0f, greenF = 1.0f, blueF = 0.0f;
 };
 
@@ -82,4 +82,4 @@ private:
     std::vector<std::unique_ptr<MarkerConnection>> entries_;
 };
 
-} // namespace brennot
+}  // namespace brennot

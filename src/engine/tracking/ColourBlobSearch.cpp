@@ -7,11 +7,13 @@
 
 namespace brennot::colour_search {
 
-cv::Rect WindowRect(const TrackingBlock& w, const HZN_TrackImages& images) {
+cv::Rect WindowRect(const TrackingBlock& w, const HZN_TrackImages& images)
+{
     return cv::Rect(w.winX, w.winY, w.winW, w.winH) & cv::Rect(0, 0, images.Width(), images.Height());
 }
 
-void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions) {
+void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions)
+{
     if (erosions <= 0 || window.empty() || plane.empty()) return;
     const cv::Rect bounds(0, 0, plane.cols, plane.rows);
     const cv::Rect r = window & bounds;
@@ -19,7 +21,8 @@ void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions) {
     // The margin holds zeros: the plane counts as empty outside the window.
     // Where the margin is cut by the image border, the default border value
     // of the morphology applies, as for the whole image.
-    const cv::Rect m = cv::Rect(r.x - erosions, r.y - erosions, r.width + 2 * erosions, r.height + 2 * erosions) & bounds;
+    const cv::Rect m = cv::Rect(r.x - erosions, r.y - erosions, r.width + 2 * erosions, r.height + 2 * erosions) &
+                       bounds;
     cv::Mat work = cv::Mat::zeros(m.size(), plane.type());
     const cv::Rect inner(r.x - m.x, r.y - m.y, r.width, r.height);
     plane(r).copyTo(work(inner));
@@ -31,12 +34,14 @@ void OpenInWindow(cv::Mat& plane, const cv::Rect& window, int erosions) {
     work(inner).copyTo(plane(r));
 }
 
-ArenaPointTest PointTest(const ArenaView* arena, int scale) {
+ArenaPointTest PointTest(const ArenaView* arena, int scale)
+{
     if (arena == nullptr || !arena->HasShapes()) return {};
     return [arena, scale](int x, int y) { return arena->ContainsPoint(x * scale, y * scale); };
 }
 
-void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test) {
+void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test)
+{
     to.x = from.x * factor;
     to.y = from.y * factor;
     to.prevX = from.prevX * factor;
@@ -55,23 +60,27 @@ void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, con
 
 namespace {
 
-int BaseSide(const HZN_TrackObject& o) {
+int BaseSide(const HZN_TrackObject& o)
+{
     return o.halfResolution ? HZN_TrackObject::kHalfWindowSize : HZN_TrackObject::kFullWindowSize;
 }
 
-ArenaPointTest WorkingTest(const HZN_TrackObject& o, const ArenaView* arena) {
+ArenaPointTest WorkingTest(const HZN_TrackObject& o, const ArenaView* arena)
+{
     return PointTest(arena, o.halfResolution ? 2 : 1);
 }
 
-void Move(TrackingBlock& w, float vx, float vy, double dt) {
+void Move(TrackingBlock& w, float vx, float vy, double dt)
+{
     w.x += static_cast<float>(vx * dt);
     w.y += static_cast<float>(vy * dt);
     w.pos = PackedPoint::FromFloat(w.x, w.y);
 }
 
-} // namespace
+}  // namespace
 
-void FollowFound(HZN_TrackObject& o, const ArenaView* arena) {
+void FollowFound(HZN_TrackObject& o, const ArenaView* arena)
+{
     const bool half = o.halfResolution;
     TrackingBlock& w = o.Working();
     TrackingBlock& other = half ? o.full : o.half;
@@ -101,14 +110,16 @@ void FollowFound(HZN_TrackObject& o, const ArenaView* arena) {
     w.prevPos = w.pos;
 }
 
-void ResetPosition(HZN_TrackObject& o, const ArenaView* arena) {
+void ResetPosition(HZN_TrackObject& o, const ArenaView* arena)
+{
     TrackingBlock& w = o.Working();
     w.x = w.y = w.prevX = w.prevY = 0.0f;
     w.pos = w.prevPos = PackedPoint();
     w.PredictSearchWindow(w.pos, w.prevPos, w.windowSize, WorkingTest(o, arena));
 }
 
-void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from) {
+void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from)
+{
     TrackingBlock& w = o.Working();
     if (o.halfResolution) {
         if (from.halfResolution) {
@@ -127,7 +138,8 @@ void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from) {
 }
 
 void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const MotionRules& rules,
-                     const ArenaView* arena) {
+                     const ArenaView* arena)
+{
     const bool half = o.halfResolution;
     TrackingBlock& w = o.Working();
     TrackingBlock& other = half ? o.full : o.half;
@@ -150,7 +162,8 @@ void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const 
 }
 
 void FollowLost(HZN_TrackObject& o, const HZN_TrackObject* companion, float largestDistance, const MotionRules& rules,
-                const ArenaView* arena) {
+                const ArenaView* arena)
+{
     TrackingBlock& w = o.Working();
     const double dt = o.framePeriod;
     if (o.foundPrevious) {
@@ -193,14 +206,16 @@ void FollowLost(HZN_TrackObject& o, const HZN_TrackObject* companion, float larg
     WidenLostWindow(o, side, largestDistance, rules, arena);
 }
 
-void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena) {
+void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena)
+{
     const bool half = o.halfResolution;
     MirrorBlock(half ? o.half : o.full, half ? o.full : o.half, half ? 2.0f : 0.5f, PointTest(arena, half ? 1 : 2));
 }
 
-float AngleDegrees(float dot) {
+float AngleDegrees(float dot)
+{
     const float d = std::clamp(dot, -1.0f, 1.0f);
     return std::acos(d) * 57.295780181884766f;
 }
 
-} // namespace brennot::colour_search
+}  // namespace brennot::colour_search

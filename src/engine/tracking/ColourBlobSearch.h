@@ -40,7 +40,8 @@ void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, con
 /// `objectCount` and pass `drawable`, from one packed position to the other.
 template <class Drawable, class Position>
 void DrawConnections(cv::Mat& layer, const CMrkConnect* connections, int objectCount, int lineWidth,
-                     Drawable&& drawable, Position&& position) {
+                     Drawable&& drawable, Position&& position)
+{
     if (connections == nullptr || layer.empty()) return;
     for (int n = 0; n < connections->GetCount(); ++n) {
         if (!connections->IsValidConnection(n, objectCount)) continue;
@@ -88,4 +89,4 @@ void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena);
 /// exact colour match come out slightly above 1.
 float AngleDegrees(float dot);
 
-} // namespace brennot::colour_search
+}  // namespace brennot::colour_search

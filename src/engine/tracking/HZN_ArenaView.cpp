@@ -11,25 +11,28 @@ bool HZN_ArenaView::HasShapes() const { return arena_ != nullptr && arena_->Shap
 
 bool HZN_ArenaView::ContainsPoint(int x, int y) const { return arena_ != nullptr && arena_->ContainsPoint(x, y); }
 
-bool HZN_ArenaView::SegmentCrossesRegion(int x1, int y1, int x2, int y2) const {
-    return arena_ != nullptr &&
-           arena_->SegmentCrossesRegion(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                                        static_cast<float>(y2));
+bool HZN_ArenaView::SegmentCrossesRegion(int x1, int y1, int x2, int y2) const
+{
+    return arena_ != nullptr && arena_->SegmentCrossesRegion(static_cast<float>(x1), static_cast<float>(y1),
+                                                             static_cast<float>(x2), static_cast<float>(y2));
 }
 
 int HZN_ArenaView::ZoneCount() const { return arena_ != nullptr ? arena_->ZoneCount() : 0; }
 
-int HZN_ArenaView::ZoneKind(int zone) const {
+int HZN_ArenaView::ZoneKind(int zone) const
+{
     const HZN_BasicZOI* z = arena_ != nullptr ? arena_->Zone(zone) : nullptr;
     return z != nullptr ? z->kind : -1;
 }
 
-bool HZN_ArenaView::ZoneContainsPoint(int zone, int x, int y) const {
+bool HZN_ArenaView::ZoneContainsPoint(int zone, int x, int y) const
+{
     const HZN_BasicZOI* z = arena_ != nullptr ? arena_->Zone(zone) : nullptr;
     return z != nullptr && z->ContainsPoint(x, y);
 }
 
-void HZN_ArenaView::ZoneColor(int zone, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) const {
+void HZN_ArenaView::ZoneColor(int zone, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) const
+{
     const HZN_BasicZOI* z = arena_ != nullptr ? arena_->Zone(zone) : nullptr;
     if (z == nullptr) {
         b = g = r = 0;
@@ -42,15 +45,17 @@ void HZN_ArenaView::ZoneColor(int zone, std::uint8_t& b, std::uint8_t& g, std::u
 
 namespace {
 
-const HZN_DynamicZOI* Following(const HZN_BasicZOI* zone, FollowedKind kind, int index) {
+const HZN_DynamicZOI* Following(const HZN_BasicZOI* zone, FollowedKind kind, int index)
+{
     const auto* d = dynamic_cast<const HZN_DynamicZOI*>(zone);
     if (d == nullptr) return nullptr;
     return (kind == FollowedKind::Led ? d->ledIndex : d->markerIndex) == index ? d : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-int HZN_ArenaView::FollowObject(FollowedKind kind, int index, float x, float y, cv::Mat* target, int px, int py) {
+int HZN_ArenaView::FollowObject(FollowedKind kind, int index, float x, float y, cv::Mat* target, int px, int py)
+{
     if (editable_ == nullptr || index < 0) return 0;
     int moved = 0;
     for (const auto& zone : editable_->zones) {
@@ -62,11 +67,12 @@ int HZN_ArenaView::FollowObject(FollowedKind kind, int index, float x, float y, 
     return moved;
 }
 
-bool HZN_ArenaView::IsObjectFollowed(FollowedKind kind, int index) const {
+bool HZN_ArenaView::IsObjectFollowed(FollowedKind kind, int index) const
+{
     if (arena_ == nullptr || index < 0) return false;
     for (const auto& zone : arena_->zones)
         if (Following(zone.get(), kind, index) != nullptr) return true;
     return false;
 }
 
-} // namespace brennot
+}  // namespace brennot

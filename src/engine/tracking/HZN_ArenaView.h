@@ -14,7 +14,8 @@ class HZN_ArenaView : public ArenaView {
 public:
     explicit HZN_ArenaView(const HZN_Arena* arena) : arena_(arena) {}
     /// A view through which the trackers also move the dynamic zones.
-    static HZN_ArenaView Editable(HZN_Arena* arena) {
+    static HZN_ArenaView Editable(HZN_Arena* arena)
+    {
         HZN_ArenaView v(arena);
         v.editable_ = arena;
         return v;
@@ -35,4 +36,4 @@ private:
     HZN_Arena* editable_ = nullptr;
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -2,13 +2,15 @@
 
 namespace brennot {
 
-HZN_AvCG::HZN_AvCG() {
+HZN_AvCG::HZN_AvCG()
+{
     markerUsed.fill(true);
     ledUsed.fill(true);
     ResetDefaultColors();
 }
 
-void HZN_AvCG::ResetDefaultColors() {
+void HZN_AvCG::ResetDefaultColors()
+{
     cogColor.SetRaw(255, 0, 0);
     contourColor.SetRaw(255, 1, 1);
     windowColor.SetRaw(255, 0, 0);
@@ -18,7 +20,8 @@ void HZN_AvCG::ResetDefaultColors() {
 
 void HZN_AvCG::SetTrackingArea(const AreaRect&) { ResetToDefaults(); }
 
-void HZN_AvCG::MoveTrackingArea(const AreaRect&) {
+void HZN_AvCG::MoveTrackingArea(const AreaRect&)
+{
     ResetTrail();
     found = false;
     foundPrevious = false;
@@ -27,7 +30,8 @@ void HZN_AvCG::MoveTrackingArea(const AreaRect&) {
     moveFilter = true;
 }
 
-void HZN_AvCG::ResetToDefaults() {
+void HZN_AvCG::ResetToDefaults()
+{
     ClearFrameState();
     show = false;
     markerUsed.fill(true);
@@ -36,4 +40,4 @@ void HZN_AvCG::ResetToDefaults() {
     sendCoordinates = false;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -25,4 +25,4 @@ public:
     std::array<bool, 3> ledUsed{};
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -2,7 +2,8 @@
 
 namespace brennot {
 
-void HZN_Frame::ComputeFrameSizes() {
+void HZN_Frame::ComputeFrameSizes()
+{
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     colourBytesPerPixel = 3;
@@ -26,4 +27,4 @@ void HZN_Frame::ComputeFrameSizes() {
     widthDiv8 = width / 8;
 }
 
-} // namespace brennot
+}  // namespace brennot

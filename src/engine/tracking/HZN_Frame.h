@@ -12,14 +12,14 @@ struct HZN_Frame {
     int workingBytesPerPixel = 4;
     int recorderBytesPerPixel = 2;
 
-    int pixelCount = 0;        ///< w x h
-    int colourPlaneBytes = 0;  ///< 3 w h
-    int workingFrameBytes = 0; ///< 4 w h
-    int recorderFrameBytes = 0; ///< 2 w h
-    int colourStep = 0;        ///< 3 w
-    int workingStep = 0;       ///< 4 w
-    int recorderStep = 0;      ///< 2 w
-    int recorderBytesDiv16 = 0; ///< 2 w h / 16
+    int pixelCount = 0;          ///< w x h
+    int colourPlaneBytes = 0;    ///< 3 w h
+    int workingFrameBytes = 0;   ///< 4 w h
+    int recorderFrameBytes = 0;  ///< 2 w h
+    int colourStep = 0;          ///< 3 w
+    int workingStep = 0;         ///< 4 w
+    int recorderStep = 0;        ///< 2 w
+    int recorderBytesDiv16 = 0;  ///< 2 w h / 16
     int pixelsDiv4 = 0;
     int pixelsDiv16 = 0;
     int pixelsDiv64 = 0;
@@ -37,4 +37,4 @@ struct HZN_Frame {
     void ComputeFrameSizes();
 };
 
-} // namespace brennot
+}  // namespace brennot

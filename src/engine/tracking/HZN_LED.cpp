@@ -2,7 +2,8 @@
 
 namespace brennot {
 
-void HZN_LED::MoveTrackingArea(const AreaRect& rect) {
+void HZN_LED::MoveTrackingArea(const AreaRect& rect)
+{
     HZN_TrackObject::MoveTrackingArea(rect);
     colorVector.fill(-1.0f);
     measuredColor.fill(-1.0f);
@@ -10,7 +11,8 @@ void HZN_LED::MoveTrackingArea(const AreaRect& rect) {
     largestDistance = 0.0f;
 }
 
-void HZN_LED::ResetToDefaults() {
+void HZN_LED::ResetToDefaults()
+{
     ClearFrameState();
     colorVector.fill(-1.0f);
     measuredColor.fill(-1.0f);
@@ -25,11 +27,12 @@ void HZN_LED::ResetToDefaults() {
     moveFilter = true;
 }
 
-void HZN_LED::SetTargetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void HZN_LED::SetTargetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     targetR = r;
     targetG = g;
     targetB = b;
     colorVector.fill(-1.0f);
 }
 
-} // namespace brennot
+}  // namespace brennot

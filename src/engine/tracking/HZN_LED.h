@@ -38,4 +38,4 @@ public:
     float largestDistance = 0.0f;
 };
 
-} // namespace brennot
+}  // namespace brennot

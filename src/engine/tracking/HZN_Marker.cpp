@@ -6,14 +6,16 @@
 
 namespace brennot {
 
-void HZN_Marker::MoveTrackingArea(const AreaRect& rect) {
+void HZN_Marker::MoveTrackingArea(const AreaRect& rect)
+{
     HZN_TrackObject::MoveTrackingArea(rect);
     workFloats.fill(-1.0f);
     distances.fill(0.0f);
     largestDistance = 0.0f;
 }
 
-void HZN_Marker::ResetToDefaults() {
+void HZN_Marker::ResetToDefaults()
+{
     ClearFrameState();
     workFloats.fill(-1.0f);
     threshold = 230;
@@ -36,7 +38,8 @@ void HZN_Marker::ResetToDefaults() {
     moveFilter = true;
 }
 
-void HZN_Marker::UpdateHueRange() {
+void HZN_Marker::UpdateHueRange()
+{
     if (hueTolerance >= 180) {
         hueLow = 0;
         hueHigh = 255;
@@ -51,21 +54,24 @@ void HZN_Marker::UpdateHueRange() {
     hueHigh = static_cast<std::uint16_t>(RoundToInt(high * k));
 }
 
-void HZN_Marker::UpdateSaturationRange() {
+void HZN_Marker::UpdateSaturationRange()
+{
     const int low = std::max(0, static_cast<int>(saturation) - saturationTolerance);
     const int high = std::min(100, static_cast<int>(saturation) + saturationTolerance);
     saturationLow = static_cast<std::uint8_t>(RoundToInt(low * 2.55));
     saturationHigh = static_cast<std::uint8_t>(RoundToInt(high * 2.55));
 }
 
-void HZN_Marker::UpdateValueRange() {
+void HZN_Marker::UpdateValueRange()
+{
     const int low = std::max(0, static_cast<int>(value) - valueTolerance);
     const int high = std::min(100, static_cast<int>(value) + valueTolerance);
     valueLow = static_cast<std::uint8_t>(RoundToInt(low * 2.55));
     valueHigh = static_cast<std::uint8_t>(RoundToInt(high * 2.55));
 }
 
-void HZN_Marker::RebuildColorModel() {
+void HZN_Marker::RebuildColorModel()
+{
     const std::uint8_t pixel[4] = {targetB, targetG, targetR, 0};
     std::uint8_t hsv[4] = {};
     ParallelImageOps::ColorToHsv(pixel, 4, hsv, 4, 1, 1);
@@ -77,4 +83,4 @@ void HZN_Marker::RebuildColorModel() {
     UpdateValueRange();
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -44,15 +44,15 @@ public:
     std::uint8_t targetR = 0;
     std::uint8_t targetG = 0;
     std::uint8_t targetB = 0;
-    std::uint16_t hue = 0; ///< degrees
+    std::uint16_t hue = 0;  ///< degrees
     std::uint8_t hueTolerance = 20;
     std::uint16_t hueLow = 0;
     std::uint16_t hueHigh = 0;
-    std::uint8_t saturation = 0; ///< percent
+    std::uint8_t saturation = 0;  ///< percent
     std::uint8_t saturationTolerance = 20;
     std::uint8_t saturationLow = 0;
     std::uint8_t saturationHigh = 0;
-    std::uint8_t value = 0; ///< percent
+    std::uint8_t value = 0;  ///< percent
     std::uint8_t valueTolerance = 20;
     std::uint8_t valueLow = 0;
     std::uint8_t valueHigh = 0;
@@ -63,4 +63,4 @@ public:
     float largestDistance = 0.0f;
 };
 
-} // namespace brennot
+}  // namespace brennot

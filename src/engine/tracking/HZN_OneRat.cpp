@@ -34,7 +34,8 @@ constexpr DefaultColors kMarkerDefaults[12] = {
     {{128, 128, 255}, {128, 128, 255}, {128, 64, 255}, {128, 128, 255}},
 };
 
-void ApplyColors(HZN_TrackObject& o, const DefaultColors& c) {
+void ApplyColors(HZN_TrackObject& o, const DefaultColors& c)
+{
     o.cogColor.SetRaw(c.centre.r, c.centre.g, c.centre.b);
     o.contourColor.SetRaw(c.centre.r, c.centre.g, c.centre.b);
     o.windowColor.SetRaw(c.centre.r, c.centre.g, c.centre.b);
@@ -42,9 +43,10 @@ void ApplyColors(HZN_TrackObject& o, const DefaultColors& c) {
     o.trackColor.SetRaw(c.track.r, c.track.g, c.track.b);
 }
 
-} // namespace
+}  // namespace
 
-HZN_OneRat::HZN_OneRat() {
+HZN_OneRat::HZN_OneRat()
+{
     for (HZN_LED& l : leds) l.ResetToDefaults();
     for (HZN_Marker& m : markers) m.ResetToDefaults();
     body.ResetToDefaults();
@@ -53,7 +55,8 @@ HZN_OneRat::HZN_OneRat() {
     ResetMarkerColors();
 }
 
-void HZN_OneRat::ResetLedColors() {
+void HZN_OneRat::ResetLedColors()
+{
     for (int i = 0; i < kLedCount; ++i) {
         const DefaultColors& c = kLedDefaults[i];
         leds[i].SetTargetColor(c.target.r, c.target.g, c.target.b);
@@ -61,7 +64,8 @@ void HZN_OneRat::ResetLedColors() {
     }
 }
 
-void HZN_OneRat::ResetMarkerColors() {
+void HZN_OneRat::ResetMarkerColors()
+{
     for (int i = 0; i < kMarkerCount; ++i) {
         const DefaultColors& c = kMarkerDefaults[i];
         markers[i].targetR = c.target.r;
@@ -71,49 +75,58 @@ void HZN_OneRat::ResetMarkerColors() {
     }
 }
 
-void HZN_OneRat::SetTrackingAreaLeds(const AreaRect& rect) {
+void HZN_OneRat::SetTrackingAreaLeds(const AreaRect& rect)
+{
     for (HZN_LED& l : leds) l.SetTrackingArea(rect);
     ResetLedColors();
 }
 
-void HZN_OneRat::SetTrackingAreaMarkers(const AreaRect& rect) {
+void HZN_OneRat::SetTrackingAreaMarkers(const AreaRect& rect)
+{
     for (HZN_Marker& m : markers) m.SetTrackingArea(rect);
     ResetMarkerColors();
 }
 
 void HZN_OneRat::SetTrackingAreaBody(const AreaRect& rect) { body.SetTrackingArea(rect); }
 
-void HZN_OneRat::MoveTrackingAreaLeds(const AreaRect& rect) {
+void HZN_OneRat::MoveTrackingAreaLeds(const AreaRect& rect)
+{
     for (HZN_LED& l : leds) l.MoveTrackingArea(rect);
 }
 
-void HZN_OneRat::MoveTrackingAreaMarkers(const AreaRect& rect) {
+void HZN_OneRat::MoveTrackingAreaMarkers(const AreaRect& rect)
+{
     for (HZN_Marker& m : markers) m.MoveTrackingArea(rect);
 }
 
 void HZN_OneRat::MoveTrackingAreaBody(const AreaRect& rect) { body.MoveTrackingArea(rect); }
 
-void HZN_OneRat::SetFramePeriod(double seconds) {
+void HZN_OneRat::SetFramePeriod(double seconds)
+{
     for (int i = 0; i < kObjectCount; ++i) Object(i).SetFramePeriod(seconds);
 }
 
-void HZN_OneRat::SetSpeedWindow(int n) {
+void HZN_OneRat::SetSpeedWindow(int n)
+{
     for (int i = 0; i < kObjectCount; ++i) Object(i).SetSpeedWindow(n);
 }
 
-bool HZN_OneRat::AnyLedInAverage() const {
+bool HZN_OneRat::AnyLedInAverage() const
+{
     for (bool used : averagedCentre.ledUsed)
         if (used) return true;
     return false;
 }
 
-bool HZN_OneRat::AnyMarkerInAverage() const {
+bool HZN_OneRat::AnyMarkerInAverage() const
+{
     for (bool used : averagedCentre.markerUsed)
         if (used) return true;
     return false;
 }
 
-HZN_TrackObject& HZN_OneRat::Object(int i) {
+HZN_TrackObject& HZN_OneRat::Object(int i)
+{
     if (i < kLedCount) return leds[static_cast<std::size_t>(i)];
     if (i < kLedCount + kMarkerCount) return markers[static_cast<std::size_t>(i - kLedCount)];
     if (i == kLedCount + kMarkerCount) return body;
@@ -122,4 +135,4 @@ HZN_TrackObject& HZN_OneRat::Object(int i) {
 
 const HZN_TrackObject& HZN_OneRat::Object(int i) const { return const_cast<HZN_OneRat*>(this)->Object(i); }
 
-} // namespace brennot
+}  // namespace brennot

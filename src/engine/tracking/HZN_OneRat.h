@@ -45,12 +45,12 @@ public:
     const HZN_TrackObject& Object(int i) const;
 
     int reserved = 0;
-    bool sendMotionMeasure = false; ///< send the body tracker's motion measure to the recording system
+    bool sendMotionMeasure = false;  ///< send the body tracker's motion measure to the recording system
     std::array<HZN_LED, kLedCount> leds;
     std::array<HZN_Marker, kMarkerCount> markers;
     HZN_WholeBody body;
     HZN_AvCG averagedCentre;
-    HZN_Arena* arena = nullptr; ///< the channel's arena, not owned; set by the engine
+    HZN_Arena* arena = nullptr;  ///< the channel's arena, not owned; set by the engine
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -9,7 +9,8 @@ namespace brennot {
 
 HZN_TrackImages::~HZN_TrackImages() { Free(); }
 
-void HZN_TrackImages::Allocate(int width, int height, int channels) {
+void HZN_TrackImages::Allocate(int width, int height, int channels)
+{
     Free();
     if (width <= 0 || height <= 0 || channels <= 0 || channels > 4) return;
     width_ = width;
@@ -43,10 +44,11 @@ void HZN_TrackImages::Allocate(int width, int height, int channels) {
     currentBinary = &binaryA;
 }
 
-void HZN_TrackImages::Free() {
-    for (cv::Mat* m : {&colorFrame, &grey, &work2, &binaryA, &result, &work5, &arenaMask, &colorWork, &fibreMask,
-                       &background, &difference, &single, &binaryB, &further1, &further2, &scratch, &threeChannel,
-                       &arenaMask32})
+void HZN_TrackImages::Free()
+{
+    for (cv::Mat* m :
+         {&colorFrame, &grey, &work2, &binaryA, &result, &work5, &arenaMask, &colorWork, &fibreMask, &background,
+          &difference, &single, &binaryB, &further1, &further2, &scratch, &threeChannel, &arenaMask32})
         m->release();
     backgroundBuf_ = {};
     differenceBuf_ = {};
@@ -58,7 +60,8 @@ void HZN_TrackImages::Free() {
     halfWidth_ = halfHeight_ = quarterWidth_ = quarterHeight_ = 0;
 }
 
-void HZN_TrackImages::AttachColorFrame(std::uint8_t* data) {
+void HZN_TrackImages::AttachColorFrame(std::uint8_t* data)
+{
     if (data == nullptr || !IsAllocated()) {
         colorFrame.release();
         return;
@@ -66,19 +69,22 @@ void HZN_TrackImages::AttachColorFrame(std::uint8_t* data) {
     colorFrame = cv::Mat(height_, width_, CV_8UC(channels_), data);
 }
 
-bool HZN_TrackImages::StoreBackground(const std::uint8_t* source) {
+bool HZN_TrackImages::StoreBackground(const std::uint8_t* source)
+{
     if (source == nullptr || backgroundBuf_.empty()) return false;
     std::copy_n(source, backgroundBuf_.size(), backgroundBuf_.data());
     return true;
 }
 
-bool HZN_TrackImages::LoadBackground(std::uint8_t* destination) const {
+bool HZN_TrackImages::LoadBackground(std::uint8_t* destination) const
+{
     if (destination == nullptr || backgroundBuf_.empty()) return false;
     std::copy_n(backgroundBuf_.data(), backgroundBuf_.size(), destination);
     return true;
 }
 
-void HZN_TrackImages::ClearTrackingImages() {
+void HZN_TrackImages::ClearTrackingImages()
+{
     if (colorFrame.empty() || width_ < 2 || height_ < 2) return;
     const int w = width_ - 1;
     const int h = height_ - 1;
@@ -93,10 +99,11 @@ void HZN_TrackImages::ClearTrackingImages() {
         difference(cv::Rect(0, 0, w, h)).setTo(0);
 }
 
-void HZN_TrackImages::ClearPhotometryImages() {
+void HZN_TrackImages::ClearPhotometryImages()
+{
     if (colorFrame.empty() || width_ < 2 || height_ < 2) return;
     ParallelImageOps::Set(0, scratch.data, greyStep_, width_ - 1, height_ - 1);
     ParallelImageOps::Set(0, fibreMask.data, greyStep_, width_ - 1, height_ - 1);
 }
 
-} // namespace brennot
+}  // namespace brennot

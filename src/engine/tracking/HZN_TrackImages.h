@@ -43,25 +43,25 @@ public:
     void ClearPhotometryImages();
 
     // Images by role (all width x height).
-    cv::Mat colorFrame;      ///< c channels, over the engine's frame
-    cv::Mat grey;            ///< grey version of the colour frame in the tracked region
-    cv::Mat work2;           ///< cleared by the body tracker each frame
-    cv::Mat binaryA;         ///< first alternating binary buffer
-    cv::Mat result;          ///< cleaned binary image in which contours are found
-    cv::Mat work5;           ///< cleared by the body tracker each frame
-    cv::Mat arenaMask;       ///< 255 inside the arena
-    cv::Mat colorWork;       ///< c channels
-    cv::Mat fibreMask;       ///< 255 inside the photometry zones (also the zone mask)
-    cv::Mat background;      ///< c channels, over the owned background buffer
-    cv::Mat difference;      ///< c channels, over the owned difference buffer
-    cv::Mat single;          ///< one channel
-    cv::Mat binaryB;         ///< second alternating binary buffer
-    cv::Mat further1;        ///< one channel
-    cv::Mat further2;        ///< one channel
-    cv::Mat scratch;         ///< morphology scratch and photometry work image
-    cv::Mat threeChannel;    ///< three channels, over the owned buffer
-    cv::Mat arenaMask32;     ///< 32-bit arena mask: -1 inside, 0 outside
-    cv::Mat* currentBinary = nullptr; ///< &binaryA or &binaryB
+    cv::Mat colorFrame;                ///< c channels, over the engine's frame
+    cv::Mat grey;                      ///< grey version of the colour frame in the tracked region
+    cv::Mat work2;                     ///< cleared by the body tracker each frame
+    cv::Mat binaryA;                   ///< first alternating binary buffer
+    cv::Mat result;                    ///< cleaned binary image in which contours are found
+    cv::Mat work5;                     ///< cleared by the body tracker each frame
+    cv::Mat arenaMask;                 ///< 255 inside the arena
+    cv::Mat colorWork;                 ///< c channels
+    cv::Mat fibreMask;                 ///< 255 inside the photometry zones (also the zone mask)
+    cv::Mat background;                ///< c channels, over the owned background buffer
+    cv::Mat difference;                ///< c channels, over the owned difference buffer
+    cv::Mat single;                    ///< one channel
+    cv::Mat binaryB;                   ///< second alternating binary buffer
+    cv::Mat further1;                  ///< one channel
+    cv::Mat further2;                  ///< one channel
+    cv::Mat scratch;                   ///< morphology scratch and photometry work image
+    cv::Mat threeChannel;              ///< three channels, over the owned buffer
+    cv::Mat arenaMask32;               ///< 32-bit arena mask: -1 inside, 0 outside
+    cv::Mat* currentBinary = nullptr;  ///< &binaryA or &binaryB
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -100,4 +100,4 @@ private:
     std::vector<std::uint8_t> further_;
 };
 
-} // namespace brennot
+}  // namespace brennot

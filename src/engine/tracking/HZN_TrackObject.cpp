@@ -6,13 +6,15 @@ namespace {
 
 AreaRect Halved(const AreaRect& r) { return AreaRect{r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
-} // namespace
+}  // namespace
 
-void HZN_TrackObject::SetArea(const AreaRect& rect, int minSize, int maxSize) {
+void HZN_TrackObject::SetArea(const AreaRect& rect, int minSize, int maxSize)
+{
     full.SetArea(rect, kFullWindowSize, minSize, maxSize);
 }
 
-void HZN_TrackObject::SetAreaHalf(const AreaRect& rect, int minSize, int maxSize) {
+void HZN_TrackObject::SetAreaHalf(const AreaRect& rect, int minSize, int maxSize)
+{
     half.SetArea(Halved(rect), kHalfWindowSize, minSize / 4, maxSize / 4);
     half.x = full.x;
     half.y = full.y;
@@ -22,7 +24,8 @@ void HZN_TrackObject::SetAreaHalf(const AreaRect& rect, int minSize, int maxSize
 
 void HZN_TrackObject::MoveArea(const AreaRect& rect) { full.MoveArea(rect, kFullWindowSize); }
 
-void HZN_TrackObject::MoveAreaHalf(const AreaRect& rect) {
+void HZN_TrackObject::MoveAreaHalf(const AreaRect& rect)
+{
     half.MoveArea(Halved(rect), kHalfWindowSize);
     half.x = full.x;
     half.y = full.y;
@@ -30,19 +33,22 @@ void HZN_TrackObject::MoveAreaHalf(const AreaRect& rect) {
     half.prevY = full.prevY;
 }
 
-void HZN_TrackObject::SetTrackingArea(const AreaRect& rect) {
+void HZN_TrackObject::SetTrackingArea(const AreaRect& rect)
+{
     SetArea(rect, DefaultMinSize(), DefaultMaxSize());
     SetAreaHalf(rect, DefaultMinSize(), DefaultMaxSize());
     ResetToDefaults();
 }
 
-void HZN_TrackObject::MoveTrackingArea(const AreaRect& rect) {
+void HZN_TrackObject::MoveTrackingArea(const AreaRect& rect)
+{
     MoveArea(rect);
     MoveAreaHalf(rect);
     ClearFrameState();
 }
 
-void HZN_TrackObject::ClearFrameState() {
+void HZN_TrackObject::ClearFrameState()
+{
     halfResolution = false;
     foundPrevious = false;
     found = false;
@@ -58,14 +64,16 @@ void HZN_TrackObject::UpdateSpeed() { trackingRing.Push(full.x, full.y, found, r
 
 void HZN_TrackObject::UpdateAnalysisSpeed() { analysisRing.Push(analysis.x, analysis.y, analysisValid, ringSpan); }
 
-void HZN_TrackObject::ResetSpeed() {
+void HZN_TrackObject::ResetSpeed()
+{
     trackingRing.Reset();
     ringSpan = (speedWindow - 1) * framePeriod;
 }
 
 void HZN_TrackObject::ResetAnalysisSpeed() { analysisRing.Reset(); }
 
-void HZN_TrackObject::ResetTrail() {
+void HZN_TrackObject::ResetTrail()
+{
     trailHead = 0;
     trailTail = 0;
     trailRestart = true;
@@ -73,7 +81,8 @@ void HZN_TrackObject::ResetTrail() {
     contourIndex = -1;
 }
 
-void HZN_TrackObject::SetSpeedWindow(int n) {
+void HZN_TrackObject::SetSpeedWindow(int n)
+{
     speedWindow = n > 0 ? n : 0;
     trackingRing.Allocate(speedWindow);
     analysisRing.Allocate(speedWindow);
@@ -81,15 +90,17 @@ void HZN_TrackObject::SetSpeedWindow(int n) {
     ResetAnalysisSpeed();
 }
 
-void HZN_TrackObject::SetFramePeriod(double seconds) {
+void HZN_TrackObject::SetFramePeriod(double seconds)
+{
     framePeriod = seconds;
     ringSpan = (speedWindow - 1) * framePeriod;
 }
 
-bool HZN_TrackObject::UseHalfResolution(int enterWidth, int enterHeight, int leaveWidth, int leaveHeight) const {
+bool HZN_TrackObject::UseHalfResolution(int enterWidth, int enterHeight, int leaveWidth, int leaveHeight) const
+{
     if (full.winW > enterWidth || full.winH > enterHeight) return true;
     if (full.winW < leaveWidth && full.winH < leaveHeight) return false;
     return halfResolution;
 }
 
-} // namespace brennot
+}  // namespace brennot

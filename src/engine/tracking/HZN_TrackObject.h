@@ -84,9 +84,9 @@ public:
     ObjectColor windowColor;
     ObjectColor trackColor;
 
-    int contourList = -1;   ///< contour-set slot of the overlay, -1 none
-    int contourIndex = -1;  ///< the object's own contour in that set, -1 none
-    int contourOffsetX = 0; ///< added to the contour's points
+    int contourList = -1;    ///< contour-set slot of the overlay, -1 none
+    int contourIndex = -1;   ///< the object's own contour in that set, -1 none
+    int contourOffsetX = 0;  ///< added to the contour's points
     int contourOffsetY = 0;
 
     double ellipseMajor = 0.0;
@@ -94,14 +94,14 @@ public:
     double ellipseAngle = 0.0;
     bool ellipseValid = false;
     bool ellipseComputed = false;
-    bool drawEllipse = false;    ///< draw the fitted ellipse in place of the contour
-    bool severalObjects = false; ///< the object's contour set holds several objects
+    bool drawEllipse = false;     ///< draw the fitted ellipse in place of the contour
+    bool severalObjects = false;  ///< the object's contour set holds several objects
 
     std::array<PackedPoint, kTrailCapacity> trail{};
     int trailHead = 0;
     int trailTail = 0;
     bool trailRestart = true;
-    unsigned trailGeneration = 0; ///< the overlay's partial-track generation the ring was drawn in
+    unsigned trailGeneration = 0;  ///< the overlay's partial-track generation the ring was drawn in
 
     bool sendCoordinates = false;
     bool moveFilter = true;
@@ -117,4 +117,4 @@ protected:
     void ClearFrameState();
 };
 
-} // namespace brennot
+}  // namespace brennot

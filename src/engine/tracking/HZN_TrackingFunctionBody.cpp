@@ -11,12 +11,14 @@ namespace brennot {
 
 namespace {
 
-ArenaPointTest PointTest(const ArenaView* arena, int scale) {
+ArenaPointTest PointTest(const ArenaView* arena, int scale)
+{
     if (arena == nullptr || !arena->HasShapes()) return {};
     return [arena, scale](int x, int y) { return arena->ContainsPoint(x * scale, y * scale); };
 }
 
-void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test) {
+void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test)
+{
     to.x = from.x * factor;
     to.y = from.y * factor;
     to.prevX = from.prevX * factor;
@@ -33,11 +35,12 @@ void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, con
     to.PredictSearchWindow(to.pos, to.prevPos, to.windowSize, test);
 }
 
-} // namespace
+}  // namespace
 
 HZN_TrackingFunctionBody::HZN_TrackingFunctionBody() = default;
 
-void HZN_TrackingFunctionBody::AttachOverlay(TrackOverlay* overlay) {
+void HZN_TrackingFunctionBody::AttachOverlay(TrackOverlay* overlay)
+{
     overlay_ = overlay;
     reinitialise = true;
     if (overlay_ != nullptr) {
@@ -47,12 +50,14 @@ void HZN_TrackingFunctionBody::AttachOverlay(TrackOverlay* overlay) {
     current_ = previous_ = MotionImage{};
 }
 
-void HZN_TrackingFunctionBody::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame) {
+void HZN_TrackingFunctionBody::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame)
+{
     frame_ = frame;
     halfFrame_ = halfFrame;
 }
 
-void HZN_TrackingFunctionBody::ClearMotionImages() {
+void HZN_TrackingFunctionBody::ClearMotionImages()
+{
     if (overlay_ == nullptr) return;
     for (HZN_TrackImages* images : {&overlay_->trackImages, &overlay_->trackImagesHalf}) {
         if (!images->IsAllocated()) continue;
@@ -64,13 +69,15 @@ void HZN_TrackingFunctionBody::ClearMotionImages() {
     current_.rect = previous_.rect = cv::Rect(0, 0, std::max(w - 1, 0), std::max(h - 1, 0));
 }
 
-void HZN_TrackingFunctionBody::ResetMotion() {
+void HZN_TrackingFunctionBody::ResetMotion()
+{
     ClearMotionImages();
     current_.image = nullptr;
     previous_.image = nullptr;
 }
 
-void HZN_TrackingFunctionBody::ResetBody() {
+void HZN_TrackingFunctionBody::ResetBody()
+{
     contourTreatment = TreatmentNone;
     detailFilterLevel = 0;
     closeLevel = 0;
@@ -82,13 +89,15 @@ void HZN_TrackingFunctionBody::ResetBody() {
     ResetMotion();
 }
 
-bool HZN_TrackingFunctionBody::UseHalfResolutionForBody(const HZN_OneRat& animal) const {
+bool HZN_TrackingFunctionBody::UseHalfResolutionForBody(const HZN_OneRat& animal) const
+{
     if (overlay_ == nullptr) return false;
     const HZN_TrackImages& t = overlay_->trackImages;
     return animal.body.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
 }
 
-bool HZN_TrackingFunctionBody::BodyAboveQuarterFrame(const HZN_OneRat& animal) const {
+bool HZN_TrackingFunctionBody::BodyAboveQuarterFrame(const HZN_OneRat& animal) const
+{
     if (!animal.body.found) return false;
     int w = 0, h = 0;
     if (frame_ != nullptr) {
@@ -101,27 +110,32 @@ bool HZN_TrackingFunctionBody::BodyAboveQuarterFrame(const HZN_OneRat& animal) c
     return animal.body.full.area > w * h / 4;
 }
 
-bool HZN_TrackingFunctionBody::BodyOversized(const HZN_OneRat& animal) const {
+bool HZN_TrackingFunctionBody::BodyOversized(const HZN_OneRat& animal) const
+{
     return animal.body.found && animal.body.full.area > animal.body.full.maxSize;
 }
 
-HZN_TrackImages* HZN_TrackingFunctionBody::WorkingImages(bool half) const {
+HZN_TrackImages* HZN_TrackingFunctionBody::WorkingImages(bool half) const
+{
     if (overlay_ == nullptr) return nullptr;
     return half ? &overlay_->trackImagesHalf : &overlay_->trackImages;
 }
 
-cv::Rect HZN_TrackingFunctionBody::Region(const TrackingBlock& w, const HZN_TrackImages& images) const {
+cv::Rect HZN_TrackingFunctionBody::Region(const TrackingBlock& w, const HZN_TrackImages& images) const
+{
     // A window from a stale area or another frame size never reaches outside the images.
     return cv::Rect(w.winX, w.winY, w.winW, w.winH) & cv::Rect(0, 0, images.Width(), images.Height());
 }
 
-bool HZN_TrackingFunctionBody::DrawsContours() const {
+bool HZN_TrackingFunctionBody::DrawsContours() const
+{
     if (overlay_ == nullptr || !overlay_->drawingEnabled) return false;
     const HZN_VisualizStruct& v = overlay_->Vis();
     return v.showContour || v.fillContour || v.fillAllContours;
 }
 
-void HZN_TrackingFunctionBody::ClearWorkImages(HZN_TrackImages& images, const cv::Rect& r) {
+void HZN_TrackingFunctionBody::ClearWorkImages(HZN_TrackImages& images, const cv::Rect& r)
+{
     const int step = images.GreyStep();
     const int off = r.x + r.y * step;
     for (cv::Mat* m : {&images.grey, &images.work2, &images.result, &images.work5})
@@ -132,7 +146,8 @@ void HZN_TrackingFunctionBody::ClearWorkImages(HZN_TrackImages& images, const cv
     images.currentBinary->setTo(0);
 }
 
-void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::Rect& r, int threshold) {
+void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::Rect& r, int threshold)
+{
     ClearWorkImages(images, r);
     const int gstep = images.GreyStep();
     const int cstep = images.ColourStep();
@@ -155,7 +170,8 @@ void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::R
     TreatAndCopy(images, r);
 }
 
-void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const cv::Rect& r, int threshold) {
+void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const cv::Rect& r, int threshold)
+{
     ClearWorkImages(images, r);
     const int gstep = images.GreyStep();
     const int cstep = images.ColourStep();
@@ -189,7 +205,8 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
     TreatAndCopy(images, r);
 }
 
-void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::Rect& r) {
+void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::Rect& r)
+{
     cv::Mat& bin = *images.currentBinary;
     const cv::Mat kernel;
     const cv::Point anchor(-1, -1);
@@ -212,7 +229,8 @@ void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::R
                            r.width, r.height);
 }
 
-void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& images, const cv::Rect& r) {
+void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& images, const cv::Rect& r)
+{
     b.found = false;
     const bool half = b.halfResolution;
     TrackingBlock& w = half ? b.half : b.full;
@@ -239,8 +257,10 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     const std::vector<cv::Point>& c = contours_[static_cast<std::size_t>(chosen)];
     boundingRect = cv::boundingRect(c);
     w.extent = std::max(boundingRect.width, boundingRect.height);
-    if (half) b.full.extent = 2 * w.extent;
-    else b.half.extent = w.extent / 2;
+    if (half)
+        b.full.extent = 2 * w.extent;
+    else
+        b.half.extent = w.extent / 2;
 
     const cv::Moments m = cv::moments(c);
     if (m.m00 <= 0.0) {
@@ -288,7 +308,8 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     }
 }
 
-void HZN_TrackingFunctionBody::ComputeMotion(HZN_TrackImages& images) {
+void HZN_TrackingFunctionBody::ComputeMotion(HZN_TrackImages& images)
+{
     if (current_.image == nullptr || previous_.image == nullptr) return;
     if (current_.image->size() != previous_.image->size()) return;
     const cv::Rect region = (current_.rect | previous_.rect) & cv::Rect(0, 0, images.Width(), images.Height());
@@ -315,7 +336,8 @@ void HZN_TrackingFunctionBody::ComputeMotion(HZN_TrackImages& images) {
     motionMeasure = m == 0 ? 1 : m;
 }
 
-void HZN_TrackingFunctionBody::UpdatePosition(HZN_WholeBody& b, const ArenaView* arena) {
+void HZN_TrackingFunctionBody::UpdatePosition(HZN_WholeBody& b, const ArenaView* arena)
+{
     const bool half = b.halfResolution;
     TrackingBlock& w = half ? b.half : b.full;
     TrackingBlock& other = half ? b.full : b.half;
@@ -387,7 +409,8 @@ void HZN_TrackingFunctionBody::UpdatePosition(HZN_WholeBody& b, const ArenaView*
     MirrorBlock(w, other, half ? 2.0f : 0.5f, PointTest(arena, half ? 1 : 2));
 }
 
-void HZN_TrackingFunctionBody::TrackBody(HZN_OneRat& animal, const ArenaView* arena) {
+void HZN_TrackingFunctionBody::TrackBody(HZN_OneRat& animal, const ArenaView* arena)
+{
     HZN_WholeBody& b = animal.body;
     if (overlay_ == nullptr || !overlay_->IsAllocated()) return;
     b.halfResolution = UseHalfResolutionForBody(animal);
@@ -432,7 +455,8 @@ void HZN_TrackingFunctionBody::TrackBody(HZN_OneRat& animal, const ArenaView* ar
     overlay_->DrawObjectTrackFrom(b, from, wasFound, arena, false);
 }
 
-void HZN_TrackingFunctionBody::ShowRecordedBody(HZN_OneRat& animal, const ArenaView* arena) {
+void HZN_TrackingFunctionBody::ShowRecordedBody(HZN_OneRat& animal, const ArenaView* arena)
+{
     HZN_WholeBody& b = animal.body;
     if (overlay_ == nullptr) return;
     overlay_->ClearContourLayer();
@@ -449,4 +473,4 @@ void HZN_TrackingFunctionBody::ShowRecordedBody(HZN_OneRat& animal, const ArenaV
     b.full.prevPos = b.full.pos;
 }
 
-} // namespace brennot
+}  // namespace brennot

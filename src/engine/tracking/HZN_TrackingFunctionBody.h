@@ -51,14 +51,14 @@ public:
     bool BodyOversized(const HZN_OneRat& animal) const;
 
     int contourTreatment = TreatmentNone;
-    int detailFilterLevel = 0; ///< 0..10
+    int detailFilterLevel = 0;  ///< 0..10
     int closeLevel = 0;
     int polarity = DarkOnBright;
     bool useBackground = false;
     bool backgroundAvailable = false;
     bool motionEnabled = false;
-    std::uint16_t motionMeasure = 0; ///< 1..1023, or 0 before the first measure
-    float motionRatio = 0.0f;        ///< changed share of the silhouette, 0..1
+    std::uint16_t motionMeasure = 0;  ///< 1..1023, or 0 before the first measure
+    float motionRatio = 0.0f;         ///< changed share of the silhouette, 0..1
     cv::Rect boundingRect;
     int colourOffset = 0;
     int greyOffset = 0;
@@ -93,4 +93,4 @@ private:
     std::vector<std::vector<cv::Point>> contours_;
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -16,7 +16,8 @@ using namespace colour_search;
 
 namespace {
 
-bool SameWindow(const TrackingBlock& a, const TrackingBlock& b) {
+bool SameWindow(const TrackingBlock& a, const TrackingBlock& b)
+{
     return a.winX == b.winX && a.winY == b.winY && a.winW == b.winW && a.winH == b.winH;
 }
 
@@ -24,29 +25,33 @@ bool SameWindow(const TrackingBlock& a, const TrackingBlock& b) {
 // order: entry k is the LED of candidate k. An exact tie goes to the first.
 constexpr int kPairings[6][3] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
-} // namespace
+}  // namespace
 
 HZN_TrackingFunctionLED::HZN_TrackingFunctionLED() { candidates_.reserve(kMaxCandidates); }
 
-void HZN_TrackingFunctionLED::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections) {
+void HZN_TrackingFunctionLED::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections)
+{
     overlay_ = overlay;
     connections_ = connections;
     selectedCount = 0;
     if (overlay_ != nullptr) overlay_->ClearContourSets();
 }
 
-void HZN_TrackingFunctionLED::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame) {
+void HZN_TrackingFunctionLED::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame)
+{
     frame_ = frame;
     halfFrame_ = halfFrame;
 }
 
-int HZN_TrackingFunctionLED::CountSelectedLeds(const HZN_OneRat& animal) {
+int HZN_TrackingFunctionLED::CountSelectedLeds(const HZN_OneRat& animal)
+{
     selectedCount = static_cast<int>(
         std::count_if(animal.leds.begin(), animal.leds.end(), [](const HZN_LED& l) { return l.selected; }));
     return selectedCount;
 }
 
-void HZN_TrackingFunctionLED::UpdateSelection(const HZN_OneRat& animal) {
+void HZN_TrackingFunctionLED::UpdateSelection(const HZN_OneRat& animal)
+{
     CountSelectedLeds(animal);
     ledIndices.fill(-1);
     int k = 0;
@@ -54,7 +59,8 @@ void HZN_TrackingFunctionLED::UpdateSelection(const HZN_OneRat& animal) {
         if (animal.leds[static_cast<std::size_t>(i)].selected) ledIndices[static_cast<std::size_t>(k++)] = i;
 }
 
-void HZN_TrackingFunctionLED::ResetToDefaults(const HZN_OneRat& animal) {
+void HZN_TrackingFunctionLED::ResetToDefaults(const HZN_OneRat& animal)
+{
     pureColors = true;
     singleAnimal = true;
     filterDetails = 0;
@@ -63,7 +69,8 @@ void HZN_TrackingFunctionLED::ResetToDefaults(const HZN_OneRat& animal) {
     UpdateSelection(animal);
 }
 
-void HZN_TrackingFunctionLED::UpdateColorVectors(HZN_OneRat& animal) {
+void HZN_TrackingFunctionLED::UpdateColorVectors(HZN_OneRat& animal)
+{
     for (HZN_LED& l : animal.leds) {
         const float r = l.targetR, g = l.targetG, b = l.targetB;
         const float len = std::sqrt(r * r + g * g + b * b);
@@ -74,7 +81,8 @@ void HZN_TrackingFunctionLED::UpdateColorVectors(HZN_OneRat& animal) {
     }
 }
 
-bool HZN_TrackingFunctionLED::NeedsHalfResolution(const HZN_OneRat& animal) const {
+bool HZN_TrackingFunctionLED::NeedsHalfResolution(const HZN_OneRat& animal) const
+{
     if (overlay_ == nullptr) return false;
     const HZN_TrackImages& t = overlay_->trackImages;
     for (const HZN_LED& l : animal.leds)
@@ -83,8 +91,10 @@ bool HZN_TrackingFunctionLED::NeedsHalfResolution(const HZN_OneRat& animal) cons
     return false;
 }
 
-bool HZN_TrackingFunctionLED::IsAnyLedTooLarge(const HZN_OneRat& animal) const {
-    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4 : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
+bool HZN_TrackingFunctionLED::IsAnyLedTooLarge(const HZN_OneRat& animal) const
+{
+    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4
+                                          : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
     for (const HZN_LED& l : animal.leds)
         if (l.selected && l.found && l.full.area > quarter) return true;
     return false;
@@ -92,7 +102,8 @@ bool HZN_TrackingFunctionLED::IsAnyLedTooLarge(const HZN_OneRat& animal) const {
 
 bool HZN_TrackingFunctionLED::AreAllLedsWithinSize(const HZN_OneRat& animal) const { return !IsAnyLedTooLarge(animal); }
 
-float HZN_TrackingFunctionLED::ColorAngle(const LedCandidate& c, const HZN_LED& led) {
+float HZN_TrackingFunctionLED::ColorAngle(const LedCandidate& c, const HZN_LED& led)
+{
     if (!(c.colorLength > 0.0f) || !(led.colorVector[0] > 0.0f)) return kNoDirectionAngle;
     const float dot = c.unitColor[0] * led.colorVector[1] + c.unitColor[1] * led.colorVector[2] +
                       c.unitColor[2] * led.colorVector[3];
@@ -101,24 +112,28 @@ float HZN_TrackingFunctionLED::ColorAngle(const LedCandidate& c, const HZN_LED& 
 
 bool HZN_TrackingFunctionLED::Drawing() const { return overlay_ != nullptr && overlay_->drawingEnabled; }
 
-bool HZN_TrackingFunctionLED::DrawsContours() const {
+bool HZN_TrackingFunctionLED::DrawsContours() const
+{
     if (!Drawing()) return false;
     const HZN_VisualizStruct& v = overlay_->Vis();
     return v.showContour || v.fillContour;
 }
 
-HZN_TrackImages* HZN_TrackingFunctionLED::Images(bool half) const {
+HZN_TrackImages* HZN_TrackingFunctionLED::Images(bool half) const
+{
     return half ? &overlay_->trackImagesHalf : &overlay_->trackImages;
 }
 
-void HZN_TrackingFunctionLED::ChooseResolution(HZN_LED& led) const {
+void HZN_TrackingFunctionLED::ChooseResolution(HZN_LED& led) const
+{
     const HZN_TrackImages& t = overlay_->trackImages;
     led.halfResolution = led.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
     // Without a half-size frame the LED stays at full resolution.
     if (led.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) led.halfResolution = false;
 }
 
-cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& images) {
+cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& images)
+{
     const cv::Rect r = WindowRect(led.Working(), images);
     if (r.empty() || images.colorFrame.empty()) return {};
     const int gstep = images.GreyStep();
@@ -131,7 +146,8 @@ cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& i
     ParallelImageOps::ColorToGray(images.colorFrame.data + images.Channels() * r.x + r.y * cstep, cstep, grey, gstep,
                                   r.width, r.height, greyWeights);
     ParallelImageOps::Threshold(grey, gstep, level, gstep, r.width, r.height,
-                                static_cast<std::uint8_t>(std::clamp(led.threshold, 0, 255)), 0, ThresholdCompare::Less);
+                                static_cast<std::uint8_t>(std::clamp(led.threshold, 0, 255)), 0,
+                                ThresholdCompare::Less);
     if (filterDetails != 0) OpenInWindow(images.work2, r, 1);
     ParallelImageOps::ThresholdInPlace(level, gstep, r.width, r.height,
                                        static_cast<std::uint8_t>(std::clamp(led.secondLevel, 0, 255)), 0,
@@ -142,7 +158,8 @@ cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& i
     return r;
 }
 
-void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, const cv::Rect& r, int keep) {
+void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, const cv::Rect& r, int keep)
+{
     HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     led.found = false;
     const bool half = led.halfResolution;
@@ -172,7 +189,8 @@ void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, 
     for (const Ranked& k : ranked) Measure(led, images, set, k.index, r);
 }
 
-void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int set, int index, const cv::Rect& r) {
+void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int set, int index, const cv::Rect& r)
+{
     const ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
     const std::vector<cv::Point>& c = cs.contours[static_cast<std::size_t>(index)];
     const bool half = led.halfResolution;
@@ -236,11 +254,13 @@ void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int
                                 cand.meanColor[2] * cand.meanColor[2]);
     cand.colorLength = len;
     if (len > 0.0f)
-        for (int k = 0; k < 3; ++k) cand.unitColor[static_cast<std::size_t>(k)] = cand.meanColor[static_cast<std::size_t>(k)] / len;
+        for (int k = 0; k < 3; ++k)
+            cand.unitColor[static_cast<std::size_t>(k)] = cand.meanColor[static_cast<std::size_t>(k)] / len;
     candidates_.push_back(std::move(cand));
 }
 
-void HZN_TrackingFunctionLED::Assign(HZN_OneRat& animal, int taken) {
+void HZN_TrackingFunctionLED::Assign(HZN_OneRat& animal, int taken)
+{
     for (HZN_LED& l : animal.leds)
         if (l.selected) l.found = false;
     std::vector<int> order(candidates_.size());
@@ -254,7 +274,7 @@ void HZN_TrackingFunctionLED::Assign(HZN_OneRat& animal, int taken) {
     assignmentTotals.fill(0.0);
     if (m == 0) return;
 
-    float angle[3][3]; // [candidate][LED]
+    float angle[3][3];  // [candidate][LED]
     for (int k = 0; k < m; ++k)
         for (int i = 0; i < HZN_OneRat::kLedCount; ++i)
             angle[k][i] = ColorAngle(candidates_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])],
@@ -283,11 +303,13 @@ void HZN_TrackingFunctionLED::Assign(HZN_OneRat& animal, int taken) {
     if (best < 0) return;
     for (int k = 0; k < m; ++k) {
         const int led = kPairings[best][k];
-        if (animal.leds[static_cast<std::size_t>(led)].selected) AssignCandidateToLed(animal, led, order[static_cast<std::size_t>(k)]);
+        if (animal.leds[static_cast<std::size_t>(led)].selected)
+            AssignCandidateToLed(animal, led, order[static_cast<std::size_t>(k)]);
     }
 }
 
-void HZN_TrackingFunctionLED::AssignCandidateToLed(HZN_OneRat& animal, int ledIndex, int candidate) {
+void HZN_TrackingFunctionLED::AssignCandidateToLed(HZN_OneRat& animal, int ledIndex, int candidate)
+{
     if (ledIndex < 0 || ledIndex >= HZN_OneRat::kLedCount || candidate < 0 ||
         candidate >= static_cast<int>(candidates_.size()))
         return;
@@ -334,23 +356,27 @@ void HZN_TrackingFunctionLED::AssignCandidateToLed(HZN_OneRat& animal, int ledIn
     led.found = true;
 }
 
-void HZN_TrackingFunctionLED::MoveLedZones(HZN_OneRat& animal, int ledIndex, ArenaView* arena) {
+void HZN_TrackingFunctionLED::MoveLedZones(HZN_OneRat& animal, int ledIndex, ArenaView* arena)
+{
     if (arena == nullptr) return;
     const HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
     arena->FollowObject(FollowedKind::Led, ledIndex, led.full.x, led.full.y, target, led.full.pos.x, led.full.pos.y);
 }
 
-void HZN_TrackingFunctionLED::WidenLostLedWindow(HZN_OneRat& animal, int ledIndex, int side, const ArenaView* arena) {
+void HZN_TrackingFunctionLED::WidenLostLedWindow(HZN_OneRat& animal, int ledIndex, int side, const ArenaView* arena)
+{
     HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     WidenLostWindow(led, side, led.largestDistance, MotionRules{singleAnimal, false}, arena);
 }
 
-void HZN_TrackingFunctionLED::CopyLedPosition(HZN_OneRat& animal, int ledIndex, int from) {
+void HZN_TrackingFunctionLED::CopyLedPosition(HZN_OneRat& animal, int ledIndex, int from)
+{
     CopyPosition(animal.leds[static_cast<std::size_t>(ledIndex)], animal.leds[static_cast<std::size_t>(from)]);
 }
 
-void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaView* arena) {
+void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaView* arena)
+{
     HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     if (overlay_ != nullptr) overlay_->Vis().trailLength = frameTrailLength_;
     led.UpdateSpeed();
@@ -391,7 +417,8 @@ void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaV
     if (overlay_ != nullptr) frameTrailLength_ = overlay_->Vis().trailLength;
 }
 
-void HZN_TrackingFunctionLED::UpdateLeds(HZN_OneRat& animal, ArenaView* arena) {
+void HZN_TrackingFunctionLED::UpdateLeds(HZN_OneRat& animal, ArenaView* arena)
+{
     const int start = frameTrailLength_;
     int after = start;
     for (int k = 0; k < selectedCount; ++k) {
@@ -405,7 +432,8 @@ void HZN_TrackingFunctionLED::UpdateLeds(HZN_OneRat& animal, ArenaView* arena) {
     if (overlay_ != nullptr) overlay_->Vis().trailLength = after;
 }
 
-void HZN_TrackingFunctionLED::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena) {
+void HZN_TrackingFunctionLED::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena)
+{
     HZN_AvCG& av = animal.averagedCentre;
     float sx = 0.0f, sy = 0.0f;
     int n = 0;
@@ -438,7 +466,8 @@ void HZN_TrackingFunctionLED::UpdateAveragedCentre(HZN_OneRat& animal, const Are
     av.foundPrevious = taken;
 }
 
-void HZN_TrackingFunctionLED::HalfContoursToFrame() {
+void HZN_TrackingFunctionLED::HalfContoursToFrame()
+{
     for (int set = 0; set < HZN_OneRat::kLedCount; ++set) {
         const cv::Point o = halfOrigin_[static_cast<std::size_t>(set)];
         if (!setsUsed_[static_cast<std::size_t>(set)] || o.x < 0) continue;
@@ -447,7 +476,8 @@ void HZN_TrackingFunctionLED::HalfContoursToFrame() {
     }
 }
 
-void HZN_TrackingFunctionLED::DrawLedContours(HZN_OneRat& animal) {
+void HZN_TrackingFunctionLED::DrawLedContours(HZN_OneRat& animal)
+{
     overlay_->ClearContourLayer();
     for (const HZN_LED& l : animal.leds)
         if (l.selected) overlay_->FillAllContours(l);
@@ -455,7 +485,8 @@ void HZN_TrackingFunctionLED::DrawLedContours(HZN_OneRat& animal) {
         if (l.selected && l.found) overlay_->DrawObjectContour(l);
 }
 
-void HZN_TrackingFunctionLED::DrawLedConnections(const HZN_OneRat& animal) {
+void HZN_TrackingFunctionLED::DrawLedConnections(const HZN_OneRat& animal)
+{
     DrawConnections(
         overlay_->ContourLayer(), connections_, HZN_OneRat::kLedCount, overlay_->Vis().connectionLineWidth,
         [&](int i) {
@@ -468,7 +499,8 @@ void HZN_TrackingFunctionLED::DrawLedConnections(const HZN_OneRat& animal) {
         });
 }
 
-void HZN_TrackingFunctionLED::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
+void HZN_TrackingFunctionLED::TrackFrame(HZN_OneRat& animal, ArenaView* arena)
+{
     if (overlay_ == nullptr || !overlay_->IsAllocated()) return;
     UpdateSelection(animal);
     const int n = selectedCount;
@@ -485,7 +517,9 @@ void HZN_TrackingFunctionLED::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
     halfOrigin_.fill(cv::Point(-1, -1));
     std::array<int, 3> sel{};
     for (int k = 0; k < n; ++k) sel[static_cast<std::size_t>(k)] = ledIndices[static_cast<std::size_t>(k)];
-    auto ledAt = [&](int k) -> HZN_LED& { return animal.leds[static_cast<std::size_t>(sel[static_cast<std::size_t>(k)])]; };
+    auto ledAt = [&](int k) -> HZN_LED& {
+        return animal.leds[static_cast<std::size_t>(sel[static_cast<std::size_t>(k)])];
+    };
 
     bool shared = n >= 2;
     for (int k = 1; k < n && shared; ++k) shared = SameWindow(ledAt(0).Working(), ledAt(k).Working());
@@ -535,7 +569,8 @@ void HZN_TrackingFunctionLED::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
         if (setsUsed_[static_cast<std::size_t>(set)]) overlay_->ClearContourSet(set);
 }
 
-void HZN_TrackingFunctionLED::ReplayFrame(HZN_OneRat& animal, ArenaView* arena) {
+void HZN_TrackingFunctionLED::ReplayFrame(HZN_OneRat& animal, ArenaView* arena)
+{
     if (overlay_ == nullptr) return;
     UpdateSelection(animal);
     overlay_->ClearContourLayer();
@@ -567,4 +602,4 @@ void HZN_TrackingFunctionLED::ReplayFrame(HZN_OneRat& animal, ArenaView* arena) 
     overlay_->Vis().trailLength = after;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -31,15 +31,15 @@ namespace brennot {
 
 /// One bright blob found in a frame.
 struct LedCandidate {
-    std::vector<cv::Point> contour; ///< in the coordinates of its search window
+    std::vector<cv::Point> contour;  ///< in the coordinates of its search window
     int contourSet = -1;
     int contourIndex = -1;
-    std::array<float, 3> meanColor{}; ///< red, green, blue
+    std::array<float, 3> meanColor{};  ///< red, green, blue
     float colorLength = 0.0f;
-    std::array<float, 3> unitColor{}; ///< red, green, blue
-    float centreX = 0.0f, centreY = 0.0f; ///< full-resolution frame pixels
-    int size = 0;      ///< larger side of the bounding rectangle, at its resolution
-    double area = 0.0; ///< at its resolution
+    std::array<float, 3> unitColor{};      ///< red, green, blue
+    float centreX = 0.0f, centreY = 0.0f;  ///< full-resolution frame pixels
+    int size = 0;                          ///< larger side of the bounding rectangle, at its resolution
+    double area = 0.0;                     ///< at its resolution
     int originX = 0, originY = 0;
     bool half = false;
     bool ellipseValid = false;
@@ -96,8 +96,8 @@ public:
     const std::vector<LedCandidate>& Candidates() const { return candidates_; }
 
     float greyWeights[4] = {0.25f, 0.25f, 0.25f, 0.25f};
-    bool pureColors = true;   ///< kept for the settings; not read per frame
-    bool singleAnimal = true; ///< the LEDs belong to one animal and move together
+    bool pureColors = true;    ///< kept for the settings; not read per frame
+    bool singleAnimal = true;  ///< the LEDs belong to one animal and move together
     std::uint8_t filterDetails = 0;
     std::array<int, 3> ledIndices{-1, -1, -1};
     float duplicateTolerance = 5.0f;
@@ -125,11 +125,11 @@ private:
     const CMrkConnect* connections_ = nullptr;
     std::vector<LedCandidate> candidates_;
     std::vector<std::vector<cv::Point>> contours_;
-    HZN_LED scratchLed_; ///< carries a blob's ellipse fit
+    HZN_LED scratchLed_;  ///< carries a blob's ellipse fit
     int frameTrailLength_ = 0;
     std::array<bool, TrackOverlay::kContourSets> setsUsed_{};
     /// Window origin of a set found at half resolution ((-1, -1) otherwise).
     std::array<cv::Point, TrackOverlay::kContourSets> halfOrigin_{};
 };
 
-} // namespace brennot
+}  // namespace brennot

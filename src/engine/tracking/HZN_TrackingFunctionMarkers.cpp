@@ -17,27 +17,31 @@ namespace {
 
 bool Unknown(float x, float y) { return x <= kUnknownValue && y <= kUnknownValue; }
 
-} // namespace
+}  // namespace
 
-void HZN_TrackingFunctionMarkers::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections) {
+void HZN_TrackingFunctionMarkers::SetOverlay(TrackOverlay* overlay, const CMrkConnect* connections)
+{
     overlay_ = overlay;
     connections_ = connections;
     selectedCount = 0;
     if (overlay_ != nullptr) overlay_->ClearContourSets();
 }
 
-void HZN_TrackingFunctionMarkers::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame) {
+void HZN_TrackingFunctionMarkers::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame)
+{
     frame_ = frame;
     halfFrame_ = halfFrame;
 }
 
-int HZN_TrackingFunctionMarkers::CountSelectedMarkers(const HZN_OneRat& animal) {
+int HZN_TrackingFunctionMarkers::CountSelectedMarkers(const HZN_OneRat& animal)
+{
     selectedCount = static_cast<int>(
         std::count_if(animal.markers.begin(), animal.markers.end(), [](const HZN_Marker& m) { return m.selected; }));
     return selectedCount;
 }
 
-void HZN_TrackingFunctionMarkers::ResetToDefaults(const HZN_OneRat& animal) {
+void HZN_TrackingFunctionMarkers::ResetToDefaults(const HZN_OneRat& animal)
+{
     if (overlay_ != nullptr) overlay_->ClearContourSets();
     CountSelectedMarkers(animal);
     filterDetails = 0;
@@ -46,13 +50,15 @@ void HZN_TrackingFunctionMarkers::ResetToDefaults(const HZN_OneRat& animal) {
     selectedCount = 0;
 }
 
-bool HZN_TrackingFunctionMarkers::HasCurrentTable(const HZN_Marker& m) {
+bool HZN_TrackingFunctionMarkers::HasCurrentTable(const HZN_Marker& m)
+{
     return m.colorTable && m.colorTable->size() == kMarkerColorTableSize &&
            m.tableColor == std::array<std::uint8_t, 3>{m.targetR, m.targetG, m.targetB};
 }
 
 bool HZN_TrackingFunctionMarkers::InstallColorTable(HZN_Marker& m, MarkerColorTablePtr table,
-                                                    std::array<std::uint8_t, 3> color) {
+                                                    std::array<std::uint8_t, 3> color)
+{
     if (!table || table->size() != kMarkerColorTableSize) return false;
     if (color != std::array<std::uint8_t, 3>{m.targetR, m.targetG, m.targetB}) return false;
     m.colorTable = std::move(table);
@@ -60,7 +66,8 @@ bool HZN_TrackingFunctionMarkers::InstallColorTable(HZN_Marker& m, MarkerColorTa
     return true;
 }
 
-void HZN_TrackingFunctionMarkers::UpdateColorTable(HZN_OneRat& animal, int marker) {
+void HZN_TrackingFunctionMarkers::UpdateColorTable(HZN_OneRat& animal, int marker)
+{
     if (marker < 0 || marker >= HZN_OneRat::kMarkerCount) return;
     HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     if (!m.selected) return;
@@ -68,7 +75,8 @@ void HZN_TrackingFunctionMarkers::UpdateColorTable(HZN_OneRat& animal, int marke
     InstallColorTable(m, BuildMarkerColorTable(c[0], c[1], c[2]), c);
 }
 
-bool HZN_TrackingFunctionMarkers::ColorsOverlap(const HZN_OneRat& animal, int i, int j) {
+bool HZN_TrackingFunctionMarkers::ColorsOverlap(const HZN_OneRat& animal, int i, int j)
+{
     if (i < 0 || j < 0 || i >= HZN_OneRat::kMarkerCount || j >= HZN_OneRat::kMarkerCount) return false;
     const HZN_Marker& a = animal.markers[static_cast<std::size_t>(i)];
     const HZN_Marker& b = animal.markers[static_cast<std::size_t>(j)];
@@ -80,7 +88,8 @@ bool HZN_TrackingFunctionMarkers::ColorsOverlap(const HZN_OneRat& animal, int i,
            dv < a.valueTolerance + b.valueTolerance;
 }
 
-bool HZN_TrackingFunctionMarkers::NeedsHalfResolution(const HZN_OneRat& animal) const {
+bool HZN_TrackingFunctionMarkers::NeedsHalfResolution(const HZN_OneRat& animal) const
+{
     if (overlay_ == nullptr) return false;
     const HZN_TrackImages& t = overlay_->trackImages;
     for (const HZN_Marker& m : animal.markers)
@@ -89,14 +98,17 @@ bool HZN_TrackingFunctionMarkers::NeedsHalfResolution(const HZN_OneRat& animal) 
     return false;
 }
 
-bool HZN_TrackingFunctionMarkers::IsAnyMarkerTooLarge(const HZN_OneRat& animal) const {
-    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4 : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
+bool HZN_TrackingFunctionMarkers::IsAnyMarkerTooLarge(const HZN_OneRat& animal) const
+{
+    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4
+                                          : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
     for (const HZN_Marker& m : animal.markers)
         if (m.selected && m.found && m.full.area > quarter) return true;
     return false;
 }
 
-bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, float x, float y) const {
+bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, float x, float y) const
+{
     for (const HZN_Marker& m : animal.markers) {
         if (!m.selected || !m.found) continue;
         const float reach = std::max(3.0f, 0.5f * static_cast<float>(m.full.extent));
@@ -105,31 +117,35 @@ bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, floa
     return false;
 }
 
-void HZN_TrackingFunctionMarkers::ChooseResolution(HZN_Marker& m) const {
+void HZN_TrackingFunctionMarkers::ChooseResolution(HZN_Marker& m) const
+{
     const HZN_TrackImages& t = overlay_->trackImages;
     m.halfResolution = m.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
     if (m.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) m.halfResolution = false;
 }
 
-void HZN_TrackingFunctionMarkers::ClassifyByTable(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r) {
+void HZN_TrackingFunctionMarkers::ClassifyByTable(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r)
+{
     const std::uint8_t* table = m.colorTable->data();
     const int ch = images.Channels();
     const int dark = darkLimit;
     const std::uint8_t black = table[0];
-    ParallelImageOps::RunStripsSized(r.height, static_cast<long long>(r.width) * r.height * ch, [&](int first, int rows) {
-        for (int y = r.y + first; y < r.y + first + rows; ++y) {
-            const std::uint8_t* p = images.colorFrame.ptr(y) + static_cast<std::size_t>(ch) * r.x;
-            std::uint8_t* out = images.grey.ptr(y) + r.x;
-            for (int x = 0; x < r.width; ++x, p += ch) {
-                const int b = p[0], g = p[1], red = p[2];
-                out[x] = b + g + red < dark ? black : table[static_cast<std::size_t>(b) + 256u * g + 65536u * red];
+    ParallelImageOps::RunStripsSized(
+        r.height, static_cast<long long>(r.width) * r.height * ch, [&](int first, int rows) {
+            for (int y = r.y + first; y < r.y + first + rows; ++y) {
+                const std::uint8_t* p = images.colorFrame.ptr(y) + static_cast<std::size_t>(ch) * r.x;
+                std::uint8_t* out = images.grey.ptr(y) + r.x;
+                for (int x = 0; x < r.width; ++x, p += ch) {
+                    const int b = p[0], g = p[1], red = p[2];
+                    out[x] = b + g + red < dark ? black : table[static_cast<std::size_t>(b) + 256u * g + 65536u * red];
+                }
             }
-        }
-        return 0;
-    });
+            return 0;
+        });
 }
 
-void HZN_TrackingFunctionMarkers::ClassifyByHsv(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r) {
+void HZN_TrackingFunctionMarkers::ClassifyByHsv(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r)
+{
     cv::Mat& hsv = images.difference;
     const int ch = images.Channels();
     if (hsv.empty() || hsv.channels() != 4 || ch != 4) return;
@@ -138,21 +154,23 @@ void HZN_TrackingFunctionMarkers::ClassifyByHsv(const HZN_Marker& m, HZN_TrackIm
     const int hl = m.hueLow, hh = m.hueHigh;
     const int sl = m.saturationLow, sh = m.saturationHigh, vl = m.valueLow, vh = m.valueHigh;
     const bool wraps = hh < hl;
-    ParallelImageOps::RunStripsSized(r.height, static_cast<long long>(r.width) * r.height * 4, [&](int first, int rows) {
-        for (int y = r.y + first; y < r.y + first + rows; ++y) {
-            const std::uint8_t* p = hsv.ptr(y) + 4 * r.x;
-            std::uint8_t* out = images.work2.ptr(y) + r.x;
-            for (int x = 0; x < r.width; ++x, p += 4) {
-                const int h = p[0], s = p[1], v = p[2];
-                const bool hueOk = wraps ? (h >= hl || h <= hh) : (h >= hl && h <= hh);
-                out[x] = hueOk && s >= sl && s <= sh && v >= vl && v <= vh ? 255 : 0;
-            }
-        }
-        return 0;
-    });
+    ParallelImageOps::RunStripsSized(r.height, static_cast<long long>(r.width) * r.height * 4,
+                                     [&](int first, int rows) {
+                                         for (int y = r.y + first; y < r.y + first + rows; ++y) {
+                                             const std::uint8_t* p = hsv.ptr(y) + 4 * r.x;
+                                             std::uint8_t* out = images.work2.ptr(y) + r.x;
+                                             for (int x = 0; x < r.width; ++x, p += 4) {
+                                                 const int h = p[0], s = p[1], v = p[2];
+                                                 const bool hueOk = wraps ? (h >= hl || h <= hh) : (h >= hl && h <= hh);
+                                                 out[x] = hueOk && s >= sl && s <= sh && v >= vl && v <= vh ? 255 : 0;
+                                             }
+                                         }
+                                         return 0;
+                                     });
 }
 
-cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImages& images) {
+cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImages& images)
+{
     const cv::Rect r = WindowRect(m.Working(), images);
     if (r.empty() || images.colorFrame.empty()) return {};
     const int gstep = images.GreyStep();
@@ -181,7 +199,8 @@ cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImag
     return r;
 }
 
-void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const cv::Rect& r) {
+void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const cv::Rect& r)
+{
     HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     m.found = false;
     const bool half = m.halfResolution;
@@ -275,7 +294,8 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
     }
 }
 
-bool HZN_TrackingFunctionMarkers::PassesJumpCheck(HZN_Marker& m) const {
+bool HZN_TrackingFunctionMarkers::PassesJumpCheck(HZN_Marker& m) const
+{
     TrackingBlock& f = m.full;
     // pair: the last accepted position; pair2: the marker's velocity (px/s).
     if (!(std::fabs(f.x - f.prevX) > 1e-5f || std::fabs(f.y - f.prevY) > 1e-5f)) return true;
@@ -287,14 +307,16 @@ bool HZN_TrackingFunctionMarkers::PassesJumpCheck(HZN_Marker& m) const {
     return !(d >= 1e-5 && std::hypot(f.x - px, f.y - py) > 3.0 * d);
 }
 
-void HZN_TrackingFunctionMarkers::MoveZones(HZN_OneRat& animal, int marker, ArenaView* arena) {
+void HZN_TrackingFunctionMarkers::MoveZones(HZN_OneRat& animal, int marker, ArenaView* arena)
+{
     if (arena == nullptr) return;
     const HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
     arena->FollowObject(FollowedKind::Marker, marker, m.full.x, m.full.y, target, m.full.pos.x, m.full.pos.y);
 }
 
-void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, ArenaView* arena) {
+void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, ArenaView* arena)
+{
     HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     TrackingBlock& f = m.full;
     const MotionRules rules{singleAnimal, true};
@@ -350,7 +372,8 @@ void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, A
     MirrorWorkingBlock(m, arena);
 }
 
-void HZN_TrackingFunctionMarkers::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena) {
+void HZN_TrackingFunctionMarkers::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena)
+{
     HZN_AvCG& av = animal.averagedCentre;
     float sx = 0.0f, sy = 0.0f;
     int n = 0;
@@ -382,7 +405,8 @@ void HZN_TrackingFunctionMarkers::UpdateAveragedCentre(HZN_OneRat& animal, const
     av.foundPrevious = taken;
 }
 
-void HZN_TrackingFunctionMarkers::DrawMarkerConnections(const HZN_OneRat& animal) {
+void HZN_TrackingFunctionMarkers::DrawMarkerConnections(const HZN_OneRat& animal)
+{
     DrawConnections(
         overlay_->ContourLayer(), connections_, HZN_OneRat::kMarkerCount, overlay_->Vis().connectionLineWidth,
         [&](int i) {
@@ -395,7 +419,8 @@ void HZN_TrackingFunctionMarkers::DrawMarkerConnections(const HZN_OneRat& animal
         });
 }
 
-void HZN_TrackingFunctionMarkers::TrackFrame(HZN_OneRat& animal, ArenaView* arena) {
+void HZN_TrackingFunctionMarkers::TrackFrame(HZN_OneRat& animal, ArenaView* arena)
+{
     if (overlay_ == nullptr || !overlay_->IsAllocated()) return;
     CountSelectedMarkers(animal);
     if (selectedCount == 0) return;
@@ -436,7 +461,8 @@ void HZN_TrackingFunctionMarkers::TrackFrame(HZN_OneRat& animal, ArenaView* aren
         if (!overlay_->contourSets[static_cast<std::size_t>(i)].contours.empty()) overlay_->ClearContourSet(i);
 }
 
-void HZN_TrackingFunctionMarkers::ReplayFrame(HZN_OneRat& animal, ArenaView* arena) {
+void HZN_TrackingFunctionMarkers::ReplayFrame(HZN_OneRat& animal, ArenaView* arena)
+{
     if (overlay_ == nullptr) return;
     CountSelectedMarkers(animal);
     overlay_->ClearContourLayer();
@@ -468,4 +494,4 @@ void HZN_TrackingFunctionMarkers::ReplayFrame(HZN_OneRat& animal, ArenaView* are
     overlay_->Vis().trailLength = after;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -64,7 +64,7 @@ public:
     void UpdateMarker(HZN_OneRat& animal, int marker, ArenaView* arena);
     void UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena);
 
-    int filterDetails = 0; ///< erosion and dilation passes of the level image
+    int filterDetails = 0;  ///< erosion and dilation passes of the level image
     bool defaultColors = false;
     bool singleAnimal = true;
     int darkLimit = 80;
@@ -94,4 +94,4 @@ private:
     int frameTrailLength_ = 0;
 };
 
-} // namespace brennot
+}  // namespace brennot

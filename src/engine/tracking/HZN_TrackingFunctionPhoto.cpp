@@ -7,8 +7,10 @@ namespace brennot {
 
 namespace {
 
-bool InitChain(PhotometryChain& c, double frameRate) {
-    const int nr = PhotoWindowSamples(HZN_TrackingFunctionPhoto::kTauSpan * static_cast<double>(c.response.Tau()), frameRate);
+bool InitChain(PhotometryChain& c, double frameRate)
+{
+    const int nr = PhotoWindowSamples(HZN_TrackingFunctionPhoto::kTauSpan * static_cast<double>(c.response.Tau()),
+                                      frameRate);
     const int nm = PhotoWindowSamples(c.mean.windowSeconds, frameRate);
     const int nb = PhotoWindowSamples(c.baseline.windowSeconds, frameRate);
     if (nr == 0 || nm == 0 || nb == 0 || !c.response.Configure(c.response.Tau(), 1.0 / frameRate)) return false;
@@ -19,30 +21,35 @@ bool InitChain(PhotometryChain& c, double frameRate) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-void HZN_TrackingFunctionPhoto::ResetRanges() {
+void HZN_TrackingFunctionPhoto::ResetRanges()
+{
     ResetRawRange();
     ResetNormalisedRange();
 }
 
-void HZN_TrackingFunctionPhoto::ResetNormalisedRange() {
+void HZN_TrackingFunctionPhoto::ResetNormalisedRange()
+{
     normMin = 10000.0f;
     normMax = -10000.0f;
 }
 
-void HZN_TrackingFunctionPhoto::ResetRawRange() {
+void HZN_TrackingFunctionPhoto::ResetRawRange()
+{
     rawMin = 0.0f;
     rawMax = 1.0f;
 }
 
-void HZN_TrackingFunctionPhoto::BuildChains(int zoneCount, double frameRate) {
+void HZN_TrackingFunctionPhoto::BuildChains(int zoneCount, double frameRate)
+{
     chains_.clear();
     ResetRanges();
     for (int i = 0; i < zoneCount; ++i) AddChain(frameRate, i);
 }
 
-void HZN_TrackingFunctionPhoto::AddChain(double frameRate, int index) {
+void HZN_TrackingFunctionPhoto::AddChain(double frameRate, int index)
+{
     auto c = std::make_unique<PhotometryChain>();
     c->response.Configure(kDefaultTau, frameRate > 0.0 ? 1.0 / frameRate : 1.0 / 30.0);
     if (!InitChain(*c, frameRate)) InitChain(*c, 30.0);
@@ -51,13 +58,15 @@ void HZN_TrackingFunctionPhoto::AddChain(double frameRate, int index) {
     ResetNormalisedRange();
 }
 
-void HZN_TrackingFunctionPhoto::RemoveChain(int index) {
+void HZN_TrackingFunctionPhoto::RemoveChain(int index)
+{
     if (!HasChain(index)) return;
     chains_.erase(chains_.begin() + index);
     ResetRanges();
 }
 
-void HZN_TrackingFunctionPhoto::RestartChain(int index) {
+void HZN_TrackingFunctionPhoto::RestartChain(int index)
+{
     if (!HasChain(index)) return;
     PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
     c.mean.ClearState();
@@ -66,7 +75,8 @@ void HZN_TrackingFunctionPhoto::RestartChain(int index) {
     ResetRanges();
 }
 
-bool HZN_TrackingFunctionPhoto::SetDenoiseTimeConstant(float seconds, int index, double frameRate) {
+bool HZN_TrackingFunctionPhoto::SetDenoiseTimeConstant(float seconds, int index, double frameRate)
+{
     if (!HasChain(index)) return false;
     PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
     const int n = PhotoWindowSamples(kTauSpan * static_cast<double>(seconds), frameRate);
@@ -78,7 +88,8 @@ bool HZN_TrackingFunctionPhoto::SetDenoiseTimeConstant(float seconds, int index,
     return true;
 }
 
-bool HZN_TrackingFunctionPhoto::SetAveragingWindow(float seconds, int index, double frameRate) {
+bool HZN_TrackingFunctionPhoto::SetAveragingWindow(float seconds, int index, double frameRate)
+{
     if (!HasChain(index)) return false;
     PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
     const int n = PhotoWindowSamples(seconds, frameRate);
@@ -91,7 +102,8 @@ bool HZN_TrackingFunctionPhoto::SetAveragingWindow(float seconds, int index, dou
     return true;
 }
 
-bool HZN_TrackingFunctionPhoto::SetBaselineWindow(float seconds, int index, double frameRate) {
+bool HZN_TrackingFunctionPhoto::SetBaselineWindow(float seconds, int index, double frameRate)
+{
     if (!HasChain(index)) return false;
     PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
     const int n = PhotoWindowSamples(seconds, frameRate);
@@ -104,13 +116,15 @@ bool HZN_TrackingFunctionPhoto::SetBaselineWindow(float seconds, int index, doub
     return true;
 }
 
-bool HZN_TrackingFunctionPhoto::ApplyFrameRate(double frameRate) {
+bool HZN_TrackingFunctionPhoto::ApplyFrameRate(double frameRate)
+{
     if (!(frameRate > 0.0)) return false;
     for (auto& c : chains_) InitChain(*c, frameRate);
     return true;
 }
 
-bool HZN_TrackingFunctionPhoto::ResetWindows(double frameRate) {
+bool HZN_TrackingFunctionPhoto::ResetWindows(double frameRate)
+{
     if (!(frameRate > 0.0)) return false;
     for (auto& c : chains_) {
         c->mean.windowSeconds = kDefaultAveraging;
@@ -122,23 +136,27 @@ bool HZN_TrackingFunctionPhoto::ResetWindows(double frameRate) {
     return true;
 }
 
-bool HZN_TrackingFunctionPhoto::AllChainsComplete(const std::vector<PhotometryFibreRegion>& zones) const {
+bool HZN_TrackingFunctionPhoto::AllChainsComplete(const std::vector<PhotometryFibreRegion>& zones) const
+{
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].hasShape && !chains_[i]->Complete()) return false;
     return true;
 }
 
-float HZN_TrackingFunctionPhoto::GetBaseline(int index) const {
+float HZN_TrackingFunctionPhoto::GetBaseline(int index) const
+{
     return HasChain(index) ? static_cast<float>(Chain(index)->baseline.Output()) : 0.0f;
 }
 
-float HZN_TrackingFunctionPhoto::GetNormalised(int index) const {
+float HZN_TrackingFunctionPhoto::GetNormalised(int index) const
+{
     return HasChain(index) ? static_cast<float>(Chain(index)->response.Output()) : 0.0f;
 }
 
 void HZN_TrackingFunctionPhoto::MeasureFibre(const PhotometryFibreRegion& zone, int index, const cv::Mat& grey,
-                                             const cv::Mat& fibreMask) {
+                                             const cv::Mat& fibreMask)
+{
     if (!HasChain(index)) return;
     PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
     // A zone partly outside the frame (or from a settings file of another
@@ -177,7 +195,8 @@ void HZN_TrackingFunctionPhoto::MeasureFibre(const PhotometryFibreRegion& zone, 
 }
 
 bool HZN_TrackingFunctionPhoto::ProcessFrame(const std::vector<PhotometryFibreRegion>& zones, const cv::Mat& grey,
-                                             const cv::Mat& fibreMask) {
+                                             const cv::Mat& fibreMask)
+{
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].hasShape) MeasureFibre(zones[i], static_cast<int>(i), grey, fibreMask);
@@ -185,7 +204,8 @@ bool HZN_TrackingFunctionPhoto::ProcessFrame(const std::vector<PhotometryFibreRe
 }
 
 void HZN_TrackingFunctionPhoto::DrawFibres(TrackOverlay& overlay, const std::vector<PhotometryFibreRegion>& zones,
-                                           const HZN_VisualizPhotoStruct& vis) const {
+                                           const HZN_VisualizPhotoStruct& vis) const
+{
     overlay.ClearContourLayer();
     if (static_cast<int>(zones.size()) != ChainCount()) return;
     const bool complete = AllChainsComplete(zones);
@@ -212,4 +232,4 @@ void HZN_TrackingFunctionPhoto::DrawFibres(TrackOverlay& overlay, const std::vec
     }
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -24,7 +24,7 @@ namespace brennot {
 
 /// One fibre zone as the tracker sees it.
 struct PhotometryFibreRegion {
-    cv::Rect bounds;   ///< the zone's bounding rectangle (frame pixels)
+    cv::Rect bounds;  ///< the zone's bounding rectangle (frame pixels)
     bool hasShape = true;
     bool shown = true;
     FibreSpot spot{};  ///< where the level display draws the fibre
@@ -70,7 +70,10 @@ public:
 
     int ChainCount() const { return static_cast<int>(chains_.size()); }
     bool HasChain(int index) const { return index >= 0 && index < ChainCount(); }
-    const PhotometryChain* Chain(int index) const { return HasChain(index) ? chains_[static_cast<std::size_t>(index)].get() : nullptr; }
+    const PhotometryChain* Chain(int index) const
+    {
+        return HasChain(index) ? chains_[static_cast<std::size_t>(index)].get() : nullptr;
+    }
     bool AllChainsComplete(const std::vector<PhotometryFibreRegion>& zones) const;
 
     /// One fibre: F from the grey image over the zone's mask, then the chain.
@@ -100,4 +103,4 @@ private:
     std::vector<std::unique_ptr<PhotometryChain>> chains_;
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -13,9 +13,10 @@ std::array<HZN_VisualizPhotoStruct, kVisualizChannels> g_visualizPhoto;
 std::array<HZN_VisualizStruct3D, kVisualizChannels> g_visualiz3D;
 std::atomic<int> g_displayReduction{1};
 
-} // namespace
+}  // namespace
 
-void HZN_VisualizStruct::ResetVisualization() {
+void HZN_VisualizStruct::ResetVisualization()
+{
     trackingWindowShown = true;
     connectTrackPoints = false;
     showTrackPoints = false;
@@ -44,7 +45,8 @@ void HZN_VisualizStruct::ResetVisualization() {
         const float a = static_cast<float>(i * std::numbers::pi / 8.0);
         circleTemplate[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a), 1.0f};
     }
-    squareTemplate = {TemplatePoint{1, -1, 1}, TemplatePoint{1, 1, 1}, TemplatePoint{-1, 1, 1}, TemplatePoint{-1, -1, 1}};
+    squareTemplate = {TemplatePoint{1, -1, 1}, TemplatePoint{1, 1, 1}, TemplatePoint{-1, 1, 1},
+                      TemplatePoint{-1, -1, 1}};
     trailBackground.SetRaw(0, 0, 0);
     handleColor.b = 0;
     handleColor.g = 90;
@@ -61,21 +63,25 @@ void HZN_VisualizStruct::ResetVisualization() {
     connectionFlag = false;
 }
 
-void HZN_VisualizStruct::SetTrackingWindowColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void HZN_VisualizStruct::SetTrackingWindowColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     trackingWindowColor.SetRaw(r, g, b);
 }
 
-void HZN_VisualizStruct::GetTrackingWindowColor(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const {
+void HZN_VisualizStruct::GetTrackingWindowColor(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
+{
     r = trackingWindowColor.r;
     g = trackingWindowColor.g;
     b = trackingWindowColor.b;
 }
 
-void HZN_VisualizStruct::SetFillAllContoursColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void HZN_VisualizStruct::SetFillAllContoursColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     fillAllColor.SetNoZero(r, g, b);
 }
 
-void HZN_VisualizStruct::GetFillAllContoursColor(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const {
+void HZN_VisualizStruct::GetFillAllContoursColor(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
+{
     r = fillAllColor.r;
     g = fillAllColor.g;
     b = fillAllColor.b;
@@ -83,7 +89,8 @@ void HZN_VisualizStruct::GetFillAllContoursColor(std::uint8_t& r, std::uint8_t& 
 
 void HZN_VisualizStruct::SetPointsToShow(int n) { pointsToShow = ClampPoints(n); }
 
-void HZN_VisualizPhotoStruct::ResetPhotoVisualization() {
+void HZN_VisualizPhotoStruct::ResetPhotoVisualization()
+{
     flag1 = true;
     displayKind = 1;
     flag2 = true;
@@ -96,35 +103,41 @@ void HZN_VisualizPhotoStruct::ResetPhotoVisualization() {
     rawHigh = 1.0f;
 }
 
-int HZN_VisualizStruct3D::GetPointSizeLevel() const {
+int HZN_VisualizStruct3D::GetPointSizeLevel() const
+{
     if (pointSize < 0.001f) return 1;
     if (pointSize > 0.1f) return 20;
     const float level = std::log(pointSize / 0.001f) / (std::log(100.0f) / 19.0f) + 1.0f;
     return static_cast<int>(std::floor(level + 0.5f));
 }
 
-void HZN_VisualizStruct3D::SetPointSizeLevel(int level) {
+void HZN_VisualizStruct3D::SetPointSizeLevel(int level)
+{
     pointSize = static_cast<float>(std::exp(std::log(100.0) / 19.0 * (level - 1) + std::log(0.001)));
 }
 
-double LogScaleValue(double low, double high, int steps, int level) {
+double LogScaleValue(double low, double high, int steps, int level)
+{
     if (steps < 2 || low <= 0.0 || high <= 0.0) return low;
     return std::exp(std::log(high / low) / (steps - 1) * (level - 1) + std::log(low));
 }
 
-HZN_VisualizStruct& VisualizSettings(int channel) {
+HZN_VisualizStruct& VisualizSettings(int channel)
+{
     static thread_local HZN_VisualizStruct spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
     return g_visualiz[static_cast<std::size_t>(channel)];
 }
 
-HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel) {
+HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel)
+{
     static thread_local HZN_VisualizPhotoStruct spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
     return g_visualizPhoto[static_cast<std::size_t>(channel)];
 }
 
-HZN_VisualizStruct3D& VisualizSettings3D(int channel) {
+HZN_VisualizStruct3D& VisualizSettings3D(int channel)
+{
     static thread_local HZN_VisualizStruct3D spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
     return g_visualiz3D[static_cast<std::size_t>(channel)];
@@ -134,4 +147,4 @@ int DisplayReductionFactor() { return g_displayReduction.load(); }
 
 void SetDisplayReductionFactor(int factor) { g_displayReduction.store(factor < 1 ? 1 : (factor > 16 ? 16 : factor)); }
 
-} // namespace brennot
+}  // namespace brennot

@@ -35,14 +35,17 @@ public:
     void SetPointsToShow(int n);
     /// The stored request limited to 2..300, whatever a settings file put there.
     int PointsToShow() const { return ClampPoints(pointsToShow); }
-    static int ClampPoints(int n) { return n < kMinPointsToShow ? kMinPointsToShow : (n > kMaxPointsToShow ? kMaxPointsToShow : n); }
+    static int ClampPoints(int n)
+    {
+        return n < kMinPointsToShow ? kMinPointsToShow : (n > kMaxPointsToShow ? kMaxPointsToShow : n);
+    }
 
     bool trackingWindowShown = true;
     bool connectTrackPoints = false;
     bool showTrackPoints = false;
-    bool wholeTrackShown = true; ///< "Track Portion": whole track (1) or the last points (0)
-    int trailLength = 60;        ///< ring length in use
-    int pointsToShow = 60;       ///< requested number of points
+    bool wholeTrackShown = true;  ///< "Track Portion": whole track (1) or the last points (0)
+    int trailLength = 60;         ///< ring length in use
+    int pointsToShow = 60;        ///< requested number of points
     bool colorTrackByZone = false;
     bool showCentre = true;
     bool showContour = false;
@@ -50,9 +53,9 @@ public:
     bool fillAllContours = false;
     bool fillAllReported = false;
     bool furtherFlag = true;
-    bool windowSuppressed = false; ///< the tracking-window suppression flag
+    bool windowSuppressed = false;  ///< the tracking-window suppression flag
     int centreMarkSize = 10;
-    int centreMarkShape = 0; ///< 0 cross-hair, 1 circle, 2 filled circle, 3 square, 4 filled square
+    int centreMarkShape = 0;  ///< 0 cross-hair, 1 circle, 2 filled circle, 3 square, 4 filled square
     int noseTailSize = 2;
     bool showNose = true;
     bool showTail = true;
@@ -72,7 +75,7 @@ public:
     std::int32_t mask32Inside = -1;
     std::uint8_t mask8Outside = 0;
     std::uint8_t mask8Inside = 255;
-    bool maskActive = false; ///< AND the arena mask into the trackers' binary images
+    bool maskActive = false;  ///< AND the arena mask into the trackers' binary images
     int connectionLineWidth = 2;
     bool connectionFlag = false;
 
@@ -88,7 +91,7 @@ public:
     void ResetPhotoVisualization();
 
     bool flag1 = true;
-    int displayKind = 1; ///< 1 normalised trace (F - F0) / F0, 0 raw trace
+    int displayKind = 1;  ///< 1 normalised trace (F - F0) / F0, 0 raw trace
     bool flag2 = true;
     float value1 = 1.0f;
     float value2 = 1.0f;
@@ -126,4 +129,4 @@ HZN_VisualizStruct3D& VisualizSettings3D(int channel);
 int DisplayReductionFactor();
 void SetDisplayReductionFactor(int factor);
 
-} // namespace brennot
+}  // namespace brennot

@@ -4,7 +4,8 @@ namespace brennot {
 
 HZN_WholeBody::HZN_WholeBody() { ResetDefaultColors(); }
 
-void HZN_WholeBody::ResetDefaultColors() {
+void HZN_WholeBody::ResetDefaultColors()
+{
     cogColor.SetRaw(255, 0, 0);
     contourColor.SetRaw(255, 1, 1);
     windowColor.SetRaw(255, 0, 0);
@@ -14,7 +15,8 @@ void HZN_WholeBody::ResetDefaultColors() {
     tailColor.SetRaw(0, 0, 255);
 }
 
-void HZN_WholeBody::ResetToDefaults() {
+void HZN_WholeBody::ResetToDefaults()
+{
     ClearFrameState();
     threshold = 128;
     ResetDefaultColors();
@@ -24,4 +26,4 @@ void HZN_WholeBody::ResetToDefaults() {
     severalObjects = false;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -15,9 +15,9 @@ public:
     int DefaultMaxSize() const override { return 100000; }
     void ResetDefaultColors();
 
-    int threshold = 128; ///< 0..255
+    int threshold = 128;  ///< 0..255
     ObjectColor noseColor;
     ObjectColor tailColor;
 };
 
-} // namespace brennot
+}  // namespace brennot

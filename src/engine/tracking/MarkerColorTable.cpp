@@ -13,7 +13,8 @@ struct Target {
     float k = 0.0f;
 };
 
-Target MakeTarget(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb) {
+Target MakeTarget(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb)
+{
     Target t;
     const float r = tr, g = tg, b = tb;
     const float len = std::sqrt(r * r + g * g + b * b);
@@ -34,7 +35,8 @@ Target MakeTarget(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb) {
     return t;
 }
 
-inline std::uint8_t Score(const Target& t, float r, float g, float b) {
+inline std::uint8_t Score(const Target& t, float r, float g, float b)
+{
     float ur, ug, ub;
     const float len2 = r * r + g * g + b * b;
     if (len2 > 0.0f) {
@@ -50,14 +52,16 @@ inline std::uint8_t Score(const Target& t, float r, float g, float b) {
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
 }
 
-} // namespace
+}  // namespace
 
 std::uint8_t MarkerColorScore(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb, std::uint8_t r, std::uint8_t g,
-                              std::uint8_t b) {
+                              std::uint8_t b)
+{
     return Score(MakeTarget(tr, tg, tb), r, g, b);
 }
 
-MarkerColorTablePtr BuildMarkerColorTable(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb) {
+MarkerColorTablePtr BuildMarkerColorTable(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb)
+{
     std::shared_ptr<std::vector<std::uint8_t>> table;
     try {
         table = std::make_shared<std::vector<std::uint8_t>>(kMarkerColorTableSize);
@@ -78,4 +82,4 @@ MarkerColorTablePtr BuildMarkerColorTable(std::uint8_t tr, std::uint8_t tg, std:
     return table;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -30,8 +30,9 @@ std::uint8_t MarkerColorScore(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb,
 /// The whole table for a target colour (null when memory runs out).
 MarkerColorTablePtr BuildMarkerColorTable(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb);
 
-inline std::size_t MarkerColorIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+inline std::size_t MarkerColorIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     return static_cast<std::size_t>(b) + 256u * g + 65536u * r;
 }
 
-} // namespace brennot
+}  // namespace brennot

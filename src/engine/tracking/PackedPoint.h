@@ -19,14 +19,17 @@ struct PackedPoint {
     constexpr PackedPoint(std::int16_t px, std::int16_t py) : x(px), y(py) {}
 
     /// Packs a float point, rounding each coordinate half up.
-    static PackedPoint FromFloat(float fx, float fy) {
+    static PackedPoint FromFloat(float fx, float fy)
+    {
         return PackedPoint(static_cast<std::int16_t>(RoundToInt(fx)), static_cast<std::int16_t>(RoundToInt(fy)));
     }
-    static constexpr PackedPoint FromWord(std::uint32_t w) {
+    static constexpr PackedPoint FromWord(std::uint32_t w)
+    {
         return PackedPoint(static_cast<std::int16_t>(w & 0xFFFFu), static_cast<std::int16_t>(w >> 16));
     }
     /// The packed word (x low, y high).
-    constexpr std::uint32_t Word() const {
+    constexpr std::uint32_t Word() const
+    {
         return static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);
     }
@@ -36,4 +39,4 @@ struct PackedPoint {
     friend constexpr bool operator==(PackedPoint a, PackedPoint b) { return a.x == b.x && a.y == b.y; }
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -10,7 +10,8 @@ namespace brennot {
 
 namespace {
 
-int OpenCvCode(int grid) {
+int OpenCvCode(int grid)
+{
     // OpenCV names a pattern by its second row and column: RGGB at the top-left
     // is its "BG" pattern.
     switch (grid) {
@@ -24,9 +25,10 @@ int OpenCvCode(int grid) {
 
 constexpr int kOverlap = 2;
 
-} // namespace
+}  // namespace
 
-bool ParallelDemosaic::Setup(int width, int height, int threads, int grid) {
+bool ParallelDemosaic::Setup(int width, int height, int threads, int grid)
+{
     Release();
     if (width < 2 || height < 2 || OpenCvCode(grid) < 0) return false;
     width_ = width;
@@ -45,12 +47,14 @@ bool ParallelDemosaic::Setup(int width, int height, int threads, int grid) {
     return true;
 }
 
-void ParallelDemosaic::Release() {
+void ParallelDemosaic::Release()
+{
     strips_.clear();
     width_ = height_ = 0;
 }
 
-int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::uint8_t* colour3) {
+int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::uint8_t* colour3)
+{
     if (!IsSetUp() || raw == nullptr) return -2;
     const int code = OpenCvCode(grid_);
     int status[ParallelImageOps::kMaxThreads] = {};
@@ -71,9 +75,11 @@ int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::u
             continue;
         }
         std::vector<std::uint8_t>& buf = strips_[i];
-        if (buf.size() < static_cast<std::size_t>(readRows) * width_ * 3) buf.resize(static_cast<std::size_t>(readRows) * width_ * 3);
+        if (buf.size() < static_cast<std::size_t>(readRows) * width_ * 3)
+            buf.resize(static_cast<std::size_t>(readRows) * width_ * 3);
         try {
-            cv::Mat src(readRows, width_, CV_8UC1, const_cast<std::uint8_t*>(raw + static_cast<std::size_t>(top) * width_));
+            cv::Mat src(readRows, width_, CV_8UC1,
+                        const_cast<std::uint8_t*>(raw + static_cast<std::size_t>(top) * width_));
             cv::Mat dst(readRows, width_, CV_8UC3, buf.data());
             cv::demosaicing(src, dst, code);
             const int skip = first - top;
@@ -101,4 +107,4 @@ int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::u
     return result;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -41,4 +41,4 @@ private:
     std::vector<std::vector<std::uint8_t>> strips_;
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -19,20 +19,23 @@ namespace {
 
 std::atomic<int> g_threadCount{1};
 
-bool ReadIntFile(const std::string& path, int& value) {
+bool ReadIntFile(const std::string& path, int& value)
+{
     std::ifstream in(path);
     if (!in) return false;
     in >> value;
     return static_cast<bool>(in);
 }
 
-int CountCacheLevel(int level, const std::set<int>& cpus) {
+int CountCacheLevel(int level, const std::set<int>& cpus)
+{
     // A cache is shared by the processors of its shared_cpu_list; count one per
     // distinct list of the given level.
     std::set<std::string> seen;
     for (int cpu : cpus) {
         for (int index = 0; index < 8; ++index) {
-            std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cache/index" + std::to_string(index);
+            std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cache/index" +
+                               std::to_string(index);
             int l = 0;
             if (!ReadIntFile(base + "/level", l)) break;
             if (l != level) continue;
@@ -49,12 +52,14 @@ int CountCacheLevel(int level, const std::set<int>& cpus) {
     return static_cast<int>(seen.size());
 }
 
-inline bool RegionValid(const void* p, int step, int width, int height, int bytesPerPixel) {
+inline bool RegionValid(const void* p, int step, int width, int height, int bytesPerPixel)
+{
     return p != nullptr && width >= 0 && height >= 0 && step >= width * bytesPerPixel;
 }
 
 template <class RowFn>
-int ForRows(int width, int height, RowFn&& rowFn) {
+int ForRows(int width, int height, RowFn&& rowFn)
+{
     if (width == 0 || height == 0) return 0;
     return ParallelImageOps::RunStripsSized(height, static_cast<long long>(width) * height, [&](int first, int rows) {
         for (int y = first; y < first + rows; ++y) rowFn(y);
@@ -65,7 +70,8 @@ int ForRows(int width, int height, RowFn&& rowFn) {
 // Pixel-wise combination of two 8-bit images into a third.
 template <class Op>
 int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst, int dstStep,
-                int width, int height, Op op) {
+                int width, int height, Op op)
+{
     if (!RegionValid(s1, st1, width, height, 1) || !RegionValid(s2, st2, width, height, 1) ||
         !RegionValid(dst, dstStep, width, height, 1))
         return -2;
@@ -77,9 +83,10 @@ int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2
     });
 }
 
-} // namespace
+}  // namespace
 
-int QueryProcessorTopology(ProcessorTopology& out) {
+int QueryProcessorTopology(ProcessorTopology& out)
+{
     out = ProcessorTopology{};
     cpu_set_t mask;
     CPU_ZERO(&mask);
@@ -124,13 +131,15 @@ int QueryProcessorTopology(ProcessorTopology& out) {
     return 0;
 }
 
-int ProcessorCountForKernels(const ProcessorTopology& t) {
+int ProcessorCountForKernels(const ProcessorTopology& t)
+{
     if (t.cores > 2 && t.logicalProcessors > 2) return t.cores;
     if (t.cores == 2) return 2;
     return 1;
 }
 
-int ImageKernelThreadCount() {
+int ImageKernelThreadCount()
+{
     ProcessorTopology t;
     if (QueryProcessorTopology(t) != 0) return 1;
     return std::min(ProcessorCountForKernels(t), ParallelImageOps::kMaxThreads);
@@ -140,7 +149,8 @@ void ParallelImageOps::SetThreadCount(int n) { g_threadCount.store(std::clamp(n,
 
 int ParallelImageOps::ThreadCount() { return g_threadCount.load(); }
 
-void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, int& rows) {
+void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, int& rows)
+{
     const int q = height / threads;
     const int r = height % threads;
     if (i < r) {
@@ -152,7 +162,8 @@ void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, 
     }
 }
 
-int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads) {
+int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads)
+{
     if (height <= 0) return 0;
     const int threads = std::min({ThreadCount(), height, maxThreads});
     if (threads <= 1) return fn(ctx, 0, height) == 0 ? 0 : -2;
@@ -169,14 +180,15 @@ int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxT
     return 0;
 }
 
-int ParallelImageOps::Copy(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                           int height) {
+int ParallelImageOps::Copy(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height)
+{
     if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
     return ForRows(width, height, [&](int y) { std::copy_n(src + y * srcStep, width, dst + y * dstStep); });
 }
 
 int ParallelImageOps::AndInPlace(const std::uint8_t* src, int srcStep, std::uint8_t* sd, int sdStep, int width,
-                                 int height) {
+                                 int height)
+{
     if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(sd, sdStep, width, height, 1)) return -2;
     return ForRows(width, height, [&](int y) {
         const std::uint8_t* s = src + y * srcStep;
@@ -185,29 +197,33 @@ int ParallelImageOps::AndInPlace(const std::uint8_t* src, int srcStep, std::uint
     });
 }
 
-int ParallelImageOps::And(const std::uint8_t* src, int srcStep, std::uint8_t* sd, int sdStep, int width, int height) {
+int ParallelImageOps::And(const std::uint8_t* src, int srcStep, std::uint8_t* sd, int sdStep, int width, int height)
+{
     return AndInPlace(src, srcStep, sd, sdStep, width, height);
 }
 
 int ParallelImageOps::Or(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
-                         int dstStep, int width, int height) {
+                         int dstStep, int width, int height)
+{
     return CombineRows(s1, st1, s2, st2, dst, dstStep, width, height,
                        [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a | b); });
 }
 
 int ParallelImageOps::Xor(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst,
-                          int dstStep, int width, int height) {
+                          int dstStep, int width, int height)
+{
     return CombineRows(s1, st1, s2, st2, dst, dstStep, width, height,
                        [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a ^ b); });
 }
 
-int ParallelImageOps::Set(std::uint8_t value, std::uint8_t* dst, int dstStep, int width, int height) {
+int ParallelImageOps::Set(std::uint8_t value, std::uint8_t* dst, int dstStep, int width, int height)
+{
     if (!RegionValid(dst, dstStep, width, height, 1)) return -2;
     return ForRows(width, height, [&](int y) { std::fill_n(dst + y * dstStep, width, value); });
 }
 
-int ParallelImageOps::Set3(const std::array<std::uint8_t, 3>& v, std::uint8_t* dst, int dstStep, int width,
-                           int height) {
+int ParallelImageOps::Set3(const std::array<std::uint8_t, 3>& v, std::uint8_t* dst, int dstStep, int width, int height)
+{
     if (!RegionValid(dst, dstStep, width, height, 3)) return -2;
     return ForRows(width, height, [&](int y) {
         std::uint8_t* d = dst + y * dstStep;
@@ -219,8 +235,8 @@ int ParallelImageOps::Set3(const std::array<std::uint8_t, 3>& v, std::uint8_t* d
     });
 }
 
-int ParallelImageOps::Set4(const std::array<std::uint8_t, 4>& v, std::uint8_t* dst, int dstStep, int width,
-                           int height) {
+int ParallelImageOps::Set4(const std::array<std::uint8_t, 4>& v, std::uint8_t* dst, int dstStep, int width, int height)
+{
     if (!RegionValid(dst, dstStep, width, height, 4)) return -2;
     return ForRows(width, height, [&](int y) {
         std::uint8_t* d = dst + y * dstStep;
@@ -234,7 +250,8 @@ int ParallelImageOps::Set4(const std::array<std::uint8_t, 4>& v, std::uint8_t* d
 }
 
 int ParallelImageOps::Threshold(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                                int height, std::uint8_t t, std::uint8_t value, ThresholdCompare cmp) {
+                                int height, std::uint8_t t, std::uint8_t value, ThresholdCompare cmp)
+{
     if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
     return ForRows(width, height, [&](int y) {
         const std::uint8_t* s = src + y * srcStep;
@@ -247,12 +264,14 @@ int ParallelImageOps::Threshold(const std::uint8_t* src, int srcStep, std::uint8
 }
 
 int ParallelImageOps::ThresholdInPlace(std::uint8_t* img, int step, int width, int height, std::uint8_t t,
-                                       std::uint8_t value, ThresholdCompare cmp) {
+                                       std::uint8_t value, ThresholdCompare cmp)
+{
     return Threshold(img, step, img, step, width, height, t, value, cmp);
 }
 
 int ParallelImageOps::ColorToGray(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                                  int height, const float weights[3]) {
+                                  int height, const float weights[3])
+{
     if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 1) || !weights)
         return -2;
     const int w0 = static_cast<int>(weights[0] * 16384.0f + 0.5f);
@@ -269,7 +288,8 @@ int ParallelImageOps::ColorToGray(const std::uint8_t* src, int srcStep, std::uin
 }
 
 int ParallelImageOps::ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                                 int height) {
+                                 int height)
+{
     if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 4)) return -2;
     return ForRows(width, height, [&](int y) {
         const std::uint8_t* s = src + y * srcStep;
@@ -302,7 +322,8 @@ int ParallelImageOps::ColorToHsv(const std::uint8_t* src, int srcStep, std::uint
     });
 }
 
-int ParallelImageOps::Sum(const std::uint8_t* src, int srcStep, int width, int height, double& sum) {
+int ParallelImageOps::Sum(const std::uint8_t* src, int srcStep, int width, int height, double& sum)
+{
     sum = 0.0;
     if (!RegionValid(src, srcStep, width, height, 1)) return -2;
     if (width == 0 || height == 0) return 0;
@@ -334,7 +355,8 @@ int ParallelImageOps::Sum(const std::uint8_t* src, int srcStep, int width, int h
 }
 
 int ParallelImageOps::ColorConvert(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                                   int height) {
+                                   int height)
+{
     if (!RegionValid(src, srcStep, width, height, 2) || !RegionValid(dst, dstStep, width, height, 3) || (width & 1))
         return -2;
     if (width == 0 || height == 0) return 0;
@@ -346,4 +368,4 @@ int ParallelImageOps::ColorConvert(const std::uint8_t* src, int srcStep, std::ui
     });
 }
 
-} // namespace brennot
+}  // namespace brennot

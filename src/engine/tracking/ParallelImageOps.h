@@ -60,13 +60,15 @@ public:
     /// Runs kernel(firstRow, rows) once per non-empty strip of the current team
     /// and joins them; 0 when every kernel returned 0, else -2.
     template <class Kernel>
-    static int RunStrips(int height, Kernel&& kernel) {
+    static int RunStrips(int height, Kernel&& kernel)
+    {
         return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, 1 << 30);
     }
     /// The same, but a region of fewer than kMinParallelBytes bytes runs as one
     /// strip on the calling thread: waking the team costs more than it saves.
     template <class Kernel>
-    static int RunStripsSized(int height, long long bytes, Kernel&& kernel) {
+    static int RunStripsSized(int height, long long bytes, Kernel&& kernel)
+    {
         return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, bytes < kMinParallelBytes ? 1 : 1 << 30);
     }
     static constexpr long long kMinParallelBytes = 96 * 1024;
@@ -92,12 +94,11 @@ public:
                                 std::uint8_t value, ThresholdCompare cmp);
     /// grey = w0 * byte0 + w1 * byte1 + w2 * byte2 of four-byte pixels, in
     /// fixed point with 14 fractional bits, rounded half up; byte 3 ignored.
-    static int ColorToGray(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                           int height, const float weights[3]);
+    static int ColorToGray(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height,
+                           const float weights[3]);
     /// Four-byte pixels (blue, green, red, x) to four-byte (hue, saturation,
     /// value, 0), each on 0..255 with hue 255 = 360 degrees.
-    static int ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
-                          int height);
+    static int ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height);
     /// Sum of all pixel values; the strips' partial sums are added in strip
     /// order, so the result does not depend on scheduling.
     static int Sum(const std::uint8_t* src, int srcStep, int width, int height, double& sum);
@@ -108,10 +109,11 @@ public:
 private:
     using KernelFn = int (*)(void* ctx, int firstRow, int rows);
     template <class Kernel>
-    static int CallKernel(void* ctx, int firstRow, int rows) {
+    static int CallKernel(void* ctx, int firstRow, int rows)
+    {
         return (*static_cast<Kernel*>(ctx))(firstRow, rows);
     }
     static int RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads);
 };
 
-} // namespace brennot
+}  // namespace brennot

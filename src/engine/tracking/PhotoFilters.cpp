@@ -5,27 +5,31 @@
 
 namespace brennot {
 
-void CPhotoCalcBasic::Init(int n) {
+void CPhotoCalcBasic::Init(int n)
+{
     Reset();
     n_ = std::max(n, kMinWindow);
     ring_.assign(static_cast<std::size_t>(n_), 0.0f);
     full_ = false;
 }
 
-void CPhotoCalcBasic::Reset() {
+void CPhotoCalcBasic::Reset()
+{
     ring_.clear();
     write_ = oldest_ = count_ = 0;
     output_ = 0.0;
     full_ = false;
 }
 
-void CPhotoCalcBasic::ClearState() {
+void CPhotoCalcBasic::ClearState()
+{
     write_ = oldest_ = count_ = 0;
     output_ = 0.0;
     full_ = false;
 }
 
-void CPhotoCalcBasic::Push(float x) {
+void CPhotoCalcBasic::Push(float x)
+{
     if (!Ready()) return;
     if (count_ == 0) {
         output_ = x;
@@ -50,19 +54,22 @@ void CPhotoCalcBasic::Push(float x) {
     write_ = (write_ + 1) % n_;
 }
 
-double CPhotoAveraging::Compute(int oldest, int count) const {
+double CPhotoAveraging::Compute(int oldest, int count) const
+{
     float sum = 0.0f;
     for (int k = 0; k < count; ++k) sum += Sample(oldest, k);
     return static_cast<double>(sum) / count;
 }
 
-double CPhotoF0::Compute(int oldest, int count) const {
+double CPhotoF0::Compute(int oldest, int count) const
+{
     float m = 100000.0f;
     for (int k = 0; k < count; ++k) m = std::min(m, Sample(oldest, k));
     return m;
 }
 
-bool CPhotoR::Configure(float tauSeconds, double periodSeconds) {
+bool CPhotoR::Configure(float tauSeconds, double periodSeconds)
+{
     if (!(tauSeconds > 0.0f) || !(periodSeconds > 0.0) || !std::isfinite(tauSeconds) || !std::isfinite(periodSeconds))
         return false;
     tau_ = tauSeconds;
@@ -70,7 +77,8 @@ bool CPhotoR::Configure(float tauSeconds, double periodSeconds) {
     return true;
 }
 
-void CPhotoR::Init(int n) {
+void CPhotoR::Init(int n)
+{
     CPhotoCalcBasic::Init(n);
     weights_.assign(static_cast<std::size_t>(n_), 0.0f);
     weightSum_ = 0.0;
@@ -81,13 +89,15 @@ void CPhotoR::Init(int n) {
     }
 }
 
-void CPhotoR::Reset() {
+void CPhotoR::Reset()
+{
     CPhotoCalcBasic::Reset();
     weights_.clear();
     weightSum_ = 0.0;
 }
 
-double CPhotoR::Compute(int oldest, int count) const {
+double CPhotoR::Compute(int oldest, int count) const
+{
     // The newest sample weighs 1: sample k of `count` takes weight
     // N - count + k, so a partly filled window is weighted as a full one.
     double sum = 0.0, used = 0.0;
@@ -101,10 +111,11 @@ double CPhotoR::Compute(int oldest, int count) const {
     return used > 0.0 ? sum / used : 0.0;
 }
 
-int PhotoWindowSamples(double seconds, double frameRate) {
+int PhotoWindowSamples(double seconds, double frameRate)
+{
     if (!(seconds > 0.0) || !(frameRate > 0.0) || !std::isfinite(seconds) || !std::isfinite(frameRate)) return 0;
     const double n = std::ceil(seconds * frameRate);
     return static_cast<int>(std::clamp(n, static_cast<double>(CPhotoCalcBasic::kMinWindow), 1.0e6));
 }
 
-} // namespace brennot
+}  // namespace brennot

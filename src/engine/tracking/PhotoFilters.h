@@ -97,4 +97,4 @@ private:
 /// 0 when the window or the rate is not positive (the caller keeps its set-up).
 int PhotoWindowSamples(double seconds, double frameRate);
 
-} // namespace brennot
+}  // namespace brennot

@@ -4,12 +4,14 @@
 
 namespace brennot {
 
-void SpeedRing::Allocate(int n) {
+void SpeedRing::Allocate(int n)
+{
     points_.assign(n > 0 ? static_cast<std::size_t>(n) : 0u, SpeedPoint{});
     Reset();
 }
 
-void SpeedRing::Reset() {
+void SpeedRing::Reset()
+{
     write_ = oldest_ = count_ = 0;
     speed_ = 0.0;
     for (SpeedPoint& p : points_) p = SpeedPoint{};
@@ -17,7 +19,8 @@ void SpeedRing::Reset() {
 
 void SpeedRing::Restart() { write_ = oldest_ = count_ = 0; }
 
-double SpeedRing::Distance(double span) const {
+double SpeedRing::Distance(double span) const
+{
     const SpeedPoint& p1 = points_[static_cast<std::size_t>(write_)];
     const SpeedPoint& p0 = points_[static_cast<std::size_t>(oldest_)];
     // Each component is divided in double and squared in single precision.
@@ -26,7 +29,8 @@ double SpeedRing::Distance(double span) const {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void SpeedRing::Push(float x, float y, bool found, double span) {
+void SpeedRing::Push(float x, float y, bool found, double span)
+{
     const int n = Size();
     if (n == 0) return;
     if (count_ == 0) {
@@ -63,4 +67,4 @@ void SpeedRing::Push(float x, float y, bool found, double span) {
     oldest_ = (oldest_ + 1) % n;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -42,4 +42,4 @@ private:
     double speed_ = 0.0;
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -11,7 +11,8 @@
 
 namespace brennot {
 
-TrackOverlay::TrackOverlay() {
+TrackOverlay::TrackOverlay()
+{
     blitMask_.fill(0xFF);
     int baseline = 0;
     textHeight = cv::getTextSize("1", fontFace, 1.0, 1, &baseline).height;
@@ -19,7 +20,8 @@ TrackOverlay::TrackOverlay() {
 
 TrackOverlay::~TrackOverlay() { Release(); }
 
-void TrackOverlay::Allocate(int width, int height, int ch) {
+void TrackOverlay::Allocate(int width, int height, int ch)
+{
     Release();
     if (width <= 0 || height <= 0 || ch <= 0 || ch > 4) return;
     width_ = width;
@@ -40,7 +42,8 @@ void TrackOverlay::Allocate(int width, int height, int ch) {
     contourLayerHeader_ = cv::Mat(height, width, type, contourLayer_.data());
 }
 
-void TrackOverlay::Release() {
+void TrackOverlay::Release()
+{
     trackImages.Free();
     trackImagesHalf.Free();
     wholeTrackHeader_.release();
@@ -58,22 +61,26 @@ void TrackOverlay::Release() {
 
 void TrackOverlay::ClearWholeTrack() { std::fill(wholeTrack_.begin(), wholeTrack_.end(), 0); }
 
-void TrackOverlay::ClearPartialTrack() {
+void TrackOverlay::ClearPartialTrack()
+{
     std::fill(partialTrack_.begin(), partialTrack_.end(), 0);
     std::fill(referenceCounts_.begin(), referenceCounts_.end(), 0);
     // Every ring drawn into the cleared image starts over at its next point.
     ++trailGeneration_;
 }
 
-void TrackOverlay::ClearContourLayer() {
+void TrackOverlay::ClearContourLayer()
+{
     if (!contourLayer_.empty()) std::fill(contourLayer_.begin(), contourLayer_.end(), 0);
 }
 
-void TrackOverlay::ClearContourSets() {
+void TrackOverlay::ClearContourSets()
+{
     for (int i = 0; i < kContourSets; ++i) ClearContourSet(i);
 }
 
-void TrackOverlay::ClearContourSet(int slot) {
+void TrackOverlay::ClearContourSet(int slot)
+{
     if (slot < 0 || slot >= kContourSets) return;
     ContourSet& s = contourSets[static_cast<std::size_t>(slot)];
     for (auto& c : s.contours) c.clear();
@@ -81,12 +88,14 @@ void TrackOverlay::ClearContourSet(int slot) {
     s.hierarchy.clear();
 }
 
-int TrackOverlay::ScaledWidth(int w) const {
+int TrackOverlay::ScaledWidth(int w) const
+{
     const int f = DisplayReductionFactor();
     return f > 1 ? w * f : w;
 }
 
-void TrackOverlay::DrawMark(cv::Mat& target, int x, int y, int s, int shape, int w, const cv::Scalar& c) {
+void TrackOverlay::DrawMark(cv::Mat& target, int x, int y, int s, int shape, int w, const cv::Scalar& c)
+{
     if (target.empty()) return;
     w = std::max(w, 1);
     switch (shape) {
@@ -102,20 +111,23 @@ void TrackOverlay::DrawMark(cv::Mat& target, int x, int y, int s, int shape, int
     }
 }
 
-void TrackOverlay::DrawCentroidMark(const HZN_TrackObject& o) {
+void TrackOverlay::DrawCentroidMark(const HZN_TrackObject& o)
+{
     const HZN_VisualizStruct& v = Vis();
     if (!drawingEnabled || !v.showCentre) return;
     DrawMark(contourLayerHeader_, o.full.pos.x, o.full.pos.y, v.centreMarkSize, v.centreMarkShape,
              ScaledWidth(v.CentreLineWidth()), o.cogColor.scalar);
 }
 
-void TrackOverlay::DrawCenterMark(const HZN_TrackObject& o) {
+void TrackOverlay::DrawCenterMark(const HZN_TrackObject& o)
+{
     const HZN_VisualizStruct& v = Vis();
     DrawMark(contourLayerHeader_, o.full.pos.x, o.full.pos.y, v.centreMarkSize, v.centreMarkShape,
              ScaledWidth(v.CentreLineWidth()), o.cogColor.scalar);
 }
 
-void TrackOverlay::DrawTrackingWindow(const HZN_TrackObject& o) {
+void TrackOverlay::DrawTrackingWindow(const HZN_TrackObject& o)
+{
     const HZN_VisualizStruct& v = Vis();
     if (!drawingEnabled || !v.trackingWindowShown || contourLayerHeader_.empty()) return;
     cv::rectangle(contourLayerHeader_, cv::Point(o.full.winX, o.full.winY),
@@ -123,7 +135,8 @@ void TrackOverlay::DrawTrackingWindow(const HZN_TrackObject& o) {
                   std::max(v.WindowLineWidth(), 1), cv::LINE_8);
 }
 
-void TrackOverlay::DrawContourInto(cv::Mat& target, const HZN_TrackObject& o) {
+void TrackOverlay::DrawContourInto(cv::Mat& target, const HZN_TrackObject& o)
+{
     const HZN_VisualizStruct& v = Vis();
     if (target.empty() || o.contourIndex < 0 || o.contourList < 0 || o.contourList >= kContourSets) return;
     if (!v.showContour && !v.fillContour) return;
@@ -132,8 +145,10 @@ void TrackOverlay::DrawContourInto(cv::Mat& target, const HZN_TrackObject& o) {
     if (o.HasEllipse() && o.drawEllipse) {
         const cv::Point centre(o.full.pos.x, o.full.pos.y);
         const cv::Size axes(static_cast<int>(o.ellipseMajor), static_cast<int>(o.ellipseMinor));
-        if (v.fillContour) cv::ellipse(target, centre, axes, o.ellipseAngle, 0, 360, o.fillColor.scalar, cv::FILLED, cv::LINE_8);
-        if (v.showContour) cv::ellipse(target, centre, axes, o.ellipseAngle, 0, 360, o.contourColor.scalar, 1, cv::LINE_8);
+        if (v.fillContour)
+            cv::ellipse(target, centre, axes, o.ellipseAngle, 0, 360, o.fillColor.scalar, cv::FILLED, cv::LINE_8);
+        if (v.showContour)
+            cv::ellipse(target, centre, axes, o.ellipseAngle, 0, 360, o.contourColor.scalar, 1, cv::LINE_8);
         return;
     }
     const bool haveHierarchy = set.hierarchy.size() == set.contours.size();
@@ -150,7 +165,8 @@ void TrackOverlay::DrawObjectContour(const HZN_TrackObject& o) { DrawContourInto
 
 void TrackOverlay::DrawMarkerContour(const HZN_TrackObject& o) { DrawContourInto(fileOverlay, o); }
 
-void TrackOverlay::FillAllInto(cv::Mat& target, const HZN_TrackObject& o, bool fourPointRule) {
+void TrackOverlay::FillAllInto(cv::Mat& target, const HZN_TrackObject& o, bool fourPointRule)
+{
     const HZN_VisualizStruct& v = Vis();
     if (target.empty() || !v.fillAllContours || o.contourList < 0 || o.contourList >= kContourSets) return;
     const ContourSet& set = contourSets[static_cast<std::size_t>(o.contourList)];
@@ -170,7 +186,8 @@ void TrackOverlay::FillAllContours(const HZN_TrackObject& o) { FillAllInto(conto
 
 void TrackOverlay::FillAllMarkerContours(const HZN_TrackObject& o) { FillAllInto(fileOverlay, o, false); }
 
-void TrackOverlay::ScaleContourToFull(const HZN_TrackObject& o, int dx, int dy) {
+void TrackOverlay::ScaleContourToFull(const HZN_TrackObject& o, int dx, int dy)
+{
     const HZN_VisualizStruct& v = Vis();
     if (v.fillAllContours || !(v.showContour || v.fillContour)) return;
     if (o.contourIndex < 0 || o.contourList < 0 || o.contourList >= kContourSets) return;
@@ -179,30 +196,35 @@ void TrackOverlay::ScaleContourToFull(const HZN_TrackObject& o, int dx, int dy) 
     for (cv::Point& p : set.contours[static_cast<std::size_t>(o.contourIndex)]) p = {(p.x + dx) * 2, (p.y + dy) * 2};
 }
 
-void TrackOverlay::DrawObjectTrack(const HZN_TrackObject& o, const ArenaView* arena, bool suppressWindow) {
+void TrackOverlay::DrawObjectTrack(const HZN_TrackObject& o, const ArenaView* arena, bool suppressWindow)
+{
     DrawObjectTrackFrom(o, o.full.prevPos, true, arena, suppressWindow);
 }
 
 void TrackOverlay::DrawObjectTrackFrom(const HZN_TrackObject& o, PackedPoint from, bool hasFrom, const ArenaView* arena,
-                                       bool suppressWindow) {
+                                       bool suppressWindow)
+{
     const HZN_VisualizStruct& v = Vis();
     if (o.found && hasFrom) {
         const PackedPoint p1 = from;
         const PackedPoint p2 = o.full.pos;
         const bool valid = p1.x >= 1 && p1.y >= 1 && p2.x >= 1 && p2.y >= 1;
-        const bool inside = arena == nullptr || !arena->HasShapes() || !arena->SegmentCrossesRegion(p1.x, p1.y, p2.x, p2.y);
+        const bool inside = arena == nullptr || !arena->HasShapes() ||
+                            !arena->SegmentCrossesRegion(p1.x, p1.y, p2.x, p2.y);
         if (valid && inside && !wholeTrack_.empty())
             DrawTrackSegment(p1, p2, wholeTrack_.data(), nullptr, wholeTrackHeader_, o.trackColor.Packed(),
                              o.cogColor.scalar, v.TrackLineWidth(), arena);
     }
     DrawCentroidMark(o);
-    if (!suppressWindow && drawingEnabled && v.trackingWindowShown && !v.windowSuppressed && !contourLayerHeader_.empty())
+    if (!suppressWindow && drawingEnabled && v.trackingWindowShown && !v.windowSuppressed &&
+        !contourLayerHeader_.empty())
         cv::rectangle(contourLayerHeader_, cv::Point(o.full.winX, o.full.winY),
                       cv::Point(o.full.winX + o.full.winW - 1, o.full.winY + o.full.winH - 1), o.windowColor.scalar,
                       std::max(ScaledWidth(v.WindowLineWidth()), 1), cv::LINE_8);
 }
 
-void TrackOverlay::DrawArrow(int x1, int y1, int x2, int y2, double angle, const cv::Scalar& colour, int headLength) {
+void TrackOverlay::DrawArrow(int x1, int y1, int x2, int y2, double angle, const cv::Scalar& colour, int headLength)
+{
     if (contourLayerHeader_.empty()) return;
     cv::line(contourLayerHeader_, {x1, y1}, {x2, y2}, colour, 2, cv::LINE_8);
     const int L = headLength;
@@ -219,7 +241,8 @@ void TrackOverlay::DrawArrow(int x1, int y1, int x2, int y2, double angle, const
 
 void TrackOverlay::ContourCentroid(HZN_TrackImages& images, const cv::Mat& objectImage, const cv::Rect& searchRect,
                                    int slot, int contourIndex, int offsetX, int offsetY, int width, int height,
-                                   int threshold, float centre[2]) {
+                                   int threshold, float centre[2])
+{
     centre[0] = centre[1] = 0.0f;
     if (slot < 0 || slot >= kContourSets || images.single.empty() || objectImage.size() != images.single.size() ||
         objectImage.type() != CV_8UC1)
@@ -234,7 +257,8 @@ void TrackOverlay::ContourCentroid(HZN_TrackImages& images, const cv::Mat& objec
     cv::drawContours(work, set.contours, contourIndex, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX,
                      searchRect.tl());
     ParallelImageOps::AndInPlace(objectImage.ptr(region.y, region.x), static_cast<int>(objectImage.step),
-                                 work.ptr(region.y, region.x), static_cast<int>(work.step), region.width, region.height);
+                                 work.ptr(region.y, region.x), static_cast<int>(work.step), region.width,
+                                 region.height);
     // Saturating subtraction with scale factor 1: (v - value) / 2, rounded half to even.
     const int value = threshold > 0 ? threshold - 1 : threshold;
     for (int y = region.y; y < region.y + region.height; ++y) {
@@ -246,7 +270,7 @@ void TrackOverlay::ContourCentroid(HZN_TrackImages& images, const cv::Mat& objec
                 continue;
             }
             int q = d >> 1;
-            if ((d & 1) && (q & 1)) ++q; // half: to the even neighbour
+            if ((d & 1) && (q & 1)) ++q;  // half: to the even neighbour
             row[x] = static_cast<std::uint8_t>(std::min(q, 255));
         }
     }
@@ -259,7 +283,8 @@ void TrackOverlay::ContourCentroid(HZN_TrackImages& images, const cv::Mat& objec
     }
 }
 
-void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, const std::vector<cv::Point>& contour) {
+void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, const std::vector<cv::Point>& contour)
+{
     o.ellipseValid = false;
     o.ellipseComputed = true;
     o.ellipseMajor = o.ellipseMinor = o.ellipseAngle = 0.0;
@@ -285,7 +310,7 @@ void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, co
     else if (std::fabs(mu11) > eps)
         theta = mu11 > 0 ? std::numbers::pi / 4 : -std::numbers::pi / 4;
     else
-        theta = 0.0; // round-symmetric: any axis will do
+        theta = 0.0;  // round-symmetric: any axis will do
     const double theta2 = theta + std::numbers::pi / 2;
     auto inertia = [&](double t) {
         const float s = std::sin(static_cast<float>(t));
@@ -307,8 +332,10 @@ void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, co
         std::swap(a, bAxis);
         angle += 90.0;
     }
-    if (angle < 0.0) angle += 180.0;
-    else if (angle > 180.0) angle -= 180.0;
+    if (angle < 0.0)
+        angle += 180.0;
+    else if (angle > 180.0)
+        angle -= 180.0;
     if (o.halfResolution) {
         a *= 2.0;
         bAxis *= 2.0;
@@ -322,9 +349,11 @@ void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, co
 }
 
 void TrackOverlay::RecolorTrack(std::uint8_t oldR, std::uint8_t oldG, std::uint8_t oldB, std::uint8_t newR,
-                                std::uint8_t newG, std::uint8_t newB) {
+                                std::uint8_t newG, std::uint8_t newB)
+{
     if (channels != 4 || wholeTrack_.empty()) return;
-    const std::uint32_t from = oldB | (static_cast<std::uint32_t>(oldG) << 8) | (static_cast<std::uint32_t>(oldR) << 16);
+    const std::uint32_t from = oldB | (static_cast<std::uint32_t>(oldG) << 8) |
+                               (static_cast<std::uint32_t>(oldR) << 16);
     const std::uint32_t to = newB | (static_cast<std::uint32_t>(newG) << 8) | (static_cast<std::uint32_t>(newR) << 16);
     for (std::vector<std::uint8_t>* img : {&wholeTrack_, &partialTrack_}) {
         std::uint8_t* base = img->data();
@@ -348,7 +377,8 @@ void TrackOverlay::RecolorTrack(std::uint8_t oldR, std::uint8_t oldG, std::uint8
     }
 }
 
-void TrackOverlay::ClipContourLayerToArena(const ArenaView* arena) {
+void TrackOverlay::ClipContourLayerToArena(const ArenaView* arena)
+{
     const HZN_VisualizStruct& v = Vis();
     if (!drawingEnabled || arena == nullptr || !arena->HasRegionContour()) return;
     if (!(v.fillAllContours || v.fillContour)) return;
@@ -358,10 +388,11 @@ void TrackOverlay::ClipContourLayerToArena(const ArenaView* arena) {
                                  height_);
 }
 
-void TrackOverlay::DrawComputingNotice() {
+void TrackOverlay::DrawComputingNotice()
+{
     if (!drawingEnabled || contourLayerHeader_.empty()) return;
     cv::putText(contourLayerHeader_, kComputingNotice, cv::Point(75, textHeight), fontFace, 0.7,
                 cv::Scalar(255, 255, 255, 0), 1, cv::LINE_8);
 }
 
-} // namespace brennot
+}  // namespace brennot

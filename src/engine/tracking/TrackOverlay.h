@@ -39,7 +39,7 @@ struct FibreSpot {
 struct ContourSet {
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
-    cv::Point offset; ///< added to every point when drawing
+    cv::Point offset;  ///< added to every point when drawing
 };
 
 class TrackOverlay {
@@ -67,9 +67,9 @@ public:
 
     // Object drawing (into the contour layer unless stated).
     void DrawObjectContour(const HZN_TrackObject& object);
-    void DrawMarkerContour(const HZN_TrackObject& object); ///< into the file overlay
+    void DrawMarkerContour(const HZN_TrackObject& object);  ///< into the file overlay
     void FillAllContours(const HZN_TrackObject& object);
-    void FillAllMarkerContours(const HZN_TrackObject& object); ///< into the file overlay
+    void FillAllMarkerContours(const HZN_TrackObject& object);  ///< into the file overlay
     void DrawCentroidMark(const HZN_TrackObject& object);
     void DrawCenterMark(const HZN_TrackObject& object);
     void DrawTrackingWindow(const HZN_TrackObject& object);
@@ -198,4 +198,4 @@ private:
     std::array<int, 6> trailSettings_{};
 };
 
-} // namespace brennot
+}  // namespace brennot

@@ -17,31 +17,34 @@ const cv::Scalar kFrameGrey(128, 128, 128, 0);
 constexpr int kMeterSteps = 100;
 constexpr int kStripWidth = 60;
 
-std::uint8_t Mix(std::uint8_t from, std::uint8_t to, float d) {
+std::uint8_t Mix(std::uint8_t from, std::uint8_t to, float d)
+{
     return static_cast<std::uint8_t>(std::trunc((1.0f - d) * static_cast<float>(from) + d * static_cast<float>(to)));
 }
 
-bool OrderedRange(float minimum, float maximum) {
+bool OrderedRange(float minimum, float maximum)
+{
     return std::isfinite(minimum) && std::isfinite(maximum) && minimum < maximum;
 }
 
-cv::Size TextSize(const std::string& text, int face, double scale) {
+cv::Size TextSize(const std::string& text, int face, double scale)
+{
     int baseline = 0;
     return cv::getTextSize(text, face, scale, 1, &baseline);
 }
 
-} // namespace
+}  // namespace
 
 bool TrackOverlay::ScaleColor(float value, float minimum, float maximum, std::uint8_t& r, std::uint8_t& g,
-                              std::uint8_t& b) {
+                              std::uint8_t& b)
+{
     if (!OrderedRange(minimum, maximum) || std::isnan(value)) return false;
     const float a = (std::clamp(value, minimum, maximum) - minimum) / (maximum - minimum);
     struct Segment {
         std::uint8_t from[3], to[3];
     };
-    static constexpr Segment kSegments[3] = {{{0, 0, 255}, {128, 255, 0}},
-                                             {{128, 255, 0}, {255, 255, 0}},
-                                             {{255, 255, 0}, {255, 0, 0}}};
+    static constexpr Segment kSegments[3] = {
+        {{0, 0, 255}, {128, 255, 0}}, {{128, 255, 0}, {255, 255, 0}}, {{255, 255, 0}, {255, 0, 0}}};
     int s = 2;
     float d = (a - 0.66f) / 0.34f;
     if (a < 0.33f) {
@@ -59,15 +62,16 @@ bool TrackOverlay::ScaleColor(float value, float minimum, float maximum, std::ui
 }
 
 void TrackOverlay::DrawPhotometryScale(int fibre, const FibreSpot& spot, float value, float minimum, float maximum,
-                                       cv::Mat& frame) {
+                                       cv::Mat& frame)
+{
     if (!drawingEnabled || frame.empty() || !VisualizPhotoSettings(channel).flag1) return;
     std::uint8_t r = 0, g = 0, b = 0;
     if (!ScaleColor(value, minimum, maximum, r, g, b)) return;
 
     const int cx = static_cast<int>(spot.x);
     const int cy = static_cast<int>(spot.y);
-    cv::circle(frame, cv::Point(cx, cy), std::max(0, static_cast<int>(spot.radius)), cv::Scalar(b, g, r, 0),
-               cv::FILLED, cv::LINE_8);
+    cv::circle(frame, cv::Point(cx, cy), std::max(0, static_cast<int>(spot.radius)), cv::Scalar(b, g, r, 0), cv::FILLED,
+               cv::LINE_8);
     const cv::Size name = TextSize(spot.name, fontFace, 1.0);
     const int th = name.height;
     cv::putText(frame, spot.name, cv::Point(cx - name.width / 2, cy + th / 2), fontFace, 1.0, kWhite, 1, cv::LINE_8);
@@ -100,4 +104,4 @@ void TrackOverlay::DrawPhotometryScale(int fibre, const FibreSpot& spot, float v
     }
 }
 
-} // namespace brennot
+}  // namespace brennot

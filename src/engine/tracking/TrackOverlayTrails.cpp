@@ -14,25 +14,30 @@ namespace {
 
 int ClampCap(int cap) { return HZN_VisualizStruct::ClampPoints(cap); }
 
-} // namespace
+}  // namespace
 
-void TrackOverlay::DrawNewSegment(HZN_TrackObject& o, int i, int j, const ArenaView* arena) {
+void TrackOverlay::DrawNewSegment(HZN_TrackObject& o, int i, int j, const ArenaView* arena)
+{
     DrawTrailSegment(o, i, j, o.trackColor.Packed(), o.cogColor.scalar, arena);
 }
 
-void TrackOverlay::EraseSegment(HZN_TrackObject& o, int i, int j, const ArenaView* arena) {
+void TrackOverlay::EraseSegment(HZN_TrackObject& o, int i, int j, const ArenaView* arena)
+{
     const HZN_VisualizStruct& v = Vis();
     DrawTrailSegment(o, i, j, v.trailBackground.Packed(), v.trailBackground.scalar, arena);
 }
 
-void TrackOverlay::EraseSegments(HZN_TrackObject& o, int fromJ, int toJ, const ArenaView* arena) {
+void TrackOverlay::EraseSegments(HZN_TrackObject& o, int fromJ, int toJ, const ArenaView* arena)
+{
     for (int j = fromJ; j <= toJ; ++j) EraseSegment(o, j - 1, j, arena);
 }
 
-void TrackOverlay::CheckTrailSettings(HZN_TrackObject& o) {
+void TrackOverlay::CheckTrailSettings(HZN_TrackObject& o)
+{
     const HZN_VisualizStruct& v = Vis();
-    const std::array<int, 6> now{v.TrackLineWidth(), DisplayReductionFactor() > 1 ? 1 : 0, v.showTrackPoints ? 1 : 0,
-                                 v.centreMarkShape, v.centreMarkSize, v.CentreLineWidth()};
+    const std::array<int, 6> now{v.TrackLineWidth(),        DisplayReductionFactor() > 1 ? 1 : 0,
+                                 v.showTrackPoints ? 1 : 0, v.centreMarkShape,
+                                 v.centreMarkSize,          v.CentreLineWidth()};
     if (now != trailSettings_) {
         trailSettings_ = now;
         ClearPartialTrack();
@@ -46,7 +51,8 @@ void TrackOverlay::CheckTrailSettings(HZN_TrackObject& o) {
     }
 }
 
-void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena) {
+void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena)
+{
     HZN_VisualizStruct& v = Vis();
     if (!v.connectTrackPoints && !v.showTrackPoints) return;
     if (v.wholeTrackShown) return;
@@ -73,7 +79,8 @@ void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaV
     if (o.trailTail == o.trailHead && o.trailRestart) {
         ring[static_cast<std::size_t>(o.trailHead)] = p;
         o.trailRestart = false;
-    } else if ((o.trailTail < o.trailHead && o.trailHead < cap - 1) || (o.trailHead == o.trailTail && !o.trailRestart)) {
+    } else if ((o.trailTail < o.trailHead && o.trailHead < cap - 1) ||
+               (o.trailHead == o.trailTail && !o.trailRestart)) {
         ++o.trailHead;
         ring[static_cast<std::size_t>(o.trailHead)] = p;
         DrawNewSegment(o, o.trailHead - 1, o.trailHead, arena);
@@ -82,7 +89,8 @@ void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaV
     }
 }
 
-void TrackOverlay::SlideTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena) {
+void TrackOverlay::SlideTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena)
+{
     const int cap = ClampCap(Vis().trailLength);
     const int t = o.trailTail;
     o.trailTail = t >= cap - 1 ? 0 : t + 1;
@@ -93,7 +101,8 @@ void TrackOverlay::SlideTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView
     DrawNewSegment(o, h, o.trailHead, arena);
 }
 
-void TrackOverlay::GrowTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena) {
+void TrackOverlay::GrowTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena)
+{
     HZN_VisualizStruct& v = Vis();
     const int cap = ClampCap(v.trailLength);
     const int req = v.PointsToShow();
@@ -118,7 +127,8 @@ void TrackOverlay::GrowTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView*
     v.trailLength = req;
 }
 
-void TrackOverlay::ShrinkTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena) {
+void TrackOverlay::ShrinkTrail(HZN_TrackObject& o, PackedPoint p, const ArenaView* arena)
+{
     HZN_VisualizStruct& v = Vis();
     const int cap = ClampCap(v.trailLength);
     const int req = v.PointsToShow();
@@ -164,7 +174,8 @@ void TrackOverlay::ShrinkTrail(HZN_TrackObject& o, PackedPoint p, const ArenaVie
 }
 
 void TrackOverlay::DrawTrailSegment(const HZN_TrackObject& o, int i, int j, std::uint32_t packedColour,
-                                    const cv::Scalar& scalarColour, const ArenaView* arena) {
+                                    const cv::Scalar& scalarColour, const ArenaView* arena)
+{
     if (partialTrack_.empty() || i < 0 || j < 0 || i >= HZN_TrackObject::kTrailCapacity ||
         j >= HZN_TrackObject::kTrailCapacity)
         return;
@@ -182,7 +193,8 @@ void TrackOverlay::DrawTrailSegment(const HZN_TrackObject& o, int i, int j, std:
 
 void TrackOverlay::DrawTrackSegment(PackedPoint p1, PackedPoint p2, std::uint8_t* buffer, std::int16_t* counts,
                                     cv::Mat& header, std::uint32_t packedColour, const cv::Scalar& scalarColour,
-                                    int lineWidth, const ArenaView* arena) {
+                                    int lineWidth, const ArenaView* arena)
+{
     const HZN_VisualizStruct& v = Vis();
     const int w = DisplayReductionFactor() > 1 ? lineWidth * 2 : lineWidth;
     std::uint32_t colour = packedColour;
@@ -194,7 +206,8 @@ void TrackOverlay::DrawTrackSegment(PackedPoint p1, PackedPoint p2, std::uint8_t
             if (!arena->ZoneContainsPoint(z, p1.x, p1.y) || !arena->ZoneContainsPoint(z, p2.x, p2.y)) continue;
             std::uint8_t b = 0, g = 0, r = 0;
             arena->ZoneColor(z, b, g, r);
-            colour = (colour & 0xFF000000u) | b | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(r) << 16);
+            colour = (colour & 0xFF000000u) | b | (static_cast<std::uint32_t>(g) << 8) |
+                     (static_cast<std::uint32_t>(r) << 16);
         }
     }
     DrawTrailLine(p1.x, p1.y, p2.x, p2.y, buffer, counts, w, colour);
@@ -203,7 +216,8 @@ void TrackOverlay::DrawTrackSegment(PackedPoint p1, PackedPoint p2, std::uint8_t
 }
 
 void TrackOverlay::DrawTrailLine(int x1, int y1, int x2, int y2, std::uint8_t* buffer, std::int16_t* counts, int width,
-                                 std::uint32_t packedColour) {
+                                 std::uint32_t packedColour)
+{
     const std::uint8_t b = static_cast<std::uint8_t>(packedColour);
     const std::uint8_t g = static_cast<std::uint8_t>(packedColour >> 8);
     const std::uint8_t r = static_cast<std::uint8_t>(packedColour >> 16);
@@ -258,7 +272,8 @@ void TrackOverlay::DrawTrailLine(int x1, int y1, int x2, int y2, std::uint8_t* b
 }
 
 void TrackOverlay::PlotTrailPixel(int x, int y, std::uint8_t* buffer, std::int16_t* counts, std::uint8_t r,
-                                  std::uint8_t g, std::uint8_t b) {
+                                  std::uint8_t g, std::uint8_t b)
+{
     if (buffer == nullptr || x <= 0 || x >= width_ || y <= 0 || y >= height_) return;
     const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
     std::uint8_t* p = buffer + i * 4;
@@ -280,4 +295,4 @@ void TrackOverlay::PlotTrailPixel(int x, int y, std::uint8_t* buffer, std::int16
     p[2] = r;
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -5,7 +5,8 @@
 
 namespace brennot {
 
-void TrackingBlock::MoveArea(const AreaRect& r, int windowSizePx) {
+void TrackingBlock::MoveArea(const AreaRect& r, int windowSizePx)
+{
     left = r.left;
     top = r.top;
     right = r.right;
@@ -23,13 +24,15 @@ void TrackingBlock::MoveArea(const AreaRect& r, int windowSizePx) {
     area = 0;
 }
 
-void TrackingBlock::SetArea(const AreaRect& r, int windowSizePx, int minSizePx, int maxSizePx) {
+void TrackingBlock::SetArea(const AreaRect& r, int windowSizePx, int minSizePx, int maxSizePx)
+{
     MoveArea(r, windowSizePx);
     minSize = minSizePx;
     maxSize = maxSizePx;
 }
 
-void TrackingBlock::SelectWholeArea() {
+void TrackingBlock::SelectWholeArea()
+{
     winX = left;
     winY = top;
     winW = right - left - 1;
@@ -41,7 +44,8 @@ void TrackingBlock::SelectWholeArea() {
 }
 
 void TrackingBlock::PredictSearchWindow(PackedPoint position, PackedPoint previous, int size,
-                                        const ArenaPointTest& arena) {
+                                        const ArenaPointTest& arena)
+{
     const auto px = static_cast<std::int16_t>(2 * position.x - previous.x);
     const auto py = static_cast<std::int16_t>(2 * position.y - previous.y);
     if (px <= left || px >= right || py <= top || py >= bottom || (arena && !arena(px, py))) {
@@ -57,11 +61,17 @@ void TrackingBlock::PredictSearchWindow(PackedPoint position, PackedPoint previo
     winH = win2H = procH = std::min(py + h, bottom - 1) - y0 + 1;
 }
 
-double MoveNoiseThreshold(double area) {
+double MoveNoiseThreshold(double area)
+{
     const double a = std::pow(std::max(area, 0.0) * 0.25, 0.25);
-    return 3.0 * (((((((2.38185939636054e-8 * a - 2.08923581500737e-6) * a + 7.49108049372182e-5) * a -
-                       0.00141277258649524) * a + 0.0150118545683949) * a - 0.0893238703708781) * a) +
-                  0.277108133232458);
+    return 3.0 *
+           (((((((2.38185939636054e-8 * a - 2.08923581500737e-6) * a + 7.49108049372182e-5) * a - 0.00141277258649524) *
+                   a +
+               0.0150118545683949) *
+                  a -
+              0.0893238703708781) *
+             a) +
+            0.277108133232458);
 }
 
-} // namespace brennot
+}  // namespace brennot

@@ -24,13 +24,13 @@ using ArenaPointTest = std::function<bool(int x, int y)>;
 inline constexpr float kUnknownValue = -100000.0f;
 
 struct TrackingBlock {
-    int winX = 0, winY = 0, winW = 0, winH = 0; ///< search window
-    int procW = 0, procH = 0;                   ///< processing size (the window's)
-    int win2X = 0, win2Y = 0, win2W = 0, win2H = 0; ///< second window copy
-    int left = 0, top = 0, right = 0, bottom = 0;   ///< tracking area
-    float x = 0.0f, y = 0.0f;                       ///< centre of gravity
+    int winX = 0, winY = 0, winW = 0, winH = 0;      ///< search window
+    int procW = 0, procH = 0;                        ///< processing size (the window's)
+    int win2X = 0, win2Y = 0, win2W = 0, win2H = 0;  ///< second window copy
+    int left = 0, top = 0, right = 0, bottom = 0;    ///< tracking area
+    float x = 0.0f, y = 0.0f;                        ///< centre of gravity
     float prevX = 0.0f, prevY = 0.0f;
-    float pairX = 0.0f, pairY = 0.0f;               ///< kept by the LED and marker trackers
+    float pairX = 0.0f, pairY = 0.0f;  ///< kept by the LED and marker trackers
     PackedPoint pos;
     PackedPoint prevPos;
     int windowSize = 0;
@@ -39,7 +39,7 @@ struct TrackingBlock {
     int extent = 0;
     int area = 0;
     float velX = 0.0f, velY = 0.0f;
-    float pair2X = 0.0f, pair2Y = 0.0f;             ///< kept by the marker tracker
+    float pair2X = 0.0f, pair2Y = 0.0f;  ///< kept by the marker tracker
 
     /// Sets area, window (the whole area), positions 0, pairs and velocity
     /// unknown, extent and area 0, window size and size limits as passed.
@@ -51,8 +51,7 @@ struct TrackingBlock {
     /// position: the window of `size` centred on 2 x position - previous,
     /// clipped to the area; the whole area when the point lies on or outside
     /// the area or the arena test rejects it.
-    void PredictSearchWindow(PackedPoint position, PackedPoint previous, int size,
-                             const ArenaPointTest& arena = {});
+    void PredictSearchWindow(PackedPoint position, PackedPoint previous, int size, const ArenaPointTest& arena = {});
     /// The window of the whole tracking area.
     void SelectWholeArea();
     bool HasVelocity() const { return velX > kUnknownValue && velY > kUnknownValue; }
@@ -62,4 +61,4 @@ struct TrackingBlock {
 /// tracker keeps the old position unless the new centre lies farther away.
 double MoveNoiseThreshold(double area);
 
-} // namespace brennot
+}  // namespace brennot

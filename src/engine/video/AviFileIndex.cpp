@@ -16,7 +16,8 @@ using platform::ByteReader;
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
-bool ReadOnlyFile::Open(const std::filesystem::path& path, std::string& error) {
+bool ReadOnlyFile::Open(const std::filesystem::path& path, std::string& error)
+{
     Close();
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -33,18 +34,19 @@ bool ReadOnlyFile::Open(const std::filesystem::path& path, std::string& error) {
     return true;
 }
 
-void ReadOnlyFile::Close() {
+void ReadOnlyFile::Close()
+{
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = 0;
 }
 
-bool ReadOnlyFile::ReadAt(std::uint64_t pos, std::span<std::uint8_t> out) const {
+bool ReadOnlyFile::ReadAt(std::uint64_t pos, std::span<std::uint8_t> out) const
+{
     if (fd_ < 0 || pos > size_ || out.size() > size_ - pos) return false;
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(pos + done));
+        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(pos + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -62,7 +64,8 @@ struct ChunkHeader {
     std::uint32_t size = 0;
 };
 
-bool ReadChunkHeader(const ReadOnlyFile& f, std::uint64_t pos, ChunkHeader& h) {
+bool ReadChunkHeader(const ReadOnlyFile& f, std::uint64_t pos, ChunkHeader& h)
+{
     std::uint8_t b[8];
     if (!f.ReadAt(pos, b)) return false;
     ByteReader r(b, 8);
@@ -71,14 +74,16 @@ bool ReadChunkHeader(const ReadOnlyFile& f, std::uint64_t pos, ChunkHeader& h) {
     return true;
 }
 
-bool ReadCode(const ReadOnlyFile& f, std::uint64_t pos, std::string& code) {
+bool ReadCode(const ReadOnlyFile& f, std::uint64_t pos, std::string& code)
+{
     std::uint8_t b[4];
     if (!f.ReadAt(pos, b)) return false;
     code.assign(reinterpret_cast<const char*>(b), 4);
     return true;
 }
 
-bool IsPrintableCode(const std::string& c) {
+bool IsPrintableCode(const std::string& c)
+{
     if (c.size() != 4) return false;
     for (char ch : c) {
         if (ch < 0x20 || ch > 0x7E) return false;
@@ -86,13 +91,15 @@ bool IsPrintableCode(const std::string& c) {
     return true;
 }
 
-bool IsVideoChunk(const std::string& c) {
+bool IsVideoChunk(const std::string& c)
+{
     return c.size() == 4 && c[0] == '0' && c[1] == '0' && (c.compare(2, 2, "dc") == 0 || c.compare(2, 2, "db") == 0);
 }
 
 }  // namespace
 
-bool AviFileIndex::IsMpeg4KeyFrame(std::span<const std::uint8_t> p) {
+bool AviFileIndex::IsMpeg4KeyFrame(std::span<const std::uint8_t> p)
+{
     for (std::size_t i = 0; i + 4 < p.size(); ++i) {
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
             return (p[i + 4] >> 6) == 0;  // vop_coding_type 0 = intra
@@ -101,7 +108,8 @@ bool AviFileIndex::IsMpeg4KeyFrame(std::span<const std::uint8_t> p) {
     return false;
 }
 
-int AviFileIndex::WalkHeader(const ReadOnlyFile& file) {
+int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
+{
     const std::uint64_t fileSize = file.Size();
     std::uint8_t head[12];
     if (!file.ReadAt(0, head)) {
@@ -228,8 +236,7 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file) {
             r.u8();
             const std::uint8_t type = r.u8();
             const std::uint32_t inUse = r.u32();
-            if (longsPerEntry != 4 || type != 0 || inUse > kAviSuperIndexEntries ||
-                inUse > (ch.size - 24) / 16) {
+            if (longsPerEntry != 4 || type != 0 || inUse > kAviSuperIndexEntries || inUse > (ch.size - 24) / 16) {
                 error = "super index with " + std::to_string(inUse) + " entries is damaged";
                 return -1;
             }
@@ -250,8 +257,9 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file) {
     return -1;
 }
 
-bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperIndexEntry& entry,
-                                     std::uint64_t moviType, std::uint64_t segmentEnd) {
+bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperIndexEntry& entry, std::uint64_t moviType,
+                                     std::uint64_t segmentEnd)
+{
     const std::uint64_t fileSize = file.Size();
     if (entry.size < 32 || entry.offset >= fileSize || entry.size > fileSize - entry.offset) {
         return false;
@@ -283,8 +291,7 @@ bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperInd
         f.videoPos = base + off;
         f.videoSize = sz & ~kAviDeltaFrameBit;
         f.key = (sz & kAviDeltaFrameBit) == 0;
-        if (off < 12 || f.videoPos > segmentEnd || f.videoSize > segmentEnd - f.videoPos ||
-            segmentEnd > fileSize) {
+        if (off < 12 || f.videoPos > segmentEnd || f.videoSize > segmentEnd - f.videoPos || segmentEnd > fileSize) {
             return false;
         }
         found.push_back(f);
@@ -293,7 +300,8 @@ bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperInd
     return true;
 }
 
-void AviFileIndex::WalkMovi(const ReadOnlyFile& file, std::uint64_t pos, std::uint64_t end) {
+void AviFileIndex::WalkMovi(const ReadOnlyFile& file, std::uint64_t pos, std::uint64_t end)
+{
     const std::uint64_t fileSize = file.Size();
     if (end > fileSize) end = fileSize;
     bool pending = false;
@@ -328,7 +336,8 @@ void AviFileIndex::WalkMovi(const ReadOnlyFile& file, std::uint64_t pos, std::ui
     }
 }
 
-void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file) {
+void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file)
+{
     frames.clear();
     indexedSegments = walkedSegments = 0;
     const std::uint64_t fileSize = file.Size();
@@ -340,8 +349,8 @@ void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file) {
         // A segment whose RIFF size does not reach past its own movie list
         // header is damaged: it is walked to the end of the file. Every
         // difference below is taken only when it cannot wrap.
-        const bool riffClosed = riffPos + 8 <= fileSize && segRiffSize >= 4 &&
-                                segRiffSize <= fileSize - riffPos - 8 && riffPos + 8 + segRiffSize >= moviType;
+        const bool riffClosed = riffPos + 8 <= fileSize && segRiffSize >= 4 && segRiffSize <= fileSize - riffPos - 8 &&
+                                riffPos + 8 + segRiffSize >= moviType;
         const std::uint64_t segmentEnd = riffClosed ? riffPos + 8 + segRiffSize : fileSize;
         const bool moviClosed = segMoviSize >= 4 && moviType <= segmentEnd && segMoviSize <= segmentEnd - moviType;
         const std::uint64_t moviEnd = moviClosed ? moviType + segMoviSize : segmentEnd;
@@ -380,12 +389,11 @@ void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file) {
     }
 }
 
-int AviFileIndex::KeyFrameBefore(std::size_t n) const {
-    return n < keyBefore.size() ? keyBefore[n] : -1;
-}
+int AviFileIndex::KeyFrameBefore(std::size_t n) const { return n < keyBefore.size() ? keyBefore[n] : -1; }
 
 bool AviFileIndex::DataRecordOf(const ReadOnlyFile& file, std::size_t n, std::uint64_t& pos,
-                                std::uint32_t& length) const {
+                                std::uint32_t& length) const
+{
     if (n >= frames.size()) return false;
     const AviFrameEntry& f = frames[n];
     const std::uint64_t chunk = f.videoPos + f.videoSize;

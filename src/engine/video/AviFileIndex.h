@@ -52,8 +52,8 @@ struct AviFrameEntry {
 
 /// One entry of the super index.
 struct AviSuperIndexEntry {
-    std::uint64_t offset = 0;  ///< file position of the segment's "ix00" chunk code
-    std::uint32_t size = 0;    ///< that chunk's size with its 8-byte header
+    std::uint64_t offset = 0;    ///< file position of the segment's "ix00" chunk code
+    std::uint32_t size = 0;      ///< that chunk's size with its 8-byte header
     std::uint32_t duration = 0;  ///< video frames of the segment
 };
 
@@ -69,8 +69,7 @@ public:
 
     /// Position of the data record's payload and its stored length for frame n;
     /// false when no whole "01zv" chunk follows the frame's video chunk.
-    bool DataRecordOf(const ReadOnlyFile& file, std::size_t n, std::uint64_t& pos,
-                      std::uint32_t& length) const;
+    bool DataRecordOf(const ReadOnlyFile& file, std::size_t n, std::uint64_t& pos, std::uint32_t& length) const;
 
     /// The last key frame at or before frame n, or -1 when there is none.
     int KeyFrameBefore(std::size_t n) const;
@@ -112,8 +111,8 @@ public:
     std::vector<int> keyBefore;       ///< per frame, the result of KeyFrameBefore
 
 private:
-    bool LoadStandardIndex(const ReadOnlyFile& file, const AviSuperIndexEntry& entry,
-                           std::uint64_t moviType, std::uint64_t segmentEnd);
+    bool LoadStandardIndex(const ReadOnlyFile& file, const AviSuperIndexEntry& entry, std::uint64_t moviType,
+                           std::uint64_t segmentEnd);
     void WalkMovi(const ReadOnlyFile& file, std::uint64_t from, std::uint64_t end);
 };
 

@@ -24,37 +24,40 @@ namespace brennot::video {
 
 using platform::ByteWriter;
 
-AviFramePeriod AviFramePeriodOf(double framesPerSecond) {
+AviFramePeriod AviFramePeriodOf(double framesPerSecond)
+{
     if (!(framesPerSecond > 0.0) || !std::isfinite(framesPerSecond)) framesPerSecond = 30.0;
     AVRational q = av_d2q(1.0 / framesPerSecond, 1001000);
     if (q.num <= 0 || q.den <= 0) q = AVRational{1, 30};
     return AviFramePeriod{q.num, q.den};
 }
 
-const char* ToString(AviWriteStatus status) {
+const char* ToString(AviWriteStatus status)
+{
     switch (status) {
-        case AviWriteStatus::Ok: return "ok";
-        case AviWriteStatus::NotOpen: return "writer not open";
-        case AviWriteStatus::AlreadyOpen: return "writer already open";
-        case AviWriteStatus::BadSettings: return "bad recording settings";
-        case AviWriteStatus::FileError: return "cannot create the video file";
-        case AviWriteStatus::EncoderError: return "video encoder failure";
-        case AviWriteStatus::WriteError: return "cannot write the video file";
-        case AviWriteStatus::IndexAllocation: return "out of memory for the frame index";
-        case AviWriteStatus::BadFrameSize: return "frame size does not match the recording";
-        case AviWriteStatus::BadRecordSize: return "data record size does not match the recording";
+    case AviWriteStatus::Ok: return "ok";
+    case AviWriteStatus::NotOpen: return "writer not open";
+    case AviWriteStatus::AlreadyOpen: return "writer already open";
+    case AviWriteStatus::BadSettings: return "bad recording settings";
+    case AviWriteStatus::FileError: return "cannot create the video file";
+    case AviWriteStatus::EncoderError: return "video encoder failure";
+    case AviWriteStatus::WriteError: return "cannot write the video file";
+    case AviWriteStatus::IndexAllocation: return "out of memory for the frame index";
+    case AviWriteStatus::BadFrameSize: return "frame size does not match the recording";
+    case AviWriteStatus::BadRecordSize: return "data record size does not match the recording";
     }
     return "unknown";
 }
 
-int AviWriterSettings::BitRateForQuality(int quality) {
+int AviWriterSettings::BitRateForQuality(int quality)
+{
     if (quality < 1) quality = 1;
     if (quality > kMaxQualityBitRate / 500000) quality = kMaxQualityBitRate / 500000;
     return quality * 500000;
 }
 
-AviWriterSettings AviWriterSettings::ForRecording(int width, int height, double frameRate,
-                                                  int quality) {
+AviWriterSettings AviWriterSettings::ForRecording(int width, int height, double frameRate, int quality)
+{
     AviWriterSettings s;
     s.width = width;
     s.height = height;
@@ -112,13 +115,15 @@ struct AviWriter::State {
     std::string ioErrorText;
     std::vector<std::uint8_t> frameBytes;
 
-    void noteIoError(const char* what) {
+    void noteIoError(const char* what)
+    {
         if (!ioError) {
             ioError = true;
             ioErrorText = std::string(what) + ": " + std::strerror(errno);
         }
     }
-    bool seekTo(std::uint64_t pos) {
+    bool seekTo(std::uint64_t pos)
+    {
         if (ioError) return false;
         if (fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0) {
             noteIoError("seek");
@@ -127,7 +132,8 @@ struct AviWriter::State {
         return true;
     }
     // Writes at the end of the file.
-    bool append(const void* data, std::size_t n) {
+    bool append(const void* data, std::size_t n)
+    {
         if (ioError) return false;
         if (n && std::fwrite(data, 1, n, file) != n) {
             noteIoError("write");
@@ -138,7 +144,8 @@ struct AviWriter::State {
     }
     bool append(const ByteWriter& w) { return append(w.data().data(), w.size()); }
     // Overwrites bytes inside the written file and returns to its end.
-    bool patch(std::uint64_t pos, const void* data, std::size_t n) {
+    bool patch(std::uint64_t pos, const void* data, std::size_t n)
+    {
         if (!seekTo(pos)) return false;
         if (std::fwrite(data, 1, n, file) != n) {
             noteIoError("write");
@@ -146,16 +153,19 @@ struct AviWriter::State {
         }
         return seekTo(position);
     }
-    bool patchU32(std::uint64_t pos, std::uint32_t v) {
+    bool patchU32(std::uint64_t pos, std::uint32_t v)
+    {
         std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                              static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
         return patch(pos, b, 4);
     }
     bool patchCode(std::uint64_t pos, const char* code) { return patch(pos, code, 4); }
-    bool patchSize(std::uint64_t sizeFieldPos) {
+    bool patchSize(std::uint64_t sizeFieldPos)
+    {
         return patchU32(sizeFieldPos, static_cast<std::uint32_t>(position - (sizeFieldPos + 4)));
     }
-    bool flush() {
+    bool flush()
+    {
         if (ioError) return false;
         if (std::fflush(file) != 0) {
             noteIoError("flush");
@@ -165,7 +175,8 @@ struct AviWriter::State {
     }
 
     // Writes "ix00" of the current segment and its super index entry.
-    void writeStandardIndex() {
+    void writeStandardIndex()
+    {
         const std::uint32_t k = static_cast<std::uint32_t>(index.size());
         if (segment > kAviSuperIndexEntries) return;  // beyond the super index: unindexed
         const std::uint64_t ixPos = position;
@@ -194,7 +205,8 @@ struct AviWriter::State {
         patch(kSuperIndexPayloadPos + 24 + 16ull * (segment - 1), entry.data().data(), entry.size());
     }
 
-    void writeLegacyIndex(const std::vector<IndexEntry>& entries) {
+    void writeLegacyIndex(const std::vector<IndexEntry>& entries)
+    {
         ByteWriter w;
         w.fourcc("idx1");
         w.u32(static_cast<std::uint32_t>(16 * entries.size()));
@@ -209,7 +221,8 @@ struct AviWriter::State {
 
     // Ends the current segment: "ix00", super index, "movi" size, "idx1"
     // (first segment only), "RIFF" size.
-    void closeSegment() {
+    void closeSegment()
+    {
         writeStandardIndex();
         patchSize(moviSizePos);
         if (segment == 1) {
@@ -221,7 +234,8 @@ struct AviWriter::State {
         patchSize(riffSizePos);
     }
 
-    void openSegment() {
+    void openSegment()
+    {
         ByteWriter w;
         w.fourcc("RIFF");
         w.u32(0);
@@ -249,34 +263,28 @@ void AviWriter::SetIndexLimitForTesting(std::uint64_t entries) { indexLimit_ = e
 
 bool AviWriter::IsOpen() const { return state_ != nullptr; }
 
-std::uint64_t AviWriter::MovieDataSize() const {
-    return state_ ? state_->lastPosition - state_->movieStart : 0;
-}
+std::uint64_t AviWriter::MovieDataSize() const { return state_ ? state_->lastPosition - state_->movieStart : 0; }
 
 std::uint32_t AviWriter::FrameCount() const { return state_ ? state_->totalFrames : 0; }
 
-AviWriteStatus AviWriter::FailedStatus() const {
-    return state_ ? state_->failed : AviWriteStatus::Ok;
-}
+AviWriteStatus AviWriter::FailedStatus() const { return state_ ? state_->failed : AviWriteStatus::Ok; }
 
 const std::string& AviWriter::LastError() const { return lastError_; }
 
 AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWriterSettings& settings,
-                               std::span<const std::uint8_t> settingsBlock,
-                               std::span<const std::uint8_t> headerBlock,
-                               std::uint32_t dataRecordSize) {
+                               std::span<const std::uint8_t> settingsBlock, std::span<const std::uint8_t> headerBlock,
+                               std::uint32_t dataRecordSize)
+{
     if (state_) {
         lastError_ = "writer already open";
         return AviWriteStatus::AlreadyOpen;
     }
     lastError_.clear();
     const bool sizeOk = settings.width >= 16 && settings.width <= 8192 && settings.height >= 16 &&
-                        settings.height <= 8192 && settings.width % 2 == 0 &&
-                        settings.height % 2 == 0;
+                        settings.height <= 8192 && settings.width % 2 == 0 && settings.height % 2 == 0;
     if (settings.codec != 0 || settings.inputLayout != 2 || !sizeOk || settings.bitRate <= 0 ||
-        settings.keyFrameInterval < 1 || !(settings.frameRate > 0.0) ||
-        !std::isfinite(settings.frameRate) || settings.frameRate > 1000.0 ||
-        settingsBlock.size() > 0x7FFF0000u || headerBlock.size() > 0x7FFF0000u ||
+        settings.keyFrameInterval < 1 || !(settings.frameRate > 0.0) || !std::isfinite(settings.frameRate) ||
+        settings.frameRate > 1000.0 || settingsBlock.size() > 0x7FFF0000u || headerBlock.size() > 0x7FFF0000u ||
         dataRecordSize > 0x7FFF0000u) {
         lastError_ = "bad recording settings";
         return AviWriteStatus::BadSettings;
@@ -329,8 +337,7 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
     b.fourcc("hdrl");
     b.fourcc("avih");
     b.u32(56);
-    b.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(st->period.num) * 1000000 /
-                                     st->period.den));
+    b.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(st->period.num) * 1000000 / st->period.den));
     b.u32(static_cast<std::uint32_t>(settings.bitRate / 8));
     b.u32(0);
     b.u32(kAviMainHeaderFlags);
@@ -423,16 +430,15 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
     return AviWriteStatus::Ok;
 }
 
-AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame,
-                                     std::span<const std::uint8_t> dataRecord) {
+AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, std::span<const std::uint8_t> dataRecord)
+{
     if (!state_) {
         lastError_ = "writer not open";
         return AviWriteStatus::NotOpen;
     }
     State& st = *state_;
     if (st.failed != AviWriteStatus::Ok) return st.failed;
-    if (uyvyFrame.size() !=
-        static_cast<std::size_t>(st.settings.width) * st.settings.height * 2) {
+    if (uyvyFrame.size() != static_cast<std::size_t>(st.settings.width) * st.settings.height * 2) {
         lastError_ = "frame size does not match the recording";
         return AviWriteStatus::BadFrameSize;
     }
@@ -486,14 +492,15 @@ AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame,
     if (!st.append(w) || !st.flush()) {
         return fail(AviWriteStatus::WriteError, st.ioErrorText);
     }
-    st.index.push_back(IndexEntry{key ? kAviKeyFrameFlag : 0u,
-                                  static_cast<std::uint32_t>(chunkPos - st.moviTypePos), videoSize});
+    st.index.push_back(
+        IndexEntry{key ? kAviKeyFrameFlag : 0u, static_cast<std::uint32_t>(chunkPos - st.moviTypePos), videoSize});
     ++st.totalFrames;
     st.lastPosition = st.position;
     return AviWriteStatus::Ok;
 }
 
-AviWriteStatus AviWriter::Close() {
+AviWriteStatus AviWriter::Close()
+{
     if (!state_) return AviWriteStatus::Ok;
     std::unique_ptr<State> st = std::move(state_);
     st->encoder.Close();

@@ -83,13 +83,12 @@ public:
     /// then be `dataRecordSize` bytes. On failure nothing stays open; a file
     /// already created is removed.
     AviWriteStatus Open(const std::filesystem::path& path, const AviWriterSettings& settings,
-                        std::span<const std::uint8_t> settingsBlock,
-                        std::span<const std::uint8_t> headerBlock, std::uint32_t dataRecordSize);
+                        std::span<const std::uint8_t> settingsBlock, std::span<const std::uint8_t> headerBlock,
+                        std::uint32_t dataRecordSize);
 
     /// Encodes one frame and writes its "00dc" chunk followed by the data
     /// record as its "01zv" chunk; both are on disk when it returns Ok.
-    AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
-                              std::span<const std::uint8_t> dataRecord);
+    AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame, std::span<const std::uint8_t> dataRecord);
 
     /// Releases the encoder, writes the last segment's indexes, patches the
     /// headers and closes the file. Returns Ok, or WriteError when finishing

@@ -18,19 +18,22 @@ namespace {
 /// How long a new preparation waits for the writer to close the last video.
 constexpr auto kCloseWait = std::chrono::milliseconds(3000);
 
-std::string replaceLast3(const std::string& name, const char* ext) {
+std::string replaceLast3(const std::string& name, const char* ext)
+{
     std::string s = name;
     if (s.size() >= 3) s.resize(s.size() - 3);
     return s + ext;
 }
 
-std::string withExtension(const std::string& name, const char* ext) {
+std::string withExtension(const std::string& name, const char* ext)
+{
     const auto dot = name.rfind('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
 }
 }  // namespace
 
-void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes) {
+void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes)
+{
     for (auto& s : slots_) {
         if (frameBytes != frameBytes_) {
             s.frame.assign(frameBytes, 0);
@@ -43,7 +46,8 @@ void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes) 
 }
 
 ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink)
-    : channel_(channel), width_(width), height_(height), sink_(std::move(sink)) {
+    : channel_(channel), width_(width), height_(height), sink_(std::move(sink))
+{
     if (!sink_) sink_ = makeAviWriterSink();
     encoder_.width = width;
     encoder_.height = height;
@@ -54,7 +58,8 @@ ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique
     writerThread_.start("recorder" + std::to_string(channel), [this] { writerLoop(); });
 }
 
-ChannelRecorder::~ChannelRecorder() {
+ChannelRecorder::~ChannelRecorder()
+{
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         window_ = nullptr;
@@ -75,7 +80,8 @@ ChannelRecorder::~ChannelRecorder() {
     if (sink_ && sink_->IsOpen()) sink_->Close();
 }
 
-void ChannelRecorder::post(std::uint64_t wParam) {
+void ChannelRecorder::post(std::uint64_t wParam)
+{
     platform::MessagePoster* w;
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -86,12 +92,14 @@ void ChannelRecorder::post(std::uint64_t wParam) {
 
 // ---- configuration ----------------------------------------------------------
 
-void ChannelRecorder::SetWindow(platform::MessagePoster* window) {
+void ChannelRecorder::SetWindow(platform::MessagePoster* window)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     window_ = window;
 }
 
-void ChannelRecorder::SetFrameSize(int width, int height) {
+void ChannelRecorder::SetFrameSize(int width, int height)
+{
     if (width <= 0 || height <= 0) return;
     WaitUntilWriterIdle(2000);
     std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -102,66 +110,87 @@ void ChannelRecorder::SetFrameSize(int width, int height) {
     encoder_.height = height;
 }
 
-void ChannelRecorder::SetProcessingMode(int mode) {
+void ChannelRecorder::SetProcessingMode(int mode)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     processingMode_ = std::clamp(mode, 0, 7);
 }
 
-void ChannelRecorder::SetSourceRole(SourceRole role) {
+void ChannelRecorder::SetSourceRole(SourceRole role)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     role_ = role;
 }
 
-void ChannelRecorder::SetSpaceSettings(const RecorderSpaceSettings& s) {
+void ChannelRecorder::SetSpaceSettings(const RecorderSpaceSettings& s)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     space_ = s;
     space_.checkEveryFrames = std::max(1, s.checkEveryFrames);
 }
 
-RecorderSpaceSettings ChannelRecorder::GetSpaceSettings() const {
+RecorderSpaceSettings ChannelRecorder::GetSpaceSettings() const
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return space_;
 }
 
-void ChannelRecorder::SetRecordAviFile(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); recordAvi_ = on; }
-void ChannelRecorder::SetRecordDvtFile(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); recordDvt_ = on; }
-void ChannelRecorder::SetRecordTrackingCoords(bool on) {
+void ChannelRecorder::SetRecordAviFile(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    recordAvi_ = on;
+}
+void ChannelRecorder::SetRecordDvtFile(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    recordDvt_ = on;
+}
+void ChannelRecorder::SetRecordTrackingCoords(bool on)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     recordCoords_ = on;
 }
-void ChannelRecorder::SetCoordsFileType(int type) {
+void ChannelRecorder::SetCoordsFileType(int type)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     coordsType_ = type == 1 ? 1 : 0;
 }
-void ChannelRecorder::SetBitRate(int bitsPerSecond) {
+void ChannelRecorder::SetBitRate(int bitsPerSecond)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     encoder_.bitRate = std::max(1, bitsPerSecond);
 }
 int ChannelRecorder::GetBitRate() const { return encoder_.bitRate; }
-void ChannelRecorder::SetEncoderFrameRate(double fps) {
+void ChannelRecorder::SetEncoderFrameRate(double fps)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (std::isfinite(fps) && fps > 0.0) encoder_.frameRate = fps;
 }
-void ChannelRecorder::SetRecordingRate(int fps) {
+void ChannelRecorder::SetRecordingRate(int fps)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     recordingRate_ = std::max(1, fps);
 }
-void ChannelRecorder::SetNominalFrameRate(int fps) {
+void ChannelRecorder::SetNominalFrameRate(int fps)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     nominalFps_ = std::max(1, fps);
 }
-void ChannelRecorder::SetCommitWaitMicroseconds(int us) {
+void ChannelRecorder::SetCommitWaitMicroseconds(int us)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     commitWaitUs_ = std::max(0, us);
 }
 
-void ChannelRecorder::SetRecordingFolder(const std::filesystem::path& folder) {
+void ChannelRecorder::SetRecordingFolder(const std::filesystem::path& folder)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     folder_ = folder;
 }
 
 namespace {
-bool setName(std::string& slot, const std::string& name) {
+bool setName(std::string& slot, const std::string& name)
+{
     if (name.empty() || isSafeRecordingName(name)) {
         slot = name;
         return true;
@@ -171,46 +200,56 @@ bool setName(std::string& slot, const std::string& name) {
 }
 }  // namespace
 
-bool ChannelRecorder::SetVideoFileName(const std::string& name) {
+bool ChannelRecorder::SetVideoFileName(const std::string& name)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return setName(videoName_, name);
 }
-bool ChannelRecorder::SetTrackFileName(const std::string& name) {
+bool ChannelRecorder::SetTrackFileName(const std::string& name)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return setName(trackName_, name);
 }
-bool ChannelRecorder::SetDataFileName(const std::string& name) {
+bool ChannelRecorder::SetDataFileName(const std::string& name)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return setName(dataName_, name);
 }
-bool ChannelRecorder::SetInputEventFileName(const std::string& name) {
+bool ChannelRecorder::SetInputEventFileName(const std::string& name)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return setName(inputEventName_, name);
 }
 
 // Paths: folder + a checked base name; names left unset follow the video's.
-std::filesystem::path ChannelRecorder::VideoPath() const {
+std::filesystem::path ChannelRecorder::VideoPath() const
+{
     return recordingPath(folder_, videoName_).value_or(std::filesystem::path());
 }
-std::filesystem::path ChannelRecorder::TrackPath() const {
+std::filesystem::path ChannelRecorder::TrackPath() const
+{
     const std::string name = !trackName_.empty() ? trackName_ : replaceLast3(videoName_, "DVT");
     return recordingPath(folder_, name).value_or(std::filesystem::path());
 }
-std::filesystem::path ChannelRecorder::CoordinatesPath() const {
+std::filesystem::path ChannelRecorder::CoordinatesPath() const
+{
     const std::string base = !trackName_.empty() ? trackName_ : videoName_;
     return recordingPath(folder_, coordinatesFileName(base)).value_or(std::filesystem::path());
 }
-std::filesystem::path ChannelRecorder::DataPath() const {
-    const std::string name =
-        !dataName_.empty() ? dataName_ : withExtension(videoName_, role_ == kPhotometry ? ".bnpt" : ".bntk");
+std::filesystem::path ChannelRecorder::DataPath() const
+{
+    const std::string name = !dataName_.empty() ? dataName_
+                                                : withExtension(videoName_, role_ == kPhotometry ? ".bnpt" : ".bntk");
     return recordingPath(folder_, name).value_or(std::filesystem::path());
 }
-std::filesystem::path ChannelRecorder::InputEventPath() const {
+std::filesystem::path ChannelRecorder::InputEventPath() const
+{
     return recordingPath(folder_, inputEventName_).value_or(std::filesystem::path());
 }
 
-void ChannelRecorder::SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock,
-                                         std::vector<std::uint8_t> headerBlock, std::uint32_t recordSize) {
+void ChannelRecorder::SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock, std::vector<std::uint8_t> headerBlock,
+                                         std::uint32_t recordSize)
+{
     WaitUntilWriterIdle(2000);
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (writing_ || videoOpen_.load()) return;
@@ -219,15 +258,18 @@ void ChannelRecorder::SetRecordingBlocks(std::vector<std::uint8_t> settingsBlock
     recordSize_ = recordSize;
 }
 
-void ChannelRecorder::SetRecordedObjects(const RecordedObjects& objects) {
+void ChannelRecorder::SetRecordedObjects(const RecordedObjects& objects)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     objects_ = objects;
 }
-void ChannelRecorder::SetPhotometryFibers(std::vector<DataFileFiber> fibers) {
+void ChannelRecorder::SetPhotometryFibers(std::vector<DataFileFiber> fibers)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     fibers_ = std::move(fibers);
 }
-void ChannelRecorder::SetInputEvents(std::vector<InputEventInfo> events) {
+void ChannelRecorder::SetInputEvents(std::vector<InputEventInfo> events)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     inputEvents_ = std::move(events);
     states_.reserve(inputEvents_.size());
@@ -235,7 +277,8 @@ void ChannelRecorder::SetInputEvents(std::vector<InputEventInfo> events) {
 
 // ---- space ------------------------------------------------------------------
 
-bool ChannelRecorder::CheckRecordingVolume() {
+bool ChannelRecorder::CheckRecordingVolume()
+{
     std::string error;
     std::optional<platform::VolumeInfo> info;
     {
@@ -253,7 +296,8 @@ bool ChannelRecorder::CheckRecordingVolume() {
     return true;
 }
 
-bool ChannelRecorder::ComputeRecordableSpace() {
+bool ChannelRecorder::ComputeRecordableSpace()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     auto info = platform::queryVolume(folder_);
     if (!info) {
@@ -269,7 +313,8 @@ bool ChannelRecorder::ComputeRecordableSpace() {
     return bytes > 0;
 }
 
-void ChannelRecorder::UpdateRecordableSpace() {
+void ChannelRecorder::UpdateRecordableSpace()
+{
     // The writer's copies, made by the preparation while the writer was idle.
     const std::uint64_t reserve = writerSpace_.reserveBytes;
     const std::uint64_t cap = writerSpace_.smallVolumeCap;
@@ -288,7 +333,8 @@ void ChannelRecorder::UpdateRecordableSpace() {
     }
 }
 
-void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam) {
+void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam)
+{
     // The reason is posted before the request is withdrawn, so that it
     // reaches the window before the stop that the withdrawal causes.
     if (!requested_.load()) return;
@@ -300,7 +346,8 @@ void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam) {
 
 // ---- preparation --------------------------------------------------------------
 
-void ChannelRecorder::closeAllForFailedPrepare() {
+void ChannelRecorder::closeAllForFailedPrepare()
+{
     // Nothing was recorded into these files: close and remove them.
     std::vector<std::filesystem::path> made;
     if (videoOpen_.load()) {
@@ -327,7 +374,8 @@ void ChannelRecorder::closeAllForFailedPrepare() {
     prepared_ = false;
 }
 
-bool ChannelRecorder::waitForVideoClosed() {
+bool ChannelRecorder::waitForVideoClosed()
+{
     // Never open the next video while the writer thread still closes the
     // last one. The wait holds no recorder lock of this call, since the
     // writer needs it to close.
@@ -335,13 +383,15 @@ bool ChannelRecorder::waitForVideoClosed() {
     return slotCv_.wait_for(p, kCloseWait, [this] { return !closing_.load(); });
 }
 
-int ChannelRecorder::PrepareRecording() {
+int ChannelRecorder::PrepareRecording()
+{
     if (!waitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return prepareLocked();
 }
 
-int ChannelRecorder::prepareLocked() {
+int ChannelRecorder::prepareLocked()
+{
     if (writing_ || closing_.load()) return kPrepareBusy;
     if (prepared_) closeAllForFailedPrepare();
     prepared_ = true;
@@ -406,7 +456,8 @@ int ChannelRecorder::prepareLocked() {
     } else {
         const auto data = DataPath();
         if (data.empty()) return fail();
-        const bool ok = role_ == kPhotometry ? dataFile_.openPhotometry(data, fibers_) : dataFile_.openTrack(data, objects_);
+        const bool ok = role_ == kPhotometry ? dataFile_.openPhotometry(data, fibers_)
+                                             : dataFile_.openTrack(data, objects_);
         if (!ok) return fail();
         if (!inputEvents_.empty() && !inputEventName_.empty()) {
             const auto p = InputEventPath();
@@ -425,7 +476,8 @@ int ChannelRecorder::prepareLocked() {
     return kPrepareReady;
 }
 
-int ChannelRecorder::StartRecording() {
+int ChannelRecorder::StartRecording()
+{
     if (!waitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
     perfStarted_ = false;
@@ -441,26 +493,30 @@ int ChannelRecorder::StartRecording() {
     return kPrepareReady;
 }
 
-void ChannelRecorder::ClearRequest() {
+void ChannelRecorder::ClearRequest()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     paused_ = false;
     requested_ = false;
 }
 
-void ChannelRecorder::DropPreparation() {
+void ChannelRecorder::DropPreparation()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (writing_ || requested_.load() || !prepared_) return;
     closeAllForFailedPrepare();
     rearmWanted_ = false;
 }
 
-void ChannelRecorder::ResetFrameRateMeasurement() {
+void ChannelRecorder::ResetFrameRateMeasurement()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     cameraRate_ = {};
     fileRate_ = {};
 }
 
-int ChannelRecorder::RearmAfterRecording() {
+int ChannelRecorder::RearmAfterRecording()
+{
     if (!waitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (conditionalStop_) {
@@ -474,14 +530,16 @@ int ChannelRecorder::RearmAfterRecording() {
     return prepareLocked();
 }
 
-void ChannelRecorder::Pause() {
+void ChannelRecorder::Pause()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (paused_) return;
     accumulatedTime_ += timeStamp_ - lastResume_;
     paused_ = true;
 }
 
-void ChannelRecorder::Resume() {
+void ChannelRecorder::Resume()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     lastResume_ = timeStamp_;
     paused_ = false;
@@ -489,7 +547,8 @@ void ChannelRecorder::Resume() {
 
 // ---- per frame -----------------------------------------------------------------
 
-void ChannelRecorder::markFrame(double seconds, RateMeasure& m) {
+void ChannelRecorder::markFrame(double seconds, RateMeasure& m)
+{
     timeStamp_ = seconds;
     if (m.counted == 0) {
         m.counted = 1;
@@ -528,23 +587,27 @@ void ChannelRecorder::markFrame(double seconds, RateMeasure& m) {
     states_.clear();
 }
 
-void ChannelRecorder::MarkCameraFrame(double seconds, std::int64_t frame) {
+void ChannelRecorder::MarkCameraFrame(double seconds, std::int64_t frame)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) cameraRate_ = {};
     markFrame(seconds, cameraRate_);
 }
 
-void ChannelRecorder::MarkCameraFrameMs(double milliseconds, std::int64_t frame) {
+void ChannelRecorder::MarkCameraFrameMs(double milliseconds, std::int64_t frame)
+{
     MarkCameraFrame(milliseconds / 1000.0, frame);
 }
 
-void ChannelRecorder::MarkFileFrame(double seconds, std::int64_t frame) {
+void ChannelRecorder::MarkFileFrame(double seconds, std::int64_t frame)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) fileRate_ = {};
     markFrame(seconds, fileRate_);
 }
 
-void ChannelRecorder::resetSession() {
+void ChannelRecorder::resetSession()
+{
     framesRecorded_ = 0;
     frameCounter_ = 0;
     currentIndex_ = -1;
@@ -557,7 +620,8 @@ void ChannelRecorder::resetSession() {
     lastResume_ = timeStamp_;
 }
 
-bool ChannelRecorder::UpdateWriting() {
+bool ChannelRecorder::UpdateWriting()
+{
     bool started = false;
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -590,7 +654,8 @@ bool ChannelRecorder::UpdateWriting() {
     return recordThisFrame_;
 }
 
-bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord) {
+bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord)
+{
     std::unique_lock<platform::RecursiveLock> l(lock_);
     if (!writing_) return false;
     ++framesRecorded_;
@@ -655,12 +720,14 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
     return true;
 }
 
-void ChannelRecorder::finishReadOnly(const std::filesystem::path& p, bool& ok) {
+void ChannelRecorder::finishReadOnly(const std::filesystem::path& p, bool& ok)
+{
     if (p.empty()) return;
     if (!platform::markReadOnly(p)) ok = false;
 }
 
-void ChannelRecorder::closeTrackFiles() {
+void ChannelRecorder::closeTrackFiles()
+{
     bool ok = true;
     auto closeText = [&](TrackFile& f) {
         if (!f.isOpen()) return;
@@ -681,7 +748,8 @@ void ChannelRecorder::closeTrackFiles() {
     closeFailed_ = !ok;
 }
 
-void ChannelRecorder::StopWriting() {
+void ChannelRecorder::StopWriting()
+{
     bool behaviourStop = false, closeFailed = false, postClosed = false;
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -724,48 +792,58 @@ void ChannelRecorder::StopWriting() {
 
 // ---- rows --------------------------------------------------------------------------
 
-void ChannelRecorder::AddWordValue(std::uint16_t v) {
+void ChannelRecorder::AddWordValue(std::uint16_t v)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (words_.size() < kRowValues) words_.push_back(v);
 }
-void ChannelRecorder::AddIntValue(std::int32_t v) {
+void ChannelRecorder::AddIntValue(std::int32_t v)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (ints_.size() < kRowValues) ints_.push_back(v);
 }
-void ChannelRecorder::AddFloatValue(float v) {
+void ChannelRecorder::AddFloatValue(float v)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (floats_.size() < kRowValues) floats_.push_back(v);
 }
-void ChannelRecorder::ClearFloatValues() {
+void ChannelRecorder::ClearFloatValues()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     floats_.clear();
 }
-void ChannelRecorder::AddInputEventState(std::uint8_t state) {
+void ChannelRecorder::AddInputEventState(std::uint8_t state)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (states_.size() < std::max<std::size_t>(inputEvents_.size(), 1)) states_.push_back(state);
 }
 
-void ChannelRecorder::WriteTextRow() {
+void ChannelRecorder::WriteTextRow()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
     words_.clear();
 }
-void ChannelRecorder::WriteTextRow10Bit() {
+void ChannelRecorder::WriteTextRow10Bit()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
     words_.clear();
 }
-void ChannelRecorder::WriteCoordinatesRow() {
+void ChannelRecorder::WriteCoordinatesRow()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     TrackFile& f = coordsType_ == 1 ? textFile_ : coordsFile_;
     if (f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
 }
-void ChannelRecorder::WriteBinaryRow() {
+void ChannelRecorder::WriteBinaryRow()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (dataFile_.isOpen()) dataFile_.writeRow(currentIndex_, timeStamp_, floats_);
     ints_.clear();
 }
-void ChannelRecorder::WriteInputEventRow() {
+void ChannelRecorder::WriteInputEventRow()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (inputEventFile_.isOpen()) inputEventFile_.writeRow(currentIndex_, timeStamp_, states_);
     states_.clear();
@@ -773,7 +851,8 @@ void ChannelRecorder::WriteInputEventRow() {
 
 // ---- flags ---------------------------------------------------------------------------
 
-void ChannelRecorder::SetInputLevels(bool first, bool second) {
+void ChannelRecorder::SetInputLevels(bool first, bool second)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     inputLevel_ = {first, second};
     // Paused by input: the first input's level is the pause state.
@@ -784,12 +863,33 @@ void ChannelRecorder::SetInputLevels(bool first, bool second) {
             Resume();
     }
 }
-void ChannelRecorder::SetConditionalStop(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); conditionalStop_ = on; }
-void ChannelRecorder::SetStopArmed(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); stopArmed_ = on; }
-void ChannelRecorder::SetTriggerWait(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); triggerWait_ = on; }
-void ChannelRecorder::SetTriggerFired(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); triggerFired_ = on; }
-void ChannelRecorder::SetPauseByInput(bool on) { std::lock_guard<platform::RecursiveLock> l(lock_); pauseByInput_ = on; }
-void ChannelRecorder::SetRemoteRequests(bool start, bool stop, bool pause) {
+void ChannelRecorder::SetConditionalStop(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    conditionalStop_ = on;
+}
+void ChannelRecorder::SetStopArmed(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    stopArmed_ = on;
+}
+void ChannelRecorder::SetTriggerWait(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    triggerWait_ = on;
+}
+void ChannelRecorder::SetTriggerFired(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    triggerFired_ = on;
+}
+void ChannelRecorder::SetPauseByInput(bool on)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    pauseByInput_ = on;
+}
+void ChannelRecorder::SetRemoteRequests(bool start, bool stop, bool pause)
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     remoteStart_ = start;
     remoteStop_ = stop;
@@ -798,18 +898,21 @@ void ChannelRecorder::SetRemoteRequests(bool start, bool stop, bool pause) {
 
 // ---- state -----------------------------------------------------------------------------
 
-int ChannelRecorder::GetBacklog() const {
+int ChannelRecorder::GetBacklog() const
+{
     std::lock_guard<std::mutex> p(pipeMutex_);
     return pendingSlots_;
 }
 
-double ChannelRecorder::GetRecordedSeconds() const {
+double ChannelRecorder::GetRecordedSeconds() const
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (paused_ || !writing_) return accumulatedTime_;
     return timeStamp_ - lastResume_ + accumulatedTime_;
 }
 
-double ChannelRecorder::EstimateRemainingSeconds() {
+double ChannelRecorder::EstimateRemainingSeconds()
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     const std::uint64_t movie = sink_->MovieDataSize();
     if (movie == 0) return 0.0;
@@ -819,7 +922,8 @@ double ChannelRecorder::EstimateRemainingSeconds() {
         perfLast_ = now;
         return 0.0;
     }
-    if (!paused_) writingSeconds_ += static_cast<double>(now - perfLast_) / static_cast<double>(platform::perfFrequency());
+    if (!paused_)
+        writingSeconds_ += static_cast<double>(now - perfLast_) / static_cast<double>(platform::perfFrequency());
     perfLast_ = now;
     return static_cast<double>(recordableNow_.load()) * writingSeconds_ / static_cast<double>(movie);
 }
@@ -827,24 +931,28 @@ double ChannelRecorder::EstimateRemainingSeconds() {
 namespace {
 // The measured rate once a measurement was made (or when it is plausible);
 // the nominal rate before.
-double rateOrNominal(double rate, std::int64_t counted, int nominal) {
+double rateOrNominal(double rate, std::int64_t counted, int nominal)
+{
     if (rate >= 1.0 || rate < 0.0) return rate;
     if (counted >= nominal) return rate;
     return nominal;
 }
 }  // namespace
 
-double ChannelRecorder::GetMeasuredFrameRate() const {
+double ChannelRecorder::GetMeasuredFrameRate() const
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return rateOrNominal(cameraRate_.rate, cameraRate_.counted, nominalFps_);
 }
 
-double ChannelRecorder::GetMeasuredFileFrameRate() const {
+double ChannelRecorder::GetMeasuredFileFrameRate() const
+{
     std::lock_guard<platform::RecursiveLock> l(lock_);
     return rateOrNominal(fileRate_.rate, fileRate_.counted, nominalFps_);
 }
 
-bool ChannelRecorder::WaitUntilWriterIdle(int timeoutMs) {
+bool ChannelRecorder::WaitUntilWriterIdle(int timeoutMs)
+{
     std::unique_lock<std::mutex> p(pipeMutex_);
     return slotCv_.wait_for(p, std::chrono::milliseconds(timeoutMs),
                             [this] { return pipe_.empty() && !writerBusy_ && !closing_.load(); });
@@ -852,7 +960,8 @@ bool ChannelRecorder::WaitUntilWriterIdle(int timeoutMs) {
 
 // ---- writer thread -----------------------------------------------------------------------
 
-void ChannelRecorder::writerLoop() {
+void ChannelRecorder::writerLoop()
+{
     for (;;) {
         Command c;
         {
@@ -890,7 +999,8 @@ void ChannelRecorder::writerLoop() {
     }
 }
 
-void ChannelRecorder::writeSlot(int slotIndex) {
+void ChannelRecorder::writeSlot(int slotIndex)
+{
     if (!videoOpen_.load() || writerFailed_.load()) return;
     RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
     const AviWriteStatus s = sink_->WriteFrame(slot.frame, slot.record);
@@ -906,7 +1016,8 @@ void ChannelRecorder::writeSlot(int slotIndex) {
     }
 }
 
-void ChannelRecorder::closeVideoOnWriter() {
+void ChannelRecorder::closeVideoOnWriter()
+{
     bool ok = true;
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);

@@ -50,13 +50,13 @@ namespace brennot {
 namespace recorder_message {
 /// The message of every recorder state change (WM_USER + 1).
 inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;
-inline constexpr std::uint64_t kClosed = 0;            ///< recording closed (video closed)
-inline constexpr std::uint64_t kWritingStarted = 1;    ///< first frame of a recording
-inline constexpr std::uint64_t kSpaceExhausted = 2;    ///< recordable space used up
-inline constexpr std::uint64_t kVolumeUnknown = 3;     ///< volume information not readable
-inline constexpr std::uint64_t kNoFileName = 4;        ///< no (or no valid) video file name
-inline constexpr std::uint64_t kNoSpaceAtStart = 5;    ///< no recordable space at start
-inline constexpr std::uint64_t kStopFinished = 10;     ///< track and data files closed
+inline constexpr std::uint64_t kClosed = 0;          ///< recording closed (video closed)
+inline constexpr std::uint64_t kWritingStarted = 1;  ///< first frame of a recording
+inline constexpr std::uint64_t kSpaceExhausted = 2;  ///< recordable space used up
+inline constexpr std::uint64_t kVolumeUnknown = 3;   ///< volume information not readable
+inline constexpr std::uint64_t kNoFileName = 4;      ///< no (or no valid) video file name
+inline constexpr std::uint64_t kNoSpaceAtStart = 5;  ///< no recordable space at start
+inline constexpr std::uint64_t kStopFinished = 10;   ///< track and data files closed
 /// The writer fell behind and frames were dropped (first drop of a run).
 inline constexpr std::uint64_t kFramesDropped = 11;
 /// The video writer failed (full disk, encoder); the recording stops.
@@ -69,13 +69,13 @@ inline constexpr std::uint64_t kSmallVolumeCapReached = 0xFFFFFFFFu;
 
 /// Results of PrepareRecording and RearmAfterRecording.
 enum RecorderPrepareResult : int {
-    kPrepareReady = 0,       ///< files open (or nothing to record)
+    kPrepareReady = 0,  ///< files open (or nothing to record)
     kPrepareVideoFailed = 1,
-    kPrepareTrackFailed = 2, ///< a track or data file could not be created
-    kPrepareNoSpace = 3,     ///< no recordable space, or the volume could not be queried
+    kPrepareTrackFailed = 2,  ///< a track or data file could not be created
+    kPrepareNoSpace = 3,      ///< no recordable space, or the volume could not be queried
     kPrepareNoOutput = 4,
-    kPrepareNoFileName = -1, ///< no valid video file name (RearmAfterRecording: not prepared)
-    kPrepareBusy = -2,       ///< the previous video is still being closed
+    kPrepareNoFileName = -1,  ///< no valid video file name (RearmAfterRecording: not prepared)
+    kPrepareBusy = -2,        ///< the previous video is still being closed
 };
 
 /// The space rules. The reserve is left free on the volume; on a volume that
@@ -96,7 +96,7 @@ public:
         std::vector<std::uint8_t> record;  ///< per-frame data record
         double time = 0.0;                 ///< info record: time stamp in seconds
         std::int32_t frameIndex = 0;
-        bool pending = false;              ///< committed, not yet written
+        bool pending = false;  ///< committed, not yet written
     };
     void resize(std::size_t frameBytes, std::size_t recordBytes);
     std::size_t frameBytes() const { return frameBytes_; }
@@ -157,8 +157,8 @@ public:
     /// empty name clears the slot. False when a name is refused (the slot is
     /// then cleared).
     bool SetVideoFileName(const std::string& name);
-    bool SetTrackFileName(const std::string& name);   ///< text track file ("DVT")
-    bool SetDataFileName(const std::string& name);    ///< binary data file
+    bool SetTrackFileName(const std::string& name);  ///< text track file ("DVT")
+    bool SetDataFileName(const std::string& name);   ///< binary data file
     bool SetInputEventFileName(const std::string& name);
     const std::string& GetVideoFileName() const { return videoName_; }
     std::filesystem::path VideoPath() const;
@@ -251,10 +251,22 @@ public:
     bool RemotePauseRequested() const { return remotePause_; }
 
     // ---- state --------------------------------------------------------------
-    bool IsPrepared() const { std::lock_guard<platform::RecursiveLock> l(lock_); return prepared_; }
+    bool IsPrepared() const
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        return prepared_;
+    }
     bool IsRequested() const { return requested_.load(); }
-    bool IsWriting() const { std::lock_guard<platform::RecursiveLock> l(lock_); return writing_; }
-    bool IsPaused() const { std::lock_guard<platform::RecursiveLock> l(lock_); return paused_; }
+    bool IsWriting() const
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        return writing_;
+    }
+    bool IsPaused() const
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        return paused_;
+    }
     /// True between StopWriting and the writer thread's close of the video.
     bool IsClosingVideo() const { return closing_.load(); }
     std::uint32_t GetFrameCounter() const { return frameCounter_; }
@@ -288,9 +300,16 @@ public:
     bool WaitUntilWriterIdle(int timeoutMs);
 
 private:
-    struct Command { int kind; int slot; };
+    struct Command {
+        int kind;
+        int slot;
+    };
     enum : int { kWriteFrame = 1, kCloseVideo = 2, kQuit = 3 };
-    struct RateMeasure { std::int64_t counted = 0; double firstTime = 0.0; double rate = 0.0; };
+    struct RateMeasure {
+        std::int64_t counted = 0;
+        double firstTime = 0.0;
+        double rate = 0.0;
+    };
 
     void post(std::uint64_t wParam);
     void writerLoop();
@@ -390,8 +409,8 @@ private:
     // The pipe: a queue of commands guarded by its own mutex (never held
     // while writing or while taking the recorder lock).
     mutable std::mutex pipeMutex_;
-    std::condition_variable pipeCv_;   // commands queued
-    std::condition_variable slotCv_;   // a slot was freed / the video closed
+    std::condition_variable pipeCv_;  // commands queued
+    std::condition_variable slotCv_;  // a slot was freed / the video closed
     std::deque<Command> pipe_;
     int pendingSlots_ = 0;
     bool writerBusy_ = false;

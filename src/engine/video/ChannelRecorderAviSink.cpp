@@ -11,17 +11,20 @@ class AviWriterSink final : public RecorderVideoSink {
 public:
     video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings& settings,
                                std::span<const std::uint8_t> settingsBlock, std::span<const std::uint8_t> headerBlock,
-                               std::uint32_t dataRecordSize) override {
+                               std::uint32_t dataRecordSize) override
+    {
         movieBytes_.store(0);
         return writer_.Open(path, settings, settingsBlock, headerBlock, dataRecordSize);
     }
     video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
-                                     std::span<const std::uint8_t> dataRecord) override {
+                                     std::span<const std::uint8_t> dataRecord) override
+    {
         auto status = writer_.WriteFrame(uyvyFrame, dataRecord);
         movieBytes_.store(writer_.MovieDataSize());
         return status;
     }
-    video::AviWriteStatus Close() override {
+    video::AviWriteStatus Close() override
+    {
         auto status = writer_.Close();
         return status;
     }

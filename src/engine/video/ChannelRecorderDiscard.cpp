@@ -12,14 +12,16 @@ namespace brennot {
 namespace {
 
 /// True when `file` names an entry directly inside `folder`.
-bool isInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+bool isInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
     if (file.empty() || folder.empty()) return false;
     return file.lexically_normal().parent_path() == (folder / "x").lexically_normal().parent_path();
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> ChannelRecorder::Discard() {
+std::vector<std::filesystem::path> ChannelRecorder::Discard()
+{
     std::vector<std::filesystem::path> made;
     std::filesystem::path madeFolder;
     bool closeOnWriter = false;
@@ -43,8 +45,8 @@ std::vector<std::filesystem::path> ChannelRecorder::Discard() {
             made.push_back(f->path());
             f->close();
         }
-        for (BinaryRecordFile* f : {static_cast<BinaryRecordFile*>(&dataFile_),
-                                    static_cast<BinaryRecordFile*>(&inputEventFile_)}) {
+        for (BinaryRecordFile* f :
+             {static_cast<BinaryRecordFile*>(&dataFile_), static_cast<BinaryRecordFile*>(&inputEventFile_)}) {
             if (!f->isOpen()) continue;
             made.push_back(f->path());
             f->close();  // the count at byte 4 is the records written

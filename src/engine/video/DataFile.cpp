@@ -11,7 +11,8 @@ using platform::ByteWriter;
 BinaryRecordFile::~BinaryRecordFile() { close(); }
 
 bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t layoutKind,
-                              std::span<const std::uint8_t> rest, std::size_t recordSize, std::string* error) {
+                              std::span<const std::uint8_t> rest, std::size_t recordSize, std::string* error)
+{
     close();
     if (!out_.open(path, 64 * 1024, error)) return false;
     path_ = path;
@@ -33,7 +34,8 @@ bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t l
     return true;
 }
 
-bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record) {
+bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record)
+{
     if (!out_.isOpen() || failed_) return false;
     if (!out_.append(record)) {
         failed_ = true;
@@ -43,7 +45,8 @@ bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record) {
     return true;
 }
 
-bool BinaryRecordFile::close(std::string* error) {
+bool BinaryRecordFile::close(std::string* error)
+{
     if (!out_.isOpen()) return true;
     bool ok = !failed_ && out_.flush();
     // A failed write may have left part of a record behind; the count covers
@@ -60,7 +63,8 @@ bool BinaryRecordFile::close(std::string* error) {
 
 namespace {
 
-void writeShapes(ByteWriter& w, const DataFileFiber& fiber) {
+void writeShapes(ByteWriter& w, const DataFileFiber& fiber)
+{
     std::int32_t shapeIndex = 0;
     for (const DataFileShape& s : fiber.shapes) {
         w.fourcc("HZN_");
@@ -88,7 +92,8 @@ void writeShapes(ByteWriter& w, const DataFileFiber& fiber) {
 
 }  // namespace
 
-std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFiber> fibers) {
+std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFiber> fibers)
+{
     ByteWriter w;
     w.u32(static_cast<std::uint32_t>(fibers.size()));
     for (const DataFileFiber& f : fibers) {
@@ -99,8 +104,12 @@ std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFi
         w.i32(f.zoneValue);
         w.i32(static_cast<std::int32_t>(f.shapes.size()));
         // Colours are stored blue, green, red.
-        w.u8(f.lineRgb[2]); w.u8(f.lineRgb[1]); w.u8(f.lineRgb[0]);
-        w.u8(f.fillRgb[2]); w.u8(f.fillRgb[1]); w.u8(f.fillRgb[0]);
+        w.u8(f.lineRgb[2]);
+        w.u8(f.lineRgb[1]);
+        w.u8(f.lineRgb[0]);
+        w.u8(f.fillRgb[2]);
+        w.u8(f.fillRgb[1]);
+        w.u8(f.fillRgb[0]);
         for (std::uint8_t flag : f.flags) w.u8(flag);
         w.zeros(2);
         for (double t : f.windows) w.f64(t);
@@ -109,7 +118,8 @@ std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFi
     return w.take();
 }
 
-bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error) {
+bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error)
+{
     ByteWriter w;
     w.i32(objects.kind);
     w.i32(objects.activeCount);
@@ -121,12 +131,14 @@ bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObject
 }
 
 bool DataFile::openPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
-                              std::string* error) {
+                              std::string* error)
+{
     values_ = 3 * fibers.size();
     return create(path, kPhotometryLayout, encodeFiberLayout(fibers), 12 + 4 * values_, error);
 }
 
-bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values) {
+bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values)
+{
     ByteWriter w;
     w.i32(frameIndex);
     w.f64(seconds);
@@ -135,7 +147,8 @@ bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const
 }
 
 bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const InputEventInfo> events,
-                              std::string* error) {
+                              std::string* error)
+{
     ByteWriter w;
     w.u32(static_cast<std::uint32_t>(events.size()));
     for (const InputEventInfo& e : events) {
@@ -152,7 +165,8 @@ bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const
     return create(path, 0, w.data(), 12 + events_, error);
 }
 
-bool InputEventDataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states) {
+bool InputEventDataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states)
+{
     ByteWriter w;
     w.i32(frameIndex);
     w.f64(seconds);

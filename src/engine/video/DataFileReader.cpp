@@ -17,7 +17,8 @@ constexpr std::uint32_t kMaxShapes = 4096;
 
 // The track header as the writer makes it. The input-event file carries the
 // same layout kind, so only a header that fits every rule is a track header.
-bool isTrackHeader(const RecordedObjects& o, std::uint8_t motion, const std::uint8_t (&pad)[3]) {
+bool isTrackHeader(const RecordedObjects& o, std::uint8_t motion, const std::uint8_t (&pad)[3])
+{
     if (o.kind < RecordedObjects::kNone || o.kind > RecordedObjects::kBody) return false;
     if (motion > 1 || (motion && o.kind != RecordedObjects::kBody)) return false;
     if (pad[0] || pad[1] || pad[2]) return false;
@@ -34,7 +35,8 @@ bool isTrackHeader(const RecordedObjects& o, std::uint8_t motion, const std::uin
 }
 }  // namespace
 
-bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* error) {
+bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* error)
+{
     *this = DataFileReader();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -54,7 +56,8 @@ bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* 
     return true;
 }
 
-bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::string* error) {
+bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::string* error)
+{
     if (dataStart > bytes_.size() || recordSize == 0) {
         if (error) *error = "the data file is damaged";
         return false;
@@ -73,7 +76,8 @@ bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::
     return true;
 }
 
-bool DataFileReader::open(const std::filesystem::path& path, std::string* error) {
+bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
+{
     if (!readPrefix(path, error)) return false;
     ByteReader r(bytes_);
     r.seek(8);
@@ -109,8 +113,12 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
         f.name = r.fixedString(52);
         f.zoneValue = r.i32();
         const std::int32_t shapes = r.i32();
-        f.lineRgb[2] = r.u8(); f.lineRgb[1] = r.u8(); f.lineRgb[0] = r.u8();
-        f.fillRgb[2] = r.u8(); f.fillRgb[1] = r.u8(); f.fillRgb[0] = r.u8();
+        f.lineRgb[2] = r.u8();
+        f.lineRgb[1] = r.u8();
+        f.lineRgb[0] = r.u8();
+        f.fillRgb[2] = r.u8();
+        f.fillRgb[1] = r.u8();
+        f.fillRgb[0] = r.u8();
         for (auto& flag : f.flags) flag = r.u8();
         r.skip(2);
         for (double& t : f.windows) t = r.f64();
@@ -125,11 +133,15 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
                 return false;
             }
             s.type = r.u16();
-            r.i32(); r.i32(); r.i32();  // source, zone and shape position
+            r.i32();
+            r.i32();
+            r.i32();  // source, zone and shape position
             s.combine = r.i32();
             if (s.type == DataFileShape::kPolygon) {
                 s.geometry[0] = r.f32();
-                r.i32(); r.i32(); r.i32();
+                r.i32();
+                r.i32();
+                r.i32();
                 const std::uint32_t m = r.u32();
                 if (!r.ok() || !r.fits(m, 8)) {
                     if (error) *error = "a polygon of " + path.string() + " is damaged";
@@ -155,7 +167,8 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
     return finish(r.position(), 12 + 4 * values_, error);
 }
 
-bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error) {
+bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error)
+{
     if (!readPrefix(path, error)) return false;
     inputEvents_ = true;
     if (layout_ != 0) {
@@ -192,7 +205,8 @@ bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::str
     return finish(r.position(), 12 + values_, error);
 }
 
-std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const {
+std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const
+{
     if (i >= records_) return std::nullopt;
     ByteReader r(bytes_.data() + dataStart_ + static_cast<std::size_t>(i) * recordSize_, recordSize_);
     DataFileRecord rec;

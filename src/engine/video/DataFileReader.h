@@ -19,7 +19,7 @@ namespace brennot {
 struct DataFileRecord {
     std::int32_t frameIndex = 0;
     double seconds = 0.0;
-    std::vector<float> values;      ///< data files
+    std::vector<float> values;         ///< data files
     std::vector<std::uint8_t> states;  ///< input-event file
 };
 

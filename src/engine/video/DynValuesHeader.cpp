@@ -13,22 +13,24 @@ constexpr float kPi = 3.1415927410125732f;
 std::size_t slotOf(std::int32_t id) { return static_cast<std::size_t>(id - dynid::kFirstEvent); }
 }  // namespace
 
-std::size_t DynValuesHeader::itemSize(std::int32_t id) {
+std::size_t DynValuesHeader::itemSize(std::int32_t id)
+{
     switch (id) {
-        case dynid::kTime: return 16;
-        case dynid::kFrameNumber: return 8;
-        case dynid::kPoints: return 12;
-        case dynid::kAuxItem: return 16;
-        case dynid::kMotionMeasure: return 8;
-        case dynid::kInputState: return 8;
-        case dynid::kEventThreshold:
-        case dynid::kEventAngle: return 16;
-        case dynid::kInputEvent: return 8;
-        default: return isEventId(id) ? 12 : 0;
+    case dynid::kTime: return 16;
+    case dynid::kFrameNumber: return 8;
+    case dynid::kPoints: return 12;
+    case dynid::kAuxItem: return 16;
+    case dynid::kMotionMeasure: return 8;
+    case dynid::kInputState: return 8;
+    case dynid::kEventThreshold:
+    case dynid::kEventAngle: return 16;
+    case dynid::kInputEvent: return 8;
+    default: return isEventId(id) ? 12 : 0;
     }
 }
 
-void DynValuesHeader::report(const char* where, std::int32_t id) {
+void DynValuesHeader::report(const char* where, std::int32_t id)
+{
     // A damaged header can hold thousands of wrong ids: keep the first few
     // messages and count the rest in one.
     ++reported_;
@@ -46,7 +48,8 @@ void DynValuesHeader::report(const char* where, std::int32_t id) {
     }
 }
 
-void DynValuesHeader::AddTime() {
+void DynValuesHeader::AddTime()
+{
     if (countTime_) return;
     countTime_ = 1;
     offTime_ = recordSize_;
@@ -54,7 +57,8 @@ void DynValuesHeader::AddTime() {
     ready_ = false;
 }
 
-void DynValuesHeader::AddFrameNumber() {
+void DynValuesHeader::AddFrameNumber()
+{
     if (countFrame_) return;
     countFrame_ = 1;
     offFrame_ = recordSize_;
@@ -62,7 +66,8 @@ void DynValuesHeader::AddFrameNumber() {
     ready_ = false;
 }
 
-void DynValuesHeader::AddPoints(int n) {
+void DynValuesHeader::AddPoints(int n)
+{
     if (n <= 0) return;
     offPoints_ = recordSize_;
     countPoints_ += n;
@@ -70,7 +75,8 @@ void DynValuesHeader::AddPoints(int n) {
     ready_ = false;
 }
 
-void DynValuesHeader::AddAuxItems(int n) {
+void DynValuesHeader::AddAuxItems(int n)
+{
     if (n <= 0) return;
     offAux_ = recordSize_;
     countAux_ += n;
@@ -78,21 +84,24 @@ void DynValuesHeader::AddAuxItems(int n) {
     ready_ = false;
 }
 
-void DynValuesHeader::AddMotionMeasure() {
+void DynValuesHeader::AddMotionMeasure()
+{
     offMotion_ = recordSize_;
     countMotion_ += 1;
     recordSize_ += 8;
     ready_ = false;
 }
 
-void DynValuesHeader::AddInputState() {
+void DynValuesHeader::AddInputState()
+{
     offInput_ = recordSize_;
     countInput_ += 1;
     recordSize_ += 8;
     ready_ = false;
 }
 
-bool DynValuesHeader::AddEvent2header(std::int32_t id) {
+bool DynValuesHeader::AddEvent2header(std::int32_t id)
+{
     if (!isEventId(id)) {
         report("AddEvent2header", id);
         return false;
@@ -103,7 +112,8 @@ bool DynValuesHeader::AddEvent2header(std::int32_t id) {
     return true;
 }
 
-std::size_t DynValuesHeader::computedRecordSize() const {
+std::size_t DynValuesHeader::computedRecordSize() const
+{
     std::size_t size = 16 * static_cast<std::size_t>(countTime_) + 8 * static_cast<std::size_t>(countFrame_) +
                        12 * static_cast<std::size_t>(countPoints_) + 16 * static_cast<std::size_t>(countAux_) +
                        8 * static_cast<std::size_t>(countMotion_) + 8 * static_cast<std::size_t>(countInput_);
@@ -111,18 +121,25 @@ std::size_t DynValuesHeader::computedRecordSize() const {
     return size;
 }
 
-bool DynValuesHeader::MakeBuffers4DynValues() {
+bool DynValuesHeader::MakeBuffers4DynValues()
+{
     // Items are placed in the stored order of the header (time, frame number,
     // points, 2003 items, motion measure, input state, then the events), so
     // that a decoder of the header finds each item where the writer put it,
     // whatever order the Add calls came in.
     std::size_t off = 0;
-    offTime_ = off; off += 16 * static_cast<std::size_t>(countTime_);
-    offFrame_ = off; off += 8 * static_cast<std::size_t>(countFrame_);
-    offPoints_ = off; off += 12 * static_cast<std::size_t>(countPoints_);
-    offAux_ = off; off += 16 * static_cast<std::size_t>(countAux_);
-    offMotion_ = off; off += 8 * static_cast<std::size_t>(countMotion_);
-    offInput_ = off; off += 8 * static_cast<std::size_t>(countInput_);
+    offTime_ = off;
+    off += 16 * static_cast<std::size_t>(countTime_);
+    offFrame_ = off;
+    off += 8 * static_cast<std::size_t>(countFrame_);
+    offPoints_ = off;
+    off += 12 * static_cast<std::size_t>(countPoints_);
+    offAux_ = off;
+    off += 16 * static_cast<std::size_t>(countAux_);
+    offMotion_ = off;
+    off += 8 * static_cast<std::size_t>(countMotion_);
+    offInput_ = off;
+    off += 8 * static_cast<std::size_t>(countInput_);
     for (auto& list : byId_) list.clear();
     bool ok = true;
     std::vector<EventSlot> kept;
@@ -152,13 +169,15 @@ bool DynValuesHeader::MakeBuffers4DynValues() {
     return ok;
 }
 
-std::size_t DynValuesHeader::entryCount() const {
+std::size_t DynValuesHeader::entryCount() const
+{
     return static_cast<std::size_t>(countTime_ > 0) + static_cast<std::size_t>(countFrame_ > 0) +
            static_cast<std::size_t>(countPoints_ > 0) + static_cast<std::size_t>(countAux_ > 0) +
            static_cast<std::size_t>(countMotion_ > 0) + static_cast<std::size_t>(countInput_ > 0) + events_.size();
 }
 
-std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const {
+std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const
+{
     platform::ByteWriter w;
     auto entry = [&w](std::int32_t id, int count) {
         w.i32(id);
@@ -174,7 +193,8 @@ std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const {
     return w.take();
 }
 
-bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
+bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
+{
     Clear();
     // Every item takes at least 8 bytes of a record of at most kMaxRecordSize,
     // so a longer header cannot be one this program wrote.
@@ -215,38 +235,49 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
         }
         std::int64_t n = count;
         switch (id) {
-            case dynid::kTime:
-                if (!inOrder(0, id)) break;
-                if (tooBig(16)) return false;
-                offTime_ = recordSize_; countTime_ = 1; recordSize_ += 16;
-                break;
-            case dynid::kFrameNumber:
-                if (!inOrder(1, id)) break;
-                if (tooBig(8)) return false;
-                offFrame_ = recordSize_; countFrame_ = 1; recordSize_ += 8;
-                break;
-            case dynid::kPoints:
-                if (!inOrder(2, id)) break;
-                if (n < 0 || tooBig(12 * n)) return false;
-                offPoints_ = recordSize_; countPoints_ += count; recordSize_ += 12 * static_cast<std::size_t>(n);
-                break;
-            case dynid::kAuxItem:
-                if (!inOrder(3, id)) break;
-                if (n < 0 || tooBig(16 * n)) return false;
-                offAux_ = recordSize_; countAux_ += count; recordSize_ += 16 * static_cast<std::size_t>(n);
-                break;
-            case dynid::kMotionMeasure:
-                if (!inOrder(4, id)) break;
-                if (n < 0 || tooBig(8 * n)) return false;
-                offMotion_ = recordSize_; countMotion_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
-                break;
-            case dynid::kInputState:
-                if (!inOrder(5, id)) break;
-                if (n < 0 || tooBig(8 * n)) return false;
-                offInput_ = recordSize_; countInput_ += count; recordSize_ += 8 * static_cast<std::size_t>(n);
-                break;
-            default:
-                break;  // unknown fixed ids are stepped over
+        case dynid::kTime:
+            if (!inOrder(0, id)) break;
+            if (tooBig(16)) return false;
+            offTime_ = recordSize_;
+            countTime_ = 1;
+            recordSize_ += 16;
+            break;
+        case dynid::kFrameNumber:
+            if (!inOrder(1, id)) break;
+            if (tooBig(8)) return false;
+            offFrame_ = recordSize_;
+            countFrame_ = 1;
+            recordSize_ += 8;
+            break;
+        case dynid::kPoints:
+            if (!inOrder(2, id)) break;
+            if (n < 0 || tooBig(12 * n)) return false;
+            offPoints_ = recordSize_;
+            countPoints_ += count;
+            recordSize_ += 12 * static_cast<std::size_t>(n);
+            break;
+        case dynid::kAuxItem:
+            if (!inOrder(3, id)) break;
+            if (n < 0 || tooBig(16 * n)) return false;
+            offAux_ = recordSize_;
+            countAux_ += count;
+            recordSize_ += 16 * static_cast<std::size_t>(n);
+            break;
+        case dynid::kMotionMeasure:
+            if (!inOrder(4, id)) break;
+            if (n < 0 || tooBig(8 * n)) return false;
+            offMotion_ = recordSize_;
+            countMotion_ += count;
+            recordSize_ += 8 * static_cast<std::size_t>(n);
+            break;
+        case dynid::kInputState:
+            if (!inOrder(5, id)) break;
+            if (n < 0 || tooBig(8 * n)) return false;
+            offInput_ = recordSize_;
+            countInput_ += count;
+            recordSize_ += 8 * static_cast<std::size_t>(n);
+            break;
+        default: break;  // unknown fixed ids are stepped over
         }
     }
     // Everything from the first event id to the end of the block is events.
@@ -264,43 +295,50 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block) {
     return ok;
 }
 
-void DynValuesHeader::LoadFrameValues(std::span<const std::uint8_t> source) {
+void DynValuesHeader::LoadFrameValues(std::span<const std::uint8_t> source)
+{
     const std::size_t n = std::min(source.size(), record_.size());
     if (n) std::memcpy(record_.data(), source.data(), n);
 }
 
-void DynValuesHeader::StoreFrameValues(std::span<std::uint8_t> slot) const {
+void DynValuesHeader::StoreFrameValues(std::span<std::uint8_t> slot) const
+{
     const std::size_t n = std::min(slot.size(), record_.size());
     if (n) std::memcpy(slot.data(), record_.data(), n);
 }
 
-void DynValuesHeader::putI32(std::size_t off, std::int32_t v) {
+void DynValuesHeader::putI32(std::size_t off, std::int32_t v)
+{
     if (off + 4 > record_.size()) return;
     const auto u = static_cast<std::uint32_t>(v);
     for (int k = 0; k < 4; ++k) record_[off + k] = static_cast<std::uint8_t>(u >> (8 * k));
 }
 
-void DynValuesHeader::putF32(std::size_t off, float v) {
+void DynValuesHeader::putF32(std::size_t off, float v)
+{
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
     putI32(off, static_cast<std::int32_t>(u));
 }
 
-std::int32_t DynValuesHeader::getI32(std::size_t off) const {
+std::int32_t DynValuesHeader::getI32(std::size_t off) const
+{
     if (off + 4 > record_.size()) return 0;
     std::uint32_t u = 0;
     for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(record_[off + k]) << (8 * k);
     return static_cast<std::int32_t>(u);
 }
 
-float DynValuesHeader::getF32(std::size_t off) const {
+float DynValuesHeader::getF32(std::size_t off) const
+{
     const auto u = static_cast<std::uint32_t>(getI32(off));
     float v;
     std::memcpy(&v, &u, 4);
     return v;
 }
 
-void DynValuesHeader::SetTime(double seconds) {
+void DynValuesHeader::SetTime(double seconds)
+{
     if (!countTime_ || !ready_) return;
     putI32(offTime_, dynid::kTime);
     putI32(offTime_ + 4, 0);
@@ -309,13 +347,15 @@ void DynValuesHeader::SetTime(double seconds) {
     std::memcpy(record_.data() + offTime_ + 8, w.data().data(), 8);
 }
 
-void DynValuesHeader::SetFrameNumber(std::int32_t frame) {
+void DynValuesHeader::SetFrameNumber(std::int32_t frame)
+{
     if (!countFrame_ || !ready_) return;
     putI32(offFrame_, dynid::kFrameNumber);
     putI32(offFrame_ + 4, frame);
 }
 
-void DynValuesHeader::SetPoint(float x, float y, int index) {
+void DynValuesHeader::SetPoint(float x, float y, int index)
+{
     if (!ready_ || index < 0 || index >= countPoints_) return;
     const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
     putI32(off, dynid::kPoints);
@@ -323,31 +363,35 @@ void DynValuesHeader::SetPoint(float x, float y, int index) {
     putF32(off + 8, y);
 }
 
-void DynValuesHeader::SetMotionMeasure(std::int32_t value) {
+void DynValuesHeader::SetMotionMeasure(std::int32_t value)
+{
     if (!ready_ || countMotion_ <= 0) return;
     putI32(offMotion_, dynid::kMotionMeasure);
     putI32(offMotion_ + 4, value);
 }
 
-void DynValuesHeader::SetInputState(std::uint8_t state) {
+void DynValuesHeader::SetInputState(std::uint8_t state)
+{
     if (!ready_ || countInput_ <= 0) return;
     putI32(offInput_, dynid::kInputState);
     putI32(offInput_ + 4, state);
 }
 
-std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) {
+std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index)
+{
     if (!ready_ || !isEventId(id) || index < 0) return nullptr;
     const auto& list = byId_[slotOf(id)];
     if (static_cast<std::size_t>(index) >= list.size()) return nullptr;
     return record_.data() + list[static_cast<std::size_t>(index)];
 }
 
-const std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) const {
+const std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) const
+{
     return const_cast<DynValuesHeader*>(this)->itemAt(id, index);
 }
 
-void DynValuesHeader::putEvent(std::int32_t id, int index, std::uint8_t state, float first, float second,
-                               int floats) {
+void DynValuesHeader::putEvent(std::int32_t id, int index, std::uint8_t state, float first, float second, int floats)
+{
     std::uint8_t* p = itemAt(id, index);
     if (!p) return;
     const std::size_t off = static_cast<std::size_t>(p - record_.data());
@@ -359,33 +403,42 @@ void DynValuesHeader::putEvent(std::int32_t id, int index, std::uint8_t state, f
     if (floats >= 2) putF32(off + 12, second);
 }
 
-void DynValuesHeader::SetEvent2004(int index, bool active, float value) {
+void DynValuesHeader::SetEvent2004(int index, bool active, float value)
+{
     putEvent(dynid::kEventZone, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
 }
-void DynValuesHeader::SetEvent2005(int index, bool active, float threshold, float value) {
+void DynValuesHeader::SetEvent2005(int index, bool active, float threshold, float value)
+{
     putEvent(dynid::kEventThreshold, index, active ? 1 : 0, threshold, active ? value : 0.0f, 2);
 }
-void DynValuesHeader::SetEvent2006(int index, bool active, float angleRadians, float value) {
+void DynValuesHeader::SetEvent2006(int index, bool active, float angleRadians, float value)
+{
     const float degrees = angleRadians * 180.0f / kPi;
     putEvent(dynid::kEventAngle, index, active ? 1 : 0, degrees, active ? value : 0.0f, 2);
 }
-void DynValuesHeader::SetEvent2007(int index, std::uint8_t state) {
+void DynValuesHeader::SetEvent2007(int index, std::uint8_t state)
+{
     putEvent(dynid::kGlobalCombination, index, state, 0.0f, 0.0f, 1);
 }
-void DynValuesHeader::SetEvent2008(int index, bool active, float value) {
+void DynValuesHeader::SetEvent2008(int index, bool active, float value)
+{
     putEvent(dynid::kEventKind5, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
 }
-void DynValuesHeader::SetEvent2009(int index, bool active, float parameter) {
+void DynValuesHeader::SetEvent2009(int index, bool active, float parameter)
+{
     putEvent(dynid::kPhotometryEvent, index, active ? 1 : 0, parameter, 0.0f, 1);
 }
-void DynValuesHeader::SetEvent2010(int index, std::uint8_t state) {
+void DynValuesHeader::SetEvent2010(int index, std::uint8_t state)
+{
     putEvent(dynid::kZoneSequence, index, state, 0.0f, 0.0f, 1);
 }
-void DynValuesHeader::SetEvent2011(int index, std::uint8_t state) {
+void DynValuesHeader::SetEvent2011(int index, std::uint8_t state)
+{
     putEvent(dynid::kInputEvent, index, state, 0.0f, 0.0f, 0);
 }
 
-bool DynValuesHeader::SetEventItemBytes(std::int32_t id, int index, std::span<const std::uint8_t> item) {
+bool DynValuesHeader::SetEventItemBytes(std::int32_t id, int index, std::span<const std::uint8_t> item)
+{
     std::uint8_t* p = itemAt(id, index);
     if (!p || item.size() != itemSize(id)) return false;
     std::memcpy(p, item.data(), item.size());
@@ -393,34 +446,40 @@ bool DynValuesHeader::SetEventItemBytes(std::int32_t id, int index, std::span<co
     return true;
 }
 
-double DynValuesHeader::GetTimestamp() const {
+double DynValuesHeader::GetTimestamp() const
+{
     if (!countTime_ || offTime_ + 16 > record_.size()) return 0.0;
     platform::ByteReader r(record_.data() + offTime_ + 8, 8);
     return r.f64();
 }
 
-std::int32_t DynValuesHeader::GetFrameNumber() const {
+std::int32_t DynValuesHeader::GetFrameNumber() const
+{
     if (!countFrame_) return 0;
     return getI32(offFrame_ + 4);
 }
 
-DynValuesHeader::Point DynValuesHeader::GetPoint(int index) const {
+DynValuesHeader::Point DynValuesHeader::GetPoint(int index) const
+{
     if (index < 0 || index >= countPoints_) return {};
     const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
     return {getF32(off + 4), getF32(off + 8)};
 }
 
-std::uint16_t DynValuesHeader::GetMotionMeasure() const {
+std::uint16_t DynValuesHeader::GetMotionMeasure() const
+{
     if (countMotion_ <= 0) return 0;
     return static_cast<std::uint16_t>(getI32(offMotion_ + 4) & 0xFFFF);
 }
 
-std::uint8_t DynValuesHeader::GetInputState() const {
+std::uint8_t DynValuesHeader::GetInputState() const
+{
     if (countInput_ <= 0 || offInput_ + 5 > record_.size()) return 0;
     return record_[offInput_ + 4] ? 1 : 0;
 }
 
-std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int index) const {
+std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int index) const
+{
     const std::uint8_t* p = itemAt(id, index);
     if (!p) return std::nullopt;
     const std::size_t off = static_cast<std::size_t>(p - record_.data());
@@ -428,41 +487,42 @@ std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int i
     item.id = getI32(off);
     item.state = record_[off + 4];
     switch (id) {
-        case dynid::kEventThreshold:
-        case dynid::kEventAngle:
-            item.first = getF32(off + 8);
-            item.second = getF32(off + 12);
-            break;
-        case dynid::kEventZone:
-        case dynid::kEventKind5:
-        case dynid::kPhotometryEvent:
-            item.first = getF32(off + 8);
-            break;
-        default:
-            break;
+    case dynid::kEventThreshold:
+    case dynid::kEventAngle:
+        item.first = getF32(off + 8);
+        item.second = getF32(off + 12);
+        break;
+    case dynid::kEventZone:
+    case dynid::kEventKind5:
+    case dynid::kPhotometryEvent: item.first = getF32(off + 8); break;
+    default: break;
     }
     return item;
 }
 
-std::span<const std::uint8_t> DynValuesHeader::GetEventItemBytes(std::int32_t id, int index) const {
+std::span<const std::uint8_t> DynValuesHeader::GetEventItemBytes(std::int32_t id, int index) const
+{
     const std::uint8_t* p = itemAt(id, index);
     if (!p) return {};
     return {p, itemSize(id)};
 }
 
-int DynValuesHeader::eventCount(std::int32_t id) const {
+int DynValuesHeader::eventCount(std::int32_t id) const
+{
     if (!isEventId(id)) return 0;
     int n = 0;
     for (const auto& e : events_) n += e.id == id;
     return n;
 }
 
-std::int32_t DynValuesHeader::eventIdAt(int n) const {
+std::int32_t DynValuesHeader::eventIdAt(int n) const
+{
     if (n < 0 || static_cast<std::size_t>(n) >= events_.size()) return 0;
     return events_[static_cast<std::size_t>(n)].id;
 }
 
-void DynValuesHeader::Clear() {
+void DynValuesHeader::Clear()
+{
     countTime_ = countFrame_ = countPoints_ = countAux_ = countMotion_ = countInput_ = 0;
     offTime_ = offFrame_ = offPoints_ = offAux_ = offMotion_ = offInput_ = 0;
     recordSize_ = 0;

@@ -59,9 +59,9 @@ inline constexpr std::int32_t kLastEvent = 2011;
 /// One decoded event item of the current record.
 struct DynEventItem {
     std::int32_t id = 0;
-    std::uint8_t state = 0;   ///< active / state byte (low byte of the field)
-    float first = 0.0f;       ///< value (2004, 2008), parameter (2005, 2006, 2009); 0 otherwise
-    float second = 0.0f;      ///< value for 2005 and 2006; 0 otherwise
+    std::uint8_t state = 0;  ///< active / state byte (low byte of the field)
+    float first = 0.0f;      ///< value (2004, 2008), parameter (2005, 2006, 2009); 0 otherwise
+    float second = 0.0f;     ///< value for 2005 and 2006; 0 otherwise
 };
 
 class DynValuesHeader {
@@ -135,7 +135,10 @@ public:
     // ---- getters on the current record ----
     double GetTimestamp() const;
     std::int32_t GetFrameNumber() const;
-    struct Point { float x = 0.0f; float y = 0.0f; };
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
     Point GetPoint(int index) const;
     std::uint16_t GetMotionMeasure() const;
     std::uint8_t GetInputState() const;
@@ -164,7 +167,10 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
-    struct EventSlot { std::int32_t id; std::size_t offset; };
+    struct EventSlot {
+        std::int32_t id;
+        std::size_t offset;
+    };
     std::size_t entryCount() const;
     std::size_t computedRecordSize() const;
     void report(const char* where, std::int32_t id);

@@ -9,7 +9,8 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::string AvErrorText(int code) {
+std::string AvErrorText(int code)
+{
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
@@ -19,9 +20,9 @@ std::string AvErrorText(int code) {
 
 Mpeg4Encoder::~Mpeg4Encoder() { Close(); }
 
-void Mpeg4Encoder::ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int height,
-                                       std::uint8_t* y, int yStride, std::uint8_t* u, int uStride,
-                                       std::uint8_t* v, int vStride) {
+void Mpeg4Encoder::ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int height, std::uint8_t* y, int yStride,
+                                       std::uint8_t* u, int uStride, std::uint8_t* v, int vStride)
+{
     const std::size_t srcStride = static_cast<std::size_t>(width) * 2;
     const int pairs = width / 2;
     for (int row = 0; row + 1 < height; row += 2) {
@@ -44,7 +45,8 @@ void Mpeg4Encoder::ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int 
     }
 }
 
-bool Mpeg4Encoder::Open(const Mpeg4EncoderConfig& config, std::string& error) {
+bool Mpeg4Encoder::Open(const Mpeg4EncoderConfig& config, std::string& error)
+{
     Close();
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) {
@@ -92,8 +94,9 @@ bool Mpeg4Encoder::Open(const Mpeg4EncoderConfig& config, std::string& error) {
     return true;
 }
 
-bool Mpeg4Encoder::Encode(std::span<const std::uint8_t> uyvy, std::span<const std::uint8_t>& packet,
-                          bool& keyFrame, std::string& error) {
+bool Mpeg4Encoder::Encode(std::span<const std::uint8_t> uyvy, std::span<const std::uint8_t>& packet, bool& keyFrame,
+                          std::string& error)
+{
     if (!context_) {
         error = "encoder not open";
         return false;
@@ -107,9 +110,8 @@ bool Mpeg4Encoder::Encode(std::span<const std::uint8_t> uyvy, std::span<const st
         error = "encoder picture not writable: " + AvErrorText(rc);
         return false;
     }
-    ConvertUyvyToYuv420(uyvy.data(), width_, height_, picture_->data[0], picture_->linesize[0],
-                        picture_->data[1], picture_->linesize[1], picture_->data[2],
-                        picture_->linesize[2]);
+    ConvertUyvyToYuv420(uyvy.data(), width_, height_, picture_->data[0], picture_->linesize[0], picture_->data[1],
+                        picture_->linesize[1], picture_->data[2], picture_->linesize[2]);
     picture_->pts = nextPts_++;
     rc = avcodec_send_frame(context_, picture_);
     if (rc < 0) {
@@ -130,7 +132,8 @@ bool Mpeg4Encoder::Encode(std::span<const std::uint8_t> uyvy, std::span<const st
     return true;
 }
 
-void Mpeg4Encoder::Close() {
+void Mpeg4Encoder::Close()
+{
     if (packet_) av_packet_free(&packet_);
     if (picture_) av_frame_free(&picture_);
     if (context_) avcodec_free_context(&context_);

@@ -37,16 +37,15 @@ public:
     /// Encodes one frame of width x height x 2 bytes. On success `packet`
     /// views the encoded bytes (valid until the next call) and `keyFrame`
     /// tells whether it is a key frame.
-    bool Encode(std::span<const std::uint8_t> uyvy, std::span<const std::uint8_t>& packet,
-                bool& keyFrame, std::string& error);
+    bool Encode(std::span<const std::uint8_t> uyvy, std::span<const std::uint8_t>& packet, bool& keyFrame,
+                std::string& error);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
 
     /// Packed 4:2:2 (U Y0 V Y1) to planar 4:2:0: luma copied, each chroma
     /// sample the average of the two rows, rounded down. Width and height even.
-    static void ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int height,
-                                    std::uint8_t* y, int yStride, std::uint8_t* u, int uStride,
-                                    std::uint8_t* v, int vStride);
+    static void ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int height, std::uint8_t* y, int yStride,
+                                    std::uint8_t* u, int uStride, std::uint8_t* v, int vStride);
 
 private:
     AVCodecContext* context_ = nullptr;

@@ -2,7 +2,8 @@
 
 namespace brennot {
 
-bool isSafeRecordingName(std::string_view name) {
+bool isSafeRecordingName(std::string_view name)
+{
     if (name.empty() || name.size() > 255) return false;
     if (name == ".") return false;
     if (name.find("..") != std::string_view::npos) return false;
@@ -12,18 +13,21 @@ bool isSafeRecordingName(std::string_view name) {
     return true;
 }
 
-std::optional<std::filesystem::path> recordingPath(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::filesystem::path> recordingPath(const std::filesystem::path& folder, std::string_view name)
+{
     if (!isSafeRecordingName(name) || folder.empty()) return std::nullopt;
     return folder / std::filesystem::path(std::string(name));
 }
 
-std::string coordinatesFileName(std::string_view trackName) {
+std::string coordinatesFileName(std::string_view trackName)
+{
     std::string s(trackName);
     if (s.size() >= 3) s.resize(s.size() - 3);
     return s + "PVT";
 }
 
-RecordedObjects RecordedObjects::body(bool motion) {
+RecordedObjects RecordedObjects::body(bool motion)
+{
     RecordedObjects r;
     r.kind = kBody;
     r.activeCount = 1;
@@ -32,7 +36,8 @@ RecordedObjects RecordedObjects::body(bool motion) {
     return r;
 }
 
-RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected) {
+RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected)
+{
     RecordedObjects r;
     r.kind = kLeds;
     for (std::size_t i = 0; i < selected.size(); ++i) {
@@ -44,7 +49,8 @@ RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected) {
     return r;
 }
 
-RecordedObjects RecordedObjects::markers(const std::array<bool, 12>& selected) {
+RecordedObjects RecordedObjects::markers(const std::array<bool, 12>& selected)
+{
     RecordedObjects r;
     r.kind = kMarkers;
     for (std::size_t i = 0; i < selected.size(); ++i) {

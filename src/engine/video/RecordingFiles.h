@@ -34,8 +34,8 @@ std::string coordinatesFileName(std::string_view trackName);
 struct RecordedObjects {
     enum Kind : std::int32_t { kNone = 0, kLeds = 1, kMarkers = 2, kBody = 3 };
     std::int32_t kind = kNone;
-    std::int32_t activeCount = 0;       ///< number of set flags
-    bool motionMeasure = false;         ///< body only
+    std::int32_t activeCount = 0;           ///< number of set flags
+    bool motionMeasure = false;             ///< body only
     std::array<std::uint8_t, 12> active{};  ///< per LED (first 3) or marker; body uses the first
 
     static constexpr std::size_t kRecordBytes = 24;
@@ -63,10 +63,10 @@ struct DataFileShape {
 
 /// One fibre (zone of the photometry arena) in the binary data file header.
 struct DataFileFiber {
-    std::int32_t channel = 0;     ///< source index of the writer
-    std::int32_t zoneIndex = 0;   ///< position in the arena's zone list
-    std::int32_t fiberNumber = 0; ///< 0-based
-    std::string name;             ///< at most 51 characters are stored
+    std::int32_t channel = 0;      ///< source index of the writer
+    std::int32_t zoneIndex = 0;    ///< position in the arena's zone list
+    std::int32_t fiberNumber = 0;  ///< 0-based
+    std::string name;              ///< at most 51 characters are stored
     std::int32_t zoneValue = 10;
     std::array<std::uint8_t, 3> lineRgb{};  ///< stored blue, green, red
     std::array<std::uint8_t, 3> fillRgb{};  ///< stored blue, green, red

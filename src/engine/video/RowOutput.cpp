@@ -10,7 +10,8 @@ namespace brennot {
 
 RowOutput::~RowOutput() { close(); }
 
-bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error) {
+bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error)
+{
     close();
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
@@ -25,7 +26,8 @@ bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes,
     return true;
 }
 
-bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size) {
+bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -40,7 +42,8 @@ bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool RowOutput::flush() {
+bool RowOutput::flush()
+{
     if (fd_ < 0 || failed_) return false;
     if (pending_.empty()) return true;
     const bool ok = writeAll(pending_.data(), pending_.size());
@@ -48,11 +51,13 @@ bool RowOutput::flush() {
     return ok;
 }
 
-bool RowOutput::writeNow(std::span<const std::uint8_t> bytes) {
+bool RowOutput::writeNow(std::span<const std::uint8_t> bytes)
+{
     return flush() && writeAll(bytes.data(), bytes.size());
 }
 
-bool RowOutput::append(std::span<const std::uint8_t> row) {
+bool RowOutput::append(std::span<const std::uint8_t> row)
+{
     if (fd_ < 0 || failed_) return false;
     const auto now = std::chrono::steady_clock::now();
     if (pending_.empty()) oldest_ = now;
@@ -63,7 +68,8 @@ bool RowOutput::append(std::span<const std::uint8_t> row) {
     return true;
 }
 
-bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes) {
+bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes)
+{
     if (fd_ < 0 || !flush()) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -78,7 +84,8 @@ bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool RowOutput::close() {
+bool RowOutput::close()
+{
     if (fd_ < 0) return true;
     bool ok = flush();
     if (::fsync(fd_) != 0) ok = false;

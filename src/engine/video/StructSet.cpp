@@ -9,18 +9,18 @@ namespace {
 
 constexpr int V = -1;  // variable size
 constexpr std::array<int, StructSet::kIdCount> kSizes = {
-    28, 16,  16, 12,  28,  20, 56,  68,  520, 32,   // 1000
-    20, 28,  52, 4,   40,  20, V,   16,  V,   40,   // 1010
-    V,  V,   76, 76,  84,  32, 32,  32,  16,  V,    // 1020
-    V,  148, V,  V,   8,   96, V,   12,  48,  12,   // 1030
-    60, 16,  32, V,   32,  44, 16,  28,  60,  16,   // 1040
-    16, 20,  20, 20,  164, 48, 116, V,   V,   84,   // 1050
-    28, 72,  72, 72,  V,   V,  20,  8,   12,  V,    // 1060
-    36, 44,  48, 24,  24,  8,  76,  84,  156, 40,   // 1070
-    V,  32,  36, 204, 100, 44, 68,  8,   16,  V,    // 1080
-    48, 60,  12, 8,   32,  48, 36,  108, 104, 12,   // 1090
-    48, 32,  52, 204, 48,  52, 68,  220, 32,  40,   // 1100
-    48,                                             // 1110
+    28, 16,  16, 12,  28,  20, 56,  68,  520, 32,  // 1000
+    20, 28,  52, 4,   40,  20, V,   16,  V,   40,  // 1010
+    V,  V,   76, 76,  84,  32, 32,  32,  16,  V,   // 1020
+    V,  148, V,  V,   8,   96, V,   12,  48,  12,  // 1030
+    60, 16,  32, V,   32,  44, 16,  28,  60,  16,  // 1040
+    16, 20,  20, 20,  164, 48, 116, V,   V,   84,  // 1050
+    28, 72,  72, 72,  V,   V,  20,  8,   12,  V,   // 1060
+    36, 44,  48, 24,  24,  8,  76,  84,  156, 40,  // 1070
+    V,  32,  36, 204, 100, 44, 68,  8,   16,  V,   // 1080
+    48, 60,  12, 8,   32,  48, 36,  108, 104, 12,  // 1090
+    48, 32,  52, 204, 48,  52, 68,  220, 32,  40,  // 1100
+    48,                                            // 1110
 };
 
 /// One piece of a variable layout: `fixed` bytes plus `perN` bytes per item.
@@ -57,8 +57,7 @@ std::vector<Piece> Layout(std::int32_t id)
 std::int32_t ReadI32(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void PutI32(std::vector<std::uint8_t>& out, std::int32_t v)
@@ -211,7 +210,8 @@ const StructSetRecord* StructSet::GetRecord(std::int32_t id, int n) const
 const StructSetRecord* StructSet::GetFollowingRecord(const StructSetRecord* record, int k) const
 {
     if (!record || k < 0) return nullptr;
-    const auto it = std::find_if(records_.begin(), records_.end(), [record](const auto& r) { return r.get() == record; });
+    const auto it = std::find_if(records_.begin(), records_.end(),
+                                 [record](const auto& r) { return r.get() == record; });
     if (it == records_.end()) return nullptr;
     const auto index = static_cast<std::size_t>(it - records_.begin()) + static_cast<std::size_t>(k);
     return index < records_.size() ? records_[index].get() : nullptr;

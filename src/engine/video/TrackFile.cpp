@@ -6,7 +6,8 @@ namespace brennot {
 
 namespace {
 
-void appendFixed(std::string& s, double v, int decimals) {
+void appendFixed(std::string& s, double v, int decimals)
+{
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec == std::errc()) {
@@ -16,7 +17,8 @@ void appendFixed(std::string& s, double v, int decimals) {
     }
 }
 
-void appendInt(std::string& s, std::int64_t v) {
+void appendInt(std::string& s, std::int64_t v)
+{
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     s.append(buf, r.ptr);
@@ -26,7 +28,8 @@ void appendInt(std::string& s, std::int64_t v) {
 
 TrackFile::~TrackFile() { close(); }
 
-bool TrackFile::open(const std::filesystem::path& path, std::string* error) {
+bool TrackFile::open(const std::filesystem::path& path, std::string* error)
+{
     close();
     if (!out_.open(path, kStreamBuffer, error)) return false;
     path_ = path;
@@ -35,7 +38,8 @@ bool TrackFile::open(const std::filesystem::path& path, std::string* error) {
     return true;
 }
 
-bool TrackFile::put(const std::string& text, bool now) {
+bool TrackFile::put(const std::string& text, bool now)
+{
     if (!out_.isOpen() || failed_) return false;
     const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (!(now ? out_.writeNow(bytes) : out_.append(bytes))) {
@@ -45,36 +49,37 @@ bool TrackFile::put(const std::string& text, bool now) {
     return true;
 }
 
-std::string TrackFile::formatCoordinatesHeader(const RecordedObjects& objects) {
+std::string TrackFile::formatCoordinatesHeader(const RecordedObjects& objects)
+{
     std::string s = "Frame,Time";
     switch (objects.kind) {
-        case RecordedObjects::kBody:
-            s += ",X,Y";
-            if (objects.motionMeasure) s += ",MotionMeasure";
-            break;
-        case RecordedObjects::kLeds:
-            for (int i = 0; i < 3; ++i) {
-                if (!objects.active[static_cast<std::size_t>(i)]) continue;
-                std::string n = std::to_string(i + 1);
-                s += ",LED" + n + "_X,LED" + n + "_Y";
-            }
-            break;
-        case RecordedObjects::kMarkers:
-            for (int i = 0; i < 12; ++i) {
-                if (!objects.active[static_cast<std::size_t>(i)]) continue;
-                std::string n = std::to_string(i + 1);
-                s += ",Mrk" + n + "_X,Mrk" + n + "_Y";
-            }
-            break;
-        default:
-            break;
+    case RecordedObjects::kBody:
+        s += ",X,Y";
+        if (objects.motionMeasure) s += ",MotionMeasure";
+        break;
+    case RecordedObjects::kLeds:
+        for (int i = 0; i < 3; ++i) {
+            if (!objects.active[static_cast<std::size_t>(i)]) continue;
+            std::string n = std::to_string(i + 1);
+            s += ",LED" + n + "_X,LED" + n + "_Y";
+        }
+        break;
+    case RecordedObjects::kMarkers:
+        for (int i = 0; i < 12; ++i) {
+            if (!objects.active[static_cast<std::size_t>(i)]) continue;
+            std::string n = std::to_string(i + 1);
+            s += ",Mrk" + n + "_X,Mrk" + n + "_Y";
+        }
+        break;
+    default: break;
     }
     s += "\n";  // also with nothing tracked, so the first row starts its own line
     return s;
 }
 
 std::string TrackFile::formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
-                                     bool tenBit) {
+                                     bool tenBit)
+{
     std::string s;
     s.reserve(32 + 6 * words.size());
     appendInt(s, frameNumber);
@@ -88,7 +93,8 @@ std::string TrackFile::formatTextRow(std::int64_t frameNumber, double seconds, s
     return s;
 }
 
-std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values) {
+std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
+{
     std::string s;
     s.reserve(32 + 10 * values.size());
     appendInt(s, frameNumber);
@@ -106,24 +112,28 @@ std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double sec
     return s;
 }
 
-bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects) {
+bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects)
+{
     return put(formatCoordinatesHeader(objects), true);
 }
 
 bool TrackFile::writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
-                             bool tenBit) {
+                             bool tenBit)
+{
     if (!put(formatTextRow(frameNumber, seconds, words, tenBit), false)) return false;
     ++rows_;
     return true;
 }
 
-bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values) {
+bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
+{
     if (!put(formatCoordinatesRow(frameNumber, seconds, values), false)) return false;
     ++rows_;
     return true;
 }
 
-bool TrackFile::close(std::string* error) {
+bool TrackFile::close(std::string* error)
+{
     if (!out_.isOpen()) return true;
     const bool ok = out_.close() && !failed_;
     if (!ok && error) *error = "writing " + path_.string() + " failed";

@@ -17,15 +17,16 @@ extern "C" {
 
 namespace brennot::video {
 
-const char* ToString(VideoReadStatus status) {
+const char* ToString(VideoReadStatus status)
+{
     switch (status) {
-        case VideoReadStatus::Ok: return "ok";
-        case VideoReadStatus::NotOpen: return "file not open";
-        case VideoReadStatus::OutOfRange: return "no frame of that number";
-        case VideoReadStatus::EndOfFile: return "end of file";
-        case VideoReadStatus::DecodeError: return "frame cannot be decoded";
-        case VideoReadStatus::BufferTooSmall: return "frame buffer too small";
-        case VideoReadStatus::NoData: return "no data record";
+    case VideoReadStatus::Ok: return "ok";
+    case VideoReadStatus::NotOpen: return "file not open";
+    case VideoReadStatus::OutOfRange: return "no frame of that number";
+    case VideoReadStatus::EndOfFile: return "end of file";
+    case VideoReadStatus::DecodeError: return "frame cannot be decoded";
+    case VideoReadStatus::BufferTooSmall: return "frame buffer too small";
+    case VideoReadStatus::NoData: return "no data record";
     }
     return "unknown";
 }
@@ -35,7 +36,8 @@ namespace {
 constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
 
-double SaneRate(double fps) {
+double SaneRate(double fps)
+{
     if (!(fps > 0.0) || !std::isfinite(fps) || fps > 300.0) return 30.0;
     return fps;
 }
@@ -53,7 +55,8 @@ struct VideoFileReader::Codec {
     SwsContext* scaler = nullptr;
     bool endOfInput = false;
 
-    ~Codec() {
+    ~Codec()
+    {
         if (scaler) sws_freeContext(scaler);
         if (packet) av_packet_free(&packet);
         if (picture) av_frame_free(&picture);
@@ -62,7 +65,8 @@ struct VideoFileReader::Codec {
     }
 };
 
-bool VideoFileReader::IsAviName(const std::filesystem::path& path) {
+bool VideoFileReader::IsAviName(const std::filesystem::path& path)
+{
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -70,7 +74,8 @@ bool VideoFileReader::IsAviName(const std::filesystem::path& path) {
 }
 
 VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
-    : channel_(channel), codec_(std::make_unique<Codec>()) {
+    : channel_(channel), codec_(std::make_unique<Codec>())
+{
     aviName_ = IsAviName(path);
     if (!file_.Open(path, error_)) return;
     results_.fileOpen = 0;
@@ -118,29 +123,34 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
 
 VideoFileReader::~VideoFileReader() = default;
 
-bool VideoFileReader::IsOpened() const {
+bool VideoFileReader::IsOpened() const
+{
     if (ownRecording_) {
         return results_.fileOpen == 0 && results_.chunkWalk == 0 && results_.ffmpegOpen == 0;
     }
     return results_.fileOpen == 0 && results_.ffmpegOpen == 0;
 }
 
-std::span<const std::uint8_t> VideoFileReader::GetSettingsBlock() const {
+std::span<const std::uint8_t> VideoFileReader::GetSettingsBlock() const
+{
     return index_.hasSettingsBlock ? std::span<const std::uint8_t>(index_.settingsBlock)
                                    : std::span<const std::uint8_t>();
 }
-std::int64_t VideoFileReader::GetSettingsBlockSize() const {
+std::int64_t VideoFileReader::GetSettingsBlockSize() const
+{
     return index_.hasSettingsBlock ? static_cast<std::int64_t>(index_.settingsBlock.size()) : -1;
 }
-std::span<const std::uint8_t> VideoFileReader::GetHeaderBlock() const {
-    return index_.hasHeaderBlock ? std::span<const std::uint8_t>(index_.headerBlock)
-                                 : std::span<const std::uint8_t>();
+std::span<const std::uint8_t> VideoFileReader::GetHeaderBlock() const
+{
+    return index_.hasHeaderBlock ? std::span<const std::uint8_t>(index_.headerBlock) : std::span<const std::uint8_t>();
 }
-std::int64_t VideoFileReader::GetHeaderBlockSize() const {
+std::int64_t VideoFileReader::GetHeaderBlockSize() const
+{
     return index_.hasHeaderBlock ? static_cast<std::int64_t>(index_.headerBlock.size()) : -1;
 }
 
-bool VideoFileReader::OpenOwnDecoder() {
+bool VideoFileReader::OpenOwnDecoder()
+{
     Codec& c = *codec_;
     // The program records MPEG-4 part 2 only. Whatever FourCC a damaged or
     // edited header names, no other decoder is trusted with the picture size
@@ -169,7 +179,8 @@ bool VideoFileReader::OpenOwnDecoder() {
     return true;
 }
 
-bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
+bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
+{
     Codec& c = *codec_;
     if (avformat_open_input(&c.format, path.c_str(), nullptr, nullptr) < 0) {
         c.format = nullptr;
@@ -196,11 +207,11 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
     if (st->nb_frames > 0) {
         frameCount_ = static_cast<int>(std::min<std::int64_t>(st->nb_frames, INT32_MAX));
     } else if (st->duration > 0) {
-        frameCount_ = static_cast<int>(std::llround(static_cast<double>(st->duration) *
-                                                    av_q2d(st->time_base) * frameRate_));
+        frameCount_ = static_cast<int>(
+            std::llround(static_cast<double>(st->duration) * av_q2d(st->time_base) * frameRate_));
     } else if (c.format->duration > 0) {
-        frameCount_ = static_cast<int>(std::llround(static_cast<double>(c.format->duration) /
-                                                    AV_TIME_BASE * frameRate_));
+        frameCount_ = static_cast<int>(
+            std::llround(static_cast<double>(c.format->duration) / AV_TIME_BASE * frameRate_));
     }
     // A damaged header can claim any duration: no frame takes less than a
     // byte of the file.
@@ -209,8 +220,7 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
     c.decoder = avcodec_alloc_context3(dec);
     c.picture = av_frame_alloc();
     c.packet = av_packet_alloc();
-    if (!c.decoder || !c.picture || !c.packet ||
-        avcodec_parameters_to_context(c.decoder, st->codecpar) < 0) {
+    if (!c.decoder || !c.picture || !c.packet || avcodec_parameters_to_context(c.decoder, st->codecpar) < 0) {
         error_ = "cannot allocate the decoder";
         return false;
     }
@@ -229,7 +239,8 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path) {
     return true;
 }
 
-bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
+bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame)
+{
     Codec& c = *codec_;
     AVFrame* p = c.picture;
     // A picture of another size than the container's is never stretched to it.
@@ -239,8 +250,8 @@ bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
     }
     const bool bgrx = layout_ == PixelLayout::Bgrx32;
     c.scaler = sws_getCachedContext(c.scaler, p->width, p->height, static_cast<AVPixelFormat>(p->format), width_,
-                                    height_, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
-                                    nullptr, nullptr);
+                                    height_, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
+                                    nullptr);
     if (!c.scaler || frame.size() < FrameBytes()) return false;
     std::uint8_t* dst[4] = {frame.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {width_ * BytesPerPixel(), 0, 0, 0};
@@ -259,12 +270,14 @@ bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame) {
     return true;
 }
 
-std::string VideoFileReader::PictureSizeError(int w, int h) const {
+std::string VideoFileReader::PictureSizeError(int w, int h) const
+{
     return "the video's pictures are " + std::to_string(w) + " x " + std::to_string(h) +
            " pixels, but the file's header says " + std::to_string(width_) + " x " + std::to_string(height_);
 }
 
-VideoReadStatus VideoFileReader::SendOwnPacket(int i) {
+VideoReadStatus VideoFileReader::SendOwnPacket(int i)
+{
     Codec& c = *codec_;
     const AviFrameEntry& e = index_.frames[static_cast<std::size_t>(i)];
     sentUpTo_ = i;
@@ -290,7 +303,8 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i) {
     return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::DecodeError : VideoReadStatus::Ok;
 }
 
-bool VideoFileReader::ProbePictureSize() {
+bool VideoFileReader::ProbePictureSize()
+{
     // The first picture the decoder gives shows the real size; a header that
     // claims another is refused here, before anyone allocates frames of it.
     Codec& c = *codec_;
@@ -314,7 +328,8 @@ bool VideoFileReader::ProbePictureSize() {
     return !mismatch;
 }
 
-VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> frame) {
+VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> frame)
+{
     Codec& c = *codec_;
     const int key = index_.KeyFrameBefore(static_cast<std::size_t>(n));
     // With no key frame before it, frame n has no reference to start from:
@@ -356,7 +371,8 @@ VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> f
     return VideoReadStatus::Ok;
 }
 
-VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame) {
+VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame)
+{
     Codec& c = *codec_;
     for (;;) {
         const int rc = avcodec_receive_frame(c.decoder, c.picture);
@@ -364,8 +380,8 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame
             const bool ok = ConvertPicture(frame);
             const std::int64_t ts = c.picture->best_effort_timestamp;
             if (ts != AV_NOPTS_VALUE) {
-                lastDecoded_ = static_cast<int>(std::llround(
-                    static_cast<double>(ts - c.startTime) * av_q2d(c.streamTimeBase) * frameRate_));
+                lastDecoded_ = static_cast<int>(
+                    std::llround(static_cast<double>(ts - c.startTime) * av_q2d(c.streamTimeBase) * frameRate_));
             } else {
                 ++lastDecoded_;
             }
@@ -387,11 +403,11 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame
     }
 }
 
-VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_t> frame) {
+VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_t> frame)
+{
     Codec& c = *codec_;
     if (n != lastDecoded_ + 1 || lastDecoded_ < 0) {
-        const std::int64_t ts =
-            c.startTime + av_rescale_q(n, av_inv_q(av_d2q(frameRate_, 1001000)), c.streamTimeBase);
+        const std::int64_t ts = c.startTime + av_rescale_q(n, av_inv_q(av_d2q(frameRate_, 1001000)), c.streamTimeBase);
         if (av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
             return VideoReadStatus::DecodeError;
@@ -411,7 +427,8 @@ VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_
     return VideoReadStatus::DecodeError;
 }
 
-VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, int& dataLength) {
+VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, int& dataLength)
+{
     dataLength = -1;
     if (!ownRecording_ || recordSize_ == 0) return VideoReadStatus::NoData;
     std::uint64_t pos = 0;
@@ -425,9 +442,9 @@ VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, i
     return VideoReadStatus::Ok;
 }
 
-VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame,
-                                               std::span<std::uint8_t> data, int& dataLength,
-                                               int n) {
+VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data,
+                                               int& dataLength, int n)
+{
     dataLength = -1;
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
@@ -439,7 +456,8 @@ VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame,
     return VideoReadStatus::Ok;
 }
 
-VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame) {
+VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
+{
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
     if (ownRecording_) {
@@ -459,7 +477,8 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame) 
     return s;
 }
 
-VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n) {
+VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n)
+{
     dataLength = -1;
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
@@ -467,7 +486,8 @@ VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int
     return ReadData(n, data, dataLength);
 }
 
-VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength) {
+VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength)
+{
     dataLength = -1;
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;

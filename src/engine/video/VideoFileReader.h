@@ -85,8 +85,10 @@ public:
     PixelLayout GetPixelLayout() const { return layout_; }
     int BytesPerPixel() const { return layout_ == PixelLayout::Bgrx32 ? 4 : 3; }
     /// Bytes a frame buffer needs: width x height x BytesPerPixel().
-    std::size_t FrameBytes() const {
-        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * static_cast<std::size_t>(BytesPerPixel());
+    std::size_t FrameBytes() const
+    {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+               static_cast<std::size_t>(BytesPerPixel());
     }
     /// The 16 reserved bytes of the main header (zeros when there is none).
     std::array<std::uint8_t, 16> GetReservedHeader() const { return index_.reservedHeader; }
@@ -106,11 +108,10 @@ public:
     /// that know the layout otherwise.
     void SetDataRecordSize(std::uint32_t size) { recordSize_ = size; }
 
-    /// Decodes frame n (0-based) into `frame` (at least FrameBytes() bytes) and reads its data record into `data`; `dataLength` is the
-    /// record's length, or -1 when the frame has no valid record (or `data`
-    /// is too short). The frame is decoded even then.
-    VideoReadStatus DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data,
-                                  int& dataLength, int n);
+    /// Decodes frame n (0-based) into `frame` (at least FrameBytes() bytes) and reads its data record into `data`;
+    /// `dataLength` is the record's length, or -1 when the frame has no valid record (or `data` is too short). The
+    /// frame is decoded even then.
+    VideoReadStatus DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data, int& dataLength, int n);
     /// Decodes the frame after the last one decoded or read (frame 0 first).
     VideoReadStatus DecodeNextFrame(std::span<std::uint8_t> frame);
     /// Reads the data record of frame n without decoding.

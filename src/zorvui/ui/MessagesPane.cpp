@@ -52,7 +52,8 @@ void LogTableModel::OnLogRecord(int level, const char*, int, const ZorvLocalTime
 {
     // Any thread, with the store's lock held: only hand the notice over.
     if (!ready_.load() || level > log_.Threshold() || slot < 0) return;
-    QMetaObject::invokeMethod(this, [this, slot] { NewRecord(slot); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, slot] { NewRecord(slot); }, Qt::QueuedConnection);
 }
 
 void LogTableModel::NewRecord(int slot)
@@ -106,10 +107,10 @@ bool LogMessagesCtl::HandleCommand(int id)
         QApplication::clipboard()->setText(QString::fromStdString(BuildLogText(log, model_->ShowCode())));
         return true;
     case kCmdLogSave: {
-        const QString path = chooseSavePath
-                                 ? chooseSavePath()
-                                 : QFileDialog::getSaveFileName(this, tr("Save Log To File"), QStringLiteral("Vantor.log"),
-                                                                tr("Vantor log (*.log);;All Files (*)"));
+        const QString path = chooseSavePath ? chooseSavePath()
+                                            : QFileDialog::getSaveFileName(this, tr("Save Log To File"),
+                                                                           QStringLiteral("Vantor.log"),
+                                                                           tr("Vantor log (*.log);;All Files (*)"));
         if (path.isEmpty()) return true;
         if (!SaveLogText(path.toStdString(), BuildLogText(log, model_->ShowCode())) && showMessage)
             showMessage(tr("Cannot open output file!"));
@@ -117,10 +118,10 @@ bool LogMessagesCtl::HandleCommand(int id)
     }
     case kCmdLogMail:
         // The user's mail program composes the message; a failure is silent.
-        QProcess::startDetached(QStringLiteral("xdg-email"),
-                                {QStringLiteral("--subject"), QStringLiteral("Log Output"), QStringLiteral("--body"),
-                                 QString::fromStdString(BuildLogText(log, model_->ShowCode())),
-                                 QString::fromLatin1(kSupportAddress)});
+        QProcess::startDetached(
+            QStringLiteral("xdg-email"),
+            {QStringLiteral("--subject"), QStringLiteral("Log Output"), QStringLiteral("--body"),
+             QString::fromStdString(BuildLogText(log, model_->ShowCode())), QString::fromLatin1(kSupportAddress)});
         return true;
     default: return false;
     }
@@ -186,10 +187,7 @@ QWidget* MessagesPane::CreateClientWindow(QWidget* parent)
 
 bool MessagesPane::HandleCommand(int id) { return control_ && control_->HandleCommand(id); }
 
-bool MessagesPane::UpdateCommand(int id, CommandState& state)
-{
-    return control_ && control_->UpdateCommand(id, state);
-}
+bool MessagesPane::UpdateCommand(int id, CommandState& state) { return control_ && control_->UpdateCommand(id, state); }
 
 void MessagesPaneOptions::Exchange(LayoutExchange& ex)
 {

@@ -115,25 +115,25 @@ ZorvMainFrame::ZorvMainFrame(QWidget* parent) : QMainWindow(parent)
     updateTimer_->setInterval(500);
     connect(updateTimer_, &QTimer::timeout, this, &ZorvMainFrame::UpdateCommands);
     updateTimer_->start();
-    for (auto [id, text] : std::initializer_list<std::pair<int, const char*>>{
-             {kCmdThemeBlue, "&Vantor Blue"},
-             {kCmdThemeBlueVista, "Vantor &Blue Vista"},
-             {kCmdThemeIcyGray, "&Icy Gray"},
-             {kCmdTextBelowIcons, "&Text Below Toolbar Icons"},
-             {kCmdHideTitleBars, "&Hide Window Title Bars"},
-             {kCmdResetLayout, "Reset to Default Layout"},
-             {kCmdApplyLayout1, "Apply Layout 1"},
-             {kCmdApplyLayout2, "Apply Layout 2"},
-             {kCmdLoadLayoutFromFile, "Load Layout From File..."},
-             {kCmdSaveLayoutToFile, "Save Layout to File..."},
-             {kCmdSaveAsLayout1, "Save As Layout 1"},
-             {kCmdSaveAsLayout2, "Save As Layout 2"},
-             {kCmdToggleToolbar, "Toggle Toolbar"},
-             {kCmdFloatAndCenter, "Float and Center"},
-             {kCmdDockTop, "Top"},
-             {kCmdDockBottom, "Bottom"},
-             {kCmdDockLeft, "Left"},
-             {kCmdDockRight, "Right"}}) {
+    for (auto [id, text] :
+         std::initializer_list<std::pair<int, const char*>>{{kCmdThemeBlue, "&Vantor Blue"},
+                                                            {kCmdThemeBlueVista, "Vantor &Blue Vista"},
+                                                            {kCmdThemeIcyGray, "&Icy Gray"},
+                                                            {kCmdTextBelowIcons, "&Text Below Toolbar Icons"},
+                                                            {kCmdHideTitleBars, "&Hide Window Title Bars"},
+                                                            {kCmdResetLayout, "Reset to Default Layout"},
+                                                            {kCmdApplyLayout1, "Apply Layout 1"},
+                                                            {kCmdApplyLayout2, "Apply Layout 2"},
+                                                            {kCmdLoadLayoutFromFile, "Load Layout From File..."},
+                                                            {kCmdSaveLayoutToFile, "Save Layout to File..."},
+                                                            {kCmdSaveAsLayout1, "Save As Layout 1"},
+                                                            {kCmdSaveAsLayout2, "Save As Layout 2"},
+                                                            {kCmdToggleToolbar, "Toggle Toolbar"},
+                                                            {kCmdFloatAndCenter, "Float and Center"},
+                                                            {kCmdDockTop, "Top"},
+                                                            {kCmdDockBottom, "Bottom"},
+                                                            {kCmdDockLeft, "Left"},
+                                                            {kCmdDockRight, "Right"}}) {
         Command(id, QString::fromLatin1(text));
     }
     FindCommand(kCmdHideTitleBars)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -191,8 +191,10 @@ void ZorvMainFrame::DockPane(ZorvPane* pane, int direction, ZorvPane* neighbour)
     if (neighbour && neighbour != pane) {
         const Qt::Orientation o = (direction == kDockTop || direction == kDockBottom) ? Qt::Vertical : Qt::Horizontal;
         addDockWidget(dockWidgetArea(neighbour), pane);
-        if (direction == kDockLeft || direction == kDockTop) splitDockWidget(pane, neighbour, o);
-        else splitDockWidget(neighbour, pane, o);
+        if (direction == kDockLeft || direction == kDockTop)
+            splitDockWidget(pane, neighbour, o);
+        else
+            splitDockWidget(neighbour, pane, o);
     } else {
         addDockWidget(AreaOf(direction), pane);
     }
@@ -443,8 +445,8 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
     for (const Entry& e : panes_) {
         if (!e.pane->Options()) continue;
         LayoutExchange ex(true);
-        const Section* s =
-            FindSection(sections, PaneSectionName(e.pane->GetPaneTitle().toStdString(), e.pane->PaneId(), e.dockingId));
+        const Section* s = FindSection(
+            sections, PaneSectionName(e.pane->GetPaneTitle().toStdString(), e.pane->PaneId(), e.dockingId));
         if (s) ex.Values() = s->values;
         e.pane->ExchangeOptions(ex);
     }
@@ -482,8 +484,10 @@ void ZorvMainFrame::ApplyStoredPlacement()
 void ZorvMainFrame::ShowFrame()
 {
     ApplyStoredPlacement();
-    if (placement_.loaded && placement_.showCmd == 3) showMaximized();
-    else show();
+    if (placement_.loaded && placement_.showCmd == 3)
+        showMaximized();
+    else
+        show();
     ApplyTheme(theme_);
     SetTitleBarsHidden(hideTitleBars_);
 }
@@ -554,17 +558,20 @@ void ZorvMainFrame::ApplyTheme(int theme)
     theme_ = theme;
     switch (theme) {
     case 2:
-        setStyleSheet(QStringLiteral("QMainWindow{background:#dbe6f4;} QDockWidget::title{background:#9ebbe0;"
-                                     "padding:2px;} QToolBar{background:#c4d7ef;}"));
+        setStyleSheet(
+            QStringLiteral("QMainWindow{background:#dbe6f4;} QDockWidget::title{background:#9ebbe0;"
+                           "padding:2px;} QToolBar{background:#c4d7ef;}"));
         break;
     case 6:
-        setStyleSheet(QStringLiteral("QMainWindow{background:#cfdcee;} QDockWidget::title{background:qlineargradient("
-                                     "x1:0,y1:0,x2:0,y2:1,stop:0 #e4ecf7,stop:1 #a9c2e4);padding:2px;}"
-                                     " QToolBar{background:#dfe8f5;}"));
+        setStyleSheet(
+            QStringLiteral("QMainWindow{background:#cfdcee;} QDockWidget::title{background:qlineargradient("
+                           "x1:0,y1:0,x2:0,y2:1,stop:0 #e4ecf7,stop:1 #a9c2e4);padding:2px;}"
+                           " QToolBar{background:#dfe8f5;}"));
         break;
     default:
-        setStyleSheet(QStringLiteral("QMainWindow{background:#e8e8e8;} QDockWidget::title{background:#cfcfcf;"
-                                     "padding:2px;} QToolBar{background:#ececec;}"));
+        setStyleSheet(
+            QStringLiteral("QMainWindow{background:#e8e8e8;} QDockWidget::title{background:#cfcfcf;"
+                           "padding:2px;} QToolBar{background:#ececec;}"));
         break;
     }
     NotifyPanes(kPaneEventThemeChanged, nullptr, 0);
@@ -634,10 +641,7 @@ void ZorvMainFrame::UpdateCommands()
     }
 }
 
-void ZorvMainFrame::WatchMenu(QMenu* menu)
-{
-    connect(menu, &QMenu::aboutToShow, this, &ZorvMainFrame::UpdateCommands);
-}
+void ZorvMainFrame::WatchMenu(QMenu* menu) { connect(menu, &QMenu::aboutToShow, this, &ZorvMainFrame::UpdateCommands); }
 
 void ZorvMainFrame::Message(const QString& text)
 {
@@ -692,8 +696,10 @@ bool ZorvMainFrame::HandleFrameCommand(int id)
     case kCmdDockLeft:
     case kCmdDockRight:
         if (contextPane_) {
-            const int dir = id == kCmdDockTop ? kDockTop : id == kCmdDockBottom ? kDockBottom
-                            : id == kCmdDockLeft ? kDockLeft : kDockRight;
+            const int dir = id == kCmdDockTop      ? kDockTop
+                            : id == kCmdDockBottom ? kDockBottom
+                            : id == kCmdDockLeft   ? kDockLeft
+                                                   : kDockRight;
             contextPane_->setFloating(false);
             addDockWidget(AreaOf(dir), contextPane_);
             contextPane_->show();

@@ -36,8 +36,10 @@ void LayoutExchange::ExchangeBool(const std::string& key, bool& value, bool defa
         return;
     }
     auto it = values_.find(key);
-    if (it == values_.end()) value = defaultValue;
-    else value = it->second == "1" || it->second == "true" || it->second == "TRUE";
+    if (it == values_.end())
+        value = defaultValue;
+    else
+        value = it->second == "1" || it->second == "true" || it->second == "TRUE";
 }
 
 void LayoutExchange::ExchangeString(const std::string& key, std::string& value, const std::string& defaultValue)
@@ -60,10 +62,7 @@ void PaneOptions::Exchange(LayoutExchange& ex)
 
 // ---- Pane ----------------------------------------------------------------------------
 
-ZorvPane::ZorvPane(int paneId) : paneId_(paneId)
-{
-    setAttribute(Qt::WA_DeleteOnClose, false);
-}
+ZorvPane::ZorvPane(int paneId) : paneId_(paneId) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 ZorvPane::~ZorvPane() = default;
 

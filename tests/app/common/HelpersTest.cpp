@@ -17,7 +17,8 @@
 
 using namespace brennot::common;
 
-TEST(Colors, LighterColorRaisesLuminanceKeepingHue) {
+TEST(Colors, LighterColorRaisesLuminanceKeepingHue)
+{
     struct Case {
         RgbColor in;
         int expectedLuminance;
@@ -47,7 +48,8 @@ TEST(Colors, LighterColorRaisesLuminanceKeepingHue) {
     EXPECT_EQ(RgbColor::fromColorRef(0x030201u), (RgbColor{1, 2, 3}));
 }
 
-TEST(Colors, RandomColorsStayInTheirRanges) {
+TEST(Colors, RandomColorsStayInTheirRanges)
+{
     int minBright = 255, maxAny = 0;
     for (int i = 0; i < 2000; ++i) {
         std::uint8_t r, g, b;
@@ -60,7 +62,8 @@ TEST(Colors, RandomColorsStayInTheirRanges) {
     EXPECT_GT(maxAny, 200);  // the whole range is used, not a corner of it
 }
 
-TEST(TextHelpers, BlankTextAndSmallIntegers) {
+TEST(TextHelpers, BlankTextAndSmallIntegers)
+{
     EXPECT_TRUE(IsBlankText(""));
     EXPECT_TRUE(IsBlankText("   "));
     EXPECT_FALSE(IsBlankText("\t"));
@@ -73,7 +76,8 @@ TEST(TextHelpers, BlankTextAndSmallIntegers) {
     EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }
 
-TEST(FileHelpers, FilesAndFolders) {
+TEST(FileHelpers, FilesAndFolders)
+{
     brennot::test::TempDir dir;
     brennot::test::writeFileText(dir / "f.txt", "x");
     EXPECT_TRUE(FileExists(dir / "f.txt"));
@@ -84,7 +88,8 @@ TEST(FileHelpers, FilesAndFolders) {
     EXPECT_FALSE(DirectoryExists(""));
 }
 
-TEST(PropItemId, PackingAndFields) {
+TEST(PropItemId, PackingAndFields)
+{
     EXPECT_EQ(SceneItemId(1, 1025, 2, 17), SceneItemId(1, 1, 2, 1));
     PropItemId id = 0;
     PackSceneItemId(id, 0xAB, 0x3FF, 0x155, 0xE);
@@ -110,18 +115,21 @@ TEST(PropItemId, PackingAndFields) {
     static_assert(GroupCodeIndex(1, 2, 3) == 0x10200003u);
 }
 
-TEST(Processes, CoreCountMapping) {
+TEST(Processes, CoreCountMapping)
+{
     struct Case {
         int cores, logical, expected;
     } cases[] = {{4, 8, 4}, {2, 4, 2}, {1, 1, 1}, {1, 2, 1}, {0, 0, 1}, {3, 3, 3}, {3, 2, 1}, {2, 2, 2}, {16, 32, 16}};
-    for (const auto& c : cases) EXPECT_EQ(CoreCountFromTopology(c.cores, c.logical), c.expected) << c.cores << "/" << c.logical;
+    for (const auto& c : cases)
+        EXPECT_EQ(CoreCountFromTopology(c.cores, c.logical), c.expected) << c.cores << "/" << c.logical;
     EXPECT_GE(GetProcessorCoreCount(), 1);
     const ProcessorCounts here = ReadProcessorCounts();
     EXPECT_GE(here.logicalProcessors, 1);
     EXPECT_GE(here.logicalProcessors, here.cores);
 }
 
-TEST(Processes, CoreCountFromAFakeSysfsTree) {
+TEST(Processes, CoreCountFromAFakeSysfsTree)
+{
     brennot::test::TempDir dir;
     brennot::test::writeFileText(dir / "online", "0-3\n");
     for (int cpu = 0; cpu < 4; ++cpu) {
@@ -136,7 +144,8 @@ TEST(Processes, CoreCountFromAFakeSysfsTree) {
     EXPECT_EQ(ReadProcessorCounts(dir / "missing").cores, 0);
 }
 
-TEST(Processes, FindsProcessesByExactName) {
+TEST(Processes, FindsProcessesByExactName)
+{
     std::string self;
     std::ifstream("/proc/self/comm") >> self;
     EXPECT_TRUE(IsProcessRunning(self));
@@ -164,7 +173,8 @@ TEST(Processes, FindsProcessesByExactName) {
     // Whatever ends the test, the child goes with it.
     struct Reaper {
         pid_t pid;
-        ~Reaper() {
+        ~Reaper()
+        {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }

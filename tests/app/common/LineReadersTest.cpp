@@ -29,7 +29,8 @@ const char* const kSettings =
     "1.5\t2.5\t3.5\t4.5\n"
     "0.5;0.75\n";
 
-std::string withCrLf(const std::string& lf) {
+std::string withCrLf(const std::string& lf)
+{
     std::string out;
     for (char c : lf) {
         if (c == '\n') out += '\r';
@@ -38,7 +39,8 @@ std::string withCrLf(const std::string& lf) {
     return out;
 }
 
-void readAll(LineInput& in) {
+void readAll(LineInput& in)
+{
     EXPECT_EQ(ReadSectionTag(in), 1039);
     EXPECT_EQ(ReadLineFloat(in), 1.5f);
     int w = -1, h = -1;
@@ -89,7 +91,8 @@ void readAll(LineInput& in) {
 
 }  // namespace
 
-TEST(LineReaders, ReadLfAndCrLfFilesAlikeUnderACommaLocale) {
+TEST(LineReaders, ReadLfAndCrLfFilesAlikeUnderACommaLocale)
+{
     brennot::test::CommaLocale comma;
     if (!comma.usesCLibrary()) std::printf("note: de_DE.UTF-8 missing, C library locale not switched\n");
     for (const std::string& text : {std::string(kSettings), withCrLf(kSettings)}) {
@@ -113,11 +116,12 @@ TEST(LineReaders, ReadLfAndCrLfFilesAlikeUnderACommaLocale) {
     EXPECT_FALSE(LineInput(std::filesystem::path("/nonexistent/x.txt")).isOpen());
 }
 
-TEST(LineReaders, MissingValuesAndOddLines) {
+TEST(LineReaders, MissingValuesAndOddLines)
+{
     LineInput in{std::string_view("abc\n12\n7\n   \n\n1,5\nName\tcomment\na/b\n")};
-    EXPECT_EQ(ReadLineInt(in), 0);     // no number: 0
+    EXPECT_EQ(ReadLineInt(in), 0);  // no number: 0
     int a = -1, b = -1;
-    ReadLineIntPair(in, a, b);         // only one value: the other stays
+    ReadLineIntPair(in, a, b);  // only one value: the other stays
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, -1);
     std::uint8_t r = 9, g = 9, bl = 9;
@@ -128,7 +132,7 @@ TEST(LineReaders, MissingValuesAndOddLines) {
     std::string word = "untouched";
     EXPECT_EQ(ReadLineWord(in, word), -1);  // blank line
     EXPECT_EQ(word, "untouched");
-    EXPECT_FALSE(ReadLineFlag(in));         // empty line
+    EXPECT_FALSE(ReadLineFlag(in));  // empty line
     // A comma is never a decimal separator in these files.
     EXPECT_EQ(ReadLineDouble(in), 1.0);
     std::string text;
@@ -140,7 +144,8 @@ TEST(LineReaders, MissingValuesAndOddLines) {
     EXPECT_EQ(text, "");
 }
 
-TEST(LineReaders, LongLinesContinueWithTheNextRead) {
+TEST(LineReaders, LongLinesContinueWithTheNextRead)
+{
     const std::string longLine = std::string(1500, '7') + "\n5\n";
     LineInput in{std::string_view(longLine)};
     std::string text;
@@ -162,7 +167,8 @@ TEST(LineReaders, LongLinesContinueWithTheNextRead) {
     EXPECT_EQ(ParseSectionTag(""), 0);
 }
 
-TEST(LineReaders, RecordTypeOfBinaryFiles) {
+TEST(LineReaders, RecordTypeOfBinaryFiles)
+{
     brennot::platform::ByteWriter w;
     w.fourcc("HZN_");
     w.u16(10104);

@@ -84,7 +84,12 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"user manual, A", 32891, [](FrameState& s) { s.allSourcesRecording = true; }, true, false},
         {"close video files, cameras", 33016, [](FrameState&) {}, false, false},
         {"close video files, files", 33016, [](FrameState& s) { s.videoConfig = 2; }, true, true},
-        {"close video files, review", 33016, [](FrameState& s) { s.videoConfig = 2; s.reviewMode = true; }, true, false},
+        {"close video files, review", 33016,
+         [](FrameState& s) {
+             s.videoConfig = 2;
+             s.reviewMode = true;
+         },
+         true, false},
         {"apply layout, N", 46014, [](FrameState& s) { s.anyCameraStarted = true; }, true, false},
         {"graph outside photometry", 33468, [](FrameState&) {}, false, false},
         {"graph in photometry", 33468, [](FrameState& s) { s.photometryMode = true; }, true, true},

@@ -87,9 +87,8 @@ TEST(CrashHandler, FatalFaultsLeaveAReportAndExitCodeOne)
         Failure failure;
         const char* reason;
     };
-    const Case cases[] = {{Failure::WorkerBadPointer, "SIGSEGV"},
-                          {Failure::Abort, "SIGABRT"},
-                          {Failure::Terminate, "std::terminate"}};
+    const Case cases[] = {
+        {Failure::WorkerBadPointer, "SIGSEGV"}, {Failure::Abort, "SIGABRT"}, {Failure::Terminate, "std::terminate"}};
     for (const Case& c : cases) {
         test::TempDir dir{"brennot-crash"};
         const int status = RunChild(c.failure, dir.path());

@@ -40,8 +40,8 @@ TEST(StatusBarModel, WidthRules)
 
 TEST(StatusBarModel, ProgressGeometry)
 {
-    const std::tuple<int, int, int> cases[] = {{50, 101, 50}, {0, 101, 0}, {100, 101, 101}, {150, 80, 80},
-                                               {-5, 80, 0},   {33, 0, 0}};
+    const std::tuple<int, int, int> cases[] = {{50, 101, 50}, {0, 101, 0}, {100, 101, 101},
+                                               {150, 80, 80}, {-5, 80, 0}, {33, 0, 0}};
     for (auto [percent, width, fill] : cases) EXPECT_EQ(ProgressFill(percent, width), fill) << percent << " " << width;
 }
 

@@ -99,7 +99,7 @@ TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
     EXPECT_TRUE(live.useCalibration);
     EXPECT_TRUE(live.initialised);
     EXPECT_DOUBLE_EQ(live.unitsPerPixelX, 2.0);
-    EXPECT_DOUBLE_EQ(engine->GetCalibUnitsPerPixelX(), 2.0); // the accessors read the live calibration
+    EXPECT_DOUBLE_EQ(engine->GetCalibUnitsPerPixelX(), 2.0);  // the accessors read the live calibration
     engine->ScaleGeometry(32, 24, 64, 48);
     EXPECT_EQ(engine->GetCalibration().singleBar.x2, 16);
     engine->SetCalibBar(0, 0, 0, 10);
@@ -118,7 +118,7 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
     ASSERT_TRUE(engine->SaveBackgroundFile(path));
     EXPECT_TRUE(platform::isReadOnly(path));
     EXPECT_EQ(std::filesystem::file_size(path), 8u + 64u * 48u * 4u);
-    ASSERT_TRUE(engine->SaveBackgroundFile(path)); // a read-only file is replaced
+    ASSERT_TRUE(engine->SaveBackgroundFile(path));  // a read-only file is replaced
 
     overlay.trackImages.background.setTo(0);
     std::string error;
@@ -135,8 +135,8 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
         w.i32(752);
         w.i32(480);
         w.zeros(752u * 480u * 4u);
-        std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(w.data().data()),
-                                                     static_cast<std::streamsize>(w.data().size()));
+        std::ofstream(other, std::ios::binary)
+            .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }
     EXPECT_FALSE(engine->LoadBackgroundFile(other, &error));
     EXPECT_NE(error.find("752 x 480"), std::string::npos) << error;
@@ -151,8 +151,8 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
         w.i32(64);
         w.i32(48);
         w.zeros(100);
-        std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(w.data().data()),
-                                                         static_cast<std::streamsize>(w.data().size()));
+        std::ofstream(shortFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }
     EXPECT_FALSE(engine->LoadBackgroundFile(shortFile, &error));
     EXPECT_FALSE(engine->LoadBackgroundFile((dir.path() / "missing.bnbg").string(), &error));

@@ -28,8 +28,8 @@ TEST(CameraFrameConversionTest, DemosaicsEveryPatternToItsColour)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) raw[y * w + x] = bgr[SiteColour(pattern, x, y)];
         std::vector<std::uint8_t> out(w * h * 4, 0xEE);
-        ASSERT_TRUE(DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, pattern,
-                                           {out.data(), w, h, w * 4, out.size()}));
+        ASSERT_TRUE(
+            DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, pattern, {out.data(), w, h, w * 4, out.size()}));
         // A uniform scene comes out uniform away from the borders.
         for (int y = 2; y < h - 2; ++y)
             for (int x = 2; x < w - 2; ++x) {
@@ -41,8 +41,8 @@ TEST(CameraFrameConversionTest, DemosaicsEveryPatternToItsColour)
             }
     }
     std::vector<std::uint8_t> raw(w * h), out(w * h * 4);
-    EXPECT_FALSE(DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGray,
-                                        {out.data(), w, h, w * 4, out.size()}));
+    EXPECT_FALSE(
+        DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGray, {out.data(), w, h, w * 4, out.size()}));
 }
 
 TEST(CameraFrameConversionTest, ExpandsGreyWithRowTailsAndStrides)
@@ -52,8 +52,8 @@ TEST(CameraFrameConversionTest, ExpandsGreyWithRowTailsAndStrides)
     std::vector<std::uint8_t> gray(inStep * h);
     for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = static_cast<std::uint8_t>(i * 7 + 1);
     std::vector<std::uint8_t> out(outStep * h, 0xEE);
-    ASSERT_TRUE(ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, gray.size()},
-                                         {out.data(), w, h, outStep, out.size()}));
+    ASSERT_TRUE(
+        ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, gray.size()}, {out.data(), w, h, outStep, out.size()}));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t g = gray[y * inStep + x];
@@ -68,14 +68,14 @@ TEST(CameraFrameConversionTest, ExpandsGreyWithRowTailsAndStrides)
     // Planes that do not hold their size are refused (the last row needs no
     // padding).
     const std::size_t inNeeded = inStep * (h - 1) + w, outNeeded = outStep * (h - 1) + 4 * w;
-    EXPECT_TRUE(ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, inNeeded},
-                                         {out.data(), w, h, outStep, outNeeded}));
-    EXPECT_FALSE(ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, inNeeded - 1},
-                                          {out.data(), w, h, outStep, out.size()}));
-    EXPECT_FALSE(ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, gray.size()},
-                                          {out.data(), w, h, outStep, outNeeded - 1}));
-    EXPECT_FALSE(ExpandGrayToWorkingFrame({gray.data(), w, h, 39, gray.size()},
-                                          {out.data(), w, h, outStep, out.size()}));
+    EXPECT_TRUE(
+        ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, inNeeded}, {out.data(), w, h, outStep, outNeeded}));
+    EXPECT_FALSE(
+        ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, inNeeded - 1}, {out.data(), w, h, outStep, out.size()}));
+    EXPECT_FALSE(
+        ExpandGrayToWorkingFrame({gray.data(), w, h, inStep, gray.size()}, {out.data(), w, h, outStep, outNeeded - 1}));
+    EXPECT_FALSE(
+        ExpandGrayToWorkingFrame({gray.data(), w, h, 39, gray.size()}, {out.data(), w, h, outStep, out.size()}));
 }
 
 TEST(CameraFrameConversionTest, ResizesTheWholePhotometryImage)

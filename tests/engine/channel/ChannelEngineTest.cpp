@@ -118,8 +118,13 @@ TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknown
 
 TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
 {
-    struct Case { int mode; int role; };
-    const Case cases[] = {{kModeBasic, kRoleBehavior}, {kModeCamera, kRoleBehavior}, {kModeStandard, kRoleBehavior},
+    struct Case {
+        int mode;
+        int role;
+    };
+    const Case cases[] = {{kModeBasic, kRoleBehavior},
+                          {kModeCamera, kRoleBehavior},
+                          {kModeStandard, kRoleBehavior},
                           {kModeStandard, kRolePhotometry}};
     for (const Case& c : cases) {
         auto engine = MakeEngine(2);
@@ -213,7 +218,10 @@ TEST_F(ChannelEngineTest, FrameRatesAndSpeedWindow)
     EXPECT_EQ(engine->GetFrameRate(), 1);
     EXPECT_EQ(engine->GetCameraFrameRate(), 1);
     engine->SetFrameRate(30);
-    struct Case { double interval; int window; };
+    struct Case {
+        double interval;
+        int window;
+    };
     const Case cases[] = {{0.0, 2}, {0.1, 3}, {0.05, 2}, {1.0, 30}, {0.5, 15}};
     for (const Case& c : cases) {
         engine->SetSpeedAveragingInterval(c.interval);
@@ -273,11 +281,16 @@ TEST_F(ChannelEngineTest, TheTriggerBoxIsPolledByTheSourcesTheModeNames)
     box.SetInputLines({4});
     context.SetTriggerBox(&box);
     context.firstEnabledCameraSourceIndex = 1;
-    struct Case { int mode; int role; int channel; bool polls; };
+    struct Case {
+        int mode;
+        int role;
+        int channel;
+        bool polls;
+    };
     const Case cases[] = {
-        {kModeBasic, kRoleBehavior, 0, false},       {kModeCamera, kRoleBehavior, 1, true},
-        {kModeCamera, kRoleBehavior, 0, false},      {kModeStandard, kRoleBehavior, 0, true},
-        {kModeStandard, kRoleBehavior, 1, false},    {kModeStandard, kRolePhotometry, 2, true},
+        {kModeBasic, kRoleBehavior, 0, false},    {kModeCamera, kRoleBehavior, 1, true},
+        {kModeCamera, kRoleBehavior, 0, false},   {kModeStandard, kRoleBehavior, 0, true},
+        {kModeStandard, kRoleBehavior, 1, false}, {kModeStandard, kRolePhotometry, 2, true},
     };
     for (const Case& c : cases) {
         auto engine = MakeEngine(c.channel);
@@ -477,8 +490,8 @@ TEST_F(EngineFileTest, PlaybackProcessesEachFrameOnceAndDrawsOnlyTheTarget)
     engine->SetFilePlayState(kPlayPlaying);
 
     Tick(*engine, 0);
-    Tick(*engine, 4);   // frames 1-3 were skipped by the playback clock
-    Tick(*engine, 4);   // the same target again: nothing new
+    Tick(*engine, 4);  // frames 1-3 were skipped by the playback clock
+    Tick(*engine, 4);  // the same target again: nothing new
     Tick(*engine, 5);
     EngineFrameStats s = engine->FrameStats();
     EXPECT_EQ(s.fileFramesProcessed, 6u);
@@ -514,7 +527,7 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
     Tick(*engine, 7);
     EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 100);
     EXPECT_EQ(engine->FrameStats().trackingSteps, 1u);  // same frame: shown again, not tracked again
-    Tick(*engine, 10);  // beyond the end of a file without recorded data: nothing
+    Tick(*engine, 10);                                  // beyond the end of a file without recorded data: nothing
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
 }
 

@@ -132,7 +132,7 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
     for (const TrackingBlock* b : {&rat.body.full, &rat.leds[2].full, &rat.markers[11].full}) {
         EXPECT_EQ(b->left, r.left);
         EXPECT_EQ(b->bottom, r.bottom);
-        EXPECT_EQ(b->winX, r.left); // the whole area is searched first
+        EXPECT_EQ(b->winX, r.left);  // the whole area is searched first
     }
     EXPECT_TRUE(engine->IsMarkerTracking());
     EXPECT_FALSE(engine->IsLedTracking());

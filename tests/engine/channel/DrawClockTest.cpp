@@ -18,8 +18,13 @@ int DrawnInOneSecond(int fps, double tick, int limit)
 
 TEST(DrawClockTest, LimitsDrawingToTwentyAndFivePerSecond)
 {
-    struct Case { int fps; int drawn; int slow; };
-    const Case cases[] = {{5, 5, 5}, {6, 6, 5}, {15, 15, 5}, {20, 20, 5}, {25, 20, 5}, {30, 20, 5}, {60, 20, 5}, {120, 20, 5}};
+    struct Case {
+        int fps;
+        int drawn;
+        int slow;
+    };
+    const Case cases[] = {{5, 5, 5},   {6, 6, 5},   {15, 15, 5}, {20, 20, 5},
+                          {25, 20, 5}, {30, 20, 5}, {60, 20, 5}, {120, 20, 5}};
     for (const Case& c : cases) {
         EXPECT_EQ(DrawnInOneSecond(c.fps, 0.05, 20), c.drawn) << c.fps << " fps";
         EXPECT_EQ(DrawnInOneSecond(c.fps, 0.2, 5), c.slow) << c.fps << " fps slow";

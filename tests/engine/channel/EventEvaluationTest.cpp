@@ -64,7 +64,8 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
             e->pulseDuration = 0.5;
             ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
         }
-        EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Duration, 3, 500000}, {Call::Mode, 3, 0}}));
+        EXPECT_EQ(box.CallLog(),
+                  (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Duration, 3, 500000}, {Call::Mode, 3, 0}}));
         box.ClearCallLog();
         ZoneTrajectory([this](float x, float y) { Frame(x, y); });
         const auto& s = e->computeBasic;
@@ -138,10 +139,9 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
     ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
     box.ClearCallLog();
     ASSERT_TRUE(engine->SetEventOutputLine(0, 5));
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 3, 0},
-                                                  {Call::Stop, 5, 0},
-                                                  {Call::Duration, 5, 500000},
-                                                  {Call::Mode, 5, 1}}));
+    EXPECT_EQ(
+        box.CallLog(),
+        (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Stop, 5, 0}, {Call::Duration, 5, 500000}, {Call::Mode, 5, 1}}));
     EXPECT_FALSE(box.IsOutputInUse(3));
     EXPECT_TRUE(box.IsOutputInUse(5));
     box.ClearCallLog();
@@ -188,10 +188,8 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
     const Case cases[] = {
         {true, 40.0f, kConditionAbove, true},   // 12.5 cm/s
         {true, 30.0f, kConditionAbove, false},  // 9.375 cm/s
-        {true, 30.0f, kConditionBelow, true},
-        {false, 40.0f, kConditionAbove, true},
-        {false, 30.0f, kConditionAbove, false},
-        {false, 30.0f, kConditionBelow, true},
+        {true, 30.0f, kConditionBelow, true},   {false, 40.0f, kConditionAbove, true},
+        {false, 30.0f, kConditionAbove, false}, {false, 30.0f, kConditionBelow, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.calibrated << " " << c.pixelsPerSecond << " " << c.condition);
@@ -259,19 +257,17 @@ TEST_F(LedEventTest, HeadDirectionToAnAngleOrAnObject)
 {
     const float deg = events::kPi / 180.0f;
     struct Case {
-        float angle;      // the fixed angle (no object)
-        int object;       // LED followed, -1 none
+        float angle;  // the fixed angle (no object)
+        int object;   // LED followed, -1 none
         float objectX, objectY;
         bool active;
     };
     // The head points along +x (screen angle 0); tolerance 5 degrees.
     const Case cases[] = {
-        {359.0f * deg, -1, 0, 0, true},
-        {-1.0f * deg, -1, 0, 0, true},
-        {90.0f * deg, -1, 0, 0, false},
-        {0.0f, 2, 400.0f, 100.0f, true},   // straight ahead
-        {0.0f, 2, 100.0f, 100.0f, false},  // behind
-        {0.0f, 2, 300.0f, 50.0f, false},   // 45 degrees up on screen
+        {359.0f * deg, -1, 0, 0, true},   {-1.0f * deg, -1, 0, 0, true},
+        {90.0f * deg, -1, 0, 0, false},   {0.0f, 2, 400.0f, 100.0f, true},  // straight ahead
+        {0.0f, 2, 100.0f, 100.0f, false},                                   // behind
+        {0.0f, 2, 300.0f, 50.0f, false},                                    // 45 degrees up on screen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " " << c.object);
@@ -368,8 +364,13 @@ TEST(HeadRayTest, EveryEdgeOfEveryOuterContourCountsAndParallelEdgesAreSkipped)
         // Hit in the first contour, a parallel edge in the second.
         {"first of two", {square(300, 100, 50), square(300, 400, 50)}, 100, 100, 1, 0, true},
         // Only the closing edge (left side) of the last contour faces the ray.
-        {"closing edge", {square(300, 400, 50), RegionContour{{{500, 150}, {600, 150}, {600, 50}, {500, 50}}, false}},
-         100, 100, 1, 0, true},
+        {"closing edge",
+         {square(300, 400, 50), RegionContour{{{500, 150}, {600, 150}, {600, 50}, {500, 50}}, false}},
+         100,
+         100,
+         1,
+         0,
+         true},
         {"zero direction", {square(300, 100, 50)}, 100, 100, 0, 0, false},
         {"hole edges do not count", {square(300, 100, 50, true)}, 100, 100, 1, 0, false},
     };
@@ -428,7 +429,8 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
     ASSERT_TRUE(e->computeBasic.active);
     box.ClearCallLog();
     ResetAllOutputs(context);
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::StopAll, -1, 0}, {Call::Duration, 6, 250000}, {Call::Duration, 7, 125000}}));
+    EXPECT_EQ(box.CallLog(),
+              (std::vector<Logged>{{Call::StopAll, -1, 0}, {Call::Duration, 6, 250000}, {Call::Duration, 7, 125000}}));
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->ResetEventStates();
     EXPECT_FALSE(e->computeBasic.active);

@@ -55,30 +55,99 @@ TEST_F(SequenceTest, Scenarios)
     const Case cases[] = {
         // The run starts when zone 0 is confirmed and completes when zone 2
         // is; the output runs while the animal stays in zone 2.
-        {"completion", [&](SequenceTest& t) { toZone2(t); t.In(2, 12); t.Gap(620.0f, 3); },
-         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+        {"completion",
+         [&](SequenceTest& t) {
+             toZone2(t);
+             t.In(2, 12);
+             t.Gap(620.0f, 3);
+         },
+         1,
+         {},
+         {Call::Start, Call::Stop, Call::Duration},
+         42},
         // Leaving zone 2 on the frame its dwell reaches 10 frames completes the run.
-        {"completion at exit", [&](SequenceTest& t) { toZone2(t); t.In(2, 9); t.Gap(620.0f, 2); },
-         1, {kAtExit}, {Call::Stop, Call::Duration}, 30},
+        {"completion at exit",
+         [&](SequenceTest& t) {
+             toZone2(t);
+             t.In(2, 9);
+             t.Gap(620.0f, 2);
+         },
+         1,
+         {kAtExit},
+         {Call::Stop, Call::Duration},
+         30},
         // A visit to zone 1 shorter than its threshold breaks the run and
         // takes the run's time off the totals.
-        {"short visit", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 3); t.In(1, 5); t.Gap(250.0f, 2); },
-         0, {kBroken}, {}, 0},
+        {"short visit",
+         [](SequenceTest& t) {
+             t.In(0, 12);
+             t.Gap(250.0f, 3);
+             t.In(1, 5);
+             t.Gap(250.0f, 2);
+         },
+         0,
+         {kBroken},
+         {},
+         0},
         // Zone 2 entered for its threshold while zone 1 is expected.
-        {"wrong zone", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 3); t.In(2, 12); },
-         0, {kBroken}, {}, 0},
+        {"wrong zone",
+         [](SequenceTest& t) {
+             t.In(0, 12);
+             t.Gap(250.0f, 3);
+             t.In(2, 12);
+         },
+         0,
+         {kBroken},
+         {},
+         0},
         // Lost for the interrupt delay (5 s) during a run.
-        {"loss", [](SequenceTest& t) { t.In(0, 12); t.Lost(200); }, 0, {kBroken}, {Call::Stop, Call::Duration}, 0},
+        {"loss",
+         [](SequenceTest& t) {
+             t.In(0, 12);
+             t.Lost(200);
+         },
+         0,
+         {kBroken},
+         {Call::Stop, Call::Duration},
+         0},
         // Lost after completion: the run stays counted, no message.
-        {"loss after completion", [&](SequenceTest& t) { toZone2(t); t.In(2, 12); t.Lost(200); },
-         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+        {"loss after completion",
+         [&](SequenceTest& t) {
+             toZone2(t);
+             t.In(2, 12);
+             t.Lost(200);
+         },
+         1,
+         {},
+         {Call::Start, Call::Stop, Call::Duration},
+         42},
         // Separate short visits to the first zone add up.
         {"first zone visits add up",
-         [&](SequenceTest& t) { t.In(0, 5); t.Gap(250.0f, 3); t.In(0, 7); t.Gap(250.0f, 3); t.In(1, 12); t.Gap(450.0f, 3); t.In(2, 12); t.Gap(620.0f, 1); },
-         1, {}, {Call::Start, Call::Stop, Call::Duration}, 42},
+         [&](SequenceTest& t) {
+             t.In(0, 5);
+             t.Gap(250.0f, 3);
+             t.In(0, 7);
+             t.Gap(250.0f, 3);
+             t.In(1, 12);
+             t.Gap(450.0f, 3);
+             t.In(2, 12);
+             t.Gap(620.0f, 1);
+         },
+         1,
+         {},
+         {Call::Start, Call::Stop, Call::Duration},
+         42},
         // The file ends while a run is under way.
-        {"file end", [](SequenceTest& t) { t.In(0, 12); t.Gap(250.0f, 2); t.engine->EndRunningSequenceEvents(); },
-         0, {kBroken}, {Call::Stop, Call::Duration}, 0},
+        {"file end",
+         [](SequenceTest& t) {
+             t.In(0, 12);
+             t.Gap(250.0f, 2);
+             t.engine->EndRunningSequenceEvents();
+         },
+         0,
+         {kBroken},
+         {Call::Stop, Call::Duration},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

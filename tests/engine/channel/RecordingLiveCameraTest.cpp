@@ -128,8 +128,10 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
         ASSERT_EQ(length, static_cast<int>(record.size()));
         layout.LoadFrameValues(record);
         const std::int32_t number = layout.GetFrameNumber();
-        if (n == 0) firstNumber = number;
-        else EXPECT_GT(number, previous);
+        if (n == 0)
+            firstNumber = number;
+        else
+            EXPECT_GT(number, previous);
         previous = number;
         // The data file's record of the same frame carries the same time.
         EXPECT_NEAR(df.record(static_cast<std::uint32_t>(n))->seconds, layout.GetTimestamp(), 1e-9);

@@ -15,69 +15,76 @@
 namespace brennot {
 
 class RenderViewsCounting : public RenderViews {
- public:
-  struct ChannelStats {
-    int videoCopies = 0;
-    int trajectoryCopies = 0;
-    int contourCopies = 0;
-    int lastVideoByte = -1;       // first byte of the last copied video frame
-    int lastTrajectoryByte = -1;  // first byte of the last copied track image
-  };
+public:
+    struct ChannelStats {
+        int videoCopies = 0;
+        int trajectoryCopies = 0;
+        int contourCopies = 0;
+        int lastVideoByte = -1;       // first byte of the last copied video frame
+        int lastTrajectoryByte = -1;  // first byte of the last copied track image
+    };
 
-  void registerView(int channel) {
-    std::lock_guard<std::mutex> g(mutex_);
-    views_.insert(channel);
-  }
-  void setReady(bool ready) { ready_ = ready; }
+    void registerView(int channel)
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        views_.insert(channel);
+    }
+    void setReady(bool ready) { ready_ = ready; }
 
-  bool isDeviceReady() const override { return ready_.load(); }
-  bool hasView(int channel) const override {
-    std::lock_guard<std::mutex> g(mutex_);
-    return views_.count(channel) != 0;
-  }
-  int copyVideoLayer(int channel, const std::uint8_t* pixels, int, int) override {
-    std::lock_guard<std::mutex> g(mutex_);
-    ChannelStats& s = stats_[channel];
-    ++s.videoCopies;
-    s.lastVideoByte = pixels[0];
-    return kCopied;
-  }
-  int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int, int) override {
-    std::lock_guard<std::mutex> g(mutex_);
-    ChannelStats& s = stats_[channel];
-    ++s.trajectoryCopies;
-    s.lastTrajectoryByte = pixels[0];
-    return kCopied;
-  }
-  int copyContourLayer(int channel, const std::uint8_t*, int, int) override {
-    std::lock_guard<std::mutex> g(mutex_);
-    ++stats_[channel].contourCopies;
-    return kCopied;
-  }
-  void renderViews(bool reset) override {
-    ++renders_;
-    if (reset) ++resetRenders_;
-    if (onRender) onRender(reset);
-  }
+    bool isDeviceReady() const override { return ready_.load(); }
+    bool hasView(int channel) const override
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        return views_.count(channel) != 0;
+    }
+    int copyVideoLayer(int channel, const std::uint8_t* pixels, int, int) override
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        ChannelStats& s = stats_[channel];
+        ++s.videoCopies;
+        s.lastVideoByte = pixels[0];
+        return kCopied;
+    }
+    int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int, int) override
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        ChannelStats& s = stats_[channel];
+        ++s.trajectoryCopies;
+        s.lastTrajectoryByte = pixels[0];
+        return kCopied;
+    }
+    int copyContourLayer(int channel, const std::uint8_t*, int, int) override
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        ++stats_[channel].contourCopies;
+        return kCopied;
+    }
+    void renderViews(bool reset) override
+    {
+        ++renders_;
+        if (reset) ++resetRenders_;
+        if (onRender) onRender(reset);
+    }
 
-  ChannelStats stats(int channel) const {
-    std::lock_guard<std::mutex> g(mutex_);
-    auto it = stats_.find(channel);
-    return it == stats_.end() ? ChannelStats{} : it->second;
-  }
-  std::uint64_t renderCount() const { return renders_.load(); }
-  std::uint64_t resetRenders() const { return resetRenders_.load(); }
+    ChannelStats stats(int channel) const
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto it = stats_.find(channel);
+        return it == stats_.end() ? ChannelStats{} : it->second;
+    }
+    std::uint64_t renderCount() const { return renders_.load(); }
+    std::uint64_t resetRenders() const { return resetRenders_.load(); }
 
-  /// Called inside renderViews, on the render thread (set before it starts).
-  std::function<void(bool reset)> onRender;
+    /// Called inside renderViews, on the render thread (set before it starts).
+    std::function<void(bool reset)> onRender;
 
- private:
-  mutable std::mutex mutex_;
-  std::set<int> views_;
-  std::map<int, ChannelStats> stats_;
-  std::atomic<bool> ready_{true};
-  std::atomic<std::uint64_t> renders_{0};
-  std::atomic<std::uint64_t> resetRenders_{0};
+private:
+    mutable std::mutex mutex_;
+    std::set<int> views_;
+    std::map<int, ChannelStats> stats_;
+    std::atomic<bool> ready_{true};
+    std::atomic<std::uint64_t> renders_{0};
+    std::atomic<std::uint64_t> resetRenders_{0};
 };
 
 }  // namespace brennot

@@ -18,14 +18,14 @@ struct UyvyCase {
 TEST(SupportOps, UyvyToBgrxIsLimitedRangeBt601)
 {
     const UyvyCase cases[] = {
-        {16, 128, 128, {0, 0, 0}},        // black
-        {235, 128, 128, {255, 255, 255}}, // white reaches 255
-        {126, 128, 128, {128, 128, 128}}, // mid grey
-        {0, 128, 128, {0, 0, 0}},         // below black clamps
-        {255, 128, 128, {255, 255, 255}}, // above white clamps
-        {81, 90, 240, {0, 0, 255}},       // BT.601 red
-        {145, 54, 34, {0, 255, 0}},       // BT.601 green
-        {41, 240, 110, {255, 0, 0}},      // BT.601 blue
+        {16, 128, 128, {0, 0, 0}},         // black
+        {235, 128, 128, {255, 255, 255}},  // white reaches 255
+        {126, 128, 128, {128, 128, 128}},  // mid grey
+        {0, 128, 128, {0, 0, 0}},          // below black clamps
+        {255, 128, 128, {255, 255, 255}},  // above white clamps
+        {81, 90, 240, {0, 0, 255}},        // BT.601 red
+        {145, 54, 34, {0, 255, 0}},        // BT.601 green
+        {41, 240, 110, {255, 0, 0}},       // BT.601 blue
     };
     for (const auto& c : cases) {
         // Two pixels of one pair: the second pixel has its own luma.
@@ -86,10 +86,10 @@ TEST(SupportOps, ResizeKeepsColoursAndHonoursRowSteps)
     ASSERT_TRUE(ChannelEngine::ResizeImage(src.data(), sstep, sw, sh, dst.data(), dstep, dw, dh));
     for (int y = 0; y < dh; ++y) {
         const std::uint8_t* row = &dst[static_cast<std::size_t>(y * dstep)];
-        EXPECT_EQ(row[0], 255);            // the border is replicated, not blended with black
+        EXPECT_EQ(row[0], 255);  // the border is replicated, not blended with black
         EXPECT_EQ(row[2], 0);
         EXPECT_EQ(row[(dw - 1) * 3 + 2], 255);
-        EXPECT_EQ(row[dw * 3], 0x77);      // the padding after the row is left alone
+        EXPECT_EQ(row[dw * 3], 0x77);  // the padding after the row is left alone
     }
     EXPECT_FALSE(ChannelEngine::ResizeImage(src.data(), 10, sw, sh, dst.data(), dstep, dw, dh));
     EXPECT_FALSE(ChannelEngine::ResizeImage(src.data(), sstep, sw, sh, dst.data(), dstep, 0, dh));

@@ -44,7 +44,10 @@ TEST_F(ToneTablesTest, RowsFollowTheirRule)
 
 TEST_F(ToneTablesTest, SettingsSelectRows)
 {
-    struct Case { float setting; int row; };
+    struct Case {
+        float setting;
+        int row;
+    };
     const Case cases[] = {{1.0f, 9}, {0.1f, 0}, {5.1f, 50}, {2.5f, 24}, {0.0f, 0}, {-3.0f, 0}, {9.0f, 50}, {1.05f, 9}};
     for (const Case& c : cases) EXPECT_EQ(ToneTables::RowForSetting(c.setting), c.row) << c.setting;
 }

@@ -18,7 +18,8 @@ namespace {
 
 using design::AddShape;
 
-HZN_BasicZOI* addZone(HZN_Arena& arena, bool dynamic = false) {
+HZN_BasicZOI* addZone(HZN_Arena& arena, bool dynamic = false)
+{
     std::unique_ptr<HZN_BasicZOI> z;
     if (dynamic)
         z = std::make_unique<HZN_DynamicZOI>(arena.channel);
@@ -28,13 +29,15 @@ HZN_BasicZOI* addZone(HZN_Arena& arena, bool dynamic = false) {
     return arena.AddZone(std::move(z));
 }
 
-TEST(ArenaColors, FillsAreTheLighterCompanions) {
+TEST(ArenaColors, FillsAreTheLighterCompanions)
+{
     EXPECT_EQ(design::LighterColor(255, 0, 0), ZoneColor::FromRgb(255, 128, 128));
     EXPECT_EQ(design::LighterColor(0, 255, 0), ZoneColor::FromRgb(128, 255, 128));
     EXPECT_EQ(design::LighterColor(230, 230, 230), ZoneColor::FromRgb(255, 255, 255));
 }
 
-TEST(ArenaColors, DefaultsOfArenaAndZone) {
+TEST(ArenaColors, DefaultsOfArenaAndZone)
+{
     HZN_Arena arena(2, "Arena");
     EXPECT_EQ(arena.kind, kZoneArena);
     EXPECT_EQ(arena.channel, 2);
@@ -50,7 +53,8 @@ TEST(ArenaColors, DefaultsOfArenaAndZone) {
     EXPECT_EQ(zone.fillColor, ZoneColor::FromRgb(128, 255, 128));
 }
 
-TEST(ArenaColors, NewZoneColorsDifferFromOtherZonesAndBrightStaysAbove60) {
+TEST(ArenaColors, NewZoneColorsDifferFromOtherZonesAndBrightStaysAbove60)
+{
     HZN_Arena arena(0, "Arena");
     for (int i = 0; i < 40; ++i) {
         addZone(arena);
@@ -71,7 +75,8 @@ TEST(ArenaColors, NewZoneColorsDifferFromOtherZonesAndBrightStaysAbove60) {
     EXPECT_FALSE(arena.AssignNewZoneColors(-1, false));
 }
 
-TEST(ArenaZones, DeleteZoneClosesTheGapAndChecksIndices) {
+TEST(ArenaZones, DeleteZoneClosesTheGapAndChecksIndices)
+{
     HZN_Arena arena(0, "Arena");
     for (int i = 0; i < 3; ++i) addZone(arena)->name = "Z" + std::to_string(i);
     EXPECT_FALSE(arena.DeleteZone(3));
@@ -87,7 +92,8 @@ TEST(ArenaZones, DeleteZoneClosesTheGapAndChecksIndices) {
     EXPECT_EQ(arena.ZoneCount(), 0);
 }
 
-TEST(ArenaZones, AddedShapesTakeTheTargetsNumberAndLineWidth) {
+TEST(ArenaZones, AddedShapesTakeTheTargetsNumberAndLineWidth)
+{
     HZN_Arena arena(3, "Arena");
     HZN_BasicZOI* zone = addZone(arena);
     zone->number = 4;
@@ -105,7 +111,8 @@ TEST(ArenaZones, AddedShapesTakeTheTargetsNumberAndLineWidth) {
     EXPECT_EQ(poly->lineWidth, 3);
 }
 
-TEST(ArenaBounds, ValidBoundsAcceptTheFrameEdgePositiveBoundsDoNot) {
+TEST(ArenaBounds, ValidBoundsAcceptTheFrameEdgePositiveBoundsDoNot)
+{
     HZN_Arena arena(0, "Arena");
     AddShape(arena, arena, kShapeRectangle, 20, 20, 20, 20, 0, 3);  // 0..40
     arena.RebuildRegion();
@@ -118,18 +125,20 @@ TEST(ArenaBounds, ValidBoundsAcceptTheFrameEdgePositiveBoundsDoNot) {
     EXPECT_FALSE(none.HasValidBounds());
 }
 
-TEST(ArenaBounds, RectCrossesBoundary) {
+TEST(ArenaBounds, RectCrossesBoundary)
+{
     HZN_Arena arena(0, "Arena");
     AddShape(arena, arena, kShapeRectangle, 100, 100, 50, 50, 0, 3);  // 50..150
     arena.RebuildRegion();
-    EXPECT_FALSE(arena.RectCrossesBoundary(60, 60, 140, 140));   // inside
-    EXPECT_TRUE(arena.RectCrossesBoundary(40, 60, 80, 140));     // over the left side
-    EXPECT_TRUE(arena.RectCrossesBoundary(60, 140, 80, 160));    // over the lower side
-    EXPECT_TRUE(arena.RectCrossesBoundary(120, 60, 160, 80));    // over the right side
-    EXPECT_FALSE(arena.RectCrossesBoundary(200, 200, 220, 220)); // far outside
+    EXPECT_FALSE(arena.RectCrossesBoundary(60, 60, 140, 140));    // inside
+    EXPECT_TRUE(arena.RectCrossesBoundary(40, 60, 80, 140));      // over the left side
+    EXPECT_TRUE(arena.RectCrossesBoundary(60, 140, 80, 160));     // over the lower side
+    EXPECT_TRUE(arena.RectCrossesBoundary(120, 60, 160, 80));     // over the right side
+    EXPECT_FALSE(arena.RectCrossesBoundary(200, 200, 220, 220));  // far outside
 }
 
-TEST(ArenaZones, ScaleLineWidthAndHandleSizeReachEveryZone) {
+TEST(ArenaZones, ScaleLineWidthAndHandleSizeReachEveryZone)
+{
     HZN_Arena arena(0, "Arena");
     AddShape(arena, arena, kShapeCircle, 200, 200, 100, 100, 0, 3);
     arena.RebuildRegion();
@@ -152,7 +161,8 @@ TEST(ArenaZones, ScaleLineWidthAndHandleSizeReachEveryZone) {
     EXPECT_EQ(zone->shapes[0]->handleSize, 6);
 }
 
-TEST(ArenaZones, DynamicZonesFollowTheirObject) {
+TEST(ArenaZones, DynamicZonesFollowTheirObject)
+{
     HZN_Arena arena(0, "Arena");
     auto* led = static_cast<HZN_DynamicZOI*>(addZone(arena, true));
     led->ledIndex = 1;
@@ -179,15 +189,17 @@ struct ShapeSnapshot {
     bool operator==(const ShapeSnapshot&) const = default;
 };
 
-std::vector<ShapeSnapshot> snapshot(const HZN_BasicZOI& z) {
+std::vector<ShapeSnapshot> snapshot(const HZN_BasicZOI& z)
+{
     std::vector<ShapeSnapshot> v;
     for (const auto& s : z.shapes)
-        v.push_back({s->kind, s->centerX, s->centerY, s->halfWidth, s->halfHeight, s->angle, s->combineOperation,
-                     s->outline});
+        v.push_back(
+            {s->kind, s->centerX, s->centerY, s->halfWidth, s->halfHeight, s->angle, s->combineOperation, s->outline});
     return v;
 }
 
-std::unique_ptr<HZN_Arena> designedArena() {
+std::unique_ptr<HZN_Arena> designedArena()
+{
     auto arena = std::make_unique<HZN_Arena>(1, "Arena");
     AddShape(*arena, *arena, kShapeCircle, 320, 240, 200, 180, 0, 3);
     arena->RebuildRegion();
@@ -218,7 +230,8 @@ std::unique_ptr<HZN_Arena> designedArena() {
     return arena;
 }
 
-TEST(ArenaWorkingCopy, CopiesGeometryAndFollowedObjectsWithDefaultLooks) {
+TEST(ArenaWorkingCopy, CopiesGeometryAndFollowedObjectsWithDefaultLooks)
+{
     auto arena = designedArena();
     auto work = design::BuildWorkingArena(*arena, 640, 480);
     ASSERT_EQ(work->ZoneCount(), 3);
@@ -241,7 +254,8 @@ TEST(ArenaWorkingCopy, CopiesGeometryAndFollowedObjectsWithDefaultLooks) {
     EXPECT_EQ(work->Zone(1)->shapes[1]->labelNumber, 1);
 }
 
-TEST(ArenaWorkingCopy, SurvivesAFrameSizeChangeAndRestoresExactly) {
+TEST(ArenaWorkingCopy, SurvivesAFrameSizeChangeAndRestoresExactly)
+{
     auto arena = designedArena();
     const auto arenaShapes = snapshot(*arena);
     std::vector<std::vector<ShapeSnapshot>> zoneShapes;
@@ -277,7 +291,8 @@ TEST(ArenaWorkingCopy, SurvivesAFrameSizeChangeAndRestoresExactly) {
     EXPECT_TRUE(arena->Zone(0)->ContainsPoint(205, 200));
 }
 
-TEST(ArenaWorkingCopy, RestoresOnlyTheZonesBothHold) {
+TEST(ArenaWorkingCopy, RestoresOnlyTheZonesBothHold)
+{
     auto arena = designedArena();
     auto work = design::BuildWorkingArena(*arena, 640, 480);
     const auto zone0 = snapshot(*arena->Zone(0));

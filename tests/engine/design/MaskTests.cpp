@@ -21,7 +21,8 @@ namespace {
 using design::AddShape;
 
 // Arena (10, 10)-(100, 80) with a hole (40, 30)-(60, 50) cut out by exclusive or.
-std::unique_ptr<HZN_Arena> arenaWithHole() {
+std::unique_ptr<HZN_Arena> arenaWithHole()
+{
     auto arena = std::make_unique<HZN_Arena>(0, "Arena");
     AddShape(*arena, *arena, kShapeRectangle, 55, 45, 45, 35, 0, 3);
     AddShape(*arena, *arena, kShapeRectangle, 50, 40, 10, 10, 0, design::kClipXor);
@@ -30,7 +31,8 @@ std::unique_ptr<HZN_Arena> arenaWithHole() {
     return arena;
 }
 
-TEST(ArenaMasks, RectangleWithHoleHasExactBounds) {
+TEST(ArenaMasks, RectangleWithHoleHasExactBounds)
+{
     auto arena = arenaWithHole();
     cv::Mat m8(96, 128, CV_8UC1, cv::Scalar(7));
     cv::Mat m32(96, 128, CV_32SC1, cv::Scalar(7));
@@ -52,12 +54,13 @@ TEST(ArenaMasks, RectangleWithHoleHasExactBounds) {
     cv::Mat half;
     EXPECT_TRUE(design::RebuildArenaMasks(arena.get(), m8, &m32, half));
     ASSERT_EQ(half.size(), cv::Size(64, 48));
-    EXPECT_EQ(half.at<std::uint8_t>(5, 5), 0xFF);   // (10, 10)
-    EXPECT_EQ(half.at<std::uint8_t>(20, 25), 0x00); // (50, 40), the hole
-    EXPECT_EQ(half.at<std::uint8_t>(4, 5), 0x00);   // (10, 8)
+    EXPECT_EQ(half.at<std::uint8_t>(5, 5), 0xFF);    // (10, 10)
+    EXPECT_EQ(half.at<std::uint8_t>(20, 25), 0x00);  // (50, 40), the hole
+    EXPECT_EQ(half.at<std::uint8_t>(4, 5), 0x00);    // (10, 8)
 }
 
-TEST(ArenaMasks, EdgesOfTheMaskAreNeverSet) {
+TEST(ArenaMasks, EdgesOfTheMaskAreNeverSet)
+{
     auto arena = std::make_unique<HZN_Arena>(0, "Arena");
     AddShape(*arena, *arena, kShapeRectangle, 32, 24, 100, 100, 0, 3);  // covers everything
     arena->RebuildRegion();
@@ -69,7 +72,8 @@ TEST(ArenaMasks, EdgesOfTheMaskAreNeverSet) {
     EXPECT_EQ(cv::countNonZero(m8), 63 * 47);
 }
 
-TEST(ArenaMasks, EmptyArenaClearsTheMasksAndIsNotValid) {
+TEST(ArenaMasks, EmptyArenaClearsTheMasksAndIsNotValid)
+{
     HZN_Arena arena(0, "Arena");
     cv::Mat m8(20, 20, CV_8UC1, cv::Scalar(9));
     cv::Mat m32(20, 20, CV_32SC1, cv::Scalar(9));
@@ -81,11 +85,12 @@ TEST(ArenaMasks, EmptyArenaClearsTheMasksAndIsNotValid) {
     EXPECT_FALSE(design::BuildArenaMask(&arena, wrong, nullptr));
 }
 
-TEST(ArenaMasks, LaterZonesOverwriteEarlierOnes) {
+TEST(ArenaMasks, LaterZonesOverwriteEarlierOnes)
+{
     HZN_Arena arena(0, "Arena");
     for (int i = 0; i < 2; ++i) arena.AddZone(std::make_unique<HZN_BasicZOI>(0));
-    AddShape(arena, *arena.Zone(0), kShapeRectangle, 30, 30, 20, 20, 0, 3);       // 10..50
-    AddShape(arena, *arena.Zone(1), kShapeRectangle, 60, 30, 20, 20, 0, 3);       // 40..80
+    AddShape(arena, *arena.Zone(0), kShapeRectangle, 30, 30, 20, 20, 0, 3);               // 10..50
+    AddShape(arena, *arena.Zone(1), kShapeRectangle, 60, 30, 20, 20, 0, 3);               // 40..80
     AddShape(arena, *arena.Zone(1), kShapeRectangle, 45, 30, 3, 3, 0, design::kClipXor);  // hole 42..48
     for (auto& z : arena.zones) z->RebuildRegion();
     cv::Mat zm(64, 96, CV_8UC1);
@@ -101,7 +106,8 @@ TEST(ArenaMasks, LaterZonesOverwriteEarlierOnes) {
 
 constexpr int kW = 160, kH = 120;
 
-std::unique_ptr<HZN_Arena> threeZoneArena() {
+std::unique_ptr<HZN_Arena> threeZoneArena()
+{
     auto arena = std::make_unique<HZN_Arena>(0, "Arena");
     arena->lineWidth = 2;
     AddShape(*arena, *arena, kShapeEllipse, 80, 60, 70, 52, 0, 3);
@@ -144,7 +150,8 @@ std::unique_ptr<HZN_Arena> threeZoneArena() {
 }
 
 // Draws the arena view: shading outside the arena, its outline, then the zones.
-IntMaskBuffer renderArena(const HZN_Arena& arena) {
+IntMaskBuffer renderArena(const HZN_Arena& arena)
+{
     IntMaskBuffer buf(kW, kH, 0xFF202020u);
     DrawPalette palette;
     palette.zoneBackground = 0xFF000000u;
@@ -159,24 +166,26 @@ IntMaskBuffer renderArena(const HZN_Arena& arena) {
     return buf;
 }
 
-cv::Mat asImage(const IntMaskBuffer& buf) {
+cv::Mat asImage(const IntMaskBuffer& buf)
+{
     cv::Mat view(buf.height(), buf.width(), CV_8UC4, const_cast<std::uint32_t*>(buf.data().data()));
     return view.clone();
 }
 
-TEST(ArenaDrawing, ThreeZonesMatchTheGoldenImage) {
+TEST(ArenaDrawing, ThreeZonesMatchTheGoldenImage)
+{
     auto arena = threeZoneArena();
     const IntMaskBuffer buf = renderArena(*arena);
 
     // Spot checks that do not depend on the golden image.
     const HZN_BasicZOI& crescent = *arena->Zone(0);
     const HZN_BasicZOI& ring = *arena->Zone(1);
-    EXPECT_EQ(buf.at(32, 55), crescent.fillColor.packed());  // in the crescent
-    EXPECT_EQ(buf.at(57, 50), 0xFF000000u);                  // bitten out: the arena inside, unshaded
-    EXPECT_EQ(buf.at(95, 45), ring.fillColor.packed());      // in the ring
-    EXPECT_EQ(buf.at(110, 45), 0xFF000000u);                 // the ring's hole
+    EXPECT_EQ(buf.at(32, 55), crescent.fillColor.packed());            // in the crescent
+    EXPECT_EQ(buf.at(57, 50), 0xFF000000u);                            // bitten out: the arena inside, unshaded
+    EXPECT_EQ(buf.at(95, 45), ring.fillColor.packed());                // in the ring
+    EXPECT_EQ(buf.at(110, 45), 0xFF000000u);                           // the ring's hole
     EXPECT_EQ(buf.at(2, 2), ZoneColor::FromRgb(60, 40, 40).packed());  // shaded outside the arena
-    EXPECT_EQ(buf.at(0, 0), 0xFF202020u);                    // row 0 is never filled
+    EXPECT_EQ(buf.at(0, 0), 0xFF202020u);                              // row 0 is never filled
 
     const cv::Mat image = asImage(buf);
     const std::string outPath = std::string(BRENNOT_TEST_OUTPUT_DIR) + "/arena_three_zones.png";
@@ -196,7 +205,8 @@ TEST(ArenaDrawing, ThreeZonesMatchTheGoldenImage) {
     EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << "the drawing differs from " << goldenPath << "; see " << outPath;
 }
 
-TEST(ArenaDrawing, HalfSizeDrawingStaysInsideTheHalfMask) {
+TEST(ArenaDrawing, HalfSizeDrawingStaysInsideTheHalfMask)
+{
     auto arena = threeZoneArena();
     IntMaskBuffer buf(kW / 2, kH / 2);
     DrawPalette palette;
@@ -211,7 +221,8 @@ TEST(ArenaDrawing, HalfSizeDrawingStaysInsideTheHalfMask) {
 namespace brennot {
 namespace {
 
-TEST(ArenaDrawing, PolygonBeingDrawnIsJoinedAndItsLastPointMarked) {
+TEST(ArenaDrawing, PolygonBeingDrawnIsJoinedAndItsLastPointMarked)
+{
     HZN_Arena arena(0, "Arena");
     HZN_BasicZOI* zone = arena.AddZone(std::make_unique<HZN_BasicZOI>(0));
     zone->lineWidth = 1;
@@ -224,10 +235,10 @@ TEST(ArenaDrawing, PolygonBeingDrawnIsJoinedAndItsLastPointMarked) {
     DrawPalette palette;
     zone->DrawEditing(buf.mask(), 64, 48, false, true, false, palette);
     const std::uint32_t line = zone->outlineColor.packed();
-    EXPECT_EQ(buf.at(40, 20), line);                        // the joining line, points floored
-    EXPECT_EQ(buf.at(5, 10), line);                         // the finished rectangle's outline
-    EXPECT_EQ(buf.at(50, 20), palette.handleFill.packed()); // inside the mark of the last point
-    EXPECT_EQ(buf.at(53, 21), line);                        // the mark's ring
+    EXPECT_EQ(buf.at(40, 20), line);                         // the joining line, points floored
+    EXPECT_EQ(buf.at(5, 10), line);                          // the finished rectangle's outline
+    EXPECT_EQ(buf.at(50, 20), palette.handleFill.packed());  // inside the mark of the last point
+    EXPECT_EQ(buf.at(53, 21), line);                         // the mark's ring
     buf.fill(0);
     zone->DrawVertexHandle(buf.mask(), 64, 48, 0, 2, false, palette);  // corner (5, 5)
     EXPECT_EQ(buf.at(5, 5), palette.handleFill.packed());

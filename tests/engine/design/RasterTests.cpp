@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::uint32_t V = 7;
 
-std::set<std::pair<int, int>> setPixels(const IntMaskBuffer& b) {
+std::set<std::pair<int, int>> setPixels(const IntMaskBuffer& b)
+{
     std::set<std::pair<int, int>> s;
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
@@ -21,7 +22,8 @@ std::set<std::pair<int, int>> setPixels(const IntMaskBuffer& b) {
     return s;
 }
 
-TEST(RasterLine, AnEndOutsideDrawsNothingButAThickLineIsClipped) {
+TEST(RasterLine, AnEndOutsideDrawsNothingButAThickLineIsClipped)
+{
     IntMaskBuffer b(20, 10);
     DrawLine(2, 2, 20, 5, b.mask(), 20, 10, V, false);  // x = width is outside
     EXPECT_TRUE(setPixels(b).empty());
@@ -36,14 +38,16 @@ TEST(RasterLine, AnEndOutsideDrawsNothingButAThickLineIsClipped) {
     EXPECT_TRUE(px.count({19, 2}));
 }
 
-TEST(RasterLine, DiagonalTiesTakeXAsMajorAxis) {
+TEST(RasterLine, DiagonalTiesTakeXAsMajorAxis)
+{
     IntMaskBuffer b(10, 10);
     DrawLine(0, 0, 5, 5, b.mask(), 10, 10, V, false);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(b.at(i, i), V) << i;
     EXPECT_EQ(setPixels(b).size(), 6u);
 }
 
-TEST(RasterLine, ThicknessMakesOffsetCopiesAndRoundCaps) {
+TEST(RasterLine, ThicknessMakesOffsetCopiesAndRoundCaps)
+{
     struct Case {
         int x1, x2, thickness;
         std::set<int> rows;
@@ -61,7 +65,8 @@ TEST(RasterLine, ThicknessMakesOffsetCopiesAndRoundCaps) {
     EXPECT_TRUE(setPixels(skipped).empty());
 }
 
-TEST(RasterDisk, StrictRadiusAndHandleRing) {
+TEST(RasterDisk, StrictRadiusAndHandleRing)
+{
     IntMaskBuffer b(20, 20);
     FillDisk(10, 10, b.mask(), 20, 20, V, 0, false);
     EXPECT_TRUE(setPixels(b).empty());
@@ -77,14 +82,16 @@ TEST(RasterDisk, StrictRadiusAndHandleRing) {
     EXPECT_EQ(b.at(14, 10), 0u);
 }
 
-TEST(RasterDisk, HalveHalvesCentreAndRadius) {
+TEST(RasterDisk, HalveHalvesCentreAndRadius)
+{
     IntMaskBuffer b(20, 20);
     FillDisk(20, 20, b.mask(), 20, 20, V, 5, true);  // radius 2 at (10, 10)
     EXPECT_EQ(setPixels(b).size(), 9u);
     EXPECT_EQ(b.at(10, 10), V);
 }
 
-TEST(RasterCoverage, RectangleFillNeverTouchesRowOrColumnZero) {
+TEST(RasterCoverage, RectangleFillNeverTouchesRowOrColumnZero)
+{
     const int w = 12, h = 10;
     CoverageGrid grid(w, h);
     const ScanVertex box[] = {ScanVertex::From(-5, -5), ScanVertex::From(20, -5), ScanVertex::From(20, 20),
@@ -96,7 +103,8 @@ TEST(RasterCoverage, RectangleFillNeverTouchesRowOrColumnZero) {
         for (int x = 0; x < w; ++x) EXPECT_EQ(b.at(x, y), (x >= 1 && y >= 1) ? V : 0u) << x << "," << y;
 }
 
-TEST(RasterCoverage, HoleIsCutOutWithoutAGapBesideIt) {
+TEST(RasterCoverage, HoleIsCutOutWithoutAGapBesideIt)
+{
     const int w = 30, h = 20;
     CoverageGrid grid(w, h);
     const ScanVertex outer[] = {ScanVertex::From(2, 2), ScanVertex::From(25, 2), ScanVertex::From(25, 15),
@@ -128,7 +136,8 @@ TEST(RasterCoverage, HoleIsCutOutWithoutAGapBesideIt) {
     EXPECT_EQ(all.at(27, 8), 5u);
 }
 
-TEST(RasterCoverage, EmptyGridFillAllSetsEveryRowButTheFirst) {
+TEST(RasterCoverage, EmptyGridFillAllSetsEveryRowButTheFirst)
+{
     CoverageGrid grid(8, 6);
     IntMaskBuffer b(8, 6);
     FillAllSpans(grid, b.mask(), 8, 6, 3, 4);
@@ -136,7 +145,8 @@ TEST(RasterCoverage, EmptyGridFillAllSetsEveryRowButTheFirst) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(b.at(x, y), (x >= 1 && y >= 1) ? 3u : 0u);
 }
 
-TEST(RasterClip, SegmentsBeyondOneBorderVanish) {
+TEST(RasterClip, SegmentsBeyondOneBorderVanish)
+{
     SegmentEnd a{-5, 3}, b{-1, 8};
     ClipSegment(a, b, 10, 10);
     EXPECT_EQ(a.x, -1);

@@ -16,7 +16,8 @@
 namespace brennot {
 namespace {
 
-std::unique_ptr<HZN_FreehandShape> makePolygon(std::initializer_list<PointF> pts, float angle = 0.0f) {
+std::unique_ptr<HZN_FreehandShape> makePolygon(std::initializer_list<PointF> pts, float angle = 0.0f)
+{
     auto p = std::make_unique<HZN_FreehandShape>(0, angle, 3, 0, 2);
     for (const PointF& q : pts) p->AddPoint(q.x, q.y);
     p->NormalizePoints();
@@ -29,12 +30,14 @@ struct ContainsCase {
     bool inside;
 };
 
-void expectCases(const HZN_Shape& shape, std::initializer_list<ContainsCase> cases) {
+void expectCases(const HZN_Shape& shape, std::initializer_list<ContainsCase> cases)
+{
     for (const ContainsCase& c : cases)
         EXPECT_EQ(shape.ContainsPoint(c.x, c.y), c.inside) << c.what << " (" << c.x << ", " << c.y << ")";
 }
 
-TEST(ShapeContainsPoint, RectangleIsHalfOpen) {
+TEST(ShapeContainsPoint, RectangleIsHalfOpen)
+{
     // Box x 10..30, y 15..25.
     HZN_RectangleShape r(0, 20, 20, 10, 5, 0, 3, 0, 2);
     expectCases(r, {
@@ -50,7 +53,8 @@ TEST(ShapeContainsPoint, RectangleIsHalfOpen) {
                    });
 }
 
-TEST(ShapeContainsPoint, CircleTopAndLeftAreInsideBottomAndRightOutside) {
+TEST(ShapeContainsPoint, CircleTopAndLeftAreInsideBottomAndRightOutside)
+{
     HZN_CircleShape c(0, 50, 50, 20, 20, 0, 3, 0, 2);
     expectCases(c, {
                        {"centre", 50, 50, true},
@@ -65,7 +69,8 @@ TEST(ShapeContainsPoint, CircleTopAndLeftAreInsideBottomAndRightOutside) {
                    });
 }
 
-TEST(ShapeContainsPoint, RotatedEllipseAndRectangle) {
+TEST(ShapeContainsPoint, RotatedEllipseAndRectangle)
+{
     // A 40 x 10 ellipse turned a quarter turn stands upright: y 60..140, x 90..110.
     HZN_EllipseShape e(0, 100, 100, 40, 10, std::numbers::pi_v<float> / 2, 3, 0, 2);
     expectCases(e, {
@@ -87,7 +92,8 @@ TEST(ShapeContainsPoint, RotatedEllipseAndRectangle) {
                    });
 }
 
-TEST(ShapeContainsPoint, PolygonTriangle) {
+TEST(ShapeContainsPoint, PolygonTriangle)
+{
     // Right triangle (10, 10), (50, 10), (10, 50): the hypotenuse is a right-hand edge.
     auto t = makePolygon({{10, 10}, {50, 10}, {10, 50}});
     ASSERT_EQ(t->OutlineSize(), 3);
@@ -102,14 +108,16 @@ TEST(ShapeContainsPoint, PolygonTriangle) {
                     });
 }
 
-TEST(ShapeContainsPoint, FewerThanTwoVerticesContainNothing) {
+TEST(ShapeContainsPoint, FewerThanTwoVerticesContainNothing)
+{
     auto empty = std::make_unique<HZN_FreehandShape>(0, 0.0f, 3, 0, 2);
     EXPECT_FALSE(empty->ContainsPoint(0, 0));
     auto one = makePolygon({{5, 5}});
     EXPECT_FALSE(one->ContainsPoint(5, 5));
 }
 
-TEST(ShapeGeometry, ScaleRaisesCentreAndHalfSizesToOne) {
+TEST(ShapeGeometry, ScaleRaisesCentreAndHalfSizesToOne)
+{
     HZN_RectangleShape r(0, 5, 5, 5, 5, 0, 3, 0, 2);
     r.Scale(0.1f, 0.1f);
     EXPECT_FLOAT_EQ(r.centerX, 1.0f);
@@ -122,7 +130,8 @@ TEST(ShapeGeometry, ScaleRaisesCentreAndHalfSizesToOne) {
     EXPECT_FLOAT_EQ(y, 2.0f);
 }
 
-TEST(ShapeGeometry, ZeroRadiusCircleIsAVerticalLineUntilScaled) {
+TEST(ShapeGeometry, ZeroRadiusCircleIsAVerticalLineUntilScaled)
+{
     HZN_CircleShape c(0, 40, 40, 0, 10, 0, 3, 0, 2);
     EXPECT_FLOAT_EQ(c.aspect, 1.0f);
     for (const PointD& p : c.outline) EXPECT_DOUBLE_EQ(p.x, 40.0);
@@ -132,7 +141,8 @@ TEST(ShapeGeometry, ZeroRadiusCircleIsAVerticalLineUntilScaled) {
     EXPECT_GE(c.halfHeight, 1.0f);
 }
 
-TEST(ShapeGeometry, EllipseAspectFollowsRebuildButCircleKeepsIts) {
+TEST(ShapeGeometry, EllipseAspectFollowsRebuildButCircleKeepsIts)
+{
     HZN_EllipseShape e(0, 50, 50, 20, 10, 0, 3, 0, 2);
     HZN_CircleShape c(0, 50, 50, 20, 10, 0, 3, 0, 2);
     EXPECT_FLOAT_EQ(e.aspect, 0.5f);
@@ -144,7 +154,8 @@ TEST(ShapeGeometry, EllipseAspectFollowsRebuildButCircleKeepsIts) {
     EXPECT_FLOAT_EQ(c.aspect, 0.5f);
 }
 
-TEST(ShapeGeometry, HandlesSurroundTheBoxAndLabelSitsInsideTheLeftSide) {
+TEST(ShapeGeometry, HandlesSurroundTheBoxAndLabelSitsInsideTheLeftSide)
+{
     HZN_RectangleShape r(0, 100, 50, 20, 10, 0, 3, 8, 3);
     // handleSize 4: corners at +-24, +-14.
     EXPECT_FLOAT_EQ(r.handles[0].x, 76);
@@ -164,7 +175,8 @@ TEST(ShapeGeometry, HandlesSurroundTheBoxAndLabelSitsInsideTheLeftSide) {
     EXPECT_FLOAT_EQ(r.labelTransform2.m[7], r.labelAnchor.y);
 }
 
-TEST(ShapeGeometry, TypeNames) {
+TEST(ShapeGeometry, TypeNames)
+{
     EXPECT_EQ(HZN_Shape::GetTypeName(0), "Circle");
     EXPECT_EQ(HZN_Shape::GetTypeName(1), "Ellipse");
     EXPECT_EQ(HZN_Shape::GetTypeName(2), "Rectangle");
@@ -173,7 +185,8 @@ TEST(ShapeGeometry, TypeNames) {
     EXPECT_EQ(HZN_Shape::GetTypeName(-1), "N/A");
 }
 
-TEST(ShapeGeometry, TransformsComposeLeftToRight) {
+TEST(ShapeGeometry, TransformsComposeLeftToRight)
+{
     const Transform2D f = Transform2D::Multiply(Transform2D::MakeScale(2, 3), Transform2D::MakeTranslation(10, 20));
     const HomPoint p = f.TransformPoint(1, 1);
     EXPECT_FLOAT_EQ(p.x, 12);
@@ -183,7 +196,8 @@ TEST(ShapeGeometry, TransformsComposeLeftToRight) {
     EXPECT_NEAR(q.y, 1, 1e-6);
 }
 
-TEST(PolygonNormalisation, BoxBecomesUnitSquareAndOutlineReturnsToThePoints) {
+TEST(PolygonNormalisation, BoxBecomesUnitSquareAndOutlineReturnsToThePoints)
+{
     auto p = makePolygon({{10, 20}, {50, 20}, {50, 60}, {30, 40}});
     EXPECT_FLOAT_EQ(p->centerX, 30);
     EXPECT_FLOAT_EQ(p->centerY, 40);
@@ -196,7 +210,8 @@ TEST(PolygonNormalisation, BoxBecomesUnitSquareAndOutlineReturnsToThePoints) {
     EXPECT_EQ(p->maxYIndex, 2);
 }
 
-TEST(PolygonNormalisation, PointsOnOneLineStayFiniteAndAreReported) {
+TEST(PolygonNormalisation, PointsOnOneLineStayFiniteAndAreReported)
+{
     for (auto pts : {std::initializer_list<PointF>{{10, 5}, {10, 20}, {10, 40}},
                      std::initializer_list<PointF>{{5, 7}, {25, 7}, {40, 7}}}) {
         auto p = std::make_unique<HZN_FreehandShape>(0, 0.0f, 3, 0, 2);
@@ -219,7 +234,8 @@ TEST(PolygonNormalisation, PointsOnOneLineStayFiniteAndAreReported) {
     EXPECT_TRUE(again->NormalizePoints());
 }
 
-TEST(PolygonNormalisation, MovingAVertexRenormalisesFromTheIntegerBox) {
+TEST(PolygonNormalisation, MovingAVertexRenormalisesFromTheIntegerBox)
+{
     auto p = makePolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
     ASSERT_TRUE(p->MoveOutlineVertex(71, 10, 1));
     EXPECT_EQ(p->maxX, 71);
@@ -236,7 +252,8 @@ TEST(PolygonNormalisation, MovingAVertexRenormalisesFromTheIntegerBox) {
     for (const PointD& v : q->outline) EXPECT_TRUE(std::isfinite(v.x));
 }
 
-TEST(ShapeEditing, QueriesUseTheirTolerances) {
+TEST(ShapeEditing, QueriesUseTheirTolerances)
+{
     HZN_RectangleShape r(0, 100, 100, 20, 10, 0, 3, 0, 2);  // x 80..120, y 90..110
     EXPECT_EQ(r.FindOutlineVertex(122.5f, 111.0f), 0);      // corner (120, 110)
     EXPECT_EQ(r.FindOutlineVertex(124.0f, 110.0f), -1);     // 4 away is too far
@@ -254,16 +271,18 @@ TEST(ShapeEditing, QueriesUseTheirTolerances) {
     EXPECT_FALSE(r.IsNearOutline(80, 110));   // a vertex is not strictly between
 }
 
-TEST(ShapeEditing, FitsInFrameAllowsMovesBackInside) {
+TEST(ShapeEditing, FitsInFrameAllowsMovesBackInside)
+{
     HZN_RectangleShape r(0, 100, 100, 20, 10, 0, 3, 0, 2);  // handle box 48 x 28
     EXPECT_TRUE(r.FitsInFrame(100, 100, 640, 480));
     EXPECT_FALSE(r.FitsInFrame(10, 100, 640, 480));  // leaves on the left, moving left
     r.centerX = 5;
-    EXPECT_TRUE(r.FitsInFrame(10, 100, 640, 480));   // still out, but moving right
+    EXPECT_TRUE(r.FitsInFrame(10, 100, 640, 480));  // still out, but moving right
     EXPECT_FALSE(r.FitsInFrame(630, 100, 640, 480));
 }
 
-TEST(ShapeEditing, CrossingTests) {
+TEST(ShapeEditing, CrossingTests)
+{
     // A bow tie: edges 0-1 and 2-3 cross.
     auto bow = makePolygon({{0, 0}, {40, 40}, {40, 0}, {0, 40}});
     EXPECT_TRUE(bow->VertexEdgesCross(1));
@@ -275,7 +294,7 @@ TEST(ShapeEditing, CrossingTests) {
     drawing.AddPoint(40, 0);
     EXPECT_FALSE(drawing.NewSegmentCrosses(20, -20));  // fewer than 3 points
     drawing.AddPoint(40, 40);
-    EXPECT_TRUE(drawing.NewSegmentCrosses(20, -10));   // back across the first segment
+    EXPECT_TRUE(drawing.NewSegmentCrosses(20, -10));  // back across the first segment
     EXPECT_FALSE(drawing.NewSegmentCrosses(0, 40));
 
     HZN_FreehandShape closing(0, 0.0f, 3, 0, 2);
@@ -283,7 +302,7 @@ TEST(ShapeEditing, CrossingTests) {
     EXPECT_FALSE(closing.ClosingSegmentCrosses());  // fewer than 5 points
     closing.AddPoint(10, 20);
     EXPECT_FALSE(closing.ClosingSegmentCrosses());
-    closing.SetPoint(4, 40, 0);                     // closing edge along y = 0 cuts 2-3
+    closing.SetPoint(4, 40, 0);  // closing edge along y = 0 cuts 2-3
     EXPECT_TRUE(closing.ClosingSegmentCrosses());
 }
 

@@ -16,11 +16,13 @@ namespace brennot {
 namespace {
 
 // A rectangle from its corners (left, top) - (right, bottom).
-std::unique_ptr<HZN_Shape> box(float l, float t, float r, float b, int op = design::kClipUnion) {
+std::unique_ptr<HZN_Shape> box(float l, float t, float r, float b, int op = design::kClipUnion)
+{
     return std::make_unique<HZN_RectangleShape>(0, (l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 0.0f, op, 0, 2);
 }
 
-std::unique_ptr<HZN_BasicZOI> zoneOf(std::vector<std::unique_ptr<HZN_Shape>> shapes) {
+std::unique_ptr<HZN_BasicZOI> zoneOf(std::vector<std::unique_ptr<HZN_Shape>> shapes)
+{
     auto z = std::make_unique<HZN_BasicZOI>(0);
     for (auto& s : shapes) z->AddShape(std::move(s));
     z->RebuildRegion();
@@ -28,7 +30,8 @@ std::unique_ptr<HZN_BasicZOI> zoneOf(std::vector<std::unique_ptr<HZN_Shape>> sha
 }
 
 template <typename... S>
-std::vector<std::unique_ptr<HZN_Shape>> list(S&&... s) {
+std::vector<std::unique_ptr<HZN_Shape>> list(S&&... s)
+{
     std::vector<std::unique_ptr<HZN_Shape>> v;
     (v.push_back(std::forward<S>(s)), ...);
     return v;
@@ -40,12 +43,14 @@ struct PointCase {
     const char* what;
 };
 
-void expectZone(const HZN_BasicZOI& z, std::initializer_list<PointCase> cases) {
+void expectZone(const HZN_BasicZOI& z, std::initializer_list<PointCase> cases)
+{
     for (const PointCase& c : cases)
         EXPECT_EQ(z.ContainsPoint(c.x, c.y), c.inside) << c.what << " (" << c.x << ", " << c.y << ")";
 }
 
-TEST(ZoneRegion, CrescentFromTwoCircles) {
+TEST(ZoneRegion, CrescentFromTwoCircles)
+{
     auto z = zoneOf(list(std::make_unique<HZN_CircleShape>(0, 100, 100, 40, 40, 0, 3, 0, 2),
                          std::make_unique<HZN_CircleShape>(0, 125, 100, 40, 40, 0, design::kClipDifference, 0, 2)));
     ASSERT_EQ(z->region.contours.size(), 1u);
@@ -57,7 +62,8 @@ TEST(ZoneRegion, CrescentFromTwoCircles) {
                     {55, 100, false, "left of both"}});
 }
 
-TEST(ZoneRegion, DifferenceOfRectanglesHasHalfOpenEdges) {
+TEST(ZoneRegion, DifferenceOfRectanglesHasHalfOpenEdges)
+{
     // x 10..50 minus x 30..70 leaves x 10..30; the cut edge is a right edge.
     auto z = zoneOf(list(box(10, 10, 50, 50), box(30, 10, 70, 50, design::kClipDifference)));
     expectZone(*z, {{10, 10, true, "top-left corner"},
@@ -67,7 +73,8 @@ TEST(ZoneRegion, DifferenceOfRectanglesHasHalfOpenEdges) {
                     {20, 50, false, "on the lower edge"}});
 }
 
-TEST(ZoneRegion, ExclusiveOrMakesARingWithAHole) {
+TEST(ZoneRegion, ExclusiveOrMakesARingWithAHole)
+{
     auto z = zoneOf(list(box(10, 10, 90, 90), box(30, 30, 70, 70, design::kClipXor)));
     ASSERT_EQ(z->region.outerCount(), 1);
     ASSERT_EQ(z->region.holeCount(), 1);
@@ -87,7 +94,8 @@ TEST(ZoneRegion, ExclusiveOrMakesARingWithAHole) {
     EXPECT_FLOAT_EQ(z->handles[4].y, 90);
 }
 
-TEST(ZoneRegion, DisjointUnionKeepsTwoOuterContours) {
+TEST(ZoneRegion, DisjointUnionKeepsTwoOuterContours)
+{
     auto z = zoneOf(list(box(10, 10, 30, 30), box(50, 10, 70, 40)));
     EXPECT_EQ(z->region.outerCount(), 2);
     EXPECT_EQ(z->region.holeCount(), 0);
@@ -107,7 +115,8 @@ TEST(ZoneRegion, DisjointUnionKeepsTwoOuterContours) {
     EXPECT_FLOAT_EQ(z->labels[0].anchor.x + z->labels[1].anchor.x, 10 + 4 + 50 + 4);
 }
 
-TEST(ZoneRegion, IntersectionOfOverlappingRectangles) {
+TEST(ZoneRegion, IntersectionOfOverlappingRectangles)
+{
     auto z = zoneOf(list(box(10, 10, 50, 50), box(30, 30, 70, 70, design::kClipIntersection)));
     expectZone(*z, {{30, 30, true, "top-left corner"},
                     {49, 49, true, "inside the lower right corner"},
@@ -117,7 +126,8 @@ TEST(ZoneRegion, IntersectionOfOverlappingRectangles) {
                     {20, 20, false, "only in the first"}});
 }
 
-TEST(ZoneRegion, OperationsApplyInOrderAndInvalidCodesAreSkipped) {
+TEST(ZoneRegion, OperationsApplyInOrderAndInvalidCodesAreSkipped)
+{
     // Union of two boxes, then a third box cut out of the union.
     auto cut = zoneOf(list(box(0, 0, 40, 40), box(40, 0, 80, 40), box(30, 10, 50, 30, design::kClipDifference)));
     expectZone(*cut, {{10, 20, true, "left part"}, {40, 20, false, "cut out"}, {60, 20, true, "right part"}});
@@ -132,8 +142,10 @@ TEST(ZoneRegion, OperationsApplyInOrderAndInvalidCodesAreSkipped) {
     expectZone(*first, {{10, 10, true, "single shape"}});
 }
 
-TEST(ZoneRegion, IslandInsideAHoleIsInTheZone) {
-    auto z = zoneOf(list(box(0, 0, 100, 100), box(20, 20, 80, 80, design::kClipXor), box(40, 40, 60, 60, design::kClipXor)));
+TEST(ZoneRegion, IslandInsideAHoleIsInTheZone)
+{
+    auto z = zoneOf(
+        list(box(0, 0, 100, 100), box(20, 20, 80, 80, design::kClipXor), box(40, 40, 60, 60, design::kClipXor)));
     EXPECT_EQ(z->region.outerCount(), 2);
     EXPECT_EQ(z->region.holeCount(), 1);
     expectZone(*z, {{10, 10, true, "outer ring"}, {30, 30, false, "hole"}, {50, 50, true, "island"}});
@@ -143,7 +155,8 @@ TEST(ZoneRegion, IslandInsideAHoleIsInTheZone) {
     EXPECT_FALSE(z->HitTest(30.5f, 30.5f, first, count));
 }
 
-TEST(ZoneRegion, EmptyZoneContainsNothingAndHasUnsetBounds) {
+TEST(ZoneRegion, EmptyZoneContainsNothingAndHasUnsetBounds)
+{
     HZN_BasicZOI z(0);
     z.RebuildRegion();
     EXPECT_FALSE(z.ContainsPoint(0, 0));
@@ -153,7 +166,8 @@ TEST(ZoneRegion, EmptyZoneContainsNothingAndHasUnsetBounds) {
     EXPECT_TRUE(z.labels.empty());
 }
 
-TEST(ZoneRegion, FrameBoundsClampToTheFrame) {
+TEST(ZoneRegion, FrameBoundsClampToTheFrame)
+{
     auto z = zoneOf(list(box(-5, 10.5f, 30, 700)));
     z->UpdateFrameBounds(640, 480);
     EXPECT_EQ(z->boundsLeft, 0);
@@ -171,7 +185,8 @@ TEST(ZoneRegion, FrameBoundsClampToTheFrame) {
     EXPECT_TRUE(inner->HasPositiveBounds());
 }
 
-TEST(ZoneEditing, HitTestAndShapeRemoval) {
+TEST(ZoneEditing, HitTestAndShapeRemoval)
+{
     auto z = zoneOf(list(box(0, 0, 40, 40), box(20, 0, 60, 40)));
     int first = -1, count = 0;
     EXPECT_TRUE(z->HitTest(30.7f, 10.2f, first, count));
@@ -192,15 +207,17 @@ TEST(ZoneEditing, HitTestAndShapeRemoval) {
     EXPECT_TRUE(z->ContainsPoint(30, 10));
 }
 
-TEST(ZoneEditing, MovedBoundsMayOnlyMoveBackIntoTheFrame) {
+TEST(ZoneEditing, MovedBoundsMayOnlyMoveBackIntoTheFrame)
+{
     auto z = zoneOf(list(box(10, 10, 50, 50)));
     z->UpdateFrameBounds(100, 100);
     EXPECT_TRUE(z->MovedBoundsFitFrame(60, 60, 50, 50, 100, 100));
-    EXPECT_FALSE(z->MovedBoundsFitFrame(30, 50, 50, 50, 100, 100));  // 20 left: out on the left
-    EXPECT_FALSE(z->MovedBoundsFitFrame(110, 50, 50, 50, 100, 100)); // out on the right
+    EXPECT_FALSE(z->MovedBoundsFitFrame(30, 50, 50, 50, 100, 100));   // 20 left: out on the left
+    EXPECT_FALSE(z->MovedBoundsFitFrame(110, 50, 50, 50, 100, 100));  // out on the right
 }
 
-TEST(ZoneEditing, SegmentCrossesAPolygonRegionOnly) {
+TEST(ZoneEditing, SegmentCrossesAPolygonRegionOnly)
+{
     auto rect = zoneOf(list(box(10, 10, 50, 50)));
     EXPECT_FALSE(rect->SegmentCrossesRegion(0, 30, 30, 30));  // first shape not a polygon
     auto poly = std::make_unique<HZN_FreehandShape>(0, 0.0f, 3, 0, 2);
@@ -217,7 +234,8 @@ TEST(ZoneEditing, SegmentCrossesAPolygonRegionOnly) {
     EXPECT_TRUE(z->SegmentCrossesRegion(40, 30, 60, 30));
 }
 
-TEST(DynamicZone, OnlyTheFirstShapeCountsAndGroupedContainsNothing) {
+TEST(DynamicZone, OnlyTheFirstShapeCountsAndGroupedContainsNothing)
+{
     HZN_DynamicZOI z(0);
     EXPECT_EQ(z.kind, kZoneDynamic);
     EXPECT_EQ(z.ledIndex, -1);
@@ -243,7 +261,8 @@ TEST(DynamicZone, OnlyTheFirstShapeCountsAndGroupedContainsNothing) {
 namespace brennot {
 namespace {
 
-TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs) {
+TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs)
+{
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     HZN_BasicZOI z(0);

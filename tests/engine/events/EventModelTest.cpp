@@ -126,9 +126,17 @@ TEST(EventModel, ProgramWideListsNumberAndRenumberOnRemoval)
     EXPECT_EQ(program.GlobalCombo(0)->kind, kEventKindGlobalCombination);
     HZN_EventComb& a = *program.GlobalCombo(0);
     HZN_EventComb& b = *program.GlobalCombo(3);
-    a.operand1Index = 2; a.operand1Source = -1; a.operand1Type = 1; a.operand1 = program.GlobalCombo(2);
-    a.operand2Index = 1; a.operand2Source = -1; a.operand2Type = 1; a.operand2 = program.GlobalCombo(1);
-    b.operand1Index = 1; b.operand1Source = 0; b.operand1Type = 0;  // a tracking event of source 0
+    a.operand1Index = 2;
+    a.operand1Source = -1;
+    a.operand1Type = 1;
+    a.operand1 = program.GlobalCombo(2);
+    a.operand2Index = 1;
+    a.operand2Source = -1;
+    a.operand2Type = 1;
+    a.operand2 = program.GlobalCombo(1);
+    b.operand1Index = 1;
+    b.operand1Source = 0;
+    b.operand1Type = 0;  // a tracking event of source 0
     program.RenumberGlobalOperandsForRemoval(1);
     EXPECT_EQ(a.operand1Index, 1);
     EXPECT_EQ(a.operand1, program.GlobalCombo(2));
@@ -173,12 +181,14 @@ TEST(RecordingSchedule, ResetAndTimeText)
     EXPECT_EQ(s.startKind, RecordingStartStop::kByHand);
     EXPECT_EQ(FormatSecondsHMS(static_cast<int>(s.startTotalSeconds)), "00:00:30");
     EXPECT_EQ(FormatSecondsHMS(static_cast<int>(s.stopTotalSeconds)), "00:01:00");
-    s.startHours = 1; s.startMinutes = 2; s.startSeconds = 5;
+    s.startHours = 1;
+    s.startMinutes = 2;
+    s.startSeconds = 5;
     s.UpdateSeconds();
     EXPECT_DOUBLE_EQ(s.startTotalSeconds, 3725.0);
 
-    const std::pair<int, const char*> cases[] = {
-        {0, "00:00:00"}, {59, "00:00:59"}, {3600, "01:00:00"}, {3725, "01:02:05"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
+    const std::pair<int, const char*> cases[] = {{0, "00:00:00"},    {59, "00:00:59"},      {3600, "01:00:00"},
+                                                 {3725, "01:02:05"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatSecondsHMS(seconds), text) << seconds;
 }
 

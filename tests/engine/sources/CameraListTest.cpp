@@ -30,24 +30,57 @@ TEST(EnumerateCamerasTest, SortsSelectsAndAddsTheVirtualCamera)
     };
     const std::string ffc(kFireflyMvColor), ffm(kFireflyMvMono), gh(kGrasshopper3), vgh(kVirtualGrasshopper3);
     const Case cases[] = {
-        {"photometry rig", {{kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 4, 4, 3,
-         {ffc, gh, gh, vgh}, {90, 40, 50, 0}},
-        {"no room for the virtual camera", {{kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 3, 3, 3,
-         {ffc, gh, gh}, {90, 40, 50}},
-        {"serial order", {{kFireflyMvMono, 30}, {kFireflyMvMono, 10}, {kFireflyMvColor, 20}}, 8, 3, 3,
-         {ffm, ffc, ffm}, {10, 20, 30}},
+        {"photometry rig",
+         {{kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}},
+         4,
+         4,
+         3,
+         {ffc, gh, gh, vgh},
+         {90, 40, 50, 0}},
+        {"no room for the virtual camera",
+         {{kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}},
+         3,
+         3,
+         3,
+         {ffc, gh, gh},
+         {90, 40, 50}},
+        {"serial order",
+         {{kFireflyMvMono, 30}, {kFireflyMvMono, 10}, {kFireflyMvColor, 20}},
+         8,
+         3,
+         3,
+         {ffm, ffc, ffm},
+         {10, 20, 30}},
         {"unsupported camera skipped", {{"Some Webcam", 1}, {kFireflyMvMono, 5}}, 2, 2, 1, {ffm}, {5}},
-        {"more cameras than sources", {{kGrasshopper3, 1}, {kFireflyMvMono, 9}, {kFireflyMvColor, 8}}, 2, 2, 2,
-         {ffc, ffm}, {8, 9}},
+        {"more cameras than sources",
+         {{kGrasshopper3, 1}, {kFireflyMvMono, 9}, {kFireflyMvColor, 8}},
+         2,
+         2,
+         2,
+         {ffc, ffm},
+         {8, 9}},
         {"empty bus", {}, 4, 0, 0, {}, {}},
-        {"GenICam camera after the known models", {{"Fake", 2, true}, {kFireflyMvMono, 9}}, 4, 2, 2,
-         {ffm, "Fake"}, {9, 2}},
+        {"GenICam camera after the known models",
+         {{"Fake", 2, true}, {kFireflyMvMono, 9}},
+         4,
+         2,
+         2,
+         {ffm, "Fake"},
+         {9, 2}},
         {"GenICam camera after the virtual camera",
-         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 5, 5, 4,
-         {ffc, gh, gh, vgh, "Fake"}, {90, 40, 50, 0, 1}},
+         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}},
+         5,
+         5,
+         4,
+         {ffc, gh, gh, vgh, "Fake"},
+         {90, 40, 50, 0, 1}},
         {"no slot left for the GenICam camera",
-         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}}, 4, 5, 3,
-         {ffc, gh, gh, vgh}, {90, 40, 50, 0}},
+         {{"Fake", 1, true}, {kGrasshopper3, 50}, {kFireflyMvColor, 90}, {kGrasshopper3, 40}},
+         4,
+         5,
+         3,
+         {ffc, gh, gh, vgh},
+         {90, 40, 50, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +126,12 @@ TEST(CameraDeviceTest, ConnectsByModelAllocatesTheFrameBufferAndSetsTheImageMode
     ASSERT_EQ(EnumerateCameras(bus, 4, list), 4);
     EXPECT_TRUE(list.HasPhotometryRig());
 
-    struct Case { int index; int bufferBytes; int rawW; int rawH; };
+    struct Case {
+        int index;
+        int bufferBytes;
+        int rawW;
+        int rawH;
+    };
     for (const Case& c : {Case{0, kFireflyMvBufferBytes, 640, 480}, Case{1, kGrasshopper3BufferBytes, 960, 600}}) {
         CameraDevice device;
         device.SetIndex(c.index);

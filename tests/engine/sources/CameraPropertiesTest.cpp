@@ -22,8 +22,7 @@ struct OneCamera {
     {
         // Firefly MV cameras come first in the list: they fill the slots
         // before the camera under test.
-        for (int s = 0; s < slot; ++s)
-            bus.AddCamera({std::string(kFireflyMvMono), s + 1});
+        for (int s = 0; s < slot; ++s) bus.AddCamera({std::string(kFireflyMvMono), s + 1});
         d.serialNumber = 100;
         index = bus.AddCamera(d);
         EnumerateCameras(bus, 8, list);
@@ -189,8 +188,8 @@ TEST(CameraPropertiesTest, TriggerDefaultsAndEmbeddedInformation)
     EXPECT_FALSE(s.properties.at(CameraPropertyType::FrameRate).autoMode);
     const EmbeddedImageInfo& e = s.embedded;
     EXPECT_TRUE(e.timeStamp.onOff && e.frameCounter.onOff && e.gpioPinState.onOff);
-    EXPECT_FALSE(e.gain.onOff || e.shutter.onOff || e.brightness.onOff || e.exposure.onOff ||
-                 e.whiteBalance.onOff || e.strobePattern.onOff || e.roiPosition.onOff);
+    EXPECT_FALSE(e.gain.onOff || e.shutter.onOff || e.brightness.onOff || e.exposure.onOff || e.whiteBalance.onOff ||
+                 e.strobePattern.onOff || e.roiPosition.onOff);
 
     // The strobe of pin 1 for a recording: on, polarity 1, 10 ms, the delay
     // as the camera had it; then off again. Pin 2 is left alone.

@@ -126,8 +126,8 @@ TEST_F(FrameThreadsTest, ASilentCameraIsReportedOnceAndNothingIsProcessedTwice)
     const std::uint64_t before = Processed(0);
     const std::uint64_t otherBefore = Processed(1);
     std::this_thread::sleep_for(1300ms);
-    EXPECT_EQ(Processed(0), before);        // the last frame is not handed over again
-    EXPECT_GT(Processed(1), otherBefore);   // the other camera goes on
+    EXPECT_EQ(Processed(0), before);       // the last frame is not handed over again
+    EXPECT_GT(Processed(1), otherBefore);  // the other camera goes on
     EXPECT_GE(handOff.CaptureTimeouts(0), 2u);
     EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 1);
 
@@ -268,22 +268,23 @@ protected:
     void SetUpFiles(std::map<std::string, FileSetup> files)
     {
         fileSetups = std::move(files);
-        context.SetFileReaderFactory([this](const std::string& path, int, std::string* error) -> std::unique_ptr<FileFrameReader> {
-            const auto it = fileSetups.find(path);
-            if (it == fileSetups.end()) {
-                if (error) *error = "no such file";
-                return nullptr;
-            }
-            SyntheticFileReader::Options o;
-            o.width = 160;
-            o.height = 120;
-            o.frameCount = it->second.frames;
-            o.decodeDelay = it->second.decodeDelay;
-            auto reader = std::make_unique<SyntheticFileReader>(o);
-            const int source = path == "a.avi" ? 0 : 1;
-            reader->SetReadObserver([this, source](int frame) { CheckLockstep(source, frame); });
-            return reader;
-        });
+        context.SetFileReaderFactory(
+            [this](const std::string& path, int, std::string* error) -> std::unique_ptr<FileFrameReader> {
+                const auto it = fileSetups.find(path);
+                if (it == fileSetups.end()) {
+                    if (error) *error = "no such file";
+                    return nullptr;
+                }
+                SyntheticFileReader::Options o;
+                o.width = 160;
+                o.height = 120;
+                o.frameCount = it->second.frames;
+                o.decodeDelay = it->second.decodeDelay;
+                auto reader = std::make_unique<SyntheticFileReader>(o);
+                const int source = path == "a.avi" ? 0 : 1;
+                reader->SetReadObserver([this, source](int frame) { CheckLockstep(source, frame); });
+                return reader;
+            });
         channels.SetSourceCount(2);
         channels.SetVideoConfiguration(kVideoConfigFiles);
         const char* names[] = {"a.avi", "b.avi"};
@@ -318,8 +319,8 @@ protected:
         if (position < frame || position > frame + 1) {
             std::lock_guard guard(violationMutex);
             ++violations;
-            lastViolation = "source " + std::to_string(source) + " frame " + std::to_string(frame) +
-                            ", other at " + std::to_string(position);
+            lastViolation = "source " + std::to_string(source) + " frame " + std::to_string(frame) + ", other at " +
+                            std::to_string(position);
         }
     }
 

@@ -20,16 +20,17 @@ struct Scenario {
     unsigned cameraEnabled;
     unsigned fileEnabled;
     unsigned open;
-    int frameCount;        // of every open file
-    unsigned atEnd;        // open files whose position is the frame count
-    int position;          // position of the other open files
+    int frameCount;  // of every open file
+    unsigned atEnd;  // open files whose position is the frame count
+    int position;    // position of the other open files
     int playbackFrame;
     int sourceCount;
 };
 
 struct Expected {
     bool allOpen, allAtPlayback, allEnded, someEnded, anyAtEnd, anyOpen, anyAtPlayback, anyBeyond, noneOpen;
-    int firstOpen, lastOpen, findOpen, firstCamera, firstFile, firstEnabled, lastCamera, lastFile, enabledCount, maxCount;
+    int firstOpen, lastOpen, findOpen, firstCamera, firstFile, firstEnabled, lastCamera, lastFile, enabledCount,
+        maxCount;
 };
 
 class QueriesTest : public ::testing::Test {
@@ -75,28 +76,29 @@ TEST_F(QueriesTest, AllSourceQueriesFollowTheirTruthTables)
 {
     const Scenario scenarios[] = {
         // name                       config created camEn fileEn open  count atEnd pos  play srcCount
-        {"no configuration",           0,    0x0F,  0x03, 0x0C, 0x00, 10,   0x00, 0,   0,   8},
-        {"files, none enabled",        2,    0x0F,  0x03, 0x00, 0x00, 10,   0x00, 0,   0,   8},
-        {"cameras, files enabled",     1,    0x0F,  0x03, 0x0C, 0x00, 10,   0x00, 0,   0,   8},
-        {"files, two open in step",    2,    0x0F,  0x00, 0x0C, 0x0C, 10,   0x00, 4,   4,   8},
-        {"files, one enabled closed",  2,    0x0F,  0x00, 0x0E, 0x0C, 10,   0x00, 4,   4,   8},
-        {"files, one behind",          2,    0x0F,  0x00, 0x0C, 0x0C, 10,   0x00, 3,   4,   8},
-        {"files, one ended",           2,    0x0F,  0x00, 0x0C, 0x0C, 10,   0x08, 7,   7,   8},
-        {"files, both ended",          2,    0x0F,  0x00, 0x0C, 0x0C, 10,   0x0C, 7,   10,  8},
-        {"files beyond source count",  2,    0xFF,  0x00, 0xC3, 0xC3, 10,   0x00, 2,   2,   4},
+        {"no configuration", 0, 0x0F, 0x03, 0x0C, 0x00, 10, 0x00, 0, 0, 8},
+        {"files, none enabled", 2, 0x0F, 0x03, 0x00, 0x00, 10, 0x00, 0, 0, 8},
+        {"cameras, files enabled", 1, 0x0F, 0x03, 0x0C, 0x00, 10, 0x00, 0, 0, 8},
+        {"files, two open in step", 2, 0x0F, 0x00, 0x0C, 0x0C, 10, 0x00, 4, 4, 8},
+        {"files, one enabled closed", 2, 0x0F, 0x00, 0x0E, 0x0C, 10, 0x00, 4, 4, 8},
+        {"files, one behind", 2, 0x0F, 0x00, 0x0C, 0x0C, 10, 0x00, 3, 4, 8},
+        {"files, one ended", 2, 0x0F, 0x00, 0x0C, 0x0C, 10, 0x08, 7, 7, 8},
+        {"files, both ended", 2, 0x0F, 0x00, 0x0C, 0x0C, 10, 0x0C, 7, 10, 8},
+        {"files beyond source count", 2, 0xFF, 0x00, 0xC3, 0xC3, 10, 0x00, 2, 2, 4},
     };
     const Expected expected[] = {
-        // allOpen atPlay ended some  atEnd  anyOpen anyAtP beyond noneOpen | fOpen lOpen find fCam fFile fEn lCam lFile enCnt max
-        {true,  true,  true,  false, false, false, false, false, true,   -1, -1, -1,  0,  2, -1,  1,  3, 0, 0},
-        {false, true,  true,  false, false, false, false, false, true,   -1, -1, -1,  0, -1, -1,  1, -1, 0, 0},
-        {true,  true,  true,  false, false, false, false, false, true,   -1, -1, -1,  0,  2,  0,  1,  3, 2, 0},
-        {true,  true,  false, false, false, true,  true,  true,  false,   2,  3,  2, -1,  2,  2, -1,  3, 2, 10},
+        // allOpen atPlay ended some  atEnd  anyOpen anyAtP beyond noneOpen | fOpen lOpen find fCam fFile fEn lCam lFile
+        // enCnt max
+        {true, true, true, false, false, false, false, false, true, -1, -1, -1, 0, 2, -1, 1, 3, 0, 0},
+        {false, true, true, false, false, false, false, false, true, -1, -1, -1, 0, -1, -1, 1, -1, 0, 0},
+        {true, true, true, false, false, false, false, false, true, -1, -1, -1, 0, 2, 0, 1, 3, 2, 0},
+        {true, true, false, false, false, true, true, true, false, 2, 3, 2, -1, 2, 2, -1, 3, 2, 10},
         // A closed source has "reached" its frame count of 0, so it counts as ended.
-        {false, false, false, true,  false, true,  true,  true,  false,   2,  3,  2, -1,  1,  1, -1,  3, 3, 10},
-        {true,  false, false, false, false, true,  false, true,  false,   2,  3,  2, -1,  2,  2, -1,  3, 2, 10},
-        {true,  false, false, true,  true,  true,  true,  true,  false,   2,  3,  2, -1,  2,  2, -1,  3, 2, 10},
-        {true,  true,  true,  false, true,  true,  true,  false, false,   2,  3,  2, -1,  2,  2, -1,  3, 2, 10},
-        {true,  true,  false, false, false, true,  true,  true,  false,   0,  1,  0, -1,  0,  0, -1,  7, 2, 10},
+        {false, false, false, true, false, true, true, true, false, 2, 3, 2, -1, 1, 1, -1, 3, 3, 10},
+        {true, false, false, false, false, true, false, true, false, 2, 3, 2, -1, 2, 2, -1, 3, 2, 10},
+        {true, false, false, true, true, true, true, true, false, 2, 3, 2, -1, 2, 2, -1, 3, 2, 10},
+        {true, true, true, false, true, true, true, false, false, 2, 3, 2, -1, 2, 2, -1, 3, 2, 10},
+        {true, true, false, false, false, true, true, true, false, 0, 1, 0, -1, 0, 0, -1, 7, 2, 10},
     };
     static_assert(std::size(scenarios) == std::size(expected));
     for (std::size_t n = 0; n < std::size(scenarios); ++n) {
@@ -132,7 +134,10 @@ TEST_F(QueriesTest, AllSourceQueriesFollowTheirTruthTables)
 TEST_F(QueriesTest, EnabledFollowsTheConfiguration)
 {
     Arrange({"", 1, 0x0F, 0x05, 0x0A, 0x00, 10, 0, 0, 0, 8});
-    struct Case { int config; bool enabled[4]; };
+    struct Case {
+        int config;
+        bool enabled[4];
+    };
     const Case cases[] = {{1, {true, false, true, false}}, {2, {false, true, false, true}}, {0, {}}, {7, {}}};
     for (const Case& c : cases) {
         channels->SetVideoConfiguration(c.config);
@@ -175,7 +180,10 @@ TEST_F(QueriesTest, GatesTimeOutAndSlots)
 {
     Arrange({"", 1, 0x01, 0x01, 0x00, 0x00, 10, 0, 0, 0, 8});
     EXPECT_EQ(channels->CameraWaitTimeoutMs(), 5000);
-    struct Case { int fps; int ms; };
+    struct Case {
+        int fps;
+        int ms;
+    };
     for (const Case& c : {Case{10, 2400}, Case{5, 3000}, Case{30, 800}, Case{60, 400}, Case{0, 3000}, Case{-4, 3000}}) {
         channels->SetCameraWaitTimeoutForRate(c.fps);
         EXPECT_EQ(channels->CameraWaitTimeoutMs(), c.ms) << c.fps;

@@ -114,15 +114,18 @@ TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
     ASSERT_TRUE(header.AddEvent2header(dynid::kEventZone));
     header.MakeBuffers4DynValues();
     video::AviWriter writer;
-    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), std::vector<std::uint8_t>(4, 0),
-                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
+    ASSERT_EQ(
+        writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), std::vector<std::uint8_t>(4, 0),
+                    header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+        video::AviWriteStatus::Ok);
     for (int n = 0; n < 4; ++n) {
         header.SetTime(n / 25.0);
         header.SetFrameNumber(n);
         header.SetPoint(10.0f + n, static_cast<float>(kH) - 20.0f, 0);  // stored with y upwards
-        if (n % 2 == 0) header.SetPoint(30.0f, static_cast<float>(kH) - 5.0f, 1);
-        else header.SetPoint(0.0f, 0.0f, 1);
+        if (n % 2 == 0)
+            header.SetPoint(30.0f, static_cast<float>(kH) - 5.0f, 1);
+        else
+            header.SetPoint(0.0f, 0.0f, 1);
         header.SetMotionMeasure(100 + n);
         header.SetEvent2004(0, n >= 2, n >= 2 ? 1.5f : 0.0f);
         header.SetEvent2005(0, n == 3, 4.0f, n == 3 ? 7.0f : 0.0f);

@@ -26,7 +26,8 @@ struct BodyRig {
     cv::Mat full;
     cv::Mat half;
 
-    explicit BodyRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2) {
+    explicit BodyRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2)
+    {
         overlay.channel = kChannel;
         overlay.Vis().ResetVisualization();
         overlay.Allocate(w, h, 4);
@@ -45,12 +46,14 @@ struct BodyRig {
     /// A tracking area below half the frame keeps the first frame at full resolution.
     void UseSmallArea() { rat.SetTrackingAreaBody(AreaRect{0, 0, 300, 230}); }
 
-    void Feed(const cv::Mat& frameImage) {
+    void Feed(const cv::Mat& frameImage)
+    {
         frameImage.copyTo(full);
         if (tracker.UseHalfResolutionForBody(rat)) testsupport::HalfSize(full, half);
         tracker.TrackBody(rat);
     }
-    void SetBackground(const cv::Mat& bg) {
+    void SetBackground(const cv::Mat& bg)
+    {
         overlay.trackImages.StoreBackground(bg.data);
         cv::Mat h;
         testsupport::HalfSize(bg, h);
@@ -63,20 +66,21 @@ struct BodyRig {
 struct PathCase {
     const char* name;
     bool background;
-    bool bigAnimal; // big enough to keep the window above half the frame
+    bool bigAnimal;  // big enough to keep the window above half the frame
 };
 
 class BodyPathTest : public ::testing::TestWithParam<PathCase> {};
 
-} // namespace
+}  // namespace
 
-TEST_P(BodyPathTest, FollowsTheTrueCentreForThreeHundredFrames) {
+TEST_P(BodyPathTest, FollowsTheTrueCentreForThreeHundredFrames)
+{
     const PathCase c = GetParam();
     SyntheticAnimal animal;
     if (c.bigAnimal) {
         animal.semiMajor = 125;
         animal.semiMinor = 60;
-        animal.width = 900; // path in a bigger frame keeps the big animal inside
+        animal.width = 900;  // path in a bigger frame keeps the big animal inside
         animal.height = 700;
     }
     animal.gradedBackground = c.background;
@@ -103,7 +107,7 @@ TEST_P(BodyPathTest, FollowsTheTrueCentreForThreeHundredFrames) {
     if (c.bigAnimal)
         EXPECT_EQ(halfFrames, 300);
     else
-        EXPECT_LE(halfFrames, 1); // only the first frame searches the whole frame
+        EXPECT_LE(halfFrames, 1);  // only the first frame searches the whole frame
     EXPECT_GT(rig.rat.body.GetSpeed(), 0.0);
     RecordProperty("worst_error_px", std::to_string(worst));
 }
@@ -114,13 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, BodyPathTest,
                                            PathCase{"BackgroundHalf", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BodyTracker, LostBodyIsExtrapolatedThenWidenedThenSearchedEverywhere) {
+TEST(BodyTracker, LostBodyIsExtrapolatedThenWidenedThenSearchedEverywhere)
+{
     SyntheticAnimal animal;
     animal.semiMajor = 6;
     animal.semiMinor = 4;
     BodyRig rig;
     rig.rat.body.moveFilter = false;
-    const cv::Point2d v(3.0, 2.0); // pixels per frame
+    const cv::Point2d v(3.0, 2.0);  // pixels per frame
     cv::Point2d p(200, 150);
     for (int k = 0; k < 20; ++k, p += v) {
         cv::Mat f = animal.Background();
@@ -162,15 +167,16 @@ TEST(BodyTracker, LostBodyIsExtrapolatedThenWidenedThenSearchedEverywhere) {
     EXPECT_EQ(b.framesLost, 0);
 }
 
-TEST(BodyTracker, PolarityEdges) {
+TEST(BodyTracker, PolarityEdges)
+{
     struct Case {
         int polarity, threshold, objectGrey, backgroundGrey;
         bool found;
     };
     const Case cases[] = {
         {0, 200, 54, 120, true},  {0, 200, 55, 120, false}, {1, 100, 101, 20, true},
-        {1, 100, 100, 20, false}, {1, 200, 191, 20, false}, // grey never exceeds 191 with the 0.25 weights
-        {2, 100, 0, 255, false},                            // an unknown polarity finds nothing
+        {1, 100, 100, 20, false}, {1, 200, 191, 20, false},  // grey never exceeds 191 with the 0.25 weights
+        {2, 100, 0, 255, false},                             // an unknown polarity finds nothing
     };
     for (const Case& c : cases) {
         BodyRig rig;
@@ -188,7 +194,8 @@ TEST(BodyTracker, PolarityEdges) {
     }
 }
 
-TEST(BodyTracker, EqualAreasGoToTheFirstContourAndTheSmallestSizeIsExclusive) {
+TEST(BodyTracker, EqualAreasGoToTheFirstContourAndTheSmallestSizeIsExclusive)
+{
     BodyRig rig;
     rig.UseSmallArea();
     cv::Mat f(480, 640, CV_8UC4, cv::Scalar(200, 200, 200, 0));
@@ -210,11 +217,13 @@ TEST(BodyTracker, EqualAreasGoToTheFirstContourAndTheSmallestSizeIsExclusive) {
         cv::Mat g(480, 640, CV_8UC4, cv::Scalar(200, 200, 200, 0));
         cv::rectangle(g, cv::Rect(100, 100, 11, 11), cv::Scalar(0, 0, 0, 0), cv::FILLED);
         r2.Feed(g);
-        EXPECT_EQ(r2.rat.body.found, found) << minSize << " area " << r2.rat.body.full.area << " half " << r2.rat.body.halfResolution;
+        EXPECT_EQ(r2.rat.body.found, found)
+            << minSize << " area " << r2.rat.body.full.area << " half " << r2.rat.body.halfResolution;
     }
 }
 
-TEST(BodyTracker, NoiseFilterHoldsSmallMovesButAdaptsAreaAndWindow) {
+TEST(BodyTracker, NoiseFilterHoldsSmallMovesButAdaptsAreaAndWindow)
+{
     SyntheticAnimal animal;
     BodyRig rig;
     cv::Mat f = animal.Background();
@@ -225,7 +234,7 @@ TEST(BodyTracker, NoiseFilterHoldsSmallMovesButAdaptsAreaAndWindow) {
     cv::Mat g = animal.Background();
     SyntheticAnimal bigger = animal;
     bigger.semiMajor = 32;
-    bigger.Draw(g, {300.05, 200.0}, 0); // moves far less than the noise threshold
+    bigger.Draw(g, {300.05, 200.0}, 0);  // moves far less than the noise threshold
     rig.Feed(g);
     EXPECT_TRUE(rig.rat.body.found);
     EXPECT_EQ(rig.rat.body.full.x, x0);
@@ -235,14 +244,15 @@ TEST(BodyTracker, NoiseFilterHoldsSmallMovesButAdaptsAreaAndWindow) {
     EXPECT_NE(rig.rat.body.full.x, x0);
 }
 
-TEST(BodyTracker, MotionMeasureIsZeroForAStillAnimalAndIgnoresStaleBuffers) {
+TEST(BodyTracker, MotionMeasureIsZeroForAStillAnimalAndIgnoresStaleBuffers)
+{
     SyntheticAnimal animal;
     BodyRig rig;
     rig.UseSmallArea();
     rig.tracker.motionEnabled = true;
     cv::Mat f = animal.Background();
     animal.Draw(f, {150.0, 100.0}, 0);
-    rig.Feed(f); // whole-area window
+    rig.Feed(f);  // whole-area window
     // Plant pixels in the buffer the next frame writes, as two frames ago would
     // have left them: inside the last window, outside the next one.
     HZN_TrackImages& t = rig.overlay.trackImages;
@@ -260,11 +270,12 @@ TEST(BodyTracker, MotionMeasureIsZeroForAStillAnimalAndIgnoresStaleBuffers) {
     EXPECT_EQ(rig.tracker.motionMeasure, static_cast<std::uint16_t>(rig.tracker.motionRatio * 1023.0));
 }
 
-TEST(BodyTracker, ContourTreatmentsRemoveTheTailAndCloseGaps) {
+TEST(BodyTracker, ContourTreatmentsRemoveTheTailAndCloseGaps)
+{
     SyntheticAnimal animal;
     cv::Mat f = animal.Background();
     animal.Draw(f, {300.0, 200.0}, 0);
-    cv::line(f, {330, 200}, {400, 200}, cv::Scalar(40, 40, 40, 0), 2); // a thin tail
+    cv::line(f, {330, 200}, {400, 200}, cv::Scalar(40, 40, 40, 0), 2);  // a thin tail
     BodyRig plain;
     plain.Feed(f);
     BodyRig opened;
@@ -281,7 +292,8 @@ TEST(BodyTracker, ContourTreatmentsRemoveTheTailAndCloseGaps) {
     EXPECT_LT(eroded.rat.body.full.area, plain.rat.body.full.area);
 }
 
-TEST(BodyTracker, QuarterFrameAndOversizeVerdicts) {
+TEST(BodyTracker, QuarterFrameAndOversizeVerdicts)
+{
     BodyRig rig;
     cv::Mat f(480, 640, CV_8UC4, cv::Scalar(200, 200, 200, 0));
     cv::rectangle(f, cv::Rect(10, 10, 400, 300), cv::Scalar(0, 0, 0, 0), cv::FILLED);
@@ -293,7 +305,8 @@ TEST(BodyTracker, QuarterFrameAndOversizeVerdicts) {
     EXPECT_TRUE(rig.tracker.BodyNotAboveQuarterFrame(rig.rat));
 }
 
-TEST(BodyTracker, WritesOverlayImagesOfTheTrackedFrame) {
+TEST(BodyTracker, WritesOverlayImagesOfTheTrackedFrame)
+{
     SyntheticAnimal animal;
     BodyRig rig;
     HZN_VisualizStruct& v = rig.overlay.Vis();
@@ -344,7 +357,8 @@ TEST(BodyTracker, WritesOverlayImagesOfTheTrackedFrame) {
     EXPECT_GT(cv::countNonZero(rig.overlay.ContourLayer().reshape(1)), 100);
 }
 
-TEST(BodyTracker, RecordedPositionsOutsideTheArenaAreNotFound) {
+TEST(BodyTracker, RecordedPositionsOutsideTheArenaAreNotFound)
+{
     struct Arena : ArenaView {
         bool HasShapes() const override { return true; }
         bool ContainsPoint(int x, int) const override { return x < 320; }
@@ -366,7 +380,8 @@ TEST(BodyTracker, RecordedPositionsOutsideTheArenaAreNotFound) {
     EXPECT_EQ(b.full.prevPos, PackedPoint(100, 100));
 }
 
-TEST(BodyTracker, ContourLayerIsClippedToTheArena) {
+TEST(BodyTracker, ContourLayerIsClippedToTheArena)
+{
     struct Arena : ArenaView {
         bool HasShapes() const override { return true; }
         bool ContainsPoint(int, int) const override { return true; }
@@ -374,7 +389,7 @@ TEST(BodyTracker, ContourLayerIsClippedToTheArena) {
     } arena;
     BodyRig rig;
     rig.overlay.Vis().fillContour = true;
-    rig.overlay.Vis().trackingWindowShown = false; // the window is drawn after the clip
+    rig.overlay.Vis().trackingWindowShown = false;  // the window is drawn after the clip
     rig.overlay.trackImages.arenaMask32(cv::Rect(0, 0, 320, 480)).setTo(-1);
     cv::Mat f(480, 640, CV_8UC4, cv::Scalar(200, 200, 200, 0));
     cv::rectangle(f, cv::Rect(200, 200, 150, 40), cv::Scalar(0, 0, 0, 0), cv::FILLED);
@@ -386,15 +401,16 @@ TEST(BodyTracker, ContourLayerIsClippedToTheArena) {
     EXPECT_EQ(cv::countNonZero(layer(cv::Rect(320 * 4, 0, 320 * 4, 480))), 0);
 }
 
-TEST(BodyTracker, BackgroundDifferenceInTheFrameMarginIsNoObject) {
+TEST(BodyTracker, BackgroundDifferenceInTheFrameMarginIsNoObject)
+{
     BodyRig rig;
     const cv::Mat bg(480, 640, CV_8UC4, cv::Scalar(0, 0, 0, 0));
     rig.SetBackground(bg);
     cv::Mat f = bg.clone();
     // A change in the 2-pixel frame margin all round (a ring enclosing the whole
     // frame, were it object), and the animal.
-    for (const cv::Rect& edge : {cv::Rect(0, 0, 640, 2), cv::Rect(0, 478, 640, 2), cv::Rect(0, 0, 2, 480),
-                                 cv::Rect(638, 0, 2, 480)})
+    for (const cv::Rect& edge :
+         {cv::Rect(0, 0, 640, 2), cv::Rect(0, 478, 640, 2), cv::Rect(0, 0, 2, 480), cv::Rect(638, 0, 2, 480)})
         f(edge).setTo(cv::Scalar(255, 255, 255, 0));
     cv::rectangle(f, cv::Rect(400, 300, 20, 20), cv::Scalar(255, 255, 255, 0), cv::FILLED);
     rig.Feed(f);

@@ -12,13 +12,15 @@ using namespace brennot;
 
 namespace {
 
-std::unique_ptr<HZN_Shape> Box(float l, float t, float r, float b) {
+std::unique_ptr<HZN_Shape> Box(float l, float t, float r, float b)
+{
     return std::make_unique<HZN_RectangleShape>(0, (l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 0.0f, 0, 0, 2);
 }
 
-} // namespace
+}  // namespace
 
-TEST(HZN_ArenaView, ClipsTrailsToTheArenaAndColoursTheWholeTrackByZone) {
+TEST(HZN_ArenaView, ClipsTrailsToTheArenaAndColoursTheWholeTrackByZone)
+{
     HZN_Arena arena(3, "Arena");
     arena.AddShape(Box(50, 50, 250, 200));
     arena.RebuildRegion();
@@ -46,7 +48,7 @@ TEST(HZN_ArenaView, ClipsTrailsToTheArenaAndColoursTheWholeTrackByZone) {
     HZN_WholeBody body;
     body.trackColor.SetRaw(1, 255, 1);
     overlay.AddTrailPoint(body, PackedPoint(100, 100), &view);
-    overlay.AddTrailPoint(body, PackedPoint(20, 100), &view); // leaves the arena: not drawn
+    overlay.AddTrailPoint(body, PackedPoint(20, 100), &view);  // leaves the arena: not drawn
     EXPECT_EQ(cv::countNonZero(overlay.PartialTrackImage().reshape(1)), 0);
     overlay.AddTrailPoint(body, PackedPoint(90, 90), &view);
     overlay.AddTrailPoint(body, PackedPoint(110, 90), &view);

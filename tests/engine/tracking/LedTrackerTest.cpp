@@ -32,7 +32,8 @@ struct LedRig {
     cv::Mat full;
     cv::Mat half;
 
-    explicit LedRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2) {
+    explicit LedRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2)
+    {
         overlay.channel = kChannel;
         overlay.Vis().ResetVisualization();
         overlay.Allocate(w, h, 4);
@@ -50,11 +51,13 @@ struct LedRig {
     }
     ~LedRig() { overlay.Vis().ResetVisualization(); }
 
-    void Select(std::initializer_list<int> leds) {
+    void Select(std::initializer_list<int> leds)
+    {
         for (int i : leds) rat.leds[static_cast<std::size_t>(i)].selected = true;
         tracker.UpdateSelection(rat);
     }
-    void Feed(const std::vector<Blob>& blobs) {
+    void Feed(const std::vector<Blob>& blobs)
+    {
         testsupport::DrawBlobs(full, blobs);
         if (tracker.NeedsHalfResolution(rat)) testsupport::HalfSize(full, half);
         tracker.TrackFrame(rat);
@@ -62,11 +65,13 @@ struct LedRig {
     const HZN_LED& Led(int i) const { return rat.leds[static_cast<std::size_t>(i)]; }
 };
 
-LedCandidate Candidate(float r, float g, float b, double area) {
+LedCandidate Candidate(float r, float g, float b, double area)
+{
     LedCandidate c;
     c.meanColor = {r, g, b};
     c.colorLength = std::sqrt(r * r + g * g + b * b);
-    for (int k = 0; k < 3; ++k) c.unitColor[static_cast<std::size_t>(k)] = c.meanColor[static_cast<std::size_t>(k)] / c.colorLength;
+    for (int k = 0; k < 3; ++k)
+        c.unitColor[static_cast<std::size_t>(k)] = c.meanColor[static_cast<std::size_t>(k)] / c.colorLength;
     c.area = area;
     c.centreX = 100.0f + static_cast<float>(area);
     c.centreY = 100.0f;
@@ -77,15 +82,16 @@ LedCandidate Candidate(float r, float g, float b, double area) {
 struct AssignCase {
     const char* name;
     std::vector<int> selected;
-    std::vector<std::array<float, 3>> candidates; // red, green, blue, by decreasing area
-    std::array<int, 3> expected;                  // candidate each LED receives, -1 none
+    std::vector<std::array<float, 3>> candidates;  // red, green, blue, by decreasing area
+    std::array<int, 3> expected;                   // candidate each LED receives, -1 none
 };
 
 class LedAssignmentTest : public ::testing::TestWithParam<AssignCase> {};
 
-} // namespace
+}  // namespace
 
-TEST_P(LedAssignmentTest, GivesEachBlobToTheLedOfItsColour) {
+TEST_P(LedAssignmentTest, GivesEachBlobToTheLedOfItsColour)
+{
     const AssignCase& c = GetParam();
     HZN_OneRat rat;
     HZN_TrackingFunctionLED tracker;
@@ -122,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         AssignCase{"TieGoesToFirstPairing", {0, 1, 2}, {{100, 100, 100}, {100, 100, 100}}, {0, 1, -1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LedAssignment, AnExactColourMatchWins) {
+TEST(LedAssignment, AnExactColourMatchWins)
+{
     // Find a colour whose unit vector's float dot product with itself comes out
     // above 1: its arc cosine would be NaN without the clamp.
     HZN_OneRat rat;
@@ -152,7 +159,8 @@ TEST(LedAssignment, AnExactColourMatchWins) {
     EXPECT_TRUE(rat.leds[0].found);
 }
 
-TEST(LedAssignment, ABlackTargetNeverWinsButBlocksNobody) {
+TEST(LedAssignment, ABlackTargetNeverWinsButBlocksNobody)
+{
     HZN_OneRat rat;
     HZN_TrackingFunctionLED tracker;
     rat.leds[1].SetTargetColor(0, 0, 0);
@@ -167,7 +175,8 @@ TEST(LedAssignment, ABlackTargetNeverWinsButBlocksNobody) {
               HZN_TrackingFunctionLED::kNoDirectionAngle);
 }
 
-TEST(LedTracker, ARedLedOnTheWorkingFrameStaysRed) {
+TEST(LedTracker, ARedLedOnTheWorkingFrameStaysRed)
+{
     // The working frame holds blue, green, red bytes: a red LED must measure
     // red, so the red LED takes it and the blue LED alone never does.
     LedRig rig;
@@ -176,7 +185,7 @@ TEST(LedTracker, ARedLedOnTheWorkingFrameStaysRed) {
     ASSERT_TRUE(rig.Led(0).found);
     EXPECT_NEAR(rig.Led(0).full.x, 200.5f, 0.5f);
     EXPECT_NEAR(rig.Led(0).full.y, 150.25f, 0.5f);
-    EXPECT_GT(rig.Led(0).measuredColor[1], 0.9f); // unit red
+    EXPECT_GT(rig.Led(0).measuredColor[1], 0.9f);  // unit red
 
     LedRig blueOnly;
     blueOnly.Select({2});
@@ -184,7 +193,8 @@ TEST(LedTracker, ARedLedOnTheWorkingFrameStaysRed) {
     EXPECT_FALSE(blueOnly.Led(2).found);
 }
 
-TEST(LedTracker, ThreeLedsCrossAndOneDropsOut) {
+TEST(LedTracker, ThreeLedsCrossAndOneDropsOut)
+{
     LedRig rig;
     rig.tracker.singleAnimal = false;
     rig.Select({0, 1, 2});
@@ -213,7 +223,8 @@ TEST(LedTracker, ThreeLedsCrossAndOneDropsOut) {
     }
 }
 
-TEST(LedTracker, LostLedWithoutSingleAnimalIsResetOnTheSixthFrame) {
+TEST(LedTracker, LostLedWithoutSingleAnimalIsResetOnTheSixthFrame)
+{
     LedRig rig;
     rig.tracker.singleAnimal = false;
     rig.Select({0});
@@ -231,7 +242,8 @@ TEST(LedTracker, LostLedWithoutSingleAnimalIsResetOnTheSixthFrame) {
     EXPECT_TRUE(rig.Led(0).found);
 }
 
-TEST(LedTracker, LostLedWithSingleAnimalSitsOnTheOtherLedUntilTheSixtiethFrame) {
+TEST(LedTracker, LostLedWithSingleAnimalSitsOnTheOtherLedUntilTheSixtiethFrame)
+{
     LedRig rig;
     rig.Select({0, 1});
     for (int f = 0; f < 5; ++f) rig.Feed({Red(300.0f + f, 200.0f), Green(340.0f + f, 200.0f)});
@@ -244,12 +256,13 @@ TEST(LedTracker, LostLedWithSingleAnimalSitsOnTheOtherLedUntilTheSixtiethFrame) 
         const bool whole = w.winX == 0 && w.winY == 0 && w.winW == 639 && w.winH == 479;
         EXPECT_EQ(whole, lost == 60);
         if (lost >= 6 && lost < 60) {
-            EXPECT_NEAR(w.x, 344.0f, 1.0f); // on the green LED
+            EXPECT_NEAR(w.x, 344.0f, 1.0f);  // on the green LED
         }
     }
 }
 
-TEST(LedTracker, SizeLimitsAreExclusiveAndDuplicatesAreDropped) {
+TEST(LedTracker, SizeLimitsAreExclusiveAndDuplicatesAreDropped)
+{
     LedRig rig;
     // A tracking area below half the frame keeps the LED at full resolution.
     rig.rat.SetTrackingAreaLeds(AreaRect{0, 0, 300, 230});
@@ -267,12 +280,13 @@ TEST(LedTracker, SizeLimitsAreExclusiveAndDuplicatesAreDropped) {
 
     rig.Feed({Red(150.0f, 100.0f)});
     ASSERT_TRUE(rig.Led(0).found);
-    rig.rat.leds[0].full.minSize = rig.Led(0).full.area; // equal to the blob's area: not a candidate
+    rig.rat.leds[0].full.minSize = rig.Led(0).full.area;  // equal to the blob's area: not a candidate
     rig.Feed({Red(150.0f, 100.0f)});
     EXPECT_FALSE(rig.Led(0).found);
 }
 
-TEST(LedTracker, FilterDetailsRemovesThinLines) {
+TEST(LedTracker, FilterDetailsRemovesThinLines)
+{
     LedRig rig;
     rig.Select({0});
     rig.tracker.filterDetails = 1;
@@ -287,7 +301,8 @@ TEST(LedTracker, FilterDetailsRemovesThinLines) {
     EXPECT_TRUE(rig.Led(0).found);
 }
 
-TEST(LedTracker, ConnectionsWithIndicesOutOfRangeAreNotDrawn) {
+TEST(LedTracker, ConnectionsWithIndicesOutOfRangeAreNotDrawn)
+{
     LedRig rig;
     rig.Select({0, 1});
     rig.overlay.Vis().connectionFlag = true;
@@ -295,16 +310,17 @@ TEST(LedTracker, ConnectionsWithIndicesOutOfRangeAreNotDrawn) {
     rig.overlay.Vis().trackingWindowShown = false;
     rig.connections.AddConnection();
     rig.connections.SetFirstMarker(0, 0);
-    rig.connections.SetSecondMarker(0, 7); // a marker index from a settings file
+    rig.connections.SetSecondMarker(0, 7);  // a marker index from a settings file
     rig.Feed({Red(200.0f, 200.0f), Green(260.0f, 200.0f)});
     EXPECT_EQ(cv::countNonZero(rig.overlay.ContourLayer().reshape(1)), 0);
     rig.connections.SetSecondMarker(0, 1);
     rig.Feed({Red(200.0f, 200.0f), Green(260.0f, 200.0f)});
     const cv::Vec4b mid = rig.overlay.ContourLayer().at<cv::Vec4b>(200, 230);
-    EXPECT_EQ(mid[1], 255); // green line between the two LEDs
+    EXPECT_EQ(mid[1], 255);  // green line between the two LEDs
 }
 
-TEST(LedTracker, HalfResolutionForLargeWindowsWithHysteresis) {
+TEST(LedTracker, HalfResolutionForLargeWindowsWithHysteresis)
+{
     LedRig rig;
     rig.Select({0});
     // The whole-frame window is wider than half the frame: half resolution.
@@ -320,7 +336,8 @@ TEST(LedTracker, HalfResolutionForLargeWindowsWithHysteresis) {
     EXPECT_NEAR(rig.Led(0).full.x, 325.0f, 1.0f);
 }
 
-TEST(ColourSearch, OpeningInAWindowEqualsTheWholeImageWithNothingOutside) {
+TEST(ColourSearch, OpeningInAWindowEqualsTheWholeImageWithNothingOutside)
+{
     cv::RNG rng(7);
     struct Window {
         cv::Rect r;
@@ -341,6 +358,6 @@ TEST(ColourSearch, OpeningInAWindowEqualsTheWholeImageWithNothingOutside) {
         EXPECT_EQ(cv::norm(got(w.r), expected(w.r), cv::NORM_INF), 0.0);
         cv::Mat outsideMask = cv::Mat::ones(plane.size(), CV_8UC1);
         outsideMask(w.r).setTo(0);
-        EXPECT_EQ(cv::norm(got, plane, cv::NORM_INF, outsideMask), 0.0); // untouched outside
+        EXPECT_EQ(cv::norm(got, plane, cv::NORM_INF, outsideMask), 0.0);  // untouched outside
     }
 }

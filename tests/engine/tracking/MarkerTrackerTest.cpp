@@ -25,7 +25,8 @@ struct MarkerRig {
     cv::Mat full;
     cv::Mat half;
 
-    explicit MarkerRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2) {
+    explicit MarkerRig(int w = 640, int h = 480) : frame(w, h), halfFrame(w / 2, h / 2)
+    {
         overlay.channel = kChannel;
         overlay.Vis().ResetVisualization();
         overlay.Allocate(w, h, 4);
@@ -43,7 +44,8 @@ struct MarkerRig {
 
     /// Marker i takes the colour of `b` and, in extended mode, its HSV model
     /// with a hue tolerance of 10 degrees.
-    void Use(int i, const Blob& b) {
+    void Use(int i, const Blob& b)
+    {
         HZN_Marker& m = rat.markers[static_cast<std::size_t>(i)];
         m.selected = true;
         m.targetR = b.r;
@@ -53,7 +55,8 @@ struct MarkerRig {
         m.hueTolerance = 10;
         m.UpdateHueRange();
     }
-    void Feed(const std::vector<Blob>& blobs) {
+    void Feed(const std::vector<Blob>& blobs)
+    {
         testsupport::DrawBlobs(full, blobs);
         if (tracker.NeedsHalfResolution(rat)) testsupport::HalfSize(full, half);
         tracker.TrackFrame(rat);
@@ -67,7 +70,8 @@ struct ModeCase {
 };
 class TwelveMarkersTest : public ::testing::TestWithParam<ModeCase> {};
 
-std::vector<Blob> TwelveAt(int frame) {
+std::vector<Blob> TwelveAt(int frame)
+{
     std::vector<Blob> blobs;
     for (int i = 0; i < 12; ++i) {
         const float x = 60.0f + 45.0f * i + 1.5f * frame;
@@ -77,9 +81,10 @@ std::vector<Blob> TwelveAt(int frame) {
     return blobs;
 }
 
-} // namespace
+}  // namespace
 
-TEST_P(TwelveMarkersTest, EachMarkerFollowsItsColour) {
+TEST_P(TwelveMarkersTest, EachMarkerFollowsItsColour)
+{
     MarkerRig rig;
     rig.tracker.SetExtendedMode(GetParam().extended);
     const std::vector<Blob> first = TwelveAt(0);
@@ -100,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TwelveMarkersTest,
                          ::testing::Values(ModeCase{"ColourTable", false}, ModeCase{"HsvRanges", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MarkerTracker, ASlowMarkerFarFromTheOriginStaysFound) {
+TEST(MarkerTracker, ASlowMarkerFarFromTheOriginStaysFound)
+{
     // The jump check predicts from the marker's own velocity: a marker that
     // creeps 2 pixels a frame at (500, 400) is never taken for a jump.
     MarkerRig rig;
@@ -115,11 +121,12 @@ TEST(MarkerTracker, ASlowMarkerFarFromTheOriginStaysFound) {
     }
 }
 
-TEST(MarkerTracker, AJumpAgainstTheMotionIsDroppedForOneFrame) {
+TEST(MarkerTracker, AJumpAgainstTheMotionIsDroppedForOneFrame)
+{
     MarkerRig rig;
     const Blob red = HueBlob(200.0f, 200.0f, 0);
     rig.Use(0, red);
-    rig.rat.markers[0].full.windowSize = 400; // keep the target inside the window
+    rig.rat.markers[0].full.windowSize = 400;  // keep the target inside the window
     float x = 200.0f;
     for (int f = 0; f < 6; ++f, x += 20.0f) {
         Blob b = red;
@@ -132,7 +139,7 @@ TEST(MarkerTracker, AJumpAgainstTheMotionIsDroppedForOneFrame) {
     Blob back = red;
     back.x = x - 22.0f;
     auto searchAround = [&](float cx) {
-        TrackingBlock& w = rig.rat.markers[0].full; // small enough for full resolution
+        TrackingBlock& w = rig.rat.markers[0].full;  // small enough for full resolution
         w.winX = w.win2X = static_cast<int>(cx) - 60;
         w.winY = w.win2Y = 140;
         w.winW = w.win2W = w.procW = 120;
@@ -146,9 +153,10 @@ TEST(MarkerTracker, AJumpAgainstTheMotionIsDroppedForOneFrame) {
     EXPECT_TRUE(rig.Marker(0).found);
 }
 
-TEST(MarkerTracker, AMarkerSelectedAfterAResetGetsItsTable) {
+TEST(MarkerTracker, AMarkerSelectedAfterAResetGetsItsTable)
+{
     MarkerRig rig;
-    rig.rat.markers[1].ResetToDefaults(); // table freed
+    rig.rat.markers[1].ResetToDefaults();  // table freed
     ASSERT_FALSE(rig.rat.markers[1].colorTable);
     rig.Use(1, HueBlob(0, 0, 120));
     rig.Feed({HueBlob(300.0f, 200.0f, 120)});
@@ -160,11 +168,12 @@ TEST(MarkerTracker, AMarkerSelectedAfterAResetGetsItsTable) {
     EXPECT_TRUE(rig.Marker(1).found);
 }
 
-TEST(MarkerTracker, AHueRangeThroughRedAcceptsBothSides) {
+TEST(MarkerTracker, AHueRangeThroughRedAcceptsBothSides)
+{
     MarkerRig rig;
     rig.tracker.SetExtendedMode(true);
     rig.Use(0, HueBlob(0, 0, 0));
-    ASSERT_LT(rig.Marker(0).hueHigh, rig.Marker(0).hueLow); // wraps through 0
+    ASSERT_LT(rig.Marker(0).hueHigh, rig.Marker(0).hueLow);  // wraps through 0
     rig.Feed({HueBlob(300.0f, 200.0f, 354)});
     EXPECT_TRUE(rig.Marker(0).found);
     rig.Feed({HueBlob(300.0f, 200.0f, 6)});
@@ -173,9 +182,10 @@ TEST(MarkerTracker, AHueRangeThroughRedAcceptsBothSides) {
     EXPECT_FALSE(rig.Marker(0).found);
 }
 
-TEST(MarkerTracker, FilterDetailsTwoErodesTwice) {
+TEST(MarkerTracker, FilterDetailsTwoErodesTwice)
+{
     MarkerRig rig;
-    rig.rat.SetTrackingAreaMarkers(AreaRect{0, 0, 300, 230}); // full resolution
+    rig.rat.SetTrackingAreaMarkers(AreaRect{0, 0, 300, 230});  // full resolution
     rig.Use(0, HueBlob(0, 0, 0));
     rig.tracker.filterDetails = 2;
     testsupport::DrawBlobs(rig.full, {});
@@ -189,19 +199,21 @@ TEST(MarkerTracker, FilterDetailsTwoErodesTwice) {
     EXPECT_TRUE(rig.Marker(0).found);
 }
 
-TEST(MarkerTracker, ColoursOverlapOnlyWhenHueSaturationAndValueDo) {
+TEST(MarkerTracker, ColoursOverlapOnlyWhenHueSaturationAndValueDo)
+{
     HZN_OneRat rat;
     HZN_Marker& a = rat.markers[0];
     HZN_Marker& b = rat.markers[1];
-    a.hue = 10, b.hue = 350; // 20 degrees apart through red
+    a.hue = 10, b.hue = 350;  // 20 degrees apart through red
     a.saturation = b.saturation = 50;
     a.value = b.value = 50;
     EXPECT_TRUE(HZN_TrackingFunctionMarkers::ColorsOverlap(rat, 0, 1));
-    b.saturation = 95; // 45 apart, tolerances add to 40
+    b.saturation = 95;  // 45 apart, tolerances add to 40
     EXPECT_FALSE(HZN_TrackingFunctionMarkers::ColorsOverlap(rat, 0, 1));
 }
 
-TEST(MarkerColorTable, EachTableUsesItsOwnScale) {
+TEST(MarkerColorTable, EachTableUsesItsOwnScale)
+{
     struct Case {
         std::array<std::uint8_t, 3> target;
         std::array<std::uint8_t, 3> colour;
@@ -214,7 +226,8 @@ TEST(MarkerColorTable, EachTableUsesItsOwnScale) {
         };
         const auto m = unit(t), u = unit(c);
         auto dist = [](std::array<double, 3> p, std::array<double, 3> q) {
-            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                             (p[2] - q[2]) * (p[2] - q[2]));
         };
         const double d = std::max({dist(m, {1, 0, 0}), dist(m, {0, 1, 0}), dist(m, {0, 0, 1})});
         return std::clamp(static_cast<int>(255.0 - 255.0 / d * dist(u, m)), 0, 255);
@@ -223,12 +236,12 @@ TEST(MarkerColorTable, EachTableUsesItsOwnScale) {
     const MarkerColorTablePtr red = BuildMarkerColorTable(255, 0, 0);
     const MarkerColorTablePtr grey = BuildMarkerColorTable(128, 128, 128);
     ASSERT_TRUE(red && grey);
-    for (const Case& c : {Case{{255, 0, 0}, {255, 0, 0}}, Case{{255, 0, 0}, {40, 0, 0}}, Case{{255, 0, 0}, {200, 60, 60}},
-                          Case{{128, 128, 128}, {200, 150, 150}}, Case{{128, 128, 128}, {0, 0, 0}},
-                          Case{{128, 128, 128}, {255, 0, 0}}}) {
+    for (const Case& c : {Case{{255, 0, 0}, {255, 0, 0}}, Case{{255, 0, 0}, {40, 0, 0}},
+                          Case{{255, 0, 0}, {200, 60, 60}}, Case{{128, 128, 128}, {200, 150, 150}},
+                          Case{{128, 128, 128}, {0, 0, 0}}, Case{{128, 128, 128}, {255, 0, 0}}}) {
         const MarkerColorTablePtr& table = c.target[0] == 255 ? red : grey;
         const int got = (*table)[MarkerColorIndex(c.colour[0], c.colour[1], c.colour[2])];
-        EXPECT_NEAR(got, reference(c.target, c.colour), 1) << int(c.colour[0]) << "," << int(c.colour[1]) << ","
-                                                             << int(c.colour[2]);
+        EXPECT_NEAR(got, reference(c.target, c.colour), 1)
+            << int(c.colour[0]) << "," << int(c.colour[1]) << "," << int(c.colour[2]);
     }
 }

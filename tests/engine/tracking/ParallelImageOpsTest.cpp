@@ -23,16 +23,18 @@ private:
     int old_;
 };
 
-cv::Mat RandomImage(int rows, int cols, int type, unsigned seed) {
+cv::Mat RandomImage(int rows, int cols, int type, unsigned seed)
+{
     cv::Mat m(rows, cols, type);
     cv::RNG rng(seed);
     rng.fill(m, cv::RNG::UNIFORM, 0, 256);
     return m;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ParallelImageOps, StripSplitGivesRemainderRowsToTheFirstStrips) {
+TEST(ParallelImageOps, StripSplitGivesRemainderRowsToTheFirstStrips)
+{
     struct Case {
         int height, threads;
         std::vector<std::pair<int, int>> strips;
@@ -53,7 +55,8 @@ TEST(ParallelImageOps, StripSplitGivesRemainderRowsToTheFirstStrips) {
     }
 }
 
-TEST(ParallelImageOps, ThreadCountIsClampedToSix) {
+TEST(ParallelImageOps, ThreadCountIsClampedToSix)
+{
     ThreadCountGuard guard(1);
     ParallelImageOps::SetThreadCount(64);
     EXPECT_EQ(ParallelImageOps::ThreadCount(), 6);
@@ -64,7 +67,8 @@ TEST(ParallelImageOps, ThreadCountIsClampedToSix) {
     EXPECT_LE(n, 6);
 }
 
-TEST(ParallelImageOps, ProcessorCountRule) {
+TEST(ParallelImageOps, ProcessorCountRule)
+{
     ProcessorTopology t;
     t.cores = 4;
     t.logicalProcessors = 8;
@@ -81,7 +85,8 @@ TEST(ParallelImageOps, ProcessorCountRule) {
     EXPECT_GE(real.cores, 1);
 }
 
-TEST(ParallelImageOps, AnyFailingStripFailsTheOperation) {
+TEST(ParallelImageOps, AnyFailingStripFailsTheOperation)
+{
     ThreadCountGuard guard(4);
     std::atomic<int> calls{0};
     int rc = ParallelImageOps::RunStrips(10, [&](int first, int) {
@@ -106,8 +111,9 @@ TEST(ParallelImageOps, AnyFailingStripFailsTheOperation) {
     EXPECT_EQ(ParallelImageOps::Set(0, buf, 2, 4, 4), -2);
 }
 
-TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount) {
-    const int rows = 301, cols = 337; // odd sizes, above the one-strip limit; ROI inside a larger image
+TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount)
+{
+    const int rows = 301, cols = 337;  // odd sizes, above the one-strip limit; ROI inside a larger image
     cv::Mat a = RandomImage(rows + 4, cols + 6, CV_8UC1, 1);
     cv::Mat b = RandomImage(rows + 4, cols + 6, CV_8UC1, 2);
     cv::Mat c4 = RandomImage(rows, cols, CV_8UC4, 3);
@@ -137,15 +143,21 @@ TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount) {
         cv::Mat sd = rb.clone();
         ASSERT_EQ(ParallelImageOps::AndInPlace(ra.data, (int)ra.step, sd.data, (int)sd.step, cols, rows), 0);
         EXPECT_EQ(cv::norm(sd, refAnd, cv::NORM_INF), 0) << "and T=" << t;
-        ASSERT_EQ(ParallelImageOps::Or(ra.data, (int)ra.step, rb.data, (int)rb.step, out.data, (int)out.step, cols, rows), 0);
+        ASSERT_EQ(
+            ParallelImageOps::Or(ra.data, (int)ra.step, rb.data, (int)rb.step, out.data, (int)out.step, cols, rows), 0);
         EXPECT_EQ(cv::norm(out, refOr, cv::NORM_INF), 0) << "or T=" << t;
-        ASSERT_EQ(ParallelImageOps::Xor(ra.data, (int)ra.step, rb.data, (int)rb.step, out.data, (int)out.step, cols, rows), 0);
+        ASSERT_EQ(
+            ParallelImageOps::Xor(ra.data, (int)ra.step, rb.data, (int)rb.step, out.data, (int)out.step, cols, rows),
+            0);
         EXPECT_EQ(cv::norm(out, refXor, cv::NORM_INF), 0) << "xor T=" << t;
         ASSERT_EQ(ParallelImageOps::Threshold(ra.data, (int)ra.step, out.data, (int)out.step, cols, rows, 100, 255,
-                                              ThresholdCompare::Less), 0);
+                                              ThresholdCompare::Less),
+                  0);
         EXPECT_EQ(cv::norm(out, refLess, cv::NORM_INF), 0) << "less T=" << t;
         cv::Mat ip = ra.clone();
-        ASSERT_EQ(ParallelImageOps::ThresholdInPlace(ip.data, (int)ip.step, cols, rows, 100, 7, ThresholdCompare::Greater), 0);
+        ASSERT_EQ(
+            ParallelImageOps::ThresholdInPlace(ip.data, (int)ip.step, cols, rows, 100, 7, ThresholdCompare::Greater),
+            0);
         EXPECT_EQ(cv::norm(ip, refGreater, cv::NORM_INF), 0) << "greater T=" << t;
         const float w[3] = {0.25f, 0.25f, 0.25f};
         ASSERT_EQ(ParallelImageOps::ColorToGray(c4.data, (int)c4.step, out.data, (int)out.step, cols, rows, w), 0);
@@ -163,17 +175,18 @@ TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount) {
     }
 }
 
-TEST(ParallelImageOps, HsvOfPrimaryAndGreyColours) {
+TEST(ParallelImageOps, HsvOfPrimaryAndGreyColours)
+{
     struct Case {
         std::uint8_t b, g, r, h, s, v;
     };
     const Case cases[] = {
-        {0, 0, 255, 0, 255, 255},     // red
-        {0, 255, 0, 85, 255, 255},    // green: 120 degrees
-        {255, 0, 0, 170, 255, 255},   // blue: 240 degrees
-        {128, 128, 128, 0, 0, 128},   // grey
-        {0, 0, 0, 0, 0, 0},           // black
-        {255, 0, 255, 213, 255, 255}, // magenta: 300 degrees
+        {0, 0, 255, 0, 255, 255},      // red
+        {0, 255, 0, 85, 255, 255},     // green: 120 degrees
+        {255, 0, 0, 170, 255, 255},    // blue: 240 degrees
+        {128, 128, 128, 0, 0, 128},    // grey
+        {0, 0, 0, 0, 0, 0},            // black
+        {255, 0, 255, 213, 255, 255},  // magenta: 300 degrees
     };
     for (const Case& c : cases) {
         std::uint8_t src[4] = {c.b, c.g, c.r, 99};
@@ -185,7 +198,8 @@ TEST(ParallelImageOps, HsvOfPrimaryAndGreyColours) {
     }
 }
 
-TEST(ParallelImageOps, ConcurrentSumsFromEightEnginesStayApart) {
+TEST(ParallelImageOps, ConcurrentSumsFromEightEnginesStayApart)
+{
     ThreadCountGuard guard(4);
     std::vector<cv::Mat> images;
     for (int i = 0; i < 8; ++i) images.push_back(cv::Mat(120, 160, CV_8UC1, cv::Scalar(i + 1)));
@@ -203,7 +217,8 @@ TEST(ParallelImageOps, ConcurrentSumsFromEightEnginesStayApart) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST(ParallelImageOps, PackedYuvConvertsLikeOpenCv) {
+TEST(ParallelImageOps, PackedYuvConvertsLikeOpenCv)
+{
     cv::Mat yuv = RandomImage(9, 16, CV_8UC2, 5);
     cv::Mat ref;
     cv::cvtColor(yuv, ref, cv::COLOR_YUV2BGR_UYVY);
@@ -213,7 +228,8 @@ TEST(ParallelImageOps, PackedYuvConvertsLikeOpenCv) {
     EXPECT_EQ(cv::norm(out, ref, cv::NORM_INF), 0);
 }
 
-TEST(ParallelDemosaic, StripsMatchWholeFrameConversionAtEveryThreadCount) {
+TEST(ParallelDemosaic, StripsMatchWholeFrameConversionAtEveryThreadCount)
+{
     const int w = 36, h = 23;
     cv::Mat raw = RandomImage(h, w, CV_8UC1, 7);
     for (int grid : {BayerBGGR, BayerRGGB, BayerGBRG, BayerGRBG}) {
@@ -228,7 +244,8 @@ TEST(ParallelDemosaic, StripsMatchWholeFrameConversionAtEveryThreadCount) {
             cv::Mat out3(h, w, CV_8UC3), out4(h, w, CV_8UC4, cv::Scalar::all(7));
             ASSERT_EQ(d.Run(raw.data, out4.data, out3.data), 0);
             // Away from strip borders' reach the result equals the whole-frame one.
-            EXPECT_EQ(cv::norm(out3.rowRange(0, h), whole3.rowRange(0, h), cv::NORM_INF), 0) << "grid " << grid << " T=" << t;
+            EXPECT_EQ(cv::norm(out3.rowRange(0, h), whole3.rowRange(0, h), cv::NORM_INF), 0)
+                << "grid " << grid << " T=" << t;
             cv::Mat bgr4;
             cv::cvtColor(out3, bgr4, cv::COLOR_BGR2BGRA);
             std::vector<cv::Mat> ch;
@@ -240,18 +257,20 @@ TEST(ParallelDemosaic, StripsMatchWholeFrameConversionAtEveryThreadCount) {
     }
 }
 
-TEST(ParallelDemosaic, RedCellsComeOutRed) {
+TEST(ParallelDemosaic, RedCellsComeOutRed)
+{
     // RGGB pattern: red at even rows and columns.
     cv::Mat raw(8, 8, CV_8UC1);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) raw.at<std::uint8_t>(y, x) = (y % 2 == 0 && x % 2 == 0) ? 200 : ((y % 2 && x % 2) ? 50 : 100);
+        for (int x = 0; x < 8; ++x)
+            raw.at<std::uint8_t>(y, x) = (y % 2 == 0 && x % 2 == 0) ? 200 : ((y % 2 && x % 2) ? 50 : 100);
     ParallelDemosaic d;
     ASSERT_TRUE(d.Setup(8, 8, 2, BayerRGGB));
     cv::Mat out(8, 8, CV_8UC3);
     ASSERT_EQ(d.Run(raw.data, nullptr, out.data), 0);
     const cv::Vec3b p = out.at<cv::Vec3b>(4, 4);
-    EXPECT_EQ(p[2], 200); // red
-    EXPECT_EQ(p[0], 50);  // blue
+    EXPECT_EQ(p[2], 200);  // red
+    EXPECT_EQ(p[0], 50);   // blue
     EXPECT_FALSE(d.Setup(0, 8, 2, BayerRGGB));
     EXPECT_EQ(d.Run(raw.data, nullptr, out.data), -2);
 }

@@ -19,14 +19,16 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb Scale(float v, float lo, float hi) {
+Rgb Scale(float v, float lo, float hi)
+{
     std::uint8_t r = 1, g = 2, b = 3;
     EXPECT_TRUE(TrackOverlay::ScaleColor(v, lo, hi, r, g, b));
     return {r, g, b};
 }
 
 // A pixel of a 4-byte layer as (R, G, B).
-Rgb At(const cv::Mat& layer, int x, int y) {
+Rgb At(const cv::Mat& layer, int x, int y)
+{
     const cv::Vec4b p = layer.at<cv::Vec4b>(y, x);
     return {p[2], p[1], p[0]};
 }
@@ -38,7 +40,8 @@ struct DisplayFixture : ::testing::Test {
     TrackOverlay overlay;
     FibreSpot spot{160.0f, 120.0f, 20.0f, "F1"};
     int th = 0;
-    void SetUp() override {
+    void SetUp() override
+    {
         overlay.channel = kChannel;
         VisualizPhotoSettings(kChannel).ResetPhotoVisualization();
         overlay.Allocate(320, 240, 4);
@@ -49,7 +52,8 @@ struct DisplayFixture : ::testing::Test {
     cv::Mat& Layer() { return overlay.ContourLayer(); }
     int Drawn() { return cv::countNonZero(Layer().reshape(1)); }
     // Meter lines of a column, counted from the meter's foot upwards.
-    int MeterLines(int x, int foot) {
+    int MeterLines(int x, int foot)
+    {
         int n = 0;
         while (n < 120 && foot - n >= 0 && !Same(At(Layer(), x, foot - n), {0, 0, 0}) &&
                !Same(At(Layer(), x, foot - n), {128, 128, 128}))
@@ -58,15 +62,16 @@ struct DisplayFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(PhotometryScale, ColourStopsAndClamp) {
+TEST(PhotometryScale, ColourStopsAndClamp)
+{
     struct Case {
         float v;
         Rgb want;
     } cases[] = {
-        {0.0f, {0, 0, 255}},    {0.33f, {128, 255, 0}}, {0.66f, {255, 255, 0}}, {1.0f, {255, 0, 0}},
-        {-5.0f, {0, 0, 255}},   {7.0f, {255, 0, 0}},    {0.165f, {64, 127, 127}},
+        {0.0f, {0, 0, 255}},  {0.33f, {128, 255, 0}}, {0.66f, {255, 255, 0}},   {1.0f, {255, 0, 0}},
+        {-5.0f, {0, 0, 255}}, {7.0f, {255, 0, 0}},    {0.165f, {64, 127, 127}},
     };
     for (const Case& c : cases) {
         const Rgb got = Scale(c.v, 0.0f, 1.0f);
@@ -77,7 +82,8 @@ TEST(PhotometryScale, ColourStopsAndClamp) {
     EXPECT_TRUE(Same(Scale(0.01f, -0.02f, 0.01f), {255, 0, 0}));
 }
 
-TEST(PhotometryScale, NoRangeOrNoValueLeavesTheColourAlone) {
+TEST(PhotometryScale, NoRangeOrNoValueLeavesTheColourAlone)
+{
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -96,7 +102,8 @@ TEST(PhotometryScale, NoRangeOrNoValueLeavesTheColourAlone) {
     EXPECT_TRUE(Same(Scale(inf, 0, 1), {255, 0, 0}));
 }
 
-TEST_F(DisplayFixture, SpotColourAndMeterFollowTheValue) {
+TEST_F(DisplayFixture, SpotColourAndMeterFollowTheValue)
+{
     // The minimum: a blue spot, no meter line, only the grey box frames.
     overlay.DrawPhotometryScale(0, spot, 0.0f, 0.0f, 1.0f, Layer());
     EXPECT_TRUE(Same(At(Layer(), 160, 110), {0, 0, 255}));
@@ -121,7 +128,8 @@ TEST_F(DisplayFixture, SpotColourAndMeterFollowTheValue) {
     EXPECT_EQ(MeterLines(10, 239), 0);
 }
 
-TEST_F(DisplayFixture, NothingWithoutARangeOrWithTheDisplayOff) {
+TEST_F(DisplayFixture, NothingWithoutARangeOrWithTheDisplayOff)
+{
     overlay.DrawPhotometryScale(0, spot, 0.5f, 1.0f, 1.0f, Layer());
     overlay.DrawPhotometryScale(1, spot, 0.5f, 1.0f, 0.0f, Layer());
     overlay.DrawPhotometryScale(2, spot, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, Layer());
@@ -135,7 +143,8 @@ TEST_F(DisplayFixture, NothingWithoutARangeOrWithTheDisplayOff) {
     EXPECT_EQ(Drawn(), 0);
 }
 
-TEST_F(DisplayFixture, TrackerDrawsRawFibresWithAFixedRangeInEitherOrder) {
+TEST_F(DisplayFixture, TrackerDrawsRawFibresWithAFixedRangeInEitherOrder)
+{
     HZN_TrackingFunctionPhoto tracker;
     tracker.BuildChains(1, 30.0);
     std::vector<PhotometryFibreRegion> zones(1);
@@ -169,10 +178,12 @@ TEST_F(DisplayFixture, TrackerDrawsRawFibresWithAFixedRangeInEitherOrder) {
     EXPECT_GT(Drawn(), 0);
 }
 
-TEST_F(DisplayFixture, FourFibresOverlayImage) {
-    const FibreSpot spots[4] = {
-        {260.0f, 180.0f, 30.0f, "F1"}, {420.0f, 180.0f, 30.0f, "F2"}, {260.0f, 320.0f, 30.0f, "F3"},
-        {420.0f, 320.0f, 30.0f, "F4"}};
+TEST_F(DisplayFixture, FourFibresOverlayImage)
+{
+    const FibreSpot spots[4] = {{260.0f, 180.0f, 30.0f, "F1"},
+                                {420.0f, 180.0f, 30.0f, "F2"},
+                                {260.0f, 320.0f, 30.0f, "F3"},
+                                {420.0f, 320.0f, 30.0f, "F4"}};
     const float values[4] = {-0.01f, 0.0f, 0.005f, 0.01f};
     // A camera-sized frame: the two meter boxes need more than 240 rows.
     overlay.Allocate(640, 480, 4);

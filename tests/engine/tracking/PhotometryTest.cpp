@@ -14,25 +14,27 @@ namespace {
 
 struct FilterCase {
     const char* name;
-    int kind; // 0 mean, 1 minimum, 2 weighted mean
+    int kind;  // 0 mean, 1 minimum, 2 weighted mean
     int n;
     std::vector<float> input;
     std::vector<double> output;
 };
 
-std::unique_ptr<CPhotoCalcBasic> MakeFilter(int kind) {
+std::unique_ptr<CPhotoCalcBasic> MakeFilter(int kind)
+{
     if (kind == 0) return std::make_unique<CPhotoAveraging>();
     if (kind == 1) return std::make_unique<CPhotoF0>();
     auto r = std::make_unique<CPhotoR>();
-    r->Configure(0.1f, 0.1); // one period older weighs exp(-1)
+    r->Configure(0.1f, 0.1);  // one period older weighs exp(-1)
     return r;
 }
 
 class PhotoFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
-} // namespace
+}  // namespace
 
-TEST_P(PhotoFilterTest, OutputsFollowTheWindow) {
+TEST_P(PhotoFilterTest, OutputsFollowTheWindow)
+{
     const FilterCase& c = GetParam();
     auto f = MakeFilter(c.kind);
     f->Init(c.n);
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"WeightedWindowOfZeroIsTwo", 2, 0, {0, 1, 1, 1}, {0, 1.0 / (1.0 + e1), 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PhotoFilters, NothingBeforeInitAndTheFullFlagNeedsAWholeWindowMore) {
+TEST(PhotoFilters, NothingBeforeInitAndTheFullFlagNeedsAWholeWindowMore)
+{
     CPhotoAveraging mean;
     mean.Push(5.0f);
     EXPECT_EQ(mean.Output(), 0.0);
@@ -71,18 +74,19 @@ TEST(PhotoFilters, NothingBeforeInitAndTheFullFlagNeedsAWholeWindowMore) {
     EXPECT_FALSE(r.Configure(0.2f, 0.0));       // no frame rate
     EXPECT_FALSE(r.Configure(-1.0f, 1.0 / 30));
     EXPECT_FLOAT_EQ(r.Tau(), 0.2f);
-    EXPECT_EQ(PhotoWindowSamples(0.2, 5.0), 2); // one sample at 5 fps is two
+    EXPECT_EQ(PhotoWindowSamples(0.2, 5.0), 2);  // one sample at 5 fps is two
     EXPECT_EQ(PhotoWindowSamples(0.0, 30.0), 0);
     EXPECT_EQ(PhotoWindowSamples(1.0, 0.0), 0);
 }
 
-TEST(PhotometryTracker, WindowsAt30FramesPerSecond) {
+TEST(PhotometryTracker, WindowsAt30FramesPerSecond)
+{
     HZN_TrackingFunctionPhoto photo;
     photo.BuildChains(2, 30.0);
     const PhotometryChain& c = *photo.Chain(1);
     EXPECT_EQ(c.mean.WindowLength(), 23);
     EXPECT_EQ(c.baseline.WindowLength(), 90);
-    EXPECT_EQ(c.response.WindowLength(), 31); // 5 x 0.2f, slightly above 1 s
+    EXPECT_EQ(c.response.WindowLength(), 31);  // 5 x 0.2f, slightly above 1 s
     // One rule: a frame-rate change keeps the five time constants.
     photo.ApplyFrameRate(30.0);
     EXPECT_EQ(photo.Chain(1)->response.WindowLength(), 31);
@@ -98,7 +102,8 @@ TEST(PhotometryTracker, WindowsAt30FramesPerSecond) {
     EXPECT_EQ(photo.Chain(2)->mean.WindowLength(), 60);
 }
 
-TEST(PhotometryTracker, FourFibresFollowTheirCurves) {
+TEST(PhotometryTracker, FourFibresFollowTheirCurves)
+{
     // Four fibre spots whose brightness follows a known curve, one with a
     // zone reaching past the frame border.
     constexpr int kW = 320, kH = 240;
@@ -144,7 +149,8 @@ TEST(PhotometryTracker, FourFibresFollowTheirCurves) {
     EXPECT_LT(photo.normMin, photo.normMax);
 }
 
-TEST(PhotometryTracker, ADarkFibreGivesAFlaggedZeroNotInfinity) {
+TEST(PhotometryTracker, ADarkFibreGivesAFlaggedZeroNotInfinity)
+{
     HZN_TrackingFunctionPhoto photo;
     photo.BuildChains(1, 30.0);
     cv::Mat grey = cv::Mat::zeros(100, 100, CV_8UC1);
@@ -152,10 +158,10 @@ TEST(PhotometryTracker, ADarkFibreGivesAFlaggedZeroNotInfinity) {
     cv::rectangle(mask, cv::Rect(10, 10, 20, 20), cv::Scalar(255), cv::FILLED);
     const std::vector<PhotometryFibreRegion> zones{PhotometryFibreRegion{cv::Rect(10, 10, 20, 20)}};
     for (int f = 0; f < 100; ++f) {
-        if (f == 50) grey(cv::Rect(10, 10, 20, 20)).setTo(80); // light comes on
+        if (f == 50) grey(cv::Rect(10, 10, 20, 20)).setTo(80);  // light comes on
         photo.ProcessFrame(zones, grey, mask);
         ASSERT_TRUE(std::isfinite(photo.GetNormalised(0))) << f;
-        EXPECT_EQ(photo.Chain(0)->lastSampleValid, false) << f; // the baseline stays 0 over the window
+        EXPECT_EQ(photo.Chain(0)->lastSampleValid, false) << f;  // the baseline stays 0 over the window
     }
     EXPECT_TRUE(std::isfinite(photo.normMin) && std::isfinite(photo.normMax));
     // Zone and chain counts differ: no values.

@@ -16,23 +16,26 @@ namespace {
 struct OverlayFixture : ::testing::Test {
     TrackOverlay overlay;
     HZN_WholeBody body;
-    void SetUp() override {
+    void SetUp() override
+    {
         overlay.channel = 7;
         overlay.Vis().ResetVisualization();
         overlay.Allocate(160, 120, 4);
         SetDisplayReductionFactor(1);
         body.full.pos = PackedPoint(80, 60);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         overlay.Vis().ResetVisualization();
         SetDisplayReductionFactor(1);
     }
     int Drawn() { return cv::countNonZero(overlay.ContourLayer().reshape(1)); }
 };
 
-} // namespace
+}  // namespace
 
-TEST(HZN_VisualizStruct, DefaultsAndColourForms) {
+TEST(HZN_VisualizStruct, DefaultsAndColourForms)
+{
     HZN_VisualizStruct v;
     EXPECT_TRUE(v.trackingWindowShown);
     EXPECT_EQ(v.trailLength, 60);
@@ -53,7 +56,8 @@ TEST(HZN_VisualizStruct, DefaultsAndColourForms) {
     EXPECT_FLOAT_EQ(p.normalisedLow, -0.01f);
 }
 
-TEST(HZN_VisualizStruct, PointSizeLevelInSinglePrecision) {
+TEST(HZN_VisualizStruct, PointSizeLevelInSinglePrecision)
+{
     HZN_VisualizStruct3D s;
     const std::pair<float, int> cases[] = {{0.01f, 10}, {0.001f, 1}, {0.1f, 20}, {0.0001f, 1}, {0.5f, 20}};
     for (auto [size, level] : cases) {
@@ -65,10 +69,11 @@ TEST(HZN_VisualizStruct, PointSizeLevelInSinglePrecision) {
     s.SetPointSizeLevel(20);
     EXPECT_NEAR(s.pointSize, 0.1f, 1e-6);
     EXPECT_NEAR(LogScaleValue(1, 100, 3, 2), 10.0, 1e-9);
-    EXPECT_EQ(LogScaleValue(1, 100, 1, 2), 1.0); // one step: no division by zero
+    EXPECT_EQ(LogScaleValue(1, 100, 1, 2), 1.0);  // one step: no division by zero
 }
 
-TEST_F(OverlayFixture, CentreMarkShapesAndScaledWidths) {
+TEST_F(OverlayFixture, CentreMarkShapesAndScaledWidths)
+{
     for (int shape = 0; shape <= 5; ++shape) {
         overlay.ClearContourLayer();
         overlay.Vis().centreMarkShape = shape;
@@ -99,7 +104,8 @@ TEST_F(OverlayFixture, CentreMarkShapesAndScaledWidths) {
     EXPECT_NE(layer.at<cv::Vec4b>(40, 50)[2], 0);
 }
 
-TEST_F(OverlayFixture, ContoursDrawnOnlyWithAnIndexAndFillAllStopsAtFifty) {
+TEST_F(OverlayFixture, ContoursDrawnOnlyWithAnIndexAndFillAllStopsAtFifty)
+{
     ContourSet& set = overlay.contourSets[0];
     for (int i = 0; i < 60; ++i) {
         const int x = 2 + (i % 10) * 15, y = 2 + (i / 10) * 18;
@@ -118,11 +124,12 @@ TEST_F(OverlayFixture, ContoursDrawnOnlyWithAnIndexAndFillAllStopsAtFifty) {
     overlay.Vis().fillAllContours = true;
     overlay.FillAllContours(body);
     const cv::Mat layer = overlay.ContourLayer();
-    EXPECT_NE(layer.at<cv::Vec4b>(2 + 4 * 18 + 4, 2 + 9 * 15 + 4)[1], 0); // contour 49
-    EXPECT_EQ(layer.at<cv::Vec4b>(2 + 5 * 18 + 4, 2 + 4)[1], 0);          // contour 50
+    EXPECT_NE(layer.at<cv::Vec4b>(2 + 4 * 18 + 4, 2 + 9 * 15 + 4)[1], 0);  // contour 49
+    EXPECT_EQ(layer.at<cv::Vec4b>(2 + 5 * 18 + 4, 2 + 4)[1], 0);           // contour 50
 }
 
-TEST_F(OverlayFixture, EllipseFitOfCircleTiltAndLine) {
+TEST_F(OverlayFixture, EllipseFitOfCircleTiltAndLine)
+{
     cv::Mat img(120, 160, CV_8UC1, cv::Scalar(0));
     body.full.winX = body.full.winY = 0;
     auto fit = [&](const cv::Mat& blob) {
@@ -169,7 +176,8 @@ TEST_F(OverlayFixture, EllipseFitOfCircleTiltAndLine) {
     EXPECT_FALSE(body.HasEllipse());
 }
 
-TEST_F(OverlayFixture, ContourCentroidHalvesWithRoundingHalfToEven) {
+TEST_F(OverlayFixture, ContourCentroidHalvesWithRoundingHalfToEven)
+{
     HZN_TrackImages& images = overlay.trackImages;
     cv::Mat object(120, 160, CV_8UC1, cv::Scalar(0));
     // Two pixels inside the contour: (threshold 101 -> value 100) 103 gives
@@ -181,15 +189,16 @@ TEST_F(OverlayFixture, ContourCentroidHalvesWithRoundingHalfToEven) {
     overlay.contourSets[2].contours = {{{5, 5}, {45, 5}, {45, 25}, {5, 25}}};
     float c[2];
     overlay.ContourCentroid(images, object, cv::Rect(10, 10, 60, 40), 2, 0, 0, 0, 60, 40, 101, c);
-    EXPECT_FLOAT_EQ(c[0], 25.0f); // equal weights 2 and 2
+    EXPECT_FLOAT_EQ(c[0], 25.0f);  // equal weights 2 and 2
     EXPECT_FLOAT_EQ(c[1], 20.0f);
     EXPECT_EQ(cv::norm(object, before, cv::NORM_INF), 0);
-    object.at<std::uint8_t>(20, 30) = 107; // 3.5 -> 4
+    object.at<std::uint8_t>(20, 30) = 107;  // 3.5 -> 4
     overlay.ContourCentroid(images, object, cv::Rect(10, 10, 60, 40), 2, 0, 0, 0, 60, 40, 101, c);
     EXPECT_NEAR(c[0], (20 * 2 + 30 * 4) / 6.0f, 1e-5);
 }
 
-TEST_F(OverlayFixture, RecolorTrackReachesEveryPixel) {
+TEST_F(OverlayFixture, RecolorTrackReachesEveryPixel)
+{
     TrackOverlay big;
     big.channel = 7;
     big.Allocate(640, 480, 4);
@@ -205,7 +214,8 @@ TEST_F(OverlayFixture, RecolorTrackReachesEveryPixel) {
     }
 }
 
-TEST_F(OverlayFixture, ClipToArenaAndComputingNotice) {
+TEST_F(OverlayFixture, ClipToArenaAndComputingNotice)
+{
     struct Arena : ArenaView {
         bool HasShapes() const override { return true; }
         bool ContainsPoint(int, int) const override { return true; }

@@ -8,7 +8,8 @@
 
 using namespace brennot;
 
-TEST(PackedPoint, PacksXLowYHighAndRoundsHalfUp) {
+TEST(PackedPoint, PacksXLowYHighAndRoundsHalfUp)
+{
     PackedPoint p = PackedPoint::FromFloat(2.5f, -1.5f);
     EXPECT_EQ(p.x, 3);
     EXPECT_EQ(p.y, -1);
@@ -18,7 +19,8 @@ TEST(PackedPoint, PacksXLowYHighAndRoundsHalfUp) {
     EXPECT_EQ(PackedPoint::Lost().y, -1);
 }
 
-TEST(SpeedRing, SpeedOverTheLastNPositionsAndRestartOnLoss) {
+TEST(SpeedRing, SpeedOverTheLastNPositionsAndRestartOnLoss)
+{
     struct Step {
         float x;
         bool found;
@@ -33,8 +35,15 @@ TEST(SpeedRing, SpeedOverTheLastNPositionsAndRestartOnLoss) {
         // N = 2: consecutive positions over one period.
         {2, {{0, true, 0}, {1, true, 10}, {3, true, 20}, {6, true, 30}}},
         // N = 3: over two periods; a lost frame restarts, the speed keeps its value until N found frames.
-        {3, {{0, true, 0}, {1, true, 0}, {4, true, 20}, {5, true, 20}, {9, false, 20}, {9, true, 0}, {10, true, 0},
-             {13, true, 20}}},
+        {3,
+         {{0, true, 0},
+          {1, true, 0},
+          {4, true, 20},
+          {5, true, 20},
+          {9, false, 20},
+          {9, true, 0},
+          {10, true, 0},
+          {13, true, 20}}},
         // Not found at first: nothing happens.
         {2, {{5, false, 0}, {5, true, 0}, {7, true, 20}}},
     };
@@ -57,7 +66,8 @@ TEST(SpeedRing, SpeedOverTheLastNPositionsAndRestartOnLoss) {
     }
 }
 
-TEST(TrackingBlock, PredictSearchWindowClipsOrSelectsTheWholeArea) {
+TEST(TrackingBlock, PredictSearchWindowClipsOrSelectsTheWholeArea)
+{
     TrackingBlock b;
     b.SetArea(AreaRect{0, 0, 640, 480}, 20, 20, 100000);
     struct Case {
@@ -87,14 +97,16 @@ TEST(TrackingBlock, PredictSearchWindowClipsOrSelectsTheWholeArea) {
     EXPECT_EQ(b.winW, 639);
 }
 
-TEST(TrackedObjectModel, MoveNoiseThresholdFollowsTheFit) {
+TEST(TrackedObjectModel, MoveNoiseThresholdFollowsTheFit)
+{
     EXPECT_NEAR(MoveNoiseThreshold(5), 0.59, 0.01);
     EXPECT_NEAR(MoveNoiseThreshold(100), 0.42, 0.01);
     EXPECT_NEAR(MoveNoiseThreshold(10000), 0.15, 0.01);
     EXPECT_NEAR(MoveNoiseThreshold(100000), 0.086, 0.005);
 }
 
-TEST(HZN_Marker, HueSaturationAndValueRanges) {
+TEST(HZN_Marker, HueSaturationAndValueRanges)
+{
     HZN_Marker m;
     m.hue = 350;
     m.hueTolerance = 20;
@@ -103,9 +115,9 @@ TEST(HZN_Marker, HueSaturationAndValueRanges) {
     EXPECT_EQ(m.hueHigh, 7);
     m.hue = 10;
     m.UpdateHueRange();
-    EXPECT_EQ(m.hueLow, 248); // 350 degrees
+    EXPECT_EQ(m.hueLow, 248);  // 350 degrees
     EXPECT_EQ(m.hueHigh, 21);
-    m.hueTolerance = 200; // every hue
+    m.hueTolerance = 200;  // every hue
     m.UpdateHueRange();
     EXPECT_EQ(m.hueLow, 0);
     EXPECT_EQ(m.hueHigh, 255);
@@ -131,7 +143,8 @@ TEST(HZN_Marker, HueSaturationAndValueRanges) {
     EXPECT_EQ(m.hueHigh, 14);
 }
 
-TEST(HZN_OneRat, DefaultsAfterConstructionAndAreaSetUp) {
+TEST(HZN_OneRat, DefaultsAfterConstructionAndAreaSetUp)
+{
     HZN_OneRat rat;
     EXPECT_EQ(rat.leds[0].threshold, 130);
     EXPECT_EQ(rat.leds[0].secondLevel, 230);
@@ -181,7 +194,8 @@ TEST(HZN_OneRat, DefaultsAfterConstructionAndAreaSetUp) {
     EXPECT_TRUE(rat.body.trailRestart);
 }
 
-TEST(ObjectColor, AccessorFormsNeverStoreZero) {
+TEST(ObjectColor, AccessorFormsNeverStoreZero)
+{
     ObjectColor c;
     c.SetNonBlack(0, 0, 0);
     EXPECT_EQ(c.r, 1);
@@ -195,7 +209,8 @@ TEST(ObjectColor, AccessorFormsNeverStoreZero) {
     EXPECT_EQ(c.scalar, cv::Scalar(1, 200, 1, 0));
 }
 
-TEST(HZN_TrackObject, HalfResolutionSwitchHasHysteresis) {
+TEST(HZN_TrackObject, HalfResolutionSwitchHasHysteresis)
+{
     HZN_WholeBody b;
     b.SetTrackingArea(AreaRect{0, 0, 640, 480});
     // Enter above 320 x 240, leave below 160 x 120 (both).
@@ -212,9 +227,10 @@ TEST(HZN_TrackObject, HalfResolutionSwitchHasHysteresis) {
     EXPECT_FALSE(b.UseHalfResolution(320, 240, 160, 120));
 }
 
-TEST(HZN_TrackImages, AllocationSizesAndClearingLeaveTheLastRowAndColumn) {
+TEST(HZN_TrackImages, AllocationSizesAndClearingLeaveTheLastRowAndColumn)
+{
     HZN_TrackImages never;
-    never.ClearTrackingImages(); // nothing allocated: nothing happens
+    never.ClearTrackingImages();  // nothing allocated: nothing happens
 
     HZN_TrackImages t;
     t.Allocate(64, 48, 4);
@@ -226,7 +242,7 @@ TEST(HZN_TrackImages, AllocationSizesAndClearingLeaveTheLastRowAndColumn) {
     t.binaryA.setTo(9);
     t.binaryB.setTo(9);
     t.difference.setTo(cv::Scalar::all(9));
-    t.ClearTrackingImages(); // no colour frame yet: nothing happens
+    t.ClearTrackingImages();  // no colour frame yet: nothing happens
     EXPECT_EQ(t.binaryA.at<std::uint8_t>(0, 0), 9);
 
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(t.FrameBytes()), 1);

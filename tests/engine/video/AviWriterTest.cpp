@@ -18,7 +18,8 @@ constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr std::size_t kRecord = 37;
 
-std::vector<std::uint8_t> Block(std::size_t n, int seed) {
+std::vector<std::uint8_t> Block(std::size_t n, int seed)
+{
     std::vector<std::uint8_t> b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 13);
     return b;
@@ -32,7 +33,8 @@ struct Written {
 // Writes `frames` frames of the test scene; the frames' UYVY images are
 // built once per 8 frames to keep the test quick.
 Written WriteRecording(const std::filesystem::path& path, int frames, std::uint64_t segmentLimit = 0,
-                       std::size_t zvstSize = 1001, std::size_t zvdnSize = 45) {
+                       std::size_t zvstSize = 1001, std::size_t zvdnSize = 45)
+{
     Written w;
     w.zvst = Block(zvstSize, 3);
     w.zvdn = Block(zvdnSize, 5);
@@ -44,8 +46,7 @@ Written WriteRecording(const std::filesystem::path& path, int frames, std::uint6
     std::vector<std::uint8_t> uyvy;
     for (int i = 0; i < frames; ++i) {
         if (i % 8 == 0) uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
-        EXPECT_EQ(writer.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::Ok)
-            << writer.LastError();
+        EXPECT_EQ(writer.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::Ok) << writer.LastError();
     }
     EXPECT_EQ(writer.FrameCount(), static_cast<std::uint32_t>(frames));
     EXPECT_EQ(writer.Close(), AviWriteStatus::Ok) << writer.LastError();
@@ -60,8 +61,9 @@ struct MoviFrame {
 
 // Walks one "movi" list's frames from `pos` to `end`; checks the pairing,
 // the data records and the padding; returns the position of what follows.
-std::uint64_t WalkMovi(const std::vector<std::uint8_t>& f, std::uint64_t pos, std::uint64_t end,
-                       int& frame, std::vector<MoviFrame>& out) {
+std::uint64_t WalkMovi(const std::vector<std::uint8_t>& f, std::uint64_t pos, std::uint64_t end, int& frame,
+                       std::vector<MoviFrame>& out)
+{
     while (pos < end && CodeAt(f, pos) == "00dc") {
         const std::uint32_t s = U32At(f, pos + 4);
         EXPECT_EQ(s % 2, 0u) << "video chunk " << frame << " has an odd size";
@@ -82,7 +84,8 @@ std::uint64_t WalkMovi(const std::vector<std::uint8_t>& f, std::uint64_t pos, st
 
 // Checks an "ix00" at `pos` against the frames of its segment.
 void CheckStandardIndex(const std::vector<std::uint8_t>& f, std::uint64_t pos, std::uint64_t moviType,
-                        const std::vector<MoviFrame>& frames, std::size_t first, std::size_t count) {
+                        const std::vector<MoviFrame>& frames, std::size_t first, std::size_t count)
+{
     ASSERT_EQ(CodeAt(f, pos), "ix00");
     EXPECT_EQ(U32At(f, pos + 4), 24 + 8 * count);
     EXPECT_EQ(U16At(f, pos + 8), 2);
@@ -106,7 +109,8 @@ void CheckStandardIndex(const std::vector<std::uint8_t>& f, std::uint64_t pos, s
     EXPECT_GT(keys, 0);
 }
 
-TEST(AviWriterTest, SingleSegmentLayoutIsExact) {
+TEST(AviWriterTest, SingleSegmentLayoutIsExact)
+{
     TempDir dir("layout");
     const auto path = dir / "rec.avi";
     const Written w = WriteRecording(path, 300);
@@ -121,8 +125,7 @@ TEST(AviWriterTest, SingleSegmentLayoutIsExact) {
     // avih
     EXPECT_EQ(CodeAt(f, 24), "avih");
     EXPECT_EQ(U32At(f, 28), 56u);
-    const std::uint32_t avih[14] = {33333, 2000000 / 8, 0, 0x910, 300, 0, 1, kW * kH * 3,
-                                    kW, kH, 4, 0, 0, 0};
+    const std::uint32_t avih[14] = {33333, 2000000 / 8, 0, 0x910, 300, 0, 1, kW * kH * 3, kW, kH, 4, 0, 0, 0};
     for (int i = 0; i < 14; ++i) EXPECT_EQ(U32At(f, 32 + 4 * i), avih[i]) << "avih word " << i;
     // strl, strh
     EXPECT_EQ(CodeAt(f, 88), "LIST");
@@ -221,15 +224,18 @@ TEST(AviWriterTest, SingleSegmentLayoutIsExact) {
     EXPECT_EQ(U32At(f, 4), f.size() - 8) << "RIFF size";
 }
 
-TEST(AviWriterTest, FfprobeReadsThreeHundredMpeg4FramesAt30Fps) {
+TEST(AviWriterTest, FfprobeReadsThreeHundredMpeg4FramesAt30Fps)
+{
     TempDir dir("ffprobe");
     const auto path = dir / "rec.avi";
     WriteRecording(path, 300);
     std::string out;
-    const int rc = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                              "stream=codec_name,nb_read_frames,r_frame_rate,width,height "
-                              "-of default=noprint_wrappers=1 '" + path.string() + "' 2>&1",
-                              out);
+    const int rc = RunCommand(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,nb_read_frames,r_frame_rate,width,height "
+        "-of default=noprint_wrappers=1 '" +
+            path.string() + "' 2>&1",
+        out);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("codec_name=mpeg4"), std::string::npos) << out;
     EXPECT_NE(out.find("nb_read_frames=300"), std::string::npos) << out;
@@ -238,7 +244,8 @@ TEST(AviWriterTest, FfprobeReadsThreeHundredMpeg4FramesAt30Fps) {
     EXPECT_NE(out.find("height=480"), std::string::npos) << out;
 }
 
-TEST(AviWriterTest, SmallSegmentLimitOpensAvixSegments) {
+TEST(AviWriterTest, SmallSegmentLimitOpensAvixSegments)
+{
     TempDir dir("segments");
     const auto path = dir / "rec.avi";
     WriteRecording(path, 60, 60000, 1000, 56);
@@ -293,10 +300,13 @@ TEST(AviWriterTest, SmallSegmentLimitOpensAvixSegments) {
     EXPECT_EQ(U32At(f, 48), firstSegmentFrames) << "main header counts the first segment";
 }
 
-TEST(AviWriterTest, FramePeriodFollowsTheRate) {
-    struct Case { double fps; int num, den; };
-    for (const Case c : {Case{30, 1, 30}, Case{15, 1, 15}, Case{29.97, 100, 2997}, Case{0, 1, 30},
-                         Case{60, 1, 60}}) {
+TEST(AviWriterTest, FramePeriodFollowsTheRate)
+{
+    struct Case {
+        double fps;
+        int num, den;
+    };
+    for (const Case c : {Case{30, 1, 30}, Case{15, 1, 15}, Case{29.97, 100, 2997}, Case{0, 1, 30}, Case{60, 1, 60}}) {
         const AviFramePeriod p = AviFramePeriodOf(c.fps);
         EXPECT_EQ(p.num, c.num) << c.fps;
         EXPECT_EQ(p.den, c.den) << c.fps;
@@ -306,7 +316,8 @@ TEST(AviWriterTest, FramePeriodFollowsTheRate) {
     EXPECT_EQ(AviWriterSettings::BitRateForQuality(0), 500000);
 }
 
-TEST(AviWriterTest, RefusesBadInputWithoutEndingTheProcess) {
+TEST(AviWriterTest, RefusesBadInputWithoutEndingTheProcess)
+{
     TempDir dir("errors");
     const std::vector<std::uint8_t> zvst(10), zvdn(8);
     AviWriterSettings s = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
@@ -344,14 +355,14 @@ TEST(AviWriterTest, RefusesBadInputWithoutEndingTheProcess) {
     }
 }
 
-TEST(AviWriterTest, IndexAllocationFailureStopsWithFramesPaired) {
+TEST(AviWriterTest, IndexAllocationFailureStopsWithFramesPaired)
+{
     TempDir dir("indexfail");
     const auto path = dir / "rec.avi";
     AviWriter w;
     w.SetIndexLimitForTesting(5);
     const std::vector<std::uint8_t> zvst(11, 1), zvdn(16, 2);
-    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, kRecord),
-              AviWriteStatus::Ok);
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, kRecord), AviWriteStatus::Ok);
     const auto uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
     for (int i = 0; i < 5; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::Ok);
     EXPECT_EQ(w.WriteFrame(uyvy, DataRecord(5, kRecord)), AviWriteStatus::IndexAllocation);

@@ -12,7 +12,8 @@ using namespace brennot;
 
 namespace {
 
-std::filesystem::path scratch(const char* name) {
+std::filesystem::path scratch(const char* name)
+{
     auto dir = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "datafile";
     std::filesystem::create_directories(dir);
     auto p = dir / name;
@@ -22,14 +23,16 @@ std::filesystem::path scratch(const char* name) {
     return p;
 }
 
-std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
-TEST(DataFile, TrackFileWriterAgainstReader) {
+TEST(DataFile, TrackFileWriterAgainstReader)
+{
     auto p = scratch("Session1.bntk");
     DataFile f;
     ASSERT_TRUE(f.openTrack(p, RecordedObjects::body(true)));
@@ -50,11 +53,11 @@ TEST(DataFile, TrackFileWriterAgainstReader) {
     EXPECT_EQ(raw.u8(), 4);
     EXPECT_EQ(raw.u8(), 0);
     EXPECT_EQ(raw.u16(), 0);
-    EXPECT_EQ(raw.u32(), 6u);   // count = records written
-    EXPECT_EQ(raw.i32(), 3);    // body
+    EXPECT_EQ(raw.u32(), 6u);  // count = records written
+    EXPECT_EQ(raw.i32(), 3);   // body
     EXPECT_EQ(raw.i32(), 1);
-    EXPECT_EQ(raw.u8(), 1);     // motion flag
-    EXPECT_EQ(raw.u8(), 1);     // first object flag
+    EXPECT_EQ(raw.u8(), 1);  // motion flag
+    EXPECT_EQ(raw.u8(), 1);  // first object flag
     raw.seek(32 + 4);
     EXPECT_DOUBLE_EQ(raw.f64(), 0.0);  // the double follows the index directly
 
@@ -72,7 +75,8 @@ TEST(DataFile, TrackFileWriterAgainstReader) {
     EXPECT_FALSE(r.record(6));
 }
 
-TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords) {
+TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords)
+{
     auto p = scratch("empty.bntk");
     {
         DataFile f;
@@ -105,7 +109,8 @@ TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords) {
     EXPECT_EQ(r.recordCount(), 2u);
 }
 
-TEST(DataFile, PhotometryLayoutRoundTrip) {
+TEST(DataFile, PhotometryLayoutRoundTrip)
+{
     DataFileFiber a;
     a.channel = 1;
     a.zoneIndex = 0;
@@ -140,7 +145,7 @@ TEST(DataFile, PhotometryLayoutRoundTrip) {
     ASSERT_TRUE(f.close());
 
     auto bytes = bytesOf(p);
-    EXPECT_EQ(bytes[2], 1);           // layout kind 1
+    EXPECT_EQ(bytes[2], 1);            // layout kind 1
     EXPECT_EQ(bytes[8 + 4 + 72], 30);  // line colour stored blue first
 
     DataFileReader r;
@@ -154,7 +159,8 @@ TEST(DataFile, PhotometryLayoutRoundTrip) {
     EXPECT_DOUBLE_EQ(r.record(1)->seconds, 0.05);
 }
 
-TEST(DataFile, InputEventFileCountIsRowsWritten) {
+TEST(DataFile, InputEventFileCountIsRowsWritten)
+{
     auto p = scratch("Session1.bndi");
     const InputEventInfo events[] = {{0, 1, "Input 1", 2, {255, 0, 0}}, {1, 2, "Input 2", 5, {0, 0, 255}}};
     InputEventDataFile f;
@@ -179,7 +185,8 @@ TEST(DataFile, InputEventFileCountIsRowsWritten) {
     EXPECT_EQ(r.record(1)->states, (std::vector<std::uint8_t>{1, 0}));
 }
 
-TEST(DataFile, DamagedFilesAreRefused) {
+TEST(DataFile, DamagedFilesAreRefused)
+{
     DataFileReader r;
     std::string error;
     EXPECT_FALSE(r.open(scratch("missing.bntk"), &error));
@@ -194,27 +201,41 @@ TEST(DataFile, DamagedFilesAreRefused) {
     write(p, {7, 0, 0, 0, 0, 0, 0, 0});  // wrong format byte
     EXPECT_FALSE(r.open(p));
     platform::ByteWriter w;
-    w.u8(4); w.u8(0); w.u16(1); w.u32(5);
+    w.u8(4);
+    w.u8(0);
+    w.u16(1);
+    w.u32(5);
     w.u32(0x7FFFFFFF);  // absurd fibre count
     write(p, w.data());
     EXPECT_FALSE(r.open(p, &error));
     platform::ByteWriter t;
-    t.u8(4); t.u8(0); t.u16(0); t.u32(0);
-    t.i32(3); t.i32(-4);  // negative object count
+    t.u8(4);
+    t.u8(0);
+    t.u16(0);
+    t.u32(0);
+    t.i32(3);
+    t.i32(-4);  // negative object count
     t.zeros(16);
     write(p, t.data());
     EXPECT_FALSE(r.open(p));
     // A stored count beyond the records present is bounded by the file.
     platform::ByteWriter u;
-    u.u8(4); u.u8(0); u.u16(0); u.u32(1000);
-    u.i32(0); u.i32(0); u.zeros(16);
-    u.i32(0); u.f64(0.0);
+    u.u8(4);
+    u.u8(0);
+    u.u16(0);
+    u.u32(1000);
+    u.i32(0);
+    u.i32(0);
+    u.zeros(16);
+    u.i32(0);
+    u.f64(0.0);
     write(p, u.data());
     ASSERT_TRUE(r.open(p));
     EXPECT_EQ(r.recordCount(), 1u);
 }
 
-TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile) {
+TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
+{
     // Every file closed with two rows, so the stored counts and sizes agree.
     auto track = scratch("kinds.bntk");
     {
@@ -274,7 +295,8 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile) {
 namespace {
 
 // What the recorder does per frame: one row in each side file.
-void WriteRows(DataFile& data, TrackFile& coords, InputEventDataFile& inputs, int from, int to) {
+void WriteRows(DataFile& data, TrackFile& coords, InputEventDataFile& inputs, int from, int to)
+{
     for (int i = from; i < to; ++i) {
         const float v[] = {10.0f + i, 20.0f + i};
         const std::uint8_t s[] = {static_cast<std::uint8_t>(i & 1)};
@@ -286,7 +308,8 @@ void WriteRows(DataFile& data, TrackFile& coords, InputEventDataFile& inputs, in
 
 }  // namespace
 
-TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows) {
+TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows)
+{
     const auto data = scratch("killed.bntk");
     const auto coords = scratch("killed.pvt");
     const auto inputs = scratch("killed.bndi");

@@ -12,7 +12,8 @@ namespace dynid = brennot::dynid;
 
 namespace {
 
-std::vector<std::uint8_t> entries(std::initializer_list<std::pair<int, int>> list) {
+std::vector<std::uint8_t> entries(std::initializer_list<std::pair<int, int>> list)
+{
     brennot::platform::ByteWriter w;
     for (auto [id, n] : list) {
         w.i32(id);
@@ -22,7 +23,8 @@ std::vector<std::uint8_t> entries(std::initializer_list<std::pair<int, int>> lis
 }
 
 // Whole-body tracking with motion measure, two kind-0 events and one angle event.
-DynValuesHeader bodyLayout() {
+DynValuesHeader bodyLayout()
+{
     DynValuesHeader h;
     h.AddTime();
     h.AddFrameNumber();
@@ -37,7 +39,8 @@ DynValuesHeader bodyLayout() {
 
 }  // namespace
 
-TEST(DynValuesHeader, BodyLayoutHeaderAndRecordSize) {
+TEST(DynValuesHeader, BodyLayoutHeaderAndRecordSize)
+{
     DynValuesHeader h = bodyLayout();
     EXPECT_EQ(h.frameRecordSize(), 84u);
     EXPECT_EQ(h.headerSize(), 56u);
@@ -45,7 +48,8 @@ TEST(DynValuesHeader, BodyLayoutHeaderAndRecordSize) {
     EXPECT_TRUE(h.errors().empty());
 }
 
-TEST(DynValuesHeader, NoPointsWritesNoPointEntry) {
+TEST(DynValuesHeader, NoPointsWritesNoPointEntry)
+{
     DynValuesHeader h;
     h.AddTime();
     h.AddFrameNumber();
@@ -56,8 +60,12 @@ TEST(DynValuesHeader, NoPointsWritesNoPointEntry) {
     EXPECT_EQ(h.frameRecordSize(), 16u + 8u + 8u);
 }
 
-TEST(DynValuesHeader, ItemSizesByIdTable) {
-    struct Case { int id; std::size_t size; };
+TEST(DynValuesHeader, ItemSizesByIdTable)
+{
+    struct Case {
+        int id;
+        std::size_t size;
+    };
     for (Case c : {Case{2000, 16}, Case{2001, 8}, Case{2002, 12}, Case{2003, 16}, Case{2004, 12}, Case{2005, 16},
                    Case{2006, 16}, Case{2007, 12}, Case{2008, 12}, Case{2009, 12}, Case{2010, 12}, Case{2011, 8},
                    Case{3000, 8}, Case{3001, 8}, Case{1999, 0}, Case{2012, 0}}) {
@@ -65,7 +73,8 @@ TEST(DynValuesHeader, ItemSizesByIdTable) {
     }
 }
 
-TEST(DynValuesHeader, RecordBytesAtTheirOffsets) {
+TEST(DynValuesHeader, RecordBytesAtTheirOffsets)
+{
     DynValuesHeader h = bodyLayout();
     h.SetTime(12.5);
     h.SetFrameNumber(77);
@@ -78,21 +87,33 @@ TEST(DynValuesHeader, RecordBytesAtTheirOffsets) {
     std::vector<std::uint8_t> slot(h.frameRecordSize());
     h.StoreFrameValues(slot);
     brennot::platform::ByteReader r(slot);
-    EXPECT_EQ(r.i32(), 2000); EXPECT_EQ(r.u32(), 0u); EXPECT_DOUBLE_EQ(r.f64(), 12.5);
-    EXPECT_EQ(r.i32(), 2001); EXPECT_EQ(r.i32(), 77);
-    EXPECT_EQ(r.i32(), 2002); EXPECT_FLOAT_EQ(r.f32(), 10.0f); EXPECT_FLOAT_EQ(r.f32(), 470.0f);
-    EXPECT_EQ(r.i32(), 3000); EXPECT_EQ(r.i32(), 0x12345);
-    EXPECT_EQ(r.i32(), 2004); EXPECT_EQ(r.u32(), 1u); EXPECT_FLOAT_EQ(r.f32(), 3.0f);
+    EXPECT_EQ(r.i32(), 2000);
+    EXPECT_EQ(r.u32(), 0u);
+    EXPECT_DOUBLE_EQ(r.f64(), 12.5);
+    EXPECT_EQ(r.i32(), 2001);
+    EXPECT_EQ(r.i32(), 77);
+    EXPECT_EQ(r.i32(), 2002);
+    EXPECT_FLOAT_EQ(r.f32(), 10.0f);
+    EXPECT_FLOAT_EQ(r.f32(), 470.0f);
+    EXPECT_EQ(r.i32(), 3000);
+    EXPECT_EQ(r.i32(), 0x12345);
+    EXPECT_EQ(r.i32(), 2004);
+    EXPECT_EQ(r.u32(), 1u);
+    EXPECT_FLOAT_EQ(r.f32(), 3.0f);
     // Inactive: value stored as 0.
-    EXPECT_EQ(r.i32(), 2004); EXPECT_EQ(r.u32(), 0u); EXPECT_FLOAT_EQ(r.f32(), 0.0f);
-    EXPECT_EQ(r.i32(), 2006); EXPECT_EQ(r.u32(), 1u);
+    EXPECT_EQ(r.i32(), 2004);
+    EXPECT_EQ(r.u32(), 0u);
+    EXPECT_FLOAT_EQ(r.f32(), 0.0f);
+    EXPECT_EQ(r.i32(), 2006);
+    EXPECT_EQ(r.u32(), 1u);
     EXPECT_NEAR(r.f32(), 90.0f, 1e-4f);
     EXPECT_FLOAT_EQ(r.f32(), 4.5f);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.remaining(), 0u);
 }
 
-TEST(DynValuesHeader, DecodeRoundTripReadsValuesBack) {
+TEST(DynValuesHeader, DecodeRoundTripReadsValuesBack)
+{
     DynValuesHeader writer;
     writer.AddTime();
     writer.AddFrameNumber();
@@ -147,7 +168,8 @@ TEST(DynValuesHeader, DecodeRoundTripReadsValuesBack) {
     EXPECT_FALSE(reader.GetEventItem(2009, 0));
 }
 
-TEST(DynValuesHeader, MotionMeasureReadsLow16Bits) {
+TEST(DynValuesHeader, MotionMeasureReadsLow16Bits)
+{
     DynValuesHeader h;
     h.AddMotionMeasure();
     h.MakeBuffers4DynValues();
@@ -155,7 +177,8 @@ TEST(DynValuesHeader, MotionMeasureReadsLow16Bits) {
     EXPECT_EQ(h.GetMotionMeasure(), 0xABCD);
 }
 
-TEST(DynValuesHeader, WrongIdsAreReportedAndSkipped) {
+TEST(DynValuesHeader, WrongIdsAreReportedAndSkipped)
+{
     DynValuesHeader h;
     EXPECT_FALSE(h.AddEvent2header(3000));
     ASSERT_EQ(h.errors().size(), 1u);
@@ -173,7 +196,8 @@ TEST(DynValuesHeader, WrongIdsAreReportedAndSkipped) {
     EXPECT_EQ(d.frameRecordSize(), 16u + 12u + 12u);
 }
 
-TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded) {
+TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded)
+{
     DynValuesHeader d;
     EXPECT_FALSE(d.DecodeDynHeader(entries({{2000, 1}, {2002, -3}})));
     EXPECT_FALSE(d.DecodeDynHeader(entries({{2002, 0x7FFFFFFF}})));
@@ -197,7 +221,8 @@ TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded) {
     EXPECT_EQ(h.frameRecord()[10], 0u);
 }
 
-TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToThePlaybackLayout) {
+TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToThePlaybackLayout)
+{
     // A decoded size that differs from the one MakeBuffers4DynValues computes
     // would make playback read every value from the wrong place.
     struct Case {
@@ -221,7 +246,8 @@ TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToTh
     }
 }
 
-TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded) {
+TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded)
+{
     DynValuesHeader d;
     // Far larger than any header a record of the maximum size can have.
     std::vector<std::uint8_t> huge(DynValuesHeader::kMaxHeaderSize + 8, 0);
@@ -244,7 +270,8 @@ TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded) {
     EXPECT_EQ(d.eventCount(), 1);
 }
 
-TEST(DynValuesHeader, LayoutFollowsHeaderOrderWhateverTheAddOrder) {
+TEST(DynValuesHeader, LayoutFollowsHeaderOrderWhateverTheAddOrder)
+{
     // Events added before the fixed items still decode to the same places.
     DynValuesHeader h;
     h.AddEvent2header(2011);

@@ -42,7 +42,8 @@ public:
     };
     explicit CheckingSink(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
-                        std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t size) override {
+                        std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t size) override
+    {
         std::lock_guard<std::mutex> l(s_->m);
         EXPECT_FALSE(open_) << "opened while open";
         s_->calls.push_back("open");
@@ -54,7 +55,8 @@ public:
         std::ofstream(path).put('x');
         return AviWriteStatus::Ok;
     }
-    AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override {
+    AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
+    {
         if (int d = s_->delayUs.load()) std::this_thread::sleep_for(std::chrono::microseconds(d));
         std::lock_guard<std::mutex> l(s_->m);
         if (!open_) return AviWriteStatus::NotOpen;
@@ -75,7 +77,8 @@ public:
         ++frames_;
         return AviWriteStatus::Ok;
     }
-    AviWriteStatus Close() override {
+    AviWriteStatus Close() override
+    {
         if (int d = s_->closeDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(d));
         std::lock_guard<std::mutex> l(s_->m);
         if (open_) s_->calls.push_back("close");
@@ -103,7 +106,8 @@ struct VolumeStub {
 
 class RecorderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / info->name();
         removeFolder();
@@ -123,21 +127,23 @@ protected:
         rec->SetRecordedObjects(RecordedObjects::body(false));
         rec->SetRecordingBlocks({1, 2, 3}, {4, 5}, kRecordBytes);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         rec.reset();
         platform::setVolumeQueryHookForTesting({});
         removeFolder();
     }
-    void removeFolder() {
+    void removeFolder()
+    {
         std::error_code ec;
         if (!std::filesystem::exists(folder)) return;
-        for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
-            platform::markWritable(e.path());
+        for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) platform::markWritable(e.path());
         std::filesystem::remove_all(folder, ec);
     }
 
     /// One frame as the engine runs it: mark, decide, commit, rows, stop.
-    bool frame(int i) {
+    bool frame(int i)
+    {
         rec->MarkCameraFrame(i / 30.0, i + 1);
         const bool record = rec->UpdateWriting();
         if (record) {
@@ -153,7 +159,8 @@ protected:
         rec->StopWriting();
         return record;
     }
-    std::vector<std::uint64_t> codes() {
+    std::vector<std::uint64_t> codes()
+    {
         std::vector<std::uint64_t> out;
         for (const auto& m : queue.takeAll()) {
             EXPECT_EQ(m.message, msg::kRecorderEvent);
@@ -163,9 +170,7 @@ protected:
         return out;
     }
     /// Waits for the close message of the writer thread.
-    void waitClosed() {
-        ASSERT_TRUE(rec->WaitUntilWriterIdle(5000));
-    }
+    void waitClosed() { ASSERT_TRUE(rec->WaitUntilWriterIdle(5000)); }
 
     std::filesystem::path folder;
     std::shared_ptr<CheckingSink::Shared> sink = std::make_shared<CheckingSink::Shared>();
@@ -176,7 +181,8 @@ protected:
 
 }  // namespace
 
-TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder) {
+TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder)
+{
     ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(frame(i));
@@ -202,7 +208,8 @@ TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder) 
     EXPECT_NEAR(r.record(39)->seconds, 39 / 30.0, 1e-12);
 }
 
-TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot) {
+TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
+{
     sink->delayUs = 3000;
     rec->SetCommitWaitMicroseconds(0);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -228,7 +235,8 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot) {
     EXPECT_EQ(r.recordCount(), static_cast<std::uint32_t>(n));
 }
 
-TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops) {
+TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops)
+{
     sink->delayUs = 300;
     rec->SetCommitWaitMicroseconds(200000);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -241,7 +249,8 @@ TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops) {
     EXPECT_EQ(sink->corrupt, 0);
 }
 
-TEST_F(RecorderTest, PreparationRefusals) {
+TEST_F(RecorderTest, PreparationRefusals)
+{
     // Reserve above the free space: message 5, nothing opened.
     volume->info = platform::VolumeInfo{5ull << 30, false, "ext4"};
     EXPECT_EQ(rec->PrepareRecording(), kPrepareNoSpace);
@@ -277,7 +286,8 @@ TEST_F(RecorderTest, PreparationRefusals) {
     EXPECT_FALSE(other->SetDataFileName("/tmp/x.bntk"));
 }
 
-TEST_F(RecorderTest, DataFileFailureClosesAndRemovesTheVideo) {
+TEST_F(RecorderTest, DataFileFailureClosesAndRemovesTheVideo)
+{
     ASSERT_TRUE(rec->SetDataFileName("missing-folder"));
     std::filesystem::create_directories(folder / "missing-folder");  // a folder where the file should go
     EXPECT_EQ(rec->PrepareRecording(), kPrepareTrackFailed);
@@ -286,7 +296,8 @@ TEST_F(RecorderTest, DataFileFailureClosesAndRemovesTheVideo) {
     EXPECT_FALSE(rec->IsPrepared());
 }
 
-TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap) {
+TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap)
+{
     volume->info = platform::VolumeInfo{1ull << 40, true, "vfat"};
     rec->SetSpaceSettings({1ull << 30, 30'000, 10});  // cap of 30 frames at 1000 bytes
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -306,7 +317,8 @@ TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap) {
     EXPECT_LE(rec->GetVideoFramesWritten(), 60u);
 }
 
-TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt) {
+TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt)
+{
     rec->SetSpaceSettings({1ull << 30, 4'000'000'000ull, 5});
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 10; ++i) frame(i);
@@ -323,12 +335,13 @@ TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt) {
     frame(i);
     waitClosed();
     const auto c = codes();
-    EXPECT_EQ(c, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kSpaceExhausted, msg::kStopFinished,
-                                             msg::kClosed}));
+    EXPECT_EQ(
+        c, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kSpaceExhausted, msg::kStopFinished, msg::kClosed}));
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
 }
 
-TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles) {
+TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles)
+{
     sink->failAfter = 5;
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     int i = 0;
@@ -339,12 +352,13 @@ TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles) {
     frame(i);
     waitClosed();
     const auto c = codes();
-    EXPECT_EQ(c, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished,
-                                             msg::kClosed}));
+    EXPECT_EQ(c,
+              (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished, msg::kClosed}));
     EXPECT_EQ(rec->GetVideoFramesWritten(), 5u);
 }
 
-TEST_F(RecorderTest, RearmWaitsForTheWriterToCloseTheVideo) {
+TEST_F(RecorderTest, RearmWaitsForTheWriterToCloseTheVideo)
+{
     sink->closeDelayMs = 100;
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 5; ++i) frame(i);
@@ -366,7 +380,8 @@ TEST_F(RecorderTest, RearmWaitsForTheWriterToCloseTheVideo) {
     EXPECT_EQ(fresh->RearmAfterRecording(), kPrepareNoFileName);
 }
 
-TEST_F(RecorderTest, PauseKeepsFramesOutAndStopWhilePausedClosesEverything) {
+TEST_F(RecorderTest, PauseKeepsFramesOutAndStopWhilePausedClosesEverything)
+{
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 5; ++i) frame(i);
     rec->Pause();
@@ -383,7 +398,8 @@ TEST_F(RecorderTest, PauseKeepsFramesOutAndStopWhilePausedClosesEverything) {
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
 }
 
-TEST_F(RecorderTest, TriggerGatedStopWaitsForTheArmedStop) {
+TEST_F(RecorderTest, TriggerGatedStopWaitsForTheArmedStop)
+{
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     rec->SetConditionalStop(true);
     frame(0);
@@ -400,7 +416,8 @@ TEST_F(RecorderTest, TriggerGatedStopWaitsForTheArmedStop) {
     EXPECT_FALSE(rec->IsConditionalStop());
 }
 
-TEST_F(RecorderTest, TextAndCoordinatesFilesByMode) {
+TEST_F(RecorderTest, TextAndCoordinatesFilesByMode)
+{
     // Mode 6 with the coordinates output of type 0: PVT beside the binary file.
     rec->SetProcessingMode(6);
     rec->SetRecordTrackingCoords(true);
@@ -448,7 +465,8 @@ TEST_F(RecorderTest, TextAndCoordinatesFilesByMode) {
     EXPECT_TRUE(platform::isReadOnly(folder / "Session2.DVT"));
 }
 
-TEST_F(RecorderTest, InputEventFileHoldsTheRowsWritten) {
+TEST_F(RecorderTest, InputEventFileHoldsTheRowsWritten)
+{
     rec->SetInputEvents({{0, 1, "Input 1", 3, {1, 2, 3}}});
     rec->SetInputEventFileName("Session1.bndi");
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -475,7 +493,8 @@ TEST_F(RecorderTest, InputEventFileHoldsTheRowsWritten) {
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bndi"));
 }
 
-TEST_F(RecorderTest, MeasuredRateAndGapDrops) {
+TEST_F(RecorderTest, MeasuredRateAndGapDrops)
+{
     rec->SetNominalFrameRate(30);
     EXPECT_DOUBLE_EQ(rec->GetMeasuredFrameRate(), 30.0);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -493,7 +512,8 @@ TEST_F(RecorderTest, MeasuredRateAndGapDrops) {
     EXPECT_EQ(rec->GetDroppedFrameCount(), 4u);
 }
 
-TEST_F(RecorderTest, GapDropsCountOnlyFramesLostBetweenRecordedFrames) {
+TEST_F(RecorderTest, GapDropsCountOnlyFramesLostBetweenRecordedFrames)
+{
     rec->SetNominalFrameRate(30);
     // Camera frame numbers at 30 fps; the recording starts on frame 10. Lost:
     // 5 before the start (not counted), 11 right after the start frame, 21
@@ -519,7 +539,8 @@ TEST_F(RecorderTest, GapDropsCountOnlyFramesLostBetweenRecordedFrames) {
     EXPECT_EQ(rec->GetDroppedFrameCount(), 2u);  // 11 and 24
 }
 
-TEST(RecorderWithAviWriter, RecordsARealVideoFile) {
+TEST(RecorderWithAviWriter, RecordsARealVideoFile)
+{
     const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "real-avi";
     std::error_code ec;
     if (std::filesystem::exists(folder))
@@ -556,7 +577,8 @@ TEST(RecorderWithAviWriter, RecordsARealVideoFile) {
     EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
 }
 
-TEST_F(RecorderTest, PauseAndResumeByInput) {
+TEST_F(RecorderTest, PauseAndResumeByInput)
+{
     rec->SetPauseByInput(true);
     rec->SetInputLevels(true, false);  // input high at the start: starts paused
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -579,7 +601,8 @@ TEST_F(RecorderTest, PauseAndResumeByInput) {
     EXPECT_NEAR(rec->GetRecordedSeconds(), 4 / 30.0, 1e-9);
 }
 
-TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles) {
+TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles)
+{
     ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
     EXPECT_TRUE(std::filesystem::exists(folder / "Session1.bntk"));
     rec->DropPreparation();
@@ -589,7 +612,8 @@ TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles) {
     EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
 }
 
-TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues) {
+TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues)
+{
     rec->SetSourceRole(ChannelRecorder::kPhotometry);
     rec->SetDataFileName("Session1_465nm.bnpt");
     DataFileFiber f;
@@ -620,7 +644,8 @@ TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues) {
     EXPECT_EQ(r.record(3)->values, (std::vector<float>{30, 31, 32, 33, 34, 35}));
 }
 
-TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate) {
+TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate)
+{
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // nothing written yet
     for (int i = 0; i < 5; ++i) frame(i);
@@ -636,7 +661,8 @@ TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate) {
     waitClosed();
 }
 
-TEST_F(RecorderTest, DiscardDeletesOnlyTheFilesThisRecordingMadeInItsFolder) {
+TEST_F(RecorderTest, DiscardDeletesOnlyTheFilesThisRecordingMadeInItsFolder)
+{
     // Files that are not this recording's: a neighbour in the same folder,
     // and files of the same names in the folder set for the next recording.
     const auto elsewhere = folder / "next";
@@ -680,7 +706,8 @@ TEST_F(RecorderTest, DiscardDeletesOnlyTheFilesThisRecordingMadeInItsFolder) {
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "Session1.bntk"));
 }
 
-TEST_F(RecorderTest, DiscardOfAPreparedRecordingRemovesItsEmptyFiles) {
+TEST_F(RecorderTest, DiscardOfAPreparedRecordingRemovesItsEmptyFiles)
+{
     ASSERT_EQ(rec->PrepareRecording(), kPrepareReady);
     EXPECT_EQ(rec->Discard().size(), 2u);
     EXPECT_FALSE(rec->IsPrepared());

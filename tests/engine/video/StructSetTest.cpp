@@ -16,7 +16,7 @@ TEST(StructSetTest, RecordSizesFollowTheTable)
         std::int32_t id;
         int size;
     };
-    const Case cases[] = {{999, 0},   {1000, 28},  {1008, 520}, {1013, 4},   {1016, -1}, {1030, -1},
+    const Case cases[] = {{999, 0},    {1000, 28}, {1008, 520}, {1013, 4},   {1016, -1}, {1030, -1},
                           {1054, 164}, {1079, 40}, {1101, 32},  {1107, 220}, {1110, 48}, {1111, 0}};
     for (const Case& c : cases) EXPECT_EQ(StructSet::RecordSize(c.id), c.size) << c.id;
     int variable = 0;

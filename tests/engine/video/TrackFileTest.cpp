@@ -12,14 +12,16 @@ using namespace brennot;
 
 namespace {
 
-std::string readAll(const std::filesystem::path& p) {
+std::string readAll(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-std::filesystem::path scratch(const char* name) {
+std::filesystem::path scratch(const char* name)
+{
     auto dir = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "trackfile";
     std::filesystem::create_directories(dir);
     auto p = dir / name;
@@ -31,17 +33,18 @@ std::filesystem::path scratch(const char* name) {
 
 }  // namespace
 
-TEST(TrackFile, RowFormats) {
+TEST(TrackFile, RowFormats)
+{
     const std::uint16_t words[] = {7, 0xFFFF, 1025};
     EXPECT_EQ(TrackFile::formatTextRow(1, 0.5, words, false), "1, 0.500000,7,65535,1025\n");
     EXPECT_EQ(TrackFile::formatTextRow(12, 1.25, words, true), "12, 1.250000,7,1023,1\n");
     EXPECT_EQ(TrackFile::formatTextRow(3, 2.0, {}, false), "3, 2.000000\n");
     const float coords[] = {10.0f, 20.125f, -1.0f, -3.0f, 0.0f};
-    EXPECT_EQ(TrackFile::formatCoordinatesRow(5, 0.0333333, coords),
-              "5, 0.03333,10.000,20.125,-10000,-10000,0.000\n");
+    EXPECT_EQ(TrackFile::formatCoordinatesRow(5, 0.0333333, coords), "5, 0.03333,10.000,20.125,-10000,-10000,0.000\n");
 }
 
-TEST(TrackFile, CoordinatesHeaders) {
+TEST(TrackFile, CoordinatesHeaders)
+{
     EXPECT_EQ(TrackFile::formatCoordinatesHeader(RecordedObjects::body(true)), "Frame,Time,X,Y,MotionMeasure\n");
     EXPECT_EQ(TrackFile::formatCoordinatesHeader(RecordedObjects::body(false)), "Frame,Time,X,Y\n");
     EXPECT_EQ(TrackFile::formatCoordinatesHeader(RecordedObjects::leds({true, false, true})),
@@ -53,7 +56,8 @@ TEST(TrackFile, CoordinatesHeaders) {
     EXPECT_EQ(TrackFile::formatCoordinatesHeader(RecordedObjects::none()), "Frame,Time\n");
 }
 
-TEST(TrackFile, WritesHeaderAndRowsToDisk) {
+TEST(TrackFile, WritesHeaderAndRowsToDisk)
+{
     auto p = scratch("coords.PVT");
     TrackFile f;
     ASSERT_TRUE(f.open(p));
@@ -66,7 +70,8 @@ TEST(TrackFile, WritesHeaderAndRowsToDisk) {
     EXPECT_EQ(readAll(p), "Frame,Time\n1, 0.00000\n2, 0.03330,-10000,-10000\n");
 }
 
-TEST(TrackFile, OpenFailsInMissingFolder) {
+TEST(TrackFile, OpenFailsInMissingFolder)
+{
     TrackFile f;
     std::string error;
     EXPECT_FALSE(f.open(std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "no-such-folder" / "x.DVT", &error));
@@ -74,8 +79,12 @@ TEST(TrackFile, OpenFailsInMissingFolder) {
     EXPECT_FALSE(f.writeTextRow(1, 0.0, {}));
 }
 
-TEST(RecordingFiles, NamesAreCheckedBeforeJoining) {
-    struct Case { const char* name; bool ok; };
+TEST(RecordingFiles, NamesAreCheckedBeforeJoining)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+    };
     for (Case c : {Case{"Session1.AVI", true}, Case{"a b-c_d.bntk", true}, Case{"", false}, Case{".", false},
                    Case{"..", false}, Case{"../x.avi", false}, Case{"x/../../y", false}, Case{"/etc/passwd", false},
                    Case{"sub/x.avi", false}, Case{"c:\\x.avi", false}, Case{"x..avi", false}}) {

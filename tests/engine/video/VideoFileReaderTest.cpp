@@ -32,7 +32,8 @@ constexpr double kMinPsnr = 30.0;
 struct Layout {
     DynValuesHeader h;
     std::vector<std::uint8_t> zvdn;
-    Layout() {
+    Layout()
+    {
         h.AddTime();
         h.AddFrameNumber();
         h.AddPoints(1);
@@ -42,7 +43,8 @@ struct Layout {
         h.MakeBuffers4DynValues();
         zvdn = h.WriteHeader();
     }
-    std::vector<std::uint8_t> Record(int n) {
+    std::vector<std::uint8_t> Record(int n)
+    {
         h.SetTime(n / 30.0);
         h.SetFrameNumber(n);
         h.SetPoint(10.5f + n, 200.25f - n, 0);
@@ -55,7 +57,8 @@ struct Layout {
     }
 };
 
-std::vector<std::uint8_t> SettingsBlock(std::size_t n) {
+std::vector<std::uint8_t> SettingsBlock(std::size_t n)
+{
     std::vector<std::uint8_t> b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 5 + 3);
     return b;
@@ -69,8 +72,8 @@ struct Recording {
 // Writes `frames` frames; `snapshotAfter` > 0 copies the file while still
 // open after that many frames (what a crash leaves).
 Recording Record(const std::filesystem::path& path, int frames, std::uint64_t segmentLimit = 0,
-                 std::size_t zvstSize = 777, int snapshotAfter = 0,
-                 const std::filesystem::path& snapshot = {}) {
+                 std::size_t zvstSize = 777, int snapshotAfter = 0, const std::filesystem::path& snapshot = {})
+{
     Recording rec;
     Layout layout;
     rec.zvst = SettingsBlock(zvstSize);
@@ -93,12 +96,14 @@ Recording Record(const std::filesystem::path& path, int frames, std::uint64_t se
 
 class ReaderRoundTrip : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         dir_ = new TempDir("reader");
         path_ = dir_->path / "session.avi";
         rec_ = new Recording(Record(path_, 300, 350000));
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete rec_;
         delete dir_;
     }
@@ -110,12 +115,14 @@ TempDir* ReaderRoundTrip::dir_ = nullptr;
 std::filesystem::path ReaderRoundTrip::path_;
 Recording* ReaderRoundTrip::rec_ = nullptr;
 
-void ExpectFrame(const std::vector<std::uint8_t>& decoded, int n) {
+void ExpectFrame(const std::vector<std::uint8_t>& decoded, int n)
+{
     const std::vector<std::uint8_t> expected = SceneBgr(n - n % kSceneStep, kW, kH);
     EXPECT_GE(Psnr(decoded.data(), expected.data(), expected.size()), kMinPsnr) << "frame " << n;
 }
 
-TEST_F(ReaderRoundTrip, OpensAsOwnRecording) {
+TEST_F(ReaderRoundTrip, OpensAsOwnRecording)
+{
     VideoFileReader r(path_, 2);
     ASSERT_TRUE(r.IsOpened()) << r.GetError();
     EXPECT_TRUE(r.HasRecordedData());
@@ -136,7 +143,8 @@ TEST_F(ReaderRoundTrip, OpensAsOwnRecording) {
     EXPECT_TRUE(std::equal(rec_->zvdn.begin(), rec_->zvdn.end(), r.GetHeaderBlock().begin()));
 }
 
-TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords) {
+TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords)
+{
     // The segment edges are part of the draw.
     ReadOnlyFile f;
     std::string err;
@@ -196,7 +204,8 @@ TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords) {
     EXPECT_EQ(r.ReadFrameData(shortData, len, 3), VideoReadStatus::NoData) << "record longer than the buffer";
 }
 
-TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions) {
+TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions)
+{
     VideoFileReader r(path_, 0);
     ASSERT_TRUE(r.IsOpened());
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
@@ -213,7 +222,8 @@ TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions) {
     EXPECT_LE(blue[2], 10);
 }
 
-TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame) {
+TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame)
+{
     const std::vector<std::uint8_t> whole = ReadAll(path_);
     ReadOnlyFile f;
     std::string err;
@@ -223,7 +233,11 @@ TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame) {
     idx.BuildFrameTable(f);
     ASSERT_EQ(idx.frames.size(), 300u);
 
-    struct Cut { const char* what; std::uint64_t at; int frames; };
+    struct Cut {
+        const char* what;
+        std::uint64_t at;
+        int frames;
+    };
     const AviFrameEntry& f150 = idx.frames[150];
     const std::uint64_t data150 = f150.videoPos + f150.videoSize;  // "01zv" of frame 150
     const Cut cuts[] = {
@@ -251,9 +265,13 @@ TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame) {
     }
 }
 
-TEST(VideoFileReaderTest, RecordingLeftOpenByACrashOpensWithItsData) {
+TEST(VideoFileReaderTest, RecordingLeftOpenByACrashOpensWithItsData)
+{
     TempDir dir("crash");
-    struct Case { int frames; std::uint64_t segmentLimit; };
+    struct Case {
+        int frames;
+        std::uint64_t segmentLimit;
+    };
     for (const Case c : {Case{40, 0}, Case{90, 500000}}) {
         SCOPED_TRACE(c.segmentLimit);
         const auto snapshot = dir / "crash.avi";
@@ -277,7 +295,8 @@ TEST(VideoFileReaderTest, RecordingLeftOpenByACrashOpensWithItsData) {
     }
 }
 
-TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens) {
+TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens)
+{
     TempDir dir("bigzvst");
     const auto path = dir / "big.AVI";
     const Recording rec = Record(path, 5, 0, 1500001);
@@ -291,12 +310,17 @@ TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens) {
     EXPECT_EQ(len, 76);
 }
 
-TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData) {
+TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData)
+{
     TempDir dir("foreign");
     const auto path = dir / "testsrc.avi";
     std::string out;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 50 "
-                         "-c:v mpeg4 -g 10 '" + path.string() + "' 2>&1", out), 0) << out;
+                         "-c:v mpeg4 -g 10 '" +
+                             path.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
     VideoFileReader r(path, 1);
     ASSERT_TRUE(r.IsOpened()) << r.GetError();
     EXPECT_FALSE(r.HasRecordedData());
@@ -321,7 +345,8 @@ TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData) {
     EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 50), VideoReadStatus::OutOfRange);
 }
 
-TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData) {
+TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData)
+{
     TempDir dir("damaged");
     const auto path = dir / "rec.avi";
     const Recording rec = Record(path, 30);
@@ -373,7 +398,8 @@ TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData) {
     }
 }
 
-TEST(VideoFileReaderTest, HugeChunkBeforeTheMovieDataMarksTheRecordingDamaged) {
+TEST(VideoFileReaderTest, HugeChunkBeforeTheMovieDataMarksTheRecordingDamaged)
+{
     TempDir dir("hugechunk");
     const auto path = dir / "rec.avi";
     const Recording rec = Record(path, 3);
@@ -394,7 +420,8 @@ TEST(VideoFileReaderTest, HugeChunkBeforeTheMovieDataMarksTheRecordingDamaged) {
     EXPECT_NE(r.GetError().find("abcd"), std::string::npos) << r.GetError();
 }
 
-TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame) {
+TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame)
+{
     TempDir dir("badindex");
     const auto path = dir / "rec.avi";
     const Recording rec = Record(path, 30);
@@ -409,7 +436,12 @@ TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame) {
     const std::uint64_t ix00 = idx.superIndex[0].offset;
     const std::uint64_t record7 = idx.frames[7].videoPos + idx.frames[7].videoSize;
 
-    struct Damage { const char* what; std::uint64_t at; std::uint32_t value; int badRecord; };
+    struct Damage {
+        const char* what;
+        std::uint64_t at;
+        std::uint32_t value;
+        int badRecord;
+    };
     const Damage cases[] = {
         {"standard index entry count", ix00 + 12, 0x40000000u, -1},
         {"standard index entry offset", ix00 + 32 + 8 * 5, 0xFFFFFF00u, -1},
@@ -441,14 +473,14 @@ TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame) {
     }
 }
 
-TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused) {
+TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused)
+{
     // An opaque 37-byte record with a description no layout decodes.
     TempDir dir("opaque");
     const auto path = dir / "rec.avi";
     AviWriter w;
     const std::vector<std::uint8_t> zvst = SettingsBlock(101), zvdn(45, 9);
-    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 37),
-              AviWriteStatus::Ok);
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 37), AviWriteStatus::Ok);
     const auto uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
     for (int i = 0; i < 13; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, 37)), AviWriteStatus::Ok);
     ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
@@ -473,7 +505,8 @@ TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused) {
 namespace brennot::video {
 namespace {
 
-TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable) {
+TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable)
+{
     TempDir dir("fulldisk");
     const auto path = dir / "rec.avi";
     Layout layout;
@@ -521,7 +554,8 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
 namespace brennot::video {
 namespace {
 
-TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked) {
+TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked)
+{
     // Every frame fills its own segment: noise coded as key frames only is
     // larger than the segment limit.
     TempDir dir("manysegments");
@@ -575,7 +609,8 @@ namespace brennot::video {
 namespace {
 
 // Writes `frames` frames of the test scene with the given writer settings.
-void WriteFrames(AviWriter& w, Layout& layout, int frames, int from = 0) {
+void WriteFrames(AviWriter& w, Layout& layout, int frames, int from = 0)
+{
     std::vector<std::uint8_t> uyvy;
     for (int i = from; i < from + frames; ++i) {
         if (i % kSceneStep == 0 || uyvy.empty()) uyvy = BgrToUyvy(SceneBgr(i - i % kSceneStep, kW, kH), kW, kH);
@@ -583,7 +618,8 @@ void WriteFrames(AviWriter& w, Layout& layout, int frames, int from = 0) {
     }
 }
 
-TEST(VideoFileReaderTest, AFullDiskAtCloseStillLeavesAClosedFileThatFfprobeAndWeCountAlike) {
+TEST(VideoFileReaderTest, AFullDiskAtCloseStillLeavesAClosedFileThatFfprobeAndWeCountAlike)
+{
     TempDir dir("fullclose");
     const auto path = dir / "rec.avi";
     Layout layout;
@@ -641,7 +677,8 @@ constexpr std::size_t kMainWidthPos = 64, kMainHeightPos = 68;
 constexpr std::size_t kHandlerPos = 112;
 constexpr std::size_t kBitmapWidthPos = 176, kBitmapHeightPos = 180, kCompressionPos = 188;
 
-TEST(VideoFileReaderTest, AHeaderThatLiesAboutThePictureIsRefusedAndOnlyMpeg4DecodesOurRecordings) {
+TEST(VideoFileReaderTest, AHeaderThatLiesAboutThePictureIsRefusedAndOnlyMpeg4DecodesOurRecordings)
+{
     TempDir dir("liar");
     const auto path = dir / "rec.avi";
     Record(path, 13);
@@ -673,7 +710,8 @@ TEST(VideoFileReaderTest, AHeaderThatLiesAboutThePictureIsRefusedAndOnlyMpeg4Dec
     ExpectFrame(frame, 12);
 }
 
-TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile) {
+TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile)
+{
     TempDir dir("riffwrap");
     const auto path = dir / "rec.avi";
     const Recording rec = Record(path, 20);
@@ -687,7 +725,7 @@ TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile) {
     for (std::size_t i = 12; i + 4 < bytes.size() && !movi; ++i) {
         if (CodeAt(bytes, i) == "movi") movi = i;
     }
-    PutU32(bytes, 4, 4);                  // RIFF size shorter than its own header
+    PutU32(bytes, 4, 4);                   // RIFF size shorter than its own header
     PutU32(bytes, movi - 4, 0xFFFFFF00u);  // movie list size far past the end
     // The index puts the last frame 3 GiB past the end of the file.
     PutU32(bytes, ix + 32 + 8 * 19, 0xC0000000u);
@@ -704,12 +742,17 @@ TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile) {
     }
 }
 
-TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds) {
+TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds)
+{
     TempDir dir("foreigncount");
     const auto path = dir / "small.avi";
     std::string out;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=5 -frames:v 3 "
-                         "-c:v mpeg4 '" + path.string() + "' 2>&1", out), 0) << out;
+                         "-c:v mpeg4 '" +
+                             path.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
     std::vector<std::uint8_t> bytes = ReadAll(path);
     std::size_t strh = 0, avih = 0, idx1 = 0;
     for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
@@ -729,7 +772,8 @@ TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds) {
     EXPECT_LE(static_cast<std::uint64_t>(r.GetFrameCount()), bytes.size());
 }
 
-TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime) {
+TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime)
+{
     TempDir dir("nokey");
     const auto path = dir / "rec.avi";
     Layout layout;
@@ -776,7 +820,8 @@ namespace {
 // Every frame decoded in both layouts: the 4-byte one must be the 3-byte one
 // with a zero byte added, so that playing a file gives the engine the same
 // pixels either way.
-void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack) {
+void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack)
+{
     VideoFileReader bgr(path, 0), bgrx(path, 0);
     ASSERT_TRUE(bgr.IsOpened() && bgrx.IsOpened()) << bgr.GetError();
     bgrx.SetPixelLayout(PixelLayout::Bgrx32);
@@ -797,19 +842,18 @@ void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekB
     }
 }
 
-TEST_F(ReaderRoundTrip, TheWorkingLayoutDecodesTheSamePixels) {
-    ExpectSameFramesInBothLayouts(path_, true);
-}
+TEST_F(ReaderRoundTrip, TheWorkingLayoutDecodesTheSamePixels) { ExpectSameFramesInBothLayouts(path_, true); }
 
-TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLayout) {
+TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLayout)
+{
     TempDir dir("layouts");
     for (const char* pix : {"yuv420p", "yuv444p"}) {
         SCOPED_TRACE(pix);
         const auto path = dir / (std::string("h264-") + pix + ".mp4");
         std::string out;
         ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 40 "
-                             "-c:v libx264 -preset ultrafast -g 10 -pix_fmt " + std::string(pix) + " '" +
-                                 path.string() + "' 2>&1",
+                             "-c:v libx264 -preset ultrafast -g 10 -pix_fmt " +
+                                 std::string(pix) + " '" + path.string() + "' 2>&1",
                              out),
                   0)
             << out;

@@ -22,7 +22,10 @@ public:
     ZorvLog* log = nullptr;
     std::vector<QString> messages;
 
-    TestFrame() { showMessage = [this](const QString& m) { messages.push_back(m); }; }
+    TestFrame()
+    {
+        showMessage = [this](const QString& m) { messages.push_back(m); };
+    }
 
 protected:
     ZorvPane* CreatePaneById(int paneId, int) override
@@ -73,10 +76,10 @@ TEST(ZorvMainFrame, LayoutFilesFallBackToTheDefaultLayout)
         bool loaded, obsolete;
     };
     const Case cases[] = {
-        {nullptr, false, false},                         // first run
-        {"<Other/>", false, false},                      // not a layout
+        {nullptr, false, false},     // first run
+        {"<Other/>", false, false},  // not a layout
         {"<Settings><Section name=\"DockingPane\"><Pane dockingId=\"101\" paneId=\"2000\"/></Section></Settings>",
-         false, true},                                   // a pane the frame no longer knows
+         false, true},  // a pane the frame no longer knows
         {"<Settings><Section name=\"DockingPane\"><Pane dockingId=\"101\" paneId=\"7\"/></Section></Settings>", true,
          false},
     };

@@ -37,8 +37,7 @@ namespace brennot::frame {
 
 using zorvui::ZorvPane;
 
-MainWindow::MainWindow(AppContext& app)
-    : app_(app), core_(app, *this), registry_(new views::VideoViewRegistry(this))
+MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry_(new views::VideoViewRegistry(this))
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     SetLayoutNames(app_.configFolder, app_.options.programName);
@@ -50,7 +49,8 @@ MainWindow::MainWindow(AppContext& app)
     // Engines post from their threads; the queue wakes the event loop, which
     // hands the messages to the core.
     app_.messages.setWakeUp([this] {
-        QMetaObject::invokeMethod(this, [this] { core_.DeliverMessages(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { core_.DeliverMessages(); }, Qt::QueuedConnection);
     });
     // SIGINT and SIGTERM close the window as Exit does.
     if (ShutdownRequestFd() >= 0) {
@@ -202,8 +202,7 @@ void MainWindow::BuildCommandBars()
                 auto* combo = new QComboBox(bar);
                 combo->setObjectName(QStringLiteral("combo%1").arg(item.commandId));
                 combo->setFixedWidth(item.comboWidth);
-                for (const std::string& text : ComboItems(item.commandId))
-                    combo->addItem(QString::fromStdString(text));
+                for (const std::string& text : ComboItems(item.commandId)) combo->addItem(QString::fromStdString(text));
                 const int id = item.commandId;
                 connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id](int index) {
                     if (comboSelected) comboSelected(id, index);
@@ -290,7 +289,8 @@ void MainWindow::ExpandTools(QMenu* menu)
         toolsText_ = ToolsString();
         zorvui::ToolsFromString(toolsText_, tools_);
         for (zorvui::ToolRec& t : tools_) t.trusted = !ToolsFromPickedFile();
-        zorvui::RebuildToolIcons(tools_, [](const zorvui::ToolRec& t) { return !zorvui::FindProgram(t.command).empty(); });
+        zorvui::RebuildToolIcons(tools_,
+                                 [](const zorvui::ToolRec& t) { return !zorvui::FindProgram(t.command).empty(); });
     }
     for (QAction* a : toolActions_) {
         menu->removeAction(a);
@@ -368,8 +368,10 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     state.enabled = ui.enabled;
     // The base frame's check marks (themes, options) stay its own.
     ZorvPane::CommandState base;
-    if (ZorvMainFrame::UpdateFrameCommand(id, base)) state.checked = base.checked;
-    else state.checked = ui.checked;
+    if (ZorvMainFrame::UpdateFrameCommand(id, base))
+        state.checked = base.checked;
+    else
+        state.checked = ui.checked;
     if (QAction* a = FindCommand(id)) {
         if (ui.text) a->setText(QString::fromStdString(*ui.text));
         if (ui.prompt) a->setStatusTip(QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1));
@@ -448,8 +450,10 @@ bool MainWindow::HandleFrameCommand(int id)
         QProcess opener;
         opener.start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
         int result = 4;
-        if (opener.waitForFinished(10000)) result = opener.exitCode();
-        else if (opener.error() == QProcess::FailedToStart) result = 3;
+        if (opener.waitForFinished(10000))
+            result = opener.exitCode();
+        else if (opener.error() == QProcess::FailedToStart)
+            result = 3;
         const std::string message = ManualOpenMessage(result, path);
         if (!message.empty()) ShowMessage(message);
         return true;
@@ -485,8 +489,8 @@ void MainWindow::Start()
         const QScreen* s = QGuiApplication::primaryScreen();
         const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 900);
         const QSize size(std::max(800, area.width() * 9 / 10), std::max(600, area.height() * 9 / 10));
-        setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
-                          size));
+        setGeometry(QRect(
+            area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
     }
     std::error_code ec;
     core_.ReportLayout(std::filesystem::exists(GuiLayoutPath(), ec), false);
@@ -547,7 +551,8 @@ void MainWindow::BuildStatusBar()
         case StatusPaneKind::Indicator: widget = new QLabel(this); break;
         case StatusPaneKind::Text: {
             auto* label = new QLabel(QString::fromStdString(spec.firstText), this);
-            const QString measured = QString::fromStdString(spec.measureText.empty() ? spec.firstText : spec.measureText);
+            const QString measured = QString::fromStdString(spec.measureText.empty() ? spec.firstText
+                                                                                     : spec.measureText);
             if (spec.id != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(measured) + 6);
             if (spec.id == 50145) label->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(54, 95, 145);"));
             widget = label;
@@ -667,7 +672,8 @@ void MainWindow::CreateDefaultLayout()
     const int config = core_.VideoConfiguration();
     int n = 0, first = -1;
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i) : config == 2 && app_.channels.IsFileEnabled(i);
+        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i)
+                                      : config == 2 && app_.channels.IsFileEnabled(i);
         if (!used) continue;
         if (first < 0) first = i;
         ++n;
@@ -679,7 +685,8 @@ void MainWindow::CreateDefaultLayout()
     // One source or several: each source in use gets its group of panes
     // (the several-sources arrangement tabs them per source).
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i) : config == 2 && app_.channels.IsFileEnabled(i);
+        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i)
+                                      : config == 2 && app_.channels.IsFileEnabled(i);
         if (used) CreateSourceLayout(i);
     }
 }
@@ -703,7 +710,8 @@ void MainWindow::ShowMessage(const std::string& text)
 
 void MainWindow::CloseWindow()
 {
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 int MainWindow::DesktopWidth() const

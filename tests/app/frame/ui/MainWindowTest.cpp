@@ -52,8 +52,7 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     ASSERT_NE(video->View(), nullptr);
     // Wait for composed frames with the animal found, then grab the window.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until && app.compositor->Compositions() < 20)
-        QTest::qWait(50);
+    while (std::chrono::steady_clock::now() < until && app.compositor->Compositions() < 20) QTest::qWait(50);
     ASSERT_GE(app.compositor->Compositions(), 20u);
     QTest::qWait(200);
     const QImage shot = window.grab().toImage();
@@ -375,7 +374,8 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
 
     QTest::qWait(50);
     const int height = window.Toolbar(134)->geometry().bottom() + 1;
-    EXPECT_TRUE(window.grab(QRect(0, 0, window.width(), height)).save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbars.png")));
+    EXPECT_TRUE(
+        window.grab(QRect(0, 0, window.width(), height)).save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbars.png")));
     window.close();
 }
 
