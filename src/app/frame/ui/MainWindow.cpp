@@ -189,14 +189,14 @@ void MainWindow::BuildCommandBars()
 {
     // The "File", "Tracker" and "DVR" bars in one row at the top, the
     // commands' icons from their icon sets; large icons, no text below.
-    for (const ToolbarSpec& spec : Toolbars()) {
-        auto* bar = new QToolBar(tr(spec.title), this);
-        bar->setObjectName(QString::fromLatin1(spec.title));
+    for (const ToolbarSpec& desc : Toolbars()) {
+        auto* bar = new QToolBar(tr(desc.title), this);
+        bar->setObjectName(QString::fromLatin1(desc.title));
         bar->setIconSize(QSize(24, 24));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         addToolBar(Qt::TopToolBarArea, bar);
-        toolbars_[spec.resourceId] = bar;
-        for (const ToolbarItem& item : spec.items) {
+        toolbars_[desc.resourceId] = bar;
+        for (const ToolbarItem& item : desc.items) {
             if (item.separatorBefore) bar->addSeparator();
             if (item.comboWidth) {
                 auto* combo = new QComboBox(bar);
@@ -528,16 +528,16 @@ void MainWindow::BuildStatusBar()
         logo_ = nullptr;
     }
     const bool boxOpen = app_.engine.TriggerBox().IsOpen();
-    for (const StatusPaneSpec& spec : StatusPanes(core_.FrameWidth(), core_.FrameHeight(), FrameCore::kSourceCount)) {
+    for (const StatusPaneSpec& desc : StatusPanes(core_.FrameWidth(), core_.FrameHeight(), FrameCore::kSourceCount)) {
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (desc.kind) {
         case StatusPaneKind::Bitmap: {
             auto* bitmap = new QLabel(this);
             bitmap->setFixedWidth(26);
-            const bool good = spec.id == 50146 ? boxOpen : true;
+            const bool good = desc.id == 50146 ? boxOpen : true;
             bitmap->setStyleSheet(good ? QStringLiteral("background: #3a9a3a; border: 1px solid #205020;")
                                        : QStringLiteral("background: #b03030; border: 1px solid #601818;"));
-            bitmap->setToolTip(spec.id == 50146 ? tr("Trigger box") : tr("Clock"));
+            bitmap->setToolTip(desc.id == 50146 ? tr("Trigger box") : tr("Clock"));
             widget = bitmap;
             break;
         }
@@ -550,19 +550,19 @@ void MainWindow::BuildStatusBar()
         }
         case StatusPaneKind::Indicator: widget = new QLabel(this); break;
         case StatusPaneKind::Text: {
-            auto* label = new QLabel(QString::fromStdString(spec.firstText), this);
-            const QString measured = QString::fromStdString(spec.measureText.empty() ? spec.firstText
-                                                                                     : spec.measureText);
-            if (spec.id != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(measured) + 6);
-            if (spec.id == 50145) label->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(54, 95, 145);"));
+            auto* label = new QLabel(QString::fromStdString(desc.firstText), this);
+            const QString measured = QString::fromStdString(desc.measureText.empty() ? desc.firstText
+                                                                                     : desc.measureText);
+            if (desc.id != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(measured) + 6);
+            if (desc.id == 50145) label->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(54, 95, 145);"));
             widget = label;
             break;
         }
         }
-        widget->setObjectName(QStringLiteral("StatusPane_%1").arg(spec.id));
-        statusBar()->addPermanentWidget(widget, spec.id == 50158 ? 1 : 0);
-        widget->setVisible(spec.visible);
-        statusPanes_[spec.id] = widget;
+        widget->setObjectName(QStringLiteral("StatusPane_%1").arg(desc.id));
+        statusBar()->addPermanentWidget(widget, desc.id == 50158 ? 1 : 0);
+        widget->setVisible(desc.visible);
+        statusPanes_[desc.id] = widget;
     }
     FitStatusBar();
 }

@@ -332,14 +332,14 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
     window.ShowFrame();
     window.Activate();
     window.UpdateCommands();
-    for (const ToolbarSpec& spec : Toolbars()) {
-        QToolBar* bar = window.Toolbar(spec.resourceId);
-        ASSERT_NE(bar, nullptr) << spec.title;
-        EXPECT_EQ(bar->objectName(), QString::fromLatin1(spec.title));
+    for (const ToolbarSpec& desc : Toolbars()) {
+        QToolBar* bar = window.Toolbar(desc.resourceId);
+        ASSERT_NE(bar, nullptr) << desc.title;
+        EXPECT_EQ(bar->objectName(), QString::fromLatin1(desc.title));
         EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
         // The bar's buttons are the command table's actions: they follow
         // its update rules.
-        for (const ToolbarItem& item : spec.items) {
+        for (const ToolbarItem& item : desc.items) {
             if (item.comboWidth) continue;
             EXPECT_TRUE(bar->actions().contains(window.FindCommand(item.commandId))) << item.commandId;
         }
