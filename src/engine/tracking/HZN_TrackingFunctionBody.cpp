@@ -5,37 +5,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "engine/tracking/ColourBlobSearch.h"
 #include "engine/tracking/ParallelImageOps.h"
 
 namespace brennot {
 
-namespace {
-
-ArenaPointTest PointTest(const ArenaView* arena, int scale)
-{
-    if (arena == nullptr || !arena->HasShapes()) return {};
-    return [arena, scale](int x, int y) { return arena->ContainsPoint(x * scale, y * scale); };
-}
-
-void MirrorBlock(const TrackingBlock& from, TrackingBlock& to, float factor, const ArenaPointTest& test)
-{
-    to.x = from.x * factor;
-    to.y = from.y * factor;
-    to.prevX = from.prevX * factor;
-    to.prevY = from.prevY * factor;
-    to.pos = PackedPoint::FromFloat(to.x, to.y);
-    to.prevPos = PackedPoint::FromFloat(to.prevX, to.prevY);
-    if (from.HasVelocity()) {
-        to.velX = from.velX * factor;
-        to.velY = from.velY * factor;
-    } else {
-        to.velX = from.velX;
-        to.velY = from.velY;
-    }
-    to.PredictSearchWindow(to.pos, to.prevPos, to.windowSize, test);
-}
-
-}  // namespace
+using colour_search::MirrorBlock;
+using colour_search::PointTest;
 
 HZN_TrackingFunctionBody::HZN_TrackingFunctionBody() = default;
 
