@@ -15,6 +15,8 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/TriggerBoxInterface.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/sources/SourceChannels.h"
 #include "platform/BinaryIO.h"
@@ -875,6 +877,12 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         return result;
     }
 
+    // The box paces its frame triggers with the file's camera frame rate.
+    if (rate > 0 && rate <= kMaxSettingsFrameRate && ctx.IsTriggerBoxOpen()) {
+        TriggerBoxInterface& box = ctx.sources.Context().TriggerBox();
+        std::lock_guard<platform::RecursiveLock> lock(box.Lock());
+        box.SetFrameRate(rate);
+    }
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
     PrepareSources(ctx);
     SettingsTextReader reader(ctx);

@@ -190,6 +190,19 @@ struct InputEventRecord {
     bool operator==(const InputEventRecord&) const = default;
 };
 
+/// One analysis element (the experiment views keep the list): element 0
+/// stands for the whole arena, then one per zone, then one per zone sequence.
+struct AnalysisElementRecord {
+    int type = 0;    // 0 the whole arena, 1 a zone, 2 a zone sequence
+    int index = -1;  // the zone or sequence
+    /// Result switches 0-2 (every element), then 3 and 4 (zones and sequences).
+    std::array<bool, 5> switches{true, true, true, true, true};
+    bool averaged = true;  // the averaged centre of gravity is the tracked object
+    int led = -1;
+    int marker = -1;
+    bool operator==(const AnalysisElementRecord&) const = default;
+};
+
 /// Per-source items without an engine field.
 struct SourceRecords {
     bool singleAnimal = false;
@@ -229,6 +242,8 @@ struct ProgramRecords {
     float trackTransparency = 0.5f;
     std::vector<CombinationRecord> globalCombinations;
     std::vector<InputEventRecord> inputEvents;
+    /// The analysis elements; a load starts again from the whole-arena element.
+    std::vector<AnalysisElementRecord> analysisElements{AnalysisElementRecord{}};
     std::array<SourceRecords, kMaxSources> sources{};
     void ClearElements();
 };

@@ -635,16 +635,41 @@ bool SettingsTextReader::ReadCommonSection(int id)
         return true;
     }
     case section::kAnalysisElements: {
-        // The analysis elements are not kept here yet: the section is read in
-        // its own order and dropped.
+        // The analysis elements' result switches and tracked object. They
+        // fit only the element list the file's zones and sequences made, so
+        // a file for another number of elements sets nothing.
         const int n = Count("analysis element count", 10000);
-        if (n == 0) return true;
-        Skip(3);
+        if (n == 0 || !damage_.empty()) return true;
+        const bool averaged = Flag();
+        const int led = Int();
+        const int marker = Int();
+        auto& list = rec.analysisElements;
+        const bool fits = apply && n == static_cast<int>(list.size());
+        if (!fits && apply)
+            Note(formatC("the settings of %d analysis elements do not fit the %d elements and were passed over", n,
+                         static_cast<int>(list.size())));
+        if (fits)
+            for (AnalysisElementRecord& a : list) {
+                a.averaged = averaged;
+                a.led = led;
+                a.marker = marker;
+            }
         for (int i = 0; i < n && damage_.empty(); ++i) {
             const int index = Int();
             const int kind = Int();
-            if ((index == 0 && kind != 0) || index < 0 || index >= n) break;
-            Skip(kind == 0 ? 3 : 6);
+            if ((index == 0 && kind != 0) || index < 0 || index >= n || kind < 0 || kind > 2) break;
+            const int target = kind == 0 ? -1 : Int();
+            std::array<bool, 5> switches{};
+            const int count = kind == 0 ? 3 : 5;
+            for (int k = 0; k < count; ++k) switches[static_cast<std::size_t>(k)] = Flag();
+            if (!fits || !damage_.empty()) continue;
+            AnalysisElementRecord& a = list[static_cast<std::size_t>(index)];
+            if (kind == 0) {
+                std::copy(switches.begin(), switches.begin() + 3, a.switches.begin());
+            } else {
+                a.index = target;
+                a.switches = switches;
+            }
         }
         return true;
     }

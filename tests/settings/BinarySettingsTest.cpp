@@ -206,6 +206,24 @@ Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
     return bytes;
 }
 
+TEST(BinarySettingsReader, TheTriggerBoxTakesTheFilesFrameRate)
+{
+    const Bytes good = FixtureBinary();
+    struct Case {
+        std::int32_t rate;
+        bool open;
+        int boxRate;
+    };
+    for (const Case& c : {Case{40, true, 40}, Case{0, true, 0}, Case{40, false, 0}, Case{5000, true, 0}}) {
+        Fresh b;
+        b.s.box.SetOpen(c.open);
+        const BinaryLoadResult r = LoadBinarySettings(WithWord(good, 35 + 8, c.rate), b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(b.s.box.FrameRate(), c.boxRate) << c.rate;
+        EXPECT_EQ(b.s.box.UnlockedCalls(), 0);
+    }
+}
+
 TEST(BinarySettingsReader, DamagedFilesAreRefusedAndChangeNothing)
 {
     const Bytes good = FixtureBinary();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/CLocale.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextSettingsLoader.h"
@@ -520,6 +521,62 @@ TEST(TextSettingsReader, FrameSizeChecks)
         const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx(), options);
         EXPECT_EQ(r.frameSizeResult, c.result);
         EXPECT_EQ(r.ok, c.result == 0) << r.message;
+    }
+}
+
+TEST(TextSettingsReader, AnalysisElementSettingsApplyOnlyToTheirOwnElementList)
+{
+    const std::string good = FixtureText();
+    std::vector<AnalysisElementRecord> loaded;
+    {
+        Fresh b;
+        ASSERT_TRUE(LoadTextSettings(good, b.s.ctx()).ok);
+        loaded = b.s.records.analysisElements;
+    }
+    ASSERT_FALSE(loaded.empty());
+    const int n = static_cast<int>(loaded.size());
+    // The object choice (not averaged, LED 2, no marker), then per element
+    // its switches 0 1 0 (1 0); `firstKind` replaces the first element's kind.
+    auto section = [&](int count, int firstKind) {
+        std::string t = platform::formatC("HZN_5001\t//Analysis\n%d\n0\n2\n-1\n", count);
+        for (int i = 0; i < count; ++i) {
+            const int kind = i == 0 ? firstKind : (i < n ? loaded[static_cast<std::size_t>(i)].type : 1);
+            t += platform::formatC("%d\n%d\n", i, kind);
+            if (kind != 0) t += platform::formatC("%d\n", i < n ? loaded[static_cast<std::size_t>(i)].index : 0);
+            t += kind == 0 ? "0\n1\n0\n" : "0\n1\n0\n1\n0\n";
+        }
+        return t;
+    };
+    std::vector<AnalysisElementRecord> applied = loaded;
+    for (AnalysisElementRecord& a : applied) {
+        a.averaged = false;
+        a.led = 2;
+        a.marker = -1;
+        a.switches = {false, true, false, true, a.type == 0};  // the whole-arena element has three
+    }
+    std::vector<AnalysisElementRecord> choiceOnly = loaded;
+    for (AnalysisElementRecord& a : choiceOnly) {
+        a.averaged = false;
+        a.led = 2;
+        a.marker = -1;
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const std::vector<AnalysisElementRecord>* expected;
+        std::size_t notes;
+    };
+    const std::vector<Case> cases{
+        {"one entry per element", good + section(n, 0), &applied, 0},
+        {"another element count", good + section(n + 1, 0), &loaded, 1},
+        {"a first element that is not the whole arena", good + section(n, 1), &choiceOnly, 0},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx());
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(b.s.records.analysisElements, *c.expected) << c.what;
+        EXPECT_EQ(r.notes.size(), c.notes) << c.what;
     }
 }
 

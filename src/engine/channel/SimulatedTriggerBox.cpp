@@ -39,6 +39,12 @@ void SimulatedTriggerBox::SetInput(int line, bool high)
     if (line >= 0 && line < kLines) live_[static_cast<std::size_t>(line)] = high;
 }
 
+void SimulatedTriggerBox::SetFrameRate(int fps)
+{
+    CheckLock();
+    if (open_.load()) frameRate_ = fps;
+}
+
 void SimulatedTriggerBox::CheckLock() const
 {
     if (!lock_.heldByCurrentThread()) unlockedCalls_.fetch_add(1);

@@ -41,6 +41,7 @@ public:
     void StopDigitalOutput(int line) override;
     void SetDigitalOutputDuration(int line, double seconds) override;
     void ResetDigitalOutput(int line) override;
+    void SetFrameRate(int fps) override;
     void SetDigitalOutputMode(int line, int mode) override;
     void SetOutputInUse(int line, bool inUse) override;
 
@@ -51,6 +52,8 @@ public:
     void SetInput(int line, bool high);
 
     int PollCount() const { return polls_.load(); }
+    /// The last frame rate given to an open box (0: none yet).
+    int FrameRate() const { return frameRate_.load(); }
     int StopAllCalls() const { return stopAllCalls_.load(); }
 
     // The output log and line states.
@@ -74,6 +77,7 @@ private:
     std::array<std::atomic<bool>, kLines> polled_{};
     std::atomic<int> polls_{0};
     std::atomic<int> stopAllCalls_{0};
+    std::atomic<int> frameRate_{0};
     mutable std::atomic<int> unlockedCalls_{0};
     // Guarded by lock_.
     std::vector<LoggedCall> log_;

@@ -52,6 +52,8 @@ public:
     virtual void SetDigitalOutputDuration(int line, double seconds) = 0;
     /// A stopped line with a 1 microsecond duration and its level cleared.
     virtual void ResetDigitalOutput(int line) = 0;
+    /// The camera frame rate the box paces its frame triggers with.
+    virtual void SetFrameRate(int fps) { (void)fps; }
 
     /// The one conversion of a pulse duration, used by every caller:
     /// round(seconds x 1e6), negative or NaN durations 0, bounded to 32 bits.
