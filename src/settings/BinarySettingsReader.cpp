@@ -7,6 +7,7 @@
 #include "settings/BinarySettingsReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/BinaryIO.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsFormat.h"
+#include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int kMaxElements = 1000;
 constexpr int kMaxSequenceSteps = 1000;
+constexpr int kPhotometryTarget = 6;  // an event on a fibre's measured values
 
 /// A text fragment of one section, built from a record's fields.
 class Fragment {
@@ -104,6 +107,190 @@ bool HeaderOk(std::span<const std::uint8_t> bytes)
     return word && std::memcmp(h + 7, " Application Settings", 21) == 0 && h[28] == '\0';
 }
 
+// ---- records applied as their text section ----------------------------------
+//
+// Most records hold the values of one text section; such a record is applied
+// by handing the section's lines, taken from the payload, to the text
+// reader. `lines` lists the section's value lines in order, each one token:
+//   iN int32 at payload offset N     bN byte            fN float32
+//   dN float64                       cN colour          tN byte of tenths
+//   qN four int32 on one line        pN int32 plus one  sN:W name of W bytes
+//   =V the number V                  $T the text T
+
+struct SectionLayout {
+    std::uint16_t type;
+    int section;
+    int sourceAt;  // offset of the source word; -1: a file-wide record
+    const char* lines;
+};
+
+// clang-format off
+constexpr SectionLayout kSectionLayouts[] = {
+    {10001, 1001, -1, "=1 =0 i8"},
+    {10003, 1003, -1, "i0 b4"},
+    {10004, 1004, 0, "i0 i4 i8 f12 i16 i20"},
+    {10008, 1008, 0, "$NA t4 t5"},
+    {10010, 1010, 0, "b15 i4 i8 c12"},
+    {10011, 1011, 24, "q0 d16"},
+    {10012, 1012, 48, "q0 d32 q16 d40"},
+    {10022, 1022, 0, "i4 s8:52 b74 b75 c68 c71 b76 i60 i64"},
+    {10034, 1034, 0, "b4 b5"},
+    {10037, 1037, -1, "d0"},
+    {10039, 1039, -1, "i0 i4"},
+    {10041, 1041, 0, "=1 i4 =1"},
+    {10055, 1055, 0, "b36 b37 i4 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
+    {10072, 1072, 0, "i4 b36 i8 i12 b37 i16 i20 b38 b39 c24 c27 c30 c33"},
+    {10073, 1073, 0, "i4 b17 b18 i8 i12 b16"},
+    {10074, 1074, 4, "i0 b8 i12 i16 i20"},
+    {10076, 1076, 0, "i8 s12:52 b78 b79 c72 c75 b80 b81 i64 i68"},
+    {10077, 1077, 0, "i8 s12:52 b86 b87 c80 c83 i64 i68 i72 i76"},
+    {10079, 1079, 0, "i4 i8 i12 i16 b36 i20 i24 i28 f32"},
+    {10081, 1081, 0, "i4 i8 i12 i16 b28 i20 f24"},
+    {10085, 1085, -1, "i0 i4 i8 i12 i16 i20 i24 i28 i32 i36"},
+    {10087, 1087, 0, "b4"},
+    {10089, 1091, 0, "b43 b44 i4 =0 b46 b47 i8 i12 b48 c28 b49 c31 b50 c34 b51 c37 i16 b52 b53 b54 c40 f20 f24"},
+    {10091, 10091, -1, "b0 b1"},
+    {10092, 1088, 0, "i4 b8 i12"},
+    {10095, 1093, -1, "i0"},
+    {10097, 1095, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
+    {10102, 1100, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 b46 f28 f32"},
+    {10103, 1101, 0, "i0 i4 i8 i12 f16 i20 i24"},
+    {10104, 1102, 0, "p0 b4 i8 b12 f16 f20 b24 f28 f32 b36 f40 f44"},
+    {10108, 1108, 0, "i4 i8 i12 i16 b28 i20 f24"},
+    // The record holds no AVI flag: a source restored from it records AVI.
+    {10111, 1110, 0, "=1 =0 b19 i20 b4 b24 i8 i12 c16 b25 i28 c32 b35 i36 c40"},
+};
+// clang-format on
+
+const SectionLayout* FindSectionLayout(std::uint16_t type)
+{
+    for (const SectionLayout& l : kSectionLayouts)
+        if (l.type == type) return &l;
+    return nullptr;
+}
+
+int Number(const char*& p)
+{
+    bool negative = *p == '-';
+    if (negative) ++p;
+    int v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    return negative ? -v : v;
+}
+
+Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> payload)
+{
+    Fragment f(layout.section);
+    ByteReader r(payload);
+    for (const char* p = layout.lines; *p;) {
+        const char kind = *p++;
+        if (kind == ' ') continue;
+        if (kind == '$') {
+            std::string text;
+            while (*p && *p != ' ') text += *p++;
+            f.S(text);
+            continue;
+        }
+        const int n = Number(p);
+        if (kind == '=') {
+            f.I(n);
+            continue;
+        }
+        r.seek(static_cast<std::size_t>(n));
+        switch (kind) {
+        case 'i': f.I(r.i32()); break;
+        case 'p': f.I(static_cast<int>(std::min<std::int64_t>(std::int64_t{r.i32()} + 1, INT32_MAX))); break;
+        case 'b': f.I(r.u8()); break;
+        case 'f': f.F(Finite(r.f32())); break;
+        case 'd': f.F(Finite(r.f64())); break;
+        case 't': f.F(r.u8() / 10.0); break;
+        case 'c': f.C(Colour(r)); break;
+        case 'q': {
+            int v[4];
+            for (int& x : v) x = r.i32();
+            f.Line(formatC("%d\t%d\t%d\t%d\n", v[0], v[1], v[2], v[3]));
+            break;
+        }
+        case 's': {
+            ++p;  // ':'
+            f.S(Name(r, static_cast<std::size_t>(Number(p))));
+            break;
+        }
+        default: break;
+        }
+    }
+    return f;
+}
+
+// ---- older forms of a record -------------------------------------------------
+//
+// An older form holds some of the fields of the current record at other
+// offsets. It is applied as the current record, built from the current
+// settings of its source (or, for a new element, from the element's
+// defaults) with the older form's fields copied in: a setting the older
+// form does not hold keeps its value.
+
+struct FieldCopy {
+    std::uint8_t from;
+    std::uint8_t to;
+    std::uint8_t size;
+};
+
+struct OlderForm {
+    std::uint16_t type;
+    std::uint16_t current;
+    int sourceAt;
+    bool fromCurrentSettings;  // else from a new element's defaults
+    std::span<const FieldCopy> copies;
+};
+
+// Recording outputs: timecode visible, location, format, colour; file name
+// visible, location, colour; and (all but 10009) the frame number and the
+// Nth-frame tag. No form holds the tracking-coordinates output or its file type.
+constexpr FieldCopy kDvr10009[] = {{4, 0, 4},   {8, 8, 4},   {12, 12, 4}, {16, 28, 4},
+                                   {20, 16, 3}, {23, 32, 3}, {26, 4, 1},  {27, 25, 1}};
+constexpr FieldCopy kDvr10109[] = {{0, 0, 19}, {19, 24, 2}, {24, 28, 7}, {31, 35, 8}};
+// The photometry view's first part: view, heat maps shown and their source, baseline.
+constexpr FieldCopy kPhotoView10099[] = {{0, 0, 16}};
+// Tracking events: 10105 has one photometry threshold (the threshold value,
+// raw or (F - F0)/F0 by its data source), 10083 neither the data source nor
+// its own photometry threshold (the threshold value is the (F - F0)/F0 one).
+constexpr FieldCopy kEvent10105[] = {{0, 0, 108}, {112, 128, 96}};
+constexpr FieldCopy kEvent10083[] = {{0, 0, 104}, {104, 128, 96}};
+// Combinations without the operands' types.
+constexpr FieldCopy kCombination100[] = {{0, 0, 76}, {76, 80, 8}, {84, 92, 16}};
+
+constexpr OlderForm kOlderForms[] = {
+    {10009, 10111, 4, true, kDvr10009},        {10109, 10111, 0, true, kDvr10109},
+    {10110, 10111, 0, true, kDvr10109},        {10099, 10104, 0, true, kPhotoView10099},
+    {10105, 10107, 0, false, kEvent10105},     {10083, 10107, 0, false, kEvent10083},
+    {10084, 10100, 0, false, kCombination100}, {10035, 10101, -1, false, kCombination100},
+};
+
+const OlderForm* FindOlderForm(std::uint16_t type)
+{
+    for (const OlderForm& o : kOlderForms)
+        if (o.type == type) return &o;
+    return nullptr;
+}
+
+/// Retired records: read past, nothing applied.
+bool IsRetired(std::uint16_t type) { return type == 10007 || type == 10040 || type == 10048 || type == 10096; }
+
+void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+void PutF64(std::vector<std::uint8_t>& b, std::size_t at, double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+// ---- applying records --------------------------------------------------------
+
 class Applier {
 public:
     Applier(const SettingsContext& ctx, SettingsTextReader& reader) : ctx_(ctx), reader_(reader) {}
@@ -117,11 +304,87 @@ private:
     {
         return ctx_.IsSourceInUse(source) ? &ctx_.records.sources[source] : nullptr;
     }
+    bool KnownSource(std::uint16_t type, int source)
+    {
+        if (source >= 0 && source < kMaxSources) return true;
+        notes.push_back(formatC("record %u names source %d and was passed over", type, source));
+        return false;
+    }
+    void ApplyOlderForm(const OlderForm& form, std::span<const std::uint8_t> payload);
+    /// The type an operand of an older combination refers to (these forms
+    /// store none): a source's tracking event, or by a negative view a
+    /// combination (of the record's source, or a global one).
+    int OlderOperandType(bool perSource, int event, int view) const;
     CombinationRecord ReadCombination(ByteReader& r, int source);
+    ConnectionRecord ReadConnection(ByteReader& r);
 
     const SettingsContext ctx_;
     SettingsTextReader& reader_;
 };
+
+int Applier::OlderOperandType(bool perSource, int event, int view) const
+{
+    if (view < 0) return event >= 0 ? (perSource ? 3 : 1) : -1;
+    return ctx_.IsSourceInUse(view) && event >= 0 ? 0 : -1;
+}
+
+void Applier::ApplyOlderForm(const OlderForm& form, std::span<const std::uint8_t> payload)
+{
+    const RecordLayout* current = FindRecordLayout(form.current);
+    std::vector<std::uint8_t> record;
+    if (form.fromCurrentSettings) {
+        ByteReader r(payload);
+        r.seek(static_cast<std::size_t>(form.sourceAt));
+        const int s = r.i32();
+        if (!KnownSource(form.type, s)) return;
+        // A source not in use takes nothing.
+        if (!ctx_.IsSourceInUse(s)) return;
+        record = BinarySettingsWriter(ctx_).Payload(form.current, s, -1, -1);
+        if (record.empty()) return;
+    } else {
+        record.assign(static_cast<std::size_t>(current->fixedSize), 0);
+    }
+    for (const FieldCopy& c : form.copies) std::memcpy(record.data() + c.to, payload.data() + c.from, c.size);
+    ByteReader fields(record);
+    switch (form.type) {
+    case 10105:
+    case 10083: {
+        fields.seek(80);
+        if (fields.i32() != 6) break;
+        fields.seek(8);
+        const double threshold = fields.f64();
+        fields.seek(104);
+        const int dataSource = fields.i32();
+        if (form.type == 10083 || dataSource == 1)
+            PutF64(record, 120, threshold);
+        else if (dataSource == 0)
+            PutF64(record, 112, threshold);
+        break;
+    }
+    case 10084:
+    case 10035:
+        for (const std::size_t at : {68u, 80u}) {
+            fields.seek(at);
+            const int event = fields.i32(), view = fields.i32();
+            PutI32(record, at + 8, OlderOperandType(form.type == 10084, event, view));
+        }
+        break;
+    default: break;
+    }
+    Apply(form.current, record);
+}
+
+ConnectionRecord Applier::ReadConnection(ByteReader& r)
+{
+    ConnectionRecord c;
+    r.i32();  // list index
+    c.id = r.i32();
+    c.name = Name(r, 52);
+    c.first = r.i32();
+    c.second = r.i32();
+    c.color = Colour(r);
+    return c;
+}
 
 CombinationRecord Applier::ReadCombination(ByteReader& r, int source)
 {
@@ -152,42 +415,31 @@ CombinationRecord Applier::ReadCombination(ByteReader& r, int source)
 
 void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
+    if (const SectionLayout* layout = FindSectionLayout(type)) {
+        int s = 0;
+        if (layout->sourceAt >= 0) {
+            ByteReader r(payload);
+            r.seek(static_cast<std::size_t>(layout->sourceAt));
+            s = r.i32();
+            if (!KnownSource(type, s)) return;
+        }
+        Text(s, SectionOf(*layout, payload));
+        return;
+    }
+    if (const OlderForm* form = FindOlderForm(type)) {
+        ApplyOlderForm(*form, payload);
+        return;
+    }
+    if (IsRetired(type)) return;
+
     ByteReader r(payload);
     ProgramRecords& rec = ctx_.records;
     switch (type) {
-    case 10095: Text(0, Fragment(1093).I(r.i32())); return;
-    case 10001: {
-        r.skip(8);
-        Text(0, Fragment(1001).I(1).I(0).I(r.i32()));
-        return;
-    }
-    case 10037: Text(0, Fragment(1037).F(Finite(r.f64()))); return;
-    case 10039: {
-        const int w = r.i32(), h = r.i32();
-        Text(0, Fragment(1039).I(w).I(h));
-        return;
-    }
-    case 10003: {
-        const int mode = r.i32();
-        Text(0, Fragment(1003).I(mode).I(r.u8()));
-        return;
-    }
     case 10094:
         rec.interruptEventsWhenLost = r.i32() != 0;
         rec.maxWaitBeforeInterrupt = r.i32();
         return;
     case 10075: rec.computeEventsWhenArmed = r.u8() != 0; return;
-    case 10085: {
-        Fragment f(1085);
-        for (int i = 0; i < 10; ++i) f.I(r.i32());
-        Text(0, f);
-        return;
-    }
-    case 10091: {
-        const int a = r.u8(), b = r.u8();
-        Text(0, Fragment(10091).I(a).I(b));
-        return;
-    }
     case 10060: {
         const int kind = r.i32();
         const std::string peer = Name(r, 20);
@@ -211,14 +463,9 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
     case 10061: {
         if (!rec.threeD.rigExists || rec.threeD.connections.size() >= kMaxElements) return;
-        Connection3DRecord c;
-        r.i32();
-        c.index = r.i32();
-        c.name = Name(r, 52);
-        c.first = r.i32();
-        c.second = r.i32();
-        c.color = Colour(r);
-        rec.threeD.connections.push_back(c);
+        // The 3D connection: a marker connection without a source.
+        const ConnectionRecord c = ReadConnection(r);
+        rec.threeD.connections.push_back(Connection3DRecord{c.id, c.name, c.first, c.second, c.color});
         return;
     }
     case 10086: {
@@ -252,203 +499,9 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
 
     const int s = r.i32();
-    if (type == 10011 || type == 10012) {
-        // These two carry their source behind the bar ends.
-        ByteReader k(payload);
-        k.seek(type == 10011 ? 24 : 48);
-        const int source = k.i32();
-        int a[8];
-        for (int i = 0; i < 8; ++i) a[i] = 0;
-        ByteReader b(payload);
-        if (type == 10011) {
-            for (int i = 0; i < 4; ++i) a[i] = b.i32();
-            const double units = Finite(b.f64());
-            Text(source, Fragment(1011).Line(formatC("%d\t%d\t%d\t%d\n", a[0], a[1], a[2], a[3])).F(units));
-        } else {
-            for (int i = 0; i < 8; ++i) a[i] = b.i32();
-            const double hu = Finite(b.f64()), vu = Finite(b.f64());
-            Text(source, Fragment(1012)
-                             .Line(formatC("%d\t%d\t%d\t%d\n", a[0], a[1], a[2], a[3]))
-                             .F(hu)
-                             .Line(formatC("%d\t%d\t%d\t%d\n", a[4], a[5], a[6], a[7]))
-                             .F(vu));
-        }
-        return;
-    }
-    if (s < 0 || s >= kMaxSources) {
-        notes.push_back(formatC("record %u names source %d and was passed over", type, s));
-        return;
-    }
+    if (!KnownSource(type, s)) return;
     SourceRecords* sr = Records(s);
     switch (type) {
-    case 10103: {
-        Fragment f(1101);
-        f.I(s).I(r.i32()).I(r.i32()).I(r.i32()).F(Finite(r.f32())).I(r.i32()).I(r.i32());
-        Text(s, f);
-        return;
-    }
-    case 10004: {
-        const int kind = r.i32(), arenas = r.i32();
-        const double transparency = Finite(r.f32());
-        const int sequences = r.i32(), events = r.i32();
-        Text(s, Fragment(1004).I(s).I(kind).I(arenas).F(transparency).I(sequences).I(events));
-        return;
-    }
-    case 10097: {
-        // The first form of the drawing record: no colouring by zone.
-        const int points = r.i32(), shape = r.i32(), size = r.i32();
-        const RgbValue avg = Colour(r), window = Colour(r), fillAll = Colour(r);
-        r.skip(3);
-        const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
-        int flag[10];
-        for (int& v : flag) v = r.u8();
-        Text(s, Fragment(1095)
-                    .I(flag[0])
-                    .I(flag[1])
-                    .I(points)
-                    .I(flag[2])
-                    .I(flag[3])
-                    .I(flag[4])
-                    .I(shape)
-                    .I(size)
-                    .I(flag[5])
-                    .C(avg)
-                    .I(flag[6])
-                    .C(window)
-                    .I(flag[7])
-                    .I(flag[8])
-                    .I(flag[9])
-                    .C(fillAll)
-                    .F(contourT)
-                    .F(trackT));
-        return;
-    }
-    case 10089: {
-        // The drawing record with nose and tail points.
-        const int points = r.i32(), shape = r.i32(), size = r.i32(), noseTail = r.i32();
-        const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
-        const RgbValue avg = Colour(r), window = Colour(r), nose = Colour(r), tail = Colour(r), fillAll = Colour(r);
-        int flag[13];
-        for (int& v : flag) v = r.u8();
-        // flag: track, whole, pad, connections, centre, averaged, window, nose, tail, contour, fill, fill all, pad
-        Text(s, Fragment(1091)
-                    .I(flag[0])
-                    .I(flag[1])
-                    .I(points)
-                    .I(0)
-                    .I(flag[3])
-                    .I(flag[4])
-                    .I(shape)
-                    .I(size)
-                    .I(flag[5])
-                    .C(avg)
-                    .I(flag[6])
-                    .C(window)
-                    .I(flag[7])
-                    .C(nose)
-                    .I(flag[8])
-                    .C(tail)
-                    .I(noseTail)
-                    .I(flag[9])
-                    .I(flag[10])
-                    .I(flag[11])
-                    .C(fillAll)
-                    .F(contourT)
-                    .F(trackT));
-        return;
-    }
-    case 10079:
-    case 10081:
-    case 10108: {
-        Fragment f(type == 10079 ? 1079 : (type == 10081 ? 1081 : 1108));
-        const int rate = r.i32(), w = r.i32(), h = r.i32(), gain = r.i32(), brightness = r.i32();
-        int wbr = 0, wbb = 0;
-        if (type == 10079) wbr = r.i32(), wbb = r.i32();
-        const float shutter = r.f32();
-        const int autoBrightness = r.u8();
-        f.I(rate).I(w).I(h).I(gain).I(autoBrightness).I(brightness);
-        if (type == 10079) f.I(wbr).I(wbb);
-        f.F(Finite(shutter));
-        Text(s, f);
-        return;
-    }
-    case 10008: {
-        const int b = r.u8(), c = r.u8();
-        Text(s, Fragment(1008).S("NA").F(b / 10.0).F(c / 10.0));
-        return;
-    }
-    case 10111: {
-        const int timecode = r.u8();
-        r.skip(3);
-        const int tcLoc = r.i32(), tcFormat = r.i32();
-        const RgbValue tcColour = Colour(r);
-        const int coords = r.u8();
-        const int fileType = r.i32();
-        const int frameNumber = r.u8(), fileName = r.u8();
-        r.skip(2);
-        const int fnLoc = r.i32();
-        const RgbValue fnColour = Colour(r);
-        const int nth = r.u8();
-        const int nthLoc = r.i32();
-        const RgbValue nthColour = Colour(r);
-        // The record holds no AVI flag: a source restored from it records AVI.
-        Text(s, Fragment(1110)
-                    .I(1)
-                    .I(0)
-                    .I(coords)
-                    .I(fileType)
-                    .I(timecode)
-                    .I(frameNumber)
-                    .I(tcLoc)
-                    .I(tcFormat)
-                    .C(tcColour)
-                    .I(fileName)
-                    .I(fnLoc)
-                    .C(fnColour)
-                    .I(nth)
-                    .I(nthLoc)
-                    .C(nthColour));
-        return;
-    }
-    case 10041: Text(s, Fragment(1041).I(1).I(r.i32()).I(1)); return;
-    case 10010: {
-        const int units = r.i32(), t = r.i32();
-        const RgbValue c = Colour(r);
-        Text(s, Fragment(1010).I(r.u8()).I(units).I(t).C(c));
-        return;
-    }
-    case 10087: Text(s, Fragment(1087).I(r.u8())); return;
-    case 10072: {
-        const int bg = r.i32(), treatment = r.i32(), detail = r.i32(), minArea = r.i32(), maxArea = r.i32();
-        const RgbValue track = Colour(r), cg = Colour(r), contour = Colour(r), fill = Colour(r);
-        const int threshold = r.u8(), close = r.u8(), motion = r.u8(), useBg = r.u8();
-        Text(s, Fragment(1072)
-                    .I(bg)
-                    .I(threshold)
-                    .I(treatment)
-                    .I(detail)
-                    .I(close)
-                    .I(minArea)
-                    .I(maxArea)
-                    .I(motion)
-                    .I(useBg)
-                    .C(track)
-                    .C(cg)
-                    .C(contour)
-                    .C(fill));
-        return;
-    }
-    case 10034: {
-        const int a = r.u8(), b = r.u8();
-        Text(s, Fragment(1034).I(a).I(b));
-        return;
-    }
-    case 10073: {
-        const int n = r.i32(), minSize = r.i32(), maxSize = r.i32();
-        const int threshold = r.u8(), pure = r.u8(), detail = r.u8();
-        Text(s, Fragment(1073).I(n).I(pure).I(detail).I(minSize).I(maxSize).I(threshold));
-        return;
-    }
     case 10016:
     case 10018: {
         const bool leds = type == 10016;
@@ -477,18 +530,10 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10033:
     case 10043: {
         const int n = r.i32();
-        const int id = type == 10020 ? 1020 : type == 10021 ? 1021 : type == 10032 ? 1032 : type == 10033 ? 1033 : 1043;
-        Fragment f(id);
+        Fragment f(type - 9000);
         f.I(n);
         for (int i = 0; i < n; ++i) f.I(r.u8());
         Text(s, f);
-        return;
-    }
-    case 10092: {
-        const int n = r.i32();
-        const int defaults = r.u8();
-        r.skip(3);
-        Text(s, Fragment(1088).I(n).I(defaults).I(r.i32()));
         return;
     }
     case 10065: {
@@ -522,81 +567,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10063: {
         if (!sr) return;
         auto& list = type == 10063 ? sr->ledConnections : sr->markerConnections;
-        if (list.size() >= kMaxElements) return;
-        ConnectionRecord c;
-        r.i32();
-        c.id = r.i32();
-        c.name = Name(r, 52);
-        c.first = r.i32();
-        c.second = r.i32();
-        c.color = Colour(r);
-        list.push_back(c);
-        return;
-    }
-    case 10102: {
-        const int points = r.i32(), shape = r.i32(), size = r.i32();
-        const RgbValue avg = Colour(r), window = Colour(r), fillAll = Colour(r);
-        r.skip(3);
-        const double contourT = Finite(r.f32()), trackT = Finite(r.f32());
-        int flag[11];
-        for (int& v : flag) v = r.u8();
-        Text(s, Fragment(1100)
-                    .I(flag[0])
-                    .I(flag[1])
-                    .I(points)
-                    .I(flag[2])
-                    .I(flag[3])
-                    .I(flag[4])
-                    .I(shape)
-                    .I(size)
-                    .I(flag[5])
-                    .C(avg)
-                    .I(flag[6])
-                    .C(window)
-                    .I(flag[7])
-                    .I(flag[8])
-                    .I(flag[9])
-                    .C(fillAll)
-                    .I(flag[10])
-                    .F(contourT)
-                    .F(trackT));
-        return;
-    }
-    case 10104: {
-        const int heat = r.u8();
-        r.skip(3);
-        const int source = r.i32();
-        const int baseline = r.u8();
-        r.skip(3);
-        const double brightness = Finite(r.f32()), contrast = Finite(r.f32());
-        const int autoRaw = r.u8();
-        r.skip(3);
-        const double rawLo = Finite(r.f32()), rawHi = Finite(r.f32());
-        const int autoComp = r.u8();
-        r.skip(3);
-        const double compLo = Finite(r.f32()), compHi = Finite(r.f32());
-        Text(s, Fragment(1102)
-                    .I(s + 1)
-                    .I(heat)
-                    .I(source)
-                    .I(baseline)
-                    .F(brightness)
-                    .F(contrast)
-                    .I(autoRaw)
-                    .F(rawLo)
-                    .F(rawHi)
-                    .I(autoComp)
-                    .F(compLo)
-                    .F(compHi));
-        return;
-    }
-    case 10022: {
-        const int index = r.i32();
-        const std::string name = Name(r, 52);
-        const int shapes = r.i32(), zones = r.i32();
-        const RgbValue oc = Colour(r), fc = Colour(r);
-        const int outline = r.u8(), fill = r.u8(), grouped = r.u8();
-        Text(s, Fragment(1022).I(index).S(name).I(outline).I(fill).C(oc).C(fc).I(grouped).I(shapes).I(zones));
+        if (list.size() < kMaxElements) list.push_back(ReadConnection(r));
         return;
     }
     case 10025:
@@ -710,7 +681,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const int target = r.i32();
         ev.target = target >= 0 && target <= 6 ? target : 0;
         const int zone = r.i32();
-        if (ev.target == 0 || ev.target == 1) ev.zone = zone;
+        // A zone, a sequence, or the fibre of a photometry event.
+        if (ev.target == 0 || ev.target == 1 || ev.target == kPhotometryTarget) ev.zone = zone;
         if (ev.target >= 2 && ev.target <= 4) ev.value = value;
         ev.timeThreshold = r.i32();
         const int condition = r.i32();
@@ -751,10 +723,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         sr->events.push_back(ev);
         return;
     }
-    default:
-        // A known older record: its size is known, its values are not used.
-        notes.push_back(formatC("older record %u was passed over", type));
-        return;
+    default: notes.push_back(formatC("record %u was passed over", type)); return;
     }
 }
 
@@ -908,9 +877,43 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         result.message = "The settings file is damaged: " + reader.Damage() + ".";
         return result;
     }
-    if (index) *index = scanned;
+    if (index) {
+        // Retired records are read past and never rewritten: they stay out of the index.
+        index->Clear();
+        for (const auto& e : scanned.entries())
+            if (!IsRetired(e.type)) index->Add(e);
+        index->Sort();
+    }
     result.ok = true;
     return result;
+}
+
+int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsContext& ctx,
+                           const SettingsRecordIndex& index, int source)
+{
+    ChannelEngine* e = ctx.Engine(source);
+    if (!e || !index.Describes(file)) return 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return 0;
+    int changed = 0;
+    std::lock_guard<ChannelEngine> lock(*e);
+    for (int i = 0; i < e->GetEventCount(); ++i) {
+        const HZN_TrackEvent* ev = e->GetEvent(i);
+        if (!ev || ev->target != kPhotometryTarget) continue;
+        const SettingsRecordIndexEntry* record = index.Find(10105, source, i, -1);
+        if (!record) record = index.Find(10107, source, i, -1);
+        if (!record || record->size < 88) continue;
+        // The target word and the zone slot behind it.
+        std::uint8_t words[8];
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(record->position + 80));
+        if (!in.read(reinterpret_cast<char*>(words), sizeof words)) continue;
+        ByteReader r(words, sizeof words);
+        if (r.i32() != kPhotometryTarget) continue;
+        e->SetEventZone(i, r.i32());
+        ++changed;
+    }
+    return changed;
 }
 
 BinaryLoadResult LoadBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& ctx,

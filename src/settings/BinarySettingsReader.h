@@ -48,6 +48,14 @@ BinaryLoadResult LoadBinarySettingsFile(const std::filesystem::path& path, const
 /// A damaged file gives 2.
 int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& context, int trackingMode);
 
+/// Gives every photometry event (target 6) of `source` the zone slot that
+/// its record in the overlay's settings file holds (an older event record
+/// before the current one), reading each payload at its indexed position.
+/// Nothing is read when the index does not describe the file as it is on
+/// disk. Returns the number of events changed.
+int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsContext& context,
+                           const SettingsRecordIndex& index, int source);
+
 /// Whether the bytes begin like a binary settings file (for telling the two
 /// encodings apart).
 bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes);

@@ -19,6 +19,7 @@
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsFormat.h"
 #include "settings/SettingsEngineElements.h"
+#include "settings/TextSettingsWriter.h"
 
 namespace brennot::settings {
 
@@ -582,7 +583,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(ev.number);
         w.fixedString(ev.name, kNameBytes);
         w.i32(ev.target);
-        w.i32(ev.target == 0 || ev.target == 1 ? ev.zone : 0);
+        // The zone slot: a zone, a sequence, or the fibre of a photometry event.
+        w.i32(ev.target == 0 || ev.target == 1 || ev.target == 6 ? ev.zone : 0);
         w.i32(ev.timeThreshold);
         w.i32(ev.condition);
         w.i32(ev.activeLed);
@@ -804,6 +806,22 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
     file.close();
     index.NoteFileChanged(path);
     return true;
+}
+
+RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const SettingsContext& context,
+                                    SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
+                                    std::string* error)
+{
+    if (!target.experimentCurrent || target.updatesBlocked || target.file.empty()) return RecordSaveResult::NotWritten;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(target.file, ec);
+    if (exists && !platform::markWritable(target.file, error)) return RecordSaveResult::Failed;
+    const bool ok = target.wholeTextFile
+                        ? WriteTextSettingsFile(target.file, context, error)
+                        : UpdateBinarySettingsRecord(target.file, context, index, type, view, sub, third, error);
+    if (exists || (ok && target.wholeTextFile)) platform::markReadOnly(target.file);
+    if (ok && target.wholeTextFile) return RecordSaveResult::SavedWhole;
+    return ok ? RecordSaveResult::Updated : RecordSaveResult::Failed;
 }
 
 }  // namespace brennot::settings

@@ -58,4 +58,26 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
                                 SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                 std::string* error = nullptr);
 
+/// What the experiment list says about writing a changed setting of a
+/// source into the current overlay's settings file; the caller fills it in.
+struct OverlaySettingsTarget {
+    bool experimentCurrent = false;
+    /// Settings are being loaded, the tracking mode is being switched or the
+    /// property views are being refreshed: the values are about to change.
+    bool updatesBlocked = false;
+    /// An experiment of a database before 4.1.3 keeps its settings as one
+    /// text file, which a change saves whole.
+    bool wholeTextFile = false;
+    std::filesystem::path file;
+};
+
+enum class RecordSaveResult { NotWritten, Updated, SavedWhole, Failed };
+
+/// Writes one changed record into the target's file (see
+/// UpdateBinarySettingsRecord); the file stays read-only between saves.
+/// Nothing is written with no current experiment or while updates are blocked.
+RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const SettingsContext& context,
+                                    SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
+                                    std::string* error = nullptr);
+
 }  // namespace brennot::settings

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/BinaryIO.h"
+#include "platform/FileOps.h"
 #include "settings/BinarySettingsFormat.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
@@ -271,11 +272,15 @@ TEST(BinarySettingsReader, KnownRecordsAreReadPastAndForeignSourcesPassedOver)
     // record of a source that does not exist.
     const Bytes calibration = Spliced(good, arena, Record(10070, 32));
     const Bytes stranger = Spliced(good, arena, WithWord(Record(10087, 8), 6, -4));
-    for (const Bytes* bytes : {&calibration, &stranger}) {
+    // A retired record is read past and stays out of the index.
+    const Bytes retired = Spliced(good, arena, WithWord(Record(10040, 52), 6, 0));
+    for (const Bytes* bytes : {&calibration, &stranger, &retired}) {
         Fresh b;
-        const BinaryLoadResult r = LoadBinarySettings(*bytes, b.s.ctx());
+        SettingsRecordIndex index;
+        const BinaryLoadResult r = LoadBinarySettings(*bytes, b.s.ctx(), &index);
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(BuildBinarySettings(b.s.ctx()), good);
+        EXPECT_EQ(index.Find(10040, 0, -1, -1), nullptr);
     }
 }
 
@@ -296,6 +301,139 @@ TEST(BinarySettingsReader, OlderDrawingRecordsAreApplied)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(b.s.engine(0).GetCentGravShape(), 3);
     EXPECT_EQ(b.s.engine(0).GetCentGravSize(), 9);
+}
+
+/// Piece of a payload: bytes [from, to) of the current record, or (from < 0)
+/// `to` zero bytes.
+struct Piece {
+    int from;
+    int to;
+};
+
+Bytes Pieces(const Bytes& payload, const std::vector<Piece>& pieces)
+{
+    Bytes out;
+    for (const Piece& p : pieces) {
+        if (p.from < 0)
+            out.insert(out.end(), static_cast<std::size_t>(p.to), 0);
+        else
+            out.insert(out.end(), payload.begin() + p.from, payload.begin() + p.to);
+    }
+    return out;
+}
+
+/// The file with the first record of `current` replaced by an older form of
+/// type `older` made of pieces of its payload.
+Bytes WithOlderForm(const Bytes& file, std::uint16_t current, std::uint16_t older, const std::vector<Piece>& pieces)
+{
+    const std::size_t at = RecordAt(file, current);
+    const std::size_t size = static_cast<std::size_t>(FindRecordLayout(current)->fixedSize);
+    const Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(at + 6),
+                        file.begin() + static_cast<std::ptrdiff_t>(at + 6 + size));
+    Bytes record = Record(older, 0);
+    const Bytes body = Pieces(payload, pieces);
+    EXPECT_EQ(body.size(), static_cast<std::size_t>(FindRecordLayout(older)->fixedSize)) << older;
+    record.insert(record.end(), body.begin(), body.end());
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), record.begin(), record.end());
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 6 + size), file.end());
+    return out;
+}
+
+TEST(BinarySettingsReader, OlderFormsOfARecordLoadLikeTheCurrentOne)
+{
+    const Bytes good = FixtureBinary();
+    struct Case {
+        std::uint16_t current;
+        std::uint16_t older;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases{
+        // Tracking events without their photometry thresholds (10105), and
+        // without the data source too (10083).
+        {10107, 10105, {{0, 112}, {128, 224}}},
+        {10107, 10083, {{0, 104}, {128, 224}}},
+        // Combinations without operand types.
+        {10100, 10084, {{0, 76}, {80, 88}, {92, 108}}},
+        {10101, 10035, {{0, 76}, {80, 88}, {92, 108}}},
+        // Recording outputs without the coordinates output (10109, 10110),
+        // and without the frame number and the Nth-frame tag (10009, led by
+        // a word before the source).
+        {10111, 10109, {{0, 19}, {24, 28}, {-1, 1}, {28, 43}, {-1, 1}}},
+        {10111, 10110, {{0, 19}, {24, 28}, {-1, 1}, {28, 43}, {-1, 1}}},
+        {10111, 10009, {{-1, 4}, {0, 4}, {8, 16}, {28, 32}, {16, 19}, {32, 35}, {4, 5}, {25, 26}}},
+        // The photometry view's first part.
+        {10104, 10099, {{0, 16}}},
+        // Drawing without the track points and the colouring by zone.
+        {10102, 10055, {{0, 38}, {-1, 1}, {39, 46}, {-1, 2}}},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = WithOlderForm(good, c.current, c.older, c.pieces);
+        Fresh b;
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+        ASSERT_TRUE(r.ok) << c.older << ": " << r.message;
+        EXPECT_TRUE(r.notes.empty()) << c.older << ": " << r.notes.front();
+        Bytes expected = good;
+        // An older combination operand that names a source refers to its
+        // tracking event: the fixture's combination of one source becomes one.
+        if (c.older == 10035) expected = WithWord(good, RecordAt(good, 10101) + 6 + 76, 0);
+        EXPECT_EQ(BuildBinarySettings(b.s.ctx()), expected) << c.older;
+    }
+}
+
+TEST(BinarySettingsReader, OlderEventFormsPlaceTheirPhotometryThreshold)
+{
+    Bytes good = FixtureBinary();
+    const std::size_t event = RecordAt(good, 10107) + 6;
+    good = WithWord(WithWord(good, event + 80, 6), event + 84, 1);  // a photometry event on fibre zone 1
+    std::uint8_t threshold[8];
+    const double value = 2.5;
+    std::memcpy(threshold, &value, 8);
+    std::copy(threshold, threshold + 8, good.begin() + static_cast<std::ptrdiff_t>(event + 8));
+    struct Case {
+        std::uint16_t older;
+        int dataSource;
+        double raw;
+        double dff;
+    };
+    for (const Case& c : {Case{10105, 0, 2.5, 0.0}, Case{10105, 1, 0.0, 2.5}, Case{10083, 1, 0.0, 2.5}}) {
+        const Bytes current = WithWord(good, event + 104, c.dataSource);
+        const Bytes file = c.older == 10105 ? WithOlderForm(current, 10107, 10105, {{0, 112}, {128, 224}})
+                                            : WithOlderForm(current, 10107, 10083, {{0, 104}, {128, 224}});
+        Fresh b;
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        const TrackingEventRecord& ev = b.s.records.sources[0].events.at(0);
+        EXPECT_EQ(ev.target, 6);
+        EXPECT_EQ(ev.zone, 1);
+        EXPECT_DOUBLE_EQ(ev.rawThreshold, c.raw) << c.older << " " << c.dataSource;
+        EXPECT_DOUBLE_EQ(ev.dffThreshold, c.dff) << c.older << " " << c.dataSource;
+        EXPECT_EQ(ev.dataSource, c.older == 10105 ? c.dataSource : 0);
+    }
+}
+
+TEST(BinarySettingsReader, OlderMarkerRecordSetsEveryMarkersSize)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t sizes = RecordAt(good, 10093);  // after the per-marker sizes
+    // Marker count, source, default colours, filter level, minimum and maximum size.
+    Bytes older = Record(10074, 24);
+    older = WithWord(older, 6, 12);
+    older = WithWord(older, 6 + 4, 0);
+    older[6 + 8] = 1;
+    older = WithWord(older, 6 + 12, 2);
+    older = WithWord(older, 6 + 16, 9);
+    older = WithWord(older, 6 + 20, 500);
+    const Bytes file = Spliced(good, sizes + 6 + 8 + 8 * kMarkerCount, older);
+    Fresh b;
+    const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(b.s.records.sources[0].markerDefaultColors);
+    EXPECT_EQ(b.s.records.sources[0].markerFilterLevel, 2);
+    for (int i = 0; i < kMarkerCount; ++i) {
+        EXPECT_EQ(b.s.engine(0).GetMarkerMinObjectSize(i), 9) << i;
+        EXPECT_EQ(b.s.engine(0).GetMarkerMaxObjectSize(i), 500) << i;
+    }
 }
 
 TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
@@ -367,6 +505,85 @@ TEST(BinarySettingsIndex, AChangeIsNeverWrittenIntoAnotherFile)
     }
     ASSERT_TRUE(UpdateBinarySettingsRecord(dir / "one.bnst", a.ctx(), index, 10028, 0, 1, 0, &error)) << error;
     EXPECT_EQ(ReadBytes(dir / "one.bnst"), BuildBinarySettings(a.ctx()));
+}
+
+TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    const auto path = dir / "overlay.bnst";
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    a.engine(0).GetEvent(1)->target = 6;
+    a.engine(0).GetEvent(1)->zoneIndex = 1;
+    SettingsRecordIndex index;
+    ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index));
+    a.engine(0).GetEvent(1)->zoneIndex = 0;
+    a.engine(0).GetEvent(0)->zoneIndex = 0;
+    EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
+    EXPECT_EQ(a.engine(0).GetEvent(1)->zoneIndex, 1);
+    EXPECT_EQ(a.engine(0).GetEvent(0)->zoneIndex, 0);  // not a photometry event
+
+    // An older event record in the file comes first.
+    Bytes file = ReadBytes(path);
+    const SettingsRecordIndexEntry* current = index.Find(10107, 0, 1, -1);
+    ASSERT_NE(current, nullptr);
+    Bytes older = Record(10105, 0);
+    older.insert(older.end(), file.begin() + static_cast<std::ptrdiff_t>(current->position),
+                 file.begin() + static_cast<std::ptrdiff_t>(current->position + 208));
+    older = WithWord(older, 6 + 84, 2);
+    file.insert(file.end(), older.begin(), older.end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 0);  // the index no longer describes the file
+    ASSERT_TRUE(index.Scan(file));
+    index.BindToFile(path);
+    EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
+    EXPECT_EQ(a.engine(0).GetEvent(1)->zoneIndex, 2);
+}
+
+TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    struct Case {
+        const char* what;
+        bool current;
+        bool blocked;
+        bool wholeText;
+        RecordSaveResult result;
+    };
+    for (const Case& c : {Case{"no experiment", false, false, false, RecordSaveResult::NotWritten},
+                          Case{"loading or switching", true, true, false, RecordSaveResult::NotWritten},
+                          Case{"in place", true, false, false, RecordSaveResult::Updated},
+                          Case{"older database", true, false, true, RecordSaveResult::SavedWhole}}) {
+        const auto path = dir / (std::string(c.what) + ".bnst");
+        SettingsRecordIndex index;
+        ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index));
+        ASSERT_TRUE(platform::markReadOnly(path));
+        const Bytes before = ReadBytes(path);
+        {
+            std::lock_guard<ChannelEngine> lock(a.engine(0));
+            a.engine(0).SetBodyThreshold(c.current ? 51 : 52);
+        }
+        OverlaySettingsTarget target{c.current, c.blocked, c.wholeText, path};
+        std::string error;
+        EXPECT_EQ(SaveSettingsRecord(target, a.ctx(), index, 10072, 0, -1, -1, &error), c.result) << c.what << error;
+        const Bytes after = ReadBytes(path);
+        if (c.result == RecordSaveResult::NotWritten) {
+            EXPECT_EQ(after, before) << c.what;
+        } else if (c.result == RecordSaveResult::Updated) {
+            EXPECT_EQ(after, BuildBinarySettings(a.ctx())) << c.what;
+        } else {
+            const std::string text = BuildTextSettings(a.ctx());
+            EXPECT_EQ(after, Bytes(text.begin(), text.end())) << c.what;
+        }
+        EXPECT_TRUE(platform::isReadOnly(path)) << c.what;
+        {
+            std::lock_guard<ChannelEngine> lock(a.engine(0));
+            a.engine(0).SetBodyThreshold(37);
+        }
+    }
 }
 
 TEST(BinarySettingsWriter, FailedSaveKeepsTheOldFileAndIndex)
