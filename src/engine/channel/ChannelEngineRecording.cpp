@@ -832,16 +832,17 @@ void ChannelEngine::SetCalibVertBarEnd2(int x, int y)
 float ChannelEngine::GetCalibBarPixelLength() const
 {
     const CalibrationBar& b = calibration_.singleBar;
-    const float dx = static_cast<float>(b.x1 - b.x2), dy = static_cast<float>(b.y1 - b.y2);
+    const float dx = static_cast<float>(static_cast<double>(b.x1) - b.x2);
+    const float dy = static_cast<float>(static_cast<double>(b.y1) - b.y2);
     return std::sqrt(dx * dx + dy * dy);
 }
 int ChannelEngine::GetCalibHorizBarPixelLength() const
 {
-    return std::abs(calibration_.horizontalBar.x1 - calibration_.horizontalBar.x2);
+    return HZN_CalibrDirectView::AxisSpan(calibration_.horizontalBar.x1, calibration_.horizontalBar.x2);
 }
 int ChannelEngine::GetCalibVertBarPixelLength() const
 {
-    return std::abs(calibration_.verticalBar.y1 - calibration_.verticalBar.y2);
+    return HZN_CalibrDirectView::AxisSpan(calibration_.verticalBar.y1, calibration_.verticalBar.y2);
 }
 std::array<std::uint8_t, 3> ChannelEngine::GetCalibBarsColor() const
 {

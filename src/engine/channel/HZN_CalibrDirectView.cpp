@@ -1,5 +1,6 @@
 #include "engine/channel/HZN_CalibrDirectView.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,16 +31,23 @@ void HZN_CalibrDirectView::Prepare(int width, int height)
 
 int HZN_CalibrDirectView::SingleBarLength(const CalibrationBar& b)
 {
-    const float dx = static_cast<float>(b.x1 - b.x2);
-    const float dy = static_cast<float>(b.y1 - b.y2);
-    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    const float dx = static_cast<float>(static_cast<double>(b.x1) - b.x2);
+    const float dy = static_cast<float>(static_cast<double>(b.y1) - b.y2);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    return length >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+}
+
+int HZN_CalibrDirectView::AxisSpan(int a, int b)
+{
+    const long long span = std::llabs(static_cast<long long>(a) - b);
+    return span > INT_MAX ? INT_MAX : static_cast<int>(span);
 }
 
 bool HZN_CalibrDirectView::Recompute()
 {
     if (type != OneBar) {
-        const int dx = std::abs(horizontalBar.x1 - horizontalBar.x2);
-        const int dy = std::abs(verticalBar.y1 - verticalBar.y2);
+        const int dx = AxisSpan(horizontalBar.x1, horizontalBar.x2);
+        const int dy = AxisSpan(verticalBar.y1, verticalBar.y2);
         if (dx >= 1) unitsPerPixelX = lengthHorizontal / dx;
         if (dy >= 1) unitsPerPixelY = lengthVertical / dy;
         return dx >= 1 && dy >= 1;
@@ -74,7 +82,7 @@ bool HZN_CalibrDirectView::SetSingleBar(const CalibrationBar& bar)
 
 bool HZN_CalibrDirectView::SetHorizontalBar(const CalibrationBar& bar)
 {
-    if (std::abs(bar.x1 - bar.x2) < 1) return false;
+    if (AxisSpan(bar.x1, bar.x2) < 1) return false;
     horizontalBar = bar;
     Recompute();
     return true;
@@ -82,7 +90,7 @@ bool HZN_CalibrDirectView::SetHorizontalBar(const CalibrationBar& bar)
 
 bool HZN_CalibrDirectView::SetVerticalBar(const CalibrationBar& bar)
 {
-    if (std::abs(bar.y1 - bar.y2) < 1) return false;
+    if (AxisSpan(bar.y1, bar.y2) < 1) return false;
     verticalBar = bar;
     Recompute();
     return true;

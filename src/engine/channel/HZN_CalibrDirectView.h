@@ -40,6 +40,9 @@ public:
     /// Length of the single bar as the factors use it: single precision,
     /// truncated.
     static int SingleBarLength(const CalibrationBar& bar);
+    // Distance between two coordinates along one axis, saturated at INT_MAX:
+    // bar ends come from settings files and may be anywhere in the int range.
+    static int AxisSpan(int a, int b);
 
     bool useCalibration = false;
     double unitsPerPixelX = 1.0;

@@ -5,6 +5,7 @@
 #include "engine/design/RegionClipper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace brennot {
@@ -116,7 +117,9 @@ void HZN_BasicZOI::UpdateHandles()
         }
         ZoneLabel label;
         label.anchor = HomPoint{l + 2.0f * static_cast<float>(lineWidth), (t + b) / 2.0f, 1.0f};
-        PlaceNumberLabel(label.anchor, kLabelScale, number + 1, label.first, label.second);
+        // Zones are shown numbered from 1; a number read from a damaged scene may be INT_MAX.
+        const int shown = number < INT_MAX ? number + 1 : number;
+        PlaceNumberLabel(label.anchor, kLabelScale, shown, label.first, label.second);
         labels.push_back(label);
         left = std::min(left, l);
         right = std::max(right, r);

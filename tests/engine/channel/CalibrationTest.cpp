@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,22 @@ TEST(HZN_CalibrDirectView, BarsShorterThanAPixelAreRefused)
     EXPECT_FALSE(c.Recompute());
     EXPECT_DOUBLE_EQ(c.unitsPerPixelX, x);
     EXPECT_TRUE(std::isfinite(c.unitsPerPixelY));
+}
+
+TEST(HZN_CalibrDirectView, BarEndsAtTheEndsOfTheIntRangeGiveFiniteFactors)
+{
+    // Settings files may carry any 32-bit bar end; differences must not overflow.
+    HZN_CalibrDirectView c;
+    c.Reset(640, 480);
+    ASSERT_TRUE(c.SetSingleBar({INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+    EXPECT_EQ(HZN_CalibrDirectView::SingleBarLength(c.singleBar), INT_MAX);
+    EXPECT_GT(c.unitsPerPixelX, 0.0);
+    c.type = HZN_CalibrDirectView::TwoBars;
+    ASSERT_TRUE(c.SetHorizontalBar({INT_MAX, 0, INT_MIN, 0}));
+    ASSERT_TRUE(c.SetVerticalBar({0, INT_MIN, 0, INT_MAX}));
+    EXPECT_EQ(HZN_CalibrDirectView::AxisSpan(INT_MIN, INT_MAX), INT_MAX);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 100.0 / INT_MAX);
+    EXPECT_DOUBLE_EQ(c.unitsPerPixelY, 100.0 / INT_MAX);
 }
 
 TEST(HZN_CalibrDirectView, ScaleHalvesBarsAndLengths)

@@ -282,7 +282,12 @@ TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs)
     z.Draw(buf.mask(), 64, 48, false, false, DrawPalette{});
     z.grouped = true;
     z.Draw(buf.mask(), 64, 48, false, true, DrawPalette{});
-    SUCCEED();
+    // A damaged scene can give a zone any number; its label must still be placed.
+    HZN_BasicZOI last(0);
+    last.number = std::numeric_limits<int>::max();
+    last.AddShape(std::make_unique<HZN_CircleShape>(0, 50, 50, 10, 10, 0, 3, 0, 2));
+    last.RebuildRegion();
+    EXPECT_EQ(last.labels.size(), 1u);
 }
 
 }  // namespace
