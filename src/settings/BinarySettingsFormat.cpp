@@ -85,7 +85,7 @@ constexpr std::array kLayouts{
     Fixed(10096, 32, 0),
     Fixed(10097, 48, 0),
     Fixed(10098, 32, 0, 4),
-    Fixed(10099, 16),
+    Fixed(10099, 16, 0),  // keyed by its view like the record it is the first part of
     Fixed(10100, 108, 0, 4),
     Fixed(10101, 108, -1, 4),
     Fixed(10102, 48, 0),
@@ -100,6 +100,30 @@ constexpr std::array kLayouts{
     Fixed(10111, 44, 0),
 };
 
+// Recording outputs: timecode visible, location, format, colour; file name
+// visible, location, colour; and (all but 10009, which begins with a word of
+// its own) the frame number and the Nth-frame tag. No form holds the
+// tracking-coordinates output or its file type.
+constexpr OlderRecordField kDvr10009[] = {{4, 0, 4},   {8, 8, 4},   {12, 12, 4}, {16, 28, 4},
+                                          {20, 16, 3}, {23, 32, 3}, {26, 4, 1},  {27, 25, 1}};
+constexpr OlderRecordField kDvr10109[] = {{0, 0, 19}, {19, 24, 2}, {24, 28, 7}, {31, 35, 8}};
+// The photometry view's first part: view, heat maps shown and their source, baseline.
+constexpr OlderRecordField kPhotoView10099[] = {{0, 0, 16}};
+// Tracking events: 10105 has one photometry threshold (the threshold value,
+// raw or (F - F0)/F0 by its data source), 10083 neither the data source nor
+// a photometry threshold of its own (the threshold value is the (F - F0)/F0 one).
+constexpr OlderRecordField kEvent10105[] = {{0, 0, 108}, {112, 128, 96}};
+constexpr OlderRecordField kEvent10083[] = {{0, 0, 104}, {104, 128, 96}};
+// Combinations without the operands' types.
+constexpr OlderRecordField kCombination100[] = {{0, 0, 76}, {76, 80, 8}, {84, 92, 16}};
+
+constexpr OlderRecordForm kOlderForms[] = {
+    {10009, 10111, 4, true, kDvr10009},        {10109, 10111, 0, true, kDvr10109},
+    {10110, 10111, 0, true, kDvr10109},        {10099, 10104, 0, true, kPhotoView10099},
+    {10105, 10107, 0, false, kEvent10105},     {10083, 10107, 0, false, kEvent10083},
+    {10084, 10100, 0, false, kCombination100}, {10035, 10101, -1, false, kCombination100},
+};
+
 }  // namespace
 
 const RecordLayout* FindRecordLayout(std::uint16_t type)
@@ -107,6 +131,13 @@ const RecordLayout* FindRecordLayout(std::uint16_t type)
     const auto it = std::lower_bound(kLayouts.begin(), kLayouts.end(), type,
                                      [](const RecordLayout& l, std::uint16_t t) { return l.type < t; });
     return it != kLayouts.end() && it->type == type ? &*it : nullptr;
+}
+
+const OlderRecordForm* FindOlderRecordForm(std::uint16_t type)
+{
+    for (const OlderRecordForm& f : kOlderForms)
+        if (f.type == type) return &f;
+    return nullptr;
 }
 
 std::optional<std::size_t> RecordPayloadSize(const RecordLayout& layout, std::span<const std::uint8_t> payload)

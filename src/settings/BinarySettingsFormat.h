@@ -39,4 +39,26 @@ const RecordLayout* FindRecordLayout(std::uint16_t type);
 /// count lies outside its range or more bytes are needed to tell.
 std::optional<std::size_t> RecordPayloadSize(const RecordLayout& layout, std::span<const std::uint8_t> payload);
 
+/// One field an older form of a record holds: its offset there and in the
+/// current record.
+struct OlderRecordField {
+    std::uint8_t older;
+    std::uint8_t current;
+    std::uint8_t size;
+};
+
+/// An older form of a record: some of the current record's fields at other
+/// offsets. It reads as the current record built from the source's current
+/// settings (or, for a new element, from its defaults) with these fields
+/// copied in, and is written as those fields of the current record.
+struct OlderRecordForm {
+    std::uint16_t type;
+    std::uint16_t current;
+    std::int32_t sourceAt;     // offset of the source word; -1: none
+    bool fromCurrentSettings;  // else a new element's defaults
+    std::span<const OlderRecordField> fields;
+};
+
+const OlderRecordForm* FindOlderRecordForm(std::uint16_t type);
+
 }  // namespace brennot::settings

@@ -222,58 +222,6 @@ Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> pa
     return f;
 }
 
-// ---- older forms of a record -------------------------------------------------
-//
-// An older form holds some of the fields of the current record at other
-// offsets. It is applied as the current record, built from the current
-// settings of its source (or, for a new element, from the element's
-// defaults) with the older form's fields copied in: a setting the older
-// form does not hold keeps its value.
-
-struct FieldCopy {
-    std::uint8_t from;
-    std::uint8_t to;
-    std::uint8_t size;
-};
-
-struct OlderForm {
-    std::uint16_t type;
-    std::uint16_t current;
-    int sourceAt;
-    bool fromCurrentSettings;  // else from a new element's defaults
-    std::span<const FieldCopy> copies;
-};
-
-// Recording outputs: timecode visible, location, format, colour; file name
-// visible, location, colour; and (all but 10009) the frame number and the
-// Nth-frame tag. No form holds the tracking-coordinates output or its file type.
-constexpr FieldCopy kDvr10009[] = {{4, 0, 4},   {8, 8, 4},   {12, 12, 4}, {16, 28, 4},
-                                   {20, 16, 3}, {23, 32, 3}, {26, 4, 1},  {27, 25, 1}};
-constexpr FieldCopy kDvr10109[] = {{0, 0, 19}, {19, 24, 2}, {24, 28, 7}, {31, 35, 8}};
-// The photometry view's first part: view, heat maps shown and their source, baseline.
-constexpr FieldCopy kPhotoView10099[] = {{0, 0, 16}};
-// Tracking events: 10105 has one photometry threshold (the threshold value,
-// raw or (F - F0)/F0 by its data source), 10083 neither the data source nor
-// its own photometry threshold (the threshold value is the (F - F0)/F0 one).
-constexpr FieldCopy kEvent10105[] = {{0, 0, 108}, {112, 128, 96}};
-constexpr FieldCopy kEvent10083[] = {{0, 0, 104}, {104, 128, 96}};
-// Combinations without the operands' types.
-constexpr FieldCopy kCombination100[] = {{0, 0, 76}, {76, 80, 8}, {84, 92, 16}};
-
-constexpr OlderForm kOlderForms[] = {
-    {10009, 10111, 4, true, kDvr10009},        {10109, 10111, 0, true, kDvr10109},
-    {10110, 10111, 0, true, kDvr10109},        {10099, 10104, 0, true, kPhotoView10099},
-    {10105, 10107, 0, false, kEvent10105},     {10083, 10107, 0, false, kEvent10083},
-    {10084, 10100, 0, false, kCombination100}, {10035, 10101, -1, false, kCombination100},
-};
-
-const OlderForm* FindOlderForm(std::uint16_t type)
-{
-    for (const OlderForm& o : kOlderForms)
-        if (o.type == type) return &o;
-    return nullptr;
-}
-
 /// Retired records: read past, nothing applied.
 bool IsRetired(std::uint16_t type) { return type == 10007 || type == 10040 || type == 10048 || type == 10096; }
 
@@ -310,7 +258,7 @@ private:
         notes.push_back(formatC("record %u names source %d and was passed over", type, source));
         return false;
     }
-    void ApplyOlderForm(const OlderForm& form, std::span<const std::uint8_t> payload);
+    void ApplyOlderForm(const OlderRecordForm& form, std::span<const std::uint8_t> payload);
     /// The type an operand of an older combination refers to (these forms
     /// store none): a source's tracking event, or by a negative view a
     /// combination (of the record's source, or a global one).
@@ -328,7 +276,7 @@ int Applier::OlderOperandType(bool perSource, int event, int view) const
     return ctx_.IsSourceInUse(view) && event >= 0 ? 0 : -1;
 }
 
-void Applier::ApplyOlderForm(const OlderForm& form, std::span<const std::uint8_t> payload)
+void Applier::ApplyOlderForm(const OlderRecordForm& form, std::span<const std::uint8_t> payload)
 {
     const RecordLayout* current = FindRecordLayout(form.current);
     std::vector<std::uint8_t> record;
@@ -344,7 +292,8 @@ void Applier::ApplyOlderForm(const OlderForm& form, std::span<const std::uint8_t
     } else {
         record.assign(static_cast<std::size_t>(current->fixedSize), 0);
     }
-    for (const FieldCopy& c : form.copies) std::memcpy(record.data() + c.to, payload.data() + c.from, c.size);
+    for (const OlderRecordField& c : form.fields)
+        std::memcpy(record.data() + c.current, payload.data() + c.older, c.size);
     ByteReader fields(record);
     switch (form.type) {
     case 10105:
@@ -426,7 +375,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         Text(s, SectionOf(*layout, payload));
         return;
     }
-    if (const OlderForm* form = FindOlderForm(type)) {
+    if (const OlderRecordForm* form = FindOlderRecordForm(type)) {
         ApplyOlderForm(*form, payload);
         return;
     }

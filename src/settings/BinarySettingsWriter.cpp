@@ -1,6 +1,7 @@
 #include "settings/BinarySettingsWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -92,9 +93,36 @@ void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
 
 bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int view, int sub, int third)
 {
+    // An older form found in a file is rewritten in place as the fields of
+    // the current record it holds.
+    if (const OlderRecordForm* form = FindOlderRecordForm(type); form && form->fromCurrentSettings) {
+        ByteWriter current;
+        if (!WritePayload(current, form->current, view, sub, third)) return false;
+        std::vector<std::uint8_t> older(static_cast<std::size_t>(FindRecordLayout(type)->fixedSize), 0);
+        for (const OlderRecordField& c : form->fields)
+            std::memcpy(older.data() + c.older, current.data().data() + c.current, c.size);
+        if (type == 10009) older[0] = 1;  // its own word: the AVI output, always on
+        w.bytes(older);
+        return true;
+    }
+    if (type == 10055) {
+        // The oldest drawing record: no track points and no colouring by zone.
+        ByteWriter current;
+        if (!WritePayload(current, 10102, view, sub, third)) return false;
+        std::vector<std::uint8_t> older = current.take();
+        older[38] = 0;
+        older[46] = 0;
+        w.bytes(older);
+        return true;
+    }
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
+    case 10001:
+        w.i32(1);
+        w.i32(0);
+        w.i32(first ? first->GetMpeg4Quality() : 0);
+        return true;
     case 10000:
         w.i32(kBinaryVersion);
         w.i32(ctx_.SourceCount());
@@ -345,6 +373,16 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             Byte(w, type == 10020 ? e->IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
         return true;
     }
+    case 10074:
+        // The older marker record: count and source swapped, with the sizes of all markers.
+        w.i32(kMarkerCount);
+        w.i32(s);
+        Byte(w, sr.markerDefaultColors);
+        w.zeros(3);
+        w.i32(sr.markerFilterLevel);
+        w.i32(e->GetMarkersMinObjectSize());
+        w.i32(e->GetMarkersMaxObjectSize());
+        return true;
     case 10092:
         w.i32(s);
         w.i32(kMarkerCount);
@@ -806,6 +844,14 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
     file.close();
     index.NoteFileChanged(path);
     return true;
+}
+
+bool UpdateMpegQualityRecord(const std::filesystem::path& path, const SettingsContext& context,
+                             SettingsRecordIndex& index, std::string* error)
+{
+    // The file's own record, the older one of an older file, else a new one.
+    const std::uint16_t type = !index.Find(10095, -1, -1, -1) && index.Find(10001, -1, -1, -1) ? 10001 : 10095;
+    return UpdateBinarySettingsRecord(path, context, index, type, -1, -1, -1, error);
 }
 
 RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const SettingsContext& context,

@@ -58,6 +58,12 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
                                 SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                 std::string* error = nullptr);
 
+/// Rewrites the video-compression record of the file the index describes:
+/// its current record, or the older form an older file holds; appends the
+/// current record when the file has neither.
+bool UpdateMpegQualityRecord(const std::filesystem::path& path, const SettingsContext& context,
+                             SettingsRecordIndex& index, std::string* error = nullptr);
+
 /// What the experiment list says about writing a changed setting of a
 /// source into the current overlay's settings file; the caller fills it in.
 struct OverlaySettingsTarget {

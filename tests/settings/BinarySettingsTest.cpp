@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/BinaryIO.h"
@@ -505,6 +506,60 @@ TEST(BinarySettingsIndex, AChangeIsNeverWrittenIntoAnotherFile)
     }
     ASSERT_TRUE(UpdateBinarySettingsRecord(dir / "one.bnst", a.ctx(), index, 10028, 0, 1, 0, &error)) << error;
     EXPECT_EQ(ReadBytes(dir / "one.bnst"), BuildBinarySettings(a.ctx()));
+}
+
+TEST(BinarySettingsIndex, OlderRecordsOfAnOlderFileAreRewrittenInPlace)
+{
+    brennot::test::TempDir dir("brennot-binsettings");
+    const Bytes good = FixtureBinary();
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint16_t older;
+        int source;
+        std::function<void(ChannelEngine&)> change;
+        std::function<int(ChannelEngine&)> value;
+    };
+    auto timecode = [](ChannelEngine& e) { e.SetTimecodeLocation(3); };
+    auto timecodeOf = [](ChannelEngine& e) { return e.GetTimecodeLocation(); };
+    const std::vector<Case> cases{
+        {"10109", WithOlderForm(good, 10111, 10109, {{0, 19}, {24, 28}, {-1, 1}, {28, 43}, {-1, 1}}), 10109, 0,
+         timecode, timecodeOf},
+        {"10009",
+         WithOlderForm(good, 10111, 10009, {{-1, 4}, {0, 4}, {8, 16}, {28, 32}, {16, 19}, {32, 35}, {4, 5}, {25, 26}}),
+         10009, 0, timecode, timecodeOf},
+        {"10099", WithOlderForm(good, 10104, 10099, {{0, 16}}), 10099, 1,
+         [](ChannelEngine&) { VisualizPhotoSettings(1).displayKind = 0; },
+         [](ChannelEngine&) { return VisualizPhotoSettings(1).displayKind; }},
+        {"10001", WithOlderForm(good, 10095, 10001, {{-1, 8}, {0, 4}}), 10001, -1,
+         [](ChannelEngine& e) { e.SetMpeg4Quality(3); }, [](ChannelEngine& e) { return e.GetMpeg4Quality(); }},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir / (std::string(c.what) + ".bnst");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        Fresh b;
+        SettingsRecordIndex index;
+        ASSERT_TRUE(LoadBinarySettingsFile(path, b.s.ctx(), &index).ok) << c.what;
+        ChannelEngine& e = b.s.engine(c.source < 0 ? 0 : c.source);
+        const int before = c.value(e);
+        {
+            std::lock_guard<ChannelEngine> lock(e);
+            c.change(e);
+        }
+        const int changed = c.value(e);
+        ASSERT_NE(changed, before) << c.what;
+        std::string error;
+        if (c.older == 10001)
+            ASSERT_TRUE(UpdateMpegQualityRecord(path, b.s.ctx(), index, &error)) << error;
+        else
+            ASSERT_TRUE(UpdateBinarySettingsRecord(path, b.s.ctx(), index, c.older, c.source, -1, -1, &error)) << error;
+        EXPECT_EQ(ReadBytes(path).size(), c.file.size()) << c.what;
+        ResetSharedDrawingSettings();
+        Fresh d;
+        ASSERT_TRUE(LoadBinarySettingsFile(path, d.s.ctx()).ok) << c.what;
+        EXPECT_EQ(c.value(d.s.engine(c.source < 0 ? 0 : c.source)), changed) << c.what;
+    }
 }
 
 TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
