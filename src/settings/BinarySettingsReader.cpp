@@ -624,7 +624,9 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         TrackingEventRecord ev;
         r.i32();
         const double value = Finite(r.f64());
-        ev.tolerance = Finite(r.f64());  // radians, as stored
+        // Radians, as stored; no tolerance at all is one degree, as in the text file.
+        ev.tolerance = Finite(r.f64());
+        if (ev.tolerance == 0.0) ev.tolerance = 3.1415927410125732 / 180.0;
         ev.number = r.i32();
         ev.name = Name(r, 52);
         const int target = r.i32();

@@ -85,7 +85,8 @@ TEST(BinarySettingsWriter, EventAnglesStayInRadians)
     const BinaryLoadResult r = LoadBinarySettings(bytes, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].value, 0.5);
-    EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].tolerance, 0.0);
+    // A stored tolerance of 0 is one degree (single-precision pi).
+    EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].tolerance, 3.1415927410125732 / 180.0);
 }
 
 TEST(BinarySettingsReader, RoundTripGivesTheSameFileAndElements)
