@@ -21,7 +21,7 @@
 namespace brennot {
 
 /// Sources a session can name (cameras or files 0-7).
-inline constexpr int kMaxSources = 8;
+inline constexpr int kStoreSources = 8;
 
 /// major.minor.patch, compared as a whole: 4.0.5 comes before 4.1.4.
 struct DatabaseVersion {

@@ -27,8 +27,8 @@ HZN_ExperimentList::~HZN_ExperimentList() { ClearExperiments(); }
 
 int HZN_ExperimentList::SourceCount() const
 {
-    if (!sources_) return kMaxSources;
-    return std::clamp(sources_->SourceCount(), 0, kMaxSources);
+    if (!sources_) return kStoreSources;
+    return std::clamp(sources_->SourceCount(), 0, kStoreSources);
 }
 
 HZN_Experiment* HZN_ExperimentList::Experiment(int i) const
@@ -118,7 +118,7 @@ void HZN_ExperimentList::SetCameraCount(std::int32_t count)
 {
     cameraCount_ = count;
     cameraCounters_.fill(0);
-    for (int i = 0; i < std::min<int>(count, kMaxSources); ++i) cameraCounters_[static_cast<std::size_t>(i)] = 1;
+    for (int i = 0; i < std::min<int>(count, kStoreSources); ++i) cameraCounters_[static_cast<std::size_t>(i)] = 1;
 }
 
 void HZN_ExperimentList::CountCamerasOfCurrentExperiment(bool withPhotometry)
@@ -129,11 +129,11 @@ void HZN_ExperimentList::CountCamerasOfCurrentExperiment(bool withPhotometry)
     if (!e || e->sessions.empty()) return;
     int highest = 0;
     for (const auto& s : e->sessions) {
-        if (s->sourceIndex < kMaxSources) ++cameraCounters_[s->sourceIndex];
+        if (s->sourceIndex < kStoreSources) ++cameraCounters_[s->sourceIndex];
         highest = std::max<int>(highest, s->sourceIndex);
         if (withPhotometry)
             for (std::int32_t p : s->photometrySources)
-                if (p > 0 && p < kMaxSources) ++cameraCounters_[static_cast<std::size_t>(p)];
+                if (p > 0 && p < kStoreSources) ++cameraCounters_[static_cast<std::size_t>(p)];
     }
     cameraCount_ = std::min(highest + 1, SourceCount());
 }

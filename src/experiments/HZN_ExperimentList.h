@@ -240,7 +240,7 @@ public:
     /// 0); the count becomes the highest source index + 1, at most the
     /// number of sources.
     void CountCamerasOfCurrentExperiment(bool withPhotometry = false);
-    const std::array<std::int32_t, kMaxSources>& CameraCounters() const { return cameraCounters_; }
+    const std::array<std::int32_t, kStoreSources>& CameraCounters() const { return cameraCounters_; }
     bool SourceViewsDifferFromCameras() const;
 
     // ---- Analysis interval ----------------------------------------------
@@ -342,7 +342,7 @@ private:
     bool wholeSession_ = true;
     AnalysisTime analysisStart_;
     AnalysisTime analysisEnd_;
-    std::array<std::int32_t, kMaxSources> cameraCounters_{1, 0, 0, 0, 0, 0, 0, 0};
+    std::array<std::int32_t, kStoreSources> cameraCounters_{1, 0, 0, 0, 0, 0, 0, 0};
     platform::RecursiveLock lock_{platform::LockRank::ExperimentList, "experiment list"};
 };
 

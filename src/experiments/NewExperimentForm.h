@@ -48,6 +48,14 @@ public:
     void ChooseOverlay(std::string name, std::string description, std::filesystem::path folder, std::string experiment);
     std::string BasedOnText() const;
     bool SourcesListEnabled() const { return fileSources_; }
+    /// The entries of the default-sources list: 1 to this.
+    int SourceCount() const { return sourceCount_; }
+    /// Whether descriptor `row` has been given a value (text typed, or a
+    /// number that converted).
+    bool IsDescriptorValueSet(int row) const
+    {
+        return row >= 0 && row < DescriptorCount() && valueSet_[static_cast<std::size_t>(row)];
+    }
 
     // ---- OK -------------------------------------------------------------
     /// The checks of OK; empty when all pass (the comment entries are then

@@ -144,7 +144,8 @@ bool RenameExperimentFolder(const fs::path& root, const std::string& original, c
 }
 
 void CheckRenamedExperimentFolders(const fs::path& root, int sourceCount, bool& offer,
-                                   const std::function<bool(RenameExperimentChoice&)>& ask)
+                                   const std::function<bool(RenameExperimentChoice&)>& ask,
+                                   const std::function<void(const std::string&)>& tell)
 {
     for (const RenamedFolder& r : FindRenamedExperimentFolders(root)) {
         if (!offer) return;
@@ -157,10 +158,12 @@ void CheckRenamedExperimentFolders(const fs::path& root, int sourceCount, bool& 
         if (!ask(dialog)) continue;
         offer = !dialog.doNotOfferAgain;
         std::string message;
+        bool ok = true;
         if (dialog.choice == RenameExperimentChoice::kRenameFiles)
-            RenameExperimentFiles(root, r.original, r.folder, sourceCount, &message);
+            ok = RenameExperimentFiles(root, r.original, r.folder, sourceCount, &message);
         else if (dialog.choice == RenameExperimentChoice::kRenameFolder)
-            RenameExperimentFolder(root, r.original, r.folder, &message);
+            ok = RenameExperimentFolder(root, r.original, r.folder, &message);
+        if (!ok && tell) tell(message);
     }
 }
 

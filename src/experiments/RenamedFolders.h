@@ -57,8 +57,10 @@ bool RenameExperimentFolder(const std::filesystem::path& root, const std::string
                             std::string* message);
 
 /// The scan's check: for every renamed folder while `offer` is on, `ask`
-/// shows the dialog (false: cancelled) and the chosen repair is applied.
+/// shows the dialog (false: cancelled) and the chosen repair is applied; a
+/// failed repair's message goes to `tell`.
 void CheckRenamedExperimentFolders(const std::filesystem::path& root, int sourceCount, bool& offer,
-                                   const std::function<bool(RenameExperimentChoice&)>& ask);
+                                   const std::function<bool(RenameExperimentChoice&)>& ask,
+                                   const std::function<void(const std::string&)>& tell = {});
 
 }  // namespace brennot

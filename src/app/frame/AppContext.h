@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/ChannelExperimentSources.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/FrameHandOff.h"
@@ -18,7 +19,9 @@
 #include "engine/sources/SourceChannels.h"
 #include "platform/PostedMessages.h"
 #include "recording/AllSourcesControl.h"
+#include "experiments/HZN_ExperimentList.h"
 #include "settings/CaptureLog.h"
+#include "settings/SettingsContext.h"
 #include "views/LayerCompositor.h"
 #include "zorvui/ZorvLog.h"
 
@@ -66,6 +69,14 @@ public:
     FrameHandOff handOff;
     std::unique_ptr<recording::SourceAccess> sourceAccess;
     recording::AllSourcesControl control;
+    /// The settings that no engine keeps, and what the settings readers and
+    /// writers work on.
+    settings::ProgramRecords settingsRecords;
+    settings::SettingsContext settingsContext{channels, settingsRecords};
+    /// The experiment database; it reaches the sources through
+    /// experimentSources only.
+    ChannelExperimentSources experimentSources{channels};
+    HZN_ExperimentList experiments{&experimentSources};
 
 private:
     bool sourcesDown_ = false;

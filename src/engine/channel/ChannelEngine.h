@@ -360,6 +360,9 @@ public:
     /// Replaces the arena by a new empty one named "Arena" with the line width
     /// and handle size of the frame's size, and gives it to the animal.
     HZN_Arena* CreateArena();
+    /// Replaces the arena by a ready one (a session's fibre layout, a scene
+    /// read from a file): line sizes of the frame, regions and masks rebuilt.
+    HZN_Arena* AdoptArena(std::unique_ptr<HZN_Arena> arena);
     /// Empties the arena (masks and tracking areas of no arena), then deletes it.
     void DeleteArena();
     /// Shapes added to the arena or to zone `zone` of it (null without an

@@ -51,6 +51,17 @@ HZN_Arena* ChannelEngine::CreateArena()
     return arena_.get();
 }
 
+HZN_Arena* ChannelEngine::AdoptArena(std::unique_ptr<HZN_Arena> arena)
+{
+    if (!arena) return nullptr;
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (rat_) rat_->arena = nullptr;
+    arena_ = std::move(arena);
+    ApplyArenaLineSizes();
+    ArenaChanged();
+    return arena_.get();
+}
+
 void ChannelEngine::DeleteArena()
 {
     std::lock_guard<ChannelEngine> guard(*this);

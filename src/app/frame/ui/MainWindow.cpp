@@ -64,6 +64,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     statusBar()->addPermanentWidget(logo_);
     BuildMenus();
     BuildCommandBars();
+    experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
 }
 
 MainWindow::~MainWindow()

@@ -12,6 +12,7 @@
 #include "app/frame/AppContext.h"
 #include "app/frame/CommandTable.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/ui/ExperimentDialogs.h"
 #include "views/ui/VideoView.h"
 #include "zorvui/UserTools.h"
 #include "zorvui/ui/ZorvMainFrame.h"
@@ -93,6 +94,8 @@ public:
 
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
+    /// The experiment store's dialogs (renamed-folder question, new experiment).
+    ExperimentDialogs& GetExperimentDialogs() { return *experimentDialogs_; }
 
 protected:
     void CreateDefaultLayout() override;
@@ -132,6 +135,7 @@ private:
     std::vector<QAction*> toolActions_;
     bool started_ = false;
     bool closing_ = false;
+    std::unique_ptr<ExperimentDialogs> experimentDialogs_;
 };
 
 }  // namespace brennot::frame

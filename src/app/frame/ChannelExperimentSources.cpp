@@ -1,0 +1,147 @@
+#include "app/frame/ChannelExperimentSources.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+
+namespace brennot::frame {
+
+ChannelEngine* ChannelExperimentSources::EngineOf(int source) const
+{
+    if (source < 0 || source >= SourceChannels::kSlots) return nullptr;
+    SourceChannel* slot = channels_.Slot(source);
+    return slot ? slot->Engine() : nullptr;
+}
+
+int ChannelExperimentSources::SourceCount() const { return std::clamp(channels_.SourceCount(), 0, kMaxSources); }
+
+double ChannelExperimentSources::FrameRate(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return 30.0;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return static_cast<double>(std::max(e->GetFrameRate(), 1));
+}
+
+int ChannelExperimentSources::TrackingType(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return kTrackingNone;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return e->GetTrackingType();
+}
+
+void ChannelExperimentSources::SetSkipEventEvaluation(int source, bool skip)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->SetSkipEventEvaluation(skip);
+}
+
+bool ChannelExperimentSources::HasSourceViews(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return e->IsVideoViewOpen();
+}
+
+bool ChannelExperimentSources::WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e || !f) return false;
+    std::lock_guard<ChannelEngine> lock(*e);
+    f(e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    return true;
+}
+
+bool ChannelExperimentSources::GetCalibration(int source, SessionCalibration& out) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    std::lock_guard<ChannelEngine> lock(*e);
+    out.useCalibration = e->IsUseCalibration();
+    out.units = e->GetCalibUnits();
+    out.type = e->GetCalibType();
+    out.barRgb = e->GetCalibBarsColor();
+    out.singleBar = e->GetCalibBarEnds();
+    out.singleLength = e->GetCalibNumUnits();
+    out.horizontalBar = e->GetCalibHorizBarEnds();
+    out.horizontalLength = e->GetCalibNumHorizUnits();
+    out.verticalBar = e->GetCalibVertBarEnds();
+    out.verticalLength = e->GetCalibNumVertUnits();
+    return true;
+}
+
+void ChannelExperimentSources::SetCalibration(int source, const SessionCalibration& c)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    // Units first: switching them converts the bar lengths already set.
+    e->SetCalibrated(false);
+    e->SetUseCalibration(c.useCalibration);
+    if (c.units == 0 || c.units == 1) e->SetCalibUnits(c.units);
+    if (c.type >= 0 && c.type <= 2) e->SetCalibType(c.type);
+    e->SetCalibBarColor(c.barRgb[0], c.barRgb[1], c.barRgb[2]);
+    e->SetCalibBar(c.singleBar[0], c.singleBar[1], c.singleBar[2], c.singleBar[3]);
+    e->SetCalibBarLength(c.singleLength);
+    e->SetCalibHorzBar(c.horizontalBar[0], c.horizontalBar[1], c.horizontalBar[2], c.horizontalBar[3]);
+    e->SetCalibHorzBarLength(c.horizontalLength);
+    e->SetCalibVertBar(c.verticalBar[0], c.verticalBar[1], c.verticalBar[2], c.verticalBar[3]);
+    e->SetCalibVertBarLength(c.verticalLength);
+    e->SetCalibrated(true);
+}
+
+double ChannelExperimentSources::CalibUnitsPerPixel(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return 1.0;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return e->GetCalibUnitsPerPixel();
+}
+
+int ChannelExperimentSources::FrameHeight(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return 480;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return e->GetFrameHeight();
+}
+
+bool ChannelExperimentSources::SaveBackground(int source, const std::filesystem::path& path)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    std::lock_guard<ChannelEngine> lock(*e);
+    if (!e->IsBackgroundReady()) return false;
+    return e->SaveBackgroundFile(path.string());
+}
+
+bool ChannelExperimentSources::IsPhotometryRole(int source) const
+{
+    return EngineOf(source) != nullptr && channels_.IsPhotometryRoleAt(source);
+}
+
+void ChannelExperimentSources::ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
+                                                const std::vector<std::array<double, 3>>& windows)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e || !arena) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->AdoptArena(std::move(arena));
+    e->ResetPhotometry();
+    // A window the filters refuse (not positive) keeps the fibre's default.
+    for (std::size_t n = 0; n < windows.size(); ++n) {
+        const int fibre = static_cast<int>(n);
+        e->SetFiberF0AveragingWindow(static_cast<float>(windows[n][0]), fibre);
+        e->SetFiberF0MinimumWindow(static_cast<float>(windows[n][1]), fibre);
+        e->SetFiberDenoisingWindow(static_cast<float>(windows[n][2]), fibre);
+    }
+}
+
+}  // namespace brennot::frame

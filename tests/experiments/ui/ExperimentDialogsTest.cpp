@@ -1,0 +1,202 @@
+// The two experiment-store dialogs driven offscreen: what they show, what a
+// click changes in their logic, and that a refusal keeps them open.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "experiments/ui/NewExperimentDialog.h"
+#include "experiments/ui/RenameExperimentDialog.h"
+#include "support/TempDir.h"
+
+namespace brennot {
+namespace {
+
+template <class W>
+W* Find(QWidget& dialog, const char* id)
+{
+    W* w = dialog.findChild<W*>(QString::fromLatin1(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+TEST(RenameExperimentDialog, UnusableOriginalNameIsOfferedDisabledAndTheChoiceFollowsClicks)
+{
+    RenameExperimentChoice c;
+    c.currentName = "Mice B";
+    c.originalName = "Mice A";
+    c.originalUsable = false;
+    c.choice = RenameExperimentChoice::kRenameFolder;  // not possible: becomes 0
+    RenameExperimentDialog d(c, QStringLiteral("Brennot"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Brennot"));
+    EXPECT_EQ(c.choice, RenameExperimentChoice::kRenameFiles);
+    EXPECT_TRUE(d.Option(1169)->isChecked());
+    EXPECT_FALSE(d.Option(1170)->isEnabled());
+    EXPECT_EQ(d.Option(1170)->text().toStdString(), c.FolderOptionText());
+    EXPECT_NE(d.Option(1170)->text().indexOf(QStringLiteral("not posible")), -1);
+    EXPECT_EQ(Find<QLabel>(d, "c1167")->text().toStdString(), c.IntroText());
+
+    d.show();
+    d.Option(1171)->click();
+    EXPECT_EQ(c.choice, RenameExperimentChoice::kLeave);
+    EXPECT_FALSE(d.Option(1169)->isChecked());
+    d.DoNotOfferBox()->click();
+    EXPECT_TRUE(c.doNotOfferAgain);
+    d.Option(1169)->click();
+    EXPECT_EQ(c.choice, RenameExperimentChoice::kRenameFiles);
+    EXPECT_TRUE(d.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/rename_experiment.png")));
+}
+
+TEST(RenameExperimentDialog, UsableOriginalKeepsTheFolderChoice)
+{
+    RenameExperimentChoice c;
+    c.currentName = "x";
+    c.originalName = "y";
+    c.choice = RenameExperimentChoice::kRenameFolder;
+    RenameExperimentDialog d(c, QStringLiteral("Brennot"));
+    EXPECT_TRUE(d.Option(1170)->isEnabled());
+    EXPECT_TRUE(d.Option(1170)->isChecked());
+}
+
+struct NewDialog {
+    explicit NewDialog(bool fileSources = true) : form(dir.path(), nullptr, 4, fileSources, 2), dialog(form)
+    {
+        dialog.SetMessageSink([this](const QString& m) { messages.push_back(m.toStdString()); });
+        dialog.show();
+    }
+    void Click(const char* id) { Find<QPushButton>(dialog, id)->click(); }
+    void Edit(QTableWidget* grid, int row, int column, const QString& text) { grid->item(row, column)->setText(text); }
+    std::string Last() const { return messages.empty() ? std::string() : messages.back(); }
+
+    test::TempDir dir{"brennot-newexp"};
+    NewExperimentForm form;
+    NewExperimentDialog dialog;
+    std::vector<std::string> messages;
+};
+
+TEST(NewExperimentDialog, StartsWithTheFormsStateAndItsTexts)
+{
+    NewDialog d;
+    auto* sources = Find<QComboBox>(d.dialog, "c1112");
+    EXPECT_EQ(sources->count(), 4);
+    EXPECT_EQ(sources->currentText(), QStringLiteral("2"));
+    EXPECT_TRUE(sources->isEnabled());
+    EXPECT_EQ(Find<QLabel>(d.dialog, "c1156")->text(), QStringLiteral("New Experiment based on: Factory Defaults"));
+    EXPECT_FALSE(Find<QPushButton>(d.dialog, "c1108")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(d.dialog, "c1115")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(d.dialog, "c1106")->maxLength(), 40);
+    EXPECT_EQ(Find<QPushButton>(d.dialog, "c1109")->toolTip(),
+              QStringLiteral("Add numeric descriptor for the experiment"));
+
+    NewDialog cameras(false);
+    EXPECT_FALSE(Find<QComboBox>(cameras.dialog, "c1112")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>(cameras.dialog, "c1150")->isEnabled());
+}
+
+TEST(NewExperimentDialog, GridsEditTheFormAndShowItsRefusals)
+{
+    NewDialog d;
+    QTableWidget* grid = d.dialog.DescriptorGrid();
+    d.Click("c1107");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Text"));
+    d.Click("c1109");  // the first row has no name yet
+    EXPECT_EQ(d.Last(), "Cannot add new experiment descriptor since the last added one doesn't have name.");
+    EXPECT_EQ(grid->rowCount(), 1);
+    d.Edit(grid, 0, 0, QStringLiteral("Strain"));
+    d.Click("c1109");
+    EXPECT_EQ(d.Last(), "Cannot add new experiment descriptor since the last added one doesn't have value.");
+    d.Edit(grid, 0, 2, QStringLiteral("C57BL/6"));
+    d.Click("c1109");
+    ASSERT_EQ(grid->rowCount(), 2);
+    d.Edit(grid, 1, 0, QStringLiteral("Strain"));  // duplicate: the old (empty) name stays
+    EXPECT_EQ(d.Last(), "Descriptor with such name already exists. Please pick up a different name");
+    EXPECT_EQ(grid->item(1, 0)->text(), QString());
+    EXPECT_EQ(d.form.Descriptor(1).GetName(), "");
+    d.Edit(grid, 1, 0, QStringLiteral("Dose"));
+    d.Edit(grid, 1, 2, QStringLiteral("2.50"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("2.5"));  // the number as converted
+    EXPECT_FLOAT_EQ(d.form.Descriptor(1).GetFloatValue(), 2.5f);
+
+    // Delete needs a selected row and takes exactly that one.
+    grid->selectRow(0);
+    auto* del = Find<QPushButton>(d.dialog, "c1115");
+    EXPECT_TRUE(del->isEnabled());
+    d.Click("c1115");
+    ASSERT_EQ(d.form.DescriptorCount(), 1);
+    EXPECT_EQ(d.form.Descriptor(0).GetName(), "Dose");
+    EXPECT_FALSE(del->isEnabled());
+
+    QTableWidget* vars = d.dialog.VariableGrid();
+    d.Click("c1113");
+    d.Click("c1111");
+    EXPECT_EQ(d.Last(), "Cannot add new session variable since the last added one doesn't have name.");
+    d.Edit(vars, 0, 0, QStringLiteral("Animal"));
+    d.Click("c1111");
+    d.Edit(vars, 1, 0, QStringLiteral("Animal"));
+    EXPECT_EQ(d.Last(), "Variable with such name already exists. Please pick up a different name");
+    EXPECT_TRUE(d.dialog.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/new_experiment.png")));
+}
+
+TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
+{
+    NewDialog d;
+    auto* name = Find<QLineEdit>(d.dialog, "c1106");
+    const struct {
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {"", "Experiment name cannot be blank"},
+        {"   ", "Experiment name cannot be blank"},
+        {"Mice.", "Experiment name cannot end with dot symbol"},
+        {"a/b", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
+    };
+    for (const auto& c : cases) {
+        name->setText(QString::fromLatin1(c.name));
+        d.dialog.accept();
+        EXPECT_EQ(d.Last(), c.refusal) << c.name;
+        EXPECT_TRUE(d.dialog.isVisible());
+        EXPECT_EQ(d.dialog.result(), 0);
+    }
+
+    // Based on an overlay: Browse is enabled, and without a choice OK refuses.
+    auto* based = Find<QComboBox>(d.dialog, "c1114");
+    based->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QPushButton>(d.dialog, "c1108")->isEnabled());
+    EXPECT_EQ(Find<QLabel>(d.dialog, "c1156")->text(), QStringLiteral("New Experiment based on: Overlay (N/A)"));
+    name->setText(QStringLiteral("  Mice  "));
+    d.dialog.accept();
+    EXPECT_EQ(d.Last(),
+              "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
+              "selected. Please select an overlay.");
+    d.dialog.SetOverlayChooser([] {
+        return ChosenOverlay{"Master", "Overlay for recording", "/db/Old/Overlays/0", "Old"};
+    });
+    d.Click("c1108");
+    EXPECT_EQ(Find<QLabel>(d.dialog, "c1156")->text(),
+              QStringLiteral(
+                  "New Experiment based on: Overlay \"Master\" from experiment \"Old\" (folder /db/Old/Overlays/0)"));
+
+    Find<QComboBox>(d.dialog, "c1112")->setCurrentIndex(3);
+    Find<QPlainTextEdit>(d.dialog, "c1092")->setPlainText(QString(250, QLatin1Char('c')));
+    const std::size_t before = d.messages.size();
+    d.dialog.accept();
+    EXPECT_EQ(d.messages.size(), before);
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(d.form.name, "Mice");
+    EXPECT_EQ(d.form.defaultSources, 4);
+    EXPECT_EQ(d.form.comment, std::string(200, 'c'));  // the comment field holds 200 characters
+    auto e = d.form.MakeExperiment(3);
+    EXPECT_EQ(e->name, "Mice");
+}
+
+}  // namespace
+}  // namespace brennot
