@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <filesystem>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
+#include "engine/video/DataFileReader.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
@@ -320,12 +322,32 @@ public:
     void ResetPhotometryNormalizedRange();
     void ResetPhotometryRawRange();
     void RemovePhotometryChain(int n);
+    /// The chain starts again; the photometry events on fibre n have no
+    /// value until it is ready again.
     void RestartPhotometryChain(int n);
     /// The chains follow the arena's zones when their counts differ.
     void RefreshPhotometryZones();
     void ReinitPhotometry();
     const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const { return photoTracker_; }
     const HZN_TrackingFunctionMarkers& GetMarkerTracker() const { return markerTracker_; }
+
+    /// "View Sessions As Recorded": file sources show what was recorded
+    /// instead of tracking again (modes 6 and 7).
+    bool IsViewSessionsAsRecorded() const { return viewSessionsAsRecorded_; }
+    void SetViewSessionsAsRecorded(bool on) { viewSessionsAsRecorded_ = on; }
+    // The photometry data file of a recording, for showing its values "as
+    // recorded" and for the photometry graph. False with a message when the
+    // file is missing, damaged or not a photometry data file.
+    bool OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error = nullptr);
+    void CloseRecordedPhotometryData();
+    bool HasRecordedPhotometryData() const { return recordedPhotometry_ != nullptr; }
+    /// The stored F, F0 and (F - F0) / F0 of recorded frame `frame` (0-based)
+    /// become the fibres' values, the k-th stored fibre the k-th fibre zone.
+    /// False when no record holds that frame.
+    bool ReadRecordedPhotometryFrame(int frame);
+    /// One stored value of a frame: `kind` 0 F, 1 F0, 2 (F - F0) / F0 of the
+    /// k-th stored fibre.
+    bool ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const;
 
     // ---- Calibration and background image (ChannelEngineCalibration.cpp) ---
     const HZN_CalibrDirectView& GetCalibration() const { return calibration_; }
@@ -1141,13 +1163,19 @@ private:
     void AttachColourTrackers();
     void StoreColourObjectValues(bool leds);
     void ProcessColourFrame(bool leds);
+    /// Draws the shown marker connections into the recording frame; false
+    /// when there was none to draw.
+    bool RebuildRecordingFrame();
+    cv::Mat connectionPixels_, connectionMask_;
     HZN_TrackingFunctionLED ledTracker_;
     HZN_TrackingFunctionMarkers markerTracker_;
     CMrkConnect ledConnections_;
     CMrkConnect markerConnections_;
     std::vector<PhotometryFibreRegion> FibreRegions() const;
+    std::optional<DataFileRecord> RecordedPhotometryRecord(int frame) const;
     HZN_TrackingFunctionPhoto photoTracker_;
     cv::Mat photometryGrey_;
+    std::unique_ptr<DataFileReader> recordedPhotometry_;
     BodyFrameValues bodyValues_;
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;

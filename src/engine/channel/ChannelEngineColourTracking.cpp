@@ -3,10 +3,14 @@
 // settings of the two trackers, the tracking area and the resets.
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+
+#include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EventWordSenderInterface.h"
+#include "engine/channel/WholeFrameConversions.h"
 #include "engine/tracking/HZN_ArenaView.h"
 
 namespace brennot {
@@ -75,6 +79,9 @@ void ChannelEngine::ProcessColourFrame(bool leds)
             markerTracker_.ReplayFrame(animal, arena);
     }
     StoreColourObjectValues(leds);
+    // Before the display labels go into the working frame; the recording
+    // labels go back over the lines.
+    if (!leds && RebuildRecordingFrame()) ComposeRecordingLabels();
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
     RunEventEvaluation();
@@ -129,6 +136,68 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
         }
         ++sent;
     }
+}
+
+bool ChannelEngine::RebuildRecordingFrame()
+{
+    // The connection lines belong to what is recorded whenever they are shown,
+    // in every recorded frame, not only in those the display draws.
+    if (!rat_ || !trackOverlay_.Vis().connectionFlag || markerConnections_.GetCount() == 0) return false;
+    if (!rec_.recorder || !IsRecordingInProgress()) return false;
+    if (width_ < 2 || height_ < 1 || workingFrame_.data() == nullptr ||
+        recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2)
+        return false;
+    const HZN_OneRat& animal = *rat_;
+    struct Line {
+        cv::Point a, b;
+        cv::Scalar colour;
+    };
+    std::vector<Line> lines;
+    const int thickness = std::max(trackOverlay_.Vis().connectionLineWidth, 1);
+    cv::Rect area;
+    for (int n = 0; n < markerConnections_.GetCount(); ++n) {
+        if (!markerConnections_.IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
+        const MarkerConnection& c = *markerConnections_.Entry(n);
+        const HZN_Marker& m1 = animal.markers[static_cast<std::size_t>(c.firstMarker)];
+        const HZN_Marker& m2 = animal.markers[static_cast<std::size_t>(c.secondMarker)];
+        if (!m1.selected || !m1.found || !m2.selected || !m2.found) continue;
+        const Line l{cv::Point(m1.full.pos.x, m1.full.pos.y), cv::Point(m2.full.pos.x, m2.full.pos.y), c.scalar};
+        const int margin = thickness + 1;
+        const cv::Rect r(std::min(l.a.x, l.b.x) - margin, std::min(l.a.y, l.b.y) - margin,
+                         std::abs(l.a.x - l.b.x) + 1 + 2 * margin, std::abs(l.a.y - l.b.y) + 1 + 2 * margin);
+        area = lines.empty() ? r : (area | r);
+        lines.push_back(l);
+    }
+    // Whole pixel pairs of the frame, so that every changed pair is packed
+    // from both its pixels.
+    area &= cv::Rect(0, 0, width_ - width_ % 2, height_);
+    area.width += area.x % 2;
+    area.x -= area.x % 2;
+    area.width += area.width % 2;
+    if (lines.empty() || area.empty()) return false;
+
+    // The lines over a copy of the working frame, as the display shows them,
+    // and a mask of the pixels they cover.
+    const cv::Mat working(height_, width_, CV_8UC4, workingFrame_.data(), static_cast<std::size_t>(frame_.workingStep));
+    working(area).copyTo(connectionPixels_);
+    connectionMask_.create(area.size(), CV_8UC1);
+    connectionMask_.setTo(0);
+    for (const Line& l : lines) {
+        const cv::Point a = l.a - area.tl(), b = l.b - area.tl();
+        cv::line(connectionPixels_, a, b, l.colour, thickness, cv::LINE_8);
+        cv::line(connectionMask_, a, b, cv::Scalar(255), thickness, cv::LINE_8);
+    }
+    std::uint8_t* recording = recorderFrame_.data();
+    for (int y = 0; y < area.height; ++y) {
+        const std::uint8_t* mask = connectionMask_.ptr<std::uint8_t>(y);
+        const std::uint8_t* pixels = connectionPixels_.ptr<std::uint8_t>(y);
+        std::uint8_t* out = recording + (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(width_) +
+                                         static_cast<std::size_t>(area.x)) *
+                                            2;
+        for (int x = 0; x + 1 < area.width; x += 2)
+            if (mask[x] != 0 || mask[x + 1] != 0) PackUyvyPair(pixels + 4 * x, pixels + 4 * x + 4, out + 2 * x);
+    }
+    return true;
 }
 
 // ---- Tracker settings -----------------------------------------------------------

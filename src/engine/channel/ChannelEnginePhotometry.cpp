@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/video/DataFile.h"
 
 namespace brennot {
 
@@ -59,6 +60,14 @@ void ChannelEngine::ProcessPhotometryFrame()
         photoTracker_.autoRawRange = VisualizPhotoSettings(channelIndex_).autoRawRange;
         photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
         photoTracker_.ProcessFrame(zones, photometryGrey_, trackOverlay_.trackImages.fibreMask);
+    } else if (!live) {
+        // The recording's own values: the frame's record of the photometry
+        // data file, when one is open, and the ranges follow them.
+        if (sourceKind_ == kInputFile && recordedPhotometry_ && lastFileFrame_ >= 0)
+            ReadRecordedPhotometryFrame(lastFileFrame_);
+        photoTracker_.autoRawRange = VisualizPhotoSettings(channelIndex_).autoRawRange;
+        photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
+        photoTracker_.ShowFrame(zones);
     }
     if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
         trackOverlay_.channel = channelIndex_;
@@ -76,7 +85,7 @@ void ChannelEngine::ProcessPhotometryFrame()
             const PhotometryChain* chain = photoTracker_.Chain(n);
             PhotometryFibreValue& v = eventValues[i];
             v.exists = true;
-            v.ready = chain != nullptr && chain->Complete() && chain->lastSampleValid;
+            v.ready = chain != nullptr && (chain->recorded || (chain->Complete() && chain->lastSampleValid));
             v.raw = photoTracker_.GetRaw(n);
             v.dff = photoTracker_.GetNormalised(n);
         }
@@ -153,9 +162,84 @@ void ChannelEngine::RemovePhotometryChain(int n)
 
 void ChannelEngine::RestartPhotometryChain(int n)
 {
-    // TODO(events): the photometry events of fibre n restart their last value.
+    std::lock_guard<ChannelEngine> guard(*this);
     photoTracker_.RestartChain(n);
+    // The events on that fibre have no value until the chain is ready again.
+    for (const auto& e : trackEvents_)
+        if (e && e->target == kTargetPhotometry && e->zoneIndex == n) e->currentValue = -2.0;
 }
+
+// ---- Recorded values ---------------------------------------------------------------
+
+bool ChannelEngine::OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error)
+{
+    // Read outside the engine lock: the whole file comes into memory.
+    auto reader = std::make_unique<DataFileReader>();
+    if (!reader->open(path, error)) return false;
+    if (reader->layoutKind() != DataFile::kPhotometryLayout) {
+        if (error != nullptr) *error = path.filename().string() + " is not a photometry data file";
+        return false;
+    }
+    std::lock_guard<ChannelEngine> guard(*this);
+    recordedPhotometry_ = std::move(reader);
+    lastFileFrame_ = -1;
+    return true;
+}
+
+void ChannelEngine::CloseRecordedPhotometryData()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    recordedPhotometry_.reset();
+}
+
+std::optional<DataFileRecord> ChannelEngine::RecordedPhotometryRecord(int frame) const
+{
+    if (!recordedPhotometry_ || frame < 0) return std::nullopt;
+    const DataFileReader& file = *recordedPhotometry_;
+    // Records follow the recording's frames in order, one each; look the
+    // frame up by its stored index should a record be missing.
+    std::optional<DataFileRecord> r = file.record(static_cast<std::uint32_t>(frame));
+    if (r && r->frameIndex == frame) return r;
+    std::uint32_t lo = 0, hi = file.recordCount();
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        r = file.record(mid);
+        if (!r) return std::nullopt;
+        if (r->frameIndex == frame) return r;
+        if (r->frameIndex < frame)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::nullopt;
+}
+
+bool ChannelEngine::ReadRecordedPhotometryFrame(int frame)
+{
+    const std::optional<DataFileRecord> r = RecordedPhotometryRecord(frame);
+    if (!r) return false;
+    const std::vector<PhotometryFibreRegion> zones = FibreRegions();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < zones.size() && 3 * k + 2 < r->values.size(); ++i) {
+        if (!zones[i].hasShape) continue;
+        photoTracker_.SetRecordedValues(static_cast<int>(i), r->values[3 * k], r->values[3 * k + 1],
+                                        r->values[3 * k + 2]);
+        ++k;
+    }
+    return true;
+}
+
+bool ChannelEngine::ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const
+{
+    if (fibre < 0 || kind < 0 || kind > 2) return false;
+    const std::optional<DataFileRecord> r = RecordedPhotometryRecord(frame);
+    const std::size_t at = 3 * static_cast<std::size_t>(fibre) + static_cast<std::size_t>(kind);
+    if (!r || at >= r->values.size()) return false;
+    value = r->values[at];
+    return true;
+}
+
+// ---- Zones --------------------------------------------------------------------------
 
 void ChannelEngine::RefreshPhotometryZones()
 {

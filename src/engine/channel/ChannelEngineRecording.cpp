@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/WholeFrameConversions.h"
 #include "platform/PerfCounter.h"
 
 namespace brennot {
@@ -19,8 +20,6 @@ constexpr std::uint32_t kRemoteRequestMessage = engine_message::kRemoteRequest;
 using engine_message::kRemotePause;
 using engine_message::kRemoteStart;
 using engine_message::kRemoteStop;
-
-inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 }  // namespace
 
@@ -487,9 +486,7 @@ void ChannelEngine::RecorderPendingRequests()
 
 void ChannelEngine::ConvertToRecorderFrame()
 {
-    // Working frame (B, G, R, x) to packed 4:2:2 U Y0 V Y1 in BT.601
-    // limited range (luma 16-235, chroma 16-240), as the camera, the encoder
-    // and every decoder take the video; chroma from the mean of the pair.
+    // Working frame (B, G, R, x) to the packed 4:2:2 recording frame.
     if (!rec_.recorder || !IsRecordingInProgress()) return;
     if (recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2) return;
     const std::uint8_t* in = workingFrame_.data();
@@ -498,19 +495,7 @@ void ChannelEngine::ConvertToRecorderFrame()
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* s = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
         std::uint8_t* d = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 2;
-        for (int x = 0; x + 1 < width_; x += 2) {
-            const int b0 = s[4 * x], g0 = s[4 * x + 1], r0 = s[4 * x + 2];
-            const int b1 = s[4 * x + 4], g1 = s[4 * x + 5], r1 = s[4 * x + 6];
-            const int y0 = ((66 * r0 + 129 * g0 + 25 * b0 + 128) >> 8) + 16;
-            const int y1 = ((66 * r1 + 129 * g1 + 25 * b1 + 128) >> 8) + 16;
-            const int r = (r0 + r1 + 1) >> 1, g = (g0 + g1 + 1) >> 1, b = (b0 + b1 + 1) >> 1;
-            const int u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-            const int v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
-            d[2 * x] = clampByte(u);
-            d[2 * x + 1] = clampByte(y0);
-            d[2 * x + 2] = clampByte(v);
-            d[2 * x + 3] = clampByte(y1);
-        }
+        for (int x = 0; x + 1 < width_; x += 2) PackUyvyPair(s + 4 * x, s + 4 * x + 4, d + 2 * x);
     }
 }
 

@@ -72,6 +72,7 @@ void HZN_TrackingFunctionPhoto::RestartChain(int index)
     c.mean.ClearState();
     c.baseline.ClearState();
     c.response.ClearState();
+    c.recorded = false;
     ResetRanges();
 }
 
@@ -140,18 +141,32 @@ bool HZN_TrackingFunctionPhoto::AllChainsComplete(const std::vector<PhotometryFi
 {
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
-        if (zones[i].hasShape && !chains_[i]->Complete()) return false;
+        if (zones[i].hasShape && !chains_[i]->HasValues()) return false;
     return true;
 }
 
 float HZN_TrackingFunctionPhoto::GetBaseline(int index) const
 {
-    return HasChain(index) ? static_cast<float>(Chain(index)->baseline.Output()) : 0.0f;
+    if (!HasChain(index)) return 0.0f;
+    const PhotometryChain& c = *Chain(index);
+    return c.recorded ? c.recordedBaseline : static_cast<float>(c.baseline.Output());
 }
 
 float HZN_TrackingFunctionPhoto::GetNormalised(int index) const
 {
-    return HasChain(index) ? static_cast<float>(Chain(index)->response.Output()) : 0.0f;
+    if (!HasChain(index)) return 0.0f;
+    const PhotometryChain& c = *Chain(index);
+    return c.recorded ? c.recordedNormalised : static_cast<float>(c.response.Output());
+}
+
+void HZN_TrackingFunctionPhoto::ExtendRawRange(float f)
+{
+    if (rawMin == 0.0f && rawMax == 1.0f) {
+        rawMin = rawMax = f;
+    } else {
+        rawMin = std::min(rawMin, f);
+        rawMax = std::max(rawMax, f);
+    }
 }
 
 void HZN_TrackingFunctionPhoto::MeasureFibre(const PhotometryFibreRegion& zone, int index, const cv::Mat& grey,
@@ -172,14 +187,8 @@ void HZN_TrackingFunctionPhoto::MeasureFibre(const PhotometryFibreRegion& zone, 
         if (n >= 1) f = static_cast<float>(cv::sum(masked)[0] / n);
     }
     c.raw = f;
-    if (autoRawRange) {
-        if (rawMin == 0.0f && rawMax == 1.0f) {
-            rawMin = rawMax = f;
-        } else {
-            rawMin = std::min(rawMin, f);
-            rawMax = std::max(rawMax, f);
-        }
-    }
+    c.recorded = false;
+    if (autoRawRange) ExtendRawRange(f);
     c.mean.Push(f);
     c.baseline.Push(static_cast<float>(c.mean.Output()));
     const double f0 = c.baseline.Output();
@@ -200,6 +209,32 @@ bool HZN_TrackingFunctionPhoto::ProcessFrame(const std::vector<PhotometryFibreRe
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].hasShape) MeasureFibre(zones[i], static_cast<int>(i), grey, fibreMask);
+    return true;
+}
+
+void HZN_TrackingFunctionPhoto::SetRecordedValues(int index, float raw, float baseline, float normalised)
+{
+    if (!HasChain(index)) return;
+    PhotometryChain& c = *chains_[static_cast<std::size_t>(index)];
+    c.raw = raw;
+    c.recordedBaseline = baseline;
+    c.recordedNormalised = normalised;
+    c.recorded = true;
+}
+
+bool HZN_TrackingFunctionPhoto::ShowFrame(const std::vector<PhotometryFibreRegion>& zones)
+{
+    if (static_cast<int>(zones.size()) != ChainCount()) return false;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const PhotometryChain& c = *chains_[i];
+        if (!zones[i].hasShape || !c.recorded) continue;
+        // A damaged file may hold anything: only finite values move a range.
+        if (autoRawRange && std::isfinite(c.raw)) ExtendRawRange(c.raw);
+        if (autoNormalisedRange && std::isfinite(c.recordedNormalised)) {
+            normMin = std::min(normMin, c.recordedNormalised);
+            normMax = std::max(normMax, c.recordedNormalised);
+        }
+    }
     return true;
 }
 

@@ -37,9 +37,16 @@ struct PhotometryChain {
     CPhotoR response;
     /// The last normalised sample had a baseline above 0.
     bool lastSampleValid = false;
+    /// The values of a recording are shown instead of measured ones: raw
+    /// holds the stored F, these the stored F0 and (F - F0) / F0.
+    bool recorded = false;
+    float recordedBaseline = 0.0f;
+    float recordedNormalised = 0.0f;
 
     bool ReadyForBaseline() const { return mean.IsFull() && baseline.IsFull(); }
     bool Complete() const { return ReadyForBaseline() && response.IsFull(); }
+    /// Values worth drawing: stored ones, or a complete chain's.
+    bool HasValues() const { return recorded || Complete(); }
 };
 
 class HZN_TrackingFunctionPhoto {
@@ -82,6 +89,14 @@ public:
     /// chain count. Returns whether values were produced.
     bool ProcessFrame(const std::vector<PhotometryFibreRegion>& zones, const cv::Mat& grey, const cv::Mat& fibreMask);
 
+    /// Stored values of fibre `index` for the frame shown (a recording
+    /// played "as recorded"); measuring the fibre again drops them.
+    void SetRecordedValues(int index, float raw, float baseline, float normalised);
+    /// The frame of stored values: no measurement, the automatic ranges
+    /// follow the stored values of every fibre zone that holds them. False
+    /// when the zone count differs from the chain count.
+    bool ShowFrame(const std::vector<PhotometryFibreRegion>& zones);
+
     /// The level display: clears the overlay's contour layer, writes the
     /// waiting notice while a chain is not complete and draws every shown
     /// fibre's value, normalised (once all chains are complete) or raw as the
@@ -100,6 +115,7 @@ public:
     float normMin = 10000.0f, normMax = -10000.0f;
 
 private:
+    void ExtendRawRange(float f);
     std::vector<std::unique_ptr<PhotometryChain>> chains_;
 };
 

@@ -8,7 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/frames/FileFrameReader.h"
+#include "engine/video/DataFile.h"
 #include "platform/PostedMessages.h"
+#include "support/TempDir.h"
 
 namespace brennot {
 namespace {
@@ -55,6 +58,71 @@ protected:
     EngineContext context;
     platform::MessageQueue messages;
     std::vector<std::uint8_t> buffer;
+};
+
+/// A photometry video file: fibre spots on a dark ground, spot k of frame n
+/// in colour spots(n)[k] (blue, green, red).
+class SpotFile : public FileFrameReader {
+public:
+    using Colours = std::function<std::vector<cv::Vec3b>(int)>;
+    SpotFile(std::vector<cv::Point> centres, Colours colours, int frames, bool recorded)
+        : centres_(std::move(centres)), colours_(std::move(colours)), frames_(frames), recorded_(recorded)
+    {
+    }
+    int Width() const override { return kW; }
+    int Height() const override { return kH; }
+    int FrameCount() const override { return frames_; }
+    double FrameRate() const override { return 30.0; }
+    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override
+    {
+        cv::Mat frame(kH, kW, CV_8UC3, bgr, rowBytes);
+        frame.setTo(cv::Scalar(5, 5, 5));
+        const std::vector<cv::Vec3b> c = colours_(index);
+        for (std::size_t k = 0; k < centres_.size(); ++k)
+            cv::circle(frame, centres_[k], 14, cv::Scalar(c[k][0], c[k][1], c[k][2]), cv::FILLED);
+        return true;
+    }
+    bool HasRecordedData() const override { return recorded_; }
+    std::optional<RecordedFrameValues> RecordedValues(int index) override
+    {
+        if (!recorded_) return std::nullopt;
+        RecordedFrameValues v;
+        v.frameTime = index / 30.0;
+        v.frameNumber = index + 1;
+        return v;
+    }
+
+private:
+    std::vector<cv::Point> centres_;
+    Colours colours_;
+    int frames_;
+    bool recorded_;
+};
+
+class PhotometryFileTest : public PhotometryEngineTest {
+protected:
+    std::unique_ptr<ChannelEngine> OpenFile(std::unique_ptr<SpotFile> file)
+    {
+        auto engine = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(engine->Init(2, kW, kH));
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetSourceKind(kInputFile);
+            engine->SetProcessingMode(kModeStandard);
+            engine->SetSourceRole(kRolePhotometry);
+            EXPECT_TRUE(engine->OpenVideoFile(std::move(file)));
+            engine->CreateArena();
+        }
+        AddFibre(*engine, 0, 80.0f, 100.0f);
+        AddFibre(*engine, 1, 220.0f, 140.0f);
+        return engine;
+    }
+    void Show(ChannelEngine& engine, int frame)
+    {
+        context.playback.targetFrame = frame;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    }
 };
 
 TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
@@ -117,6 +185,11 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     EXPECT_NEAR(bright->currentValue, 200.0, 0.5);
     EXPECT_FALSE(dim->computeBasic.active);
     EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
+
+    // Restarting fibre 1 leaves its events without a value, and only those.
+    engine->RestartPhotometryChain(1);
+    EXPECT_DOUBLE_EQ(bright->currentValue, -2.0);
+    EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
 }
 
 TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
@@ -126,6 +199,92 @@ TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_EQ(engine->GetPhotometryTracker().ChainCount(), 0);
     EXPECT_TRUE(engine->RecordingValues().fiberValues.empty());
+}
+
+TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThem)
+{
+    // The recording's data file: two fibres, frame n stores F = 100 + n and
+    // 200 - n, F0 = 90 and 180, (F - F0) / F0 = n / 100 and -n / 100.
+    test::TempDir dir{"brennot-photo-recorded"};
+    const auto path = dir / "Session1.bnpt";
+    {
+        DataFile file;
+        std::vector<DataFileFiber> fibres(2);
+        fibres[1].zoneIndex = fibres[1].fiberNumber = 1;
+        ASSERT_TRUE(file.openPhotometry(path, fibres));
+        for (int n = 0; n < 8; ++n) {
+            const float f = static_cast<float>(n);
+            const std::vector<float> values{100 + f, 90, f / 100, 200 - f, 180, -f / 100};
+            ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+        }
+        ASSERT_TRUE(file.close());
+    }
+    auto engine = OpenFile(std::make_unique<SpotFile>(
+        std::vector<cv::Point>{{80, 100}, {220, 140}},
+        [](int) {
+            return std::vector<cv::Vec3b>{{50, 50, 50}, {60, 60, 60}};
+        },
+        8, true));
+    std::string error;
+    EXPECT_FALSE(engine->OpenRecordedPhotometryData(dir / "missing.bnpt", &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(engine->OpenRecordedPhotometryData(path));
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetViewSessionsAsRecorded(true);
+    }
+    for (int frame : {2, 6, 4}) Show(*engine, frame);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        const HZN_TrackingFunctionPhoto& photo = engine->GetPhotometryTracker();
+        // Frame 4's stored values, not the video's grey levels.
+        EXPECT_FLOAT_EQ(photo.GetRaw(0), 104.0f);
+        EXPECT_FLOAT_EQ(photo.GetBaseline(1), 180.0f);
+        EXPECT_FLOAT_EQ(photo.GetNormalised(1), -0.04f);
+        // The automatic ranges span every value shown.
+        EXPECT_FLOAT_EQ(photo.rawMin, 102.0f);
+        EXPECT_FLOAT_EQ(photo.rawMax, 198.0f);
+        EXPECT_FLOAT_EQ(photo.normMin, -0.06f);
+        EXPECT_FLOAT_EQ(photo.normMax, 0.06f);
+        EXPECT_TRUE(photo.AllChainsComplete(std::vector<PhotometryFibreRegion>(2)));
+        // The photometry graph reads single values.
+        float v = 0.0f;
+        EXPECT_TRUE(engine->ReadRecordedPhotometryValue(7, 1, 0, v));
+        EXPECT_FLOAT_EQ(v, 193.0f);
+        EXPECT_TRUE(engine->ReadRecordedPhotometryValue(3, 0, 2, v));
+        EXPECT_FLOAT_EQ(v, 0.03f);
+        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(8, 0, 0, v));  // no such frame
+        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(3, 2, 0, v));  // no such fibre
+        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(3, 0, 3, v));  // no such value
+        EXPECT_FALSE(engine->ReadRecordedPhotometryFrame(-1));
+    }
+
+    // Tracking the file again measures the video and drops the stored values.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetViewSessionsAsRecorded(false);
+    }
+    Show(*engine, 5);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
+    EXPECT_FALSE(engine->GetPhotometryTracker().Chain(1)->recorded);
+}
+
+TEST_F(PhotometryFileTest, AFileThatIsNoPhotometryDataFileIsRefused)
+{
+    test::TempDir dir{"brennot-photo-track"};
+    const auto path = dir / "Session1.bntk";
+    {
+        DataFile file;
+        ASSERT_TRUE(file.openTrack(path, RecordedObjects{}));
+        ASSERT_TRUE(file.close());
+    }
+    auto engine = OpenFile(std::make_unique<SpotFile>(
+        std::vector<cv::Point>{}, [](int) { return std::vector<cv::Vec3b>{}; }, 4, false));
+    std::string error;
+    EXPECT_FALSE(engine->OpenRecordedPhotometryData(path, &error));
+    EXPECT_NE(error.find("not a photometry data file"), std::string::npos) << error;
+    EXPECT_FALSE(engine->HasRecordedPhotometryData());
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/Volume.h"
 #include "engine/video/DynValuesHeader.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace brennot {
 namespace {
 
@@ -443,6 +445,85 @@ TEST_F(RecordingEndToEnd, DiscardWhileWritingRemovesOnlyThisRecordingsFiles)
     for (int i = 0; i < 3; ++i) Feed(counter++);
     EXPECT_TRUE(rec->IsWriting());
     EXPECT_TRUE(std::filesystem::exists(dir / "Session1.AVI"));
+}
+
+TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
+{
+    // Red, green and blue markers seen by a colour camera (RGGB pattern),
+    // joined 0-1 in red and 1-2 in blue, lines 3 pixels wide.
+    const cv::Point at[3] = {{20, 40}, {100, 40}, {100, 100}};
+    const cv::Scalar colours[3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};  // blue, green, red
+    HZN_VisualizStruct& vis = VisualizSettings(0);
+    vis.connectionLineWidth = 3;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetCameraModel(kCameraFireflyMvColor);
+        engine->SetTrackingType(kTrackingMarkers);
+        for (int i = 0; i < 3; ++i) {
+            engine->SetMarkerSelected(i, true);
+            engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                   static_cast<std::uint8_t>(colours[i][1]), static_cast<std::uint8_t>(colours[i][0]));
+            engine->UpdateMarkerColorTable(i);
+        }
+        CMrkConnect& c = engine->MarkerConnections();
+        c.AddConnection();
+        c.SetFirstMarker(0, 0);
+        c.SetSecondMarker(0, 1);
+        c.SetColor(0, 255, 0, 0);
+        c.AddConnection();
+        c.SetFirstMarker(1, 1);
+        c.SetSecondMarker(1, 2);
+        c.SetColor(1, 0, 0, 255);
+    }
+    auto feed = [&](std::uint32_t counter, bool third) {
+        cv::Mat scene = cv::Mat::zeros(kH, kW, CV_8UC3);
+        for (int i = 0; i < (third ? 3 : 2); ++i) cv::circle(scene, at[i], 6, colours[i], cv::FILLED);
+        // The camera's raw pattern: red on even rows and columns, blue on odd ones.
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int channel = (y % 2 == 0 && x % 2 == 0) ? 2 : (y % 2 == 1 && x % 2 == 1) ? 0 : 1;
+                image[static_cast<std::size_t>(y) * kW + x] = scene.at<cv::Vec3b>(y, x)[channel];
+            }
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    };
+    // The packed pair U Y0 V Y1 of the recording frame holding pixel (x, y).
+    auto pairAt = [&](int x, int y) {
+        const std::uint8_t* p = engine->RecorderFrame() + (static_cast<std::size_t>(y) * kW + (x & ~1)) * 2;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    const std::vector<int> red{90, 82, 240, 82}, blue{240, 41, 110, 41}, black{128, 16, 128, 16};
+
+    std::uint32_t counter = 1;
+    for (int i = 0; i < 3; ++i) feed(counter++, true);
+    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    struct Step {
+        bool shown, third;
+        std::vector<int> upper, right;  // mid-points of the two connections
+    };
+    const Step steps[] = {
+        {true, true, red, blue},
+        {true, false, red, black},  // a lost marker takes its lines with it
+        {false, true, black, black},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "shown " << s.shown << " third " << s.third);
+        vis.connectionFlag = s.shown;
+        // Every recorded frame, whether the display draws it or not.
+        for (int i = 0; i < 4; ++i) {
+            feed(counter++, s.third);
+            ASSERT_TRUE(engine->GetAnimal()->markers[1].found);
+            EXPECT_EQ(pairAt(60, 40), s.upper);
+            EXPECT_EQ(pairAt(60, 39), s.upper);
+            EXPECT_EQ(pairAt(100, 70), s.right);
+            EXPECT_EQ(pairAt(60, 60), black);
+            EXPECT_EQ(pairAt(60, 45), black);
+        }
+    }
+    engine->StopRecording();
+    feed(counter++, true);
+    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    vis.ResetVisualization();
 }
 
 TEST(RecordingParams, AccessorRules)
