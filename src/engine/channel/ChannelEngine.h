@@ -1076,6 +1076,10 @@ private:
     /// The recorder's time and file name for the labels.
     OverlayRecorderState RecorderLabelState() const;
     void RecorderWriteFrameData();
+    /// The frame's values to the recorder's rows: the text row in mode 0,
+    /// the binary row (and the coordinates row when asked) in modes 6 and 7,
+    /// then the input-event row.
+    void SendResultRow();
     bool RecorderContinueFlag() const;
     void ClearRecorderContinueFlag();
     void ApplyRecordingSettings();

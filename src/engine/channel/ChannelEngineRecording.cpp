@@ -510,50 +510,57 @@ void ChannelEngine::RecorderWriteFrameData()
         FillDataRecord();
         const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
         r.CommitFrame({recorderFrame_.data(), std::min(frameBytes, recorderFrame_.size())}, rec_.record);
-        // The rows of the track and data files.
-        // The binary data file keeps image rows (y down, as the experiment
-        // store reads them); the coordinates file measures y upward, as the
-        // data record does.
-        const RecordingFrameValues& v = rec_.values;
-        auto addRowValues = [&](bool yUp) {
-            r.ClearFloatValues();
-            if (sourceRole_ == kRolePhotometry) {
-                for (const auto& f : v.fiberValues)
-                    for (float x : f) r.AddFloatValue(x);
-                return;
-            }
-            const int n = r.GetRecordedObjects().activeCount;
-            for (int i = 0; i < n; ++i) {
-                const auto k = static_cast<std::size_t>(i);
-                const bool found = k < v.points.size() && v.points[k].found;
-                if (!found) {
-                    r.AddFloatValue(-1.0f);
-                    r.AddFloatValue(-1.0f);
-                    continue;
-                }
-                r.AddFloatValue(v.points[k].x);
-                r.AddFloatValue(yUp ? static_cast<float>(height_) - v.points[k].y : v.points[k].y);
-            }
-            if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
-        };
-        if (processingMode_ >= 5) {
-            addRowValues(false);
-            r.WriteBinaryRow();
-            if (rec_.recordTrackingCoords) {
-                addRowValues(true);
-                r.WriteCoordinatesRow();
-            }
-        } else {
-            addRowValues(true);
-            r.WriteTextRow();
-            if (rec_.recordTrackingCoords && rec_.coordsFileType == 1) r.WriteCoordinatesRow();
-        }
-        if (!rec_.inputEvents.empty() && !v.inputStates.empty()) {
-            for (std::uint8_t s : v.inputStates) r.AddInputEventState(s);
-            r.WriteInputEventRow();
-        }
+        SendResultRow();
     }
     r.StopWriting();
+}
+
+void ChannelEngine::SendResultRow()
+{
+    if (!rec_.recorder) return;
+    ChannelRecorder& r = *rec_.recorder;
+    // The rows of the track and data files.
+    // The binary data file keeps image rows (y down, as the experiment
+    // store reads them); the coordinates file measures y upward, as the
+    // data record does.
+    const RecordingFrameValues& v = rec_.values;
+    auto addRowValues = [&](bool yUp) {
+        r.ClearFloatValues();
+        if (sourceRole_ == kRolePhotometry) {
+            for (const auto& f : v.fiberValues)
+                for (float x : f) r.AddFloatValue(x);
+            return;
+        }
+        const int n = r.GetRecordedObjects().activeCount;
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const bool found = k < v.points.size() && v.points[k].found;
+            if (!found) {
+                r.AddFloatValue(-1.0f);
+                r.AddFloatValue(-1.0f);
+                continue;
+            }
+            r.AddFloatValue(v.points[k].x);
+            r.AddFloatValue(yUp ? static_cast<float>(height_) - v.points[k].y : v.points[k].y);
+        }
+        if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
+    };
+    if (processingMode_ >= 5) {
+        addRowValues(false);
+        r.WriteBinaryRow();
+        if (rec_.recordTrackingCoords) {
+            addRowValues(true);
+            r.WriteCoordinatesRow();
+        }
+    } else {
+        addRowValues(true);
+        r.WriteTextRow();
+        if (rec_.recordTrackingCoords && rec_.coordsFileType == 1) r.WriteCoordinatesRow();
+    }
+    if (!rec_.inputEvents.empty() && !v.inputStates.empty()) {
+        for (std::uint8_t s : v.inputStates) r.AddInputEventState(s);
+        r.WriteInputEventRow();
+    }
 }
 
 OverlayRecorderState ChannelEngine::RecorderLabelState() const
