@@ -2,17 +2,23 @@
 // Steps the LED and colour-marker trackers share: the image region of a
 // search window, the opening of the level image inside a window, the
 // arena test at a resolution, the mirror of one resolution's block into the
-// other, and the lines between connected objects.
+// other, the lines between connected objects, and each object's motion from
+// frame to frame with the averaged centre.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/tracking/ArenaView.h"
 #include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_AvCG.h"
 #include "engine/tracking/HZN_TrackImages.h"
 #include "engine/tracking/HZN_TrackObject.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/tracking/TrackingBlock.h"
 
 namespace brennot::colour_search {
@@ -83,6 +89,109 @@ void CopyPosition(HZN_TrackObject& o, const HZN_TrackObject& from);
 void ResetPosition(HZN_TrackObject& o, const ArenaView* arena);
 /// The current resolution's block into the other one.
 void MirrorWorkingBlock(HZN_TrackObject& o, const ArenaView* arena);
+
+// ---- The frame step of an LED or marker -------------------------------------
+
+/// After the speed update of object `index` of `objects`: a found object
+/// adds its trail point, moves the zones that follow it (`moveZones`), draws
+/// its track segment, measures its distances to the other selected, found
+/// objects and follows its motion; a lost one adds a lost trail point, draws
+/// its window and is followed with the first other selected, found object as
+/// its companion. Then the block of the other resolution follows. Without an
+/// overlay nothing is drawn.
+template <class Object, std::size_t N, class MoveZones>
+void FollowObjectMotion(std::array<Object, N>& objects, int index, TrackOverlay* overlay, const MotionRules& rules,
+                        ArenaView* arena, MoveZones&& moveZones)
+{
+    const auto self = static_cast<std::size_t>(index);
+    Object& o = objects[self];
+    if (o.found) {
+        if (overlay != nullptr) overlay->AddTrailPoint(o, o.full.pos, arena);
+        moveZones();
+        if (overlay != nullptr) overlay->DrawObjectTrackFrom(o, o.full.prevPos, o.foundPrevious, arena, false);
+        for (std::size_t j = 0; j < N; ++j) {
+            const Object& other = objects[j];
+            if (j == self || !other.selected || !other.found) continue;
+            const float d = std::hypot(o.full.x - other.full.x, o.full.y - other.full.y);
+            o.distances[j] = d;
+            o.largestDistance = std::max(o.largestDistance, d);
+        }
+        FollowFound(o, arena);
+    } else {
+        if (overlay != nullptr) {
+            overlay->AddTrailPoint(o, PackedPoint::Lost(), arena);
+            overlay->DrawTrackingWindow(o);
+        }
+        const Object* companion = nullptr;
+        for (std::size_t j = 0; j < N && companion == nullptr; ++j)
+            if (j != self && objects[j].selected && objects[j].found) companion = &objects[j];
+        FollowLost(o, companion, o.largestDistance, rules, arena);
+    }
+    MirrorWorkingBlock(o, arena);
+}
+
+/// One object's frame of recorded positions: a position outside the arena
+/// counts as lost; the trail point (lost or found), and for a found object
+/// the zones that follow it and its track segment; the positions become the
+/// previous ones.
+template <class MoveZones>
+void ReplayObjectStep(HZN_TrackObject& o, TrackOverlay& overlay, ArenaView* arena, MoveZones&& moveZones)
+{
+    o.UpdateSpeed();
+    if (o.found && arena != nullptr && arena->HasShapes() &&
+        !arena->ContainsPoint(static_cast<int>(o.full.x), static_cast<int>(o.full.y)))
+        o.found = false;
+    if (!o.found) {
+        overlay.AddTrailPoint(o, PackedPoint::Lost(), arena);
+    } else {
+        overlay.AddTrailPoint(o, o.full.pos, arena);
+        moveZones();
+        overlay.DrawObjectTrackFrom(o, o.full.prevPos, o.foundPrevious, arena, true);
+    }
+    o.foundPrevious = o.found;
+    o.full.prevX = o.full.x;
+    o.full.prevY = o.full.y;
+    o.full.prevPos = o.full.pos;
+}
+
+/// The averaged centre: the mean of the selected, found objects marked as
+/// `used`, taken only inside the arena ((-1, -1) otherwise or without such
+/// objects, or with nothing selected); its speed, its mark (into `markTo`
+/// when given) and its previous position.
+template <class Object, std::size_t N>
+void UpdateAveragedCentre(HZN_AvCG& av, const std::array<Object, N>& objects, const std::array<bool, N>& used,
+                          bool anySelected, const ArenaView* arena, TrackOverlay* markTo)
+{
+    float sx = 0.0f, sy = 0.0f;
+    int n = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const Object& o = objects[i];
+        if (o.selected && o.found && used[i]) {
+            sx += o.full.x;
+            sy += o.full.y;
+            ++n;
+        }
+    }
+    bool taken = false;
+    if (anySelected && n > 0) {
+        const float mx = sx / static_cast<float>(n), my = sy / static_cast<float>(n);
+        // A mean outside the arena is no position of the animal.
+        taken = arena == nullptr || !arena->HasShapes() ||
+                arena->ContainsPoint(static_cast<int>(mx), static_cast<int>(my));
+        av.full.x = taken ? mx : -1.0f;
+        av.full.y = taken ? my : -1.0f;
+    } else {
+        av.full.x = av.full.y = -1.0f;
+    }
+    av.found = taken;
+    av.full.pos = PackedPoint::FromFloat(av.full.x, av.full.y);
+    av.UpdateSpeed();
+    if (av.found && markTo != nullptr && av.show) markTo->DrawCenterMark(av);
+    av.full.prevX = av.full.x;
+    av.full.prevY = av.full.y;
+    av.full.prevPos = av.full.pos;
+    av.foundPrevious = taken;
+}
 
 /// Arc cosine of a dot product of unit vectors in degrees (factor 57.29578),
 /// with the product clamped to [-1, 1]: single-precision rounding lets an

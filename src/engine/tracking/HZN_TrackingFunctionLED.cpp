@@ -380,40 +380,10 @@ void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaV
     HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     if (overlay_ != nullptr) overlay_->Vis().trailLength = frameTrailLength_;
     led.UpdateSpeed();
-    if (led.found) {
-        if (overlay_ != nullptr) {
-            overlay_->AddTrailPoint(led, led.full.pos, arena);
-            MoveLedZones(animal, ledIndex, arena);
-            overlay_->DrawObjectTrackFrom(led, led.full.prevPos, led.foundPrevious, arena, false);
-        } else {
-            MoveLedZones(animal, ledIndex, arena);
-        }
-        // The distances are kept in every mode: the window of a lost LED
-        // spreads by them while Single Animal is off.
-        for (int j = 0; j < HZN_OneRat::kLedCount; ++j) {
-            const HZN_LED& o = animal.leds[static_cast<std::size_t>(j)];
-            if (j == ledIndex || !o.selected || !o.found) continue;
-            const float d = std::hypot(led.full.x - o.full.x, led.full.y - o.full.y);
-            led.distances[static_cast<std::size_t>(j)] = d;
-            led.largestDistance = std::max(led.largestDistance, d);
-        }
-        FollowFound(led, arena);
-    } else {
-        if (overlay_ != nullptr) {
-            overlay_->AddTrailPoint(led, PackedPoint::Lost(), arena);
-            overlay_->DrawTrackingWindow(led);
-        }
-        const HZN_LED* companion = nullptr;
-        for (int j = 0; j < HZN_OneRat::kLedCount; ++j) {
-            const HZN_LED& o = animal.leds[static_cast<std::size_t>(j)];
-            if (j != ledIndex && o.selected && o.found) {
-                companion = &o;
-                break;
-            }
-        }
-        FollowLost(led, companion, led.largestDistance, MotionRules{singleAnimal, false}, arena);
-    }
-    MirrorWorkingBlock(led, arena);
+    // The distances are kept in every mode: the window of a lost LED spreads
+    // by them while Single Animal is off.
+    FollowObjectMotion(animal.leds, ledIndex, overlay_, MotionRules{singleAnimal, false}, arena,
+                       [&] { MoveLedZones(animal, ledIndex, arena); });
     if (overlay_ != nullptr) frameTrailLength_ = overlay_->Vis().trailLength;
 }
 
@@ -434,36 +404,8 @@ void HZN_TrackingFunctionLED::UpdateLeds(HZN_OneRat& animal, ArenaView* arena)
 
 void HZN_TrackingFunctionLED::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena)
 {
-    HZN_AvCG& av = animal.averagedCentre;
-    float sx = 0.0f, sy = 0.0f;
-    int n = 0;
-    for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
-        const HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
-        if (l.selected && l.found && av.ledUsed[static_cast<std::size_t>(i)]) {
-            sx += l.full.x;
-            sy += l.full.y;
-            ++n;
-        }
-    }
-    bool taken = false;
-    if (selectedCount > 0 && n > 0) {
-        const float mx = sx / static_cast<float>(n), my = sy / static_cast<float>(n);
-        // A mean outside the arena is no position of the animal.
-        taken = arena == nullptr || !arena->HasShapes() ||
-                arena->ContainsPoint(static_cast<int>(mx), static_cast<int>(my));
-        av.full.x = taken ? mx : -1.0f;
-        av.full.y = taken ? my : -1.0f;
-    } else {
-        av.full.x = av.full.y = -1.0f;
-    }
-    av.found = taken;
-    av.full.pos = PackedPoint::FromFloat(av.full.x, av.full.y);
-    av.UpdateSpeed();
-    if (av.found && Drawing() && av.show) overlay_->DrawCenterMark(av);
-    av.full.prevX = av.full.x;
-    av.full.prevY = av.full.y;
-    av.full.prevPos = av.full.pos;
-    av.foundPrevious = taken;
+    colour_search::UpdateAveragedCentre(animal.averagedCentre, animal.leds, animal.averagedCentre.ledUsed,
+                                        selectedCount > 0, arena, Drawing() ? overlay_ : nullptr);
 }
 
 void HZN_TrackingFunctionLED::HalfContoursToFrame()
@@ -580,21 +522,7 @@ void HZN_TrackingFunctionLED::ReplayFrame(HZN_OneRat& animal, ArenaView* arena)
         const int i = ledIndices[static_cast<std::size_t>(k)];
         HZN_LED& l = animal.leds[static_cast<std::size_t>(i)];
         overlay_->Vis().trailLength = start;
-        l.UpdateSpeed();
-        if (l.found && arena != nullptr && arena->HasShapes() &&
-            !arena->ContainsPoint(static_cast<int>(l.full.x), static_cast<int>(l.full.y)))
-            l.found = false;
-        if (!l.found) {
-            overlay_->AddTrailPoint(l, PackedPoint::Lost(), arena);
-        } else {
-            overlay_->AddTrailPoint(l, l.full.pos, arena);
-            MoveLedZones(animal, i, arena);
-            overlay_->DrawObjectTrackFrom(l, l.full.prevPos, l.foundPrevious, arena, true);
-        }
-        l.foundPrevious = l.found;
-        l.full.prevX = l.full.x;
-        l.full.prevY = l.full.y;
-        l.full.prevPos = l.full.pos;
+        ReplayObjectStep(l, *overlay_, arena, [&] { MoveLedZones(animal, i, arena); });
         after = overlay_->Vis().trailLength;
     }
     UpdateAveragedCentre(animal, arena);

@@ -342,67 +342,13 @@ void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, A
         }
     }
     m.UpdateSpeed();
-    if (m.found) {
-        if (overlay_ != nullptr) overlay_->AddTrailPoint(m, f.pos, arena);
-        MoveZones(animal, marker, arena);
-        if (overlay_ != nullptr) overlay_->DrawObjectTrackFrom(m, f.prevPos, m.foundPrevious, arena, false);
-        for (int j = 0; j < HZN_OneRat::kMarkerCount; ++j) {
-            const HZN_Marker& o = animal.markers[static_cast<std::size_t>(j)];
-            if (j == marker || !o.selected || !o.found) continue;
-            const float d = std::hypot(f.x - o.full.x, f.y - o.full.y);
-            m.distances[static_cast<std::size_t>(j)] = d;
-            m.largestDistance = std::max(m.largestDistance, d);
-        }
-        FollowFound(m, arena);
-    } else {
-        if (overlay_ != nullptr) {
-            overlay_->AddTrailPoint(m, PackedPoint::Lost(), arena);
-            overlay_->DrawTrackingWindow(m);
-        }
-        const HZN_Marker* companion = nullptr;
-        for (int j = 0; j < HZN_OneRat::kMarkerCount; ++j) {
-            const HZN_Marker& o = animal.markers[static_cast<std::size_t>(j)];
-            if (j != marker && o.selected && o.found) {
-                companion = &o;
-                break;
-            }
-        }
-        FollowLost(m, companion, m.largestDistance, rules, arena);
-    }
-    MirrorWorkingBlock(m, arena);
+    FollowObjectMotion(animal.markers, marker, overlay_, rules, arena, [&] { MoveZones(animal, marker, arena); });
 }
 
 void HZN_TrackingFunctionMarkers::UpdateAveragedCentre(HZN_OneRat& animal, const ArenaView* arena)
 {
-    HZN_AvCG& av = animal.averagedCentre;
-    float sx = 0.0f, sy = 0.0f;
-    int n = 0;
-    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
-        const HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
-        if (m.selected && m.found && av.markerUsed[static_cast<std::size_t>(i)]) {
-            sx += m.full.x;
-            sy += m.full.y;
-            ++n;
-        }
-    }
-    bool taken = false;
-    if (selectedCount > 0 && n > 0) {
-        const float mx = sx / static_cast<float>(n), my = sy / static_cast<float>(n);
-        taken = arena == nullptr || !arena->HasShapes() ||
-                arena->ContainsPoint(static_cast<int>(mx), static_cast<int>(my));
-        av.full.x = taken ? mx : -1.0f;
-        av.full.y = taken ? my : -1.0f;
-    } else {
-        av.full.x = av.full.y = -1.0f;
-    }
-    av.found = taken;
-    av.full.pos = PackedPoint::FromFloat(av.full.x, av.full.y);
-    av.UpdateSpeed();
-    if (av.found && Drawing() && av.show) overlay_->DrawCenterMark(av);
-    av.full.prevX = av.full.x;
-    av.full.prevY = av.full.y;
-    av.full.prevPos = av.full.pos;
-    av.foundPrevious = taken;
+    colour_search::UpdateAveragedCentre(animal.averagedCentre, animal.markers, animal.averagedCentre.markerUsed,
+                                        selectedCount > 0, arena, Drawing() ? overlay_ : nullptr);
 }
 
 void HZN_TrackingFunctionMarkers::DrawMarkerConnections(const HZN_OneRat& animal)
@@ -472,21 +418,7 @@ void HZN_TrackingFunctionMarkers::ReplayFrame(HZN_OneRat& animal, ArenaView* are
         HZN_Marker& m = animal.markers[static_cast<std::size_t>(i)];
         if (!m.selected) continue;
         overlay_->Vis().trailLength = start;
-        m.UpdateSpeed();
-        if (m.found && arena != nullptr && arena->HasShapes() &&
-            !arena->ContainsPoint(static_cast<int>(m.full.x), static_cast<int>(m.full.y)))
-            m.found = false;
-        if (!m.found) {
-            overlay_->AddTrailPoint(m, PackedPoint::Lost(), arena);
-        } else {
-            overlay_->AddTrailPoint(m, m.full.pos, arena);
-            MoveZones(animal, i, arena);
-            overlay_->DrawObjectTrackFrom(m, m.full.prevPos, m.foundPrevious, arena, true);
-        }
-        m.foundPrevious = m.found;
-        m.full.prevX = m.full.x;
-        m.full.prevY = m.full.y;
-        m.full.prevPos = m.full.pos;
+        ReplayObjectStep(m, *overlay_, arena, [&] { MoveZones(animal, i, arena); });
         after = overlay_->Vis().trailLength;
     }
     UpdateAveragedCentre(animal, arena);
