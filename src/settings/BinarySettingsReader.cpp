@@ -753,6 +753,8 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     ByteReader head(bytes.subspan(inFileOrder.front().position, 20));
     result.version = head.i32();
     const int sources = head.i32(), rate = head.i32(), speed = head.i32(), tracking = head.i32();
+    result.storedSourceCount = sources;
+    result.frameRate = rate;
     if (result.version < kMinBinaryVersion) {
         result.message = formatC("The settings file has version %d; versions %d and later can be read.", result.version,
                                  kMinBinaryVersion);

@@ -29,7 +29,9 @@ struct BinaryLoadResult {
     std::string message;
     std::vector<std::string> notes;
     int version = 0;
-    int sourcesRead = 0;
+    int sourcesRead = 0;        // the file's sources that were applied (at most those in use)
+    int storedSourceCount = 0;  // the number of sources the file holds
+    int frameRate = 0;          // the file's camera frame rate
     int trackingType = 0;
     int storedWidth = 640;
     int storedHeight = 480;

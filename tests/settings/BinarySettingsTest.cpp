@@ -134,6 +134,8 @@ TEST(BinarySettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx(), nullptr, options);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.sourcesRead, 2);
+    EXPECT_EQ(r.storedSourceCount, 2);
+    EXPECT_EQ(r.frameRate, b.s.engine(0).GetCameraFrameRate());
     EXPECT_EQ(BuildBinarySettings(b.s.ctx()), before);
 }
 
