@@ -75,6 +75,7 @@ constexpr std::array kLayouts{
     Fixed(10085, 40),
     Fixed(10086, 68, -1, 0),
     Fixed(10087, 8, 0),
+    Fixed(10088, 44, 0),  // the older whole-body record
     Fixed(10089, 56, 0),
     Fixed(10090, 16, 0, 4, 8),
     Fixed(10091, 8),

@@ -222,8 +222,12 @@ Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> pa
     return f;
 }
 
-/// Retired records: read past, nothing applied.
-bool IsRetired(std::uint16_t type) { return type == 10007 || type == 10040 || type == 10048 || type == 10096; }
+/// Records read past with nothing applied: the retired ones, and the older
+/// whole-body record that only the tracking-settings check reads.
+bool IsRetired(std::uint16_t type)
+{
+    return type == 10007 || type == 10040 || type == 10048 || type == 10088 || type == 10096;
+}
 
 void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
 {
@@ -704,6 +708,11 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
     const std::uint16_t wanted = mode == 1 ? 10072 : (mode == 2 ? 10016 : 10018);
     for (const auto& e : index.entries())
         if (e.type == wanted && (!found || e.position < found->position)) found = &e;
+    // A file without the whole-body record may hold its older form, whose
+    // motion-measure flag sits where the current record has it.
+    if (!found && mode == 1)
+        for (const auto& e : index.entries())
+            if (e.type == 10088 && (!found || e.position < found->position)) found = &e;
     if (!found) return 2;
     ByteReader r(bytes.subspan(found->position, found->size));
     const int source = r.i32();

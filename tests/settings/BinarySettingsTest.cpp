@@ -190,6 +190,25 @@ TEST(BinarySettingsReader, TrackingSettingsChecks)
     Bytes noBody = good;
     noBody[index.Find(10072, 0, -1, -1)->position - 2] = 0x88;  // 10072 becomes 10120, unknown: damaged
     EXPECT_EQ(CheckBinaryTrackingSettings(noBody, b.s.ctx(), 1), 2);
+
+    // Only the older whole-body record (the current one with four more bytes).
+    const std::size_t body = RecordAt(good, 10072);
+    Bytes older(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(body + 4));
+    older.push_back(10088 & 0xFF);
+    older.push_back(10088 >> 8);
+    older.insert(older.end(), good.begin() + static_cast<std::ptrdiff_t>(body + 6),
+                 good.begin() + static_cast<std::ptrdiff_t>(body + 6 + 40));
+    older.insert(older.end(), 4, 0);
+    older.insert(older.end(), good.begin() + static_cast<std::ptrdiff_t>(body + 6 + 40), good.end());
+    for (const bool motion : {true, false}) {
+        Fresh f;
+        {
+            std::lock_guard<ChannelEngine> lock(f.s.engine(0));
+            f.s.engine(0).SetMotionMeasure(motion);
+        }
+        EXPECT_EQ(CheckBinaryTrackingSettings(older, f.s.ctx(), 1), motion ? 0 : 3);
+        EXPECT_TRUE(LoadBinarySettings(older, f.s.ctx()).ok);  // read past, not refused
+    }
 }
 
 Bytes Spliced(Bytes bytes, std::size_t at, const Bytes& insert)
