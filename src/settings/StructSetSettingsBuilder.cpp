@@ -10,9 +10,15 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/design/HZN_FreehandShape.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
+#include "settings/SettingsEngineElements.h"
+#include "settings/SettingsSections.h"
+#include "settings/StructSetSections.h"
+#include "settings/TextSettingsWriter.h"
 
 namespace brennot::settings {
 
@@ -24,11 +30,17 @@ constexpr std::int32_t kArenaRecord = 1022;
 constexpr std::int32_t kFirstShapeRecord = 1025;  // circle, ellipse, rectangle, freehand
 constexpr std::int32_t kFreehandRecord = 1028;
 constexpr std::int32_t kPointsRecord = 1029;
-constexpr std::int32_t kFrameSizeRecord = 1039;
 constexpr std::int32_t kViewRecord = 1101;
 constexpr std::int32_t kZoneRecord = 1076;
 constexpr std::int32_t kDynamicZoneRecord = 1077;
+constexpr std::int32_t kRecordingFolderRecord = 1080;
+constexpr std::int32_t kFibreRecord = 1096;
+constexpr std::int32_t kSourceKindRecord = 1099;
+constexpr std::int32_t kProgramRecord = 1104;
 constexpr std::size_t kNameWidth = 50;
+constexpr std::size_t kProgramStringWidth = 22;
+constexpr const char* kProgramName = "Brennot";
+constexpr const char* kRecordSetKind = "recording settings";
 
 void PutColor(StructSetRecordBuilder& b, std::size_t at, const ZoneColor& c)
 {
@@ -104,38 +116,203 @@ void AddArenaToSettingsSet(SettingsContext ctx, int source, StructSetWriter& set
     }
 }
 
+namespace {
+
+/// Records of the sections the text settings writer produces for `write`.
+template <typename Write>
+void AddFromText(SettingsContext ctx, StructSetWriter& set, Write write)
+{
+    TextSettingsWriter w(ctx);
+    write(w);
+    for (const TextSection& s : SplitTextSections(w.text())) AddSectionRecord(s, set);
+}
+
+void AddSection(SettingsContext ctx, StructSetWriter& set, int id, int source)
+{
+    AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteSettingsSection(id, source); });
+}
+
+void AddCommon(SettingsContext ctx, StructSetWriter& set)
+{
+    ChannelEngine* first = ctx.Engine(0);
+    StructSetRecordBuilder common(kCommonRecord);
+    common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
+    if (first) {
+        std::lock_guard<ChannelEngine> guard(*first);
+        common.I32(12, first->GetCameraFrameRate()).I32(20, first->GetTrackingType());
+    }
+    common.I32(16, ctx.sources.Context().playbackSpeed.load());
+    set.Add(common);
+}
+
+void AddRecordingFolder(SettingsContext ctx, StructSetWriter& set)
+{
+    const std::string& path = ctx.records.dataPath;
+    std::vector<std::uint8_t> bytes(path.begin(), path.end());
+    if (!bytes.empty()) bytes.push_back(0);
+    set.AddVariable(kRecordingFolderRecord, static_cast<std::int32_t>(bytes.size()), {bytes});
+}
+
+void AddProgramStrings(StructSetWriter& set)
+{
+    StructSetRecordBuilder b(kProgramRecord);
+    b.Text(4, kProgramName, kProgramStringWidth).Text(4 + kProgramStringWidth, kRecordSetKind, kProgramStringWidth);
+    set.Add(b);
+}
+
+void AddView(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    ChannelEngine* e = ctx.Engine(source);
+    const SourceChannel* slot = ctx.Slot(source);
+    std::lock_guard<ChannelEngine> guard(*e);
+    const SourceRecords& r = ctx.records.sources[static_cast<std::size_t>(source)];
+    StructSetRecordBuilder view(kViewRecord);
+    view.I32(4, source)
+        .I32(8, slot ? slot->GetInputKind() : kInputNone)
+        .I32(12, e->GetCameraFrameRate())
+        .I32(16, e->GetArena() ? 1 : 0)
+        .F32(20, VisualizSettings(source).transparency)
+        .I32(24, static_cast<std::int32_t>(r.sequences.size()))
+        .I32(28, static_cast<std::int32_t>(r.events.size()));
+    set.Add(view);
+    StructSetRecordBuilder kind(kSourceKindRecord);
+    kind.I32(4, source).I32(8, e->GetSourceRole() == kRolePhotometry ? 1 : 0);
+    set.Add(kind);
+}
+
+void AddCamera(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    SourceChannel* slot = ctx.Slot(source);
+    CameraDevice* cam = slot ? slot->Camera() : nullptr;
+    if (!cam || !cam->HasConnection()) return;
+    if (cam->IsFireflyMvColor())
+        AddSection(ctx, set, section::kCameraFireflyColor, source);
+    else if (cam->IsFireflyMvMono())
+        AddSection(ctx, set, section::kCameraFireflyMono, source);
+    else if (cam->IsGrasshopper3())
+        AddSection(ctx, set, section::kCameraGrasshopper, source);
+}
+
+/// One record per fibre: its number and its three time constants.
+void AddFibres(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    ChannelEngine* e = ctx.Engine(source);
+    std::lock_guard<ChannelEngine> guard(*e);
+    const HZN_Arena* a = e->GetArena();
+    if (!a) return;
+    const auto& fibres = ctx.records.sources[static_cast<std::size_t>(source)].fibres;
+    for (int i = 0; i < a->ZoneCount(); ++i) {
+        const FibreRecord f = i < static_cast<int>(fibres.size()) ? fibres[static_cast<std::size_t>(i)] : FibreRecord{};
+        StructSetRecordBuilder b(kFibreRecord);
+        b.I32(4, i).F64(8, f.tau0).F64(16, f.tau1).F64(24, f.tau2);
+        set.Add(b);
+    }
+}
+
+void AddElementsAndEvents(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    AddFromText(ctx, set, [&](TextSettingsWriter& w) {
+        w.WriteTrackingEventSections(source);
+        w.WriteSourceCombinationSections(source);
+        w.WriteGlobalCombinationSections();
+    });
+    for (const InputEventRecord& ev : ctx.records.inputEvents) {
+        StructSetRecordBuilder b(section::kInputEvent);
+        b.I32(4, ev.number).Text(8, ev.name, kNameWidth);
+        b.U8(58, ev.color.red).U8(59, ev.color.green).U8(60, ev.color.blue).U8(61, ev.animate ? 1 : 0);
+        b.I32(64, ev.line);
+        set.Add(b);
+    }
+}
+
+void AddProgramTail(SettingsContext ctx, StructSetWriter& set)
+{
+    if (ctx.records.threeD.rigExists) {
+        AddSection(ctx, set, section::kReconstruct3D, 0);
+        AddFromText(ctx, set, [](TextSettingsWriter& w) { w.Write3DConnectionSections(); });
+    }
+    if (ctx.records.sender.exists) AddFromText(ctx, set, [](TextSettingsWriter& w) { w.WriteExtSenderSection(); });
+    AddSection(ctx, set, section::kCommonEvents, 0);
+}
+
+void AddBehaviourSource(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    using namespace section;
+    ChannelEngine* e = ctx.Engine(source);
+    for (int id : {kFileSettings, kDvr, kSyncOutputs, kCalib, kCalibOneBar, kCalibTwoBars, kJitter, kBody})
+        AddSection(ctx, set, id, source);
+    if (source == 0) AddSection(ctx, set, kBodyOutputs, source);
+    AddSection(ctx, set, kLedGeneral, source);
+    AddSection(ctx, set, kLedSingle, source);
+    if (source == 0) AddSection(ctx, set, kLedOutputs, source);
+    AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteLedConnectionSections(source); });
+    AddSection(ctx, set, kMarkerGeneral, source);
+    AddSection(ctx, set, kMarkerSingle, source);
+    if (source == 0) AddSection(ctx, set, kMarkerOutputs, source);
+    AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteMarkerConnectionSections(source); });
+    for (int id : {kDrawing, kLedAvgCentGrav, kMarkerAvgCentGrav}) AddSection(ctx, set, id, source);
+    AddArenaToSettingsSet(ctx, source, set);
+    bool arena;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        arena = e->GetArena() != nullptr;
+    }
+    if (arena) AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteZoneSeqSections(source); });
+    e->AddBackgroundToSettingsSet(set);
+    AddElementsAndEvents(ctx, set, source);
+    for (int id : {kSpeedWindow, kFrameSize, kMarkerSensitivity, kMarkerColorRanges, kMarkerSizes})
+        AddSection(ctx, set, id, id == kSpeedWindow || id == kFrameSize ? 0 : source);
+    AddProgramTail(ctx, set);
+}
+
+void AddPhotometrySource(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    using namespace section;
+    ChannelEngine* e = ctx.Engine(source);
+    AddSection(ctx, set, kFileSettings, source);
+    AddSection(ctx, set, kSyncOutputs, source);
+    AddSection(ctx, set, kDvr, source);
+    AddArenaToSettingsSet(ctx, source, set);
+    AddFibres(ctx, set, source);
+    AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WritePhotoVisualizSection(source); });
+    e->AddBackgroundToSettingsSet(set);
+    AddElementsAndEvents(ctx, set, source);
+    AddSection(ctx, set, kSpeedWindow, 0);
+    AddSection(ctx, set, kFrameSize, 0);
+    AddSection(ctx, set, kCommonEvents, 0);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> BuildRecordingSettingsSet(SettingsContext ctx, int source)
 {
     ChannelEngine* e = ctx.Engine(source);
-    if (!e) return {};
+    if (!e || source < 0 || source >= kMaxSources) return {};
+    // The records name the engine's own events, sequences, combinations and
+    // connections.
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        CaptureSourceElements(*e, ctx.records.sources[static_cast<std::size_t>(source)]);
+    }
+    bool photometry;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        photometry = e->GetSourceRole() == kRolePhotometry;
+    }
     StructSetWriter set;
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        ChannelEngine* first = ctx.Engine(0);
-        StructSetRecordBuilder common(kCommonRecord);
-        common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
-        if (first) common.I32(12, first->GetCameraFrameRate()).I32(20, first->GetTrackingType());
-        set.Add(common);
-
-        const SourceChannel* slot = ctx.Slot(source);
-        StructSetRecordBuilder view(kViewRecord);
-        view.I32(4, source)
-            .I32(8, slot ? slot->GetInputKind() : kInputNone)
-            .I32(12, e->GetCameraFrameRate())
-            .I32(16, e->GetArena() ? 1 : 0)
-            .F32(20, VisualizSettings(source).transparency)
-            .I32(24, e->GetZoneSeqCount())
-            .I32(28, e->GetEventCount());
-        set.Add(view);
-    }
-    AddArenaToSettingsSet(ctx, source, set);
-    e->AddBackgroundToSettingsSet(set);
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        StructSetRecordBuilder size(kFrameSizeRecord);
-        size.I32(4, e->GetFrameWidth()).I32(8, e->GetFrameHeight());
-        set.Add(size);
-    }
+    AddCommon(ctx, set);
+    for (int id : {section::kCompression, section::kExperimentCommon}) AddSection(ctx, set, id, 0);
+    AddRecordingFolder(ctx, set);
+    AddSection(ctx, set, section::kConditions, 0);
+    AddProgramStrings(set);
+    if (photometry && ctx.IsCameraConfiguration() && ctx.IsTriggerBoxOpen())
+        AddFromText(ctx, set, [](TextSettingsWriter& w) { w.WritePhotoLedSections(); });
+    AddView(ctx, set, source);
+    AddCamera(ctx, set, source);
+    if (photometry)
+        AddPhotometrySource(ctx, set, source);
+    else
+        AddBehaviourSource(ctx, set, source);
     return set.Block();
 }
 

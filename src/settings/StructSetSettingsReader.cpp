@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <mutex>
 #include <string>
@@ -17,6 +18,11 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
 #include "platform/CLocale.h"
+#include "settings/SettingsEngineElements.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
+#include "settings/StructSetSections.h"
+#include "settings/TextLineSource.h"
 
 namespace brennot::settings {
 
@@ -46,6 +52,10 @@ constexpr std::int32_t kZoneRecord = 1076;
 constexpr std::int32_t kDynamicZoneRecord = 1077;
 constexpr std::size_t kNameWidth = 50;
 constexpr int kMaxZones = 1000;
+constexpr int kMaxElements = 1000;
+constexpr int kMaxFibres = 64;
+constexpr std::int32_t kCommonRecord = 1000;
+constexpr std::int32_t kFibreRecord = 1096;
 
 ZoneColor ColorAt(const StructSetRecord& r, std::size_t at)
 {
@@ -195,11 +205,54 @@ std::string_view StructSetApplyMessage(StructSetApplyResult result)
 
 void StructSetSettingsReader::Reset() { *this = StructSetSettingsReader{}; }
 
+
+namespace {
+
+/// The common record as the head of a text settings file.
+std::optional<std::string> CommonText(const StructSet& set)
+{
+    const StructSetRecord* r = Single(set, kCommonRecord);
+    if (!r) return std::nullopt;
+    return formatC("%s\nHZN_%d\t\n%d\n%d\n%d\n%d\n%d\n%d\n", kTextFileHeader, kCommonRecord, r->I32(4), r->I32(8),
+                   r->I32(12), r->I32(16), r->I32(20), r->U8(24));
+}
+
+}  // namespace
+
+int StructSetSettingsReader::ApplyCommon(SettingsContext ctx, const StructSet& set)
+{
+    const std::optional<std::string> head = CommonText(set);
+    if (!head) return -1;
+    SettingsTextReader text(ctx);
+    TextLineSource in(*head);
+    int sources = 0, trackingType = 0;
+    text.ReadHeader(in, sources, trackingType);
+    for (const std::string& n : text.Notes()) notes_.push_back(n);
+    return trackingType;
+}
+
+void StructSetSettingsReader::ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id,
+                                           bool every)
+{
+    const int n = set.GetRecordCount(id);
+    if (n == 0 || (!every && n != 1)) return;
+    for (int i = 0; i < n && !text.IsDamaged(); ++i) {
+        const std::optional<std::string> fragment = RecordToText(*set.GetRecord(id, i));
+        if (fragment) text.ReadSectionsFor(source, *fragment);
+    }
+}
+
+void StructSetSettingsReader::FinishText(const SettingsTextReader& text)
+{
+    for (const std::string& n : text.Notes()) notes_.push_back(n);
+    if (text.IsDamaged()) notes_.push_back("the recording's settings are damaged: " + text.Damage());
+}
+
 StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx, int source, const StructSet& set,
                                                             bool filesWithExperiment)
 {
     ChannelEngine* engine = ctx.Engine(source);
-    if (!engine) return StructSetApplyResult::WrongSource;
+    if (!engine || source < 0 || source >= kMaxSources) return StructSetApplyResult::WrongSource;
 
     // The source check comes before anything of the source changes.
     ViewValues view;
@@ -221,29 +274,146 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     }
     if (view.viewNumber != source && !filesWithExperiment) return StructSetApplyResult::WrongSource;
 
+    // The text reader's section parsers give every record its meaning; the
+    // common record tells them how many sources the recording's values
+    // reach (without applying its frame rate again).
+    SettingsTextReader text(ctx);
+    if (const std::optional<std::string> head = CommonText(set)) {
+        TextLineSource in(*head);
+        int sources = 0, trackingType = 0;
+        text.SetCheckOnly(true);
+        text.ReadHeader(in, sources, trackingType);
+        text.SetCheckOnly(false);
+    }
+    auto one = [&](std::int32_t id) { ApplyRecords(text, source, set, id, false); };
+    auto every = [&](std::int32_t id) { ApplyRecords(text, source, set, id, true); };
+
+    // 1. Values common to all sources.
+    for (std::int32_t id : {section::kCompression, section::kConditions}) one(id);
+    every(section::kPhotoLed);
+    for (std::int32_t id : {section::kExperimentCommon, section::kSpeedWindow}) one(id);
+    // The real-time output's kind; a peer it names waits for the user's
+    // confirmation, as from a settings file.
+    one(section::kExtSender);
     if (const StructSetRecord* r = Single(set, kFrameSizeRecord)) {
         frameWidth_ = r->I32(4);
         frameHeight_ = r->I32(8);
     }
     // Counts come from outside: keep them within what a source can hold.
-    zoneSequences_ = view.zoneSequences > 0 ? view.zoneSequences : 0;
-    trackingEvents_ = view.trackingEvents > 0 ? view.trackingEvents : 0;
+    zoneSequences_ = std::clamp(view.zoneSequences, 0, kMaxElements);
+    trackingEvents_ = std::clamp(view.trackingEvents, 0, kMaxElements);
 
-    std::lock_guard<ChannelEngine> guard(*engine);
-    if (view.frameRate > 0) engine->SetFrameRate(view.frameRate);
-    // The recording's scene replaces the source's.
-    engine->DeleteAllComboEvents();
-    engine->DeleteAllTrackEvents();
-    engine->DeleteAllZoneSequences();
-    engine->DeleteArena();
-    if (view.arena) {
-        engine->CreateArena();
-        ApplyArena(*engine, set);
+    // 2. The view: frame rate, an empty scene, the transparency.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        if (view.frameRate > 0 && view.frameRate <= kMaxSettingsFrameRate) engine->SetFrameRate(view.frameRate);
+        engine->DeleteAllComboEvents();
+        engine->DeleteAllTrackEvents();
+        engine->DeleteAllZoneSequences();
+        engine->DeleteArena();
+        if (view.arena) engine->CreateArena();
+        engine->SetSceneTransparency(view.transparency);
     }
-    engine->SetSceneTransparency(view.transparency);
     const float transparency = VisualizSettings(source).transparency;
     for (int i = 0; i < kVisualizChannels; ++i) VisualizSettings(i).transparency = transparency;
+    SourceRecords& records = ctx.records.sources[static_cast<std::size_t>(source)];
+    records.events.clear();
+    records.sequences.clear();
+    records.combinations.clear();
+    records.ledConnections.clear();
+    records.markerConnections.clear();
+
+    // 3. Camera; 4. file, output and calibration settings.
+    for (std::int32_t id : {section::kCameraFireflyColor, section::kCameraFireflyMono, section::kCameraGrasshopper,
+                            section::kFileSettings, section::kDvr, section::kSyncOutputs, section::kCalib,
+                            section::kCalibOneBar, section::kCalibTwoBars, section::kJitter})
+        one(id);
+    // 5.-7. Trackers and drawing; the values sent on for source 0 only.
+    one(section::kBody);
+    if (source == 0) one(section::kBodyOutputs);
+    one(section::kLedGeneral);
+    every(section::kLedConnection);
+    if (source == 0) one(section::kLedOutputs);
+    one(section::kLedSingle);
+    one(section::kMarkerGeneral);
+    one(section::kMarkerSingle);
+    every(section::kMarkerConnection);
+    if (source == 0) one(section::kMarkerOutputs);
+    for (std::int32_t id : {section::kDrawing, section::kLedAvgCentGrav, section::kMarkerAvgCentGrav,
+                            section::kMarkerSensitivity, section::kMarkerColorRanges, section::kMarkerSizes})
+        one(id);
+
+    // 8. The scene, zone by zone under the engine lock; the fibres.
+    if (view.arena) {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        ApplyArena(*engine, set);
+    }
+    ApplyFibres(records, set);
+    ApplyRecords(text, source, set, section::kPhotoVisualiz, set.GetRecordCount(section::kPhotoVisualiz) > 0);
+
+    // 9. Sequences, events and combinations of the source, as many as the
+    // view record announced.
+    every(section::kZoneSequence);
+    every(section::kTrackEvent);
+    every(section::kSourceComb);
+    if (records.sequences.size() > static_cast<std::size_t>(zoneSequences_))
+        records.sequences.resize(static_cast<std::size_t>(zoneSequences_));
+    if (records.events.size() > static_cast<std::size_t>(trackingEvents_))
+        records.events.resize(static_cast<std::size_t>(trackingEvents_));
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        ApplySourceElements(records, *engine);
+    }
+    engine->ArenaChanged();
+    FinishText(text);
     return StructSetApplyResult::Applied;
+}
+
+void StructSetSettingsReader::ApplyFibres(SourceRecords& records, const StructSet& set)
+{
+    const int n = std::min(set.GetRecordCount(kFibreRecord), kMaxFibres);
+    if (n == 0) return;
+    records.fibres.clear();
+    for (int i = 0; i < n; ++i) {
+        const StructSetRecord& r = *set.GetRecord(kFibreRecord, i);
+        const int fibre = r.I32(4);
+        if (fibre < 0 || fibre >= kMaxFibres) continue;
+        if (static_cast<int>(records.fibres.size()) <= fibre) records.fibres.resize(static_cast<std::size_t>(fibre) + 1);
+        FibreRecord& f = records.fibres[static_cast<std::size_t>(fibre)];
+        f.tau0 = r.F64(8);
+        f.tau1 = r.F64(16);
+        f.tau2 = r.F64(24);
+    }
+}
+
+void StructSetSettingsReader::ApplyGlobalCombinations(SettingsContext ctx, const StructSet& set)
+{
+    if (set.GetRecordCount(section::kGlobalComb) == 0) return;
+    ctx.records.globalCombinations.clear();
+    SettingsTextReader text(ctx);
+    ApplyRecords(text, 0, set, section::kGlobalComb, true);
+    FinishText(text);
+}
+
+void StructSetSettingsReader::ApplyInputEvents(SettingsContext ctx, const StructSet& set)
+{
+    if (set.GetRecordCount(section::kInputEvent) == 0) return;
+    ctx.records.inputEvents.clear();
+    SettingsTextReader text(ctx);
+    ApplyRecords(text, 0, set, section::kInputEvent, true);
+    FinishText(text);
+}
+
+void StructSetSettingsReader::ApplyEventOptions(SettingsContext ctx, const StructSet& set)
+{
+    SettingsTextReader text(ctx);
+    if (set.GetRecordCount(section::kComputeEventsArmedOld) == 1) {
+        const StructSetRecord& r = *set.GetRecord(section::kComputeEventsArmedOld, 0);
+        text.ReadSectionsFor(0, formatC("HZN_%d\t\n%d\n", section::kComputeEventsArmedOld, r.U8(4)));
+    } else {
+        ApplyRecords(text, 0, set, section::kCommonEvents, false);
+    }
+    FinishText(text);
 }
 
 bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, const StructSet& set)
@@ -256,6 +426,44 @@ bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, c
     engine->SetBackgroundReady(true);
     engine->SetUseBackground(true);
     return true;
+}
+
+void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
+{
+    if (!ctx.records.threeD.rigExists) return;
+    SettingsTextReader text(ctx);
+    ApplyRecords(text, 0, set, section::kReconstruct3D, false);
+    if (set.GetRecordCount(section::kConnection3D) > 0) {
+        ctx.records.threeD.connections.clear();
+        ApplyRecords(text, 0, set, section::kConnection3D, true);
+    }
+    FinishText(text);
+}
+
+RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, std::span<const std::uint8_t> block,
+                                               const RecordingSettingsOptions& options)
+{
+    RecordingSettingsResult out;
+    StructSet set;
+    set.ReadAll(block);
+    StructSetSettingsReader reader;
+    reader.Reset();
+    if (set.StoppedEarly()) out.notes.push_back("the recording's settings end early; the records before were used");
+    out.trackingType = reader.ApplyCommon(ctx, set);
+    out.result = reader.ApplyToSource(ctx, source, set, options.filesWithExperiment);
+    if (out.result != StructSetApplyResult::Applied) {
+        out.message = std::string(StructSetApplyMessage(out.result));
+        return out;
+    }
+    out.background = reader.ApplyBackground(ctx, source, set);
+    if (options.experimentOpen && source == 0) {
+        reader.ApplyGlobalCombinations(ctx, set);
+        reader.ApplyInputEvents(ctx, set);
+    }
+    reader.ApplyEventOptions(ctx, set);
+    reader.Apply3D(ctx, set);
+    for (const std::string& n : reader.Notes()) out.notes.push_back(n);
+    return out;
 }
 
 }  // namespace brennot::settings

@@ -8,7 +8,10 @@
 // its engine lock.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/SettingsContext.h"
 
@@ -18,6 +21,8 @@ class StructSetRecord;
 }  // namespace brennot
 
 namespace brennot::settings {
+
+class SettingsTextReader;
 
 enum class StructSetApplyResult { Applied = 0, WrongSource = 1, NoSourceInformation = 2 };
 
@@ -29,16 +34,38 @@ public:
     /// Forgets what the previous application kept.
     void Reset();
 
+    /// The common record (when the set holds exactly one): the camera frame
+    /// rate and play speed of the sources. Returns the recording's tracking
+    /// type for the all-sources controller (-1 without a common record).
+    int ApplyCommon(SettingsContext ctx, const StructSet& set);
+
     /// Checks the set's view record (the older 1004 first, then 1101) against
     /// `source`, then applies it: camera frame rate, a new arena when the
     /// recording had one (the source's arena, events and zone sequences are
     /// replaced only after the check) and the scene transparency.
     /// `filesWithExperiment`: the sources play files and an experiment is
     /// open, where a recording of any source may be opened on any other.
+    /// After the check every section of the source follows: camera, file,
+    /// output and calibration settings, trackers, drawing, the scene, fibres,
+    /// zone sequences, tracking events and combinations, each applied by the
+    /// text settings reader's rules.
     StructSetApplyResult ApplyToSource(SettingsContext ctx, int source, const StructSet& set, bool filesWithExperiment);
     /// The recording's background (1036), when present, becomes the source's
     /// background, ready and in use.
     bool ApplyBackground(SettingsContext ctx, int source, const StructSet& set);
+    /// The program-wide combinations (records 1098), replacing the current ones.
+    void ApplyGlobalCombinations(SettingsContext ctx, const StructSet& set);
+    /// The trigger box's input events (records 1086), replacing the current ones.
+    void ApplyInputEvents(SettingsContext ctx, const StructSet& set);
+    /// Computing events while armed and interrupting them when the object is lost.
+    void ApplyEventOptions(SettingsContext ctx, const StructSet& set);
+
+    /// The camera rig's reconstruction settings and 3D connections, when the
+    /// program has a rig.
+    void Apply3D(SettingsContext ctx, const StructSet& set);
+
+    /// Values passed over while applying (out of range, damaged records).
+    const std::vector<std::string>& Notes() const { return notes_; }
 
     /// What the view record announced, kept for the zone sequences and events.
     int ZoneSequenceCount() const { return zoneSequences_; }
@@ -47,10 +74,41 @@ public:
     int FrameHeight() const { return frameHeight_; }
 
 private:
+    void ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id, bool every);
+    void ApplyFibres(SourceRecords& records, const StructSet& set);
+    void FinishText(const SettingsTextReader& text);
+
+    std::vector<std::string> notes_;
     int zoneSequences_ = 0;
     int trackingEvents_ = 0;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
 };
+
+struct RecordingSettingsOptions {
+    /// The sources play files and an experiment is open.
+    bool filesWithExperiment = false;
+    /// An experiment is open (the program-wide combinations and input events
+    /// of the first source's recording are then taken over).
+    bool experimentOpen = false;
+};
+
+struct RecordingSettingsResult {
+    StructSetApplyResult result = StructSetApplyResult::NoSourceInformation;
+    /// The message to show when the set was refused (empty when applied).
+    std::string message;
+    /// The recording's tracking type for the all-sources controller (-1: none).
+    int trackingType = -1;
+    bool background = false;
+    std::vector<std::string> notes;
+};
+
+/// The whole sequence of restoring a recording's settings on `source` from
+/// the record-set block the recording carries: the common values, the
+/// source's settings (nothing further when the source check fails), the
+/// background, the program-wide combinations and input events (first source
+/// with an experiment open), the event options and the 3D settings.
+RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, std::span<const std::uint8_t> block,
+                                               const RecordingSettingsOptions& options = {});
 
 }  // namespace brennot::settings

@@ -7,6 +7,7 @@
 #include "engine/video/StructSet.h"
 #include "settings/SettingsSections.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/StructSetSections.h"
 #include "settings/StructSetSettingsReader.h"
 #include "settings/TextSettingsWriter.h"
 
@@ -181,6 +182,78 @@ TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::Applied);
     ASSERT_NE(setup.engine(0).GetArena(), nullptr);
     EXPECT_EQ(setup.engine(0).GetArena()->ShapeCount(), 1);
+}
+
+// Every section the record set carries fits its record in the size table,
+// so none is silently left out of a recording.
+TEST(StructSetSections, EveryLayoutFitsItsRecordSize)
+{
+    for (int id = StructSet::kFirstId; id <= StructSet::kLastId; ++id) {
+        if (!HasRecordLayout(id) || StructSet::IsVariable(id)) continue;
+        EXPECT_LE(LayoutSize(id), static_cast<std::size_t>(StructSet::RecordSize(id))) << id;
+    }
+}
+
+// A recording's record set restores its source: every source's set applied
+// to a fresh set-up gives back the same settings file.
+TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
+{
+    const std::vector<int> roles{kRoleBehavior, kRolePhotometry};
+    SettingsSetup recorded(roles);
+    FillFixture(recorded);
+    {
+        ChannelEngine& e = recorded.engine(0);
+        std::lock_guard<ChannelEngine> lock(e);
+        // File brightness and contrast travel as tenths.
+        e.SetFileBrightness(1.2f);
+        e.SetFileContrast(0.8f);
+        e.SetSpeedAveragingInterval(0.75);
+        e.SetMpeg4Quality(7);
+    }
+    recorded.context.playbackSpeed.store(2);
+    recorded.records.inputEvents.push_back(InputEventRecord{0, "Lever", {4, 5, 6}, true, -1});
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (int s = 0; s < 2; ++s) blocks.push_back(BuildRecordingSettingsSet(recorded.ctx(), s));
+    const std::string expected = BuildTextSettings(recorded.ctx());
+    ResetSharedDrawingSettings();
+
+    SettingsSetup fresh(roles);
+    fresh.records.sender.exists = true;
+    fresh.records.sender.peer = "rtbox";
+    // Display options of the experiment views are no part of a recording.
+    fresh.records.groupBackgroundWhite = recorded.records.groupBackgroundWhite;
+    for (int s = 0; s < 2; ++s) {
+        RecordingSettingsOptions options;
+        options.experimentOpen = true;
+        const RecordingSettingsResult r = ApplyRecordingSettings(fresh.ctx(), s, blocks[s], options);
+        ASSERT_EQ(r.result, StructSetApplyResult::Applied) << s;
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    }
+    EXPECT_EQ(BuildTextSettings(fresh.ctx()), expected);
+    EXPECT_EQ(fresh.records.sources[0].events, recorded.records.sources[0].events);
+    EXPECT_EQ(fresh.records.sources[1].fibres, recorded.records.sources[1].fibres);
+    EXPECT_EQ(fresh.records.inputEvents, recorded.records.inputEvents);
+    EXPECT_EQ(fresh.context.playbackSpeed.load(), 2);
+    std::lock_guard<ChannelEngine> lock(fresh.engine(0));
+    EXPECT_EQ(fresh.engine(0).GetEventCount(), 2);
+    EXPECT_EQ(fresh.engine(0).GetCombEventCount(), 1);
+}
+
+// Sections kept for the first source are absent from the other sources'
+// sets; a file source writes no camera record.
+TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
+{
+    SettingsSetup setup{{kRoleBehavior, kRoleBehavior}};
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(setup.ctx(), s);
+        StructSet set;
+        set.ReadAll(block);
+        EXPECT_FALSE(set.StoppedEarly());
+        for (std::int32_t id : {1032, 1033, 1034}) EXPECT_EQ(set.GetRecordCount(id), s == 0 ? 1 : 0) << id;
+        for (std::int32_t id : {1079, 1081, 1108}) EXPECT_EQ(set.GetRecordCount(id), 0);
+        for (std::int32_t id : {1000, 1101, 1072, 1016, 1018, 1100, 1039}) EXPECT_EQ(set.GetRecordCount(id), 1) << id;
+        EXPECT_EQ(set.at(0).Id(), 1000);
+    }
 }
 
 }  // namespace

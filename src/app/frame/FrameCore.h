@@ -9,10 +9,12 @@
 // message queue of the AppContext, drained on the user-interface loop.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "settings/SettingsContext.h"
 #include "platform/PostedMessages.h"
 #include "views/LayerCompositor.h"
 
@@ -128,6 +130,16 @@ public:
     bool overlaySelected = false;
     bool rigCalibrated = false;
     AppContext& App() { return app_; }
+
+    /// What the settings readers and writers work on.
+    settings::SettingsContext Settings() { return app_.settingsContext; }
+    /// Starts recording on every source in use; each recorder first gets the
+    /// record set of its source's current settings, which its video carries.
+    void BeginRecording();
+    /// Restores a recording's settings on `source` from the record set its
+    /// video carries. A recording of another source is refused with its
+    /// message and changes nothing; false then.
+    bool RestoreRecordingSettings(int source, std::span<const std::uint8_t> block);
 
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();

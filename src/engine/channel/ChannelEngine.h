@@ -928,6 +928,7 @@ public:
     bool SetTrackFileName(const std::string& name);
     /// The settings record set of the next recording ("ZVST").
     void SetSettingsRecordSet(std::vector<std::uint8_t> block);
+    std::size_t SettingsRecordSetSize() const;
     void SetRecordingInputEvents(std::vector<InputEventInfo> events);
     void SetRecordingFibers(std::vector<DataFileFiber> fibers);
     void SetRecorderSpaceSettings(const RecorderSpaceSettings& space);

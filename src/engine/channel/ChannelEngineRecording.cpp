@@ -617,6 +617,12 @@ void ChannelEngine::SetSettingsRecordSet(std::vector<std::uint8_t> block)
     rec_.settingsBlock = std::move(block);
 }
 
+std::size_t ChannelEngine::SettingsRecordSetSize() const
+{
+    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
+    return rec_.settingsBlock.size();
+}
+
 void ChannelEngine::SetRecordingInputEvents(std::vector<InputEventInfo> events)
 {
     std::lock_guard<ChannelEngine> guard(*this);

@@ -12,6 +12,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/video/ChannelRecorder.h"
+#include "settings/StructSetSettingsBuilder.h"
 #include "support/TempDir.h"
 #include "app/common/Processes.h"
 #include <algorithm>
@@ -308,6 +309,36 @@ TEST(FrameMessages, SwitchAgainstTheSources)
     // Remote requests: one set of values for sender and handler.
     core.OnMessage({kMsgRemoteRequest, engine_message::kRemotePause, 0});
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C129");
+}
+
+TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    recording::test::FakeSources fake;
+    app.control.Rebind(fake);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    core.FirstActivation();
+    fake.Use(0);
+    ChannelEngine& first = *app.channels.Slot(0)->Engine();
+    ASSERT_EQ(first.SettingsRecordSetSize(), 0u);
+    core.BeginRecording();
+    EXPECT_GT(first.SettingsRecordSetSize(), 100u);
+    EXPECT_EQ(fake.calls.front(), "begin 0 " + std::to_string(app.control.RecordingBeginMark()));
+
+    // Source 1's recording opened on source 2 is refused and shown; on its
+    // own source it is restored.
+    const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
+    EXPECT_FALSE(core.RestoreRecordingSettings(1, block));
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
+    EXPECT_TRUE(core.RestoreRecordingSettings(0, block));
+    EXPECT_EQ(ports.messages.size(), 1u);
+    core.Teardown();
 }
 
 }  // namespace
