@@ -325,6 +325,11 @@ public:
     /// The chain starts again; the photometry events on fibre n have no
     /// value until it is ready again.
     void RestartPhotometryChain(int n);
+    /// The brightness or the contrast of the channel's photometry view over
+    /// the working frame, for display only (the fibres are measured before);
+    /// a setting of 1.0 leaves the frame as it is.
+    void ApplyPhotometryBrightness();
+    void ApplyPhotometryContrast();
     /// The chains follow the arena's zones when their counts differ.
     void RefreshPhotometryZones();
     void ReinitPhotometry();
@@ -1178,6 +1183,11 @@ private:
     CMrkConnect markerConnections_;
     std::vector<PhotometryFibreRegion> FibreRegions() const;
     std::optional<DataFileRecord> RecordedPhotometryRecord(int frame) const;
+    /// The grey image the fibres are measured on: the camera's grey, or a
+    /// file frame's colours averaged (ColorToGray), before any display tone.
+    void ExtractPhotometryGrey();
+    void ColorToGray();
+    void ApplyPhotometryTone(float setting, bool brightness);
     HZN_TrackingFunctionPhoto photoTracker_;
     cv::Mat photometryGrey_;
     std::unique_ptr<DataFileReader> recordedPhotometry_;

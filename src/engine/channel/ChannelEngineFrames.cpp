@@ -231,12 +231,15 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     UpdateSlowDrawDecision();
 
     ConvertCameraFrame(image);
+    ExtractPhotometryGrey();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
     RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
     if (drawFrame_) {
         MeasureImageNoise();
-        // TODO(photometry): apply the channel's photometry display brightness
-        // and contrast when the video view is open.
+        if (videoViewOpen_) {
+            ApplyPhotometryBrightness();
+            ApplyPhotometryContrast();
+        }
     }
 
     RunPhotometryStep();
@@ -526,7 +529,13 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
     bool newFrame = false;
     if (exportFlag_ == 0) {
         if (i == count - 1 || i == 0) fileRunning_ = false;
-        if (i != lastFileFrame_) ReadFileFrame(i);
+        // The photometry frame is prepared from the decoded colours, then the
+        // photometry view's tones go over the shown frame.
+        if (i != lastFileFrame_ && ReadFileFrame(i)) {
+            ColorToGray();
+            ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value1, true);
+            ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value2, false);
+        }
         std::optional<RecordedFrameValues> stored;
         if (HasRecordedFileData()) stored = reader_->RecordedValues(i);
         if (stored) {
@@ -557,7 +566,6 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         }
         if (track) {
             lastFileFrame_ = i;
-            // TODO(photometry): prepare the photometry frame from the colour frame.
             RunPhotometryStep();
             SignalResultReadyIfLast();
         }

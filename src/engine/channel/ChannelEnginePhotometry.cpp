@@ -54,9 +54,8 @@ void ChannelEngine::ProcessPhotometryFrame()
     RecordingFrameValues& rv = RecordingValues();
     rv.fiberValues.clear();
     if (live && workingFrame_.data() != nullptr && width_ > 0 && height_ > 0) {
-        // The photometry frame is grey in every colour byte: take one.
-        const cv::Mat working(height_, width_, CV_8UC4, workingFrame_.data());
-        cv::extractChannel(working, photometryGrey_, 0);
+        // The frame paths prepare the grey image before the display tones.
+        if (photometryGrey_.cols != width_ || photometryGrey_.rows != height_) ExtractPhotometryGrey();
         photoTracker_.autoRawRange = VisualizPhotoSettings(channelIndex_).autoRawRange;
         photoTracker_.autoNormalisedRange = VisualizPhotoSettings(channelIndex_).autoNormalisedRange;
         photoTracker_.ProcessFrame(zones, photometryGrey_, trackOverlay_.trackImages.fibreMask);
@@ -94,6 +93,51 @@ void ChannelEngine::ProcessPhotometryFrame()
     RunEventEvaluation();
     if (drawFrame_) ComposeDisplayLabels();
     RecorderWriteFrameData();
+}
+
+// ---- The measured image and its display -----------------------------------------
+
+void ChannelEngine::ExtractPhotometryGrey()
+{
+    // The photometry camera's frame is grey in every colour byte: take one.
+    if (workingFrame_.data() == nullptr || width_ <= 0 || height_ <= 0) return;
+    const cv::Mat working(height_, width_, CV_8UC4, workingFrame_.data(), static_cast<std::size_t>(frame_.workingStep));
+    cv::extractChannel(working, photometryGrey_, 0);
+}
+
+void ChannelEngine::ColorToGray()
+{
+    // A decoded file frame is not grey to the last bit: the mean of its
+    // three colours, rounded, so that a grey pixel keeps its value and a
+    // file gives the values its live frames gave.
+    if (workingFrame_.data() == nullptr || width_ <= 0 || height_ <= 0) return;
+    photometryGrey_.create(height_, width_, CV_8UC1);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* p = workingFrame_.data() +
+                                static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
+        std::uint8_t* out = photometryGrey_.ptr<std::uint8_t>(y);
+        for (int x = 0; x < width_; ++x, p += 4) out[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2] + 1) / 3);
+    }
+}
+
+void ChannelEngine::ApplyPhotometryTone(float setting, bool brightness)
+{
+    const int row = ToneTables::RowForSetting(setting);
+    if (row == ToneTables::kIdentityRow || workingFrame_.empty()) return;
+    ApplyToneRow(brightness ? toneTables_.brightness(row) : toneTables_.contrast(row), workingFrame_.data(), width_,
+                 height_, static_cast<std::size_t>(frame_.workingStep), 4);
+}
+
+void ChannelEngine::ApplyPhotometryBrightness()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value1, true);
+}
+
+void ChannelEngine::ApplyPhotometryContrast()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value2, false);
 }
 
 // ---- Chains and windows -----------------------------------------------------------

@@ -31,6 +31,33 @@ int ToneTables::RowForSetting(float setting)
     return ClampRow(row);
 }
 
+ToneTables::Row ToneTables::Compose(const Row& first, const Row& second)
+{
+    Row out{};
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = second[first[k]];
+    return out;
+}
+
+void ApplyToneRow(const ToneTables::Row& row, std::uint8_t* pixels, int width, int height, std::size_t step,
+                  int bytesPerPixel)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0) return;
+    const std::uint8_t* lut = row.data();
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = pixels + static_cast<std::size_t>(y) * step;
+        if (bytesPerPixel == 4) {
+            for (int x = 0; x < width; ++x, p += 4) {
+                p[0] = lut[p[0]];
+                p[1] = lut[p[1]];
+                p[2] = lut[p[2]];
+            }
+        } else {
+            const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+            for (std::size_t i = 0; i < n; ++i) p[i] = lut[p[i]];
+        }
+    }
+}
+
 const SquareRootTable& SquareRootTable::Instance()
 {
     static const SquareRootTable table;

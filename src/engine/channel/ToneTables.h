@@ -3,6 +3,7 @@
 // program-wide square-root table of the image-noise measure.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brennot {
@@ -30,11 +31,20 @@ public:
     const Row& brightness(int row) const { return brightness_[ClampRow(row)]; }
     const Row& contrast(int row) const { return contrast_[ClampRow(row)]; }
 
+    /// `first`, then `second`, as one row: second[first[k]].
+    static Row Compose(const Row& first, const Row& second);
+
 private:
     static int ClampRow(int row) { return row < 0 ? 0 : (row >= kRows ? kRows - 1 : row); }
     std::array<Row, kRows> brightness_{};
     std::array<Row, kRows> contrast_{};
 };
+
+/// Passes the colour bytes of a frame through `row`: every byte of 3-byte
+/// pixels, the blue, green and red bytes of 4-byte pixels (their fourth byte
+/// is kept). `step` is the number of bytes from one row to the next.
+void ApplyToneRow(const ToneTables::Row& row, std::uint8_t* pixels, int width, int height, std::size_t step,
+                  int bytesPerPixel);
 
 /// Single-precision square roots of 0 ... 65025, program-wide. Filled once
 /// (thread-safe on first use); read by the image-noise measure.

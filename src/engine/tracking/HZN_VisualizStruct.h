@@ -93,8 +93,8 @@ public:
     bool flag1 = true;
     int displayKind = 1;  ///< 1 normalised trace (F - F0) / F0, 0 raw trace
     bool flag2 = true;
-    float value1 = 1.0f;
-    float value2 = 1.0f;
+    float value1 = 1.0f;  ///< brightness of the photometry image in the view
+    float value2 = 1.0f;  ///< contrast of the photometry image in the view
     bool autoNormalisedRange = true;
     float normalisedLow = -0.01f;
     float normalisedHigh = 0.01f;

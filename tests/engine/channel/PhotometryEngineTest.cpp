@@ -192,6 +192,32 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
 }
 
+TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesTheMeasureAlone)
+{
+    auto engine = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CreateArena();
+        engine->SetVideoViewOpen(true);
+    }
+    AddFibre(*engine, 0, 80.0f, 100.0f);
+    HZN_VisualizPhotoStruct& view = VisualizPhotoSettings(2);
+    view.value1 = 0.5f;  // half as bright
+    std::uint64_t drawn = 0;
+    int drawnSeen = 0;
+    for (std::uint32_t n = 1; n <= 12; ++n) {
+        Feed(*engine, n, {{{80, 100}, 120}});
+        std::lock_guard<ChannelEngine> guard(*engine);
+        EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(0), 120.0f, 0.5f) << n;
+        const bool wasDrawn = engine->FrameStats().framesDrawn > drawn;
+        drawn = engine->FrameStats().framesDrawn;
+        drawnSeen += wasDrawn ? 1 : 0;
+        EXPECT_EQ(engine->WorkingFrame()[4 * (100 * kW + 80)], wasDrawn ? 60 : 120) << n;
+    }
+    EXPECT_GT(drawnSeen, 0);
+    view.ResetPhotoVisualization();
+}
+
 TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
 {
     auto engine = MakeEngine();
@@ -268,6 +294,31 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
     EXPECT_FALSE(engine->GetPhotometryTracker().Chain(1)->recorded);
+}
+
+TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsContrast)
+{
+    // Spots of blue 30, green 60, red 91: the rounded mean is 60.
+    auto engine = OpenFile(std::make_unique<SpotFile>(
+        std::vector<cv::Point>{{80, 100}, {220, 140}},
+        [](int) {
+            return std::vector<cv::Vec3b>{{30, 60, 91}, {200, 200, 200}};
+        },
+        6, false));
+    HZN_VisualizPhotoStruct& view = VisualizPhotoSettings(2);
+    view.value2 = 2.0f;
+    for (int frame : {1, 2, 3}) Show(*engine, frame);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 60.0f);
+    EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(1), 200.0f);
+    // The shown frame went through the contrast row, once.
+    ToneTables tables;
+    tables.Build();
+    const ToneTables::Row& contrast = tables.contrast(ToneTables::RowForSetting(2.0f));
+    const std::uint8_t* spot = engine->WorkingFrame() + 4 * (100 * kW + 80);
+    EXPECT_EQ(spot[0], contrast[30]);
+    EXPECT_EQ(spot[2], contrast[91]);
+    view.ResetPhotoVisualization();
 }
 
 TEST_F(PhotometryFileTest, AFileThatIsNoPhotometryDataFileIsRefused)
