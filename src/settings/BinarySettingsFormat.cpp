@@ -22,6 +22,10 @@ constexpr RecordLayout List(std::uint16_t type, std::int32_t fixed, std::int32_t
     return RecordLayout{type, fixed, element, countAt, maxCount, view, sub, third};
 }
 
+// LED and marker lists: this program keeps 3 LEDs and 12 markers and applies
+// that many entries of a longer list, which a file may hold up to this count.
+constexpr std::int32_t kListLimit = 32;
+
 // Sorted by type.
 constexpr std::array kLayouts{
     Fixed(10000, 20),
@@ -34,32 +38,32 @@ constexpr std::array kLayouts{
     Fixed(10010, 16, 0),
     Fixed(10011, 32, 24),
     Fixed(10012, 56, 48),
-    List(10016, 8, 16, 4, 3),
-    List(10018, 8, 17, 4, 12),
-    List(10020, 8, 1, 4, 3),
-    List(10021, 8, 1, 4, 12),
+    List(10016, 8, 16, 4, kListLimit),
+    List(10018, 8, 17, 4, kListLimit),
+    List(10020, 8, 1, 4, kListLimit),
+    List(10021, 8, 1, 4, kListLimit),
     Fixed(10022, 80, 0),
     Fixed(10025, 36, 0, 4, 8),
     Fixed(10026, 36, 0, 4, 8),
     Fixed(10027, 36, 0, 4, 8),
     List(10028, 36, 8, 32, 100000, 0, 4, 8),
     Fixed(10030, 76, 0, 4),
-    List(10032, 8, 1, 4, 3),
-    List(10033, 8, 1, 4, 12),
+    List(10032, 8, 1, 4, kListLimit),
+    List(10033, 8, 1, 4, kListLimit),
     Fixed(10034, 8, 0),
     Fixed(10035, 100, -1, 4),
     Fixed(10037, 8),
     Fixed(10039, 8),
     Fixed(10040, 52, 0),
     Fixed(10041, 12, 0),
-    List(10043, 8, 1, 4, 12),
+    List(10043, 8, 1, 4, kListLimit),
     Fixed(10048, 52, 0),
     Fixed(10055, 48, 0),
     Fixed(10060, 24),
     Fixed(10061, 72, -1, 0),
     Fixed(10062, 76, 0, 4),
     Fixed(10063, 76, 0, 4),
-    List(10065, 8, 11, 4, 12),
+    List(10065, 8, 11, 4, kListLimit),
     Fixed(10070, 32),
     Fixed(10071, 40),
     Fixed(10072, 40, 0),
@@ -80,7 +84,7 @@ constexpr std::array kLayouts{
     Fixed(10090, 16, 0, 4, 8),
     Fixed(10091, 8),
     Fixed(10092, 16, 0),
-    List(10093, 8, 8, 4, 12),
+    List(10093, 8, 8, 4, kListLimit),
     Fixed(10094, 8),
     Fixed(10095, 4),
     Fixed(10096, 32, 0),

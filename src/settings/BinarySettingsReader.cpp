@@ -457,8 +457,11 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     switch (type) {
     case 10016:
     case 10018: {
+        // A longer list than this program keeps is read whole; its first
+        // entries apply.
         const bool leds = type == 10016;
         const int n = r.i32();
+        const int kept = std::min(n, leds ? kLedCount : kMarkerCount);
         std::vector<RgbValue> blocks[5];
         for (auto& b : blocks)
             for (int i = 0; i < n; ++i) b.push_back(Colour(r));
@@ -467,13 +470,13 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         if (!leds)
             for (int& v : threshold) v = r.u8();
         Fragment f(leds ? 1016 : 1018);
-        f.I(n);
-        for (int v : active) f.I(v);
-        for (const RgbValue& c : blocks[0]) f.C(c);
+        f.I(kept);
+        for (int i = 0; i < kept; ++i) f.I(active[i]);
+        for (int i = 0; i < kept; ++i) f.C(blocks[0][i]);
         if (!leds)
-            for (int v : threshold) f.I(v);
+            for (int i = 0; i < kept; ++i) f.I(threshold[i]);
         for (int b = 1; b < 5; ++b)
-            for (const RgbValue& c : blocks[b]) f.C(c);
+            for (int i = 0; i < kept; ++i) f.C(blocks[b][i]);
         Text(s, f);
         return;
     }
@@ -483,14 +486,16 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10033:
     case 10043: {
         const int n = r.i32();
+        const int kept = std::min(n, type == 10020 || type == 10032 ? kLedCount : kMarkerCount);
         Fragment f(type - 9000);
-        f.I(n);
-        for (int i = 0; i < n; ++i) f.I(r.u8());
+        f.I(kept);
+        for (int i = 0; i < kept; ++i) f.I(r.u8());
         Text(s, f);
         return;
     }
     case 10065: {
         const int n = r.i32();
+        const int kept = std::min(n, kMarkerCount);
         std::vector<int> v[6];
         for (int i = 0; i < n; ++i) v[0].push_back(r.i16());
         for (int b = 1; b <= 4; ++b) {
@@ -499,20 +504,21 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         }
         for (int i = 0; i < n; ++i) v[5].push_back(r.u8());
         Fragment f(1065);
-        f.I(n);
-        for (int i = 0; i < n; ++i)
+        f.I(kept);
+        for (int i = 0; i < kept; ++i)
             for (int b = 0; b < 6; ++b) f.I(v[b][i]);
         Text(s, f);
         return;
     }
     case 10093: {
         const int n = r.i32();
+        const int kept = std::min(n, kMarkerCount);
         std::vector<int> lo(n), hi(n);
         for (int& x : lo) x = r.i32();
         for (int& x : hi) x = r.i32();
         Fragment f(1089);
-        f.I(n);
-        for (int i = 0; i < n; ++i) f.I(lo[i]).I(hi[i]);
+        f.I(kept);
+        for (int i = 0; i < kept; ++i) f.I(lo[i]).I(hi[i]);
         Text(s, f);
         return;
     }
@@ -729,7 +735,7 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
     r.skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
     if (!e) return 0;
     std::lock_guard<ChannelEngine> lock(*e);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < std::min(n, leds ? kLedCount : kMarkerCount); ++i) {
         const bool on = r.u8() != 0;
         if (on != (leds ? e->IsLedSelected(i) : e->IsMarkerSelected(i))) return 1;
     }

@@ -435,6 +435,40 @@ TEST(BinarySettingsReader, OlderEventFormsPlaceTheirPhotometryThreshold)
     }
 }
 
+TEST(BinarySettingsReader, ListsLongerThanTheTrackersKeepApplyTheirFirstEntries)
+{
+    const Bytes good = FixtureBinary();
+    struct Case {
+        std::uint16_t type;
+        int count;
+        std::vector<int> arrays;  // element width of each array after the count
+    };
+    for (const Case& c : {Case{10016, 3, {3, 3, 3, 3, 3, 1}}, Case{10018, 12, {3, 3, 3, 3, 3, 1, 1}},
+                          Case{10093, 12, {4, 4}}, Case{10043, 12, {1}}}) {
+        // The same list with two more entries of 0x77 bytes in every array.
+        const std::size_t at = RecordAt(good, c.type);
+        std::size_t size = 8;
+        for (int w : c.arrays) size += static_cast<std::size_t>(w * c.count);
+        Bytes record(good.begin() + static_cast<std::ptrdiff_t>(at),
+                     good.begin() + static_cast<std::ptrdiff_t>(at + 14));
+        record = WithWord(record, 10, c.count + 2);
+        std::size_t from = at + 14;
+        for (int w : c.arrays) {
+            record.insert(record.end(), good.begin() + static_cast<std::ptrdiff_t>(from),
+                          good.begin() + static_cast<std::ptrdiff_t>(from + w * c.count));
+            record.insert(record.end(), static_cast<std::size_t>(2 * w), 0x77);
+            from += static_cast<std::size_t>(w * c.count);
+        }
+        Bytes file(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+        file.insert(file.end(), record.begin(), record.end());
+        file.insert(file.end(), good.begin() + static_cast<std::ptrdiff_t>(at + 6 + size), good.end());
+        Fresh b;
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+        ASSERT_TRUE(r.ok) << c.type << ": " << r.message;
+        EXPECT_EQ(BuildBinarySettings(b.s.ctx()), good) << c.type;
+    }
+}
+
 TEST(BinarySettingsReader, OlderMarkerRecordSetsEveryMarkersSize)
 {
     const Bytes good = FixtureBinary();
