@@ -97,6 +97,20 @@ public:
         (void)windows;
     }
 
+    /// Source i's zone sequences, each as its steps (arena zone positions).
+    virtual std::vector<std::vector<std::int32_t>> ZoneSequences(int source) const
+    {
+        (void)source;
+        return {};
+    }
+    /// Whether an object lost for `delay` seconds ends a zone visit or a
+    /// sequence attempt (the program's event settings).
+    virtual void InterruptSettings(bool& on, double& delay) const
+    {
+        on = true;
+        delay = 5.0;
+    }
+
     /// Source i's scene as a scene file holds it (taken under its engine lock).
     SceneData SceneOf(int source);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/events/AnalysisEvaluation.h"
 #include "experiments/CsvText.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SessionDataFiles.h"
@@ -169,51 +170,71 @@ bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult
     const RecordedObjects& objects = reader.objects();
     const SessionScale scale = ScaleOf(s);
 
+    // Zones and sequences are measured by analysis events, as the live
+    // engine's are: each zone's entry threshold comes from the source's zone
+    // of the same position, the sequences from the source.
+    AnalysisOptions options;
+    std::vector<std::vector<std::int32_t>> sequences;
+    if (ExperimentSources* sources = list_.Sources()) {
+        options.frameRate = sources->FrameRate(s.sourceIndex);
+        sources->InterruptSettings(options.interruptWhenLost, options.interruptDelay);
+        sequences = sources->ZoneSequences(s.sourceIndex);
+        if (arena)
+            sources->WithArena(s.sourceIndex, [&](HZN_Arena* live, int, int) {
+                for (int z = 0; live && z < live->ZoneCount() && z < arena->ZoneCount(); ++z)
+                    arena->Zone(z)->threshold = live->Zone(z)->threshold;
+            });
+    }
+
     for (std::size_t k = 0; k < elements_.elements.size(); ++k) {
         const AnalysisElement& el = elements_.elements[k];
         SessionResult& res = out[k];
         res.replayed = true;
-        const HZN_BasicZOI* zone = el.type == kElementZone && arena ? arena->Zone(el.index) : nullptr;
-        double length = 0.0, inside = 0.0, lengthInside = 0.0, latency = -1.0;
-        std::int32_t entries = 0;
-        bool havePrevious = false, wasInside = false;
-        double px = -1.0, py = -1.0;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            double x = 0.0, y = 0.0;
-            const bool valid = Position(objects, records[i].values, el, arena.get(), x, y);
-            const bool in = valid && zone &&
-                            zone->ContainsPoint(static_cast<std::int32_t>(std::lround(x)),
-                                                static_cast<std::int32_t>(std::lround(y)));
-            const double step = valid && havePrevious ? std::hypot(x - px, y - py) : 0.0;
-            if (i > 0) {
-                length += step;
-                if (in) {
-                    inside += records[i].seconds - records[i - 1].seconds;
-                    lengthInside += step;
-                }
-            }
-            if (in && !wasInside) {
-                ++entries;
-                if (latency < 0.0) latency = records[i].seconds - records.front().seconds;
-            }
-            wasInside = in;
-            if (valid) {
+        if (el.type == kElementGlobal) {
+            double length = 0.0, px = -1.0, py = -1.0;
+            bool havePrevious = false;
+            for (const DataFileRecord& record : records) {
+                double x = 0.0, y = 0.0;
+                if (!Position(objects, record.values, el, arena.get(), x, y)) continue;
+                if (havePrevious) length += std::hypot(x - px, y - py);
                 px = x;
                 py = y;
                 havePrevious = true;
             }
-        }
-        if (el.type == kElementGlobal) {
             const bool noSingleObject = !el.averaged && ((objects.kind == RecordedObjects::kLeds && el.led < 0) ||
                                                          (objects.kind == RecordedObjects::kMarkers && el.marker < 0));
             res.value0 = noSingleObject ? 0.0 : duration;
             res.value1 = length;
-        } else if (el.type == kElementZone) {
-            res.value0 = inside;
-            res.value1 = lengthInside;
-            res.value3 = entries;
+        } else {
+            HZN_TrackEventAnal event;
+            event.target = el.type == kElementZone ? kTargetZone : kTargetSequence;
+            event.zoneIndex = el.index;
+            event.useAveragedCentroid = el.averaged;
+            event.activeLed = el.led;
+            event.activeMarker = el.marker;
+            HZN_ZoneSeq sequence;
+            const bool haveSequence = el.type == kElementSequence && el.index >= 0 &&
+                                      el.index < static_cast<int>(sequences.size());
+            if (haveSequence) sequence.zones = sequences[static_cast<std::size_t>(el.index)];
+            if (arena) {
+                StartAnalysisSession(event, arena->ZoneCount());
+                for (const DataFileRecord& record : records) {
+                    AnalysisFrame frame;
+                    frame.time = record.seconds;
+                    double x = 0.0, y = 0.0;
+                    frame.found = Position(objects, record.values, el, arena.get(), x, y);
+                    frame.x = static_cast<float>(x);
+                    frame.y = static_cast<float>(y);
+                    EvaluateAnalysisFrame(event, *arena, haveSequence ? &sequence : nullptr, frame, options);
+                }
+                FinishAnalysisSession(event);
+            }
+            const HZN_AnalysisTotals& t = event.totals;
+            res.value0 = t.totalTime;
+            res.value1 = t.totalLength;
+            res.value3 = t.entries;
             // Never entered: the whole session passed without an entry.
-            res.value4 = latency < 0.0 ? duration : latency;
+            res.value4 = t.firstEntryPending ? duration : t.firstEntryTime - records.front().seconds;
         }
         res.value1 = scale.Length(res.value1);
         res.value2 = res.value0 > 0.0 ? res.value1 / res.value0 : 0.0;

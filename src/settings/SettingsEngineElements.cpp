@@ -3,9 +3,13 @@
 
 #include "settings/SettingsEngineElements.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/GlobalEventOps.h"
+#include "engine/events/EventFactory.h"
+#include "engine/sources/SourceChannels.h"
 
 namespace brennot::settings {
 
@@ -156,6 +160,59 @@ std::vector<ConnectionRecord> CaptureConnections(const CMrkConnect& list)
     return out;
 }
 
+CombinationRecord CaptureCombination(const HZN_EventComb& c)
+{
+    CombinationRecord r;
+    r.number = c.number;
+    r.name = c.name;
+    r.shortName = c.shortName;
+    r.color = Unpack(c.color);
+    r.animate = c.animate;
+    r.operation = c.operation;
+    r.first = CombinationOperand{c.operand1Index, c.operand1Source, c.operand1Type};
+    r.second = CombinationOperand{c.operand2Index, c.operand2Source, c.operand2Type};
+    r.outputLine = c.outputLine;
+    r.signalType = c.signalType;
+    r.pulseDuration = c.pulseDuration;
+    return r;
+}
+
+void ApplyCombination(const CombinationRecord& r, HZN_EventComb& c)
+{
+    c.number = r.number;
+    c.name = r.name;
+    c.shortName = r.shortName;
+    c.color = Pack(r.color);
+    c.animate = r.animate;
+    c.operation = r.operation;
+    c.operand1Index = r.first.event;
+    c.operand1Source = r.first.view;
+    c.operand1Type = r.first.type;
+    c.operand2Index = r.second.event;
+    c.operand2Source = r.second.view;
+    c.operand2Type = r.second.type;
+    c.outputLine = r.outputLine;
+    c.signalType = r.signalType;
+    c.pulseDuration = r.pulseDuration;
+}
+
+/// Links the operands of `c` that name an element of this engine (events
+/// and source combinations) or of the program (global combinations).
+/// The caller holds the engine lock and the program events lock.
+void ResolveAgainst(HZN_EventComb& c, ChannelEngine& engine, const ProgramEvents& program)
+{
+    auto resolve = [&](std::int32_t index, std::int32_t source, std::int32_t type, HZN_TrackEventBasic*& out) {
+        if (type == kEventKindGlobalCombination) {
+            out = program.GlobalCombo(index);
+        } else if (source == engine.GetChannelIndex()) {
+            if (type == kEventKindTrack) out = engine.GetEvent(index);
+            if (type == kEventKindSourceCombination) out = engine.GetCombEvent(index);
+        }
+    };
+    resolve(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1);
+    resolve(c.operand2Index, c.operand2Source, c.operand2Type, c.operand2);
+}
+
 }  // namespace
 
 void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
@@ -163,6 +220,10 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
     engine.CombEventList().clear();
     engine.TrackEventList().clear();
     engine.ZoneSeqList().clear();
+    // The sequences' analysis events go with the sequences they measured.
+    auto& anal = engine.AnalEventList();
+    anal.erase(std::remove_if(anal.begin(), anal.end(), [](const auto& a) { return a->target == kTargetSequence; }),
+               anal.end());
     for (const ZoneSequenceRecord& r : records.sequences) {
         HZN_ZoneSeq& q = *engine.AddZoneSequence();
         q.number = r.number;
@@ -174,25 +235,17 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
         q.fillColor = ToZoneColor(r.fillColor);
         q.zones.assign(r.zones.begin(), r.zones.end());
     }
+    for (int q = 0; q < engine.GetZoneSeqCount(); ++q) {
+        HZN_TrackEventAnal& a = *engine.AddAnalysisEvent();
+        a.target = kTargetSequence;
+        a.zoneIndex = q;
+        a.useAveragedCentroid = true;
+    }
     for (const TrackingEventRecord& r : records.events) ApplyEvent(r, *engine.AddTrackEvent());
     for (const CombinationRecord& r : records.combinations) {
         HZN_EventComb& c = *engine.AddComboEvent();
+        ApplyCombination(r, c);
         c.kind = kEventKindSourceCombination;
-        c.number = r.number;
-        c.name = r.name;
-        c.shortName = r.shortName;
-        c.color = Pack(r.color);
-        c.animate = r.animate;
-        c.operation = r.operation;
-        c.operand1Index = r.first.event;
-        c.operand1Source = r.first.view;
-        c.operand1Type = r.first.type;
-        c.operand2Index = r.second.event;
-        c.operand2Source = r.second.view;
-        c.operand2Type = r.second.type;
-        c.outputLine = r.outputLine;
-        c.signalType = r.signalType;
-        c.pulseDuration = r.pulseDuration;
     }
     for (const auto& c : engine.CombEventList()) {
         c->operand1 = Resolve(engine, c->operand1Source, c->operand1Index, c->operand1Type);
@@ -220,33 +273,85 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
     records.events.clear();
     for (const auto& e : engine.TrackEventList()) records.events.push_back(CaptureEvent(*e));
     records.combinations.clear();
-    for (const auto& c : engine.CombEventList()) {
-        CombinationRecord r;
-        r.number = c->number;
-        r.name = c->name;
-        r.shortName = c->shortName;
-        r.color = Unpack(c->color);
-        r.animate = c->animate;
-        r.operation = c->operation;
-        r.first = CombinationOperand{c->operand1Index, c->operand1Source, c->operand1Type};
-        r.second = CombinationOperand{c->operand2Index, c->operand2Source, c->operand2Type};
-        r.outputLine = c->outputLine;
-        r.signalType = c->signalType;
-        r.pulseDuration = c->pulseDuration;
-        records.combinations.push_back(r);
-    }
+    for (const auto& c : engine.CombEventList()) records.combinations.push_back(CaptureCombination(*c));
     records.ledConnections = CaptureConnections(engine.LedConnections());
     records.markerConnections = CaptureConnections(engine.MarkerConnections());
 }
 
+void ApplyProgramElements(const SettingsContext& context)
+{
+    EngineContext& engines = context.sources.Context();
+    ProgramEvents& program = engines.events;
+    RemoveAllGlobalComboEvents(engines);
+    const auto& combinations = context.records.globalCombinations;
+    {
+        std::lock_guard<platform::RecursiveLock> events(program.Lock());
+        program.inputEvents.clear();
+        for (const InputEventRecord& r : context.records.inputEvents) {
+            HZN_InputEvent& e = *program.AddInputEvent();
+            e.number = r.number;
+            e.name = r.name;
+            e.shortName = events::InputEventNames(r.number + 1).shortName;
+            e.color = Pack(r.color);
+            e.animate = r.animate;
+            e.inputLine = r.line;
+        }
+        for (const CombinationRecord& r : combinations) {
+            HZN_EventComb& c = *program.AddGlobalComboEvent();
+            ApplyCombination(r, c);
+            c.kind = kEventKindGlobalCombination;
+            c.outputLine = kNoOutputLine;  // claimed below
+        }
+    }
+    // Operands: each source's events under its own lock, then the program's
+    // (engine lock before the program events lock). Source combinations may
+    // name global combinations, which exist only now.
+    for (int s = 0; s < kMaxSources; ++s) {
+        ChannelEngine* e = context.Engine(s);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        std::lock_guard<platform::RecursiveLock> events(program.Lock());
+        for (const auto& c : program.globalCombinations) ResolveAgainst(*c, *e, program);
+        for (const auto& c : e->CombEventList()) ResolveAgainst(*c, *e, program);
+    }
+    const bool boxOpen = context.IsTriggerBoxOpen();
+    for (std::size_t k = 0; k < combinations.size(); ++k) {
+        const int n = static_cast<int>(k);
+        SetGlobalComboSignalType(engines, n, combinations[k].signalType);
+        SetGlobalComboOutput(engines, n, boxOpen ? combinations[k].outputLine : kNoOutputLine);
+    }
+}
+
+void CaptureProgramElements(const SettingsContext& context)
+{
+    ProgramEvents& program = context.sources.Context().events;
+    std::lock_guard<platform::RecursiveLock> events(program.Lock());
+    context.records.globalCombinations.clear();
+    for (const auto& c : program.globalCombinations)
+        context.records.globalCombinations.push_back(CaptureCombination(*c));
+    context.records.inputEvents.clear();
+    for (const auto& e : program.inputEvents) {
+        InputEventRecord r;
+        r.number = e->number;
+        r.name = e->name;
+        r.color = Unpack(e->color);
+        r.animate = e->animate;
+        r.line = e->inputLine;
+        context.records.inputEvents.push_back(r);
+    }
+}
+
 void ApplyElementsToEngines(const SettingsContext& context)
 {
+    // The global combinations may point at the sources' events: they go first.
+    RemoveAllGlobalComboEvents(context.sources.Context());
     for (int s = 0; s < kMaxSources; ++s) {
         ChannelEngine* e = context.Engine(s);
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
         ApplySourceElements(context.records.sources[s], *e);
     }
+    ApplyProgramElements(context);
 }
 
 void CaptureElementsFromEngines(const SettingsContext& context)
@@ -257,6 +362,68 @@ void CaptureElementsFromEngines(const SettingsContext& context)
         std::lock_guard<ChannelEngine> lock(*e);
         CaptureSourceElements(*e, context.records.sources[s]);
     }
+    CaptureProgramElements(context);
+}
+
+namespace {
+
+bool HasElement(const std::vector<AnalysisElementRecord>& list, int type, int index)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.type == type && e.index == index; });
+}
+
+/// Whether every source below `source` is in use and `holds` (under its lock).
+template <class Holds>
+bool EveryLowerSource(const SettingsContext& context, int source, Holds&& holds)
+{
+    for (int k = 0; k < source; ++k) {
+        ChannelEngine* e = context.Engine(k);
+        if (!e) return false;
+        std::lock_guard<ChannelEngine> lock(*e);
+        if (!holds(*e)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AddZoneAnalysis(const SettingsContext& context, int source, int zone)
+{
+    ChannelEngine* e = context.Engine(source);
+    if (!e || zone < 0) return;
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_TrackEventAnal& a = *e->AddAnalysisEvent();
+        a.target = kTargetZone;
+        a.zoneIndex = zone;
+        a.useAveragedCentroid = true;
+    }
+    auto& list = context.records.analysisElements;
+    if (HasElement(list, 1, zone)) return;
+    const bool everywhere = EveryLowerSource(context, source, [&](ChannelEngine& lower) {
+        const HZN_Arena* arena = lower.GetArena();
+        return arena && arena->ZoneCount() > zone;
+    });
+    if (!everywhere) return;
+    // After the last zone element: the sequence elements stay last.
+    AnalysisElementRecord element;
+    element.type = 1;
+    element.index = zone;
+    auto at = std::find_if(list.begin(), list.end(), [](const auto& x) { return x.type == 2; });
+    list.insert(at, element);
+}
+
+void AddSequenceAnalysisElement(const SettingsContext& context, int source, int sequence)
+{
+    auto& list = context.records.analysisElements;
+    if (sequence < 0 || HasElement(list, 2, sequence)) return;
+    for (int k = 0; k < source; ++k)
+        if (!context.IsSourceInUse(k) || static_cast<int>(context.records.sources[k].sequences.size()) <= sequence)
+            return;
+    AnalysisElementRecord element;
+    element.type = 2;
+    element.index = sequence;
+    list.push_back(element);
 }
 
 }  // namespace brennot::settings

@@ -6,6 +6,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "platform/CLocale.h"
+#include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
 
@@ -200,8 +201,12 @@ void SettingsTextReader::ReadZoneSequence()
     if (!r || !damage_.empty()) return;
     if (r->sequences.size() >= static_cast<std::size_t>(kMaxElements)) return;
     q.shortName = formatC("SQ%d.%d", currentSource_ + 1, q.number + 1);
-    std::lock_guard<ChannelEngine> lock(*Target());
-    r->sequences.push_back(q);
+    {
+        std::lock_guard<ChannelEngine> lock(*Target());
+        r->sequences.push_back(q);
+    }
+    // Its analysis event comes when the sequences reach the engine.
+    AddSequenceAnalysisElement(ctx_, currentSource_, static_cast<int>(r->sequences.size()) - 1);
 }
 
 void SettingsTextReader::ReadInputEvent()

@@ -14,6 +14,7 @@
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
 #include "platform/CLocale.h"
+#include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
 
@@ -163,43 +164,49 @@ void SettingsTextReader::ReadZone(int id)
     if (!damage_.empty()) return;
     ChannelEngine* e = Target();
     if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->GetArena();
-    if (!a) a = e->CreateArena();
-    if (a->ZoneCount() >= kMaxZones) {
-        Note("a zone beyond the zone limit was passed over");
-        return;
-    }
-    std::unique_ptr<HZN_BasicZOI> made;
-    if (dynamic) {
-        auto d = std::make_unique<HZN_DynamicZOI>(currentSource_);
-        d->ledIndex = led;
-        d->markerIndex = marker;
-        made = std::move(d);
-    } else {
-        made = std::make_unique<HZN_BasicZOI>(currentSource_);
-    }
-    HZN_BasicZOI& z = *a->AddZone(std::move(made));
-    const int s = currentSource_ + 1, n = index + 1;
-    const int role = e->GetSourceRole();
-    if (dynamic) {
-        z.shortName = formatC("ZD%d.%d", s, n);
-    } else if (role == kRolePhotometry) {
-        z.shortName = formatC("F%d", n);
-    } else if (role == kRoleBehavior || id == section::kZone) {
-        z.shortName = formatC("ZS%d.%d", s, n);
-    }
-    z.number = index;
-    z.name = name;
-    z.outline = outline;
-    z.fill = fill;
-    z.fillOpacity = a->fillOpacity;
-    z.outlineColor = StoredColour(outlineColour);
-    z.fillColor = StoredColour(fillColour);
-    z.grouped = grouped;
-    z.hidden = hidden;
-    z.threshold = seconds ? SecondsToFrames(thresholdSeconds, e->GetFrameRate()) : thresholdFrames;
-    z.UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    // The zone is made under the engine lock; its analysis event and element
+    // follow without it (they look at the lower sources).
+    const int position = [&]() -> int {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_Arena* a = e->GetArena();
+        if (!a) a = e->CreateArena();
+        if (a->ZoneCount() >= kMaxZones) {
+            Note("a zone beyond the zone limit was passed over");
+            return -1;
+        }
+        std::unique_ptr<HZN_BasicZOI> made;
+        if (dynamic) {
+            auto d = std::make_unique<HZN_DynamicZOI>(currentSource_);
+            d->ledIndex = led;
+            d->markerIndex = marker;
+            made = std::move(d);
+        } else {
+            made = std::make_unique<HZN_BasicZOI>(currentSource_);
+        }
+        HZN_BasicZOI& z = *a->AddZone(std::move(made));
+        const int s = currentSource_ + 1, n = index + 1;
+        const int role = e->GetSourceRole();
+        if (dynamic) {
+            z.shortName = formatC("ZD%d.%d", s, n);
+        } else if (role == kRolePhotometry) {
+            z.shortName = formatC("F%d", n);
+        } else if (role == kRoleBehavior || id == section::kZone) {
+            z.shortName = formatC("ZS%d.%d", s, n);
+        }
+        z.number = index;
+        z.name = name;
+        z.outline = outline;
+        z.fill = fill;
+        z.fillOpacity = a->fillOpacity;
+        z.outlineColor = StoredColour(outlineColour);
+        z.fillColor = StoredColour(fillColour);
+        z.grouped = grouped;
+        z.hidden = hidden;
+        z.threshold = seconds ? SecondsToFrames(thresholdSeconds, e->GetFrameRate()) : thresholdFrames;
+        z.UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+        return a->ZoneCount() - 1;
+    }();
+    if (position >= 0) AddZoneAnalysis(ctx_, currentSource_, position);
 }
 
 void SettingsTextReader::ReadShape(int id)

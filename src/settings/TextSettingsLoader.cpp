@@ -55,6 +55,7 @@ void PrepareSources(const SettingsContext& ctx)
         ChannelEngine* e = ctx.Engine(s);
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
+        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
         e->DeleteArena();
         if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
     }

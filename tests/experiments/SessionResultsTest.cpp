@@ -44,6 +44,7 @@ struct ResultsFixture {
         auto zone = std::make_unique<HZN_BasicZOI>(0);
         zone->AddShape(std::make_unique<HZN_RectangleShape>(0, 300, 240, 50, 50, 0, 3, 0, 2));
         zone->RebuildRegion();
+        zone->threshold = 0;  // every frame inside counts
         arena->AddZone(std::move(zone));
         sources.arenas[0] = std::move(arena);
         auto e = std::make_unique<HZN_Experiment>();
@@ -113,6 +114,53 @@ TEST(SessionResults, ReplayGivesTimesLengthsEntriesAndLatency)
     f.list.SetAnalysisInterval(1.0, 100.0);
     ASSERT_TRUE(results.ReplaySession(*f.list.Experiment(0)->sessions[0], r));
     EXPECT_DOUBLE_EQ(r[0].value0, 3.0);
+}
+
+// Zones A (x 250-350), B (450-550) and C (50-150) on the line y = 240, each
+// confirmed after one frame inside at one frame per second; the sequence A-B.
+TEST(SessionResults, SequencesCountCompletedRunsAndTakeBackFailedAttempts)
+{
+    ResultsFixture f;
+    f.sources.fps = 1.0;
+    HZN_Arena& arena = *f.sources.arenas[0];
+    for (float centre : {500.0f, 100.0f}) {
+        auto zone = std::make_unique<HZN_BasicZOI>(0);
+        zone->AddShape(std::make_unique<HZN_RectangleShape>(0, centre, 240, 50, 50, 0, 3, 0, 2));
+        zone->RebuildRegion();
+        arena.AddZone(std::move(zone));
+    }
+    for (int z = 0; z < 3; ++z) arena.Zone(z)->threshold = 1;
+    f.sources.sequences = {{0, 1}};
+    f.elements.AddSequenceElement(0, "A to B");
+    // 0 s outside; A entered at 1 s and confirmed at 2 s; B confirmed at 5 s
+    // (one run); A again at 7-8 s, then 2 s in C, which ends that attempt;
+    // A again at 11-12 s, when the session ends mid-attempt.
+    std::vector<std::array<float, 2>> track;
+    for (float x : {200, 300, 300, 400, 500, 500, 600, 300, 300, 100, 100, 300, 300}) track.push_back({x, 240});
+    f.Add(1, 2.5f, "a", track);
+    std::vector<SessionResult> r;
+    SessionResults results(f.list, f.elements);
+    ASSERT_TRUE(results.ReplaySession(*f.list.Experiment(0)->sessions[0], r));
+    ASSERT_EQ(r.size(), 3u);
+    // Zone A: three confirmed visits of two frames each, 100 + 300 + 200 px walked in.
+    EXPECT_DOUBLE_EQ(r[1].value0, 6.0);
+    EXPECT_DOUBLE_EQ(r[1].value1, 600.0);
+    EXPECT_EQ(r[1].value3, 3);
+    EXPECT_DOUBLE_EQ(r[1].value4, 2.0);
+    // The sequence: only the run from 1 s to 5 s (300 px) stays.
+    EXPECT_DOUBLE_EQ(r[2].value0, 5.0);
+    EXPECT_DOUBLE_EQ(r[2].value1, 300.0);
+    EXPECT_DOUBLE_EQ(r[2].value2, 60.0);
+    EXPECT_EQ(r[2].value3, 1);
+    EXPECT_DOUBLE_EQ(r[2].value4, 5.0);
+
+    // A sequence the source does not have, and a session that never
+    // completes one, give zeros with the whole session as latency.
+    f.sources.sequences.clear();
+    ASSERT_TRUE(results.ReplaySession(*f.list.Experiment(0)->sessions[0], r));
+    EXPECT_DOUBLE_EQ(r[2].value0, 0.0);
+    EXPECT_EQ(r[2].value3, 0);
+    EXPECT_DOUBLE_EQ(r[2].value4, 12.0);
 }
 
 TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)

@@ -40,11 +40,13 @@ public:
         calibrations.at(static_cast<std::size_t>(source)) = c;
     }
     double CalibUnitsPerPixel(int) const override { return unitsPerPixel; }
+    std::vector<std::vector<std::int32_t>> ZoneSequences(int) const override { return sequences; }
 
     int count_;
     std::vector<std::unique_ptr<HZN_Arena>> arenas = std::vector<std::unique_ptr<HZN_Arena>>(8);
     std::vector<SessionCalibration> calibrations = std::vector<SessionCalibration>(8);
     double unitsPerPixel = 1.0;
+    std::vector<std::vector<std::int32_t>> sequences;  ///< every source's
     double fps = 30.0;
     int trackingType = 1;
     int views = 1;

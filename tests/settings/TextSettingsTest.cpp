@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/channel/GlobalEventOps.h"
 #include "platform/CLocale.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsTextReader.h"
@@ -138,6 +139,122 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     EXPECT_EQ(e.LedConnections().GetSecondMarker(0), 1);
     ASSERT_EQ(e.MarkerConnections().GetCount(), 1);
     EXPECT_EQ(e.MarkerConnections().GetFirstMarker(0), 2);
+}
+
+const std::string kInputEventSection = "HZN_1086\tInput event\n0\t//i\nLever\t//n\n0 0 255\t//c\n1\t//a\n2\t//l\n";
+
+TEST(TextSettingsReader, GlobalCombinationsAndInputEventsLandInTheProgramLists)
+{
+    SettingsSetup a(kFixtureRoles);
+    a.box.SetOpen(true);
+    FillProgram(a);
+    a.records.globalCombinations.front().outputLine = 3;
+    a.records.globalCombinations.front().signalType = kSignalLevel;
+    FillBehaviourSource(a, 0);
+    FillPhotometrySource(a, 1);
+    ApplyElementsToEngines(a.ctx());
+    // Input events come in files of older versions only.
+    const std::string text = Replace(BuildTextSettings(a.ctx()), "HZN_1030\t", kInputEventSection + "HZN_1030\t");
+
+    Fresh b;
+    b.s.box.SetOpen(true);
+    // What the program held before is replaced, and its output line freed.
+    {
+        std::lock_guard<platform::RecursiveLock> lock(b.s.context.events.Lock());
+        b.s.context.events.AddGlobalComboEvent();
+    }
+    ASSERT_TRUE(SetGlobalComboOutput(b.s.context, 0, 7));
+    ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
+
+    ProgramEvents& program = b.s.context.events;
+    std::lock_guard<platform::RecursiveLock> lock(program.Lock());
+    ASSERT_EQ(program.GlobalComboCount(), 1);
+    const HZN_EventComb& g = *program.GlobalCombo(0);
+    EXPECT_EQ(g.name, "Any");
+    EXPECT_EQ(g.kind, kEventKindGlobalCombination);
+    EXPECT_EQ(g.operation, kCombXor);
+    // Operand 1 names source 0's combination; source 1 has no event 0.
+    EXPECT_EQ(g.operand1, b.s.engine(0).GetCombEvent(0));
+    EXPECT_EQ(g.operand2, nullptr);
+    EXPECT_EQ(g.operand2Source, 1);
+    EXPECT_EQ(g.outputLine, 3);
+    EXPECT_EQ(g.signalType, kSignalLevel);
+    EXPECT_TRUE(b.s.box.IsOutputInUse(3));
+    EXPECT_FALSE(b.s.box.IsOutputInUse(7));
+    ASSERT_EQ(program.InputEventCount(), 1);
+    EXPECT_EQ(program.InputEvent(0)->name, "Lever");
+    EXPECT_EQ(program.InputEvent(0)->inputLine, 2);
+    EXPECT_EQ(program.InputEvent(0)->color, PackEventColor(0, 0, 255));
+    EXPECT_EQ(b.s.box.UnlockedCalls(), 0);
+}
+
+TEST(TextSettingsReader, WithTheBoxClosedNoOutputLineIsClaimed)
+{
+    SettingsSetup a(kFixtureRoles);
+    a.box.SetOpen(true);
+    FillProgram(a);
+    a.records.globalCombinations.front().outputLine = 3;
+    FillBehaviourSource(a, 0);
+    FillPhotometrySource(a, 1);
+    ApplyElementsToEngines(a.ctx());
+    Fresh b;
+    b.s.box.SetOpen(false);
+    const std::string text = Replace(BuildTextSettings(a.ctx()), "HZN_1030\t", kInputEventSection + "HZN_1030\t");
+    ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
+    std::lock_guard<platform::RecursiveLock> lock(b.s.context.events.Lock());
+    EXPECT_EQ(b.s.context.events.GlobalCombo(0)->outputLine, kNoOutputLine);
+    EXPECT_EQ(b.s.context.events.InputEvent(0)->inputLine, kNoOutputLine);
+    EXPECT_FALSE(b.s.box.IsOutputInUse(3));
+}
+
+TEST(TextSettingsReader, ZonesAndSequencesBringTheirAnalysisEventsAndElements)
+{
+    // Source 0 with one zone, source 1 with two, each with one sequence.
+    SettingsSetup a({kRoleBehavior, kRoleBehavior});
+    for (int i = 0; i < 2; ++i) {
+        ChannelEngine& e = a.engine(i);
+        std::lock_guard<ChannelEngine> lock(e);
+        HZN_Arena* arena = e.CreateArena();
+        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        for (int z = 0; z <= i; ++z) {
+            auto zone = std::make_unique<HZN_BasicZOI>(i);
+            zone->name = "Zone " + std::to_string(z + 1);
+            zone->number = z;
+            arena->AddZone(std::move(zone));
+            e.AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
+        }
+        e.ArenaChanged();
+        ZoneSequenceRecord q;
+        q.name = "There and back";
+        q.zones = {0, 0};
+        a.records.sources[i].sequences.push_back(q);
+    }
+    ApplyElementsToEngines(a.ctx());
+    const std::string text = BuildTextSettings(a.ctx());
+
+    SettingsSetup b({kRoleBehavior, kRoleBehavior});
+    for (int load = 0; load < 2; ++load) {  // a second load replaces, it does not add
+        ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
+        for (int i = 0; i < 2; ++i) {
+            ChannelEngine& e = b.engine(i);
+            std::lock_guard<ChannelEngine> lock(e);
+            ASSERT_EQ(e.GetAnalEventCount(), i + 2) << "source " << i;
+            EXPECT_EQ(e.FindAnalZoneEvent(i), i);
+            EXPECT_EQ(e.FindAnalSequenceEvent(0), i + 1);
+            const HZN_TrackEventAnal& zone = *e.GetAnalEvent(0);
+            EXPECT_EQ(zone.target, kTargetZone);
+            EXPECT_TRUE(zone.useAveragedCentroid);
+            EXPECT_EQ(e.GetAnalEvent(i + 1)->target, kTargetSequence);
+        }
+        // Source 1's second zone has no counterpart on source 0: no element.
+        const auto& elements = b.records.analysisElements;
+        ASSERT_EQ(elements.size(), 3u);
+        EXPECT_EQ(elements[0].type, 0);
+        EXPECT_EQ(elements[1].type, 1);
+        EXPECT_EQ(elements[1].index, 0);
+        EXPECT_EQ(elements[2].type, 2);
+        EXPECT_EQ(elements[2].index, 0);
+    }
 }
 
 TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)

@@ -727,8 +727,35 @@ public:
     int GetModelFrameHeight() const { return frame_.height; }
     static constexpr int GetDefaultTrackPoints() { return 60; }
     /// The armed flag: an armed camera source outside modes 5-7 evaluates
-    /// only while recording or with "Compute when Armed".
-    void SetArmedFlag(bool armed) { armed_ = armed; }
+    /// only while recording or with "Compute when Armed". SetArmedFlag also
+    /// sets the program-wide not-armed flag; SetArmed, on the first camera
+    /// source, restarts the event-word queue when the source is armed.
+    void SetArmedFlag(bool armed);
+    void SetArmed(bool armed);
+
+    // Coordinate outputs to the recording system (ChannelEngineOutputs.cpp).
+    /// Channel 0: the program-wide number of coordinate words per frame.
+    void UpdateEventWordCount();
+    /// Channel 0: the program-wide number of coordinate values per frame
+    /// (returned too; 0 on other channels).
+    int CountSentValues();
+    void SetUseJitterDetection(bool on) { useJitterDetection_ = on; }
+    bool IsUseJitterDetection() const { return useJitterDetection_; }
+    /// A live camera that is the first enabled camera source, with the box
+    /// open and items for the frame packet.
+    bool ShouldSendFramePacket();
+    /// The program-wide playback time from its two counters.
+    void UpdateGlobalFileTime();
+    /// The coordinate-output setting (1: words), the output enable and the
+    /// hold that suspends both outputs.
+    void SetCoordinateOutput(int setting) { coordinateOutput_ = setting; }
+    void SetCoordinateOutputEnable(bool on) { coordinateOutputEnable_ = on; }
+    void SetCoordinateOutputHold(bool hold) { coordinateOutputHold_ = hold; }
+    bool IsCoordinateWordOutputOn() const { return coordinateOutput_ == 1 && !coordinateOutputHold_; }
+    bool IsCoordinateRecordOutputOn() const;
+    /// Set when a frame's results are complete; the result-ready thread takes it.
+    bool IsResultPending() const { return resultPending_.load(); }
+    bool TakeResultPending() { return resultPending_.exchange(false); }
     /// Modes 5-7: no event evaluation while set (combinations still run).
     void SetSkipEventEvaluation(bool skip) { skipEventEvaluation_ = skip; }
     bool IsSkipEventEvaluation() const { return skipEventEvaluation_; }
@@ -1225,6 +1252,11 @@ private:
     bool evaluateEvents_ = false;
     bool globalOwner_ = false;
     bool armed_ = false;
+    bool useJitterDetection_ = false;
+    int coordinateOutput_ = 0;
+    bool coordinateOutputEnable_ = false;
+    bool coordinateOutputHold_ = false;
+    std::atomic<bool> resultPending_{false};
     double eventNow_ = 0.0;
     std::vector<PhotometryFibreValue> photometryValues_;
 

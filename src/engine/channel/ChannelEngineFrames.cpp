@@ -346,6 +346,7 @@ void ChannelEngine::PresentIfDrawn()
 
 void ChannelEngine::SignalResultReadyIfLast()
 {
+    resultPending_ = true;
     if (IsLastEnabledSource()) context_.SignalResultReady();
 }
 

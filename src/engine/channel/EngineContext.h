@@ -11,6 +11,7 @@
 #include "engine/channel/RenderThread.h"
 #include "engine/channel/RenderViews.h"
 #include "engine/channel/TriggerBoxInterface.h"
+#include "engine/channel/OutputWordState.h"
 #include "engine/events/ProgramEvents.h"
 #include "engine/frames/FileFrameReader.h"
 #include "platform/Event.h"
@@ -100,6 +101,7 @@ public:
     ProgramEvents events;
     SharedPlayback playback;
     RecordingConditions recording;
+    OutputWordState outputs;
     /// The last enabled source closes each processing cycle (result-ready).
     std::atomic<int> lastEnabledSourceIndex{-1};
     std::atomic<int> firstEnabledCameraSourceIndex{-1};

@@ -183,10 +183,30 @@ public:
     HZN_TrackEventCompute compute;
 };
 
+/// What a session replay accumulates in an analysis event (see
+/// AnalysisEvaluation.h); the sequence progress is kept in `compute`.
+struct HZN_AnalysisTotals {
+    bool inZone = false;  ///< zone: entry confirmed, still inside; sequence: completed, still in its last zone
+    bool havePrevious = false;
+    double previousTime = 0.0;
+    float previousX = -1.0f, previousY = -1.0f;
+    double candidateTime = 0.0;  ///< inside a zone before the entry is confirmed
+    double candidateLength = 0.0;
+    double attemptTime = 0.0;  ///< sequence: the current attempt
+    double attemptLength = 0.0;
+    double totalTime = 0.0;
+    double totalLength = 0.0;
+    std::int32_t entries = 0;  ///< zone entries or completed sequences
+    bool firstEntryPending = true;
+    double firstEntryTime = 0.0;
+    double lostTime = 0.0;
+};
+
 class HZN_TrackEventAnal : public HZN_TrackEventMain {
 public:
     void ResetSequenceProgress() { compute.Reset(); }
     HZN_TrackEventCompute compute;
+    HZN_AnalysisTotals totals;
 };
 
 }  // namespace brennot

@@ -1,0 +1,102 @@
+// The coordinate outputs to the recording system: how many words and values
+// the first source sends per frame, when they are sent, arming, and the
+// real-time frame packet's condition.
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordSenderInterface.h"
+
+namespace brennot {
+
+namespace {
+
+// The colour objects whose coordinates the frame path sends: selected, with
+// the send flag, at most three (the tags it has).
+int SentObjects(const HZN_OneRat& animal, bool leds)
+{
+    int n = 0;
+    if (leds) {
+        for (const auto& o : animal.leds) n += o.selected && o.sendCoordinates ? 1 : 0;
+    } else {
+        for (const auto& o : animal.markers) n += o.selected && o.sendCoordinates ? 1 : 0;
+    }
+    return std::min(n, 3);
+}
+
+}  // namespace
+
+void ChannelEngine::SetArmedFlag(bool armed)
+{
+    armed_ = armed;
+    context_.outputs.notArmed = !armed;
+}
+
+void ChannelEngine::SetArmed(bool armed)
+{
+    armed_ = armed;
+    // A new armed session starts the words to the recording system afresh.
+    if (!armed || sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load()) return;
+    if (EventWordSenderInterface* sender = context_.EventWordSender()) sender->Restart();
+}
+
+void ChannelEngine::UpdateEventWordCount()
+{
+    if (channelIndex_ != 0) return;
+    int words = 0;
+    if (rat_) {
+        // As many as the frame path sends: see the body and colour steps.
+        switch (trackingType_) {
+        case kTrackingBody:
+            words = (rat_->body.sendCoordinates ? 2 : 0) +
+                    (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
+            break;
+        case kTrackingLed: words = 2 * SentObjects(*rat_, true); break;
+        case kTrackingMarkers:
+        case kTrackingExtendedMarkers: words = 2 * SentObjects(*rat_, false); break;
+        default: break;
+        }
+    }
+    context_.outputs.coordinateWordsPerFrame = words;
+}
+
+int ChannelEngine::CountSentValues()
+{
+    if (channelIndex_ != 0) return 0;
+    int values = 0;
+    if (rat_) {
+        switch (trackingType_) {
+        case kTrackingBody:
+            values = (rat_->body.sendCoordinates ? 1 : 0) +
+                     (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
+            break;
+        case kTrackingLed: values = SentObjects(*rat_, true); break;
+        case kTrackingMarkers:
+        case kTrackingExtendedMarkers: values = SentObjects(*rat_, false); break;
+        default: break;
+        }
+    }
+    context_.outputs.coordinateValueCount = values;
+    return values;
+}
+
+bool ChannelEngine::ShouldSendFramePacket()
+{
+    if (sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load()) return false;
+    if (context_.outputs.framePacketItems.load() <= 0) return false;
+    return context_.TriggerBox().IsOpen();
+}
+
+void ChannelEngine::UpdateGlobalFileTime()
+{
+    OutputWordState& o = context_.outputs;
+    o.fileTime = static_cast<double>(o.playbackTicks.load()) / 20.0 + static_cast<double>(o.playbackSeconds.load());
+}
+
+bool ChannelEngine::IsCoordinateRecordOutputOn() const
+{
+    return sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ && IsRecorderWriting() &&
+           context_.outputs.coordinateValueCount.load() > 0;
+}
+
+}  // namespace brennot

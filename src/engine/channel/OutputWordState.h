@@ -1,0 +1,28 @@
+#pragma once
+// The program-wide state of the per-frame outputs to the recording system
+// (coordinate words with their tags) and of the real-time frame packet.
+
+#include <atomic>
+#include <cstdint>
+
+namespace brennot {
+
+/// Set by the first source's engine and the program's output set-up, read
+/// by every engine's frame thread. All values are atomics.
+struct OutputWordState {
+    /// Coordinate words the first source sends per frame (ChannelEngine::UpdateEventWordCount).
+    std::atomic<int> coordinateWordsPerFrame{0};
+    /// Coordinate values the first source sends per frame (ChannelEngine::CountSentValues).
+    std::atomic<int> coordinateValueCount{0};
+    /// No source is armed (set by the all-sources arming).
+    std::atomic<bool> notArmed{true};
+    /// Items the real-time frame packet carries; no packet without any.
+    std::atomic<int> framePacketItems{0};
+    /// File playback position: ticks of 1/20 s and whole seconds, and the
+    /// time they make (ChannelEngine::UpdateGlobalFileTime).
+    std::atomic<std::uint32_t> playbackTicks{0};
+    std::atomic<std::uint32_t> playbackSeconds{0};
+    std::atomic<double> fileTime{0.0};
+};
+
+}  // namespace brennot

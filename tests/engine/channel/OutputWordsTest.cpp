@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "engine/channel/EventTestFixture.h"
+#include "engine/channel/EventWordQueue.h"
+
+namespace brennot::test {
+namespace {
+
+struct WordCase {
+    int tracking;
+    bool bodySent, motion, motionSent;
+    int ledsSelectedAndSent, ledsSelectedOnly, ledsSentOnly;
+    int words, values;
+};
+
+TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
+{
+    const WordCase cases[] = {
+        {kTrackingBody, true, true, true, 0, 0, 0, 3, 2},
+        {kTrackingBody, true, true, false, 0, 0, 0, 2, 1},   // the measure is not sent
+        {kTrackingBody, false, false, true, 0, 0, 0, 0, 0},  // no measure without the motion tracker
+        {kTrackingLed, false, false, false, 2, 1, 1, 4, 2},
+        {kTrackingLed, false, false, false, 3, 0, 0, 6, 3},
+        {kTrackingMarkers, false, false, false, 5, 2, 0, 6, 3},  // three tags: at most three objects
+        {kTrackingNone, true, true, true, 3, 0, 0, 0, 0},
+    };
+    for (const WordCase& c : cases) {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetTrackingType(c.tracking);
+        HZN_OneRat& rat = *engine->GetAnimal();
+        rat.body.sendCoordinates = c.bodySent;
+        rat.sendMotionMeasure = c.motionSent;
+        engine->SetMotionMeasure(c.motion);
+        const bool leds = c.tracking == kTrackingLed;
+        auto object = [&](int i) -> HZN_TrackObject& {
+            return leds ? static_cast<HZN_TrackObject&>(rat.leds[static_cast<std::size_t>(i)])
+                        : rat.markers[static_cast<std::size_t>(i)];
+        };
+        auto select = [&](int i, bool on) {
+            if (leds)
+                rat.leds[static_cast<std::size_t>(i)].selected = on;
+            else
+                rat.markers[static_cast<std::size_t>(i)].selected = on;
+        };
+        const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
+        for (int i = 0; i < count; ++i) {
+            const bool both = i < c.ledsSelectedAndSent;
+            const bool selectedOnly = !both && i < c.ledsSelectedAndSent + c.ledsSelectedOnly;
+            const bool sentOnly = !both && !selectedOnly &&
+                                  i < c.ledsSelectedAndSent + c.ledsSelectedOnly + c.ledsSentOnly;
+            select(i, both || selectedOnly);
+            object(i).sendCoordinates = both || sentOnly;
+            object(i).found = false;  // the words go out found or not
+        }
+        engine->UpdateEventWordCount();
+        EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), c.words) << c.tracking;
+        EXPECT_EQ(engine->CountSentValues(), c.values) << c.tracking;
+        EXPECT_EQ(context.outputs.coordinateValueCount.load(), c.values);
+    }
+
+    // Only the first source counts for the program.
+    ChannelEngine second(context);
+    ASSERT_TRUE(second.Init(1, kW, kH));
+    std::lock_guard<ChannelEngine> guard(second);
+    second.SetTrackingType(kTrackingBody);
+    second.GetAnimal()->body.sendCoordinates = true;
+    context.outputs.coordinateWordsPerFrame = 7;
+    second.UpdateEventWordCount();
+    EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), 7);
+    EXPECT_EQ(second.CountSentValues(), 0);
+    second.Shutdown();
+}
+
+TEST_F(EventEngineTest, ArmingTheFirstCameraRestartsTheEventWords)
+{
+    EventWordQueue words;
+    context.SetEventWordSender(&words);
+    context.firstEnabledCameraSourceIndex = 0;
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetArmed(true);  // a file source
+    EXPECT_EQ(words.Restarts(), 0);
+    engine->SetSourceKind(kInputCamera);
+    engine->SetArmed(true);
+    EXPECT_EQ(words.Restarts(), 1);
+    EXPECT_TRUE(words.StartFlagsSet());
+    EXPECT_TRUE(engine->IsArmed());
+    engine->SetArmed(false);  // disarming keeps what was sent
+    EXPECT_EQ(words.Restarts(), 1);
+    EXPECT_FALSE(engine->IsArmed());
+    context.firstEnabledCameraSourceIndex = 1;  // another camera comes first
+    engine->SetArmed(true);
+    EXPECT_EQ(words.Restarts(), 1);
+
+    engine->SetArmedFlag(true);
+    EXPECT_FALSE(context.outputs.notArmed.load());
+    engine->SetArmedFlag(false);
+    EXPECT_TRUE(context.outputs.notArmed.load());
+    context.SetEventWordSender(nullptr);
+}
+
+TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
+{
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetSourceKind(kInputCamera);
+    context.firstEnabledCameraSourceIndex = 0;
+    context.outputs.framePacketItems = 2;
+    box.SetOpen(true);
+    EXPECT_TRUE(engine->ShouldSendFramePacket());
+    box.SetOpen(false);
+    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    box.SetOpen(true);
+    context.outputs.framePacketItems = 0;
+    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    context.outputs.framePacketItems = 2;
+    context.firstEnabledCameraSourceIndex = -1;  // files, or no camera enabled
+    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    context.firstEnabledCameraSourceIndex = 0;
+    engine->SetSourceKind(kInputFile);
+    EXPECT_FALSE(engine->ShouldSendFramePacket());
+
+    engine->SetCoordinateOutput(1);
+    EXPECT_TRUE(engine->IsCoordinateWordOutputOn());
+    engine->SetCoordinateOutputHold(true);
+    EXPECT_FALSE(engine->IsCoordinateWordOutputOn());
+    engine->SetCoordinateOutputHold(false);
+    engine->SetCoordinateOutput(2);
+    EXPECT_FALSE(engine->IsCoordinateWordOutputOn());
+    // The record output also needs a live camera, its enable, values to
+    // send and a recorder that writes: none writes here.
+    engine->SetSourceKind(kInputCamera);
+    engine->SetCoordinateOutputEnable(true);
+    context.outputs.coordinateValueCount = 2;
+    EXPECT_FALSE(engine->IsCoordinateRecordOutputOn());
+
+    context.outputs.playbackTicks = 30;
+    context.outputs.playbackSeconds = 4;
+    engine->UpdateGlobalFileTime();
+    EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 5.5);
+}
+
+}  // namespace
+}  // namespace brennot::test
