@@ -211,6 +211,7 @@ void AddFibres(SettingsContext ctx, StructSetWriter& set, int source)
 
 void AddElementsAndEvents(SettingsContext ctx, StructSetWriter& set, int source)
 {
+    CaptureProgramElements(ctx);  // the global combinations and input events as the program has them
     AddFromText(ctx, set, [&](TextSettingsWriter& w) {
         w.WriteTrackingEventSections(source);
         w.WriteSourceCombinationSections(source);

@@ -205,7 +205,6 @@ std::string_view StructSetApplyMessage(StructSetApplyResult result)
 
 void StructSetSettingsReader::Reset() { *this = StructSetSettingsReader{}; }
 
-
 namespace {
 
 /// The common record as the head of a text settings file.
@@ -378,7 +377,8 @@ void StructSetSettingsReader::ApplyFibres(SourceRecords& records, const StructSe
         const StructSetRecord& r = *set.GetRecord(kFibreRecord, i);
         const int fibre = r.I32(4);
         if (fibre < 0 || fibre >= kMaxFibres) continue;
-        if (static_cast<int>(records.fibres.size()) <= fibre) records.fibres.resize(static_cast<std::size_t>(fibre) + 1);
+        if (static_cast<int>(records.fibres.size()) <= fibre)
+            records.fibres.resize(static_cast<std::size_t>(fibre) + 1);
         FibreRecord& f = records.fibres[static_cast<std::size_t>(fibre)];
         f.tau0 = r.F64(8);
         f.tau1 = r.F64(16);
@@ -457,8 +457,12 @@ RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, 
     }
     out.background = reader.ApplyBackground(ctx, source, set);
     if (options.experimentOpen && source == 0) {
+        // The program's lists are what the records stand for: a list the set
+        // does not carry stays as the program has it.
+        CaptureProgramElements(ctx);
         reader.ApplyGlobalCombinations(ctx, set);
         reader.ApplyInputEvents(ctx, set);
+        ApplyProgramElements(ctx);
     }
     reader.ApplyEventOptions(ctx, set);
     reader.Apply3D(ctx, set);

@@ -212,6 +212,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
     }
     recorded.context.playbackSpeed.store(2);
     recorded.records.inputEvents.push_back(InputEventRecord{0, "Lever", {4, 5, 6}, true, -1});
+    ApplyProgramElements(recorded.ctx());
     std::vector<std::vector<std::uint8_t>> blocks;
     for (int s = 0; s < 2; ++s) blocks.push_back(BuildRecordingSettingsSet(recorded.ctx(), s));
     const std::string expected = BuildTextSettings(recorded.ctx());
