@@ -144,4 +144,21 @@ void ChannelExperimentSources::ApplyFiberLayout(int source, std::unique_ptr<HZN_
     }
 }
 
+std::vector<std::vector<std::int32_t>> ChannelExperimentSources::ZoneSequences(int source) const
+{
+    std::vector<std::vector<std::int32_t>> out;
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return out;
+    std::lock_guard<ChannelEngine> lock(*e);
+    for (int q = 0; q < e->GetZoneSeqCount(); ++q) out.push_back(e->GetZoneSeq(q)->zones);
+    return out;
+}
+
+void ChannelExperimentSources::InterruptSettings(bool& on, double& delay) const
+{
+    const HZN_EventGlobal& settings = channels_.Context().events.settings;
+    on = settings.interruptWhenLost.load();
+    delay = std::max(settings.interruptDelay.load(), 0.0);
+}
+
 }  // namespace brennot::frame

@@ -35,6 +35,8 @@ public:
     bool IsPhotometryRole(int source) const override;
     void ApplyFiberLayout(int source, std::unique_ptr<HZN_Arena> arena,
                           const std::vector<std::array<double, 3>>& windows) override;
+    std::vector<std::vector<std::int32_t>> ZoneSequences(int source) const override;
+    void InterruptSettings(bool& on, double& delay) const override;
 
 private:
     ChannelEngine* EngineOf(int source) const;

@@ -55,6 +55,21 @@ TEST(ChannelExperimentSources, ReadsAndSetsEachSourceUnderItsLock)
     src.SetSkipEventEvaluation(1, true);
     EXPECT_TRUE(s.engine(1).IsSkipEventEvaluation());
     EXPECT_EQ(src.FrameHeight(1), 480);
+    // The replays measure the source's own sequences with the program's
+    // lost-object settings.
+    {
+        std::lock_guard<ChannelEngine> lock(s.engine(0));
+        s.engine(0).AddZoneSequence()->zones = {1, 0, 2};
+    }
+    EXPECT_EQ(src.ZoneSequences(0), (std::vector<std::vector<std::int32_t>>{{1, 0, 2}}));
+    EXPECT_TRUE(src.ZoneSequences(2).empty());
+    s.context.events.settings.interruptWhenLost = false;
+    s.context.events.settings.interruptDelay = 2.5;
+    bool interrupt = true;
+    double delay = 0.0;
+    src.InterruptSettings(interrupt, delay);
+    EXPECT_FALSE(interrupt);
+    EXPECT_DOUBLE_EQ(delay, 2.5);
 
     // A slot without a source (and an index past the table) answers with
     // the store's defaults and is never called into.
