@@ -145,6 +145,20 @@ TEST(RenamedFolders, FilesFollowTheFolderAndTheScanStopsAskingWhenTold)
     std::string message;
     EXPECT_FALSE(RenameExperimentFolder(root.path(), "Taken", "Beta renamed", &message));
     EXPECT_EQ(message, "Cannot rename experiment. Please press ESC to cancel.");
+    // Through the scan: a folder of the old name made while the question
+    // was open makes the repair fail, and the user is told.
+    offer = true;
+    std::vector<std::string> told;
+    CheckRenamedExperimentFolders(
+        root.path(), 2, offer,
+        [&](RenameExperimentChoice& d) {
+            fs::create_directories(root / "Beta");
+            d.choice = RenameExperimentChoice::kRenameFolder;
+            return true;
+        },
+        [&](const std::string& m) { told.push_back(m); });
+    EXPECT_EQ(told, std::vector<std::string>{"Cannot rename experiment. Please press ESC to cancel."});
+    fs::remove(root / "Beta");
     ASSERT_TRUE(RenameExperimentFolder(root.path(), "Beta", "Beta renamed", &message));
     list.LoadFromFolder(root.path());
     EXPECT_EQ(list.ExperimentCount(), 2);

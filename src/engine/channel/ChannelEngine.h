@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <filesystem>
 #include <vector>
@@ -15,12 +16,14 @@
 #include "engine/channel/DisplayParams.h"
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/HZN_CalibrDirectView.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/RecordingParams.h"
+#include "engine/channel/SettingsMemoryFile.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/events/HZN_EventComb.h"
@@ -937,6 +940,68 @@ public:
     /// Drops a prepared recording that has not started (its empty files go).
     void DropPreparedRecording();
 
+    // Control operations (ChannelEngineControl.cpp). Callers hold the engine
+    // lock (each also takes it).
+    /// The whole track, the trail and the contour layer cleared; with the
+    /// flag the overlay is presented (an open video view only).
+    void ClearOverlay(bool present);
+    void ClearTrailLayer(bool redraw);
+    void ClearTrackLayer(bool redraw);
+    /// The tracking window to the body, the tracker re-initialised (motion
+    /// measure on in modes 6 and 7), a file frame processed again.
+    void ResetBodyTracking();
+    void ResetBodyTrack();
+    void ResetAveragedTrack();
+    /// The averaged centre's run-time state (trail, speed, found flags).
+    void ResetAveragedCentGrav();
+    /// The freeze magnifier: on while the display is frozen, around the
+    /// picked point (frame pixels, row 0 first in memory).
+    void SetMagnifier(bool on);
+    void SetMagnifierPoint(int x, int y);
+    bool IsMagnifierOn() const { return magnifier_; }
+    /// The 13 x 13 pixels of the freeze copy around the picked point, each as
+    /// an 11 x 11 block of the working frame centred on it (colour bytes only).
+    void DrawMagnifier();
+    struct DarkSaturatedMeasure {
+        double darkFraction = 0.0;       ///< pixels of colour 0
+        double saturatedFraction = 0.0;  ///< pixels of colour 0xFFFFFF
+        bool dark = false;               ///< the dark limit is below the fraction
+        bool saturated = false;
+    };
+    /// Over a frame of the working layout; the result is also kept.
+    DarkSaturatedMeasure MeasureDarkAndSaturated(const std::uint8_t* frame, double darkLimit, double saturatedLimit);
+    const DarkSaturatedMeasure& GetDarkSaturated() const { return lastDarkSaturated_; }
+    /// Checkerboard feedback of a rig calibration, into the contour layer,
+    /// which is then presented. Corners have y upward.
+    void DrawCheckerboardCorners(std::span<const CheckerCorner> corners);
+    /// The layer cleared and the corners drawn; without a board the reason
+    /// ("Too bright", "Too dark", "Wrong or part board", "Cannot find all
+    /// corners") is written at the top and returned.
+    std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found);
+    void DrawLowAccuracyNotice();
+    void SetCameraSubMode(int mode);
+    int GetCameraSubMode() const { return cameraSubMode_; }
+    std::array<int, 2> GetCalibHorizBarEnd1() const;
+    std::array<int, 2> GetCalibHorizBarEnd2() const;
+    std::array<int, 2> GetCalibVertBarEnd1() const;
+    /// A label setting changed: with a recorded file open, its frame is
+    /// processed (and drawn) again.
+    void RequestFrameReprocess();
+    /// A new, empty settings memory file for the next recording's record
+    /// set (any earlier one is dropped); Commit hands its bytes to the
+    /// recorder as the record set and frees it.
+    /// The recorder checks the volume of the recording folder (the folder
+    /// set now, unless a recording is prepared or written); false when it
+    /// cannot be queried.
+    bool CheckRecordingVolume();
+    /// The bytes a recording can use there (above the reserve, within a
+    /// small volume's cap). While writing: the space measured last, so the
+    /// running recording's start figure is not reset.
+    std::uint64_t GetRecordableSpace();
+    SettingsMemoryFile& CreateSettingsMemoryFile();
+    SettingsMemoryFile* GetSettingsMemoryFile() { return settingsMemoryFile_.get(); }
+    bool CommitSettingsMemoryFile();
+
     // Support operations (ChannelEngineSupport.cpp).
     /// Throws the recording away, prepared or writing: only the files it made
     /// in its folder are deleted. Returns the paths deleted.
@@ -1092,6 +1157,10 @@ private:
     /// Re-colours the trail already drawn in the old colour (track overlay).
     void RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void PresentFrame();
+    /// PresentFrame and the render wake-up, with an open video view.
+    void PresentOverlayNow();
+    void DrawCornerMarks(std::span<const CheckerCorner> corners);
+    void DrawLayerNotice(const std::string& text);
     // Recording (ChannelEngineRecording.cpp): requests, recorder start and
     // the per-frame hand-off to the recorder.
     void CreateRecorder();
@@ -1162,6 +1231,11 @@ private:
     bool freezeKeepsLastFrame_ = false;
     bool freezeCaptureOneShot_ = false;
     bool magnifier_ = false;
+    int magnifierX_ = 0;
+    int magnifierY_ = 0;
+    int cameraSubMode_ = 0;
+    DarkSaturatedMeasure lastDarkSaturated_;
+    std::unique_ptr<SettingsMemoryFile> settingsMemoryFile_;
     AlignedBuffer freezeCopy_;
     RecordingAllowedState recordingAllowed_;
     DrawClock drawClock_{0.05, 20};

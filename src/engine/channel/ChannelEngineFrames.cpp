@@ -332,7 +332,7 @@ bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
         return true;
     }
     std::memcpy(workingFrame_.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
-    // TODO(control): draw the magnifier inset when it is on.
+    DrawMagnifier();
     return false;
 }
 

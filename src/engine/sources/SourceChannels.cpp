@@ -445,6 +445,25 @@ bool SourceChannels::IsBehaviorSourceAt(int index) const { return RoleAt(index) 
 bool SourceChannels::IsPhotometryRoleAt(int index) const { return RoleAt(index) == kRolePhotometry; }
 bool SourceChannels::SourceSupportsTracking(int index) const { return RoleAt(index) == kRoleBehavior; }
 
+ChannelEngine* SourceChannels::FirstEnabledEngine() const
+{
+    const int first = FirstEnabledSourceIndex();
+    SourceChannel* slot = first < 0 ? nullptr : Slot(first);
+    return slot ? slot->Engine() : nullptr;
+}
+
+bool SourceChannels::FirstSourceCheckRecordingVolume() const
+{
+    ChannelEngine* e = FirstEnabledEngine();
+    return e != nullptr && e->CheckRecordingVolume();
+}
+
+std::uint64_t SourceChannels::FirstSourceRecordableSpace() const
+{
+    ChannelEngine* e = FirstEnabledEngine();
+    return e ? e->GetRecordableSpace() : 0;
+}
+
 bool SourceChannels::FirstSourceFolderExists(const std::function<std::string(int)>& folderOf) const
 {
     const int first = FirstEnabledSourceIndex();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace brennot {
 
+class ChannelEngine;
 class SourceChannel;
 
 /// Video configurations (HZN_VIDEO_SRC_CONFIG): live cameras or video files;
@@ -138,8 +140,16 @@ public:
     /// Whether the recording folder of the first enabled source exists;
     /// `folderOf` gives a source's recording folder.
     bool FirstSourceFolderExists(const std::function<std::string(int)>& folderOf) const;
+    /// The first enabled source's recorder checks its recording volume;
+    /// false when no source is enabled or the volume cannot be queried.
+    bool FirstSourceCheckRecordingVolume() const;
+    /// The bytes the first enabled source can record (above the reserve and
+    /// within a small volume's cap); 0 when no source is enabled. While that
+    /// source records, the space it measured last (its start figure stays).
+    std::uint64_t FirstSourceRecordableSpace() const;
 
 private:
+    ChannelEngine* FirstEnabledEngine() const;
     bool Present(int index) const;
     bool Open(int index) const;
     int CurrentFrame(int index) const;

@@ -1,0 +1,396 @@
+// The engine's control operations: layer clears, tracker and track resets,
+// the freeze magnifier, the dark/saturated measure, the checkerboard
+// feedback and the 3D code's view, bar ends, the reprocess request and the
+// settings memory file.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/Engine3DServices.h"
+#include "engine/channel/RenderViewsCounting.h"
+#include "engine/sources/SyntheticFileReader.h"
+
+namespace brennot {
+namespace {
+
+class ControlOpsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ChannelEngine> MakeEngine(int w = 64, int h = 48)
+    {
+        auto e = std::make_unique<ChannelEngine>(context);
+        EXPECT_TRUE(e->Init(0, w, h));
+        return e;
+    }
+    /// A live behaviour source with an open, counted video view.
+    void ShowInWindow(ChannelEngine& e)
+    {
+        window.registerView(0);
+        window.setReady(true);
+        context.SetRenderWindow(&window);
+        std::lock_guard<ChannelEngine> lock(e);
+        e.SetVideoViewOpen(true);
+    }
+    void TearDown() override { context.SetRenderWindow(nullptr); }
+    static std::uint8_t* Pixel(ChannelEngine& e, int x, int y)
+    {
+        return e.WorkingFrame() + static_cast<std::size_t>(y) * e.GetFrameGeometry().workingStep + x * 4;
+    }
+
+    EngineContext context;
+    RenderViewsCounting window;
+};
+
+bool AllZero(const cv::Mat& m) { return cv::countNonZero(m.reshape(1)) == 0; }
+
+TEST_F(ControlOpsTest, EachClearEmptiesItsOwnLayers)
+{
+    enum Op { Overlay, Trail, Track };
+    const struct {
+        Op op;
+        bool whole, partial, contour;  // cleared afterwards
+    } cases[] = {{Overlay, true, true, true}, {Trail, false, true, false}, {Track, true, false, false}};
+    for (const auto& c : cases) {
+        auto e = MakeEngine();
+        std::lock_guard<ChannelEngine> lock(*e);
+        TrackOverlay& o = e->GetTrackOverlay();
+        ASSERT_TRUE(o.IsAllocated());
+        o.WholeTrackImage().setTo(cv::Scalar::all(9));
+        o.PartialTrackImage().setTo(cv::Scalar::all(9));
+        o.ContourLayer().setTo(cv::Scalar::all(9));
+        if (c.op == Overlay) e->ClearOverlay(false);
+        if (c.op == Trail) e->ClearTrailLayer(false);
+        if (c.op == Track) e->ClearTrackLayer(false);
+        EXPECT_EQ(AllZero(o.WholeTrackImage()), c.whole) << c.op;
+        EXPECT_EQ(AllZero(o.PartialTrackImage()), c.partial) << c.op;
+        EXPECT_EQ(AllZero(o.ContourLayer()), c.contour) << c.op;
+    }
+}
+
+TEST_F(ControlOpsTest, ClearsPresentOnlyWhenAskedAndOnlyToAnOpenView)
+{
+    auto e = MakeEngine();
+    e->ClearOverlay(true);  // no view open: nothing goes to the window
+    EXPECT_EQ(e->FrameStats().framesPresented, 0u);
+    ShowInWindow(*e);
+    e->ClearTrackLayer(false);
+    EXPECT_EQ(e->FrameStats().framesPresented, 0u);
+    e->ClearOverlay(true);
+    e->ClearTrailLayer(true);
+    e->ClearTrackLayer(true);
+    EXPECT_EQ(e->FrameStats().framesPresented, 3u);
+    EXPECT_EQ(window.stats(0).contourCopies, 3);
+}
+
+TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
+{
+    auto e = MakeEngine();
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->SetProcessingMode(kModeStandard);
+    HZN_OneRat& rat = *e->GetAnimal();
+    // Mode 7 switched the motion measure on; a user then turned it off.
+    e->SetMotionMeasure(false);
+    rat.body.trailHead = rat.averagedCentre.trailHead = 5;
+    rat.body.trailRestart = rat.averagedCentre.trailRestart = false;
+    rat.averagedCentre.found = rat.averagedCentre.foundPrevious = true;
+    rat.averagedCentre.show = true;
+    rat.averagedCentre.ledUsed = {true, false, false};
+
+    e->ResetBodyTrack();
+    EXPECT_EQ(rat.body.trailHead, 0);
+    EXPECT_TRUE(rat.body.trailRestart);
+    EXPECT_EQ(rat.averagedCentre.trailHead, 5);
+    e->ResetAveragedTrack();
+    EXPECT_EQ(rat.averagedCentre.trailHead, 0);
+    EXPECT_TRUE(rat.averagedCentre.found);
+    e->ResetAveragedCentGrav();
+    EXPECT_FALSE(rat.averagedCentre.found);
+    EXPECT_FALSE(rat.averagedCentre.foundPrevious);
+    EXPECT_TRUE(rat.averagedCentre.show);  // settings stay
+    EXPECT_EQ(rat.averagedCentre.ledUsed, (std::array<bool, 3>{true, false, false}));
+
+    e->ResetBodyTracking();
+    EXPECT_TRUE(e->GetBodyTracker().reinitialise);
+    EXPECT_TRUE(e->IsMotionMeasureOn());  // modes 6 and 7 measure motion
+    e->SetProcessingMode(kModeBasic);
+    e->SetMotionMeasure(false);
+    e->ResetBodyTracking();
+    EXPECT_FALSE(e->IsMotionMeasureOn());
+}
+
+TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
+{
+    auto e = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->SetSourceKind(kInputCamera);
+        e->SetProcessingMode(kModeStandard);
+        e->SetSourceRole(kRoleBehavior);
+        e->SetCameraModel(kCameraFireflyMvMono);
+        e->SetCameraFrameSize(64, 48);
+        e->SetFirstFramePending();
+    }
+    std::vector<std::uint8_t> image(64 * 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) image[static_cast<std::size_t>(y * 64 + x)] = static_cast<std::uint8_t>(x * 3 + y);
+    auto feed = [&](std::uint32_t n) {
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+    };
+    feed(1);
+    const std::size_t bytes = static_cast<std::size_t>(e->GetFrameBufferSize());
+    const std::vector<std::uint8_t> frozen(e->WorkingFrame(), e->WorkingFrame() + bytes);
+    auto src = [&](int x, int y) {
+        return frozen[static_cast<std::size_t>(y) * e->GetFrameGeometry().workingStep + x * 4];
+    };
+
+    e->SetFreezeDisplay(true);
+    feed(2);  // the kept frame
+    e->SetMagnifierPoint(30, 20);
+    e->SetMagnifier(true);
+    feed(3);
+    // Source pixel (30 + i, 20 + j) covers the 11 x 11 block centred on
+    // (30 + 11 i, 20 + 11 j); pixels of the block edges and beyond the
+    // picture's reach are checked, and the frame clips the picture.
+    const struct {
+        int x, y, sx, sy;
+    } cases[] = {{30, 20, 30, 20}, {25, 15, 30, 20}, {35, 25, 30, 20}, {36, 20, 31, 20},
+                 {24, 20, 29, 20}, {41, 31, 31, 21}, {63, 47, 33, 22}, {0, 0, 27, 18}};
+    for (const auto& c : cases) EXPECT_EQ(Pixel(*e, c.x, c.y)[0], src(c.sx, c.sy)) << c.x << "," << c.y;
+    EXPECT_EQ(Pixel(*e, 30, 20)[3],
+              frozen[static_cast<std::size_t>(20) * e->GetFrameGeometry().workingStep + 30 * 4 + 3]);
+
+    // At the frame's corner the neighbourhood is clipped; nothing is written
+    // outside the frame (the sanitizers watch), and off again shows the
+    // plain frozen frame.
+    e->SetMagnifierPoint(63, 47);
+    feed(4);
+    EXPECT_EQ(Pixel(*e, 63, 47)[0], src(63, 47));
+    EXPECT_EQ(Pixel(*e, 52, 36)[0], src(62, 46));
+    e->SetMagnifier(false);
+    feed(5);
+    EXPECT_TRUE(std::equal(frozen.begin(), frozen.end(), e->WorkingFrame()));
+}
+
+TEST_F(ControlOpsTest, DarkAndSaturatedFractionsAndFlags)
+{
+    auto e = MakeEngine(50, 20);  // 1000 pixels
+    const int step = e->GetFrameGeometry().workingStep;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(step) * 20, 128);
+    auto set = [&](int n, std::uint8_t v) {
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* p = &frame[static_cast<std::size_t>(i / 50) * step + (i % 50) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 0x5A;  // the fourth byte is not part of the colour
+        }
+    };
+    const struct {
+        int white, black;
+        bool saturated, dark;
+    } cases[] = {{20, 0, false, false},
+                 {21, 0, true, false},
+                 {0, 500, false, false},
+                 {0, 501, false, true},
+                 {30, 600, true, true}};
+    for (const auto& c : cases) {
+        std::fill(frame.begin(), frame.end(), 128);
+        set(c.black, 0);
+        set(c.white, 0xFF);  // white pixels first, over part of the black ones
+        const auto m = e->MeasureDarkAndSaturated(frame.data(), 0.5, 0.02);
+        EXPECT_EQ(m.saturated, c.saturated) << c.white << " " << c.black;
+        EXPECT_EQ(m.dark, c.dark) << c.white << " " << c.black;
+        EXPECT_DOUBLE_EQ(m.saturatedFraction, c.white / 1000.0);
+        EXPECT_DOUBLE_EQ(m.darkFraction, std::max(c.black - c.white, 0) / 1000.0);
+        EXPECT_EQ(e->GetDarkSaturated().saturated, c.saturated);
+    }
+}
+
+TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
+{
+    auto e = MakeEngine(320, 240);
+    ShowInWindow(*e);
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->SetTimecodeColor(255, 255, 0);
+    }
+    const int step = e->GetFrameGeometry().workingStep;
+    auto fill = [&](int whitePercent, int blackPercent) {
+        std::uint8_t* f = e->WorkingFrame();
+        std::fill(f, f + static_cast<std::size_t>(step) * 240, 100);
+        const int total = 320 * 240, white = total * whitePercent / 100, black = total * blackPercent / 100;
+        for (int i = 0; i < white + black; ++i) {
+            std::uint8_t* p = f + static_cast<std::size_t>(i / 320) * step + (i % 320) * 4;
+            p[0] = p[1] = p[2] = i < white ? 0xFF : 0;
+        }
+    };
+    const std::vector<CheckerCorner> two{{40.0f, 40.4f}, {100.6f, 200.0f}};
+    const struct {
+        int white, black;
+        bool corners, found;
+        const char* text;
+    } cases[] = {
+        {3, 60, true, false, "Too bright"},  // bright wins over dark
+        {0, 60, true, false, "Too dark"},
+        {0, 0, false, false, "Wrong or part board"},
+        {1, 40, true, false, "Cannot find all corners"},
+        {50, 50, true, true, ""},
+    };
+    for (const auto& c : cases) {
+        fill(c.white, c.black);
+        const std::vector<CheckerCorner> corners = c.corners ? two : std::vector<CheckerCorner>{};
+        const auto before = e->FrameStats().framesPresented;
+        EXPECT_EQ(e->DrawCheckerboardVerdict(corners, c.found), c.text);
+        EXPECT_EQ(e->FrameStats().framesPresented, before + 1);
+        const cv::Mat& layer = e->GetTrackOverlay().ContourLayer();
+        // A corner's circle (radius 4) at x rounded, height - y rounded, green.
+        if (c.corners) {
+            const cv::Vec4b ring = layer.at<cv::Vec4b>(240 - 40, 40 + 4);
+            EXPECT_EQ(ring, cv::Vec4b(0, 255, 0, 0));
+            EXPECT_EQ(layer.at<cv::Vec4b>(240 - 40, 40), cv::Vec4b(0, 0, 0, 0));  // not filled
+            EXPECT_EQ(layer.at<cv::Vec4b>(240 - 200, 101 + 4), cv::Vec4b(0, 255, 0, 0));
+        }
+        // The text: the timecode colour in the top rows, nowhere without one.
+        const cv::Mat top = layer.rowRange(0, 40);
+        std::uint8_t r = 0, g = 0, b = 0;
+        e->GetTimecodeColor(r, g, b);
+        cv::Mat text;
+        cv::inRange(top, cv::Scalar(b, g, r, 0), cv::Scalar(b, g, r, 0), text);
+        const int textPixels = cv::countNonZero(text);
+        EXPECT_EQ(textPixels > 0, *c.text != '\0') << c.text;
+    }
+    // The verdict clears the layer first: a stale notice goes.
+    e->DrawLowAccuracyNotice();
+    EXPECT_EQ(e->DrawCheckerboardVerdict({}, true), "");
+    EXPECT_TRUE(AllZero(e->GetTrackOverlay().ContourLayer()));
+    e->DrawLowAccuracyNotice();
+    EXPECT_FALSE(AllZero(e->GetTrackOverlay().ContourLayer()));
+    const int copies = window.stats(0).contourCopies;
+    e->DrawCheckerboardCorners(two);
+    EXPECT_EQ(window.stats(0).contourCopies, copies + 1);
+}
+
+TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
+{
+    auto e = MakeEngine();
+    ChannelEngine3DServices services(*e);
+    std::unique_lock<ChannelEngine> lock(*e);
+    CMrkConnect& leds = e->LedConnections();
+    leds.AddConnection();
+    leds.SetFirstMarker(0, 0);
+    leds.SetSecondMarker(0, 2);
+    leds.SetColor(0, 255, 0, 51);
+    leds.AddConnection();  // names an LED that does not exist
+    leds.SetFirstMarker(1, 1);
+    leds.SetSecondMarker(1, 7);
+    e->MarkerConnections().AddConnection();
+    e->MarkerConnections().SetFirstMarker(0, 3);
+    e->MarkerConnections().SetSecondMarker(0, 11);
+    lock.unlock();
+
+    EXPECT_TRUE(services.Connections().empty());  // nothing tracked
+    lock.lock();
+    e->SetTrackingType(kTrackingLed);
+    lock.unlock();
+    EXPECT_TRUE(services.IsLedTracking());
+    EXPECT_FALSE(services.IsMarkerTracking());
+    const std::vector<Connection3D> c = services.Connections();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0], (Connection3D{0, 2, 1.0f, 0.0f, 0.2f}));
+    lock.lock();
+    e->SetTrackingType(kTrackingExtendedMarkers);
+    lock.unlock();
+    EXPECT_TRUE(services.IsMarkerTracking());
+    ASSERT_EQ(services.Connections().size(), 1u);
+    EXPECT_EQ(services.Connections()[0].second, 11);
+}
+
+TEST_F(ControlOpsTest, SingleBarEndsAndCameraSubMode)
+{
+    auto e = MakeEngine();
+    std::lock_guard<ChannelEngine> lock(*e);
+    e->SetCalibHorzBar(1, 2, 30, 4);
+    e->SetCalibVertBar(5, 6, 7, 40);
+    EXPECT_EQ(e->GetCalibHorizBarEnd1(), (std::array<int, 2>{1, 2}));
+    EXPECT_EQ(e->GetCalibHorizBarEnd2(), (std::array<int, 2>{30, 4}));
+    EXPECT_EQ(e->GetCalibVertBarEnd1(), (std::array<int, 2>{5, 6}));
+    e->SetCameraSubMode(1);
+    EXPECT_EQ(e->GetCameraSubMode(), 1);
+}
+
+TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
+{
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded);
+        auto e = MakeEngine();
+        SyntheticFileReader::Options o;
+        o.width = 64;
+        o.height = 48;
+        o.frameCount = 10;
+        o.recordedData = recorded;
+        {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetSourceKind(kInputFile);
+            e->SetProcessingMode(kModeStandard);
+            e->SetSourceRole(kRoleBehavior);
+        }
+        auto reader = std::make_unique<SyntheticFileReader>(o);
+        SyntheticFileReader* raw = reader.get();
+        {
+            std::lock_guard<ChannelEngine> lock(*e);
+            ASSERT_TRUE(e->OpenVideoFile(std::move(reader)));
+        }
+        auto tick = [&] {
+            context.playback.targetFrame = 3;
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->OnFileFrame();
+        };
+        tick();
+        tick();  // the same frame again: not decoded twice
+        const int once = raw->ReadCount();
+        e->RequestFrameReprocess();
+        tick();
+        EXPECT_EQ(raw->ReadCount(), once + (recorded ? 1 : 0));
+    }
+}
+
+TEST(SettingsMemoryFile, GrowsInSteps)
+{
+    SettingsMemoryFile f;
+    EXPECT_EQ(f.Capacity(), 0u);
+    const std::vector<std::uint8_t> a(1500, 7);
+    f.Write(a);
+    EXPECT_EQ(f.Size(), 1500u);
+    EXPECT_EQ(f.Capacity(), 2048u);
+    f.Seek(10);
+    const std::uint8_t b[3] = {1, 2, 3};
+    f.Write(b);
+    EXPECT_EQ(f.Size(), 1500u);  // overwritten in place
+    EXPECT_EQ(f.Bytes()[11], 2);
+    f.Seek(3000);
+    f.Write(b);
+    EXPECT_EQ(f.Size(), 3003u);
+    EXPECT_EQ(f.Capacity(), 3072u);
+    EXPECT_EQ(f.Bytes()[2000], 0);  // the gap reads as zero
+}
+
+TEST_F(ControlOpsTest, SettingsMemoryFileIsHandedOnOnce)
+{
+    auto e = MakeEngine();
+    EXPECT_FALSE(e->CommitSettingsMemoryFile());
+    SettingsMemoryFile& f = e->CreateSettingsMemoryFile();
+    const std::uint8_t b[3] = {1, 2, 3};
+    f.Write(b);
+    EXPECT_EQ(e->GetSettingsMemoryFile(), &f);
+    EXPECT_TRUE(e->CommitSettingsMemoryFile());
+    EXPECT_EQ(e->GetSettingsMemoryFile(), nullptr);
+    EXPECT_FALSE(e->CommitSettingsMemoryFile());
+}
+
+}  // namespace
+}  // namespace brennot
