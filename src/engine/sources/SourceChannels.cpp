@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -450,6 +451,17 @@ ChannelEngine* SourceChannels::FirstEnabledEngine() const
     const int first = FirstEnabledSourceIndex();
     SourceChannel* slot = first < 0 ? nullptr : Slot(first);
     return slot ? slot->Engine() : nullptr;
+}
+
+void SourceChannels::UpdateSentCoordinateCount()
+{
+    if (VideoConfiguration() != kVideoConfigCameras) return;
+    const int first = FirstCameraSourceIndex();
+    SourceChannel* slot = first < 0 ? nullptr : Slot(first);
+    if (!slot || !slot->Engine() || !slot->IsBehaviorSource()) return;
+    ChannelEngine& e = *slot->Engine();
+    std::lock_guard<ChannelEngine> lock(e);
+    e.UpdateEventWordCount();
 }
 
 bool SourceChannels::FirstSourceCheckRecordingVolume() const

@@ -140,6 +140,10 @@ public:
     /// Whether the recording folder of the first enabled source exists;
     /// `folderOf` gives a source's recording folder.
     bool FirstSourceFolderExists(const std::function<std::string(int)>& folderOf) const;
+    /// Camera configuration with cameras: the first camera-enabled slot,
+    /// when it is a behaviour source, recounts the coordinates sent to the
+    /// recording system.
+    void UpdateSentCoordinateCount();
     /// The first enabled source's recorder checks its recording volume;
     /// false when no source is enabled or the volume cannot be queried.
     bool FirstSourceCheckRecordingVolume() const;

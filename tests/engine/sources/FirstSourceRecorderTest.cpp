@@ -74,5 +74,31 @@ TEST_F(FirstSourceRecorderTest, AskTheFirstEnabledSourcesRecorder)
     EXPECT_EQ(channels.FirstSourceRecordableSpace(), 0u);
 }
 
+TEST_F(FirstSourceRecorderTest, SentCoordinatesAreCountedByTheFirstBehaviourCamera)
+{
+    context.outputs.coordinateWordsPerFrame = -1;
+    SourceChannel* s = channels.CreateSource(0, 32, 24);
+    s->SetSourceRole(kRoleBehavior);
+    {
+        ChannelEngine& e = *s->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.SetTrackingType(kTrackingBody);
+        e.GetAnimal()->body.sendCoordinates = true;
+    }
+    channels.SetCameraEnabled(0, true);
+    channels.CountEnabledSources();
+    channels.SetVideoConfiguration(kVideoConfigFiles);
+    channels.UpdateSentCoordinateCount();  // not a camera configuration
+    EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), -1);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.CountEnabledSources();
+    s->SetSourceRole(kRolePhotometry);
+    channels.UpdateSentCoordinateCount();
+    EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), -1);
+    s->SetSourceRole(kRoleBehavior);
+    channels.UpdateSentCoordinateCount();
+    EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), 2);
+}
+
 }  // namespace
 }  // namespace brennot
