@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "platform/BinaryIO.h"
 
@@ -129,7 +131,206 @@ constexpr OlderRecordForm kOlderForms[] = {
     {10084, 10100, 0, false, kCombination100}, {10035, 10101, -1, false, kCombination100},
 };
 
+// Records that hold one text section, by their section's lines.
+// clang-format off
+constexpr SectionLayout kSectionLayouts[] = {
+    {10001, 1001, -1, "=1 =0 i8"},
+    {10003, 1003, -1, "i0 b4"},
+    {10004, 1004, 0, "i0 i4 i8 f12 i16 i20"},
+    {10008, 1008, 0, "$NA t4 t5"},
+    {10010, 1010, 0, "b15 i4 i8 c12"},
+    {10011, 1011, 24, "q0 d16"},
+    {10012, 1012, 48, "q0 d32 q16 d40"},
+    {10022, 1022, 0, "i4 s8:52 b74 b75 c68 c71 b76 i60 i64"},
+    {10034, 1034, 0, "b4 b5"},
+    {10037, 1037, -1, "d0"},
+    {10039, 1039, -1, "i0 i4"},
+    {10041, 1041, 0, "=1 i4 =1"},
+    {10055, 1055, 0, "b36 b37 i4 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
+    {10072, 1072, 0, "i4 b36 i8 i12 b37 i16 i20 b38 b39 c24 c27 c30 c33"},
+    {10073, 1073, 0, "i4 b17 b18 i8 i12 b16"},
+    {10074, 1074, 4, "i0 b8 i12 i16 i20"},
+    {10076, 1076, 0, "i8 s12:52 b78 b79 c72 c75 b80 b81 i64 i68"},
+    {10077, 1077, 0, "i8 s12:52 b86 b87 c80 c83 i64 i68 i72 i76"},
+    {10079, 1079, 0, "i4 i8 i12 i16 b36 i20 i24 i28 f32"},
+    {10081, 1081, 0, "i4 i8 i12 i16 b28 i20 f24"},
+    {10085, 1085, -1, "i0 i4 i8 i12 i16 i20 i24 i28 i32 i36"},
+    {10087, 1087, 0, "b4"},
+    {10089, 1091, 0, "b43 b44 i4 =0 b46 b47 i8 i12 b48 c28 b49 c31 b50 c34 b51 c37 i16 b52 b53 b54 c40 f20 f24"},
+    {10091, 10091, -1, "b0 b1"},
+    {10092, 1088, 0, "i4 b8 i12"},
+    {10095, 1093, -1, "i0"},
+    {10097, 1095, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
+    {10102, 1100, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 b46 f28 f32"},
+    {10103, 1101, 0, "i0 i4 i8 i12 f16 i20 i24"},
+    {10104, 1102, 0, "p0 b4 i8 b12 f16 f20 b24 f28 f32 b36 f40 f44"},
+    {10108, 1108, 0, "i4 i8 i12 i16 b28 i20 f24"},
+    // The record holds no AVI flag: a source restored from it records AVI.
+    {10111, 1110, 0, "=1 =0 b19 i20 b4 b24 i8 i12 c16 b25 i28 c32 b35 i36 c40"},
+};
+// clang-format on
+
+int Number(const char*& p)
+{
+    bool negative = *p == '-';
+    if (negative) ++p;
+    int v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    return negative ? -v : v;
+}
+
+std::uint8_t TenthsByte(double v)
+{
+    // Kept in one byte as tenths, rounded (a value read back as 0.7 must not
+    // become 0.6 on the next save); out-of-range values saturate.
+    const double t = std::round(v * 10.0);
+    if (!(t >= 0.0)) return 0;
+    return t > 255.0 ? 255 : static_cast<std::uint8_t>(t);
+}
+
 }  // namespace
+
+const SectionLayout* FindSectionLayout(std::uint16_t type)
+{
+    for (const SectionLayout& l : kSectionLayouts)
+        if (l.type == type) return &l;
+    return nullptr;
+}
+
+std::vector<SectionField> SectionFields(const SectionLayout& layout)
+{
+    std::vector<SectionField> fields;
+    for (const char* p = layout.lines; *p;) {
+        const char kind = *p++;
+        if (kind == ' ') continue;
+        SectionField f{kind, 0, 0, {}};
+        if (kind == '$') {
+            const char* begin = p;
+            while (*p && *p != ' ') ++p;
+            f.text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        } else {
+            f.at = Number(p);
+            if (kind == 's' && *p == ':') {
+                ++p;
+                f.width = Number(p);
+            }
+        }
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+SectionPayloadWriter::SectionPayloadWriter(const SectionLayout& layout, int view, int sub, int third)
+    : fields_(SectionFields(layout))
+{
+    const RecordLayout* record = FindRecordLayout(layout.type);
+    // Only fixed-size records hold one section.
+    if (!record || record->elementSize != 0) {
+        ok_ = false;
+        return;
+    }
+    payload_.assign(static_cast<std::size_t>(record->fixedSize), 0);
+    const auto key = [&](std::int32_t at, int v) {
+        if (at < 0) return;
+        platform::ByteWriter w;
+        w.i32(v);
+        Put(at, w.data());
+    };
+    key(record->viewKey, view);
+    key(record->subKey, sub);
+    key(record->thirdKey, third);
+    key(layout.sourceAt, view);
+}
+
+const SectionField* SectionPayloadWriter::Next(std::string_view kinds)
+{
+    while (next_ < fields_.size() && (fields_[next_].kind == '=' || fields_[next_].kind == '$')) ++next_;
+    if (next_ >= fields_.size() || kinds.find(fields_[next_].kind) == std::string_view::npos) {
+        ok_ = false;
+        return nullptr;
+    }
+    return &fields_[next_++];
+}
+
+void SectionPayloadWriter::Put(int at, std::span<const std::uint8_t> bytes)
+{
+    if (at < 0 || static_cast<std::size_t>(at) + bytes.size() > payload_.size()) {
+        ok_ = false;
+        return;
+    }
+    std::memcpy(payload_.data() + at, bytes.data(), bytes.size());
+}
+
+SectionPayloadWriter& SectionPayloadWriter::Int(int v)
+{
+    const SectionField* f = Next("ibp");
+    if (!f) return *this;
+    platform::ByteWriter w;
+    if (f->kind == 'b')
+        w.u8(static_cast<std::uint8_t>(v));
+    else
+        w.i32(f->kind == 'p' ? v - 1 : v);
+    Put(f->at, w.data());
+    return *this;
+}
+
+SectionPayloadWriter& SectionPayloadWriter::Real(double v)
+{
+    const SectionField* f = Next("fdt");
+    if (!f) return *this;
+    platform::ByteWriter w;
+    if (f->kind == 'f')
+        w.f32(static_cast<float>(v));
+    else if (f->kind == 'd')
+        w.f64(v);
+    else
+        w.u8(TenthsByte(v));
+    Put(f->at, w.data());
+    return *this;
+}
+
+SectionPayloadWriter& SectionPayloadWriter::Text(std::string_view v)
+{
+    const SectionField* f = Next("s");
+    if (!f) return *this;
+    platform::ByteWriter w;
+    w.fixedString(v, static_cast<std::size_t>(f->width));
+    Put(f->at, w.data());
+    return *this;
+}
+
+SectionPayloadWriter& SectionPayloadWriter::Colour(const RgbValue& c)
+{
+    const SectionField* f = Next("c");
+    if (!f) return *this;
+    const std::uint8_t bytes[3] = {c.red, c.green, c.blue};
+    Put(f->at, bytes);
+    return *this;
+}
+
+SectionPayloadWriter& SectionPayloadWriter::Quad(int a, int b, int c, int d)
+{
+    const SectionField* f = Next("q");
+    if (!f) return *this;
+    platform::ByteWriter w;
+    for (int v : {a, b, c, d}) w.i32(v);
+    Put(f->at, w.data());
+    return *this;
+}
+
+bool SectionPayloadWriter::ok() const
+{
+    // Trailing lines of their own number or text take no value.
+    std::size_t end = next_;
+    while (end < fields_.size() && (fields_[end].kind == '=' || fields_[end].kind == '$')) ++end;
+    return ok_ && end == fields_.size();
+}
+
+std::vector<std::uint8_t> SectionPayloadWriter::take()
+{
+    if (!ok()) return {};
+    return std::move(payload_);
+}
 
 const RecordLayout* FindRecordLayout(std::uint16_t type)
 {

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/SettingsRecords.h"
 
 namespace brennot::settings {
 
@@ -60,5 +65,68 @@ struct OlderRecordForm {
 };
 
 const OlderRecordForm* FindOlderRecordForm(std::uint16_t type);
+
+// ---- records that hold one text section ---------------------------------------
+//
+// Most records hold the values of one text section. `lines` lists the
+// section's value lines in order, each one token:
+//   iN int32 at payload offset N     bN byte            fN float32
+//   dN float64                       cN colour          tN byte of tenths
+//   qN four int32 on one line        pN int32 plus one  sN:W name of W bytes
+//   =V the number V                  $T the text T
+// The reader turns a payload into the section's lines by it, the writer
+// places the section's values into a payload by it.
+
+struct SectionLayout {
+    std::uint16_t type;
+    int section;
+    int sourceAt;  // offset of the source word; -1: a file-wide record
+    const char* lines;
+};
+
+const SectionLayout* FindSectionLayout(std::uint16_t type);
+
+/// One token of a section layout's lines.
+struct SectionField {
+    char kind;
+    int at;                 // payload offset; for '=' the number
+    int width;              // for 's'
+    std::string_view text;  // for '$'
+};
+
+std::vector<SectionField> SectionFields(const SectionLayout& layout);
+
+/// Builds the payload of a record that holds one text section: its index
+/// keys where the record layout puts them, then the section's values, given
+/// in the order of its lines (lines of a number or a text of their own take
+/// no value), each at the offset the section layout names; every other byte
+/// is zero. A value of the wrong kind, or a count of values other than the
+/// layout's, leaves the payload unfinished (`ok()` false).
+class SectionPayloadWriter {
+public:
+    SectionPayloadWriter(const SectionLayout& layout, int view, int sub = -1, int third = -1);
+
+    /// i, b (low byte) and p (stored one less) lines.
+    SectionPayloadWriter& Int(int v);
+    /// f, d and t (tenths, rounded, saturating) lines.
+    SectionPayloadWriter& Real(double v);
+    SectionPayloadWriter& Text(std::string_view v);
+    SectionPayloadWriter& Colour(const RgbValue& c);
+    SectionPayloadWriter& Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Colour(RgbValue{r, g, b}); }
+    SectionPayloadWriter& Quad(int a, int b, int c, int d);
+
+    bool ok() const;
+    /// The payload; empty when it is unfinished.
+    std::vector<std::uint8_t> take();
+
+private:
+    const SectionField* Next(std::string_view kinds);
+    void Put(int at, std::span<const std::uint8_t> bytes);
+
+    std::vector<SectionField> fields_;
+    std::size_t next_ = 0;
+    bool ok_ = true;
+    std::vector<std::uint8_t> payload_;
+};
 
 }  // namespace brennot::settings

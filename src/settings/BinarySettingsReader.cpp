@@ -107,97 +107,22 @@ bool HeaderOk(std::span<const std::uint8_t> bytes)
     return word && std::memcmp(h + 7, " Application Settings", 21) == 0 && h[28] == '\0';
 }
 
-// ---- records applied as their text section ----------------------------------
-//
-// Most records hold the values of one text section; such a record is applied
-// by handing the section's lines, taken from the payload, to the text
-// reader. `lines` lists the section's value lines in order, each one token:
-//   iN int32 at payload offset N     bN byte            fN float32
-//   dN float64                       cN colour          tN byte of tenths
-//   qN four int32 on one line        pN int32 plus one  sN:W name of W bytes
-//   =V the number V                  $T the text T
-
-struct SectionLayout {
-    std::uint16_t type;
-    int section;
-    int sourceAt;  // offset of the source word; -1: a file-wide record
-    const char* lines;
-};
-
-// clang-format off
-constexpr SectionLayout kSectionLayouts[] = {
-    {10001, 1001, -1, "=1 =0 i8"},
-    {10003, 1003, -1, "i0 b4"},
-    {10004, 1004, 0, "i0 i4 i8 f12 i16 i20"},
-    {10008, 1008, 0, "$NA t4 t5"},
-    {10010, 1010, 0, "b15 i4 i8 c12"},
-    {10011, 1011, 24, "q0 d16"},
-    {10012, 1012, 48, "q0 d32 q16 d40"},
-    {10022, 1022, 0, "i4 s8:52 b74 b75 c68 c71 b76 i60 i64"},
-    {10034, 1034, 0, "b4 b5"},
-    {10037, 1037, -1, "d0"},
-    {10039, 1039, -1, "i0 i4"},
-    {10041, 1041, 0, "=1 i4 =1"},
-    {10055, 1055, 0, "b36 b37 i4 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
-    {10072, 1072, 0, "i4 b36 i8 i12 b37 i16 i20 b38 b39 c24 c27 c30 c33"},
-    {10073, 1073, 0, "i4 b17 b18 i8 i12 b16"},
-    {10074, 1074, 4, "i0 b8 i12 i16 i20"},
-    {10076, 1076, 0, "i8 s12:52 b78 b79 c72 c75 b80 b81 i64 i68"},
-    {10077, 1077, 0, "i8 s12:52 b86 b87 c80 c83 i64 i68 i72 i76"},
-    {10079, 1079, 0, "i4 i8 i12 i16 b36 i20 i24 i28 f32"},
-    {10081, 1081, 0, "i4 i8 i12 i16 b28 i20 f24"},
-    {10085, 1085, -1, "i0 i4 i8 i12 i16 i20 i24 i28 i32 i36"},
-    {10087, 1087, 0, "b4"},
-    {10089, 1091, 0, "b43 b44 i4 =0 b46 b47 i8 i12 b48 c28 b49 c31 b50 c34 b51 c37 i16 b52 b53 b54 c40 f20 f24"},
-    {10091, 10091, -1, "b0 b1"},
-    {10092, 1088, 0, "i4 b8 i12"},
-    {10095, 1093, -1, "i0"},
-    {10097, 1095, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
-    {10102, 1100, 0, "b36 b37 i4 b38 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 b46 f28 f32"},
-    {10103, 1101, 0, "i0 i4 i8 i12 f16 i20 i24"},
-    {10104, 1102, 0, "p0 b4 i8 b12 f16 f20 b24 f28 f32 b36 f40 f44"},
-    {10108, 1108, 0, "i4 i8 i12 i16 b28 i20 f24"},
-    // The record holds no AVI flag: a source restored from it records AVI.
-    {10111, 1110, 0, "=1 =0 b19 i20 b4 b24 i8 i12 c16 b25 i28 c32 b35 i36 c40"},
-};
-// clang-format on
-
-const SectionLayout* FindSectionLayout(std::uint16_t type)
-{
-    for (const SectionLayout& l : kSectionLayouts)
-        if (l.type == type) return &l;
-    return nullptr;
-}
-
-int Number(const char*& p)
-{
-    bool negative = *p == '-';
-    if (negative) ++p;
-    int v = 0;
-    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
-    return negative ? -v : v;
-}
-
+/// A record that holds one text section, as that section's lines.
 Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> payload)
 {
     Fragment f(layout.section);
     ByteReader r(payload);
-    for (const char* p = layout.lines; *p;) {
-        const char kind = *p++;
-        if (kind == ' ') continue;
-        if (kind == '$') {
-            std::string text;
-            while (*p && *p != ' ') text += *p++;
-            f.S(text);
+    for (const SectionField& field : SectionFields(layout)) {
+        if (field.kind == '$') {
+            f.S(std::string(field.text));
             continue;
         }
-        const int n = Number(p);
-        if (kind == '=') {
-            f.I(n);
+        if (field.kind == '=') {
+            f.I(field.at);
             continue;
         }
-        r.seek(static_cast<std::size_t>(n));
-        switch (kind) {
+        r.seek(static_cast<std::size_t>(field.at));
+        switch (field.kind) {
         case 'i': f.I(r.i32()); break;
         case 'p': f.I(static_cast<int>(std::min<std::int64_t>(std::int64_t{r.i32()} + 1, INT32_MAX))); break;
         case 'b': f.I(r.u8()); break;
@@ -211,11 +136,7 @@ Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> pa
             f.Line(formatC("%d\t%d\t%d\t%d\n", v[0], v[1], v[2], v[3]));
             break;
         }
-        case 's': {
-            ++p;  // ':'
-            f.S(Name(r, static_cast<std::size_t>(Number(p))));
-            break;
-        }
+        case 's': f.S(Name(r, static_cast<std::size_t>(field.width))); break;
         default: break;
         }
     }

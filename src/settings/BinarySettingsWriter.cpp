@@ -1,5 +1,6 @@
 #include "settings/BinarySettingsWriter.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -37,7 +38,6 @@ void Colour(ByteWriter& w, std::uint8_t r, std::uint8_t g, std::uint8_t b)
     w.u8(b);
 }
 void Colour(ByteWriter& w, const RgbValue& c) { Colour(w, c.red, c.green, c.blue); }
-void Colour(ByteWriter& w, const ZoneColor& c) { Colour(w, c.red, c.green, c.blue); }
 
 template <class Getter>
 void ColourOf(ByteWriter& w, Getter getter)
@@ -49,13 +49,14 @@ void ColourOf(ByteWriter& w, Getter getter)
 
 void Byte(ByteWriter& w, bool v) { w.u8(v ? 1 : 0); }
 
-std::uint8_t TenthsByte(float v)
+int Flag(bool v) { return v ? 1 : 0; }
+
+template <class Getter>
+RgbValue Rgb(Getter getter)
 {
-    // Kept in one byte as tenths, rounded (a value read back as 0.7 must not
-    // become 0.6 on the next save); out-of-range values saturate.
-    const double t = std::round(static_cast<double>(v) * 10.0);
-    if (!(t >= 0.0)) return 0;
-    return t > 255.0 ? 255 : static_cast<std::uint8_t>(t);
+    RgbValue c;
+    getter(c.red, c.green, c.blue);
+    return c;
 }
 
 void Combination(ByteWriter& w, const CombinationRecord& c, int first, int index)
@@ -91,6 +92,145 @@ void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
 
 }  // namespace
 
+BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadWriter& p, std::uint16_t type, int view,
+                                                                 int sub)
+{
+    // The values in the order of their text section's lines.
+    const ProgramRecords& rec = ctx_.records;
+    ChannelEngine* first = ctx_.Engine(0);
+    switch (type) {
+    case 10095: p.Int(first ? first->GetMpeg4Quality() : 0); return Filled::Yes;
+    case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::Yes;
+    case 10039: p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480); return Filled::Yes;
+    case 10003: p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(rec.sources[0].singleAnimal)); return Filled::Yes;
+    case 10085:
+        for (const RecordingCondition* c : {&rec.start, &rec.stop})
+            p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);
+        return Filled::Yes;
+    case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::Yes;
+    // Their constant words sit where the layout names no offset.
+    case 10001:
+    case 10041: return Filled::NotFromTable;
+    default: break;
+    }
+
+    const int s = view;
+    const SourceChannel* slot = ctx_.Slot(s);
+    ChannelEngine* e = ctx_.Engine(s);
+    if (!slot || !e) return Filled::NoElement;
+    const SourceRecords& sr = rec.sources[s];
+    const HZN_OneRat* rat = e->GetAnimal();
+    const HZN_Arena* arena = e->GetArena();
+    switch (type) {
+    case 10103:
+        p.Int(s).Int(slot->GetInputKind()).Int(e->GetCameraFrameRate()).Int(arena ? 1 : 0).Real(rec.sceneTransparency);
+        p.Int(static_cast<int>(sr.sequences.size())).Int(static_cast<int>(sr.events.size()));
+        break;
+    case 10079:
+    case 10081:
+    case 10108: {
+        const CameraSettingsRecord& c = sr.camera;
+        p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight()).Int(c.gain).Int(Flag(c.autoBrightness));
+        p.Int(c.brightness);
+        if (type == 10079) p.Int(c.whiteBalanceRed).Int(c.whiteBalanceBlue);
+        p.Real(c.shutterMs);
+        break;
+    }
+    case 10008: p.Real(e->GetFileBrightness()).Real(e->GetFileContrast()); break;
+    case 10111:
+        p.Int(Flag(e->IsRecordTrackingCoords())).Int(e->GetCoordsFileType());
+        p.Int(Flag(e->IsShowTimecode())).Int(Flag(e->IsShowFrameNumber()));
+        p.Int(e->GetTimecodeLocation()).Int(e->GetTimecodeFormat());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); }));
+        p.Int(Flag(e->IsFileNameVisible())).Int(e->GetFileNameLocation());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); }));
+        p.Int(Flag(e->IsShowNthFrameTag())).Int(e->GetNthFrameTagLocation());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); }));
+        break;
+    case 10010: {
+        const auto c = e->GetCalibBarsColor();
+        p.Int(Flag(e->IsUseCalibration())).Int(e->GetCalibUnits()).Int(e->GetCalibType()).Colour(c[0], c[1], c[2]);
+        break;
+    }
+    case 10011: {
+        const auto v = e->GetCalibBarEnds();
+        p.Quad(v[0], v[1], v[2], v[3]).Real(e->GetCalibNumUnits());
+        break;
+    }
+    case 10012: {
+        const auto h = e->GetCalibHorizBarEnds();
+        const auto v = e->GetCalibVertBarEnds();
+        p.Quad(h[0], h[1], h[2], h[3]).Real(e->GetCalibNumHorizUnits());
+        p.Quad(v[0], v[1], v[2], v[3]).Real(e->GetCalibNumVertUnits());
+        break;
+    }
+    case 10087: p.Int(Flag(sr.jitterDetection)); break;
+    case 10072:
+        p.Int(e->GetObjectVsBackground()).Int(e->GetBodyThreshold()).Int(e->GetBodyContourTreatment());
+        p.Int(e->GetBodyDetailFilter()).Int(e->GetBodyCloseContourLevel()).Int(e->GetBodyMinArea());
+        p.Int(e->GetBodyMaxArea()).Int(Flag(e->IsMotionMeasureOn())).Int(Flag(e->IsUseBackground()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); }));
+        break;
+    case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
+    case 10073:
+        p.Int(kLedCount).Int(Flag(sr.ledPureColors)).Int(Flag(sr.ledFilterDetails));
+        p.Int(e->GetLedMinObjectSize()).Int(e->GetLedMaxObjectSize()).Int(e->GetLedThreshold(0));
+        break;
+    case 10092: p.Int(kMarkerCount).Int(Flag(sr.markerDefaultColors)).Int(sr.markerFilterLevel); break;
+    case 10102: {
+        const HZN_VisualizStruct& vis = VisualizSettings(s);
+        p.Int(Flag(e->IsConnectPoints())).Int(Flag(e->IsShowWholeTrack())).Int(e->GetTrackPointsToShow());
+        p.Int(Flag(e->IsShowTrackPoints())).Int(Flag(vis.connectionFlag)).Int(Flag(e->IsShowCentGrav()));
+        p.Int(e->GetCentGravShape()).Int(e->GetCentGravSize()).Int(Flag(e->IsShowAvgCentGrav()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); }));
+        p.Int(Flag(e->IsShowTrackingWindow()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); }));
+        p.Int(Flag(e->IsShowContour())).Int(Flag(e->IsFillContour())).Int(Flag(e->GetFillAllObjectsSetting()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); }));
+        p.Int(Flag(e->IsStaticZoneColor())).Real(rec.contourTransparency).Real(rec.trackTransparency);
+        break;
+    }
+    case 10104: {
+        const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(s);
+        p.Int(s + 1).Int(Flag(v.flag1)).Int(v.displayKind).Int(Flag(v.flag2)).Real(v.value1).Real(v.value2);
+        p.Int(Flag(v.autoRawRange)).Real(v.rawLow).Real(v.rawHigh);
+        p.Int(Flag(v.autoNormalisedRange)).Real(v.normalisedLow).Real(v.normalisedHigh);
+        break;
+    }
+    case 10022: {
+        if (!arena) return Filled::NoElement;
+        const ZoneColor& oc = arena->outlineColor;
+        const ZoneColor& fc = arena->fillColor;
+        p.Int(arena->number).Text(arena->name).Int(Flag(arena->outline)).Int(Flag(arena->fill));
+        p.Colour(oc.red, oc.green, oc.blue).Colour(fc.red, fc.green, fc.blue);
+        p.Int(Flag(arena->grouped)).Int(arena->ShapeCount()).Int(arena->ZoneCount());
+        break;
+    }
+    case 10076:
+    case 10077: {
+        const HZN_BasicZOI* z = arena ? arena->Zone(sub) : nullptr;
+        if (!z || z->kind != (type == 10076 ? kZoneBasic : kZoneDynamic)) return Filled::NoElement;
+        const ZoneColor& oc = z->outlineColor;
+        const ZoneColor& fc = z->fillColor;
+        p.Int(z->number).Text(z->name).Int(Flag(z->outline)).Int(Flag(z->fill));
+        p.Colour(oc.red, oc.green, oc.blue).Colour(fc.red, fc.green, fc.blue);
+        if (type == 10076) {
+            p.Int(Flag(z->grouped)).Int(Flag(z->hidden)).Int(z->threshold);
+        } else {
+            const auto* d = static_cast<const HZN_DynamicZOI*>(z);
+            p.Int(z->threshold).Int(d->ledIndex).Int(d->markerIndex);
+        }
+        p.Int(z->ShapeCount());
+        break;
+    }
+    default: return Filled::NoElement;  // an older form, only ever read
+    }
+    return Filled::Yes;
+}
+
 bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int view, int sub, int third)
 {
     // An older form found in a file is rewritten in place as the fields of
@@ -115,6 +255,20 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.bytes(older);
         return true;
     }
+    if (const SectionLayout* layout = FindSectionLayout(type)) {
+        SectionPayloadWriter p(*layout, view, sub, third);
+        switch (SectionValues(p, type, view, sub)) {
+        case Filled::NoElement: return false;
+        case Filled::Yes: {
+            // Every value the record's lines ask for, each of its line's kind.
+            assert(p.ok());
+            const std::vector<std::uint8_t> payload = p.take();
+            w.bytes(payload);
+            return !payload.empty();
+        }
+        case Filled::NotFromTable: break;
+        }
+    }
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
@@ -130,36 +284,11 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(ctx_.sources.Context().playbackSpeed.load());
         w.i32(first ? first->GetTrackingType() : 0);
         return true;
-    case 10095: w.i32(first ? first->GetMpeg4Quality() : 0); return true;
-    case 10037: w.f64(first ? first->GetSpeedAveragingInterval() : 0.0); return true;
-    case 10039:
-        w.i32(first ? first->GetFrameWidth() : 640);
-        w.i32(first ? first->GetFrameHeight() : 480);
-        return true;
-    case 10003:
-        w.i32(first ? first->GetCoordsSendMode() : 0);
-        Byte(w, rec.sources[0].singleAnimal);
-        w.zeros(3);
-        return true;
     case 10094:
         w.i32(rec.interruptEventsWhenLost ? 1 : 0);
         w.i32(rec.maxWaitBeforeInterrupt);
         return true;
-    case 10085:
-        for (const RecordingCondition* c : {&rec.start, &rec.stop}) {
-            w.i32(c->condition);
-            w.i32(c->hours);
-            w.i32(c->minutes);
-            w.i32(c->seconds);
-            w.i32(c->input);
-        }
-        return true;
     case 10075: Byte(w, rec.computeEventsWhenArmed); return true;
-    case 10091:
-        Byte(w, rec.groupNameBottomLeft);
-        Byte(w, rec.groupBackgroundWhite);
-        w.zeros(6);
-        return true;
     case 10060:
         w.i32(rec.sender.kind);
         w.fixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);
@@ -228,127 +357,12 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     const HZN_OneRat* rat = e->GetAnimal();
     const HZN_Arena* arena = e->GetArena();
     switch (type) {
-    case 10103:
-        w.i32(s);
-        w.i32(slot->GetInputKind());
-        w.i32(e->GetCameraFrameRate());
-        w.i32(arena ? 1 : 0);
-        w.f32(rec.sceneTransparency);
-        w.i32(static_cast<std::int32_t>(sr.sequences.size()));
-        w.i32(static_cast<std::int32_t>(sr.events.size()));
-        return true;
-    case 10079:
-    case 10081:
-    case 10108: {
-        const CameraSettingsRecord& c = sr.camera;
-        w.i32(s);
-        w.i32(c.frameRate);
-        w.i32(e->GetFrameWidth());
-        w.i32(e->GetFrameHeight());
-        w.i32(c.gain);
-        w.i32(c.brightness);
-        if (type == 10079) {
-            w.i32(c.whiteBalanceRed);
-            w.i32(c.whiteBalanceBlue);
-        }
-        w.f32(c.shutterMs);
-        Byte(w, c.autoBrightness);
-        w.zeros(3);
-        return true;
-    }
-    case 10008:
-        w.i32(s);
-        w.u8(TenthsByte(e->GetFileBrightness()));
-        w.u8(TenthsByte(e->GetFileContrast()));
-        w.zeros(2);
-        return true;
-    case 10111:
-        w.i32(s);
-        Byte(w, e->IsShowTimecode());
-        w.zeros(3);
-        w.i32(e->GetTimecodeLocation());
-        w.i32(e->GetTimecodeFormat());
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); });
-        Byte(w, e->IsRecordTrackingCoords());
-        w.i32(e->GetCoordsFileType());
-        Byte(w, e->IsShowFrameNumber());
-        Byte(w, e->IsFileNameVisible());
-        w.zeros(2);
-        w.i32(e->GetFileNameLocation());
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); });
-        Byte(w, e->IsShowNthFrameTag());
-        w.i32(e->GetNthFrameTagLocation());
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); });
-        w.zeros(1);
-        return true;
     case 10041:
         w.i32(s);
         w.i32(e->GetSyncPulseInterval());
         w.u8(1);
         w.u8(1);
         w.zeros(2);
-        return true;
-    case 10010: {
-        w.i32(s);
-        w.i32(e->GetCalibUnits());
-        w.i32(e->GetCalibType());
-        const auto c = e->GetCalibBarsColor();
-        Colour(w, c[0], c[1], c[2]);
-        Byte(w, e->IsUseCalibration());
-        return true;
-    }
-    case 10011: {
-        for (int v : e->GetCalibBarEnds()) w.i32(v);
-        w.f64(e->GetCalibNumUnits());
-        w.i32(s);
-        w.zeros(4);
-        return true;
-    }
-    case 10012: {
-        for (int v : e->GetCalibHorizBarEnds()) w.i32(v);
-        for (int v : e->GetCalibVertBarEnds()) w.i32(v);
-        w.f64(e->GetCalibNumHorizUnits());
-        w.f64(e->GetCalibNumVertUnits());
-        w.i32(s);
-        w.zeros(4);
-        return true;
-    }
-    case 10087:
-        w.i32(s);
-        Byte(w, sr.jitterDetection);
-        w.zeros(3);
-        return true;
-    case 10072:
-        w.i32(s);
-        w.i32(e->GetObjectVsBackground());
-        w.i32(e->GetBodyContourTreatment());
-        w.i32(e->GetBodyDetailFilter());
-        w.i32(e->GetBodyMinArea());
-        w.i32(e->GetBodyMaxArea());
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); });
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); });
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); });
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); });
-        w.u8(static_cast<std::uint8_t>(e->GetBodyThreshold()));
-        w.u8(static_cast<std::uint8_t>(e->GetBodyCloseContourLevel()));
-        Byte(w, e->IsMotionMeasureOn());
-        Byte(w, e->IsUseBackground());
-        return true;
-    case 10034:
-        w.i32(s);
-        Byte(w, rat && rat->body.sendCoordinates);
-        Byte(w, rat && rat->sendMotionMeasure);
-        w.zeros(2);
-        return true;
-    case 10073:
-        w.i32(s);
-        w.i32(kLedCount);
-        w.i32(e->GetLedMinObjectSize());
-        w.i32(e->GetLedMaxObjectSize());
-        w.u8(static_cast<std::uint8_t>(e->GetLedThreshold(0)));
-        Byte(w, sr.ledPureColors);
-        Byte(w, sr.ledFilterDetails);
-        w.zeros(1);
         return true;
     case 10016: {
         w.i32(s);
@@ -382,13 +396,6 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(sr.markerFilterLevel);
         w.i32(e->GetMarkersMinObjectSize());
         w.i32(e->GetMarkersMaxObjectSize());
-        return true;
-    case 10092:
-        w.i32(s);
-        w.i32(kMarkerCount);
-        Byte(w, sr.markerDefaultColors);
-        w.zeros(3);
-        w.i32(sr.markerFilterLevel);
         return true;
     case 10018: {
         w.i32(s);
@@ -450,66 +457,6 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         Connection(w, s, sub, list[sub]);
         return true;
     }
-    case 10102: {
-        const HZN_VisualizStruct& vis = VisualizSettings(s);
-        w.i32(s);
-        w.i32(e->GetTrackPointsToShow());
-        w.i32(e->GetCentGravShape());
-        w.i32(e->GetCentGravSize());
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); });
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); });
-        ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); });
-        w.zeros(3);
-        w.f32(rec.contourTransparency);
-        w.f32(rec.trackTransparency);
-        Byte(w, e->IsConnectPoints());
-        Byte(w, e->IsShowWholeTrack());
-        Byte(w, e->IsShowTrackPoints());
-        Byte(w, vis.connectionFlag);
-        Byte(w, e->IsShowCentGrav());
-        Byte(w, e->IsShowAvgCentGrav());
-        Byte(w, e->IsShowTrackingWindow());
-        Byte(w, e->IsShowContour());
-        Byte(w, e->IsFillContour());
-        Byte(w, e->GetFillAllObjectsSetting());
-        Byte(w, e->IsStaticZoneColor());
-        w.zeros(1);
-        return true;
-    }
-    case 10104: {
-        const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(s);
-        w.i32(s);
-        Byte(w, v.flag1);
-        w.zeros(3);
-        w.i32(v.displayKind);
-        Byte(w, v.flag2);
-        w.zeros(3);
-        w.f32(v.value1);
-        w.f32(v.value2);
-        Byte(w, v.autoRawRange);
-        w.zeros(3);
-        w.f32(v.rawLow);
-        w.f32(v.rawHigh);
-        Byte(w, v.autoNormalisedRange);
-        w.zeros(3);
-        w.f32(v.normalisedLow);
-        w.f32(v.normalisedHigh);
-        return true;
-    }
-    case 10022:
-        if (!arena) return false;
-        w.i32(s);
-        w.i32(arena->number);
-        w.fixedString(arena->name, kNameBytes);
-        w.i32(arena->ShapeCount());
-        w.i32(arena->ZoneCount());
-        Colour(w, arena->outlineColor);
-        Colour(w, arena->fillColor);
-        Byte(w, arena->outline);
-        Byte(w, arena->fill);
-        Byte(w, arena->grouped);
-        w.zeros(3);
-        return true;
     case 10025:
     case 10026:
     case 10027:
@@ -542,32 +489,6 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         for (const PointF& p : f.points) {
             w.f32(normalised ? f.centerX + p.x * f.halfWidth : p.x);
             w.f32(normalised ? f.centerY + p.y * f.halfHeight : p.y);
-        }
-        return true;
-    }
-    case 10076:
-    case 10077: {
-        const HZN_BasicZOI* z = arena ? arena->Zone(sub) : nullptr;
-        if (!z || z->kind != (type == 10076 ? kZoneBasic : kZoneDynamic)) return false;
-        w.i32(s);
-        w.i32(sub);
-        w.i32(z->number);
-        w.fixedString(z->name, kNameBytes);
-        w.i32(z->threshold);
-        if (type == 10077) {
-            const auto* d = static_cast<const HZN_DynamicZOI*>(z);
-            w.i32(d->ledIndex);
-            w.i32(d->markerIndex);
-        }
-        w.i32(z->ShapeCount());
-        Colour(w, z->outlineColor);
-        Colour(w, z->fillColor);
-        Byte(w, z->outline);
-        Byte(w, z->fill);
-        if (type == 10076) {
-            Byte(w, z->grouped);
-            Byte(w, z->hidden);
-            w.zeros(2);
         }
         return true;
     }

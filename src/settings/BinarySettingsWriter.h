@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/BinaryIO.h"
+#include "settings/BinarySettingsFormat.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecordIndex.h"
 
@@ -31,6 +32,10 @@ public:
     const std::vector<SettingsRecordIndexEntry>& entries() const { return entries_; }
 
 private:
+    enum class Filled { Yes, NoElement, NotFromTable };
+    /// The values of a record that holds one text section, placed by its
+    /// layout; NotFromTable for one written field by field.
+    Filled SectionValues(SectionPayloadWriter& p, std::uint16_t type, int view, int sub);
     bool WritePayload(platform::ByteWriter& w, std::uint16_t type, int view, int sub, int third);
     void Record(std::uint16_t type, int view = -1, int sub = -1, int third = -1);
     void WriteSource(int source);

@@ -89,6 +89,84 @@ TEST(BinarySettingsWriter, EventAnglesStayInRadians)
     EXPECT_DOUBLE_EQ(b.s.records.sources[0].events[1].tolerance, 3.1415927410125732 / 180.0);
 }
 
+TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
+{
+    // A zone: its keys where the index reads them, a fixed-width name, bytes and colours.
+    SectionPayloadWriter zone(*FindSectionLayout(10076), 1, 2);
+    zone.Int(7).Text("Centre").Int(1).Int(0).Colour(10, 20, 30).Colour(40, 50, 60).Int(1).Int(0).Int(-5).Int(3);
+    ASSERT_TRUE(zone.ok());
+    const Bytes z = zone.take();
+    ASSERT_EQ(z.size(), 84u);
+    platform::ByteReader r(z);
+    EXPECT_EQ(r.i32(), 1);
+    EXPECT_EQ(r.i32(), 2);
+    EXPECT_EQ(r.i32(), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(z.data() + 12)), "Centre");
+    r.seek(64);
+    EXPECT_EQ(r.i32(), -5);
+    EXPECT_EQ(r.i32(), 3);
+    EXPECT_EQ(Bytes(z.begin() + 72, z.end()), (Bytes{10, 20, 30, 40, 50, 60, 1, 0, 1, 0, 0, 0}));
+
+    // Lines of their own text take no value; tenths are rounded and saturate;
+    // a line of the source plus one stores the source.
+    SectionPayloadWriter file(*FindSectionLayout(10008), 3);
+    file.Real(0.7f).Real(99.0);
+    EXPECT_EQ(file.take(), (Bytes{3, 0, 0, 0, 7, 255, 0, 0}));
+    SectionPayloadWriter photo(*FindSectionLayout(10104), 2);
+    photo.Int(3).Int(1).Int(4).Int(0).Real(0.5).Real(1.5).Int(1).Real(0).Real(1).Int(0).Real(0).Real(2);
+    const Bytes ph = photo.take();
+    ASSERT_EQ(ph.size(), 48u);
+    EXPECT_EQ(ph[0], 2);
+
+    // A value of the wrong kind, one too few or one too many leaves nothing.
+    const std::vector<std::pair<const char*, std::function<void(SectionPayloadWriter&)>>> bad{
+        {"wrong kind", [](SectionPayloadWriter& p) { p.Int(0).Real(1.0); }},
+        {"too few", [](SectionPayloadWriter& p) { p.Real(1.0); }},
+        {"too many", [](SectionPayloadWriter& p) { p.Real(1.0).Real(1.0).Real(1.0); }},
+    };
+    for (const auto& [what, fill] : bad) {
+        SectionPayloadWriter p(*FindSectionLayout(10008), 0);
+        fill(p);
+        EXPECT_FALSE(p.ok()) << what;
+        EXPECT_TRUE(p.take().empty()) << what;
+    }
+    // A list record holds no single section.
+    SectionPayloadWriter list(SectionLayout{10016, 1016, 0, "i4"}, 0);
+    list.Int(1);
+    EXPECT_FALSE(list.ok());
+}
+
+TEST(BinarySettingsWriter, CameraRecordsKeepTheirLayout)
+{
+    // The fixture file holds no camera record (its sources have no camera).
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    a.records.sources[0].camera = CameraSettingsRecord{25, 6, true, 40, 11, 12, 8.5f};
+    struct Case {
+        std::uint16_t type;
+        std::size_t size, brightnessAt, shutterAt, autoAt;
+    };
+    for (const Case& c : {Case{10079, 40, 20, 32, 36}, Case{10081, 32, 20, 24, 28}, Case{10108, 32, 20, 24, 28}}) {
+        const Bytes b = BinarySettingsWriter(a.ctx()).Payload(c.type, 0, -1, -1);
+        ASSERT_EQ(b.size(), c.size) << c.type;
+        platform::ByteReader r(b);
+        EXPECT_EQ(r.i32(), 0) << c.type;
+        EXPECT_EQ(r.i32(), 25) << c.type;
+        EXPECT_EQ(r.i32(), 640) << c.type;
+        EXPECT_EQ(r.i32(), 480) << c.type;
+        EXPECT_EQ(r.i32(), 6) << c.type;
+        r.seek(c.brightnessAt);
+        EXPECT_EQ(r.i32(), 40) << c.type;
+        if (c.type == 10079) {
+            EXPECT_EQ(r.i32(), 11);
+            EXPECT_EQ(r.i32(), 12);
+        }
+        r.seek(c.shutterAt);
+        EXPECT_FLOAT_EQ(r.f32(), 8.5f) << c.type;
+        EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(c.autoAt), b.end()), (Bytes{1, 0, 0, 0})) << c.type;
+    }
+}
+
 TEST(BinarySettingsReader, RoundTripGivesTheSameFileAndElements)
 {
     SettingsSetup a(kFixtureRoles);
