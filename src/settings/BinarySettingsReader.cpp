@@ -533,6 +533,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         q.fill = r.u8() != 0;
         q.shortName = formatC("SQ%d.%d", s + 1, q.number + 1);
         sr->sequences.push_back(q);
+        // Its analysis event comes when the sequences reach the engine.
+        AddSequenceAnalysisElement(ctx_, s, static_cast<int>(sr->sequences.size()) - 1);
         return;
     }
     case 10090: {
@@ -616,6 +618,7 @@ void PrepareSources(const SettingsContext& ctx)
         ChannelEngine* e = ctx.Engine(s);
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
+        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
         e->DeleteArena();
         if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
     }

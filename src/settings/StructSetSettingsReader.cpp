@@ -115,13 +115,13 @@ void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* 
 }
 
 /// The arena record: the arena's name, drawing and shapes. Caller holds the
-/// engine lock.
-void ApplyArena(ChannelEngine& e, const StructSet& set)
+/// engine lock. Returns the number of zones made.
+int ApplyArena(ChannelEngine& e, const StructSet& set)
 {
     const StructSetRecord* r = Single(set, kArenaRecord);
-    if (!r) return;
+    if (!r) return 0;
     HZN_Arena* a = e.GetArena() ? e.GetArena() : e.CreateArena();
-    if (!a) return;
+    if (!a) return 0;
     if (std::string_view name = r->Text(8, kNameWidth); !name.empty()) a->name = std::string(name);
     a->outline = r->U8(58) != 0;
     a->fill = r->U8(59) != 0;
@@ -144,6 +144,7 @@ void ApplyArena(ChannelEngine& e, const StructSet& set)
     }
     const int wanted = std::min({r->I32(72), static_cast<int>(zones.size()), kMaxZones});
     const int source = e.GetChannelIndex() + 1;
+    int zonesMade = 0;
     for (int i = 0; i < wanted; ++i) {
         const StructSetRecord& z = *zones[static_cast<std::size_t>(i)];
         // Only the current layouts are known field by field.
@@ -176,8 +177,10 @@ void ApplyArena(ChannelEngine& e, const StructSet& set)
         ApplyShapes(e, set, &z, z.I32(dynamic ? 80 : 72), a->ZoneCount() - 1);
         zone.RebuildRegion();
         zone.UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
+        ++zonesMade;
     }
     e.ArenaChanged();
+    return zonesMade;
 }
 
 struct ViewValues {
@@ -309,6 +312,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         engine->DeleteAllComboEvents();
         engine->DeleteAllTrackEvents();
         engine->DeleteAllZoneSequences();
+        engine->DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
         engine->DeleteArena();
         if (view.arena) engine->CreateArena();
         engine->SetSceneTransparency(view.transparency);
@@ -321,6 +325,13 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     records.combinations.clear();
     records.ledConnections.clear();
     records.markerConnections.clear();
+    if (source == 0) {
+        // Every zone and sequence element needs the first source to hold its
+        // zone or sequence: the first source's set makes them anew.
+        auto& elements = ctx.records.analysisElements;
+        elements.erase(std::remove_if(elements.begin(), elements.end(), [](const auto& x) { return x.type != 0; }),
+                       elements.end());
+    }
 
     // 3. Camera; 4. file, output and calibration settings.
     for (std::int32_t id : {section::kCameraFireflyColor, section::kCameraFireflyMono, section::kCameraGrasshopper,
@@ -343,20 +354,28 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         one(id);
 
     // 8. The scene, zone by zone under the engine lock; the fibres.
+    int zones = 0;
     if (view.arena) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        ApplyArena(*engine, set);
+        zones = ApplyArena(*engine, set);
     }
+    // Their analysis events and elements follow without the lock (they look
+    // at the lower sources).
+    for (int z = 0; z < zones; ++z) AddZoneAnalysis(ctx, source, z);
     ApplyFibres(records, set);
     ApplyRecords(text, source, set, section::kPhotoVisualiz, set.GetRecordCount(section::kPhotoVisualiz) > 0);
 
     // 9. Sequences, events and combinations of the source, as many as the
-    // view record announced.
-    every(section::kZoneSequence);
+    // view record announced (a sequence past that count brings no analysis
+    // element either).
+    for (int i = 0; i < set.GetRecordCount(section::kZoneSequence) && !text.IsDamaged() &&
+                    records.sequences.size() < static_cast<std::size_t>(zoneSequences_);
+         ++i) {
+        const std::optional<std::string> fragment = RecordToText(*set.GetRecord(section::kZoneSequence, i));
+        if (fragment) text.ReadSectionsFor(source, *fragment);
+    }
     every(section::kTrackEvent);
     every(section::kSourceComb);
-    if (records.sequences.size() > static_cast<std::size_t>(zoneSequences_))
-        records.sequences.resize(static_cast<std::size_t>(zoneSequences_));
     if (records.events.size() > static_cast<std::size_t>(trackingEvents_))
         records.events.resize(static_cast<std::size_t>(trackingEvents_));
     {

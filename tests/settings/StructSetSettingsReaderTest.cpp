@@ -5,10 +5,13 @@
 
 #include "SettingsFixture.h"
 #include "engine/video/StructSet.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsSections.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSections.h"
 #include "settings/StructSetSettingsReader.h"
+#include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
 
 namespace brennot::settings::test {
@@ -254,6 +257,83 @@ TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
         for (std::int32_t id : {1079, 1081, 1108}) EXPECT_EQ(set.GetRecordCount(id), 0);
         for (std::int32_t id : {1000, 1101, 1072, 1016, 1018, 1100, 1039}) EXPECT_EQ(set.GetRecordCount(id), 1) << id;
         EXPECT_EQ(set.at(0).Id(), 1000);
+    }
+}
+
+// Zones and sequences bring the same analysis events and elements whichever
+// form the settings come in; a repeated load replaces them.
+TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
+{
+    // Source 0 with one zone, source 1 with two, each with one sequence.
+    const std::vector<int> roles{kRoleBehavior, kRoleBehavior};
+    SettingsSetup a(roles);
+    for (int i = 0; i < 2; ++i) {
+        ChannelEngine& e = a.engine(i);
+        std::lock_guard<ChannelEngine> lock(e);
+        HZN_Arena* arena = e.CreateArena();
+        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        for (int z = 0; z <= i; ++z) {
+            auto zone = std::make_unique<HZN_BasicZOI>(i);
+            zone->name = "Zone " + std::to_string(z + 1);
+            zone->number = z;
+            arena->AddZone(std::move(zone));
+            e.AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
+        }
+        e.ArenaChanged();
+        ZoneSequenceRecord q;
+        q.name = "There and back";
+        q.zones = {0, 0};
+        a.records.sources[i].sequences.push_back(q);
+    }
+    ApplyElementsToEngines(a.ctx());
+    const std::string text = BuildTextSettings(a.ctx());
+    const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
+    std::vector<std::vector<std::uint8_t>> sets;
+    for (int s = 0; s < 2; ++s) sets.push_back(BuildRecordingSettingsSet(a.ctx(), s));
+
+    struct Loaded {
+        std::vector<std::vector<std::tuple<int, int, bool>>> events;  // per source: target, zone, averaged
+        std::vector<AnalysisElementRecord> elements;
+    };
+    auto take = [](SettingsSetup& b) {
+        Loaded l;
+        for (int i = 0; i < 2; ++i) {
+            ChannelEngine& e = b.engine(i);
+            std::lock_guard<ChannelEngine> lock(e);
+            l.events.emplace_back();
+            for (int k = 0; k < e.GetAnalEventCount(); ++k) {
+                const HZN_TrackEventAnal& ev = *e.GetAnalEvent(k);
+                l.events.back().emplace_back(ev.target, ev.zoneIndex, ev.useAveragedCentroid);
+            }
+        }
+        l.elements = b.records.analysisElements;
+        return l;
+    };
+    const std::vector<std::tuple<int, int, bool>> source0{{kTargetZone, 0, true}, {kTargetSequence, 0, true}};
+    const std::vector<std::tuple<int, int, bool>> source1{
+        {kTargetZone, 0, true}, {kTargetZone, 1, true}, {kTargetSequence, 0, true}};
+    Loaded expected;
+    {
+        SettingsSetup b(roles);
+        ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
+        expected = take(b);
+        ASSERT_EQ(expected.events, (std::vector{source0, source1}));
+        ASSERT_EQ(expected.elements.size(), 3u);  // source 1's second zone has no element
+    }
+    for (const char* form : {"binary", "record set"}) {
+        SettingsSetup b(roles);
+        for (int load = 0; load < 2; ++load) {
+            if (form[0] == 'b') {
+                const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
+                ASSERT_TRUE(r.ok) << r.message;
+            } else {
+                for (int s = 0; s < 2; ++s)
+                    ASSERT_EQ(ApplyRecordingSettings(b.ctx(), s, sets[s]).result, StructSetApplyResult::Applied);
+            }
+            const Loaded l = take(b);
+            EXPECT_EQ(l.events, expected.events) << form << " load " << load;
+            EXPECT_EQ(l.elements, expected.elements) << form << " load " << load;
+        }
     }
 }
 
