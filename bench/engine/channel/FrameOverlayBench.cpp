@@ -24,15 +24,15 @@ struct Source {
           display(static_cast<std::size_t>(w) * h * 4, 90),
           recording(static_cast<std::size_t>(w) * h * 2, 128)
     {
-        params.setShowTimecode(true);
-        params.setTimecodeFormat(2);
-        params.setShowFrameNumber(true);
-        params.setShowFileName(true);
-        params.setFileNameLocation(4);
-        params.setShowNthFrameTag(true);
-        params.setSyncPulseEveryNthFrame(3);
-        params.setNthFrameTagLocation(2);
-        overlay.setupLabels({w, h, 0, 6}, params);
+        params.SetShowTimecode(true);
+        params.SetTimecodeFormat(2);
+        params.SetShowFrameNumber(true);
+        params.SetShowFileName(true);
+        params.SetFileNameLocation(4);
+        params.SetShowNthFrameTag(true);
+        params.SetSyncPulseEveryNthFrame(3);
+        params.SetNthFrameTagLocation(2);
+        overlay.SetupLabels({w, h, 0, 6}, params);
     }
     int w, h;
     std::vector<std::uint8_t> display, recording;
@@ -58,8 +58,8 @@ void BM_EightSourceOverlay(benchmark::State& state)
             info.pulseFrame = frame % 3 == 0;
             info.recorder.currentTimeSeconds = frame / 30.0;
             info.recorder.currentFileName = "session_0001";
-            s.overlay.drawRecordingLabels({s.recording.data(), s.w, s.h, 2}, s.params, info);
-            if (refreshed) s.overlay.drawDisplayLabels({s.display.data(), s.w, s.h, 4}, s.params, info);
+            s.overlay.DrawRecordingLabels({s.recording.data(), s.w, s.h, 2}, s.params, info);
+            if (refreshed) s.overlay.DrawDisplayLabels({s.display.data(), s.w, s.h, 4}, s.params, info);
         }
         benchmark::ClobberMemory();
     }
@@ -79,7 +79,7 @@ void BM_BlitTimecodeLabel(benchmark::State& state)
     std::vector<std::uint8_t> label(384 * 20 * 4, 0);
     for (std::size_t i = 0; i < label.size(); i += 7) label[i] = 200;
     for (auto _ : state) {
-        blitLabelAt({frame.data(), w, h, 4}, label.data(), 384, 20, w - 384, 0);
+        BlitLabelAt({frame.data(), w, h, 4}, label.data(), 384, 20, w - 384, 0);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(label.size()));

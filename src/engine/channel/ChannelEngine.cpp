@@ -108,9 +108,9 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
     skipEventEvaluation_ = false;
-    display_.resetNthFrameTag();
-    display_.resetLabelColors();
-    overlay_.clearLabelState();
+    display_.ResetNthFrameTag();
+    display_.ResetLabelColors();
+    overlay_.ClearLabelState();
     noiseWindowCount_ = 0;
     imageNoise_ = 0.0f;
     freezeDisplay_ = false;
@@ -162,7 +162,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     SetSpeedAveragingInterval(0.0);
 
-    display_.resetNthFrameTag();
+    display_.ResetNthFrameTag();
 
     eventEvaluationWord_ = 0;
     noZoneIndex_ = -1;

@@ -468,8 +468,8 @@ public:
     bool IsVideoViewOpen() const { return videoViewOpen_; }
     void SetFreezeDisplay(bool freeze);
     void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
-    void SetSyncPulseEveryNthFrame(int n) { display_.setSyncPulseEveryNthFrame(n); }
-    int GetSyncPulseInterval() const { return display_.getSyncPulseInterval(); }
+    void SetSyncPulseEveryNthFrame(int n) { display_.SetSyncPulseEveryNthFrame(n); }
+    int GetSyncPulseInterval() const { return display_.GetSyncPulseInterval(); }
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();

@@ -14,16 +14,16 @@ namespace brennot {
 
 // ---- Text labels ------------------------------------------------------------------
 
-bool ChannelEngine::IsShowTimecode() const { return display_.isShowTimecode(); }
-void ChannelEngine::SetShowTimecode(bool shown) { display_.setShowTimecode(shown); }
-int ChannelEngine::GetTimecodeLocation() const { return display_.getTimecodeLocation(); }
-void ChannelEngine::SetTimecodeLocation(int corner) { display_.setTimecodeLocation(corner); }
-int ChannelEngine::GetTimecodeFormat() const { return display_.getTimecodeFormat(); }
-void ChannelEngine::SetTimecodeFormat(int format) { display_.setTimecodeFormat(format); }
+bool ChannelEngine::IsShowTimecode() const { return display_.IsShowTimecode(); }
+void ChannelEngine::SetShowTimecode(bool shown) { display_.SetShowTimecode(shown); }
+int ChannelEngine::GetTimecodeLocation() const { return display_.GetTimecodeLocation(); }
+void ChannelEngine::SetTimecodeLocation(int corner) { display_.SetTimecodeLocation(corner); }
+int ChannelEngine::GetTimecodeFormat() const { return display_.GetTimecodeFormat(); }
+void ChannelEngine::SetTimecodeFormat(int format) { display_.SetTimecodeFormat(format); }
 
 void ChannelEngine::GetTimecodeColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
 {
-    const RgbBytes c = display_.getTimecodeColor();
+    const RgbBytes c = display_.GetTimecodeColor();
     red = c.red;
     green = c.green;
     blue = c.blue;
@@ -31,19 +31,19 @@ void ChannelEngine::GetTimecodeColor(std::uint8_t& red, std::uint8_t& green, std
 
 void ChannelEngine::SetTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    display_.setTimecodeColor(red, green, blue);
+    display_.SetTimecodeColor(red, green, blue);
 }
 
-bool ChannelEngine::IsShowFrameNumber() const { return display_.isShowFrameNumber(); }
-void ChannelEngine::SetShowFrameNumber(bool shown) { display_.setShowFrameNumber(shown); }
-bool ChannelEngine::IsFileNameVisible() const { return display_.isFileNameVisible(); }
-void ChannelEngine::SetShowFileName(bool shown) { display_.setShowFileName(shown); }
-int ChannelEngine::GetFileNameLocation() const { return display_.getFileNameLocation(); }
-void ChannelEngine::SetFileNameLocation(int corner) { display_.setFileNameLocation(corner); }
+bool ChannelEngine::IsShowFrameNumber() const { return display_.IsShowFrameNumber(); }
+void ChannelEngine::SetShowFrameNumber(bool shown) { display_.SetShowFrameNumber(shown); }
+bool ChannelEngine::IsFileNameVisible() const { return display_.IsFileNameVisible(); }
+void ChannelEngine::SetShowFileName(bool shown) { display_.SetShowFileName(shown); }
+int ChannelEngine::GetFileNameLocation() const { return display_.GetFileNameLocation(); }
+void ChannelEngine::SetFileNameLocation(int corner) { display_.SetFileNameLocation(corner); }
 
 void ChannelEngine::GetFileNameColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
 {
-    const RgbBytes c = display_.getFileNameColor();
+    const RgbBytes c = display_.GetFileNameColor();
     red = c.red;
     green = c.green;
     blue = c.blue;
@@ -51,17 +51,17 @@ void ChannelEngine::GetFileNameColor(std::uint8_t& red, std::uint8_t& green, std
 
 void ChannelEngine::SetFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    display_.setFileNameColor(red, green, blue);
+    display_.SetFileNameColor(red, green, blue);
 }
 
-bool ChannelEngine::IsShowNthFrameTag() const { return display_.isShowNthFrameTag(); }
-void ChannelEngine::SetShowNthFrameTag(bool shown) { display_.setShowNthFrameTag(shown); }
-int ChannelEngine::GetNthFrameTagLocation() const { return display_.getNthFrameTagLocation(); }
-void ChannelEngine::SetNthFrameTagLocation(int corner) { display_.setNthFrameTagLocation(corner); }
+bool ChannelEngine::IsShowNthFrameTag() const { return display_.IsShowNthFrameTag(); }
+void ChannelEngine::SetShowNthFrameTag(bool shown) { display_.SetShowNthFrameTag(shown); }
+int ChannelEngine::GetNthFrameTagLocation() const { return display_.GetNthFrameTagLocation(); }
+void ChannelEngine::SetNthFrameTagLocation(int corner) { display_.SetNthFrameTagLocation(corner); }
 
 void ChannelEngine::GetNthFrameTagColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const
 {
-    const RgbBytes c = display_.getNthFrameTagColor();
+    const RgbBytes c = display_.GetNthFrameTagColor();
     red = c.red;
     green = c.green;
     blue = c.blue;
@@ -69,20 +69,20 @@ void ChannelEngine::GetNthFrameTagColor(std::uint8_t& red, std::uint8_t& green, 
 
 void ChannelEngine::SetNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    display_.setNthFrameTagColor(red, green, blue);
+    display_.SetNthFrameTagColor(red, green, blue);
 }
 
-void ChannelEngine::SetCountdownActive(bool active) { display_.setCountdownActive(active); }
-void ChannelEngine::SetCountdownSeconds(int seconds) { display_.setCountdownSeconds(seconds); }
+void ChannelEngine::SetCountdownActive(bool active) { display_.SetCountdownActive(active); }
+void ChannelEngine::SetCountdownSeconds(int seconds) { display_.SetCountdownSeconds(seconds); }
 
 void ChannelEngine::ResetDisplayDefaults()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     VisualizSettings(channelIndex_).ResetVisualization();
     VisualizPhotoSettings(channelIndex_).ResetPhotoVisualization();
-    display_.resetDefaults();
-    overlay_.clearLabelState();
-    overlay_.renderFileNameImage(display_);
+    display_.ResetDefaults();
+    overlay_.ClearLabelState();
+    overlay_.RenderFileNameImage(display_);
 }
 
 namespace {
@@ -109,7 +109,7 @@ bool SameGeometry(const LabelGeometry& a, const LabelGeometry& b)
 void ChannelEngine::BuildLabelImages()
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    overlay_.setupLabels(CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_), display_);
+    overlay_.SetupLabels(CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_), display_);
     blankLayer_.Allocate(static_cast<std::size_t>(std::max(frame_.workingFrameBytes, 0)));
 }
 
@@ -118,7 +118,7 @@ void ChannelEngine::EnsureLabelImages()
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
     const LabelGeometry now = CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_);
-    if (!SameGeometry(now, overlay_.labels().geometry())) BuildLabelImages();
+    if (!SameGeometry(now, overlay_.Labels().Geometry())) BuildLabelImages();
 }
 
 // ---- Track and object marks ------------------------------------------------------------
@@ -367,28 +367,28 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
 void ChannelEngine::ComposeRecordingLabels()
 {
     EnsureLabelImages();
-    overlay_.drawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, OverlayInfo());
+    overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeDisplayLabels()
 {
     EnsureLabelImages();
-    overlay_.drawDisplayLabels(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
+    overlay_.DrawDisplayLabels(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeCountdownLabel()
 {
     EnsureLabelImages();
-    overlay_.drawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
+    overlay_.DrawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, OverlayInfo());
 }
 
 void ChannelEngine::ComposeFrameLabels()
 {
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    overlay_.drawLabelsIntoBoth(PlaneOf(workingFrame_, width_, height_, 4), PlaneOf(recorderFrame_, width_, height_, 2),
+    overlay_.DrawLabelsIntoBoth(PlaneOf(workingFrame_, width_, height_, 4), PlaneOf(recorderFrame_, width_, height_, 2),
                                 display_, info);
-    overlay_.drawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, info);
+    overlay_.DrawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, info);
 }
 
 // ---- Layers into the window ------------------------------------------------------------

@@ -456,7 +456,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
-            if (display_.getSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
+            if (display_.GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (processingMode_ == kModeBasic || processingMode_ == kModeCamera || processingMode_ == kModeStandard)
                 recordedFrameIndex_ = stored->frameNumber;
             // TODO(recorded data): load the stored results of the frame when it

@@ -100,7 +100,7 @@ void ChannelEngine::BuildDataRecordLayout()
     if (trackingType_ == kTrackingBody && rec_.motionMeasureOn) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
     if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior &&
-        display_.getSyncPulseInterval() > 0)
+        display_.GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {

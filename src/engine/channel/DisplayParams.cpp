@@ -8,46 +8,46 @@ namespace {
 std::uint8_t atLeastOne(std::uint8_t v) { return v == 0 ? 1 : v; }
 }  // namespace
 
-BgraColor noZeroComponentColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+BgraColor NoZeroComponentColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     return {atLeastOne(blue), atLeastOne(green), atLeastOne(red), 255};
 }
 
-BgraColor notBlackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+BgraColor NotBlackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     if (red == 0 && green == 0 && blue == 0) return {0, 0, 1, 255};
     return {blue, green, red, 255};
 }
 
-int DisplayParams::storedCorner(int corner1Based) { return std::clamp(corner1Based - 1, 0, 3); }
+int DisplayParams::StoredCorner(int corner1Based) { return std::clamp(corner1Based - 1, 0, 3); }
 
-void DisplayParams::setTimecodeFormat(int format1Based) { timecodeFormat_ = std::clamp(format1Based - 1, 0, 1); }
+void DisplayParams::SetTimecodeFormat(int format1Based) { timecodeFormat_ = std::clamp(format1Based - 1, 0, 1); }
 
-void DisplayParams::resetDefaults()
+void DisplayParams::ResetDefaults()
 {
-    timecode_ = {false, kCornerUpperLeft, noZeroComponentColor(0, 255, 0)};
+    timecode_ = {false, kCornerUpperLeft, NoZeroComponentColor(0, 255, 0)};
     timecodeFormat_ = kTimecodeSeconds;
     frameNumberShown_ = false;
-    fileName_ = {false, kCornerUpperLeft, noZeroComponentColor(0, 255, 0)};
-    nthFrameTag_ = {false, kCornerUpperLeft, noZeroComponentColor(255, 0, 0)};
+    fileName_ = {false, kCornerUpperLeft, NoZeroComponentColor(0, 255, 0)};
+    nthFrameTag_ = {false, kCornerUpperLeft, NoZeroComponentColor(255, 0, 0)};
     pulseEveryNthFrame_ = 0;
     countdownActive_ = false;
     countdownSeconds_ = 0;
-    countdownColor_ = noZeroComponentColor(255, 255, 0);
+    countdownColor_ = NoZeroComponentColor(255, 255, 0);
 }
 
-void DisplayParams::resetNthFrameTag()
+void DisplayParams::ResetNthFrameTag()
 {
-    nthFrameTag_ = {false, kCornerUpperLeft, noZeroComponentColor(255, 0, 0)};
+    nthFrameTag_ = {false, kCornerUpperLeft, NoZeroComponentColor(255, 0, 0)};
     pulseEveryNthFrame_ = 0;
 }
 
-void DisplayParams::resetLabelColors()
+void DisplayParams::ResetLabelColors()
 {
-    timecode_.color = noZeroComponentColor(0, 255, 0);
-    fileName_.color = noZeroComponentColor(0, 255, 0);
-    nthFrameTag_.color = noZeroComponentColor(255, 0, 0);
-    countdownColor_ = noZeroComponentColor(255, 255, 0);
+    timecode_.color = NoZeroComponentColor(0, 255, 0);
+    fileName_.color = NoZeroComponentColor(0, 255, 0);
+    nthFrameTag_.color = NoZeroComponentColor(255, 0, 0);
+    countdownColor_ = NoZeroComponentColor(255, 255, 0);
 }
 
 }  // namespace brennot

@@ -32,13 +32,13 @@ struct RgbBytes {
 
 /// Colour rule of labels and tracks: every zero component becomes 1, so a
 /// drawn pixel replaces all bytes of the video pixel; alpha 255.
-BgraColor noZeroComponentColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+BgraColor NoZeroComponentColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 /// Colour rule of centre-of-gravity, contour and fill colours: only all-black
 /// is changed (to red 1), alpha 255.
-BgraColor notBlackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+BgraColor NotBlackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-inline RgbBytes toRgb(const BgraColor& c) { return {c.red, c.green, c.blue}; }
+inline RgbBytes ToRgb(const BgraColor& c) { return {c.red, c.green, c.blue}; }
 
 /// Frame corners as stored (0-based).
 enum LabelCorner : int {
@@ -67,80 +67,80 @@ struct LabelSettings {
 /// damaged settings file may hold, are clamped to the nearest valid one.
 class DisplayParams {
 public:
-    DisplayParams() { resetDefaults(); }
+    DisplayParams() { ResetDefaults(); }
 
     /// Hidden labels, corner 0, format 0, the default colours (time code and
     /// file name green, Nth-frame tag red), no frame number, no sync pulses,
     /// no countdown.
-    void resetDefaults();
+    void ResetDefaults();
     /// The Nth-frame tag hidden in corner 0 in its default colour, no pulses.
-    void resetNthFrameTag();
+    void ResetNthFrameTag();
     /// The default colours of all labels.
-    void resetLabelColors();
+    void ResetLabelColors();
 
     // Time code.
-    bool isShowTimecode() const { return timecode_.shown; }
-    void setShowTimecode(bool shown) { timecode_.shown = shown; }
-    int getTimecodeLocation() const { return timecode_.corner + 1; }
-    void setTimecodeLocation(int corner1Based) { timecode_.corner = storedCorner(corner1Based); }
-    int getTimecodeFormat() const { return timecodeFormat_ + 1; }
-    void setTimecodeFormat(int format1Based);
-    RgbBytes getTimecodeColor() const { return toRgb(timecode_.color); }
-    void setTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    bool IsShowTimecode() const { return timecode_.shown; }
+    void SetShowTimecode(bool shown) { timecode_.shown = shown; }
+    int GetTimecodeLocation() const { return timecode_.corner + 1; }
+    void SetTimecodeLocation(int corner1Based) { timecode_.corner = StoredCorner(corner1Based); }
+    int GetTimecodeFormat() const { return timecodeFormat_ + 1; }
+    void SetTimecodeFormat(int format1Based);
+    RgbBytes GetTimecodeColor() const { return ToRgb(timecode_.color); }
+    void SetTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        timecode_.color = noZeroComponentColor(red, green, blue);
+        timecode_.color = NoZeroComponentColor(red, green, blue);
     }
 
     // Frame number appended to the time code (" FN=...").
-    bool isShowFrameNumber() const { return frameNumberShown_; }
-    void setShowFrameNumber(bool shown) { frameNumberShown_ = shown; }
+    bool IsShowFrameNumber() const { return frameNumberShown_; }
+    void SetShowFrameNumber(bool shown) { frameNumberShown_ = shown; }
 
     // File name.
-    bool isFileNameVisible() const { return fileName_.shown; }
-    void setShowFileName(bool shown) { fileName_.shown = shown; }
-    int getFileNameLocation() const { return fileName_.corner + 1; }
-    void setFileNameLocation(int corner1Based) { fileName_.corner = storedCorner(corner1Based); }
-    RgbBytes getFileNameColor() const { return toRgb(fileName_.color); }
-    void setFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    bool IsFileNameVisible() const { return fileName_.shown; }
+    void SetShowFileName(bool shown) { fileName_.shown = shown; }
+    int GetFileNameLocation() const { return fileName_.corner + 1; }
+    void SetFileNameLocation(int corner1Based) { fileName_.corner = StoredCorner(corner1Based); }
+    RgbBytes GetFileNameColor() const { return ToRgb(fileName_.color); }
+    void SetFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        fileName_.color = noZeroComponentColor(red, green, blue);
+        fileName_.color = NoZeroComponentColor(red, green, blue);
     }
 
     // Nth-frame (sync pulse) tag.
-    bool isShowNthFrameTag() const { return nthFrameTag_.shown; }
-    void setShowNthFrameTag(bool shown) { nthFrameTag_.shown = shown; }
-    int getNthFrameTagLocation() const { return nthFrameTag_.corner + 1; }
-    void setNthFrameTagLocation(int corner1Based) { nthFrameTag_.corner = storedCorner(corner1Based); }
-    RgbBytes getNthFrameTagColor() const { return toRgb(nthFrameTag_.color); }
-    void setNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    bool IsShowNthFrameTag() const { return nthFrameTag_.shown; }
+    void SetShowNthFrameTag(bool shown) { nthFrameTag_.shown = shown; }
+    int GetNthFrameTagLocation() const { return nthFrameTag_.corner + 1; }
+    void SetNthFrameTagLocation(int corner1Based) { nthFrameTag_.corner = StoredCorner(corner1Based); }
+    RgbBytes GetNthFrameTagColor() const { return ToRgb(nthFrameTag_.color); }
+    void SetNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        nthFrameTag_.color = noZeroComponentColor(red, green, blue);
+        nthFrameTag_.color = NoZeroComponentColor(red, green, blue);
     }
     /// N of "Pulse every Nth Frame"; 0 means no pulses. Negative values are
     /// stored as 0.
-    int getSyncPulseInterval() const { return pulseEveryNthFrame_; }
-    void setSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
+    int GetSyncPulseInterval() const { return pulseEveryNthFrame_; }
+    void SetSyncPulseEveryNthFrame(int n) { pulseEveryNthFrame_ = n < 0 ? 0 : n; }
 
     // Start countdown, set once per second by the main frame's countdown timer.
-    bool isCountdownActive() const { return countdownActive_; }
-    void setCountdownActive(bool active) { countdownActive_ = active; }
-    int getCountdownSeconds() const { return countdownSeconds_; }
-    void setCountdownSeconds(int seconds) { countdownSeconds_ = seconds < 0 ? 0 : seconds; }
-    RgbBytes getCountdownColor() const { return toRgb(countdownColor_); }
-    void setCountdownColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    bool IsCountdownActive() const { return countdownActive_; }
+    void SetCountdownActive(bool active) { countdownActive_ = active; }
+    int GetCountdownSeconds() const { return countdownSeconds_; }
+    void SetCountdownSeconds(int seconds) { countdownSeconds_ = seconds < 0 ? 0 : seconds; }
+    RgbBytes GetCountdownColor() const { return ToRgb(countdownColor_); }
+    void SetCountdownColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        countdownColor_ = noZeroComponentColor(red, green, blue);
+        countdownColor_ = NoZeroComponentColor(red, green, blue);
     }
 
     // Stored (0-based) values, for the overlay composition.
-    const LabelSettings& timecode() const { return timecode_; }
-    int timecodeFormat() const { return timecodeFormat_; }
-    const LabelSettings& fileName() const { return fileName_; }
-    const LabelSettings& nthFrameTag() const { return nthFrameTag_; }
-    BgraColor countdownColor() const { return countdownColor_; }
+    const LabelSettings& Timecode() const { return timecode_; }
+    int TimecodeFormat() const { return timecodeFormat_; }
+    const LabelSettings& FileName() const { return fileName_; }
+    const LabelSettings& NthFrameTag() const { return nthFrameTag_; }
+    BgraColor CountdownColor() const { return countdownColor_; }
 
     /// Stored corner for a 1-based corner argument, clamped to 0..3.
-    static int storedCorner(int corner1Based);
+    static int StoredCorner(int corner1Based);
 
 private:
     LabelSettings timecode_;

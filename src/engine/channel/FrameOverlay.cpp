@@ -7,7 +7,7 @@ namespace brennot {
 
 namespace overlay_text {
 
-std::string frameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& info)
+std::string FrameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& info)
 {
     if (!frameNumberShown) return {};
     std::uint32_t number = 0;
@@ -21,7 +21,7 @@ std::string frameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& inf
     return " FN=" + std::to_string(number);
 }
 
-std::string timecode(double seconds, int storedFormat, std::string_view suffix)
+std::string Timecode(double seconds, int storedFormat, std::string_view suffix)
 {
     if (!(seconds > 0.0)) seconds = 0.0;  // negative and NaN
     char buf[96];
@@ -41,7 +41,7 @@ std::string timecode(double seconds, int storedFormat, std::string_view suffix)
     return std::string(buf, res.ptr) + std::string(suffix);
 }
 
-std::string countdown(int seconds)
+std::string Countdown(int seconds)
 {
     if (seconds < 0) seconds = 0;
     const int h = seconds / 3600;
@@ -52,11 +52,11 @@ std::string countdown(int seconds)
     return buf;
 }
 
-std::string nthFrameTag(int processingMode) { return (processingMode == 6 || processingMode == 7) ? "N" : ""; }
+std::string NthFrameTag(int processingMode) { return (processingMode == 6 || processingMode == 7) ? "N" : ""; }
 
 }  // namespace overlay_text
 
-cv::Point labelCornerPosition(int corner, cv::Size frame, cv::Size label)
+cv::Point LabelCornerPosition(int corner, cv::Size frame, cv::Size label)
 {
     switch (corner) {
     case kCornerUpperRight: return {frame.width - label.width, 0};
@@ -66,102 +66,102 @@ cv::Point labelCornerPosition(int corner, cv::Size frame, cv::Size label)
     }
 }
 
-double FrameOverlay::timecodeFontScale(const LabelGeometry& g)
+double FrameOverlay::TimecodeFontScale(const LabelGeometry& g)
 {
-    return OverlayLabels::isSmallFrame(g.frameWidth, g.cameraKind) ? 0.4 : 0.6;
+    return OverlayLabels::IsSmallFrame(g.frameWidth, g.cameraKind) ? 0.4 : 0.6;
 }
 
-double FrameOverlay::nthFrameTagFontScale(const LabelGeometry& g)
+double FrameOverlay::NthFrameTagFontScale(const LabelGeometry& g)
 {
     const int limit = g.processingMode == 6 ? 376 : 320;
     return g.frameWidth <= limit ? 0.4 : 0.6;
 }
 
-double FrameOverlay::fileNameFontScale(const LabelGeometry& g) { return g.frameWidth < 377 ? 0.4 : 0.6; }
+double FrameOverlay::FileNameFontScale(const LabelGeometry& g) { return g.frameWidth < 377 ? 0.4 : 0.6; }
 
-void FrameOverlay::setupLabels(const LabelGeometry& geometry, const DisplayParams& params)
+void FrameOverlay::SetupLabels(const LabelGeometry& geometry, const DisplayParams& params)
 {
-    labels_.build(geometry);
-    renderFileNameImage(params);
+    labels_.Build(geometry);
+    RenderFileNameImage(params);
 }
 
-void FrameOverlay::freeLabels()
+void FrameOverlay::FreeLabels()
 {
-    labels_.release();
+    labels_.Release();
     renderedFileName_ = {};
 }
 
-void FrameOverlay::clearLabelState()
+void FrameOverlay::ClearLabelState()
 {
     lastFileName_.clear();
     renderedFileName_ = {};
 }
 
-void FrameOverlay::blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const
+void FrameOverlay::Blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const
 {
-    if (label.empty() || !frame.valid()) return;
+    if (label.Empty() || !frame.Valid()) return;
     if (toDisplay) {
         if (frame.bytesPerPixel != 4) return;
-        blitLabelAt(frame, label.displayBytes(), label.width(), label.height(), at.x, at.y);
+        BlitLabelAt(frame, label.DisplayBytes(), label.Width(), label.Height(), at.x, at.y);
     } else {
         if (frame.bytesPerPixel != 2) return;
-        blitLabelAt(frame, label.recordingBytes(), label.width(), label.height(), at.x, at.y);
+        BlitLabelAt(frame, label.RecordingBytes(), label.Width(), label.Height(), at.x, at.y);
     }
 }
 
-void FrameOverlay::drawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+void FrameOverlay::DrawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                      const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.label(LabelKind::Timecode);
-    if (label.empty()) return;
-    const std::string text = overlay_text::timecode(info.recorder.currentTimeSeconds, params.timecodeFormat(),
-                                                    overlay_text::frameNumberSuffix(params.isShowFrameNumber(), info));
-    const double scale = timecodeFontScale(labels_.geometry());
-    const cv::Size t = FrameLabel::measureText(text, scale);
-    const cv::Point origin((label.width() - t.width) / 2 - 2, label.height() - 3);
-    label.render(text, scale, origin, origin, params.timecode().color);
-    const cv::Point at = labelCornerPosition(params.timecode().corner, {frame.width, frame.height},
-                                             {label.width(), label.height()});
-    blit(frame, toDisplay, label, at);
+    FrameLabel& label = labels_.Label(LabelKind::Timecode);
+    if (label.Empty()) return;
+    const std::string text = overlay_text::Timecode(info.recorder.currentTimeSeconds, params.TimecodeFormat(),
+                                                    overlay_text::FrameNumberSuffix(params.IsShowFrameNumber(), info));
+    const double scale = TimecodeFontScale(labels_.Geometry());
+    const cv::Size t = FrameLabel::MeasureText(text, scale);
+    const cv::Point origin((label.Width() - t.width) / 2 - 2, label.Height() - 3);
+    label.Render(text, scale, origin, origin, params.Timecode().color);
+    const cv::Point at = LabelCornerPosition(params.Timecode().corner, {frame.width, frame.height},
+                                             {label.Width(), label.Height()});
+    Blit(frame, toDisplay, label, at);
 }
 
-void FrameOverlay::drawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+void FrameOverlay::DrawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                    const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.label(LabelKind::NthFrameTag);
-    if (label.empty()) return;
-    const std::string text = overlay_text::nthFrameTag(info.processingMode);
+    FrameLabel& label = labels_.Label(LabelKind::NthFrameTag);
+    if (label.Empty()) return;
+    const std::string text = overlay_text::NthFrameTag(info.processingMode);
     if (text.empty()) return;  // nothing visible in the other modes
-    const LabelGeometry& g = labels_.geometry();
-    const double scale = nthFrameTagFontScale(g);
-    const cv::Size t = FrameLabel::measureText(text, scale);
+    const LabelGeometry& g = labels_.Geometry();
+    const double scale = NthFrameTagFontScale(g);
+    const cv::Size t = FrameLabel::MeasureText(text, scale);
     int x = 0;
     const bool mode67 = info.processingMode == 6 || info.processingMode == 7;
     if ((g.cameraKind == 5 || g.cameraKind == 6) && mode67) {
         const int limit = info.processingMode == 6 ? 376 : 320;
-        x = g.frameWidth <= limit ? 1 : (label.width() - t.width) / 2 - 2;
+        x = g.frameWidth <= limit ? 1 : (label.Width() - t.width) / 2 - 2;
     }
-    const cv::Point origin(x, label.height() - 3);
-    label.render(text, scale, origin, origin, params.nthFrameTag().color);
-    const cv::Point at = labelCornerPosition(params.nthFrameTag().corner, {frame.width, frame.height},
-                                             {label.width(), label.height()});
-    blit(frame, toDisplay, label, at);
+    const cv::Point origin(x, label.Height() - 3);
+    label.Render(text, scale, origin, origin, params.NthFrameTag().color);
+    const cv::Point at = LabelCornerPosition(params.NthFrameTag().corner, {frame.width, frame.height},
+                                             {label.Width(), label.Height()});
+    Blit(frame, toDisplay, label, at);
 }
 
-void FrameOverlay::renderFileNameImage(const DisplayParams& params)
+void FrameOverlay::RenderFileNameImage(const DisplayParams& params)
 {
-    FrameLabel& label = labels_.label(LabelKind::FileName);
-    if (label.empty()) return;
-    const double scale = fileNameFontScale(labels_.geometry());
-    const cv::Size t = FrameLabel::measureText(lastFileName_, scale);
-    const int corner = params.fileName().corner;
-    const int x = (corner == kCornerUpperRight || corner == kCornerLowerRight) ? label.width() - t.width - 2 : 2;
-    const cv::Point origin(x, label.height() - 3);
-    label.render(lastFileName_, scale, origin, origin, params.fileName().color);
-    renderedFileName_ = {corner, params.fileName().color};
+    FrameLabel& label = labels_.Label(LabelKind::FileName);
+    if (label.Empty()) return;
+    const double scale = FileNameFontScale(labels_.Geometry());
+    const cv::Size t = FrameLabel::MeasureText(lastFileName_, scale);
+    const int corner = params.FileName().corner;
+    const int x = (corner == kCornerUpperRight || corner == kCornerLowerRight) ? label.Width() - t.width - 2 : 2;
+    const cv::Point origin(x, label.Height() - 3);
+    label.Render(lastFileName_, scale, origin, origin, params.FileName().color);
+    renderedFileName_ = {corner, params.FileName().color};
 }
 
-void FrameOverlay::updateFileName(const DisplayParams& params, const OverlayFrameInfo& info)
+void FrameOverlay::UpdateFileName(const DisplayParams& params, const OverlayFrameInfo& info)
 {
     const OverlayRecorderState& r = info.recorder;
     // While the recorder writes, the name in the frames stays the one the
@@ -169,85 +169,85 @@ void FrameOverlay::updateFileName(const DisplayParams& params, const OverlayFram
     const bool mayChange = (!r.writing && !r.paused) || (r.paused && !r.hasWrittenFrame);
     if (!mayChange) return;
     const bool nameChanged = r.currentFileName != lastFileName_;
-    const bool styleChanged = renderedFileName_.corner != params.fileName().corner ||
-                              !(renderedFileName_.color == params.fileName().color);
+    const bool styleChanged = renderedFileName_.corner != params.FileName().corner ||
+                              !(renderedFileName_.color == params.FileName().color);
     if (!nameChanged && !styleChanged) return;
     lastFileName_.assign(r.currentFileName);
-    renderFileNameImage(params);
+    RenderFileNameImage(params);
 }
 
-void FrameOverlay::drawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+void FrameOverlay::DrawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                      const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.label(LabelKind::FileName);
-    if (label.empty()) return;
-    updateFileName(params, info);
+    FrameLabel& label = labels_.Label(LabelKind::FileName);
+    if (label.Empty()) return;
+    UpdateFileName(params, info);
     const cv::Size frameSize(frame.width, frame.height);
-    cv::Point at = labelCornerPosition(params.fileName().corner, frameSize, {label.width(), label.height()});
-    if (params.timecode().shown && params.timecode().corner == params.fileName().corner) {
-        const int shift = labels_.label(LabelKind::Timecode).width();
-        const int c = params.fileName().corner;
+    cv::Point at = LabelCornerPosition(params.FileName().corner, frameSize, {label.Width(), label.Height()});
+    if (params.Timecode().shown && params.Timecode().corner == params.FileName().corner) {
+        const int shift = labels_.Label(LabelKind::Timecode).Width();
+        const int c = params.FileName().corner;
         at.x += (c == kCornerUpperRight || c == kCornerLowerRight) ? -shift : shift;
     }
-    blit(frame, toDisplay, label, at);
+    Blit(frame, toDisplay, label, at);
 }
 
-void FrameOverlay::drawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params)
+void FrameOverlay::DrawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params)
 {
-    FrameLabel& label = labels_.label(LabelKind::Countdown);
-    if (label.empty()) return;
-    const std::string text = overlay_text::countdown(params.getCountdownSeconds());
-    const cv::Size t = FrameLabel::measureText(text, kCountdownFontScale);
-    const cv::Point displayOrigin((label.width() - t.width) / 2, (label.height() - t.height) / 2);
-    const cv::Point recordingOrigin((label.width() - t.width) / 2 - 2, label.height() - 3);
-    label.render(text, kCountdownFontScale, displayOrigin, recordingOrigin, params.countdownColor());
-    const cv::Point at((frame.width - label.width()) / 2, (frame.height - label.height()) / 2);
-    blit(frame, toDisplay, label, at);
+    FrameLabel& label = labels_.Label(LabelKind::Countdown);
+    if (label.Empty()) return;
+    const std::string text = overlay_text::Countdown(params.GetCountdownSeconds());
+    const cv::Size t = FrameLabel::MeasureText(text, kCountdownFontScale);
+    const cv::Point displayOrigin((label.Width() - t.width) / 2, (label.Height() - t.height) / 2);
+    const cv::Point recordingOrigin((label.Width() - t.width) / 2 - 2, label.Height() - 3);
+    label.Render(text, kCountdownFontScale, displayOrigin, recordingOrigin, params.CountdownColor());
+    const cv::Point at((frame.width - label.Width()) / 2, (frame.height - label.Height()) / 2);
+    Blit(frame, toDisplay, label, at);
 }
 
-bool FrameOverlay::nthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const
+bool FrameOverlay::NthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const
 {
-    return params.isShowNthFrameTag() && params.getSyncPulseInterval() > 0 && info.pulseFrame;
+    return params.IsShowNthFrameTag() && params.GetSyncPulseInterval() > 0 && info.pulseFrame;
 }
 
-void FrameOverlay::drawRecordingLabels(const FramePlane& recording, const DisplayParams& params,
+void FrameOverlay::DrawRecordingLabels(const FramePlane& recording, const DisplayParams& params,
                                        const OverlayFrameInfo& info)
 {
-    if (params.isShowTimecode()) drawTimecodeLabel(recording, false, params, info);
-    if (nthFrameTagDue(params, info)) drawNthFrameTag(recording, false, params, info);
-    if (params.isFileNameVisible()) drawFileNameLabel(recording, false, params, info);
+    if (params.IsShowTimecode()) DrawTimecodeLabel(recording, false, params, info);
+    if (NthFrameTagDue(params, info)) DrawNthFrameTag(recording, false, params, info);
+    if (params.IsFileNameVisible()) DrawFileNameLabel(recording, false, params, info);
 }
 
-void FrameOverlay::drawDisplayLabels(const FramePlane& display, const DisplayParams& params,
+void FrameOverlay::DrawDisplayLabels(const FramePlane& display, const DisplayParams& params,
                                      const OverlayFrameInfo& info)
 {
-    if (params.isShowTimecode()) drawTimecodeLabel(display, true, params, info);
-    if (nthFrameTagDue(params, info)) drawNthFrameTag(display, true, params, info);
-    if (params.isFileNameVisible()) drawFileNameLabel(display, true, params, info);
+    if (params.IsShowTimecode()) DrawTimecodeLabel(display, true, params, info);
+    if (NthFrameTagDue(params, info)) DrawNthFrameTag(display, true, params, info);
+    if (params.IsFileNameVisible()) DrawFileNameLabel(display, true, params, info);
 }
 
-void FrameOverlay::drawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording,
+void FrameOverlay::DrawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording,
                                       const DisplayParams& params, const OverlayFrameInfo& info)
 {
-    if (params.isShowTimecode()) {
-        drawTimecodeLabel(display, true, params, info);
-        drawTimecodeLabel(recording, false, params, info);
+    if (params.IsShowTimecode()) {
+        DrawTimecodeLabel(display, true, params, info);
+        DrawTimecodeLabel(recording, false, params, info);
     }
-    if (nthFrameTagDue(params, info)) {
-        drawNthFrameTag(display, true, params, info);
-        drawNthFrameTag(recording, false, params, info);
+    if (NthFrameTagDue(params, info)) {
+        DrawNthFrameTag(display, true, params, info);
+        DrawNthFrameTag(recording, false, params, info);
     }
-    if (params.isFileNameVisible()) {
-        drawFileNameLabel(display, true, params, info);
-        drawFileNameLabel(recording, false, params, info);
+    if (params.IsFileNameVisible()) {
+        DrawFileNameLabel(display, true, params, info);
+        DrawFileNameLabel(recording, false, params, info);
     }
 }
 
-void FrameOverlay::drawCountdownIfActive(const FramePlane& display, const DisplayParams& params,
+void FrameOverlay::DrawCountdownIfActive(const FramePlane& display, const DisplayParams& params,
                                          const OverlayFrameInfo& info)
 {
-    if (!params.isCountdownActive() || !OverlayLabels::hasCountdown(info.processingMode)) return;
-    drawCountdownLabel(display, true, params);
+    if (!params.IsCountdownActive() || !OverlayLabels::HasCountdown(info.processingMode)) return;
+    DrawCountdownLabel(display, true, params);
 }
 
 }  // namespace brennot

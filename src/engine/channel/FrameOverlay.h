@@ -47,72 +47,72 @@ namespace overlay_text {
 /// " FN=<n>" or empty: live camera in modes 0, 6 and 7 the engine's frame
 /// counter, a video file its shown frame number, a live camera in modes 1 to
 /// 5 nothing; always empty while the frame-number flag is off.
-std::string frameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& info);
+std::string FrameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& info);
 /// Format 1 "HH:MM:SS.mmm <suffix>" from the truncated milliseconds; format 0
 /// "<seconds with 6 decimals><suffix>". Negative times count as 0.
-std::string timecode(double seconds, int storedFormat, std::string_view suffix);
+std::string Timecode(double seconds, int storedFormat, std::string_view suffix);
 /// "HH:MM:SS" of the remaining whole seconds (negative counts as 0).
-std::string countdown(int seconds);
+std::string Countdown(int seconds);
 /// "N" in processing modes 6 and 7, empty (nothing visible) otherwise.
-std::string nthFrameTag(int processingMode);
+std::string NthFrameTag(int processingMode);
 }  // namespace overlay_text
 
 /// Top left corner of a label of size label in a frame of size frame for a
 /// stored corner (0 upper left, 1 upper right, 2 lower right, 3 lower left).
-cv::Point labelCornerPosition(int corner, cv::Size frame, cv::Size label);
+cv::Point LabelCornerPosition(int corner, cv::Size frame, cv::Size label);
 
 class FrameOverlay {
 public:
     /// Rebuilds the label images for the frame geometry and renders the file
     /// name once (with the last drawn name). Called whenever the frame buffers
     /// are set up again.
-    void setupLabels(const LabelGeometry& geometry, const DisplayParams& params);
-    void freeLabels();
+    void SetupLabels(const LabelGeometry& geometry, const DisplayParams& params);
+    void FreeLabels();
     /// Forgets the last drawn file name, so the next drawing renders it anew.
-    void clearLabelState();
+    void ClearLabelState();
 
-    const OverlayLabels& labels() const { return labels_; }
-    const std::string& lastDrawnFileName() const { return lastFileName_; }
+    const OverlayLabels& Labels() const { return labels_; }
+    const std::string& LastDrawnFileName() const { return lastFileName_; }
 
     // One label into one frame: toDisplay selects the display frame (4 bytes
     // per pixel) or the recording frame (2 bytes per pixel). A frame whose
     // bytes per pixel do not fit the choice is left alone. These draw
     // unconditionally; the shown flags are the callers' (see below).
-    void drawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+    void DrawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                            const OverlayFrameInfo& info);
-    void drawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+    void DrawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                          const OverlayFrameInfo& info);
-    void drawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
+    void DrawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                            const OverlayFrameInfo& info);
-    void drawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params);
+    void DrawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params);
     /// Renders the last drawn file name into both file-name images; nothing
     /// when the label does not exist.
-    void renderFileNameImage(const DisplayParams& params);
+    void RenderFileNameImage(const DisplayParams& params);
 
     // The per-frame steps, each label under its shown condition.
     /// Time code, Nth-frame tag (shown, N > 0, pulse frame) and file name into
     /// the recording frame, before the recorder takes it.
-    void drawRecordingLabels(const FramePlane& recording, const DisplayParams& params, const OverlayFrameInfo& info);
+    void DrawRecordingLabels(const FramePlane& recording, const DisplayParams& params, const OverlayFrameInfo& info);
     /// The same labels into the display frame (on refreshed frames).
-    void drawDisplayLabels(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
+    void DrawDisplayLabels(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
     /// The path without tracking: label by label, display frame first, then
     /// the recording frame.
-    void drawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording, const DisplayParams& params,
+    void DrawLabelsIntoBoth(const FramePlane& display, const FramePlane& recording, const DisplayParams& params,
                             const OverlayFrameInfo& info);
     /// The start countdown into the display frame in processing modes 5 to 7
     /// while it is active.
-    void drawCountdownIfActive(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
+    void DrawCountdownIfActive(const FramePlane& display, const DisplayParams& params, const OverlayFrameInfo& info);
 
     /// Font scales and the small-frame rules of the texts.
-    static double timecodeFontScale(const LabelGeometry& geometry);
-    static double nthFrameTagFontScale(const LabelGeometry& geometry);
-    static double fileNameFontScale(const LabelGeometry& geometry);
+    static double TimecodeFontScale(const LabelGeometry& geometry);
+    static double NthFrameTagFontScale(const LabelGeometry& geometry);
+    static double FileNameFontScale(const LabelGeometry& geometry);
     static constexpr double kCountdownFontScale = 1.0;
 
 private:
-    bool nthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const;
-    void updateFileName(const DisplayParams& params, const OverlayFrameInfo& info);
-    void blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const;
+    bool NthFrameTagDue(const DisplayParams& params, const OverlayFrameInfo& info) const;
+    void UpdateFileName(const DisplayParams& params, const OverlayFrameInfo& info);
+    void Blit(const FramePlane& frame, bool toDisplay, const FrameLabel& label, cv::Point at) const;
 
     struct RenderedFileName {
         int corner = -1;

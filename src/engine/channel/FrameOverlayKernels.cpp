@@ -23,7 +23,7 @@ inline std::uint8_t atLeastOne(std::uint8_t v) { return v == 0 ? 1 : v; }
 
 }  // namespace
 
-void blitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, const std::uint8_t* label,
+void BlitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, const std::uint8_t* label,
                    std::ptrdiff_t labelStride, int rowBytes, int rows)
 {
     if (destination == nullptr || label == nullptr || rowBytes <= 0 || rows <= 0) return;
@@ -50,16 +50,16 @@ void blitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, 
     }
 }
 
-void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow, std::ptrdiff_t skipBytes,
+void BlitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow, std::ptrdiff_t skipBytes,
                int rows)
 {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(blocksPerRow) * 16;
-    blitLabelRows(destination, rowBytes + skipBytes, label, rowBytes, static_cast<int>(rowBytes), rows);
+    BlitLabelRows(destination, rowBytes + skipBytes, label, rowBytes, static_cast<int>(rowBytes), rows);
 }
 
-void blitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth, int labelHeight, int x, int y)
+void BlitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth, int labelHeight, int x, int y)
 {
-    if (!frame.valid() || label == nullptr || labelWidth <= 0 || labelHeight <= 0) return;
+    if (!frame.Valid() || label == nullptr || labelWidth <= 0 || labelHeight <= 0) return;
     if (frame.bytesPerPixel == 2) x &= ~1;
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
@@ -69,18 +69,18 @@ void blitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWi
     const int bpp = frame.bytesPerPixel;
     const std::ptrdiff_t labelStride = static_cast<std::ptrdiff_t>(labelWidth) * bpp;
     const std::uint8_t* src = label + (y0 - y) * labelStride + static_cast<std::ptrdiff_t>(x0 - x) * bpp;
-    std::uint8_t* dst = frame.data + y0 * frame.stride() + static_cast<std::ptrdiff_t>(x0) * bpp;
-    blitLabelRows(dst, frame.stride(), src, labelStride, (x1 - x0) * bpp, y1 - y0);
+    std::uint8_t* dst = frame.data + y0 * frame.Stride() + static_cast<std::ptrdiff_t>(x0) * bpp;
+    BlitLabelRows(dst, frame.Stride(), src, labelStride, (x1 - x0) * bpp, y1 - y0);
 }
 
-void swapRedBlue(std::uint8_t* pixels, int groups)
+void SwapRedBlue(std::uint8_t* pixels, int groups)
 {
     if (pixels == nullptr || groups <= 0) return;
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(groups) * 16;
     for (std::ptrdiff_t i = 0; i < count; ++i) std::swap(pixels[i * 3], pixels[i * 3 + 2]);
 }
 
-void swapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int blocks)
+void SwapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int blocks)
 {
     if (source == nullptr || destination == nullptr || blocks <= 0) return;
     int b = 0;
@@ -100,7 +100,7 @@ void swapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int bl
     }
 }
 
-void rgbToYuyvLabel(const std::uint8_t* rgb, std::uint8_t* yuyv, int pixelCount)
+void RgbToYuyvLabel(const std::uint8_t* rgb, std::uint8_t* yuyv, int pixelCount)
 {
     if (rgb == nullptr || yuyv == nullptr || pixelCount <= 0) return;
     for (int p = 0; p + 1 < pixelCount; p += 2) {

@@ -21,8 +21,8 @@ struct FramePlane {
     int height = 0;
     int bytesPerPixel = 0;
 
-    std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(width) * bytesPerPixel; }
-    bool valid() const { return data != nullptr && width > 0 && height > 0 && bytesPerPixel > 0; }
+    std::ptrdiff_t Stride() const { return static_cast<std::ptrdiff_t>(width) * bytesPerPixel; }
+    bool Valid() const { return data != nullptr && width > 0 && height > 0 && bytesPerPixel > 0; }
 };
 
 /// Blends label bytes into a frame: every destination byte whose label byte
@@ -30,13 +30,13 @@ struct FramePlane {
 /// video. Works 16 bytes at a time (saturating subtract of the mask, then
 /// saturating add of the label byte); a row tail shorter than 16 bytes is
 /// blended byte by byte.
-void blitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, const std::uint8_t* label,
+void BlitLabelRows(std::uint8_t* destination, std::ptrdiff_t destinationStride, const std::uint8_t* label,
                    std::ptrdiff_t labelStride, int rowBytes, int rows);
 
 /// The classic form: label rows are contiguous, blocksPerRow 16-byte blocks
 /// each; after each row the destination advances by the row's bytes plus
 /// skipBytes.
-void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow, std::ptrdiff_t skipBytes,
+void BlitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksPerRow, std::ptrdiff_t skipBytes,
                int rows);
 
 /// Blends a label image of labelWidth x labelHeight pixels (same bytes per
@@ -45,15 +45,15 @@ void blitLabel(std::uint8_t* destination, const std::uint8_t* label, int blocksP
 /// placed partly outside it never writes outside the frame. On a 2-byte
 /// (UYVY) frame x is rounded down to an even pixel so that pixel pairs keep
 /// their chroma.
-void blitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth, int labelHeight, int x, int y);
+void BlitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWidth, int labelHeight, int x, int y);
 
 /// Exchanges byte 0 and byte 2 of every 3-byte pixel, in place, over
 /// groups x 16 pixels (BGR to RGB and back).
-void swapRedBlue(std::uint8_t* pixels, int groups);
+void SwapRedBlue(std::uint8_t* pixels, int groups);
 
 /// Exchanges the two bytes of every 16-bit word from source into destination,
 /// over blocks x 16 bytes (YUYV to UYVY).
-void swapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int blocks);
+void SwapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int blocks);
 
 /// Converts RGB pixels (3 bytes each, pixelCount even) into packed YUV 4:2:2
 /// in YUYV order: Y = 0.299 R + 0.587 G + 0.114 B, U = 0.492 (B - Y) + 128,
@@ -61,6 +61,6 @@ void swapBytePairs(const std::uint8_t* source, std::uint8_t* destination, int bl
 /// A label's untouched pixels (all zero) must keep the video, so they give
 /// zero bytes: a blank pixel has Y 0, a blank pair U and V 0, and the bytes
 /// of a drawn pixel or pair are never 0 (at least 1).
-void rgbToYuyvLabel(const std::uint8_t* rgb, std::uint8_t* yuyv, int pixelCount);
+void RgbToYuyvLabel(const std::uint8_t* rgb, std::uint8_t* yuyv, int pixelCount);
 
 }  // namespace brennot

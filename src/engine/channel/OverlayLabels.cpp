@@ -8,9 +8,9 @@
 
 namespace brennot {
 
-void FrameLabel::allocate(int width, int height)
+void FrameLabel::Allocate(int width, int height)
 {
-    release();
+    Release();
     if (width <= 0 || height <= 0 || width % 8 != 0) return;
     width_ = width;
     height_ = height;
@@ -21,7 +21,7 @@ void FrameLabel::allocate(int width, int height)
     uyvy_.assign(bytes, 0);
 }
 
-void FrameLabel::release()
+void FrameLabel::Release()
 {
     rendered_.valid = false;
     width_ = 0;
@@ -34,32 +34,32 @@ void FrameLabel::release()
     uyvy_.shrink_to_fit();
 }
 
-cv::Size FrameLabel::measureText(std::string_view text, double scale)
+cv::Size FrameLabel::MeasureText(std::string_view text, double scale)
 {
     int baseline = 0;
     return cv::getTextSize(std::string(text), kFontFace, scale, kThickness, &baseline);
 }
 
-void FrameLabel::clear()
+void FrameLabel::Clear()
 {
     rendered_.valid = false;
-    if (empty()) return;
+    if (Empty()) return;
     display_.setTo(cv::Scalar::all(0));
     recording_.setTo(cv::Scalar::all(0));
     std::fill(yuyv_.begin(), yuyv_.end(), 0);
     std::fill(uyvy_.begin(), uyvy_.end(), 0);
 }
 
-void FrameLabel::render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
+void FrameLabel::Render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
                         BgraColor color)
 {
-    if (empty()) return;
+    if (Empty()) return;
     if (rendered_.valid && rendered_.text == text && rendered_.scale == scale &&
         rendered_.displayOrigin == displayOrigin && rendered_.recordingOrigin == recordingOrigin &&
         rendered_.color == color) {
         return;
     }
-    clear();
+    Clear();
     rendered_ = {std::string(text), scale, displayOrigin, recordingOrigin, color, true};
     if (text.empty()) return;
     const std::string s(text);
@@ -74,20 +74,20 @@ void FrameLabel::render(std::string_view text, double scale, cv::Point displayOr
     }
 
     const int pixels = width_ * height_;
-    swapRedBlue(recording_.ptr<std::uint8_t>(), pixels / 16);
-    rgbToYuyvLabel(recording_.ptr<std::uint8_t>(), yuyv_.data(), pixels);
-    swapBytePairs(yuyv_.data(), uyvy_.data(), static_cast<int>(uyvy_.size() / 16));
+    SwapRedBlue(recording_.ptr<std::uint8_t>(), pixels / 16);
+    RgbToYuyvLabel(recording_.ptr<std::uint8_t>(), yuyv_.data(), pixels);
+    SwapBytePairs(yuyv_.data(), uyvy_.data(), static_cast<int>(uyvy_.size() / 16));
 }
 
-bool OverlayLabels::isSmallFrame(int frameWidth, int cameraKind)
+bool OverlayLabels::IsSmallFrame(int frameWidth, int cameraKind)
 {
     const int limit = (cameraKind == 5 || cameraKind == 6) ? 376 : 320;
     return frameWidth <= limit;
 }
 
-cv::Size OverlayLabels::labelSize(LabelKind kind, const LabelGeometry& geometry)
+cv::Size OverlayLabels::LabelSize(LabelKind kind, const LabelGeometry& geometry)
 {
-    const bool small = isSmallFrame(geometry.frameWidth, geometry.cameraKind);
+    const bool small = IsSmallFrame(geometry.frameWidth, geometry.cameraKind);
     switch (kind) {
     case LabelKind::FileName: return small ? cv::Size(240, 16) : cv::Size(240, 20);
     case LabelKind::NthFrameTag: return small ? cv::Size(32, 16) : cv::Size(40, 20);
@@ -97,32 +97,32 @@ cv::Size OverlayLabels::labelSize(LabelKind kind, const LabelGeometry& geometry)
     return {};
 }
 
-bool OverlayLabels::hasCountdown(int processingMode) { return processingMode >= 5 && processingMode <= 7; }
+bool OverlayLabels::HasCountdown(int processingMode) { return processingMode >= 5 && processingMode <= 7; }
 
-void OverlayLabels::build(const LabelGeometry& geometry)
+void OverlayLabels::Build(const LabelGeometry& geometry)
 {
-    release();
+    Release();
     geometry_ = geometry;
     if (geometry.frameWidth <= 0 || geometry.frameHeight <= 0) return;
     for (LabelKind kind : {LabelKind::Timecode, LabelKind::NthFrameTag, LabelKind::FileName}) {
-        const cv::Size size = labelSize(kind, geometry);
-        label(kind).allocate(size.width, size.height);
+        const cv::Size size = LabelSize(kind, geometry);
+        Label(kind).Allocate(size.width, size.height);
     }
-    if (hasCountdown(geometry.processingMode)) {
-        const cv::Size size = labelSize(LabelKind::Countdown, geometry);
-        countdown_.allocate(size.width, size.height);
+    if (HasCountdown(geometry.processingMode)) {
+        const cv::Size size = LabelSize(LabelKind::Countdown, geometry);
+        countdown_.Allocate(size.width, size.height);
     }
 }
 
-void OverlayLabels::release()
+void OverlayLabels::Release()
 {
-    timecode_.release();
-    nthFrameTag_.release();
-    fileName_.release();
-    countdown_.release();
+    timecode_.Release();
+    nthFrameTag_.Release();
+    fileName_.Release();
+    countdown_.Release();
 }
 
-FrameLabel& OverlayLabels::label(LabelKind kind)
+FrameLabel& OverlayLabels::Label(LabelKind kind)
 {
     switch (kind) {
     case LabelKind::Timecode: return timecode_;
@@ -133,6 +133,6 @@ FrameLabel& OverlayLabels::label(LabelKind kind)
     return timecode_;
 }
 
-const FrameLabel& OverlayLabels::label(LabelKind kind) const { return const_cast<OverlayLabels*>(this)->label(kind); }
+const FrameLabel& OverlayLabels::Label(LabelKind kind) const { return const_cast<OverlayLabels*>(this)->Label(kind); }
 
 }  // namespace brennot

@@ -31,32 +31,32 @@ public:
 
     /// Allocates both images and both buffers, cleared to 0. Width must be a
     /// multiple of 8 and height positive; anything else leaves the label empty.
-    void allocate(int width, int height);
-    void release();
-    bool empty() const { return width_ == 0; }
+    void Allocate(int width, int height);
+    void Release();
+    bool Empty() const { return width_ == 0; }
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     /// Size of text drawn with the label font at this scale (width, height
     /// above the baseline).
-    static cv::Size measureText(std::string_view text, double scale);
+    static cv::Size MeasureText(std::string_view text, double scale);
 
     /// Clears both images, draws the text (origin = bottom left of the text)
     /// into the display image at displayOrigin and into the recording image at
     /// recordingOrigin in the colour (B, G, R; fourth byte 0), then converts
     /// the recording image to UYVY. Does nothing on an empty label. Rendering
     /// the same text the same way again reuses the images.
-    void render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
+    void Render(std::string_view text, double scale, cv::Point displayOrigin, cv::Point recordingOrigin,
                 BgraColor color);
 
     /// Clears both images and the buffers to 0 (a label that keeps the video).
-    void clear();
+    void Clear();
 
-    const cv::Mat& displayImage() const { return display_; }
-    const cv::Mat& recordingImage() const { return recording_; }
-    const std::uint8_t* displayBytes() const { return display_.empty() ? nullptr : display_.ptr<std::uint8_t>(); }
-    const std::uint8_t* recordingBytes() const { return uyvy_.empty() ? nullptr : uyvy_.data(); }
+    const cv::Mat& DisplayImage() const { return display_; }
+    const cv::Mat& RecordingImage() const { return recording_; }
+    const std::uint8_t* DisplayBytes() const { return display_.empty() ? nullptr : display_.ptr<std::uint8_t>(); }
+    const std::uint8_t* RecordingBytes() const { return uyvy_.empty() ? nullptr : uyvy_.data(); }
 
 private:
     int width_ = 0;
@@ -92,19 +92,19 @@ class OverlayLabels {
 public:
     /// Small frames: width at most 376 pixels for camera kinds 5 and 6, at
     /// most 320 for every other kind and for files.
-    static bool isSmallFrame(int frameWidth, int cameraKind);
-    static cv::Size labelSize(LabelKind kind, const LabelGeometry& geometry);
+    static bool IsSmallFrame(int frameWidth, int cameraKind);
+    static cv::Size LabelSize(LabelKind kind, const LabelGeometry& geometry);
     /// The countdown label is built in processing modes 5, 6 and 7, the modes
     /// in which a start countdown is drawn.
-    static bool hasCountdown(int processingMode);
+    static bool HasCountdown(int processingMode);
 
     /// Frees the labels and rebuilds them for the geometry (all cleared).
-    void build(const LabelGeometry& geometry);
-    void release();
+    void Build(const LabelGeometry& geometry);
+    void Release();
 
-    const LabelGeometry& geometry() const { return geometry_; }
-    FrameLabel& label(LabelKind kind);
-    const FrameLabel& label(LabelKind kind) const;
+    const LabelGeometry& Geometry() const { return geometry_; }
+    FrameLabel& Label(LabelKind kind);
+    const FrameLabel& Label(LabelKind kind) const;
 
 private:
     LabelGeometry geometry_;

@@ -65,9 +65,9 @@ TEST_F(EngineDisplayTest, LabelAccessorsExchangeCornersOneBased)
     std::lock_guard<ChannelEngine> guard(*e);
     e->SetTimecodeLocation(3);
     EXPECT_EQ(e->GetTimecodeLocation(), 3);
-    EXPECT_EQ(e->GetDisplayParams().timecode().corner, kCornerLowerRight);
+    EXPECT_EQ(e->GetDisplayParams().Timecode().corner, kCornerLowerRight);
     e->SetTimecodeFormat(2);
-    EXPECT_EQ(e->GetDisplayParams().timecodeFormat(), kTimecodeHoursMinutes);
+    EXPECT_EQ(e->GetDisplayParams().TimecodeFormat(), kTimecodeHoursMinutes);
     e->SetFileNameColor(0, 0, 0);
     std::uint8_t r = 0, g = 0, b = 0;
     e->GetFileNameColor(r, g, b);
@@ -214,8 +214,8 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     Feed(*e, image, 1);
     Feed(*e, image, 2);
     std::lock_guard<ChannelEngine> guard(*e);
-    EXPECT_EQ(e->GetFrameOverlay().labels().label(LabelKind::Timecode).width(), 384);
-    EXPECT_EQ(e->GetFrameOverlay().lastDrawnFileName(), "filename");
+    EXPECT_EQ(e->GetFrameOverlay().Labels().Label(LabelKind::Timecode).Width(), 384);
+    EXPECT_EQ(e->GetFrameOverlay().LastDrawnFileName(), "filename");
     // Red text pixels in the upper right corner of the display frame, none in
     // the upper left (where nothing is shown).
     const std::uint8_t* f = e->WorkingFrame();
@@ -247,7 +247,7 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     std::vector<std::uint8_t> image(352 * 288);
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        EXPECT_TRUE(e->GetFrameOverlay().labels().label(LabelKind::Countdown).empty());
+        EXPECT_TRUE(e->GetFrameOverlay().Labels().Label(LabelKind::Countdown).Empty());
         e->SetSourceKind(kInputCamera);
         e->SetProcessingMode(kModeStandard);
         e->SetSourceRole(kRoleBehavior);
@@ -259,13 +259,13 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     }
     Feed(*e, image, 1);
     std::lock_guard<ChannelEngine> guard(*e);
-    const OverlayLabels& labels = e->GetFrameOverlay().labels();
-    EXPECT_EQ(labels.label(LabelKind::Timecode).width(), 240);
-    EXPECT_EQ(labels.label(LabelKind::Countdown).width(), 320);
+    const OverlayLabels& labels = e->GetFrameOverlay().Labels();
+    EXPECT_EQ(labels.Label(LabelKind::Timecode).Width(), 240);
+    EXPECT_EQ(labels.Label(LabelKind::Countdown).Width(), 320);
     // Switching to a file source of the same size gives the large labels.
     e->SetSourceKind(kInputFile);
     e->EnsureLabelImages();
-    EXPECT_EQ(e->GetFrameOverlay().labels().label(LabelKind::Timecode).width(), 384);
+    EXPECT_EQ(e->GetFrameOverlay().Labels().Label(LabelKind::Timecode).Width(), 384);
 }
 
 TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)

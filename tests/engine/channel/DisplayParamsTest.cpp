@@ -8,28 +8,28 @@ namespace {
 TEST(DisplayParams, DefaultsAfterReset)
 {
     DisplayParams p;
-    p.setShowTimecode(true);
-    p.setTimecodeLocation(3);
-    p.setTimecodeFormat(2);
-    p.setTimecodeColor(10, 20, 30);
-    p.setSyncPulseEveryNthFrame(4);
-    p.setShowNthFrameTag(true);
-    p.resetDefaults();
+    p.SetShowTimecode(true);
+    p.SetTimecodeLocation(3);
+    p.SetTimecodeFormat(2);
+    p.SetTimecodeColor(10, 20, 30);
+    p.SetSyncPulseEveryNthFrame(4);
+    p.SetShowNthFrameTag(true);
+    p.ResetDefaults();
 
-    EXPECT_FALSE(p.isShowTimecode());
-    EXPECT_FALSE(p.isFileNameVisible());
-    EXPECT_FALSE(p.isShowNthFrameTag());
-    EXPECT_FALSE(p.isShowFrameNumber());
-    EXPECT_EQ(p.getTimecodeLocation(), 1);
-    EXPECT_EQ(p.getFileNameLocation(), 1);
-    EXPECT_EQ(p.getNthFrameTagLocation(), 1);
-    EXPECT_EQ(p.getTimecodeFormat(), 1);
-    EXPECT_EQ(p.timecode().corner, 0);
-    EXPECT_EQ(p.timecodeFormat(), 0);
-    EXPECT_EQ(p.getSyncPulseInterval(), 0);
-    EXPECT_EQ(p.getTimecodeColor(), (RgbBytes{1, 255, 1}));
-    EXPECT_EQ(p.getFileNameColor(), (RgbBytes{1, 255, 1}));
-    EXPECT_EQ(p.getNthFrameTagColor(), (RgbBytes{255, 1, 1}));
+    EXPECT_FALSE(p.IsShowTimecode());
+    EXPECT_FALSE(p.IsFileNameVisible());
+    EXPECT_FALSE(p.IsShowNthFrameTag());
+    EXPECT_FALSE(p.IsShowFrameNumber());
+    EXPECT_EQ(p.GetTimecodeLocation(), 1);
+    EXPECT_EQ(p.GetFileNameLocation(), 1);
+    EXPECT_EQ(p.GetNthFrameTagLocation(), 1);
+    EXPECT_EQ(p.GetTimecodeFormat(), 1);
+    EXPECT_EQ(p.Timecode().corner, 0);
+    EXPECT_EQ(p.TimecodeFormat(), 0);
+    EXPECT_EQ(p.GetSyncPulseInterval(), 0);
+    EXPECT_EQ(p.GetTimecodeColor(), (RgbBytes{1, 255, 1}));
+    EXPECT_EQ(p.GetFileNameColor(), (RgbBytes{1, 255, 1}));
+    EXPECT_EQ(p.GetNthFrameTagColor(), (RgbBytes{255, 1, 1}));
 }
 
 // Corners and the time-code format are exchanged 1-based and stored 0-based;
@@ -47,56 +47,56 @@ TEST(DisplayParams, OneBasedExchangeWithClamps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         DisplayParams p;
-        p.setTimecodeLocation(c.argument);
-        p.setFileNameLocation(c.argument);
-        p.setNthFrameTagLocation(c.argument);
-        p.setTimecodeFormat(c.argument);
-        EXPECT_EQ(p.timecode().corner, c.storedCorner);
-        EXPECT_EQ(p.fileName().corner, c.storedCorner);
-        EXPECT_EQ(p.nthFrameTag().corner, c.storedCorner);
-        EXPECT_EQ(p.timecodeFormat(), c.storedFormat);
-        EXPECT_EQ(p.getTimecodeLocation(), c.storedCorner + 1);
-        EXPECT_EQ(p.getFileNameLocation(), c.storedCorner + 1);
-        EXPECT_EQ(p.getNthFrameTagLocation(), c.storedCorner + 1);
-        EXPECT_EQ(p.getTimecodeFormat(), c.storedFormat + 1);
+        p.SetTimecodeLocation(c.argument);
+        p.SetFileNameLocation(c.argument);
+        p.SetNthFrameTagLocation(c.argument);
+        p.SetTimecodeFormat(c.argument);
+        EXPECT_EQ(p.Timecode().corner, c.storedCorner);
+        EXPECT_EQ(p.FileName().corner, c.storedCorner);
+        EXPECT_EQ(p.NthFrameTag().corner, c.storedCorner);
+        EXPECT_EQ(p.TimecodeFormat(), c.storedFormat);
+        EXPECT_EQ(p.GetTimecodeLocation(), c.storedCorner + 1);
+        EXPECT_EQ(p.GetFileNameLocation(), c.storedCorner + 1);
+        EXPECT_EQ(p.GetNthFrameTagLocation(), c.storedCorner + 1);
+        EXPECT_EQ(p.GetTimecodeFormat(), c.storedFormat + 1);
     }
 }
 
 TEST(DisplayParams, SetTimecodeLocationThreeIsLowerRight)
 {
     DisplayParams p;
-    p.setTimecodeLocation(3);
-    EXPECT_EQ(p.getTimecodeLocation(), 3);
-    EXPECT_EQ(p.timecode().corner, kCornerLowerRight);
+    p.SetTimecodeLocation(3);
+    EXPECT_EQ(p.GetTimecodeLocation(), 3);
+    EXPECT_EQ(p.Timecode().corner, kCornerLowerRight);
 }
 
 TEST(DisplayParams, ColourRules)
 {
     DisplayParams p;
-    p.setFileNameColor(0, 0, 0);
-    EXPECT_EQ(p.getFileNameColor(), (RgbBytes{1, 1, 1}));
-    EXPECT_EQ(p.fileName().color, (BgraColor{1, 1, 1, 255}));
+    p.SetFileNameColor(0, 0, 0);
+    EXPECT_EQ(p.GetFileNameColor(), (RgbBytes{1, 1, 1}));
+    EXPECT_EQ(p.FileName().color, (BgraColor{1, 1, 1, 255}));
 
     // Pure red keeps its red and gets 1 for the zero components, so every byte
     // of a drawn label pixel is non-zero and replaces the video.
-    p.setTimecodeColor(255, 0, 0);
-    EXPECT_EQ(p.timecode().color, (BgraColor{1, 1, 255, 255}));
-    p.setNthFrameTagColor(0, 128, 0);
-    EXPECT_EQ(p.getNthFrameTagColor(), (RgbBytes{1, 128, 1}));
+    p.SetTimecodeColor(255, 0, 0);
+    EXPECT_EQ(p.Timecode().color, (BgraColor{1, 1, 255, 255}));
+    p.SetNthFrameTagColor(0, 128, 0);
+    EXPECT_EQ(p.GetNthFrameTagColor(), (RgbBytes{1, 128, 1}));
 
     // Centre, contour and fill colours: only black changes, to red 1.
-    EXPECT_EQ(notBlackColor(0, 0, 0), (BgraColor{0, 0, 1, 255}));
-    EXPECT_EQ(notBlackColor(0, 128, 0), (BgraColor{0, 128, 0, 255}));
-    EXPECT_EQ(noZeroComponentColor(0, 128, 0), (BgraColor{1, 128, 1, 255}));
+    EXPECT_EQ(NotBlackColor(0, 0, 0), (BgraColor{0, 0, 1, 255}));
+    EXPECT_EQ(NotBlackColor(0, 128, 0), (BgraColor{0, 128, 0, 255}));
+    EXPECT_EQ(NoZeroComponentColor(0, 128, 0), (BgraColor{1, 128, 1, 255}));
 }
 
 TEST(DisplayParams, NegativeCountsAreStoredAsZero)
 {
     DisplayParams p;
-    p.setSyncPulseEveryNthFrame(-3);
-    EXPECT_EQ(p.getSyncPulseInterval(), 0);
-    p.setCountdownSeconds(-1);
-    EXPECT_EQ(p.getCountdownSeconds(), 0);
+    p.SetSyncPulseEveryNthFrame(-3);
+    EXPECT_EQ(p.GetSyncPulseInterval(), 0);
+    p.SetCountdownSeconds(-1);
+    EXPECT_EQ(p.GetCountdownSeconds(), 0);
 }
 
 }  // namespace

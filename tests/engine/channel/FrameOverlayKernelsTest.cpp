@@ -41,7 +41,7 @@ TEST(FrameOverlayKernels, ZeroLabelBytesKeepTheVideo)
         const std::vector<std::uint8_t> label = sparseLabel(static_cast<std::size_t>(rowBytes) * rows, 2);
 
         std::uint8_t* dst = frame.data() + frameStride + 8;  // second row, 8 bytes in
-        blitLabelRows(dst, frameStride, label.data(), rowBytes, rowBytes, rows);
+        BlitLabelRows(dst, frameStride, label.data(), rowBytes, rowBytes, rows);
 
         for (int i = 0; i < static_cast<int>(frame.size()); ++i) {
             const int off = i - (frameStride + 8);
@@ -64,7 +64,7 @@ TEST(FrameOverlayKernels, ClassicBlitAdvancesBySkipBytes)
     const std::vector<std::uint8_t> video = frame;
     std::vector<std::uint8_t> label(labelWidth * height * bpp, 0);
     for (int r = 0; r < height; ++r) label[r * labelWidth * bpp + 5] = static_cast<std::uint8_t>(200 + r);
-    blitLabel(frame.data(), label.data(), labelWidth * bpp / 16, (width - labelWidth) * bpp, height);
+    BlitLabel(frame.data(), label.data(), labelWidth * bpp / 16, (width - labelWidth) * bpp, height);
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width * bpp; ++c) {
             const std::size_t i = static_cast<std::size_t>(r) * width * bpp + c;
@@ -87,7 +87,7 @@ TEST(FrameOverlayKernels, PlacedLabelIsClippedToTheFrame)
             std::vector<std::uint8_t> label(lw * lh * bpp);
             for (std::size_t i = 0; i < label.size(); ++i) label[i] = static_cast<std::uint8_t>(i % 250 + 1);
             FramePlane plane{frame.data(), fw, fh, bpp};
-            blitLabelAt(plane, label.data(), lw, lh, x, y);
+            BlitLabelAt(plane, label.data(), lw, lh, x, y);
             const int ex = bpp == 2 ? (x & ~1) : x;
             for (int r = 0; r < fh; ++r) {
                 for (int c = 0; c < fw; ++c) {
@@ -110,7 +110,7 @@ TEST(FrameOverlayKernels, SwapsExchangeTheRightBytes)
 {
     std::vector<std::uint8_t> rgb(16 * 3 * 2);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i);
-    swapRedBlue(rgb.data(), 2);
+    SwapRedBlue(rgb.data(), 2);
     for (int p = 0; p < 32; ++p) {
         EXPECT_EQ(rgb[p * 3 + 0], p * 3 + 2);
         EXPECT_EQ(rgb[p * 3 + 1], p * 3 + 1);
@@ -119,7 +119,7 @@ TEST(FrameOverlayKernels, SwapsExchangeTheRightBytes)
     // Nine blocks: more than one pass of seven, plus leftovers.
     std::vector<std::uint8_t> src(16 * 9), dst(16 * 9 + 16, 0xAA);
     for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 3);
-    swapBytePairs(src.data(), dst.data(), 9);
+    SwapBytePairs(src.data(), dst.data(), 9);
     for (std::size_t i = 0; i < src.size(); i += 2) {
         EXPECT_EQ(dst[i], src[i + 1]);
         EXPECT_EQ(dst[i + 1], src[i]);
@@ -132,7 +132,7 @@ TEST(FrameOverlayKernels, LabelYuvKeepsBlankPixelsZero)
     // Pixels: blank, blank | white, blank | red(255,1,1), green(1,255,1) | black-ish (1,1,1) x2.
     const std::uint8_t rgb[] = {0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 1, 1, 1, 255, 1, 1, 1, 1, 1, 1, 1};
     std::uint8_t yuyv[16];
-    rgbToYuyvLabel(rgb, yuyv, 8);
+    RgbToYuyvLabel(rgb, yuyv, 8);
     // Blank pair: all zero, the video stays.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(yuyv[i], 0);
     // White next to blank: Y 255, Y 0 (video luma kept), neutral chroma.
@@ -153,7 +153,7 @@ TEST(FrameOverlayKernels, SaturatedChromaIsNeverZeroInADrawnPair)
     // byte of a drawn pair always replaces the video's.
     const std::uint8_t rgb[] = {1, 255, 255, 1, 255, 255};
     std::uint8_t yuyv[4];
-    rgbToYuyvLabel(rgb, yuyv, 2);
+    RgbToYuyvLabel(rgb, yuyv, 2);
     for (std::uint8_t b : yuyv) EXPECT_GE(b, 1);
     EXPECT_EQ(yuyv[3], 1);
 }

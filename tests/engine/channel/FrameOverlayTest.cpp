@@ -133,13 +133,13 @@ cv::Rect changedRegion(const std::vector<std::uint8_t>& a, const std::vector<std
 
 TEST(FrameOverlayText, TimecodeFormats)
 {
-    EXPECT_EQ(overlay_text::timecode(3725.0426, kTimecodeHoursMinutes, ""), "01:02:05.042 ");
-    EXPECT_EQ(overlay_text::timecode(3725.0426, kTimecodeHoursMinutes, " FN=12"), "01:02:05.042  FN=12");
-    EXPECT_EQ(overlay_text::timecode(3725.0426, kTimecodeSeconds, ""), "3725.042600");
-    EXPECT_EQ(overlay_text::timecode(3725.0426, kTimecodeSeconds, " FN=7"), "3725.042600 FN=7");
-    EXPECT_EQ(overlay_text::timecode(0.0, kTimecodeHoursMinutes, ""), "00:00:00.000 ");
-    EXPECT_EQ(overlay_text::timecode(-2.5, kTimecodeSeconds, ""), "0.000000");
-    EXPECT_EQ(overlay_text::timecode(360000.0, kTimecodeHoursMinutes, ""), "100:00:00.000 ");
+    EXPECT_EQ(overlay_text::Timecode(3725.0426, kTimecodeHoursMinutes, ""), "01:02:05.042 ");
+    EXPECT_EQ(overlay_text::Timecode(3725.0426, kTimecodeHoursMinutes, " FN=12"), "01:02:05.042  FN=12");
+    EXPECT_EQ(overlay_text::Timecode(3725.0426, kTimecodeSeconds, ""), "3725.042600");
+    EXPECT_EQ(overlay_text::Timecode(3725.0426, kTimecodeSeconds, " FN=7"), "3725.042600 FN=7");
+    EXPECT_EQ(overlay_text::Timecode(0.0, kTimecodeHoursMinutes, ""), "00:00:00.000 ");
+    EXPECT_EQ(overlay_text::Timecode(-2.5, kTimecodeSeconds, ""), "0.000000");
+    EXPECT_EQ(overlay_text::Timecode(360000.0, kTimecodeHoursMinutes, ""), "100:00:00.000 ");
 }
 
 TEST(FrameOverlayText, TimecodeIgnoresTheProcessLocale)
@@ -153,7 +153,7 @@ TEST(FrameOverlayText, TimecodeIgnoresTheProcessLocale)
             break;
         }
     }
-    const std::string text = overlay_text::timecode(1.5, kTimecodeSeconds, "");
+    const std::string text = overlay_text::Timecode(1.5, kTimecodeSeconds, "");
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(text, "1.500000") << (switched ? "" : "(no other locale installed)");
 }
@@ -177,21 +177,21 @@ TEST(FrameOverlayText, FrameNumberSuffixRules)
         info.processingMode = c.mode;
         info.frameCounter = 41;
         info.fileFrameNumber = 9;
-        EXPECT_EQ(overlay_text::frameNumberSuffix(c.flag, info), c.expected);
+        EXPECT_EQ(overlay_text::FrameNumberSuffix(c.flag, info), c.expected);
     }
 }
 
 TEST(FrameOverlayText, CountdownAndTag)
 {
-    EXPECT_EQ(overlay_text::countdown(0), "00:00:00");
-    EXPECT_EQ(overlay_text::countdown(9), "00:00:09");
-    EXPECT_EQ(overlay_text::countdown(3725), "01:02:05");
-    EXPECT_EQ(overlay_text::countdown(36000), "10:00:00");
-    EXPECT_EQ(overlay_text::countdown(-4), "00:00:00");
-    EXPECT_EQ(overlay_text::nthFrameTag(6), "N");
-    EXPECT_EQ(overlay_text::nthFrameTag(7), "N");
-    EXPECT_EQ(overlay_text::nthFrameTag(0), "");
-    EXPECT_EQ(overlay_text::nthFrameTag(3), "");
+    EXPECT_EQ(overlay_text::Countdown(0), "00:00:00");
+    EXPECT_EQ(overlay_text::Countdown(9), "00:00:09");
+    EXPECT_EQ(overlay_text::Countdown(3725), "01:02:05");
+    EXPECT_EQ(overlay_text::Countdown(36000), "10:00:00");
+    EXPECT_EQ(overlay_text::Countdown(-4), "00:00:00");
+    EXPECT_EQ(overlay_text::NthFrameTag(6), "N");
+    EXPECT_EQ(overlay_text::NthFrameTag(7), "N");
+    EXPECT_EQ(overlay_text::NthFrameTag(0), "");
+    EXPECT_EQ(overlay_text::NthFrameTag(3), "");
 }
 
 // --- sizes and placement ------------------------------------------------------
@@ -208,12 +208,12 @@ TEST(OverlayLabels, SizesFollowTheFrameWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " kind " << c.cameraKind);
         LabelGeometry g{c.width, 240, c.cameraKind, 6};
-        EXPECT_EQ(OverlayLabels::isSmallFrame(c.width, c.cameraKind), c.small);
+        EXPECT_EQ(OverlayLabels::IsSmallFrame(c.width, c.cameraKind), c.small);
         OverlayLabels labels;
-        labels.build(g);
+        labels.Build(g);
         const auto size = [&](LabelKind k) {
-            const FrameLabel& l = labels.label(k);
-            return cv::Size(l.width(), l.height());
+            const FrameLabel& l = labels.Label(k);
+            return cv::Size(l.Width(), l.Height());
         };
         EXPECT_EQ(size(LabelKind::Timecode), c.small ? cv::Size(240, 16) : cv::Size(384, 20));
         EXPECT_EQ(size(LabelKind::FileName), c.small ? cv::Size(240, 16) : cv::Size(240, 20));
@@ -226,19 +226,19 @@ TEST(OverlayLabels, CountdownOnlyInTheCountdownModes)
 {
     for (int mode = 0; mode <= 7; ++mode) {
         OverlayLabels labels;
-        labels.build({640, 480, 0, mode});
-        EXPECT_EQ(labels.label(LabelKind::Countdown).empty(), mode < 5) << mode;
-        EXPECT_FALSE(labels.label(LabelKind::Timecode).empty());
+        labels.Build({640, 480, 0, mode});
+        EXPECT_EQ(labels.Label(LabelKind::Countdown).Empty(), mode < 5) << mode;
+        EXPECT_FALSE(labels.Label(LabelKind::Timecode).Empty());
     }
 }
 
 TEST(FrameOverlay, CornerPositions)
 {
     const cv::Size frame(640, 480), label(384, 20);
-    EXPECT_EQ(labelCornerPosition(0, frame, label), cv::Point(0, 0));
-    EXPECT_EQ(labelCornerPosition(1, frame, label), cv::Point(256, 0));
-    EXPECT_EQ(labelCornerPosition(2, frame, label), cv::Point(256, 460));
-    EXPECT_EQ(labelCornerPosition(3, frame, label), cv::Point(0, 460));
+    EXPECT_EQ(LabelCornerPosition(0, frame, label), cv::Point(0, 0));
+    EXPECT_EQ(LabelCornerPosition(1, frame, label), cv::Point(256, 0));
+    EXPECT_EQ(LabelCornerPosition(2, frame, label), cv::Point(256, 460));
+    EXPECT_EQ(LabelCornerPosition(3, frame, label), cv::Point(0, 460));
 }
 
 // --- composition ------------------------------------------------------------
@@ -254,7 +254,7 @@ protected:
         recording = toRecordingFrame(background);
         displayVideo = display;
         recordingVideo = recording;
-        overlay.setupLabels({w, h, cameraKind, mode}, params);
+        overlay.SetupLabels({w, h, cameraKind, mode}, params);
     }
     FramePlane displayPlane() { return {display.data(), w, h, 4}; }
     FramePlane recordingPlane() { return {recording.data(), w, h, 2}; }
@@ -275,24 +275,24 @@ TEST_F(FrameOverlayComposition, DumpsLabelledFramesInEveryCorner)
     for (auto [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
         for (int corner1 = 1; corner1 <= 4; ++corner1) {
             SCOPED_TRACE(testing::Message() << width << " corner " << corner1);
-            params.resetDefaults();
-            params.setShowTimecode(true);
-            params.setTimecodeFormat(2);
-            params.setShowFrameNumber(true);
-            params.setTimecodeLocation(corner1);
-            params.setShowFileName(true);
-            params.setFileNameLocation(corner1);
-            params.setFileNameColor(255, 255, 255);
-            params.setShowNthFrameTag(true);
-            params.setSyncPulseEveryNthFrame(3);
-            params.setNthFrameTagLocation((corner1 + 1) % 4 + 1);  // the opposite corner
+            params.ResetDefaults();
+            params.SetShowTimecode(true);
+            params.SetTimecodeFormat(2);
+            params.SetShowFrameNumber(true);
+            params.SetTimecodeLocation(corner1);
+            params.SetShowFileName(true);
+            params.SetFileNameLocation(corner1);
+            params.SetFileNameColor(255, 255, 255);
+            params.SetShowNthFrameTag(true);
+            params.SetSyncPulseEveryNthFrame(3);
+            params.SetNthFrameTagLocation((corner1 + 1) % 4 + 1);  // the opposite corner
             setUpFrames(width, height);
 
             OverlayFrameInfo info = liveInfo(6, 3725.0426, 111718);
             info.pulseFrame = true;
             info.recorder.currentFileName = "mouse07_day3";
-            overlay.drawRecordingLabels(recordingPlane(), params, info);
-            overlay.drawDisplayLabels(displayPlane(), params, info);
+            overlay.DrawRecordingLabels(recordingPlane(), params, info);
+            overlay.DrawDisplayLabels(displayPlane(), params, info);
 
             const std::string base = "labels_w" + std::to_string(width) + "_corner" + std::to_string(corner1);
             ASSERT_TRUE(cv::imwrite((outputDir() / (base + "_display.png")).string(), displayToBgr(display, w, h)));
@@ -300,17 +300,17 @@ TEST_F(FrameOverlayComposition, DumpsLabelledFramesInEveryCorner)
                 cv::imwrite((outputDir() / (base + "_recording.png")).string(), recordingToBgr(recording, w, h)));
 
             // Everything that changed lies inside the three label rectangles.
-            const FrameLabel& tc = overlay.labels().label(LabelKind::Timecode);
-            const FrameLabel& fn = overlay.labels().label(LabelKind::FileName);
-            const FrameLabel& tag = overlay.labels().label(LabelKind::NthFrameTag);
+            const FrameLabel& tc = overlay.Labels().Label(LabelKind::Timecode);
+            const FrameLabel& fn = overlay.Labels().Label(LabelKind::FileName);
+            const FrameLabel& tag = overlay.Labels().Label(LabelKind::NthFrameTag);
             const int c = corner1 - 1;
-            const cv::Rect tcRect(labelCornerPosition(c, {w, h}, {tc.width(), tc.height()}),
-                                  cv::Size(tc.width(), tc.height()));
-            cv::Point fnAt = labelCornerPosition(c, {w, h}, {fn.width(), fn.height()});
-            fnAt.x += (c == 1 || c == 2) ? -tc.width() : tc.width();
-            const cv::Rect fnRect(fnAt, cv::Size(fn.width(), fn.height()));
-            const cv::Rect tagRect(labelCornerPosition((c + 2) % 4, {w, h}, {tag.width(), tag.height()}),
-                                   cv::Size(tag.width(), tag.height()));
+            const cv::Rect tcRect(LabelCornerPosition(c, {w, h}, {tc.Width(), tc.Height()}),
+                                  cv::Size(tc.Width(), tc.Height()));
+            cv::Point fnAt = LabelCornerPosition(c, {w, h}, {fn.Width(), fn.Height()});
+            fnAt.x += (c == 1 || c == 2) ? -tc.Width() : tc.Width();
+            const cv::Rect fnRect(fnAt, cv::Size(fn.Width(), fn.Height()));
+            const cv::Rect tagRect(LabelCornerPosition((c + 2) % 4, {w, h}, {tag.Width(), tag.Height()}),
+                                   cv::Size(tag.Width(), tag.Height()));
             const cv::Rect frameRect(0, 0, w, h);
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
@@ -332,10 +332,10 @@ TEST_F(FrameOverlayComposition, DumpsLabelledFramesInEveryCorner)
 
 TEST_F(FrameOverlayComposition, PureRedLabelReplacesAllColourBytes)
 {
-    params.setShowTimecode(true);
-    params.setTimecodeColor(255, 0, 0);
+    params.SetShowTimecode(true);
+    params.SetTimecodeColor(255, 0, 0);
     setUpFrames(640, 480);
-    overlay.drawDisplayLabels(displayPlane(), params, liveInfo(0, 12.5, 1));
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(0, 12.5, 1));
     int textPixels = 0;
     for (std::size_t i = 0; i < display.size() / 4; ++i) {
         const std::uint8_t* p = display.data() + i * 4;
@@ -352,13 +352,13 @@ TEST_F(FrameOverlayComposition, PureRedLabelReplacesAllColourBytes)
 
 TEST_F(FrameOverlayComposition, FileNameEndsWhereTheTimecodeBegins)
 {
-    params.setShowTimecode(true);
-    params.setTimecodeLocation(2);
-    params.setShowFileName(true);
-    params.setFileNameLocation(2);
+    params.SetShowTimecode(true);
+    params.SetTimecodeLocation(2);
+    params.SetShowFileName(true);
+    params.SetFileNameLocation(2);
     setUpFrames(640, 480);
     OverlayFrameInfo info = liveInfo(0, 1.0, 1);
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
     const cv::Rect fileName = changedRegion(display, displayVideo, w, 4);
     ASSERT_GT(fileName.area(), 0);
     // Right-aligned text ends 2 pixels before the label's right edge, which is
@@ -371,86 +371,86 @@ TEST_F(FrameOverlayComposition, FileNameEndsWhereTheTimecodeBegins)
 
 TEST_F(FrameOverlayComposition, TagDrawsNothingInModeZero)
 {
-    params.setShowNthFrameTag(true);
-    params.setSyncPulseEveryNthFrame(2);
+    params.SetShowNthFrameTag(true);
+    params.SetSyncPulseEveryNthFrame(2);
     setUpFrames(640, 480, 0, 0);
     OverlayFrameInfo info = liveInfo(0, 1.0, 1);
     info.pulseFrame = true;
-    overlay.drawRecordingLabels(recordingPlane(), params, info);
-    overlay.drawDisplayLabels(displayPlane(), params, info);
+    overlay.DrawRecordingLabels(recordingPlane(), params, info);
+    overlay.DrawDisplayLabels(displayPlane(), params, info);
     EXPECT_EQ(display, displayVideo);
     EXPECT_EQ(recording, recordingVideo);
 }
 
 TEST_F(FrameOverlayComposition, TagNeedsPulseFrameAndInterval)
 {
-    params.setShowNthFrameTag(true);
+    params.SetShowNthFrameTag(true);
     setUpFrames(640, 480, 0, 6);
     OverlayFrameInfo info = liveInfo(6, 1.0, 1);
     info.pulseFrame = true;
-    overlay.drawDisplayLabels(displayPlane(), params, info);  // N = 0
+    overlay.DrawDisplayLabels(displayPlane(), params, info);  // N = 0
     EXPECT_EQ(display, displayVideo);
-    params.setSyncPulseEveryNthFrame(5);
+    params.SetSyncPulseEveryNthFrame(5);
     info.pulseFrame = false;
-    overlay.drawDisplayLabels(displayPlane(), params, info);
+    overlay.DrawDisplayLabels(displayPlane(), params, info);
     EXPECT_EQ(display, displayVideo);
     info.pulseFrame = true;
-    overlay.drawDisplayLabels(displayPlane(), params, info);
+    overlay.DrawDisplayLabels(displayPlane(), params, info);
     EXPECT_NE(display, displayVideo);
 }
 
 TEST_F(FrameOverlayComposition, FileNameStaysWhileTheRecorderWrites)
 {
-    params.setShowFileName(true);
+    params.SetShowFileName(true);
     setUpFrames(640, 480);
     OverlayFrameInfo info = liveInfo(0, 1.0, 1);
     info.recorder.currentFileName = "first";
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
-    EXPECT_EQ(overlay.lastDrawnFileName(), "first");
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
+    EXPECT_EQ(overlay.LastDrawnFileName(), "first");
 
     info.recorder.writing = true;
     info.recorder.hasWrittenFrame = true;
     info.recorder.currentFileName = "second";
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
-    EXPECT_EQ(overlay.lastDrawnFileName(), "first");
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
+    EXPECT_EQ(overlay.LastDrawnFileName(), "first");
 
     // Paused after frames were written: still the recording's name.
     info.recorder.writing = false;
     info.recorder.paused = true;
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
-    EXPECT_EQ(overlay.lastDrawnFileName(), "first");
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
+    EXPECT_EQ(overlay.LastDrawnFileName(), "first");
 
     // Paused before the first frame: the new name is taken.
     info.recorder.hasWrittenFrame = false;
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
-    EXPECT_EQ(overlay.lastDrawnFileName(), "second");
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
+    EXPECT_EQ(overlay.LastDrawnFileName(), "second");
 
     info.recorder.paused = false;
     info.recorder.currentFileName = "third";
-    overlay.drawFileNameLabel(displayPlane(), true, params, info);
-    EXPECT_EQ(overlay.lastDrawnFileName(), "third");
+    overlay.DrawFileNameLabel(displayPlane(), true, params, info);
+    EXPECT_EQ(overlay.LastDrawnFileName(), "third");
 }
 
 TEST_F(FrameOverlayComposition, LiveModeThreeTimecodeHasNoFrameNumber)
 {
-    params.setShowTimecode(true);
-    params.setShowFrameNumber(true);
+    params.SetShowTimecode(true);
+    params.SetShowFrameNumber(true);
     setUpFrames(640, 480, 0, 3);
     // Rendering the text with and without the flag gives the same pixels.
-    overlay.drawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
     const std::vector<std::uint8_t> withFlag = display;
     display = displayVideo;
-    params.setShowFrameNumber(false);
-    overlay.drawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
+    params.SetShowFrameNumber(false);
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
     EXPECT_EQ(display, withFlag);
 }
 
 TEST_F(FrameOverlayComposition, CountdownIsCentredInTheDisplayFrame)
 {
-    params.setCountdownActive(true);
-    params.setCountdownSeconds(65);
+    params.SetCountdownActive(true);
+    params.SetCountdownSeconds(65);
     setUpFrames(640, 480, 0, 6);
-    overlay.drawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
     const cv::Rect changed = changedRegion(display, displayVideo, w, 4);
     ASSERT_GT(changed.area(), 0);
     const int cx = changed.x + changed.width / 2;
@@ -465,44 +465,44 @@ TEST_F(FrameOverlayComposition, CountdownIsCentredInTheDisplayFrame)
 
     // Not in mode 0, and not when inactive.
     display = displayVideo;
-    overlay.drawCountdownIfActive(displayPlane(), params, liveInfo(0, 0, 0));
-    params.setCountdownActive(false);
-    overlay.drawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(0, 0, 0));
+    params.SetCountdownActive(false);
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
     EXPECT_EQ(display, displayVideo);
 }
 
 // Labels larger than a tiny frame are clipped rather than written past it.
 TEST_F(FrameOverlayComposition, LabelsOnATinyFrameStayInside)
 {
-    params.setShowTimecode(true);
-    params.setShowFileName(true);
-    params.setTimecodeLocation(2);
-    params.setFileNameLocation(2);
-    params.setCountdownActive(true);
+    params.SetShowTimecode(true);
+    params.SetShowFileName(true);
+    params.SetTimecodeLocation(2);
+    params.SetFileNameLocation(2);
+    params.SetCountdownActive(true);
     setUpFrames(160, 12, 0, 6);
     OverlayFrameInfo info = liveInfo(6, 59.9, 3);
-    overlay.drawLabelsIntoBoth(displayPlane(), recordingPlane(), params, info);
-    overlay.drawCountdownIfActive(displayPlane(), params, info);
+    overlay.DrawLabelsIntoBoth(displayPlane(), recordingPlane(), params, info);
+    overlay.DrawCountdownIfActive(displayPlane(), params, info);
     EXPECT_NE(display, displayVideo);
 }
 
 TEST_F(FrameOverlayComposition, WrongFrameKindIsLeftAlone)
 {
-    params.setShowTimecode(true);
+    params.SetShowTimecode(true);
     setUpFrames(640, 480);
     // A 2-byte frame passed as the display target, and the reverse.
-    overlay.drawTimecodeLabel(recordingPlane(), true, params, liveInfo(0, 1, 1));
-    overlay.drawTimecodeLabel(displayPlane(), false, params, liveInfo(0, 1, 1));
+    overlay.DrawTimecodeLabel(recordingPlane(), true, params, liveInfo(0, 1, 1));
+    overlay.DrawTimecodeLabel(displayPlane(), false, params, liveInfo(0, 1, 1));
     EXPECT_EQ(display, displayVideo);
     EXPECT_EQ(recording, recordingVideo);
 }
 
 TEST_F(FrameOverlayComposition, NoTrackingPathLabelsBothFrames)
 {
-    params.setShowTimecode(true);
-    params.setTimecodeFormat(2);
+    params.SetShowTimecode(true);
+    params.SetTimecodeFormat(2);
     setUpFrames(640, 480);
-    overlay.drawLabelsIntoBoth(displayPlane(), recordingPlane(), params, liveInfo(0, 3725.0426, 5));
+    overlay.DrawLabelsIntoBoth(displayPlane(), recordingPlane(), params, liveInfo(0, 3725.0426, 5));
     const cv::Rect d = changedRegion(display, displayVideo, w, 4);
     const cv::Rect r = changedRegion(recording, recordingVideo, w, 2);
     EXPECT_GT(d.area(), 0);
