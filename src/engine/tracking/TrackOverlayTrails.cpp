@@ -62,11 +62,7 @@ void TrackOverlay::AddTrailPoint(HZN_TrackObject& o, PackedPoint p, const ArenaV
     // An empty ring takes the requested length at once: there is nothing to
     // grow or shrink, and sliding it would erase segments never drawn.
     if (o.trailRestart && o.trailHead == o.trailTail) v.trailLength = req;
-    int cap = v.trailLength;
-    if (cap > req && o.trailHead >= o.trailTail && o.trailHead + 1 < req) {
-        // Fewer points than requested: the ring only gets shorter, nothing to erase.
-        v.trailLength = cap = req;
-    }
+    const int cap = v.trailLength;
     if (cap < req) {
         GrowTrail(o, p, arena);
         return;
@@ -158,14 +154,26 @@ void TrackOverlay::ShrinkTrail(HZN_TrackObject& o, PackedPoint p, const ArenaVie
         SlideTrail(o, p, arena);
         return;
     }
-    if (o.trailHead + 1 < req) {
+    // Not wrapped. After a short ring slid (below), its oldest point is no
+    // longer at 0: the points are tail..head.
+    if (o.trailHead - o.trailTail + 1 < req) {
         v.trailLength = req;
+        if (o.trailHead == o.trailTail) {
+            // A single point: sliding would draw a segment from the point it
+            // drops, and nothing would ever erase it. The ring grows instead.
+            ++o.trailHead;
+            ring[static_cast<std::size_t>(o.trailHead)] = p;
+            DrawNewSegment(o, o.trailHead - 1, o.trailHead, arena);
+            return;
+        }
         SlideTrail(o, p, arena);
         return;
     }
     if (o.trailTail == 0 && o.trailHead == cap) EraseSegment(o, cap - 1, 0, arena);
+    // The segments before the tail were erased when it passed them: erasing
+    // them again would clear pixels that newer segments still cover.
     const int n = o.trailHead - req + 1;
-    EraseSegments(o, 1, n, arena);
+    EraseSegments(o, o.trailTail + 1, n, arena);
     moveDown(n, req, 0);
     o.trailTail = 0;
     o.trailHead = req - 1;

@@ -56,8 +56,11 @@ TEST_F(TrailFixture, RingGrowsAndShrinksLikeTheLastPointsModel)
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> xs(1, kW - 2), ys(1, kH - 2);
     std::deque<PackedPoint> model;
+    int cap = 0;  // the ring length the model is at
     // Each phase: requested points and frames; phases cover sliding, growing an
-    // unwrapped and a wrapped ring, and every shrink case.
+    // unwrapped and a wrapped ring, and every shrink case. A ring asked to get
+    // shorter while it holds fewer points than asked slides: it drops its
+    // oldest point for the new one instead of growing.
     const std::pair<int, int> phases[] = {{60, 30}, {60, 80}, {120, 40}, {120, 100}, {60, 7},  {30, 13},
                                           {45, 50}, {20, 3},  {2, 5},    {300, 310}, {17, 40}, {250, 9},
                                           {240, 1}, {5, 200}, {7, 7},    {6, 1},     {60, 61}, {1, 4}};
@@ -69,14 +72,31 @@ TEST_F(TrailFixture, RingGrowsAndShrinksLikeTheLastPointsModel)
             PackedPoint p(static_cast<std::int16_t>(xs(rng)), static_cast<std::int16_t>(ys(rng)));
             if (frame % 37 == 36) p = PackedPoint::Lost();
             overlay.AddTrailPoint(body, p, nullptr);
+            if (cap > keep && model.size() > 1 && static_cast<int>(model.size()) < keep) model.pop_front();
             model.push_back(p);
             while (static_cast<int>(model.size()) > keep) model.pop_front();
+            cap = keep;
             ASSERT_EQ(Actual(), Expected(model)) << "req " << req << " frame " << frame;
         }
     }
     // Every pixel with a count is drawn, every pixel without one is clear.
     for (int i = 0; i < kW * kH; ++i)
         ASSERT_EQ(overlay.ReferenceCounts()[i] > 0, overlay.PartialTrackBuffer()[i * 4 + 2] != 0) << i;
+}
+
+TEST_F(TrailFixture, ASinglePointRingAskedToShrinkGrowsAndLeavesNoStaleSegment)
+{
+    overlay.Vis().SetPointsToShow(60);
+    std::deque<PackedPoint> model{PackedPoint(10, 10)};
+    overlay.AddTrailPoint(body, model.front(), nullptr);
+    overlay.Vis().SetPointsToShow(10);
+    for (int k = 0; k < 25; ++k) {
+        const PackedPoint p(static_cast<std::int16_t>(20 + 6 * k), static_cast<std::int16_t>(15 + 4 * (k % 7)));
+        overlay.AddTrailPoint(body, p, nullptr);
+        model.push_back(p);
+        while (model.size() > 10) model.pop_front();
+        ASSERT_EQ(Actual(), Expected(model)) << k;
+    }
 }
 
 TEST_F(TrailFixture, AWidthChangeStartsANewPartialTrackWithoutStalePixels)
