@@ -28,6 +28,12 @@ std::function<void(const RecursiveLock&, const RecursiveLock&)>& handler()
     return *h;
 }
 
+std::function<void(const RecursiveLock&, const char*)>& notHeldHandler()
+{
+    static auto* h = new std::function<void(const RecursiveLock&, const char*)>;
+    return *h;
+}
+
 void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held)
 {
     std::fprintf(stderr, "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n", taking.name(),
@@ -43,6 +49,28 @@ void RecursiveLock::setLockOrderHandler(std::function<void(const RecursiveLock&,
 {
     std::lock_guard<std::mutex> lock(handlerMutex());
     handler() = std::move(h);
+}
+
+void RecursiveLock::setNotHeldHandler(std::function<void(const RecursiveLock&, const char*)> h)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    notHeldHandler() = std::move(h);
+}
+
+void RecursiveLock::assertHeld(const char* where) const
+{
+    if (heldByCurrentThread()) return;
+    std::function<void(const RecursiveLock&, const char*)> h;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex());
+        h = notHeldHandler();
+    }
+    if (h) {
+        h(*this, where);
+        return;
+    }
+    std::fprintf(stderr, "%s called without holding \"%s\"\n", where ? where : "a function", name());
+    std::abort();
 }
 
 void RecursiveLock::checkOrder() const

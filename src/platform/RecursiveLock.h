@@ -15,6 +15,9 @@
 // (several engine locks); unranked locks are not checked; try_lock() never
 // is, since it cannot deadlock.
 //
+// "Caller holds the lock" contracts are asserted with BRENNOT_ASSERT_HELD
+// (below) in builds with assertions.
+//
 // Threading: every member may be called from any thread.
 
 #include <atomic>
@@ -57,6 +60,12 @@ public:
     /// gets the lock being taken and the higher-ranked lock already held.
     /// An empty function restores the default.
     static void setLockOrderHandler(std::function<void(const RecursiveLock& taking, const RecursiveLock& held)> h);
+    /// Replaces what happens when a "caller holds the lock" contract is
+    /// broken (tests); the handler gets the lock and the function that
+    /// asserted. An empty function restores the default.
+    static void setNotHeldHandler(std::function<void(const RecursiveLock& lock, const char* where)> h);
+    /// The check behind BRENNOT_ASSERT_HELD.
+    void assertHeld(const char* where) const;
 
 private:
     void enter();
@@ -70,3 +79,12 @@ private:
 };
 
 }  // namespace brennot::platform
+
+/// Asserts, in builds with assertions, that the calling thread holds `lock`:
+/// the "caller holds the lock" contracts. By default a broken contract
+/// writes a message to standard error and aborts.
+#ifndef NDEBUG
+#define BRENNOT_ASSERT_HELD(lock) (lock).assertHeld(__func__)
+#else
+#define BRENNOT_ASSERT_HELD(lock) ((void)0)
+#endif

@@ -153,6 +153,11 @@ public:
     void ProcessFileFrame(int frameIndex, bool shown);
     void ProcessPhotometryFileFrame(int frameIndex, bool shown);
     void FileFrameRecorderHandOff(int frameIndex, bool shown);
+    /// Recording from a file: the end-of-file recording flag of file frame i.
+    void FileEndOfRecordingStep(int frameIndex);
+    /// The last frame shown again is tracked once more while the recorder
+    /// writes, so that it can finish.
+    bool LastFileFrameStillToTrack(int frameIndex) const;
     void StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime);
     void UpdateDrawDecision();
     void UpdateSlowDrawDecision();
@@ -160,6 +165,13 @@ public:
     bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }
     int GetRecordingAllowedState() const { return recordingAllowed_.allowed() ? 1 : 0; }
     double GetCurrentFrameTime() const { return currentFrameTime_; }
+    /// The number a file frame's " FN=" label shows: counted from the
+    /// recording's first frame while recording, the file's own otherwise.
+    std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
+    /// Set by the recording control when a recording from a file goes on
+    /// past the file's end; the frame after the last one clears it.
+    void SetRecorderContinueFlag(bool on);
+    bool IsEndOfFileRecording() const { return endOfFileRecording_; }
     EngineFrameStats FrameStats() const;
 
     // ---- Object-size verdicts (ChannelEngineTracking.cpp) -------------------
@@ -465,6 +477,18 @@ public:
     bool IsFirstFramePending() const { return firstFramePending_; }
     void SetElapsedTime(double seconds) { currentFrameTime_ = seconds; }
     void SetVideoViewOpen(bool open) { videoViewOpen_ = open; }
+    /// The display window this source's layers are copied into, handed over
+    /// by the source when its views are set (null: none). Until the source
+    /// hands one over, the program's render window is used.
+    void SetViewWindow(RenderViews* window);
+    RenderViews* ViewWindow() const;
+    /// Copies the contour layer into the window again (after a view drew
+    /// into it). Takes the engine lock.
+    void PresentOverlay();
+    /// Copies the track image of the "Track Portion" (whole or part) into the
+    /// window's trajectory layer (after the track settings changed). Takes
+    /// the engine lock.
+    void RedrawTrack();
     bool IsVideoViewOpen() const { return videoViewOpen_; }
     void SetFreezeDisplay(bool freeze);
     void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
@@ -1161,6 +1185,7 @@ private:
     void PresentOverlayNow();
     void DrawCornerMarks(std::span<const CheckerCorner> corners);
     void DrawLayerNotice(const std::string& text);
+    PresentImages CurrentPresentImages();
     // Recording (ChannelEngineRecording.cpp): requests, recorder start and
     // the per-frame hand-off to the recorder.
     void CreateRecorder();
@@ -1191,7 +1216,7 @@ private:
     void ConvertToRecorderFrame();
 
     // ---- Members ------------------------------------------------------------
-    platform::RecursiveLock lock_;  // first member; destroyed last
+    platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
     EngineContext& context_;
 
     // Text labels and their images; the strobe bit marks pulse frames.
@@ -1398,6 +1423,8 @@ private:
     bool viewSessionsAsRecorded_ = false;
 
     // Display.
+    std::atomic<RenderViews*> viewWindow_{nullptr};
+    std::atomic<bool> viewWindowGiven_{false};
     bool videoViewOpen_ = false;
     bool redrawRequest_ = true;
     bool redrawRequest2_ = true;
@@ -1406,6 +1433,7 @@ private:
 
     // Clocks.
     int fileFrameCounter_ = 0;
+    std::uint32_t labelFileFrameNumber_ = 0;
     double currentFrameTime_ = 0.0;
 
     bool shutDown_ = true;

@@ -347,7 +347,7 @@ OverlayFrameInfo ChannelEngine::OverlayInfo() const
     info.cameraKind = cameraModel_;
     info.inputKind = sourceKind_ == kInputFile ? 0 : 1;
     info.frameCounter = statLastCounter_.load();
-    info.fileFrameNumber = static_cast<std::uint32_t>(std::max(fileFrameCounter_, 0));
+    info.fileFrameNumber = labelFileFrameNumber_;
     info.pulseFrame = frameStrobeBit_;
     info.recorder = RecorderLabelState();
     return info;
@@ -393,7 +393,18 @@ void ChannelEngine::ComposeFrameLabels()
 
 // ---- Layers into the window ------------------------------------------------------------
 
-void ChannelEngine::PresentFrame()
+void ChannelEngine::SetViewWindow(RenderViews* window)
+{
+    viewWindow_.store(window);
+    viewWindowGiven_.store(true);
+}
+
+RenderViews* ChannelEngine::ViewWindow() const
+{
+    return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
+}
+
+PresentImages ChannelEngine::CurrentPresentImages()
 {
     PresentImages images;
     images.width = width_;
@@ -405,11 +416,31 @@ void ChannelEngine::PresentFrame()
         images.partialTrack = trackOverlay_.PartialTrackBuffer();
         images.contourLayer = trackOverlay_.ContourLayer().data;
     }
+    return images;
+}
+
+void ChannelEngine::PresentFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
     PresentSettings settings;
     settings.trackingType = trackingType_;
     settings.trackShown = IsShowTrack();
     settings.showWholeTrack = IsShowWholeTrack();
-    if (presentFrame(context_.RenderWindow(), channelIndex_, images, settings)) statPresented_.fetch_add(1);
+    if (presentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings)) statPresented_.fetch_add(1);
+}
+
+void ChannelEngine::PresentOverlay()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (shutDown_) return;
+    presentContourLayer(ViewWindow(), channelIndex_, CurrentPresentImages());
+}
+
+void ChannelEngine::RedrawTrack()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (shutDown_) return;
+    presentTrajectory(ViewWindow(), channelIndex_, CurrentPresentImages(), IsShowWholeTrack());
 }
 
 }  // namespace brennot

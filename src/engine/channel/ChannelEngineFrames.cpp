@@ -39,6 +39,7 @@ EngineFrameStats ChannelEngine::FrameStats() const
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, std::uint32_t frameCounter,
                                   const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     std::lock_guard<ChannelEngine> guard(*this);
     const int w = cameraRawWidth_ > 0 ? cameraRawWidth_ : (cameraWidth_ > 0 ? cameraWidth_ : width_);
     const int h = cameraRawHeight_ > 0 ? cameraRawHeight_ : (cameraHeight_ > 0 ? cameraHeight_ : height_);
@@ -54,6 +55,7 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                                   std::uint32_t gpioPinState)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     std::lock_guard<ChannelEngine> guard(*this);
     // The camera's clock; a camera that stamps nothing counts in frames.
     if (timeStamp.seconds != 0 || timeStamp.microSeconds != 0)
@@ -86,12 +88,14 @@ void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
 
 void ChannelEngine::RunTrackingStep()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     statTrackingSteps_.fetch_add(1);
     ProcessTrackingStep();
 }
 
 void ChannelEngine::RunPhotometryStep()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     statTrackingSteps_.fetch_add(1);
     ProcessPhotometryFrame();
 }
@@ -387,6 +391,7 @@ void ChannelEngine::UpdateRecordingAllowed(int limit)
 
 void ChannelEngine::OnFileFrame()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     std::lock_guard<ChannelEngine> guard(*this);
     if (shutDown_ || !fileOpen_ || !reader_) return;
     const int count = fileFrameCount_.load();
@@ -429,17 +434,13 @@ void ChannelEngine::OnFileFrame()
 
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     const int count = fileFrameCount_.load();
     if (i < 0 || i >= count || !reader_) return;
     statFileProcessed_.fetch_add(1);
     statLastFileFrame_.store(i);
 
-    if (endOfFileRecording_) {
-        endOfFileRecording_ = false;
-        ClearRecorderContinueFlag();
-    }
-    if (playState_.load() == kPlayRecordingFromFile && RecorderContinueFlag() && i == count - 1)
-        endOfFileRecording_ = true;
+    FileEndOfRecordingStep(i);
 
     drawFrame_ = shown;
     slowRefreshFrame_ = shown;
@@ -486,7 +487,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         } else {
             track = refreshRequest_ || i != lastFileFrame_;
             refreshRequest_ = false;
-            if (!track && i == count - 1 && IsRecorderWriting() && !RecorderContinueFlag()) track = true;
+            if (!track && LastFileFrameStillToTrack(i)) track = true;
         }
         if (track) {
             lastFileFrame_ = i;
@@ -501,8 +502,24 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     UpdateRecordingAllowed(std::max(1, static_cast<int>(fileFrameRate_)));
 }
 
+void ChannelEngine::FileEndOfRecordingStep(int i)
+{
+    if (endOfFileRecording_) {
+        endOfFileRecording_ = false;
+        ClearRecorderContinueFlag();
+    }
+    if (playState_.load() == kPlayRecordingFromFile && RecorderContinueFlag() && i == fileFrameCount_.load() - 1)
+        endOfFileRecording_ = true;
+}
+
+bool ChannelEngine::LastFileFrameStillToTrack(int i) const
+{
+    return i == fileFrameCount_.load() - 1 && IsRecorderWriting() && !RecorderContinueFlag();
+}
+
 // The recording trigger, the recorder's bookkeeping and the noise measure of
-// file frame i, the same on both file paths.
+// file frame i, the same on both file paths. The frame-number label shows
+// the number the recorder is given.
 void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
 {
     CheckFileRecordingTrigger(currentFrameTime_, i);
@@ -510,18 +527,23 @@ void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
     if (IsRecorderPreparedOrWriting()) {
         recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
         RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+        labelFileFrameNumber_ = static_cast<std::uint32_t>(recordedFrameIndex_);
     } else {
         RecorderFrameBookkeeping(currentFrameTime_, counter);
+        labelFileFrameNumber_ = counter;
     }
     if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
 }
 
 void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     const int count = fileFrameCount_.load();
     if (i < 0 || i >= count || !reader_) return;
     statFileProcessed_.fetch_add(1);
     statLastFileFrame_.store(i);
+
+    FileEndOfRecordingStep(i);
 
     drawFrame_ = shown;
     slowRefreshFrame_ = shown;
@@ -564,6 +586,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         } else {
             track = refreshRequest_ || i != lastFileFrame_;
             refreshRequest_ = false;
+            if (!track && LastFileFrameStillToTrack(i)) track = true;
         }
         if (track) {
             lastFileFrame_ = i;

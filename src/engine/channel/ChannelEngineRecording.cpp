@@ -456,6 +456,7 @@ void ChannelEngine::ForwardIdleRemoteRequests()
 
 void ChannelEngine::StartRecorder(std::uint32_t frameCounter)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     (void)frameCounter;
     if (!rec_.recorder) return;
     if (!rec_.recorder->IsPrepared()) {
@@ -470,6 +471,7 @@ void ChannelEngine::StartRecorder(std::uint32_t frameCounter)
 
 void ChannelEngine::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
     if (sourceKind_ == kInputFile)
@@ -579,6 +581,7 @@ OverlayRecorderState ChannelEngine::RecorderLabelState() const
 
 bool ChannelEngine::RecorderContinueFlag() const { return rec_.continueFlag; }
 void ChannelEngine::ClearRecorderContinueFlag() { rec_.continueFlag = false; }
+void ChannelEngine::SetRecorderContinueFlag(bool on) { rec_.continueFlag = on; }
 
 // ---- recording and output settings -------------------------------------------------------
 

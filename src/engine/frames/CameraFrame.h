@@ -8,12 +8,12 @@
 
 namespace brennot {
 
-/// The last image delivered for a source slot, with its time stamp,
-/// embedded frame counter and GPIO pin state. Written by the camera's image
-/// callback and read by the slot's capture thread, both under the engine
-/// lock of the slot it belongs to. `fresh` is set by the callback and
-/// cleared when the capture thread has handed the image to the engine, so
-/// that no image is handed over twice.
+/// An image delivered for a source slot, with its time stamp, embedded
+/// frame counter and GPIO pin state. The camera is connected with the
+/// slot's record, whose buffer size bounds the images it takes; the
+/// frame hand-off passes records between the camera's callback and the
+/// slot's capture thread (see FrameHandOff). `fresh` marks an image not yet
+/// handed to the engine, so that no image is handed over twice.
 struct CameraFrame {
     AlignedBuffer image;
     int rows = 0;

@@ -1,5 +1,6 @@
 #include "engine/sources/FrameHandOff.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -61,22 +62,34 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     SourceChannel* targetSource = channels_.Slot(target);
     if (!targetSource || !targetSource->Engine()) return;
 
-    ChannelEngine& engine = *targetSource->Engine();
-    std::lock_guard<ChannelEngine> guard(engine);
+    // The copy goes into the slot's fill buffer, which only this camera's
+    // callback writes: no lock is held while it runs, so a capture thread
+    // busy with the previous frame never holds the camera up. The finished
+    // image is then swapped in as the slot's newest.
+    Slot& slot = slots_[Clamp(target)];
     CameraFrame& record = records_[Clamp(target)];
     const std::size_t bytes = static_cast<std::size_t>(image.rows) * static_cast<std::size_t>(image.columns);
-    if (bytes > record.image.size()) {
+    slot.capacity = std::max(slot.capacity, record.image.size());
+    if (bytes > slot.capacity) {
         ++record.oversizedImages;
         return;
     }
+    if (record.image.size() < slot.capacity) record.image.Allocate(slot.capacity);
     std::memcpy(record.image.data(), image.data, bytes);
     record.rows = image.rows;
     record.columns = image.columns;
     record.timeStamp = image.timeStamp;
     record.frameCounter = image.frameCounter;
     record.gpioPinState = image.gpioPinState;
-    record.fresh = true;
-    slots_[Clamp(target)].frameReady.set();
+    std::lock_guard<std::mutex> swap(slot.swapMutex);
+    std::swap(record.image, slot.newest.image);
+    slot.newest.rows = record.rows;
+    slot.newest.columns = record.columns;
+    slot.newest.timeStamp = record.timeStamp;
+    slot.newest.frameCounter = record.frameCounter;
+    slot.newest.gpioPinState = record.gpioPinState;
+    slot.newest.fresh = true;  // an image not yet taken is replaced by the newer one
+    slot.frameReady.set();
 }
 
 void FrameHandOff::CaptureLoop(int index)
@@ -102,18 +115,32 @@ void FrameHandOff::CaptureLoop(int index)
             slot.frameReady.reset();
             continue;
         }
-        ChannelEngine& engine = *source->Engine();
-        std::lock_guard<ChannelEngine> guard(engine);
-        CameraFrame& record = records_[Clamp(index)];
-        if (record.fresh && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
-            record.fresh = false;
-            slot.silenceReported = false;
-            const std::size_t bytes = static_cast<std::size_t>(record.rows) * static_cast<std::size_t>(record.columns);
-            engine.OnCameraFrame(record.image.data(), bytes, record.frameCounter, record.timeStamp,
-                                 record.gpioPinState);
-            slot.handedOver.fetch_add(1);
+        bool taken = false;
+        {
+            std::lock_guard<std::mutex> swap(slot.swapMutex);
+            if (slot.newest.fresh && source->GetInputKind() == kInputCamera && !channels_.AnyGateSet(index)) {
+                std::swap(slot.newest.image, slot.working.image);
+                slot.working.rows = slot.newest.rows;
+                slot.working.columns = slot.newest.columns;
+                slot.working.timeStamp = slot.newest.timeStamp;
+                slot.working.frameCounter = slot.newest.frameCounter;
+                slot.working.gpioPinState = slot.newest.gpioPinState;
+                slot.newest.fresh = false;
+                taken = true;
+            }
+            slot.frameReady.reset();
         }
-        slot.frameReady.reset();
+        if (!taken) continue;
+        slot.silenceReported = false;
+        // The working image is this thread's until it takes the next one.
+        CameraFrame& w = slot.working;
+        const std::size_t bytes = static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.columns);
+        {
+            ChannelEngine& engine = *source->Engine();
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnCameraFrame(w.image.data(), bytes, w.frameCounter, w.timeStamp, w.gpioPinState);
+        }
+        slot.handedOver.fetch_add(1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/sources/CameraBackend.h"
 #include "engine/frames/CameraFrame.h"
@@ -20,14 +21,20 @@ class SourceChannels;
 
 /// Frame hand-off for all source slots.
 ///
-/// Live frames: a camera's image callback (on the camera layer's thread)
-/// copies the image into its slot's CameraFrame under that slot's engine
-/// lock and signals the slot's frame event; camera 1 sends the images of a
-/// photometry rig with GPIO bit 28 clear to slot 3. The slot's capture
-/// thread (time-critical) waits for the event with the capture time-out
-/// and hands each new image to ChannelEngine::OnCameraFrame under the
-/// engine lock, exactly once. A time-out hands nothing over: it is counted,
-/// and the first time-out of a silence posts kCameraSilent once.
+/// Live frames: each slot has three image buffers that change hands. A
+/// camera's image callback (on the camera layer's thread) copies the image
+/// into the slot's fill buffer (the CameraFrame the camera was connected
+/// with) holding no lock, swaps it in as the slot's newest image under the
+/// slot's swap mutex (held for a few pointer moves only) and signals the
+/// slot's frame event; camera 1 sends the images of a photometry rig with
+/// GPIO bit 28 clear to slot 3. The slot's capture thread (time-critical)
+/// waits for the event with the capture time-out, swaps the newest image
+/// into its working buffer and hands it to ChannelEngine::OnCameraFrame
+/// under the engine lock, exactly once. The callback never waits for an
+/// engine lock, so a frame being tracked never holds a camera up; an image
+/// not yet taken when the next arrives is replaced by it. A time-out hands
+/// nothing over: it is counted, and the first time-out of a silence posts
+/// kCameraSilent once.
 ///
 /// File frames: the playback timer releases the slots with an open file
 /// each tick; each slot's file thread then waits at the barrier until all
@@ -71,7 +78,7 @@ public:
 
     /// Sets the shutdown gates, stops every camera's capture and stops and
     /// joins every thread. Safe to repeat. Call it holding no engine lock: a
-    /// camera callback may be waiting for one.
+    /// capture thread may be waiting for one.
     void Shutdown();
 
     std::uint64_t CaptureTimeouts(int index) const { return slots_[Clamp(index)].timeouts.load(); }
@@ -89,6 +96,12 @@ private:
         std::atomic<std::uint64_t> handedOver{0};
         std::atomic<std::uint64_t> fileFrames{0};
         std::atomic<bool> silenceReported{false};
+        // The newest complete image (guarded by swapMutex) and the one the
+        // capture thread is handing over (that thread's own).
+        std::mutex swapMutex;
+        CameraFrame newest;
+        CameraFrame working;
+        std::size_t capacity = 0;  // the camera's image buffer size (callback thread)
     };
 
     static std::size_t Clamp(int index) { return index < 0 ? 0u : (index >= 8 ? 7u : static_cast<std::size_t>(index)); }

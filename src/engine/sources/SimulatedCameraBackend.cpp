@@ -1,5 +1,6 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -345,8 +346,28 @@ bool SimulatedCamera::StartCapture(CameraImageCallback callback)
     return true;
 }
 
+void SimulatedCamera::ReleaseFrames(int frames)
+{
+    {
+        std::lock_guard guard(stepMutex_);
+        released_ += static_cast<std::uint64_t>(std::max(frames, 0));
+    }
+    stepCv_.notify_all();
+}
+
+bool SimulatedCamera::WaitForDelivered(std::uint64_t count, std::chrono::milliseconds bound) const
+{
+    std::unique_lock lock(stepMutex_);
+    return stepCv_.wait_for(lock, bound, [&] { return delivered_.load() >= count; });
+}
+
 void SimulatedCamera::StopCapture()
 {
+    {
+        std::lock_guard guard(stepMutex_);
+        stop_ = true;
+    }
+    stepCv_.notify_all();
     std::lock_guard guard(captureMutex_);
     stop_ = true;
     thread_.join();
@@ -372,11 +393,20 @@ void SimulatedCamera::Run()
     auto next = clock::now();
     while (!stop_) {
         const int fps = fps_;
-        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        // Sleep in short steps so that StopCapture returns promptly.
-        while (!stop_ && clock::now() < next) {
-            const auto left = next - clock::now();
-            std::this_thread::sleep_for(left < std::chrono::milliseconds(20) ? left : std::chrono::milliseconds(20));
+        if (description_.stepped) {
+            // The test's clock: one frame per released step.
+            std::unique_lock lock(stepMutex_);
+            stepCv_.wait(lock, [&] { return stop_.load() || released_ > 0; });
+            if (stop_) break;
+            --released_;
+        } else {
+            next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            // Sleep in short steps so that StopCapture returns promptly.
+            while (!stop_ && clock::now() < next) {
+                const auto left = next - clock::now();
+                std::this_thread::sleep_for(left < std::chrono::milliseconds(20) ? left
+                                                                                 : std::chrono::milliseconds(20));
+            }
         }
         if (stop_) break;
         if (silent_) {
@@ -396,7 +426,11 @@ void SimulatedCamera::Run()
         frame.timeStamp.cycleSeconds = static_cast<std::uint32_t>(frame.timeStamp.seconds % 128);
         frame.timeStamp.cycleCount = frame.timeStamp.microSeconds / 125u;
         callback_(frame);
-        delivered_.fetch_add(1);
+        {
+            std::lock_guard lock(stepMutex_);
+            delivered_.fetch_add(1);
+        }
+        stepCv_.notify_all();
         ++counter;
     }
 }

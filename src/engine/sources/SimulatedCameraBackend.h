@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <utility>
@@ -46,6 +47,9 @@ public:
         int maxHeight = 1024;
         std::uint32_t pixelFormats = kPixelFormatMono8;
         BayerPattern rawPattern = BayerPattern::None;
+        /// Frames come only when released (ReleaseFrames), not by the
+        /// wall clock: tests drive the camera's time frame by frame.
+        bool stepped = false;
     };
 
     /// What the camera was last told, for tests. Guarded by the camera's
@@ -85,6 +89,10 @@ public:
     bool Fails(const std::string& kind) const;
     Settings State() const;
 
+    /// A stepped camera delivers this many more frames, as soon as it can.
+    void ReleaseFrames(int frames);
+    /// Waits (at most `bound`) until `count` frames were delivered in all.
+    bool WaitForDelivered(std::uint64_t count, std::chrono::milliseconds bound) const;
     std::uint64_t FramesDelivered() const { return delivered_.load(); }
     bool IsCapturing() const { return capturing_.load(); }
 
@@ -120,6 +128,10 @@ private:
     std::atomic<bool> capturing_{false};
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> delivered_{0};
+    // Stepped cameras: frames released and not yet delivered.
+    mutable std::mutex stepMutex_;
+    mutable std::condition_variable stepCv_;
+    std::uint64_t released_ = 0;
     mutable std::mutex stateMutex_;
     Settings settings_;
     std::set<std::string> failing_;

@@ -69,6 +69,18 @@ void SourceChannel::UpdateViewSize()
     viewHeight_ = engine_->GetFrameHeight() / displayReduction_;
 }
 
+void SourceChannel::ApplyCameraSettings(const CameraList& list)
+{
+    if (!cameraSettings_) return;
+    // The settings' rate goes through the source, which also tells the
+    // engine and the capture time-out; set straight on the camera it would
+    // look unchanged there.
+    const int rate = camera_->GetFrameRate();
+    camera_->ApplySettings(*cameraSettings_, list);
+    camera_->SetFrameRate(rate);
+    ApplyFrameRate(cameraSettings_->frameRate);
+}
+
 void SourceChannel::PrepareEngineForCamera()
 {
     std::lock_guard<ChannelEngine> guard(*engine_);
@@ -129,15 +141,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
     }
-    if (cameraSettings_) {
-        // The settings' rate goes through the source, which also tells the
-        // engine and the capture time-out; set straight on the camera it
-        // would look unchanged there.
-        const int rate = camera_->GetFrameRate();
-        camera_->ApplySettings(*cameraSettings_, list);
-        camera_->SetFrameRate(rate);
-        ApplyFrameRate(cameraSettings_->frameRate);
-    }
+    ApplyCameraSettings(list);
 
     PrepareEngineForCamera();
     if (!handOff.StartCameraFrameThread(index_)) return false;
@@ -175,6 +179,7 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
     }
     camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
     camera_->SetMaxFrameRate(60);
+    ApplyCameraSettings(list);
     PrepareEngineForCamera();
     // Its frames come from camera 1; it captures nothing itself.
     return handOff.StartCameraFrameThread(index_);
@@ -205,7 +210,8 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     }
     if (camera_) {
         camera_->ApplyDefaults(CameraList{});
-        if (camera_->HasConnection()) SetChannelFrameRate(30, true);
+        // The virtual camera has no connection of its own but a rate.
+        if (camera_->HasConnection() || camera_->IsVirtualGrasshopper3()) SetChannelFrameRate(30, true);
     }
     switch (GetInputKind()) {
     case kInputNone:
@@ -259,6 +265,20 @@ void SourceChannel::ApplyArenaToTracker()
     if (!engine_) return;
     std::lock_guard<ChannelEngine> guard(*engine_);
     engine_->ApplyArenaToTracker();
+}
+
+void SourceChannel::SetWindows(platform::MessagePoster* mainWindow, RenderViews* viewWindow)
+{
+    mainWindow_ = mainWindow;
+    viewWindow_ = viewWindow;
+    if (engine_) engine_->SetViewWindow(viewWindow);
+}
+
+void SourceChannel::ClearWindows()
+{
+    mainWindow_ = nullptr;
+    viewWindow_ = nullptr;
+    if (engine_) engine_->SetViewWindow(nullptr);
 }
 
 void SourceChannel::ApplyFrameRate(int fps)

@@ -10,11 +10,16 @@
 
 namespace brennot {
 
+namespace platform {
+class MessagePoster;
+}
+
 class CameraBackend;
 class CameraDevice;
 class CameraList;
 class ChannelEngine;
 class FrameHandOff;
+class RenderViews;
 class SourceChannels;
 
 /// One of the up to eight video sources. It owns its ChannelEngine and,
@@ -66,6 +71,13 @@ public:
     /// After the arena changed: a behaviour source's engine rebuilds its
     /// arena mask and gives its tracker the arena's tracking area.
     void ApplyArenaToTracker();
+    /// The source's views were made: stores the main window and the display
+    /// window the video view shows, and hands the display window to the
+    /// engine. Either may be null.
+    void SetWindows(platform::MessagePoster* mainWindow, RenderViews* viewWindow);
+    /// The views went away: the engine copies into no window any more.
+    void ClearWindows();
+    bool HasWindows() const { return mainWindow_ != nullptr && viewWindow_ != nullptr; }
     /// A file source sets the engine's rate; a camera source its camera's.
     void ApplyFrameRate(int fps);
     /// Sets the camera's frame rate (not while recording); for source 0
@@ -92,10 +104,14 @@ public:
 
 private:
     void UpdateViewSize();
+    /// The settings readers' camera record, when there is one, with its rate.
+    void ApplyCameraSettings(const CameraList& list);
     void PrepareEngineForCamera();
 
     SourceChannels* owner_ = nullptr;
     int index_ = 0;
+    platform::MessagePoster* mainWindow_ = nullptr;
+    RenderViews* viewWindow_ = nullptr;
     std::unique_ptr<CameraDevice> camera_;
     std::optional<CameraSettingsRecord> cameraSettings_;
     std::atomic<int> inputKind_{-1};

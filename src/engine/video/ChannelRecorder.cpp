@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
@@ -63,7 +64,7 @@ ChannelRecorder::~ChannelRecorder()
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         window_ = nullptr;
-        closeTrackFiles();
+        closeFileSet(*files_);
         if (videoOpen_.load() && !closing_.load()) {
             closing_ = true;
             std::lock_guard<std::mutex> p(pipeMutex_);
@@ -76,7 +77,10 @@ ChannelRecorder::~ChannelRecorder()
     }
     pipeCv_.notify_all();
     writerThread_.join();
-    // Without a writer thread (it could not start) the video is closed here.
+    // Without a writer thread (it could not start) the files and the video
+    // are closed here.
+    for (auto& set : closingSets_) closeFileSet(*set);
+    closingSets_.clear();
     if (sink_ && sink_->IsOpen()) sink_->Close();
 }
 
@@ -355,19 +359,19 @@ void ChannelRecorder::closeAllForFailedPrepare()
         videoOpen_ = false;
         made.push_back(VideoPath());
     }
-    for (TrackFile* f : {&textFile_, &coordsFile_}) {
+    for (TrackFile* f : {&files_->text, &files_->coords}) {
         if (f->isOpen()) {
             f->close();
             made.push_back(f->path());
         }
     }
-    if (dataFile_.isOpen()) {
-        dataFile_.close();
-        made.push_back(dataFile_.path());
+    if (files_->data.isOpen()) {
+        files_->data.close();
+        made.push_back(files_->data.path());
     }
-    if (inputEventFile_.isOpen()) {
-        inputEventFile_.close();
-        made.push_back(inputEventFile_.path());
+    if (files_->inputEvents.isOpen()) {
+        files_->inputEvents.close();
+        made.push_back(files_->inputEvents.path());
     }
     std::error_code ec;
     for (const auto& p : made) std::filesystem::remove(p, ec);
@@ -451,25 +455,26 @@ int ChannelRecorder::prepareLocked()
     if (processingMode_ <= 4) {
         if (recordDvt_ || coordsInText) {
             const auto p = TrackPath();
-            if (p.empty() || !textFile_.open(p)) return fail();
+            if (p.empty() || !files_->text.open(p)) return fail();
         }
     } else {
         const auto data = DataPath();
         if (data.empty()) return fail();
-        const bool ok = role_ == kPhotometry ? dataFile_.openPhotometry(data, fibers_)
-                                             : dataFile_.openTrack(data, objects_);
+        const bool ok = role_ == kPhotometry ? files_->data.openPhotometry(data, fibers_)
+                                             : files_->data.openTrack(data, objects_);
         if (!ok) return fail();
         if (!inputEvents_.empty() && !inputEventName_.empty()) {
             const auto p = InputEventPath();
-            if (p.empty() || !inputEventFile_.open(p, inputEvents_)) return fail();
+            if (p.empty() || !files_->inputEvents.open(p, inputEvents_)) return fail();
         }
         if ((processingMode_ == 5 || processingMode_ == 6) && recordCoords_) {
             if (coordsInText) {
                 const auto p = TrackPath();
-                if (p.empty() || !textFile_.open(p)) return fail();
+                if (p.empty() || !files_->text.open(p)) return fail();
             } else {
                 const auto p = CoordinatesPath();
-                if (p.empty() || !coordsFile_.open(p) || !coordsFile_.writeCoordinatesHeader(objects_)) return fail();
+                if (p.empty() || !files_->coords.open(p) || !files_->coords.writeCoordinatesHeader(objects_))
+                    return fail();
             }
         }
     }
@@ -726,31 +731,25 @@ void ChannelRecorder::finishReadOnly(const std::filesystem::path& p, bool& ok)
     if (!platform::markReadOnly(p)) ok = false;
 }
 
-void ChannelRecorder::closeTrackFiles()
+bool ChannelRecorder::closeFileSet(FileSet& files)
 {
     bool ok = true;
-    auto closeText = [&](TrackFile& f) {
+    auto finish = [&ok](auto& f) {
         if (!f.isOpen()) return;
         const auto p = f.path();
         if (!f.close()) ok = false;
-        finishReadOnly(p, ok);
+        if (!p.empty() && !platform::markReadOnly(p)) ok = false;
     };
-    auto closeBinary = [&](BinaryRecordFile& f) {
-        if (!f.isOpen()) return;
-        const auto p = f.path();
-        if (!f.close()) ok = false;
-        finishReadOnly(p, ok);
-    };
-    closeBinary(inputEventFile_);
-    closeBinary(dataFile_);
-    closeText(textFile_);
-    closeText(coordsFile_);
-    closeFailed_ = !ok;
+    finish(files.inputEvents);
+    finish(files.data);
+    finish(files.text);
+    finish(files.coords);
+    return ok;
 }
 
 void ChannelRecorder::StopWriting()
 {
-    bool behaviourStop = false, closeFailed = false, postClosed = false;
+    Command close{kCloseFiles, 0};
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         if (!writing_ || requested_) return;
@@ -763,31 +762,50 @@ void ChannelRecorder::StopWriting()
         previousFrameRecorded_ = false;
         // The recorded time stops with the recording.
         if (!paused_) accumulatedTime_ += timeStamp_ - lastResume_;
-        closeTrackFiles();
-        closeFailed = closeFailed_;
-        behaviourStop = processingMode_ >= 5 && role_ == kBehaviour;
+        close.stopFinished = processingMode_ >= 5 && role_ == kBehaviour;
+        close.lastClose = !videoOpen_.load();
         // The files of this recording are closed: a new start needs a new
         // preparation (RearmAfterRecording or StartRecording).
         rearmWanted_ = prepared_;
         prepared_ = false;
-        // A new preparation waits from here until the writer has closed the video.
-        if (videoOpen_.load())
-            closing_ = true;
-        else
-            postClosed = true;
-    }
-    // Message 10 goes out before the writer can close the video and post 0.
-    if (closeFailed) post(msg::kCloseFailed);
-    if (behaviourStop) post(msg::kStopFinished);
-    if (postClosed) {
-        post(msg::kClosed);
-        return;
-    }
-    {
+        // Flushing and closing the files is the writer thread's: the frame
+        // thread goes on with the next frame at once. A new preparation waits
+        // from here until the writer has closed the files and the video.
         std::lock_guard<std::mutex> p(pipeMutex_);
-        pipe_.push_back({kCloseVideo, 0});
+        closing_ = true;
+        closingSets_.push_back(std::exchange(files_, std::make_unique<FileSet>()));
+        pipe_.push_back(close);
+        // Message 10 goes out before the writer closes the video and posts 0.
+        if (!close.lastClose) pipe_.push_back({kCloseVideo, 0});
     }
     pipeCv_.notify_one();
+}
+
+void ChannelRecorder::closeFilesOnWriter(const Command& c)
+{
+    std::unique_ptr<FileSet> files;
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        if (!closingSets_.empty()) {
+            files = std::move(closingSets_.front());
+            closingSets_.pop_front();
+        }
+    }
+    // No lock is held while the files are flushed.
+    const bool ok = files ? closeFileSet(*files) : true;
+    files.reset();
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        closeFailed_ = !ok;
+    }
+    if (!ok) post(msg::kCloseFailed);
+    if (c.stopFinished) post(msg::kStopFinished);
+    if (!c.lastClose) return;
+    {
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        closing_ = false;
+    }
+    post(msg::kClosed);
 }
 
 // ---- rows --------------------------------------------------------------------------
@@ -821,31 +839,31 @@ void ChannelRecorder::AddInputEventState(std::uint8_t state)
 void ChannelRecorder::WriteTextRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
+    if (files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
     words_.clear();
 }
 void ChannelRecorder::WriteTextRow10Bit()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (textFile_.isOpen()) textFile_.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
+    if (files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
     words_.clear();
 }
 void ChannelRecorder::WriteCoordinatesRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    TrackFile& f = coordsType_ == 1 ? textFile_ : coordsFile_;
+    TrackFile& f = coordsType_ == 1 ? files_->text : files_->coords;
     if (f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
 }
 void ChannelRecorder::WriteBinaryRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (dataFile_.isOpen()) dataFile_.writeRow(currentIndex_, timeStamp_, floats_);
+    if (files_->data.isOpen()) files_->data.writeRow(currentIndex_, timeStamp_, floats_);
     ints_.clear();
 }
 void ChannelRecorder::WriteInputEventRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (inputEventFile_.isOpen()) inputEventFile_.writeRow(currentIndex_, timeStamp_, states_);
+    if (files_->inputEvents.isOpen()) files_->inputEvents.writeRow(currentIndex_, timeStamp_, states_);
     states_.clear();
 }
 
@@ -985,6 +1003,13 @@ void ChannelRecorder::writerLoop()
                 writerBusy_ = false;
             }
             slotCv_.notify_all();
+        } else if (c.kind == kCloseFiles) {
+            closeFilesOnWriter(c);
+            {
+                std::lock_guard<std::mutex> p(pipeMutex_);
+                writerBusy_ = false;
+            }
+            slotCv_.notify_all();
         } else if (c.kind == kCloseVideo) {
             closeVideoOnWriter();
             {
@@ -1019,12 +1044,19 @@ void ChannelRecorder::writeSlot(int slotIndex)
 void ChannelRecorder::closeVideoOnWriter()
 {
     bool ok = true;
+    std::filesystem::path path;
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
-        const auto path = VideoPath();
-        if (sink_->Close() != AviWriteStatus::Ok) ok = false;
+        path = openedVideo_.empty() ? VideoPath() : openedVideo_;
+    }
+    // The index and headers are written holding no lock: the frame thread
+    // keeps calling the recorder meanwhile. Nothing else touches the sink
+    // until closing_ is cleared below.
+    if (sink_->Close() != AviWriteStatus::Ok) ok = false;
+    if (!path.empty() && std::filesystem::exists(path)) finishReadOnly(path, ok);
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
         videoOpen_ = false;
-        if (!path.empty() && std::filesystem::exists(path)) finishReadOnly(path, ok);
         frameCounter_ = 0;
         framesRecorded_ = 0;
         nextSlot_ = 0;

@@ -267,7 +267,8 @@ public:
         std::lock_guard<platform::RecursiveLock> l(lock_);
         return paused_;
     }
-    /// True between StopWriting and the writer thread's close of the video.
+    /// True between StopWriting and the writer thread's close of the files
+    /// and the video.
     bool IsClosingVideo() const { return closing_.load(); }
     std::uint32_t GetFrameCounter() const { return frameCounter_; }
     std::uint32_t GetFramesRecorded() const { return framesRecorded_; }
@@ -303,8 +304,17 @@ private:
     struct Command {
         int kind;
         int slot;
+        bool stopFinished = false;  // kCloseFiles: post kStopFinished once closed
+        bool lastClose = false;     // kCloseFiles: no video follows, post kClosed
     };
-    enum : int { kWriteFrame = 1, kCloseVideo = 2, kQuit = 3 };
+    enum : int { kWriteFrame = 1, kCloseVideo = 2, kQuit = 3, kCloseFiles = 4 };
+    /// The track and data files of one recording. A stopped recording's set
+    /// is handed to the writer thread, which flushes and closes it.
+    struct FileSet {
+        TrackFile text, coords;
+        DataFile data;
+        InputEventDataFile inputEvents;
+    };
     struct RateMeasure {
         std::int64_t counted = 0;
         double firstTime = 0.0;
@@ -316,7 +326,9 @@ private:
     void writeSlot(int slot);
     void closeVideoOnWriter();
     void withdrawFromWriter(std::uint64_t wParam);
-    void closeTrackFiles();
+    /// Closes the set's files and makes them read-only; false when one failed.
+    static bool closeFileSet(FileSet& files);
+    void closeFilesOnWriter(const Command& c);
     void closeAllForFailedPrepare();
     void markFrame(double seconds, RateMeasure& m);
     void resetSession();
@@ -366,9 +378,9 @@ private:
     int width_, height_;
     bool recordAvi_ = true, recordDvt_ = false, recordCoords_ = false;
     int coordsType_ = 0;
-    TrackFile textFile_, coordsFile_;
-    DataFile dataFile_;
-    InputEventDataFile inputEventFile_;
+    std::unique_ptr<FileSet> files_ = std::make_unique<FileSet>();
+    /// Stopped recordings' sets waiting for the writer (guarded by pipeMutex_).
+    std::deque<std::unique_ptr<FileSet>> closingSets_;
     RecordedObjects objects_;
     std::vector<DataFileFiber> fibers_;
     std::vector<InputEventInfo> inputEvents_;

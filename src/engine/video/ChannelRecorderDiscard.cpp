@@ -40,13 +40,13 @@ std::vector<std::filesystem::path> ChannelRecorder::Discard()
         // The folder the files were made in; the present folder setting may
         // already name the next recording's.
         madeFolder = writerFolder_.empty() ? folder_ : writerFolder_;
-        for (TrackFile* f : {&textFile_, &coordsFile_}) {
+        for (TrackFile* f : {&files_->text, &files_->coords}) {
             if (!f->isOpen()) continue;
             made.push_back(f->path());
             f->close();
         }
         for (BinaryRecordFile* f :
-             {static_cast<BinaryRecordFile*>(&dataFile_), static_cast<BinaryRecordFile*>(&inputEventFile_)}) {
+             {static_cast<BinaryRecordFile*>(&files_->data), static_cast<BinaryRecordFile*>(&files_->inputEvents)}) {
             if (!f->isOpen()) continue;
             made.push_back(f->path());
             f->close();  // the count at byte 4 is the records written

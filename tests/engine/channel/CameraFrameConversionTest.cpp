@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "engine/channel/CameraFrameConversion.h"
@@ -113,6 +114,7 @@ struct LiveEngine {
     }
     void Feed(std::vector<std::uint8_t>& image, std::uint32_t counter)
     {
+        std::lock_guard<ChannelEngine> guard(engine);
         engine.OnCameraFrame(image.data(), image.size(), counter, CameraTimeStamp{}, 0);
     }
     const std::uint8_t* Pixel(int x, int y)

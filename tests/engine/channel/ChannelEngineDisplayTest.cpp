@@ -291,13 +291,15 @@ TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
     EXPECT_EQ(context.RenderWakeUps(), 5u);
 }
 
-// Four camera sources at 60 fps on their own threads: every source with a
-// view copies its tiles at most 20 times a second, only the current source
+// Four camera sources at 60 fps on their own threads, timed by their frame
+// counters (the camera's clock, not the machine's): every source with a view
+// copies its tiles 20 times a second of camera time, only the current source
 // wakes the render thread, and switching the current source switches which
 // source's frames drive the renders.
 TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
 {
     constexpr int kSources = 4, kFps = 60, kW = 64, kH = 48;
+    constexpr std::uint32_t kPhaseFrames = 120;  // two seconds of camera time
     for (int ch = 0; ch < kSources; ++ch) window.registerView(ch);
     context.SetRenderWindow(&window);
     std::vector<std::unique_ptr<ChannelEngine>> engines;
@@ -316,37 +318,34 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
         currentAtRender.push_back(context.CurrentSource());
     };
 
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    for (int ch = 0; ch < kSources; ++ch) {
-        threads.emplace_back([&, ch] {
-            std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
-            const auto period = std::chrono::microseconds(1000000 / kFps);
-            const auto start = std::chrono::steady_clock::now();
-            for (long long n = 0; !stop.load();) {
-                std::this_thread::sleep_until(start + (n + 1) * period);
-                // A late thread skips frames like a camera: frame time follows the clock.
-                n = std::max(n + 1, static_cast<long long>((std::chrono::steady_clock::now() - start) / period));
-                Feed(*engines[ch], image, static_cast<std::uint32_t>(n));
-            }
-        });
-    }
-
     struct Phase {
         std::uint64_t renders = 0;
         std::uint64_t wakes = 0;
         std::array<std::uint64_t, kSources> presented{};
-        double seconds = 0;
     };
-    auto measure = [&](std::chrono::milliseconds length) {
+    std::uint32_t nextCounter = 0;
+    // One phase: every source's thread feeds the same span of frames; the
+    // counts are taken once all threads are done, and the render thread has
+    // caught up with the last wake.
+    auto phase = [&] {
         Phase before;
         before.renders = window.renderCount();
         before.wakes = context.RenderWakeUps();
         for (int ch = 0; ch < kSources; ++ch) before.presented[ch] = engines[ch]->FrameStats().framesPresented;
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(length);
+        const std::uint32_t first = nextCounter;
+        nextCounter += kPhaseFrames;
+        std::vector<std::thread> threads;
+        for (int ch = 0; ch < kSources; ++ch) {
+            threads.emplace_back([&, ch] {
+                std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+                for (std::uint32_t n = first; n < first + kPhaseFrames; ++n) Feed(*engines[ch], image, n);
+            });
+        }
+        for (auto& t : threads) t.join();
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (window.renderCount() == before.renders && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
         Phase p;
-        p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         p.renders = window.renderCount() - before.renders;
         p.wakes = context.RenderWakeUps() - before.wakes;
         for (int ch = 0; ch < kSources; ++ch)
@@ -354,33 +353,26 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
         return p;
     };
 
-    std::this_thread::sleep_for(100ms);  // first frames, draw clocks started
-    const Phase first = measure(700ms);
+    const Phase first = phase();
     context.SetCurrentSource(3);
-    std::this_thread::sleep_for(60ms);
     {
+        // A render reads the current source under this lock, so none after
+        // this point can name source 1.
         std::lock_guard<std::mutex> g(shownMutex);
         currentAtRender.clear();
     }
-    const Phase second = measure(700ms);
-    stop = true;
-    for (auto& t : threads) t.join();
+    const Phase second = phase();
     context.StopThreads();
 
     for (const Phase& p : {first, second}) {
-        const auto limit = static_cast<std::uint64_t>(20 * p.seconds + 2);
         EXPECT_GT(p.renders, 0u);
-        EXPECT_LE(p.renders, limit);
         EXPECT_LE(p.renders, p.wakes + 1);
-        for (int ch = 0; ch < kSources; ++ch) {
-            EXPECT_LE(p.presented[ch], limit) << ch;  // at most 20 refreshed frames a second
-            EXPECT_GT(p.presented[ch], 0u) << ch;     // every open view is kept up to date
-        }
+        for (int ch = 0; ch < kSources; ++ch)  // 20 refreshed frames a second of camera time
+            EXPECT_NEAR(static_cast<double>(p.presented[ch]), 40.0, 1.0) << ch;
     }
-    // The wakes are exactly the current source's refreshed frames (give or
-    // take the frame in flight at a phase boundary).
-    EXPECT_NEAR(static_cast<double>(first.wakes), static_cast<double>(first.presented[1]), 1.0);
-    EXPECT_NEAR(static_cast<double>(second.wakes), static_cast<double>(second.presented[3]), 1.0);
+    // The wakes are exactly the current source's refreshed frames.
+    EXPECT_EQ(first.wakes, first.presented[1]);
+    EXPECT_EQ(second.wakes, second.presented[3]);
     std::lock_guard<std::mutex> g(shownMutex);
     ASSERT_FALSE(currentAtRender.empty());
     for (int current : currentAtRender) EXPECT_EQ(current, 3);

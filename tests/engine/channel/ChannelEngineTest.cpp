@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -259,6 +260,44 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     EXPECT_EQ(context.RenderWakeUps(), 20u);  // wakes come from source 1 only
     context.StopThreads();
     context.SetRenderWindow(nullptr);
+}
+
+TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCallerHoldsIt)
+{
+    auto engine = MakeEngine(0);
+    EXPECT_EQ(engine->Lock().rank(), platform::LockRank::Engine);
+    std::vector<std::string> reported;
+    platform::RecursiveLock::setLockOrderHandler(
+        [&](const platform::RecursiveLock& taking, const platform::RecursiveLock& held) {
+            reported.push_back(std::string(taking.name()) + " under " + held.name());
+        });
+    SimulatedTriggerBox box;
+    {
+        std::lock_guard<ChannelEngine> e(*engine);
+        std::lock_guard<platform::RecursiveLock> b(box.Lock());  // engine, then box: in order
+    }
+    {
+        std::lock_guard<platform::RecursiveLock> b(box.Lock());
+        std::lock_guard<ChannelEngine> e(*engine);
+    }
+    platform::RecursiveLock::setLockOrderHandler({});
+    EXPECT_EQ(reported, (std::vector<std::string>{"engine under trigger box"}));
+
+#ifndef NDEBUG
+    std::vector<std::string> unheld;
+    platform::RecursiveLock::setNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
+        unheld.push_back(std::string(where) + " " + lock.name());
+    });
+    OpenAsCamera(*engine);
+    engine->OnFileFrame();
+    engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
+    }
+    platform::RecursiveLock::setNotHeldHandler({});
+    EXPECT_EQ(unheld, (std::vector<std::string>{"OnFileFrame engine", "OnCameraFrame engine"}));
+#endif
 }
 
 TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)

@@ -68,12 +68,6 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
         ASSERT_TRUE(engine.SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
         engine.SetSettingsRecordSet({10, 0, 0, 0});
     }
-    std::this_thread::sleep_for(300ms);  // the camera runs before the recording
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
-    }
-    ChannelRecorder& rec = *engine.Recorder();
     // Wait for frames rather than for time: a loaded machine may take the
     // frames late, but it takes them all or counts them as dropped.
     auto waitFor = [&engine](auto condition) {
@@ -87,6 +81,13 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
         }
         return false;
     };
+    // The camera runs before the recording.
+    ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 9; }));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+    }
+    ChannelRecorder& rec = *engine.Recorder();
     ASSERT_TRUE(waitFor([&rec] { return rec.GetFramesRecorded() >= 60; }));  // two seconds at 30 fps
     {
         std::lock_guard<ChannelEngine> guard(engine);

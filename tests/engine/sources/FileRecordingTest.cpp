@@ -318,15 +318,18 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
         ASSERT_NE(rec, nullptr);
         rec->SetConditionalStop(true);
     }
+    std::vector<std::uint32_t> labels;  // the " FN=" number of each frame
     auto play = [&](int i) {
         context.playback.targetFrame = i;
         std::lock_guard<ChannelEngine> guard(engine);
         engine.OnFileFrame();
+        labels.push_back(engine.GetLabelFrameNumber());
     };
     constexpr int kArmedAt = 10;
     constexpr int kStopAt = 30;
     for (int i = 0; i < kArmedAt; ++i) play(i);
     EXPECT_FALSE(rec->IsWriting());
+    EXPECT_EQ(labels[3], static_cast<std::uint32_t>(kFirstNumber + 3));  // the file's own number
     engine.SetStartArmedOnTrigger(true);
     for (int i = kArmedAt; i < kStopAt; ++i) play(i);
     EXPECT_TRUE(rec->IsWriting());
@@ -351,8 +354,11 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
         int length = 0;
         ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
         layout.LoadFrameValues(record);
-        // Time counts from the armed start.
+        // Time counts from the armed start; the frame-number label shows the
+        // recorded frame number.
         EXPECT_NEAR(layout.GetTimestamp(), n / 30.0, 1e-6) << n;
+        EXPECT_EQ(labels[static_cast<std::size_t>(kArmedAt + n)], static_cast<std::uint32_t>(layout.GetFrameNumber()))
+            << n;
         double x = 0, y = 0;
         SyntheticAnimalCentre(kW, kH, static_cast<std::uint64_t>(kArmedAt + n + 1), &x, &y);
         EXPECT_NEAR(layout.GetPoint(0).x, x, 0.75) << n;
@@ -361,6 +367,61 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     ASSERT_TRUE(df.open(out / "Gated.bntk"));
     EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
     EXPECT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
+}
+
+TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
+{
+    constexpr int frames = 8;
+    const auto source = dir / "Short.AVI";
+    WriteSourceRecording(source, frames);
+    for (const int role : {kRoleBehavior, kRolePhotometry}) {
+        SCOPED_TRACE(role);
+        const auto out = dir / ("out" + std::to_string(role));
+        std::filesystem::create_directories(out);
+        SourceChannels channels(context);
+        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        ASSERT_NE(slot, nullptr);
+        slot->SetSourceKind(kInputFile);
+        ChannelEngine& engine = *slot->Engine();
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetVideoFileName(source.string());
+        }
+        ASSERT_TRUE(slot->OpenFileSource());
+        slot->SetSourceRole(role);
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.CreateArena();  // a photometry source without one does nothing
+            engine.SetRecordingFolder(out);
+            ASSERT_TRUE(engine.SetOutputFileNames("End.AVI", "End.bntk", ""));
+            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            engine.SetFilePlayState(kPlayRecordingFromFile);
+            ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+            engine.SetRecorderContinueFlag(true);  // the recording goes on past this file
+        }
+        for (int i = 0; i < frames; ++i) {
+            context.playback.targetFrame = i;
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnFileFrame();
+            EXPECT_EQ(engine.IsEndOfFileRecording(), i == frames - 1) << i;
+        }
+        {
+            // The last frame again: the flags are cleared, and since the
+            // recording no longer goes on, the frame is tracked once more so
+            // that the recorder can finish.
+            std::lock_guard<ChannelEngine> guard(engine);
+            const std::uint64_t steps = engine.FrameStats().trackingSteps;
+            ASSERT_TRUE(engine.IsRecorderWriting());
+            engine.SetFilePlayState(kPlayStopped);
+            context.playback.targetFrame = frames - 1;
+            engine.OnFileFrame();
+            EXPECT_FALSE(engine.IsEndOfFileRecording());
+            EXPECT_EQ(engine.FrameStats().trackingSteps, steps + 1);
+            engine.StopRecording();
+            engine.OnFileFrame();
+        }
+        ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+    }
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -54,6 +57,45 @@ protected:
 
     std::uint64_t Processed(int i) { return channels.Slot(i)->Engine()->FrameStats().cameraFramesProcessed; }
 
+    /// A camera on the test's clock: it delivers a frame only when stepped.
+    int AddSteppedCamera(std::string_view model, int serial, int fps, std::uint32_t firstCounter = 0,
+                         bool alternateChannelBit = false)
+    {
+        SimulatedCamera::Description d{std::string(model), serial, fps, firstCounter, alternateChannelBit};
+        d.stepped = true;
+        return bus.AddCamera(d);
+    }
+
+    /// One frame of camera `camera`, waited for until one of `slots` has
+    /// taken it (bounded: only a hang fails it, never a slow machine).
+    bool Step(int camera, std::initializer_list<int> slots)
+    {
+        auto handed = [&] {
+            std::uint64_t n = 0;
+            for (int s : slots) n += handOff.FramesHandedOver(s);
+            return n;
+        };
+        const std::uint64_t before = handed();
+        const std::uint64_t delivered = bus.Camera(camera).FramesDelivered();
+        bus.Camera(camera).ReleaseFrames(1);
+        if (!bus.Camera(camera).WaitForDelivered(delivered + 1, 20s)) return false;
+        const auto until = Clock::now() + 20s;
+        while (handed() == before) {
+            if (Clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    bool Step(int camera) { return Step(camera, {camera}); }
+    /// A frame the camera delivers while its hand-over is gated: nothing
+    /// waits to be taken once it returns.
+    bool StepGated(int camera)
+    {
+        const std::uint64_t delivered = bus.Camera(camera).FramesDelivered();
+        bus.Camera(camera).ReleaseFrames(1);
+        return bus.Camera(camera).WaitForDelivered(delivered + 1, 20s);
+    }
+
     int CountMessages(std::uint32_t id, std::uint64_t wParam)
     {
         int n = 0;
@@ -71,12 +113,11 @@ protected:
 
 TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
 {
-    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
-    bus.AddCamera({std::string(kFireflyMvColor), 2, 30, 1000});
+    AddSteppedCamera(kFireflyMvMono, 1, 60);
+    AddSteppedCamera(kFireflyMvColor, 2, 30, 1000);
     SetUpCameras(2);
     // Camera 0 runs at 60 fps from its first frame: its settings say so
-    // before it starts capturing (frames taken at the default 30 fps would
-    // be timed, and drawn, twice as fast).
+    // before it starts capturing.
     CameraSettingsRecord sixty;
     sixty.frameRate = 60;
     channels.Slot(0)->SetCameraSettings(sixty);
@@ -85,94 +126,88 @@ TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
     EXPECT_EQ(channels.CameraWaitTimeoutMs(), 400);
     EXPECT_TRUE(handOff.IsCaptureThreadRunning(0));
 
-    std::this_thread::sleep_for(2s);
+    // Two seconds of camera time, frame by frame.
+    for (int n = 0; n < 120; ++n) {
+        ASSERT_TRUE(Step(0)) << n;
+        if (n % 2 == 0) {
+            ASSERT_TRUE(Step(1)) << n;
+        }
+    }
     handOff.Shutdown();  // stops the cameras, then the threads
 
     const int fps[] = {60, 30};
     const std::uint32_t firstCounter[] = {0, 1000};
+    const std::uint64_t frames[] = {120, 60};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const EngineFrameStats s = channels.Slot(i)->Engine()->FrameStats();
-        const std::uint64_t delivered = bus.Camera(i).FramesDelivered();
-        EXPECT_GT(delivered, static_cast<std::uint64_t>(fps[i]));  // well over a second's worth
-        EXPECT_LE(s.cameraFramesProcessed, delivered);
-        EXPECT_GE(s.cameraFramesProcessed * 2, delivered);  // a late thread may take only the newest image
+        EXPECT_EQ(bus.Camera(i).FramesDelivered(), frames[i]);
+        EXPECT_EQ(s.cameraFramesProcessed, frames[i]);
+        EXPECT_EQ(handOff.FramesHandedOver(i), frames[i]);
         EXPECT_EQ(s.repeatedCameraCounters, 0u);
-        EXPECT_EQ(handOff.FramesHandedOver(i), s.cameraFramesProcessed);
-        // About 20 frames drawn per second of camera time (the counters'
-        // span); never more, and fewer only when frames were taken late.
-        const double seconds = (s.lastCameraCounter - firstCounter[i] + 1.0) / fps[i];
-        const double limit = 20.0 * seconds;
-        EXPECT_LE(static_cast<double>(s.framesDrawn), limit + 2.0);
-        EXPECT_GE(static_cast<double>(s.framesDrawn),
-                  0.85 * std::min(limit, static_cast<double>(s.cameraFramesProcessed)) - 2.0);
-        EXPECT_EQ(handOff.CaptureTimeouts(i), 0u);
+        EXPECT_EQ(s.lastCameraCounter, firstCounter[i] + frames[i] - 1);
+        // 20 frames drawn per second of camera time.
+        const double seconds = static_cast<double>(frames[i]) / fps[i];
+        EXPECT_NEAR(static_cast<double>(s.framesDrawn), 20.0 * seconds, 1.0);
     }
-    EXPECT_GE(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter, 1000u);
-    EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 0);
 }
 
 TEST_F(FrameThreadsTest, ASilentCameraIsReportedOnceAndNothingIsProcessedTwice)
 {
-    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
-    bus.AddCamera({std::string(kFireflyMvMono), 2, 60});
+    AddSteppedCamera(kFireflyMvMono, 1, 60);
+    AddSteppedCamera(kFireflyMvMono, 2, 60);
     SetUpCameras(2);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     channels.Slot(0)->SetChannelFrameRate(60, false);  // time-out 400 ms
-    std::this_thread::sleep_for(400ms);
+    for (int n = 0; n < 10; ++n) ASSERT_TRUE(Step(0) && Step(1));
 
-    bus.Camera(0).SetSilent(true);
-    std::this_thread::sleep_for(100ms);  // a frame in flight settles
+    // Camera 0 falls silent, camera 1 goes on: the capture thread of 0 times
+    // out, tells once, and hands nothing over again.
     const std::uint64_t before = Processed(0);
     const std::uint64_t otherBefore = Processed(1);
-    std::this_thread::sleep_for(1300ms);
-    EXPECT_EQ(Processed(0), before);       // the last frame is not handed over again
-    EXPECT_GT(Processed(1), otherBefore);  // the other camera goes on
+    const auto until = Clock::now() + 30s;
+    while (handOff.CaptureTimeouts(0) < 2 && Clock::now() < until) ASSERT_TRUE(Step(1));
     EXPECT_GE(handOff.CaptureTimeouts(0), 2u);
+    EXPECT_EQ(Processed(0), before);
+    EXPECT_GT(Processed(1), otherBefore);
     EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 1);
 
-    bus.Camera(0).SetSilent(false);
-    std::this_thread::sleep_for(400ms);
-    EXPECT_GT(Processed(0), before);
+    ASSERT_TRUE(Step(0));  // delivering again
+    EXPECT_EQ(Processed(0), before + 1);
     handOff.Shutdown();
     for (int i = 0; i < 2; ++i) EXPECT_EQ(channels.Slot(i)->Engine()->FrameStats().repeatedCameraCounters, 0u);
-    EXPECT_EQ(handOff.CaptureTimeouts(1), 0u);
-    EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 1), 0);
 }
 
 TEST_F(FrameThreadsTest, GatesStopTheHandOverOfTheirSource)
 {
-    bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
-    bus.AddCamera({std::string(kFireflyMvMono), 2, 60});
+    AddSteppedCamera(kFireflyMvMono, 1, 60);
+    AddSteppedCamera(kFireflyMvMono, 2, 60);
     SetUpCameras(2);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
-    std::this_thread::sleep_for(200ms);
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(Step(0) && Step(1));
     channels.SetGate(kGateReset, 0, true);
-    std::this_thread::sleep_for(50ms);
     const std::uint64_t gated = Processed(0);
-    const std::uint64_t open = Processed(1);
-    std::this_thread::sleep_for(300ms);
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(StepGated(0) && Step(1));
     EXPECT_EQ(Processed(0), gated);
-    EXPECT_GT(Processed(1), open);
     channels.SetGate(kGateReset, 0, false);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(Processed(0), gated);
+    ASSERT_TRUE(Step(0));
+    EXPECT_EQ(Processed(0), gated + 1);
 
     // A shutdown gate stops every camera's callback.
     channels.SetGate(kGateShutdown, 1, true);
-    std::this_thread::sleep_for(50ms);
     const std::uint64_t a = Processed(0);
     const std::uint64_t b = Processed(1);
-    std::this_thread::sleep_for(200ms);
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(StepGated(0) && StepGated(1));
+    handOff.Shutdown();
     EXPECT_EQ(Processed(0), a);
     EXPECT_EQ(Processed(1), b);
 }
 
 TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
 {
-    bus.AddCamera({std::string(kFireflyMvMono), 1, 30});
-    bus.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
-    bus.AddCamera({std::string(kGrasshopper3), 3, 30});
+    AddSteppedCamera(kFireflyMvMono, 1, 30);
+    AddSteppedCamera(kGrasshopper3, 2, 60, 0, true);
+    AddSteppedCamera(kGrasshopper3, 3, 30);
     channels.SetSourceCount(4);
     SetUpCameras(3);
     // Slot 3 is the virtual camera.
@@ -191,20 +226,74 @@ TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
     EXPECT_TRUE(channels.IsPhotometrySourceAt(3));
     EXPECT_TRUE(channels.IsBehaviorSourceAt(0));
 
-    std::this_thread::sleep_for(1500ms);
+    for (int n = 0; n < 40; ++n) {
+        ASSERT_TRUE(Step(1, {1, 3})) << n;
+        if (n % 2 == 0) {
+            ASSERT_TRUE(Step(0) && Step(2)) << n;
+        }
+    }
     handOff.Shutdown();
-    const std::uint64_t shared = bus.Camera(1).FramesDelivered();
     const std::uint64_t p1 = Processed(1);
     const std::uint64_t p3 = Processed(3);
-    EXPECT_GT(p1, 0u);
-    EXPECT_GT(p3, 0u);
-    EXPECT_LE(p1 + p3, shared);
-    EXPECT_GE((p1 + p3) * 2, shared);
-    EXPECT_NEAR(static_cast<double>(p1), static_cast<double>(p3), 0.2 * static_cast<double>(p1) + 2.0);
+    // Every image of camera 1 went to exactly one of the two slots, in turn.
+    EXPECT_EQ(bus.Camera(1).FramesDelivered(), 40u);
+    EXPECT_EQ(p1, 20u);
+    EXPECT_EQ(p3, 20u);
     // Slot 1 gets the odd camera counters, slot 3 the even ones.
     EXPECT_EQ(channels.Slot(1)->Engine()->FrameStats().lastCameraCounter % 2, 1u);
     EXPECT_EQ(channels.Slot(3)->Engine()->FrameStats().lastCameraCounter % 2, 0u);
     EXPECT_GT(Processed(2), 0u);
+}
+
+TEST_F(FrameThreadsTest, TheCameraCallbackNeverWaitsForTheEngineLock)
+{
+    AddSteppedCamera(kFireflyMvMono, 1, 30);  // never steps: only the image below arrives
+    SetUpCameras(1);
+    ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
+    ChannelEngine& engine = *channels.Slot(0)->Engine();
+    std::vector<std::uint8_t> pixels(640 * 480, 128);
+    CameraImage image;
+    image.data = pixels.data();
+    image.rows = 480;
+    image.columns = 640;
+    image.frameCounter = 90000;
+    std::unique_lock<ChannelEngine> busy(engine);  // a frame being tracked
+    auto delivered = std::async(std::launch::async, [&] { handOff.OnCameraImage(0, image); });
+    const bool returned = delivered.wait_for(10s) == std::future_status::ready;
+    busy.unlock();
+    delivered.wait();
+    EXPECT_TRUE(returned);
+    // The image goes to the engine once the lock is free.
+    const auto until = Clock::now() + 20s;
+    while (engine.FrameStats().lastCameraCounter != 90000 && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    handOff.Shutdown();
+    EXPECT_EQ(engine.FrameStats().lastCameraCounter, 90000u);
+}
+
+TEST_F(FrameThreadsTest, TheVirtualCameraTakesItsSettingsRateAndTheResetGivesItThirty)
+{
+    AddSteppedCamera(kFireflyMvMono, 1, 30);
+    AddSteppedCamera(kGrasshopper3, 2, 60, 0, true);
+    AddSteppedCamera(kGrasshopper3, 3, 30);
+    SetUpCameras(3);
+    channels.SetSourceCount(4);
+    channels.SetCameraEnabled(3, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 4, cameras), 4);
+    SourceChannel* three = channels.CreateSource(3, 640, 480);
+    ASSERT_NE(three, nullptr);
+    three->SetSourceKind(kInputCamera);
+    CameraSettingsRecord settings;
+    settings.frameRate = 45;
+    three->SetCameraSettings(settings);
+    ASSERT_TRUE(three->OpenVirtualCamera(cameras, handOff));
+    ASSERT_TRUE(three->IsVirtualCamera());
+    EXPECT_EQ(three->Camera()->GetFrameRate(), 45);
+    EXPECT_EQ(three->Engine()->GetFrameRate(), 45);
+    three->Reset(&handOff);
+    EXPECT_EQ(three->Camera()->GetFrameRate(), 30);
+    EXPECT_EQ(three->Engine()->GetFrameRate(), 30);
+    handOff.Shutdown();
 }
 
 TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture)
@@ -326,6 +415,26 @@ protected:
 
     const EngineFrameStats Stats(int i) { return channels.Slot(i)->Engine()->FrameStats(); }
 
+    /// One tick of the playback clock, by the test's clock instead of the
+    /// timer's: waits (bounded) until every playing source has shown the
+    /// frame set the tick released.
+    bool TickAndWait(PlaybackClock& clock)
+    {
+        clock.Tick();
+        const int playback = channels.PlaybackFrameNumber();
+        const auto until = Clock::now() + 20s;
+        for (;;) {
+            bool caughtUp = true;
+            for (int i = 0; i < 2; ++i) {
+                const ChannelEngine& e = *channels.Slot(i)->Engine();
+                if (e.IsFileOpen() && e.GetFilePosition() < std::min(playback, e.GetFileFrameCount())) caughtUp = false;
+            }
+            if (caughtUp) return true;
+            if (Clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
     std::map<std::string, FileSetup> fileSetups;
     std::mutex violationMutex;
     int violations = 0;
@@ -336,11 +445,7 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
 {
     SetUpFiles({{"a.avi", {50, 0us}}, {"b.avi", {30, 20000us}}});  // b decodes slowly
     PlaybackClock clock(channels, handOff);
-    const auto start = Clock::now();
-    ASSERT_TRUE(clock.Start());
-    while (Stats(0).fileFramesProcessed < 50 && Clock::now() - start < 5s) std::this_thread::sleep_for(10ms);
-    clock.Stop();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (int tick = 0; tick < 200 && Stats(0).fileFramesProcessed < 50; ++tick) ASSERT_TRUE(TickAndWait(clock));
     handOff.Shutdown();
 
     EXPECT_EQ(violations, 0) << lastViolation;
@@ -353,10 +458,9 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
         EXPECT_EQ(s.lastFileFrame, frames[i] - 1);
         EXPECT_EQ(channels.Slot(i)->Engine()->GetFilePosition(), frames[i]);
     }
-    // One frame set per 50 ms tick: 20 frames drawn per second.
+    // One frame set per tick, and each drawn: at 50 ms a tick, 20 a second.
+    EXPECT_EQ(clock.Releases(), 50u);
     EXPECT_EQ(Stats(0).framesDrawn, 50u);
-    EXPECT_LE(static_cast<double>(Stats(0).framesDrawn) / seconds, 21.0);
-    EXPECT_GE(static_cast<double>(Stats(0).framesDrawn) / seconds, 10.0);
     EXPECT_TRUE(channels.AllFileSourcesEnded());
 }
 
@@ -364,8 +468,7 @@ TEST_F(FilePlaybackTest, ClosingOneFileMidRunLeavesTheOtherPlaying)
 {
     SetUpFiles({{"a.avi", {1000, 0us}}, {"b.avi", {1000, 5000us}}});
     PlaybackClock clock(channels, handOff);
-    ASSERT_TRUE(clock.Start(std::chrono::milliseconds(10)));
-    std::this_thread::sleep_for(600ms);
+    for (int tick = 0; tick < 20; ++tick) ASSERT_TRUE(TickAndWait(clock));
     {
         ChannelEngine& b = *channels.Slot(1)->Engine();
         std::lock_guard<ChannelEngine> guard(b);
@@ -373,14 +476,13 @@ TEST_F(FilePlaybackTest, ClosingOneFileMidRunLeavesTheOtherPlaying)
     }
     const std::uint64_t aAtClose = Stats(0).fileFramesProcessed;
     const std::uint64_t bAtClose = Stats(1).fileFramesProcessed;
-    std::this_thread::sleep_for(600ms);
-    clock.Stop();
+    for (int tick = 0; tick < 20; ++tick) ASSERT_TRUE(TickAndWait(clock));
     handOff.Shutdown();
 
     EXPECT_EQ(violations, 0) << lastViolation;
-    EXPECT_GT(bAtClose, 10u);
+    EXPECT_EQ(bAtClose, 20u);
     EXPECT_EQ(Stats(1).fileFramesProcessed, bAtClose);
-    EXPECT_GT(Stats(0).fileFramesProcessed, aAtClose + 10);  // source 0 went on alone
+    EXPECT_EQ(Stats(0).fileFramesProcessed, aAtClose + 20);  // source 0 went on alone
     EXPECT_EQ(Stats(0).fileFramesProcessed, static_cast<std::uint64_t>(Stats(0).lastFileFrame + 1));
     EXPECT_EQ(handOff.Barrier().Participants(), 0b01u);
 }
@@ -391,9 +493,11 @@ TEST_F(FilePlaybackTest, TheBarrierHoldsAFastSourceBackWhenReleasesOutrunTheSlow
     // ahead: the barrier alone keeps the two on the same frame set.
     SetUpFiles({{"a.avi", {100000, 0us}}, {"b.avi", {100000, 8000us}}});
     std::atomic<int> outOfStep{0};
-    const auto start = Clock::now();
+    // Released until the slow source has shown 20 frame sets (the bound
+    // only stops a hang).
+    const auto until = Clock::now() + 60s;
     int target = 0;
-    for (int release = 0; Clock::now() - start < 1s; ++release) {
+    for (int release = 0; handOff.FileFramesShown(1) < 20 && Clock::now() < until; ++release) {
         const std::uint64_t a = handOff.FileFramesShown(0);
         const std::uint64_t b = handOff.FileFramesShown(1);
         if (a > b + 1 || b > a + 1) ++outOfStep;

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/RenderViewsCounting.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticFileReader.h"
+#include "platform/PostedMessages.h"
 
 namespace brennot {
 namespace {
@@ -228,6 +230,61 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
     }
     // A file source goes back to its first frame.
     EXPECT_EQ(channels->Slot(0)->Engine()->GetFilePosition(), 0);
+}
+
+TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
+{
+    EngineContext context;
+    platform::MessageQueue mainWindow;
+    RenderViewsCounting program, view;
+    program.registerView(0);
+    view.registerView(0);
+    context.SetRenderWindow(&program);
+    SourceChannels channels(context);
+    SourceChannel* source = channels.CreateSource(0, 32, 24);
+    ASSERT_NE(source, nullptr);
+    ChannelEngine& engine = *source->Engine();
+    EXPECT_FALSE(source->HasWindows());
+    EXPECT_EQ(engine.ViewWindow(), &program);           // until the views hand theirs over
+    const bool wholeTrack = engine.IsShowWholeTrack();  // a per-channel record other tests share
+
+    source->SetWindows(&mainWindow, &view);
+    EXPECT_TRUE(source->HasWindows());
+    EXPECT_EQ(engine.ViewWindow(), &view);
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.GetTrackOverlay().WholeTrackBuffer()[0] = 7;
+        engine.GetTrackOverlay().PartialTrackBuffer()[0] = 9;
+        engine.SetShowWholeTrack(true);
+    }
+    engine.PresentOverlay();
+    engine.RedrawTrack();
+    EXPECT_EQ(view.stats(0).contourCopies, 1);
+    EXPECT_EQ(view.stats(0).lastTrajectoryByte, 7);  // the "Track Portion": whole
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetShowWholeTrack(false);
+    }
+    engine.RedrawTrack();
+    EXPECT_EQ(view.stats(0).lastTrajectoryByte, 9);
+    EXPECT_EQ(view.stats(0).videoCopies, 0);  // neither copies the frame
+    EXPECT_EQ(program.stats(0).contourCopies + program.stats(0).trajectoryCopies, 0);
+
+    source->SetWindows(&mainWindow, nullptr);
+    EXPECT_FALSE(source->HasWindows());
+    source->ClearWindows();
+    EXPECT_EQ(engine.ViewWindow(), nullptr);
+    engine.PresentOverlay();
+    engine.RedrawTrack();
+    EXPECT_EQ(view.stats(0).contourCopies, 1);
+    EXPECT_EQ(program.stats(0).contourCopies + program.stats(0).trajectoryCopies, 0);
+    view.setReady(false);
+    source->SetWindows(&mainWindow, &view);
+    engine.RedrawTrack();  // a window that is not ready gets nothing
+    EXPECT_EQ(view.stats(0).trajectoryCopies, 2);
+    context.SetRenderWindow(nullptr);
+    std::lock_guard<ChannelEngine> guard(engine);
+    engine.SetShowWholeTrack(wholeTrack);
 }
 
 TEST(SourceTypeNameTest, NamesTheFourTypes)

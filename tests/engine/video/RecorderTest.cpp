@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +41,8 @@ public:
         std::atomic<std::uint64_t> bytesPerFrame{1000};
         std::atomic<int> failAfter{-1};
         std::atomic<int> closeDelayMs{0};
+        // While set, the writer thread waits in WriteFrame or Close.
+        std::atomic<bool> holdWrites{false}, holdClose{false};
     };
     explicit CheckingSink(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
@@ -58,6 +62,7 @@ public:
     AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
     {
         if (int d = s_->delayUs.load()) std::this_thread::sleep_for(std::chrono::microseconds(d));
+        while (s_->holdWrites.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> l(s_->m);
         if (!open_) return AviWriteStatus::NotOpen;
         if (s_->failAfter.load() >= 0 && frames_ >= s_->failAfter.load()) return AviWriteStatus::WriteError;
@@ -80,6 +85,7 @@ public:
     AviWriteStatus Close() override
     {
         if (int d = s_->closeDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+        while (s_->holdClose.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> l(s_->m);
         if (open_) s_->calls.push_back("close");
         open_ = false;
@@ -206,6 +212,54 @@ TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder)
     EXPECT_EQ(r.record(39)->frameIndex, 39);
     EXPECT_EQ(r.record(39)->values, (std::vector<float>{39.0f, 78.0f}));
     EXPECT_NEAR(r.record(39)->seconds, 39 / 30.0, 1e-12);
+}
+
+TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsForIt)
+{
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(frame(i));
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(5000));
+    sink->holdWrites = true;
+    sink->holdClose = true;
+    EXPECT_TRUE(frame(5));  // the writer takes it and stays busy
+    rec->ClearRequest();
+    // The frame that stops the recording, and the next one, with the writer
+    // busy: neither waits for it.
+    auto nextFrames = [&](int i) {
+        return std::async(std::launch::async, [this, i] {
+            EXPECT_FALSE(frame(i));
+            EXPECT_FALSE(rec->IsWriting());
+            rec->MarkCameraFrame((i + 1) / 30.0, i + 2);
+        });
+    };
+    auto stopped = nextFrames(6);
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    std::vector<std::uint64_t> seen = codes();
+    // The files are still the writer's to close: no message 10 yet.
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{msg::kWritingStarted}));
+    sink->holdWrites = false;
+    // The writer closes the files, then stays in the video's close; the
+    // frame thread meanwhile takes the recorder lock freely.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::find(seen.begin(), seen.end(), msg::kStopFinished) == seen.end() &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (auto c : codes()) seen.push_back(c);
+    }
+    auto duringClose = nextFrames(8);
+    EXPECT_EQ(duringClose.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    sink->holdClose = false;
+    stopped.wait();
+    duringClose.wait();
+    waitClosed();
+    for (auto c : codes()) seen.push_back(c);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kStopFinished, msg::kClosed}));
+    EXPECT_EQ(rec->GetVideoFramesWritten(), 6u);
+    EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
+    DataFileReader r;
+    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.storedCount(), 6u);
+    EXPECT_EQ(r.recordCount(), 6u);
 }
 
 TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
