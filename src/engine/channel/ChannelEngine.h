@@ -46,6 +46,7 @@ class StructSetRecord;
 class StructSetWriter;
 
 class FileFrameReader;
+struct RecordedFrameValues;
 
 /// Sets a geometry's size and recomputes its derived sizes.
 void SizeFrame(HZN_Frame& frame, int width, int height);
@@ -520,6 +521,14 @@ public:
     void CloseVideoFile();
     bool IsFileOpen() const { return fileOpen_.load(); }
     bool HasRecordedFileData() const;
+    /// File playback shows what the recording stored instead of tracking:
+    /// the basic mode without retracking, the other modes while viewing
+    /// sessions as recorded.
+    bool IsReplayingAsRecorded() const;
+    /// Copies the positions recorded with the current frame into the tracked
+    /// objects: the body (and its motion measure when on), or each selected
+    /// LED or marker in turn.
+    void LoadRecordedPositions(const RecordedFrameValues& values);
     int GetFileFrameCount() const { return fileFrameCount_.load(); }
     double GetFileFrameRate() const { return fileFrameRate_; }
     /// The next frame file playback processes (the frame count when ended).

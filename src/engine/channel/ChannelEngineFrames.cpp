@@ -460,8 +460,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             if (display_.GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (processingMode_ == kModeBasic || processingMode_ == kModeCamera || processingMode_ == kModeStandard)
                 recordedFrameIndex_ = stored->frameNumber;
-            // TODO(recorded data): load the stored results of the frame when it
-            // is new and not retracked.
+            if (IsReplayingAsRecorded()) LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;

@@ -1,0 +1,65 @@
+// Replaying a recording as it was recorded: the positions stored with each
+// frame take the place of tracking.
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/frames/FileFrameReader.h"
+#include "engine/tracking/HZN_OneRat.h"
+
+namespace brennot {
+
+namespace {
+
+/// The recorded point, or none past the points the frame holds.
+const RecordedFrameValues::Point* PointAt(const RecordedFrameValues& v, std::size_t k)
+{
+    return k < v.points.size() ? &v.points[k] : nullptr;
+}
+
+void PutRecorded(HZN_TrackObject& o, const RecordedFrameValues::Point* p)
+{
+    o.found = p != nullptr && p->x != RecordedFrameValues::kUnknown && p->y != RecordedFrameValues::kUnknown;
+    if (!o.found) return;
+    o.full.x = p->x;
+    o.full.y = p->y;
+    o.full.pos = PackedPoint::FromFloat(p->x, p->y);
+}
+
+}  // namespace
+
+bool ChannelEngine::IsReplayingAsRecorded() const
+{
+    if (sourceKind_ == kInputCamera) return false;
+    return processingMode_ == kModeBasic ? !retrackMode_ : viewSessionsAsRecorded_;
+}
+
+void ChannelEngine::LoadRecordedPositions(const RecordedFrameValues& values)
+{
+    if (!rat_) return;
+    HZN_OneRat& animal = *rat_;
+    switch (trackingType_) {
+    case kTrackingBody:
+        PutRecorded(animal.body, PointAt(values, 0));
+        if (values.motionMeasure && bodyTracker_.motionEnabled)
+            bodyTracker_.motionMeasure = static_cast<std::uint16_t>(std::clamp(*values.motionMeasure, 0, 0xFFFF));
+        break;
+    case kTrackingLed: {
+        // One point per LED the recording tracked, in LED order.
+        std::size_t k = 0;
+        for (auto& led : animal.leds)
+            if (led.selected) PutRecorded(led, PointAt(values, k++));
+        break;
+    }
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: {
+        std::size_t k = 0;
+        for (auto& marker : animal.markers)
+            if (marker.selected) PutRecorded(marker, PointAt(values, k++));
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace brennot

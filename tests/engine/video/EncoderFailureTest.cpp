@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/video/ChannelRecorder.h"
+#include "engine/video/DataFileReader.h"
+#include "engine/video/DynValuesHeader.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/FileOps.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+
+namespace brennot {
+namespace {
+
+namespace msg = recorder_message;
+using video::AviWriteStatus;
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+/// The program's AVI writer whose encoder fails at frame `failAt` and on:
+/// nothing of that frame reaches the file, as when the encoder refuses it.
+class EncoderFailingSink : public RecorderVideoSink {
+public:
+    explicit EncoderFailingSink(int failAt) : inner_(makeAviWriterSink()), failAt_(failAt) {}
+    AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings& settings,
+                        std::span<const std::uint8_t> settingsBlock, std::span<const std::uint8_t> headerBlock,
+                        std::uint32_t dataRecordSize) override
+    {
+        return inner_->Open(path, settings, settingsBlock, headerBlock, dataRecordSize);
+    }
+    AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
+    {
+        if (frames_ >= failAt_) {
+            failed_ = true;
+            return AviWriteStatus::EncoderError;
+        }
+        const AviWriteStatus s = inner_->WriteFrame(frame, record);
+        if (s == AviWriteStatus::Ok) ++frames_;
+        return s;
+    }
+    AviWriteStatus Close() override { return inner_->Close(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    std::uint64_t MovieDataSize() const override { return inner_->MovieDataSize(); }
+    std::string LastError() const override { return failed_ ? "video encoder failure" : inner_->LastError(); }
+
+private:
+    std::unique_ptr<RecorderVideoSink> inner_;
+    int failAt_;
+    int frames_ = 0;
+    bool failed_ = false;
+};
+
+// The encoder failing in the middle of a recording stops it and leaves a
+// video that plays every frame written before the failure, each with its
+// data record, and a data file closed with its rows counted (the frame the
+// encoder refused keeps its row: it was measured).
+TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
+{
+    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+    });
+    const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "encoder-failure";
+    std::error_code ec;
+    if (std::filesystem::exists(folder))
+        for (auto& e : std::filesystem::recursive_directory_iterator(folder)) platform::markWritable(e.path());
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+
+    constexpr int kFailAt = 12;
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    ASSERT_TRUE(header.MakeBuffers4DynValues());
+    platform::MessageQueue queue;
+    ChannelRecorder rec(0, kW, kH, std::make_unique<EncoderFailingSink>(kFailAt));
+    rec.SetWindow(&queue);
+    rec.SetRecordingFolder(folder);
+    rec.SetVideoFileName("Session1.AVI");
+    rec.SetDataFileName("Session1.bntk");
+    rec.SetProcessingMode(7);
+    rec.SetRecordedObjects(RecordedObjects::body(false));
+    rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
+    rec.SetRecordingBlocks({1, 0, 0, 0}, header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize()));
+    ASSERT_EQ(rec.StartRecording(), kPrepareReady);
+
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2, 128);
+    std::vector<std::uint8_t> record(header.frameRecordSize());
+    int offered = 0;
+    for (int i = 0; i < 60 && rec.IsRequested(); ++i) {
+        rec.MarkCameraFrame(i / 30.0, i + 1);
+        if (rec.UpdateWriting()) {
+            header.SetTime(i / 30.0);
+            header.SetFrameNumber(i + 1);
+            header.StoreFrameValues(record);
+            image[static_cast<std::size_t>(i)] = 255;
+            rec.CommitFrame(image, record);
+            rec.AddFloatValue(static_cast<float>(i));
+            rec.AddFloatValue(0.0f);
+            rec.WriteBinaryRow();
+            ++offered;
+        }
+        rec.StopWriting();
+        ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+    }
+    // The failure ends the recording by itself.
+    EXPECT_FALSE(rec.IsRequested());
+    EXPECT_LT(offered, 60);
+    rec.MarkCameraFrame(2.0, 61);
+    rec.UpdateWriting();
+    rec.StopWriting();
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+    std::vector<std::uint64_t> codes;
+    for (const auto& m : queue.takeAll()) codes.push_back(m.wParam);
+    EXPECT_EQ(codes,
+              (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished, msg::kClosed}));
+    EXPECT_EQ(rec.GetVideoFramesWritten(), static_cast<std::uint32_t>(kFailAt));
+
+    video::VideoFileReader reader(folder / "Session1.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    ASSERT_TRUE(reader.HasRecordedData());
+    ASSERT_EQ(reader.GetFrameCount(), kFailAt);
+    DynValuesHeader stored;
+    ASSERT_TRUE(stored.DecodeDynHeader(reader.GetHeaderBlock()));
+    ASSERT_TRUE(stored.MakeBuffers4DynValues());
+    std::vector<std::uint8_t> frame(reader.FrameBytes());
+    std::vector<std::uint8_t> data(stored.frameRecordSize());
+    for (int i = 0; i < kFailAt; ++i) {
+        int length = -1;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, i), video::VideoReadStatus::Ok) << i;
+        ASSERT_EQ(length, static_cast<int>(data.size()));
+        stored.LoadFrameValues(data);
+        EXPECT_EQ(stored.GetFrameNumber(), i + 1);
+    }
+
+    DataFileReader rows;
+    std::string error;
+    ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;
+    EXPECT_EQ(rows.storedCount(), rows.recordCount());
+    EXPECT_GE(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
+    EXPECT_LE(rows.recordCount(), static_cast<std::uint32_t>(kFailAt) + 1);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kFailAt); ++i) {
+        const std::optional<DataFileRecord> row = rows.record(i);
+        ASSERT_TRUE(row.has_value());
+        ASSERT_FALSE(row->values.empty());
+        EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
+    }
+    platform::setVolumeQueryHookForTesting({});
+}
+
+}  // namespace
+}  // namespace brennot
