@@ -41,10 +41,25 @@ std::filesystem::path ChooseConfigFolder(const AppOptions& o)
 }
 }  // namespace
 
+DisplayRecords::DisplayRecords()
+{
+    InstallVisualizRecords(&visualiz);
+    SquareRootTable::Install(&squareRoots);
+}
+
+DisplayRecords::~DisplayRecords()
+{
+    // Only this set's own installation is undone (a later context may have
+    // installed its own).
+    if (&CurrentVisualizRecords() == &visualiz) InstallVisualizRecords(nullptr);
+    if (&SquareRootTable::Instance() == &squareRoots) SquareRootTable::Install(nullptr);
+}
+
 AppContext::AppContext(AppOptions opts)
     : options(std::move(opts)),
       log(*zorvui::ZorvLog::Instance()),
       configFolder(ChooseConfigFolder(options)),
+      display(std::make_unique<DisplayRecords>()),
       channels(engine),
       handOff(channels),
       sourceAccess(recording::MakeEngineSourceAccess(channels)),

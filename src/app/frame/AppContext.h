@@ -2,7 +2,9 @@
 // The program-wide objects, one owner for all of them: built in order by
 // main() (each member after the ones it needs), torn down in reverse. The
 // log store is the one process-wide store (it must outlive everything that
-// logs, static objects included), so the context only refers to it.
+// logs, static objects included), so the context only refers to it. The
+// display records are owned here and installed for the engines, which reach
+// them without knowing the context.
 //
 // Threading: built and destroyed on the main thread before and after the
 // user-interface loop; the members document their own threading.
@@ -13,10 +15,12 @@
 
 #include "app/frame/ChannelExperimentSources.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/ToneTables.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannels.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/PostedMessages.h"
 #include "recording/AllSourcesControl.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -42,6 +46,20 @@ struct AppOptions {
     static AppOptions FromArguments(int argc, char** argv, std::string* unknown = nullptr);
 };
 
+/// The program's visualisation records, display reduction factor and
+/// square-root table, installed as the ones the engines, the settings files
+/// and the views reach while this object lives.
+class DisplayRecords {
+public:
+    DisplayRecords();
+    ~DisplayRecords();
+    DisplayRecords(const DisplayRecords&) = delete;
+    DisplayRecords& operator=(const DisplayRecords&) = delete;
+
+    VisualizRecords visualiz;
+    const SquareRootTable squareRoots;
+};
+
 class AppContext {
 public:
     explicit AppContext(AppOptions options);
@@ -58,6 +76,8 @@ public:
     zorvui::ZorvLog& log;
     std::filesystem::path configFolder;
     settings::CaptureLog captureLog;
+    /// Before the engines, which read them, and after them at teardown.
+    std::unique_ptr<DisplayRecords> display;
     /// The main window's message queue: engines post here; the window drains
     /// it on its event loop.
     platform::MessageQueue messages;

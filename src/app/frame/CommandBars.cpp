@@ -130,4 +130,49 @@ std::vector<std::string> ComboItems(int comboId, const std::vector<int>& availab
     }
 }
 
+const std::vector<std::string>& TopMenuCaptions()
+{
+    static const std::vector<std::string> captions = {"&File",  "&View",   "&DVR", "T&racker",
+                                                      "&Tools", "&Window", "&Help"};
+    return captions;
+}
+
+std::string MenuCaption(int commandId, const std::string& text)
+{
+    static const std::map<int, const char*> captions = {
+        {32820, "&Object Contour"},         {32821, "&LED"},        {32822, "Color &Markers"},
+        {33272, "&Extended Color Markers"}, {32823, "&Wizard"},     {33278, "Start/Stop &Conditions"},
+        {914, "&Global Configuration"},     {1010, "E&xperiments"}, {1011, "&Sessions"},
+        {1016, "&Analysis Parameters"},     {46063, "&Messages"},
+    };
+    if (const auto it = captions.find(commandId); it != captions.end()) return it->second;
+    // The per-source DVR commands: arm, record, pause, stop.
+    static const int kFirsts[8] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
+    static const char* kVerbs[4] = {"&Arm", "&Record", "&Pause", "&Stop"};
+    for (int n = 0; n < 8; ++n) {
+        const int f = kFirsts[n];
+        // Source 2's four skip 33153.
+        const int ids[4] = {f, f + 1, n == 1 ? f + 3 : f + 2, n == 1 ? f + 4 : f + 3};
+        for (int k = 0; k < 4; ++k)
+            if (ids[k] == commandId) return kVerbs[k];
+    }
+    return text;
+}
+
+bool ViewPopupShown(int position, bool photometryMode)
+{
+    if (position < 0) return false;
+    if (position < kViewLedPopups) return !photometryMode;
+    if (position <= kViewBehaviouralPopup) return photometryMode;
+    return true;
+}
+
+bool DvrSourcePopupShown(int source, int videoConfig, int sourceCount, bool photometryMode)
+{
+    if (source < 0 || source >= 8) return false;
+    if (videoConfig == 1) return !photometryMode && source < sourceCount;
+    if (videoConfig == 2) return source < sourceCount;
+    return false;
+}
+
 }  // namespace brennot::frame

@@ -44,4 +44,28 @@ inline constexpr int kComboSessionMode = 33353;
 /// value is skipped).
 std::vector<std::string> ComboItems(int comboId, const std::vector<int>& availableConfigs = {1, 2});
 
+/// The top-level menus of the menu bar, left to right.
+const std::vector<std::string>& TopMenuCaptions();
+
+/// The menu caption of a command where the menu gives it an access key
+/// ("&Object Contour", "E&xperiments", the per-source "&Arm" ...); the
+/// command's own text otherwise.
+std::string MenuCaption(int commandId, const std::string& text);
+
+/// Positions of the View menu's popups: "Source &1" to "Source &8" (0-7),
+/// the three LED sources (8-10), "&Behavioral Source" (11); the global
+/// entries follow.
+inline constexpr int kViewLedPopups = 8;
+inline constexpr int kViewBehaviouralPopup = 11;
+/// Whether the View popup at `position` shows: in photometry mode the
+/// eight source popups are hidden, otherwise the LED and behavioural ones.
+/// The global entries after them always show (no toolbar carries their
+/// buttons, so the menu is the way to them).
+bool ViewPopupShown(int position, bool photometryMode);
+
+/// Whether the DVR popup "Source &n" of source `source` (0-7) shows: none
+/// without a video configuration or with cameras in photometry mode, else
+/// those within the source count.
+bool DvrSourcePopupShown(int source, int videoConfig, int sourceCount, bool photometryMode);
+
 }  // namespace brennot::frame

@@ -189,7 +189,7 @@ std::vector<Row> BuildRows()
                             {46066, "Save As Layout 2"},
                             {46012, "Save Layout to File..."}})
         add(id, text, MenuGroup::Window, Rule::WindowOption, true);
-    add(46004, "Customize...", MenuGroup::Window, Rule::WindowOption, false);
+    add(46004, "Customize...", MenuGroup::Window, Rule::WindowOption, true);
     // Help.
     add(32891, "User Manual", MenuGroup::Help, Rule::AOnly, true);
     add(57664, "About", MenuGroup::Help, Rule::About, true);

@@ -85,27 +85,93 @@ void FrameCore::Construct()
     SetUpDisplayGrid();
 }
 
-void FrameCore::SetUpDisplayGrid()
+void FrameCore::SetUpDisplayGrid() { ReportDisplay(BuildDisplay()); }
+
+bool FrameCore::BuildDisplay()
 {
     const int desktopWidth = ports_.DesktopWidth();
     const int desktopHeight = ports_.DesktopHeight();
     grid_ = views::ComputeDisplayGrid(kSourceCount, frameWidth_, frameHeight_, std::max(1, desktopWidth),
                                       std::max(1, desktopHeight));
-    // The display is never switched to another refresh rate: only reported.
-    LogBoth("C103", "Current display frequency %d Hz", ports_.DisplayFrequency());
-
     app_.engine.SetRenderWindow(nullptr);
     app_.compositor = std::make_unique<views::LayerCompositor>(kSourceCount, grid_.gridDimension);
     app_.compositor->SetCellSize(grid_.cellWidth, grid_.cellHeight);
     app_.compositor->SetFrameSize(frameWidth_, frameHeight_);
     // No desktop to show frames on (or no cell left of them): the views stay
-    // dark, the user is told, and tracking and recording go on.
+    // dark, and tracking and recording go on.
     app_.compositor->SetReady(desktopWidth > 0 && desktopHeight > 0 && grid_.cellWidth > 0 && grid_.cellHeight > 0);
-    if (!app_.compositor->isDeviceReady()) {
+    app_.engine.SetRenderWindow(app_.compositor.get());
+    return app_.compositor->isDeviceReady();
+}
+
+void FrameCore::ReportDisplay(bool ready)
+{
+    // The display is never switched to another refresh rate: only reported.
+    LogBoth("C103", "Current display frequency %d Hz", ports_.DisplayFrequency());
+    if (!ready) {
         ports_.ShowMessage("The video display could not be set up; the program runs on without video.");
         LogBoth("C105", "Video display could not be set up for %dx%d frames", frameWidth_, frameHeight_);
     }
-    app_.engine.SetRenderWindow(app_.compositor.get());
+}
+
+void FrameCore::ChangeFrameResolution(int view, int width, int height, bool display)
+{
+    if (width <= 0 || height <= 0) return;
+    if (view < 0)
+        LogBoth("C111", "Frame resolution changed to %dx%d", width, height);
+    else
+        LogBoth("C111", "Frame resolution for View %d changed to %dx%d", view + 1, width, height);
+    ports_.SetStatusText(50157, " " + std::to_string(width) + "x" + std::to_string(height) + " ");
+
+    SourceChannels& ch = app_.channels;
+    auto engineOf = [&ch](int i) -> ChannelEngine* {
+        SourceChannel* slot = ch.Slot(i);
+        return slot ? slot->Engine() : nullptr;
+    };
+    bool ready = true;
+    if (display) {
+        for (int i = 0; i < kSourceCount; ++i)
+            if (ChannelEngine* e = engineOf(i)) {
+                std::lock_guard<ChannelEngine> guard(*e);
+                e->SetVideoViewOpen(false);
+            }
+        {
+            // No engine draws while the display is replaced: every engine
+            // lock, in source order.
+            std::vector<std::unique_lock<ChannelEngine>> locks;
+            for (int i = 0; i < kSourceCount; ++i)
+                if (ChannelEngine* e = engineOf(i)) locks.emplace_back(*e);
+            frameWidth_ = width;
+            frameHeight_ = height;
+            ready = BuildDisplay();
+        }
+    } else {
+        frameWidth_ = width;
+        frameHeight_ = height;
+    }
+    for (int i = 0; i < kSourceCount; ++i)
+        if (SourceChannel* slot = ch.Slot(i)) slot->Resize(width, height, grid_.cellWidth, grid_.cellHeight);
+    if (display) {
+        for (int i = 0; i < kSourceCount; ++i)
+            if (ChannelEngine* e = engineOf(i)) {
+                std::lock_guard<ChannelEngine> guard(*e);
+                e->SetLastFileFrame(-1);
+                e->SetFileRunning(false);
+            }
+        // A display that cannot show the new size is said; tracking and
+        // recording go on without video.
+        ReportDisplay(ready);
+        ports_.RefreshVideoViews();
+    }
+    for (int i = 0; i < kSourceCount; ++i) {
+        ChannelEngine* e = engineOf(i);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (e->GetFrameWidth() < 640) {
+            e->SetTimecodeLocation(1);
+            e->SetFileNameLocation(4);
+        }
+    }
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
@@ -311,6 +377,11 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
             ports_.PhotometryUpdate(static_cast<int>(l), static_cast<int>(w));
         break;
     case engine_message::kCameraSilent: LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1); break;
+    case engine_message::kFileCorrupted:
+        // The engine reports each opened file once; the box has the
+        // program's name as its caption.
+        ports_.ShowMessage(engine_message::kCorruptedFileText);
+        break;
     default: break;
     }
 }

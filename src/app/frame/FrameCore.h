@@ -81,6 +81,8 @@ public:
     virtual void ClosePane(int /*paneId*/) {}
     virtual void PlaybackPosition(int /*frame*/) {}
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
+    /// The text of a status-bar pane.
+    virtual void SetStatusText(int /*paneId*/, const std::string& /*text*/) {}
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -144,7 +146,19 @@ public:
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();
 
+    /// A new frame size for every source: `view` is the source whose file
+    /// brought it, or -1. Logs C111, shows the size in the status bar,
+    /// rebuilds the display for it with every engine locked, resizes the
+    /// sources and re-attaches the views; sources narrower than 640 draw
+    /// their time code and file name at the alternative places. Without
+    /// `display` only the sizes change (no display is rebuilt).
+    void ChangeFrameResolution(int view, int width, int height, bool display = true);
+
 private:
+    /// The grid and a new compositor for the frame size; false when the
+    /// display cannot show it.
+    bool BuildDisplay();
+    void ReportDisplay(bool ready);
     void CreateSourceChannels();
     void ApplyStartupConfiguration();
     /// True while a source in use is being reset to factory settings.

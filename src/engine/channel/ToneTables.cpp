@@ -1,5 +1,6 @@
 #include "engine/channel/ToneTables.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace brennot {
@@ -58,11 +59,18 @@ void ApplyToneRow(const ToneTables::Row& row, std::uint8_t* pixels, int width, i
     }
 }
 
+namespace {
+std::atomic<const SquareRootTable*> g_installedRoots{nullptr};
+}  // namespace
+
 const SquareRootTable& SquareRootTable::Instance()
 {
+    if (const SquareRootTable* installed = g_installedRoots.load()) return *installed;
     static const SquareRootTable table;
     return table;
 }
+
+void SquareRootTable::Install(const SquareRootTable* table) { g_installedRoots.store(table); }
 
 SquareRootTable::SquareRootTable()
 {

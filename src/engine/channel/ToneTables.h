@@ -46,12 +46,19 @@ private:
 void ApplyToneRow(const ToneTables::Row& row, std::uint8_t* pixels, int width, int height, std::size_t step,
                   int bytesPerPixel);
 
-/// Single-precision square roots of 0 ... 65025, program-wide. Filled once
-/// (thread-safe on first use); read by the image-noise measure.
+/// Single-precision square roots of 0 ... 65025, read by the image-noise
+/// measure. The program's application context owns one and installs it
+/// before any engine starts; without one, Instance() builds its own on first
+/// use (thread-safe), for headless tools and tests.
 class SquareRootTable {
 public:
     static constexpr int kEntries = 65026;
+    SquareRootTable();
+    /// The installed table, or the built-in one.
     static const SquareRootTable& Instance();
+    /// Makes `table` the one Instance() gives (null: back to the built-in
+    /// one). Install before the engines start; remove after they stopped.
+    static void Install(const SquareRootTable* table);
     /// Square root of an index; a negative index reads entry 0 and an index
     /// past the end reads the last entry.
     float at(int index) const
@@ -62,7 +69,6 @@ public:
     }
 
 private:
-    SquareRootTable();
     std::array<float, kEntries> values_{};
 };
 

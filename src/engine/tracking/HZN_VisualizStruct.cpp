@@ -8,10 +8,13 @@ namespace brennot {
 
 namespace {
 
-std::array<HZN_VisualizStruct, kVisualizChannels> g_visualiz;
-std::array<HZN_VisualizPhotoStruct, kVisualizChannels> g_visualizPhoto;
-std::array<HZN_VisualizStruct3D, kVisualizChannels> g_visualiz3D;
-std::atomic<int> g_displayReduction{1};
+std::atomic<VisualizRecords*> g_installed{nullptr};
+
+VisualizRecords& BuiltInRecords()
+{
+    static VisualizRecords records;
+    return records;
+}
 
 }  // namespace
 
@@ -122,29 +125,45 @@ double LogScaleValue(double low, double high, int steps, int level)
     return std::exp(std::log(high / low) / (steps - 1) * (level - 1) + std::log(low));
 }
 
-HZN_VisualizStruct& VisualizSettings(int channel)
+HZN_VisualizStruct& VisualizRecords::Visualiz(int channel)
 {
     static thread_local HZN_VisualizStruct spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
-    return g_visualiz[static_cast<std::size_t>(channel)];
+    return visualiz_[static_cast<std::size_t>(channel)];
 }
 
-HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel)
+HZN_VisualizPhotoStruct& VisualizRecords::Photo(int channel)
 {
     static thread_local HZN_VisualizPhotoStruct spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
-    return g_visualizPhoto[static_cast<std::size_t>(channel)];
+    return photo_[static_cast<std::size_t>(channel)];
 }
 
-HZN_VisualizStruct3D& VisualizSettings3D(int channel)
+HZN_VisualizStruct3D& VisualizRecords::Visualiz3D(int channel)
 {
     static thread_local HZN_VisualizStruct3D spare;
     if (channel < 0 || channel >= kVisualizChannels) return spare;
-    return g_visualiz3D[static_cast<std::size_t>(channel)];
+    return visualiz3D_[static_cast<std::size_t>(channel)];
 }
 
-int DisplayReductionFactor() { return g_displayReduction.load(); }
+void VisualizRecords::SetReductionFactor(int factor) { reduction_.store(factor < 1 ? 1 : (factor > 16 ? 16 : factor)); }
 
-void SetDisplayReductionFactor(int factor) { g_displayReduction.store(factor < 1 ? 1 : (factor > 16 ? 16 : factor)); }
+void InstallVisualizRecords(VisualizRecords* records) { g_installed.store(records); }
+
+VisualizRecords& CurrentVisualizRecords()
+{
+    VisualizRecords* installed = g_installed.load();
+    return installed ? *installed : BuiltInRecords();
+}
+
+HZN_VisualizStruct& VisualizSettings(int channel) { return CurrentVisualizRecords().Visualiz(channel); }
+
+HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel) { return CurrentVisualizRecords().Photo(channel); }
+
+HZN_VisualizStruct3D& VisualizSettings3D(int channel) { return CurrentVisualizRecords().Visualiz3D(channel); }
+
+int DisplayReductionFactor() { return CurrentVisualizRecords().ReductionFactor(); }
+
+void SetDisplayReductionFactor(int factor) { CurrentVisualizRecords().SetReductionFactor(factor); }
 
 }  // namespace brennot

@@ -1,11 +1,12 @@
 #pragma once
-// Per-channel drawing settings of the overlay, kept in process-wide arrays of
-// eight records indexed by the channel index.
+// Per-channel drawing settings of the overlay: eight records indexed by the
+// channel index, in the program's one set (VisualizRecords).
 //
 // Threading: a channel's records are read and written under that channel's
 // engine lock only.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "engine/tracking/ObjectColor.h"
@@ -119,7 +120,37 @@ double LogScaleValue(double low, double high, int steps, int level);
 
 inline constexpr int kVisualizChannels = 8;
 
-/// The channel's records (channel 0..7; anything else gives a spare record).
+/// The visualisation records of the eight channels and the display
+/// reduction factor: one set for the program, owned by its application
+/// context, which installs it (InstallVisualizRecords) before any engine
+/// starts. The engines, the settings files and the views reach the installed
+/// set through the functions below; without one they use a set of their own
+/// (headless tools and tests).
+class VisualizRecords {
+public:
+    /// The channel's records (channel 0..7; anything else gives a spare record).
+    HZN_VisualizStruct& Visualiz(int channel);
+    HZN_VisualizPhotoStruct& Photo(int channel);
+    HZN_VisualizStruct3D& Visualiz3D(int channel);
+    int ReductionFactor() const { return reduction_.load(); }
+    /// Clamped to 1..16.
+    void SetReductionFactor(int factor);
+
+private:
+    std::array<HZN_VisualizStruct, kVisualizChannels> visualiz_{};
+    std::array<HZN_VisualizPhotoStruct, kVisualizChannels> photo_{};
+    std::array<HZN_VisualizStruct3D, kVisualizChannels> visualiz3D_{};
+    std::atomic<int> reduction_{1};
+};
+
+/// Makes `records` the set the functions below reach; null goes back to the
+/// built-in set. Install before the engines start; remove after they stopped.
+void InstallVisualizRecords(VisualizRecords* records);
+/// The set the functions below reach.
+VisualizRecords& CurrentVisualizRecords();
+
+/// The channel's records in the current set (channel 0..7; anything else
+/// gives a spare record).
 HZN_VisualizStruct& VisualizSettings(int channel);
 HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel);
 HZN_VisualizStruct3D& VisualizSettings3D(int channel);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #include "platform/FileOps.h"
+#include "zorvui/ui/CustomizeSheet.h"
 
 namespace brennot::zorvui {
 
@@ -128,6 +130,8 @@ ZorvMainFrame::ZorvMainFrame(QWidget* parent) : QMainWindow(parent)
                                                             {kCmdSaveLayoutToFile, "Save Layout to File..."},
                                                             {kCmdSaveAsLayout1, "Save As Layout 1"},
                                                             {kCmdSaveAsLayout2, "Save As Layout 2"},
+                                                            {kCmdCustomize, "&Customize..."},
+                                                            {kCmdCustomizePane, "Customize..."},
                                                             {kCmdToggleToolbar, "Toggle Toolbar"},
                                                             {kCmdFloatAndCenter, "Float and Center"},
                                                             {kCmdDockTop, "Top"},
@@ -142,8 +146,12 @@ ZorvMainFrame::ZorvMainFrame(QWidget* parent) : QMainWindow(parent)
 
 ZorvMainFrame::~ZorvMainFrame()
 {
-    // The panes are children of the window and go with it; forget them first
-    // so nothing reaches a pane being destroyed.
+    // The panes are children of the window and are deleted by QWidget's
+    // destructor, after this object's members are gone: cut their links to
+    // this frame first, so no pane signal (destroyed, visibility) reaches the
+    // destroyed table.
+    for (const Entry& e : panes_)
+        if (e.pane) QObject::disconnect(e.pane, nullptr, this, nullptr);
     panes_.clear();
 }
 
@@ -164,7 +172,13 @@ void ZorvMainFrame::EnterPane(ZorvPane* pane, int dockingId)
     pane->EnsureWindow();
     pane->setObjectName(QStringLiteral("ZorvPane_%1").arg(dockingId));
     pane->setWindowTitle(pane->GetPaneTitle());
-    panes_.push_back({dockingId, pane});
+    panes_.push_back({dockingId, pane, pane});
+    // A pane deleted by anyone else leaves the table with it (a widget sends
+    // destroyed before its guarded pointers are cleared, so the entry is
+    // found by the object's address, never dereferenced).
+    connect(pane, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase_if(panes_, [gone](const Entry& e) { return e.pane.isNull() || e.identity == gone; });
+    });
     connect(pane, &ZorvPane::commandTriggered, this, [this, pane](int id) {
         if (!pane->HandleCommand(id)) RouteCommand(id);
     });
@@ -221,21 +235,22 @@ void ZorvMainFrame::AttachPane(ZorvPane* pane, ZorvPane* neighbour)
 ZorvPane* ZorvMainFrame::FindPane(int paneId) const
 {
     for (const Entry& e : panes_)
-        if (e.pane->PaneId() == paneId) return e.pane;
+        if (e.pane && e.pane->PaneId() == paneId) return e.pane;
     return nullptr;
 }
 
 ZorvPane* ZorvMainFrame::PaneByDockingId(int dockingId) const
 {
     for (const Entry& e : panes_)
-        if (e.dockingId == dockingId) return e.pane;
+        if (e.pane && e.dockingId == dockingId) return e.pane;
     return nullptr;
 }
 
 std::vector<ZorvPane*> ZorvMainFrame::Panes() const
 {
     std::vector<ZorvPane*> out;
-    for (const Entry& e : panes_) out.push_back(e.pane);
+    for (const Entry& e : panes_)
+        if (e.pane) out.push_back(e.pane);
     return out;
 }
 
@@ -285,8 +300,9 @@ void ZorvMainFrame::RemoveAllPanes()
     activePane_ = nullptr;
     contextPane_ = nullptr;
     for (const Entry& e : all) {
+        if (!e.pane) continue;
         removeDockWidget(e.pane);
-        delete e.pane;
+        delete e.pane.data();
     }
     counter_ = 0;
 }
@@ -302,13 +318,21 @@ ZorvPane* ZorvMainFrame::GetActivePane()
     if (activePane_) return activePane_;
     QWidget* focus = QApplication::focusWidget();
     for (const Entry& e : panes_)
-        if (e.pane->isVisible() && focus && e.pane->isAncestorOf(focus)) return activePane_ = e.pane;
+        if (e.pane && e.pane->isVisible() && focus && e.pane->isAncestorOf(focus)) return activePane_ = e.pane;
     return nullptr;
 }
 
 ZorvPane* ZorvMainFrame::CreatePaneById(int, int) { return nullptr; }
 
 // ---- Layouts -------------------------------------------------------------------------
+
+void ZorvMainFrame::ExchangeBarOptions(LayoutExchange& ex)
+{
+    // Beside the toolbars' own entries (named after the bars).
+    ex.ExchangeBool("Options.AlwaysShowFullMenus", barOptions_.alwaysShowFullMenus, true);
+    ex.ExchangeBool("Options.ShowFullMenusAfterDelay", barOptions_.showFullMenusAfterDelay, true);
+    ex.ExchangeBool("Options.LargeIcons", barOptions_.largeIcons, true);
+}
 
 void ZorvMainFrame::ExchangeGui(LayoutExchange& ex)
 {
@@ -360,11 +384,15 @@ std::string ZorvMainFrame::SaveLayout()
         std::map<std::string, std::string> bars;
         for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (!bar->objectName().isEmpty()) bars[bar->objectName().toStdString()] = bar->isHidden() ? "0" : "1";
+        LayoutExchange options(false);
+        ExchangeBarOptions(options);
+        bars.insert(options.Values().begin(), options.Values().end());
         WriteSection(w, "CommandBars", bars);
     }
     {
         std::vector<std::pair<int, int>> panes;
-        for (const Entry& e : panes_) panes.emplace_back(e.dockingId, e.pane->PaneId());
+        for (const Entry& e : panes_)
+            if (e.pane) panes.emplace_back(e.dockingId, e.pane->PaneId());
         std::map<std::string, std::string> values{{"State", saveState().toBase64().toStdString()}};
         WriteSection(w, "DockingPane", values, panes);
     }
@@ -379,7 +407,7 @@ std::string ZorvMainFrame::SaveLayout()
         if (!ex.Values().empty()) WriteSection(w, "FrameData", ex.Values());
     }
     for (const Entry& e : panes_) {
-        if (!e.pane->Options()) continue;
+        if (!e.pane || !e.pane->Options()) continue;
         LayoutExchange ex(false);
         e.pane->ExchangeOptions(ex);
         WriteSection(w, PaneSectionName(e.pane->GetPaneTitle().toStdString(), e.pane->PaneId(), e.dockingId),
@@ -406,6 +434,9 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
             auto it = bars->values.find(bar->objectName().toStdString());
             if (it != bars->values.end()) bar->setVisible(it->second != "0");
         }
+        LayoutExchange options(true);
+        options.Values() = bars->values;
+        ExchangeBarOptions(options);
     }
     if (const Section* docking = FindSection(sections, "DockingPane")) {
         counter_ = 0;
@@ -428,7 +459,8 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
         LayoutExchange ex(true);
         ex.Values() = gui->values;
         ExchangeGui(ex);
-        SetTextBelowIcons(textBelowIcons_);
+        barOptions_.textBelowIcons = textBelowIcons_;
+        SetBarOptions(barOptions_);
     }
     if (const Section* place = FindSection(sections, "WindowPlacement")) {
         LayoutExchange ex(true);
@@ -443,7 +475,7 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
         OnLoadLayoutData(ex);
     }
     for (const Entry& e : panes_) {
-        if (!e.pane->Options()) continue;
+        if (!e.pane || !e.pane->Options()) continue;
         LayoutExchange ex(true);
         const Section* s = FindSection(
             sections, PaneSectionName(e.pane->GetPaneTitle().toStdString(), e.pane->PaneId(), e.dockingId));
@@ -590,9 +622,63 @@ void ZorvMainFrame::SetTitleBarsHidden(bool hidden)
     }
 }
 
+void ZorvMainFrame::SetBarOptions(const CommandBarOptions& options)
+{
+    barOptions_ = options;
+    const int size = options.largeIcons ? 24 : 16;
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setIconSize(QSize(size, size));
+    SetTextBelowIcons(options.textBelowIcons);
+}
+
+std::vector<CommandCategory> ZorvMainFrame::CustomizeCategories()
+{
+    std::vector<CommandCategory> categories;
+    CommandCategory builtIn{tr("Built-in Menus"), {}};
+    // A menu's own category, then those of its popups; empty ones are left out.
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        const auto at = static_cast<std::ptrdiff_t>(categories.size());
+        categories.push_back({menu->title(), {}});
+        std::vector<QMenu*> popups;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            if (a->menu())
+                popups.push_back(a->menu());
+            else if (a->data().isValid())
+                categories[static_cast<std::size_t>(at)].commands << a;
+        }
+        for (QMenu* popup : popups) walk(popup);
+        if (categories[static_cast<std::size_t>(at)].commands.isEmpty()) categories.erase(categories.begin() + at);
+    };
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu()) continue;
+        builtIn.commands << top;
+        walk(top->menu());
+    }
+    CommandCategory all{tr("All Commands"), {}};
+    for (const auto& [id, action] : commands_) all.commands << action;
+    categories.push_back(all);
+    categories.push_back(builtIn);
+    return categories;
+}
+
+void ZorvMainFrame::ShowCustomizeDialog()
+{
+    std::vector<ToolRec> tools;
+    ToolsFromString(tools_, tools);
+    CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this);
+    sheet.optionsChanged = [this](const CommandBarOptions& o) { SetBarOptions(o); };
+    sheet.toolsCommitted = [this](std::vector<ToolRec> edited) { tools_ = ToolsToString(edited); };
+    if (runCustomizeSheet)
+        runCustomizeSheet(sheet);
+    else
+        sheet.exec();
+}
+
 void ZorvMainFrame::SetTextBelowIcons(bool on)
 {
     textBelowIcons_ = on;
+    barOptions_.textBelowIcons = on;
     for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
         bar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
@@ -656,6 +742,8 @@ bool ZorvMainFrame::HandleFrameCommand(int id)
     case kCmdThemeIcyGray: ApplyTheme(4); return true;
     case kCmdTextBelowIcons: SetTextBelowIcons(!textBelowIcons_); return true;
     case kCmdHideTitleBars: SetTitleBarsHidden(!hideTitleBars_); return true;
+    case kCmdCustomize:
+    case kCmdCustomizePane: ShowCustomizeDialog(); return true;
     case kCmdResetLayout:
         RemoveAllPanes();
         CreateDefaultLayout();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "zorvui/CustomizePages.h"
 #include "zorvui/FrameLayout.h"
 #include "zorvui/ui/ZorvPane.h"
 
@@ -40,6 +41,8 @@ enum BaseCommand : int {
     kCmdApplyLayout2 = 46015,
     kCmdSaveAsLayout1 = 46065,
     kCmdSaveAsLayout2 = 46066,
+    kCmdCustomize = 46004,
+    kCmdCustomizePane = 35001,
     kCmdToggleToolbar = 46091,
     kCmdFloatAndCenter = 46099,
     kCmdDockTop = 46100,
@@ -60,6 +63,9 @@ struct WindowPlacement {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool loaded = false;
 };
+
+class CustomizeSheet;
+struct CommandCategory;
 
 class ZorvMainFrame : public QMainWindow {
     Q_OBJECT
@@ -124,6 +130,19 @@ public:
     bool ToolsFromPickedFile() const { return toolsFromPickedFile_; }
     void SetToolsString(const std::string& tools) { tools_ = tools; }
 
+    // Command-bar options (the customise sheet's options page), stored in
+    // the layout's "CommandBars" section.
+    const CommandBarOptions& BarOptions() const { return barOptions_; }
+    /// Applies them: large (24 x 24) or small (16 x 16) toolbar icons and
+    /// text below icons; the personalised-menu options are only stored.
+    void SetBarOptions(const CommandBarOptions& options);
+    /// The customise sheet, modal: the commands by menu, the "Run Menu" page
+    /// while user tools are enabled, the toolbar options.
+    void ShowCustomizeDialog();
+    void SetUserToolsEnabled(bool on) { userToolsEnabled_ = on; }
+    /// How the sheet is run (tests drive it and close it); the default runs it modally.
+    std::function<void(CustomizeSheet&)> runCustomizeSheet;
+
     // Commands.
     QAction* Command(int id, const QString& text = {});
     QAction* FindCommand(int id) const;
@@ -147,21 +166,28 @@ protected:
     virtual void OnToolsListEmpty() {}
     virtual void OnLoadLayoutData(LayoutExchange&) {}
     virtual void OnSaveLayoutData(LayoutExchange&) {}
+    /// The commands page's categories: one per menu and popup of the menu
+    /// bar, then "All Commands" and "Built-in Menus".
+    virtual std::vector<CommandCategory> CustomizeCategories();
     /// The frame's own commands, after the pane declined.
     virtual bool HandleFrameCommand(int id);
     virtual bool UpdateFrameCommand(int id, ZorvPane::CommandState& state);
     void Message(const QString& text);
 
 private:
+    /// A pane deleted outside ClosePane / RemoveAllPanes clears its pointer
+    /// and leaves the table.
     struct Entry {
         int dockingId;
-        ZorvPane* pane;
+        QPointer<ZorvPane> pane;
+        const QObject* identity;
     };
     void EnterPane(ZorvPane* pane, int dockingId);
     void DockPane(ZorvPane* pane, int direction, ZorvPane* neighbour);
     void ReadPlacementFromWindow();
     void ApplyStoredPlacement();
     void ExchangeGui(LayoutExchange& ex);
+    void ExchangeBarOptions(LayoutExchange& ex);
     void ExchangePlacement(LayoutExchange& ex);
     bool ApplyLayoutCommand(const std::filesystem::path& path);
 
@@ -172,6 +198,8 @@ private:
     WindowPlacement placement_;
     int theme_ = 2;
     bool textBelowIcons_ = false;
+    CommandBarOptions barOptions_;
+    bool userToolsEnabled_ = true;
     bool hideTitleBars_ = false;
     std::string tools_;
     bool toolsFromPickedFile_ = false;

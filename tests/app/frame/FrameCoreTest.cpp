@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     int DesktopHeight() const override { return height; }
     int DisplayFrequency() const override { return hz; }
     void RefreshVideoViews() override { ++refreshes; }
+    std::map<int, std::string> statusTexts;
+    void SetStatusText(int id, const std::string& text) override { statusTexts[id] = text; }
 };
 
 std::vector<std::string> CodesSince(const zorvui::ZorvLog& log, int from)
@@ -170,6 +173,59 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     core.Teardown();
 }
 
+TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    core.FirstActivation();
+    const views::LayerCompositor* before = app.compositor.get();
+    const int refreshes = ports.refreshes;
+    auto engine = [&app](int i) { return app.channels.Slot(i)->Engine(); };
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        std::lock_guard<ChannelEngine> guard(*engine(i));
+        engine(i)->SetTimecodeLocation(3);
+        engine(i)->SetFileNameLocation(2);
+        engine(i)->SetFileRunning(true);
+    }
+    // Below 640 wide: the labels move to their alternative places.
+    core.ChangeFrameResolution(-1, 320, 240);
+    EXPECT_NE(app.log.GetRecordMessage(app.log.Newest() - 1).find("Frame resolution changed to 320x240"),
+              std::string::npos);
+    EXPECT_EQ(ports.statusTexts[50157], " 320x240 ");
+    EXPECT_EQ(core.FrameWidth(), 320);
+    EXPECT_EQ(core.FrameHeight(), 240);
+    ASSERT_NE(app.compositor.get(), nullptr);
+    EXPECT_NE(app.compositor.get(), before);
+    EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
+    EXPECT_EQ(ports.refreshes, refreshes + 1);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        std::lock_guard<ChannelEngine> guard(*engine(i));
+        EXPECT_EQ(engine(i)->GetFrameWidth(), 320) << i;
+        EXPECT_EQ(engine(i)->GetTimecodeLocation(), 1) << i;
+        EXPECT_EQ(engine(i)->GetFileNameLocation(), 4) << i;
+        EXPECT_FALSE(engine(i)->IsFileRunning()) << i;
+        engine(i)->SetTimecodeLocation(3);
+    }
+    // A file's size for one view, wide enough: the labels stay; without a
+    // display only the sizes change.
+    const views::LayerCompositor* display = app.compositor.get();
+    core.ChangeFrameResolution(2, 800, 600, false);
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Frame resolution for View 3 changed to 800x600");
+    EXPECT_EQ(app.compositor.get(), display);
+    EXPECT_EQ(ports.refreshes, refreshes + 1);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        std::lock_guard<ChannelEngine> guard(*engine(i));
+        EXPECT_EQ(engine(i)->GetFrameWidth(), 800) << i;
+        EXPECT_EQ(engine(i)->GetTimecodeLocation(), 3) << i;
+    }
+    core.Teardown();
+}
+
 TEST(StartupChecks, SecondInstanceIsRefused)
 {
     test::TempDir dir{"brennot-lock"};
@@ -288,6 +344,10 @@ TEST(FrameMessages, SwitchAgainstTheSources)
          {kMsgCalibrationDone, 2, 0},
          false,
          {"box C218 3D calibration failed: there are cameras without reference frame"}},
+        {"own recording that cannot be decoded",
+         {engine_message::kFileCorrupted, 2, 0},
+         false,
+         {"box Cannot open selected file, since it is corrupted"}},
         {"unknown message", {platform::kUserMessage + 99, 0, 0}, false, {}},
     };
     for (const Case& c : cases) {
@@ -339,6 +399,35 @@ TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
     EXPECT_TRUE(core.RestoreRecordingSettings(0, block));
     EXPECT_EQ(ports.messages.size(), 1u);
     core.Teardown();
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(AppContext, OwnsTheDisplayRecordsTheEnginesReachWhileItLives)
+{
+    const VisualizRecords* builtIn = &CurrentVisualizRecords();
+    const SquareRootTable* builtInRoots = &SquareRootTable::Instance();
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    {
+        AppContext app(options);
+        EXPECT_EQ(&CurrentVisualizRecords(), &app.display->visualiz);
+        EXPECT_EQ(&SquareRootTable::Instance(), &app.display->squareRoots);
+        EXPECT_FLOAT_EQ(SquareRootTable::Instance().at(65025), 255.0f);
+        SetDisplayReductionFactor(4);
+        VisualizSettings(3).transparency = 0.25f;
+        EXPECT_EQ(app.display->visualiz.ReductionFactor(), 4);
+        EXPECT_FLOAT_EQ(app.display->visualiz.Visualiz(3).transparency, 0.25f);
+    }
+    // Gone with its owner: the built-in set again, untouched.
+    EXPECT_EQ(&CurrentVisualizRecords(), builtIn);
+    EXPECT_EQ(&SquareRootTable::Instance(), builtInRoots);
+    EXPECT_EQ(DisplayReductionFactor(), 1);
 }
 
 }  // namespace

@@ -202,3 +202,34 @@ TEST(MessagesPane, ListFollowsTheStoreLive)
 
 }  // namespace
 }  // namespace brennot::zorvui
+
+namespace brennot::zorvui {
+namespace {
+
+TEST(ZorvMainFrame, APaneDeletedElsewhereLeavesTheTableAndTeardownIsClean)
+{
+    auto frame = std::make_unique<TestFrame>();
+    for (int id : {1, 2, 3}) frame->AddPane(new PlaceholderPane(id, QStringLiteral("Pane %1").arg(id)), kDockLeft);
+    frame->AttachPane(frame->FindPane(3), frame->FindPane(2));
+    frame->SetActivePane(frame->FindPane(2));
+    delete frame->FindPane(2);
+    EXPECT_EQ(frame->FindPane(2), nullptr);
+    EXPECT_EQ(frame->PaneCount(), 2);
+    EXPECT_EQ(frame->GetActivePane() == nullptr || frame->GetActivePane()->PaneId() != 2, true);
+    // The layout lists only the living panes and reloads.
+    const std::string xml = frame->SaveLayout();
+    EXPECT_EQ(xml.find("paneId=\"2\""), std::string::npos);
+    ASSERT_TRUE(frame->LoadLayout(xml));
+    EXPECT_EQ(frame->PaneCount(), 2);
+    // A later pane deleted with deleteLater goes the same way.
+    frame->FindPane(3)->deleteLater();
+    for (int i = 0; i < 200 && frame->PaneCount() > 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(frame->PaneCount(), 1);
+    // The frame goes with panes still in its table (their signals must not
+    // reach the destroyed table).
+    frame->show();
+    frame.reset();
+}
+
+}  // namespace
+}  // namespace brennot::zorvui

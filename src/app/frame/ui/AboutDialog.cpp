@@ -2,10 +2,12 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "BrennotVersion.h"
 #include "app/frame/StartupChecks.h"
+#include "zorvui/ui/CustomizeSheet.h"
 
 namespace brennot::frame {
 
@@ -22,6 +24,12 @@ AboutDialog::AboutDialog(const QString& buildDate, const QString& programFolder,
     layout->addWidget(new QLabel(tr("Vantor, Inc."), this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* report = buttons->addButton(tr("System Report ..."), QDialogButtonBox::ActionRole);
+    report->setObjectName(QStringLiteral("SystemReport1460"));
+    connect(report, &QPushButton::clicked, this, [this] {
+        zorvui::SystemReportDialog dialog(this);
+        dialog.exec();
+    });
     layout->addWidget(buttons);
 }
 

@@ -24,6 +24,7 @@
 #include "BrennotVersion.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/CommandBars.h"
+#include "app/frame/DefaultLayouts.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/StatusBarModel.h"
@@ -31,6 +32,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "zorvui/AppPaths.h"
+#include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/MessagesPane.h"
 
 namespace brennot::frame {
@@ -77,20 +79,37 @@ MainWindow::~MainWindow()
 
 void MainWindow::BuildMenus()
 {
-    // Menu 128: every command of the table, in its menu; the handlers of the
-    // base frame keep their actions.
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QMenu* dvr = menuBar()->addMenu(tr("&DVR"));
-    QMenu* tracker = menuBar()->addMenu(tr("&Tracker"));
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    QMenu* tools = menuBar()->addMenu(tr("T&ools"));
-    QMenu* window = menuBar()->addMenu(tr("&Window"));
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    std::array<QMenu*, 8> sourceMenus{};
+    // Menu 128: every command of the table in its menu, the menus in their
+    // stored order; the handlers of the base frame keep their actions.
+    std::array<QMenu*, 7> top{};
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        top[i] = menuBar()->addMenu(tr(TopMenuCaptions()[i].c_str()));
+        WatchMenu(top[i]);
+    }
+    QMenu* file = top[0];
+    QMenu* view = top[1];
+    QMenu* dvr = top[2];
+    QMenu* tracker = top[3];
+    QMenu* tools = top[4];
+    QMenu* window = top[5];
+    QMenu* help = top[6];
+    auto popup = [this](QMenu* parent, const QString& caption) {
+        QMenu* m = parent->addMenu(caption);
+        WatchMenu(m);
+        return m;
+    };
+    // View: the eight source popups, the three LED sources, the behavioural
+    // source (source 1's views), then the global panes. DVR: the per-source
+    // popups before the commands of all sources.
+    std::array<QMenu*, 8> sourceMenus{}, dvrMenus{};
+    for (int n = 0; n < 8; ++n) sourceMenus[static_cast<std::size_t>(n)] = popup(view, tr("Source &%1").arg(n + 1));
     std::array<QMenu*, 3> ledMenus{};
     static const char* kLedTitles[] = {"Source 465nm", "Source 410nm", "Source 560nm"};
+    for (std::size_t n = 0; n < ledMenus.size(); ++n) ledMenus[n] = popup(view, tr(kLedTitles[n]));
+    QMenu* behavioural = popup(view, tr("&Behavioral Source"));
+    for (int n = 0; n < 8; ++n) dvrMenus[static_cast<std::size_t>(n)] = popup(dvr, tr("Source &%1").arg(n + 1));
+    dvr->addSeparator();
     QMenu* duplicate = nullptr;
-    for (QMenu* m : {file, dvr, tracker, view, tools, window, help}) WatchMenu(m);
     for (const CommandEntry& c : Commands()) {
         QAction* action = Command(c.id, tr(c.text));
         QMenu* target = nullptr;
@@ -98,33 +117,22 @@ void MainWindow::BuildMenus()
         case MenuGroup::File:  // the source buttons are on the toolbar only
             target = ((c.id >= 33033 && c.id <= 33048) || (c.id >= 33403 && c.id <= 33460)) ? nullptr : file;
             break;
-        case MenuGroup::Dvr: target = c.source >= 0 ? nullptr : dvr; break;
+        case MenuGroup::Dvr: target = c.source >= 0 ? dvrMenus[static_cast<std::size_t>(c.source)] : dvr; break;
         case MenuGroup::Tracker: target = tracker; break;
         case MenuGroup::View: target = view; break;
         case MenuGroup::ViewSource:
             if (c.id >= 33462 && c.id <= 33490) {
-                const int led = c.id >= 33482 ? 2 : c.id >= 33472 ? 1 : 0;
-                if (!ledMenus[led]) {
-                    ledMenus[led] = view->addMenu(tr(kLedTitles[led]));
-                    WatchMenu(ledMenus[led]);
-                }
-                target = ledMenus[led];
+                target = ledMenus[c.id >= 33482 ? 2 : c.id >= 33472 ? 1 : 0];
             } else {
-                if (!sourceMenus[c.source]) {
-                    sourceMenus[c.source] = view->addMenu(tr("Source %1").arg(c.source + 1));
-                    WatchMenu(sourceMenus[c.source]);
-                }
-                target = sourceMenus[c.source];
+                target = sourceMenus[static_cast<std::size_t>(c.source)];
+                if (c.source == 0) behavioural->addAction(action);
             }
             break;
         case MenuGroup::Tools:
             if (c.id == 33016) {
                 target = tools;
             } else {
-                if (!duplicate) {
-                    duplicate = tools->addMenu(tr("Duplicate All Settings from"));
-                    WatchMenu(duplicate);
-                }
+                if (!duplicate) duplicate = popup(tools, tr("Duplicate All Settings from"));
                 target = duplicate;
             }
             break;
@@ -132,25 +140,36 @@ void MainWindow::BuildMenus()
         case MenuGroup::Help: target = help; break;
         }
         if (!target) continue;
+        const std::string caption = MenuCaption(c.id, c.text);
+        if (caption != c.text) action->setText(tr(caption.c_str()));
         if (c.paneId != 0 || c.id == 46005 || c.id == 46067 || (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
             action->setCheckable(true);
         target->addAction(action);
         if (c.id == 57665) file->insertSeparator(action);
     }
     if (QAction* exit = FindCommand(57665)) addAction(exit);
-    // A submenu shows while any of its commands does (the LED sources' only
-    // in photometry mode).
     connect(tools, &QMenu::aboutToShow, this, [this, tools] { ExpandTools(tools); });
-    std::vector<QMenu*> leds(ledMenus.begin(), ledMenus.end());
-    connect(view, &QMenu::aboutToShow, this, [this, view, leds] {
-        for (QAction* a : view->actions()) {
-            QMenu* sub = a->menu();
-            if (!sub) continue;
-            bool any = false;
-            for (QAction* item : sub->actions()) any |= item->isVisible();
-            if (std::find(leds.begin(), leds.end(), sub) != leds.end()) any = any && core_.photometryMode;
-            a->setVisible(any);
-        }
+    // A popup shows while the filter lets it and any of its commands shows.
+    auto anyShown = [](QMenu* sub) {
+        for (QAction* item : sub->actions())
+            if (item->isVisible() && !item->isSeparator()) return true;
+        return false;
+    };
+    std::vector<QMenu*> viewPopups(sourceMenus.begin(), sourceMenus.end());
+    viewPopups.insert(viewPopups.end(), ledMenus.begin(), ledMenus.end());
+    viewPopups.push_back(behavioural);
+    connect(view, &QMenu::aboutToShow, this, [this, viewPopups, anyShown] {
+        for (std::size_t i = 0; i < viewPopups.size(); ++i)
+            viewPopups[i]->menuAction()->setVisible(ViewPopupShown(static_cast<int>(i), core_.photometryMode) &&
+                                                    anyShown(viewPopups[i]));
+    });
+    std::vector<QMenu*> dvrPopups(dvrMenus.begin(), dvrMenus.end());
+    connect(dvr, &QMenu::aboutToShow, this, [this, dvrPopups, anyShown] {
+        for (std::size_t i = 0; i < dvrPopups.size(); ++i)
+            dvrPopups[i]->menuAction()->setVisible(DvrSourcePopupShown(static_cast<int>(i), core_.VideoConfiguration(),
+                                                                       app_.channels.SourceCount(),
+                                                                       core_.photometryMode) &&
+                                                   anyShown(dvrPopups[i]));
     });
     UpdateCommands();
 }
@@ -380,6 +399,29 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     return true;
 }
 
+std::vector<zorvui::CommandCategory> MainWindow::CustomizeCategories()
+{
+    std::vector<zorvui::CommandCategory> categories = ZorvMainFrame::CustomizeCategories();
+    if (!core_.photometryMode) return categories;
+    // In photometry mode a source's category loses its combination events,
+    // and a photometry source's also its zone sequences and tracking.
+    for (zorvui::CommandCategory& c : categories) {
+        const QString name = QString(c.name).remove(QLatin1Char('&'));
+        for (int n = 1; n <= FrameCore::kSourceCount; ++n) {
+            if (name != QStringLiteral("Source %1").arg(n)) continue;
+            const auto i = static_cast<std::size_t>(n - 1);
+            std::vector<int> drop{kCombinationEventPanes[i]};
+            if (app_.channels.IsPhotometrySourceAt(n - 1)) {
+                drop.push_back(kZoneSequencePanes[i]);
+                drop.push_back(kTrackingPanes[i]);
+            }
+            c.commands.removeIf(
+                [&drop](QAction* a) { return std::find(drop.begin(), drop.end(), a->data().toInt()) != drop.end(); });
+        }
+    }
+    return categories;
+}
+
 bool MainWindow::PresentPaneCommand(int commandId)
 {
     const std::optional<PresentationLine> line = PresentationFor(commandId, Snapshot());
@@ -480,10 +522,7 @@ void MainWindow::Start()
     if (started_) return;
     started_ = true;
     core_.Construct();
-    if (app_.compositor) {
-        views::VideoViewRegistry* registry = registry_;
-        app_.compositor->SetPresentHook([registry](int view) { registry->Present(view); });
-    }
+    HookCompositor();
     LoadWindowPlacement(GuiLayoutPath());
     if (!StoredPlacement().loaded) {
         // First run: most of the desktop.
@@ -635,65 +674,86 @@ ZorvPane* MainWindow::AddNew(int paneId, int direction, ZorvPane* neighbour)
     return AddPane(MakePane(paneId), direction, neighbour);
 }
 
-void MainWindow::CreateEmptyLayout()
+LayoutRequest MainWindow::DefaultLayoutRequest() const
 {
-    ZorvPane* experiments = AddNew(kPaneExperiments, zorvui::kDockLeft);
-    ZorvPane* global = AddNew(kPaneGlobalConfig, zorvui::kDockRight);
-    AttachPane(global, experiments);
-    AddNew(kPaneMessages, zorvui::kDockBottom);
-    experiments->raise();
+    LayoutRequest r;
+    r.videoConfig = core_.VideoConfiguration();
+    r.photometryMode = core_.photometryMode;
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        r.inUse[k] = r.videoConfig == 1 ? app_.channels.IsCameraEnabled(i)
+                                        : r.videoConfig == 2 && app_.channels.IsFileEnabled(i);
+        r.photometrySource[k] = r.inUse[k] && app_.channels.IsPhotometrySourceAt(i);
+    }
+    return r;
 }
 
-void MainWindow::CreateSourceLayout(int source)
+void MainWindow::PlayLayout(const std::vector<LayoutStep>& plan)
 {
-    const auto i = static_cast<std::size_t>(source);
-    // Left: the experiment group. Middle: the video. Right: the source's
-    // settings above its events and the analysis views. Bottom: messages.
-    ZorvPane* experiments = AddNew(kPaneExperiments, zorvui::kDockLeft);
-    for (int id : {kPaneGlobalConfig, kPaneInputEvents, kPaneGlobalCombo})
-        AttachPane(AddNew(id, zorvui::kDockLeft), experiments);
-    ZorvPane* video = AddNew(kVideoPanes[i], zorvui::kDockRight);
-    ZorvPane* sourcePane = AddNew(kSourcePanes[i], zorvui::kDockRight, video);
-    AttachPane(AddNew(kTrackingPanes[i], zorvui::kDockRight), sourcePane);
-    AttachPane(AddNew(kScenePanes[i], zorvui::kDockRight), sourcePane);
-    ZorvPane* stats = AddNew(kPaneEventStatistics, zorvui::kDockBottom, sourcePane);
-    for (int id : {kZoneSequencePanes[i], kTrackingEventPanes[i], kCombinationEventPanes[i], int{kPane3DProperties},
-                   int{kPaneGroupTrack}, int{kPaneAnalysisChart}, int{kPaneReport}, int{kPaneAnalysisParameters}})
-        AttachPane(AddNew(id, zorvui::kDockRight), stats);
-    ZorvPane* messages = AddNew(kPaneMessages, zorvui::kDockBottom);
-    AttachPane(AddNew(kPaneSessions, zorvui::kDockBottom), messages);
-    // The video and the messages are what a new user sees first.
-    for (ZorvPane* front : {experiments, sourcePane, stats, messages}) front->raise();
-    resizeDocks({experiments, video, sourcePane}, {240, 760, 300}, Qt::Horizontal);
-    resizeDocks({messages}, {180}, Qt::Vertical);
+    std::vector<ZorvPane*> front;
+    for (const LayoutStep& step : plan) {
+        ZorvPane* pane = AddNew(step.paneId, step.direction, step.besidePane ? FindPane(step.besidePane) : nullptr);
+        if (!pane) continue;
+        if (step.tabWith) AttachPane(pane, FindPane(step.tabWith));
+        if (step.front) front.push_back(pane);
+    }
+    for (ZorvPane* pane : front) pane->raise();
+    // The videos take the room the experiment group and the settings leave;
+    // the messages a strip at the bottom.
+    QList<QDockWidget*> columns;
+    QList<int> widths;
+    if (ZorvPane* experiments = FindPane(kPaneExperiments)) {
+        columns << experiments;
+        widths << 240;
+    }
+    int videos = 0;
+    for (const LayoutStep& step : plan) videos += DescribePane(step.paneId).kind == PaneKind::Video ? 1 : 0;
+    ZorvPane* settings = nullptr;
+    for (const LayoutStep& step : plan) {
+        const PaneDescription d = DescribePane(step.paneId);
+        ZorvPane* pane = FindPane(step.paneId);
+        if (!pane) continue;
+        if (d.kind == PaneKind::Video) {
+            columns << pane;
+            widths << std::max(240, 760 / std::max(1, videos));
+        } else if (!settings && step.paneId == kSourcePanes[static_cast<std::size_t>(std::max(0, d.source))] &&
+                   d.source >= 0) {
+            settings = pane;
+        }
+    }
+    if (settings) {
+        columns << settings;
+        widths << 300;
+    }
+    if (columns.size() > 1) resizeDocks(columns, widths, Qt::Horizontal);
+    if (ZorvPane* statistics = FindPane(kPaneEventStatistics); settings && statistics)
+        resizeDocks({settings, statistics}, {1, 1}, Qt::Vertical);
+    if (ZorvPane* messages = FindPane(kPaneMessages)) resizeDocks({messages}, {180}, Qt::Vertical);
 }
 
-void MainWindow::CreateDefaultLayout()
+void MainWindow::CreateDefaultLayout() { PlayLayout(DefaultLayoutPlan(DefaultLayoutRequest())); }
+
+void MainWindow::HookCompositor()
 {
-    const int config = core_.VideoConfiguration();
-    int n = 0, first = -1;
-    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i)
-                                      : config == 2 && app_.channels.IsFileEnabled(i);
-        if (!used) continue;
-        if (first < 0) first = i;
-        ++n;
-    }
-    if (n <= 0) {
-        CreateEmptyLayout();
-        return;
-    }
-    // One source or several: each source in use gets its group of panes
-    // (the several-sources arrangement tabs them per source).
-    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        const bool used = config == 1 ? app_.channels.IsCameraEnabled(i)
-                                      : config == 2 && app_.channels.IsFileEnabled(i);
-        if (used) CreateSourceLayout(i);
-    }
+    // The render thread's compositions reach the views through the registry
+    // (a resolution change brings a new compositor).
+    if (!app_.compositor) return;
+    views::VideoViewRegistry* registry = registry_;
+    app_.compositor->SetPresentHook([registry](int view) { registry->Present(view); });
+}
+
+void MainWindow::SetStatusText(int paneId, const std::string& text)
+{
+    auto* label = qobject_cast<QLabel*>(StatusPane(paneId));
+    if (!label) return;
+    label->setText(QString::fromStdString(text));
+    if (paneId != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 6);
+    FitStatusBar();
 }
 
 void MainWindow::RefreshVideoViews()
 {
+    if (!closing_) HookCompositor();
     for (ZorvPane* pane : Panes()) {
         auto* video = qobject_cast<views::VideoPane*>(pane);
         if (!video || !video->View()) continue;

@@ -11,6 +11,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/CommandTable.h"
+#include "app/frame/DefaultLayouts.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/ui/ExperimentDialogs.h"
 #include "views/ui/VideoView.h"
@@ -62,6 +63,7 @@ public:
     int DesktopHeight() const override;
     int DisplayFrequency() const override;
     void RefreshVideoViews() override;
+    void SetStatusText(int paneId, const std::string& text) override;
 
     /// The state the update rules read, from the core and the sources.
     FrameState Snapshot() const;
@@ -102,14 +104,17 @@ protected:
     zorvui::ZorvPane* CreatePaneById(int paneId, int dockingId) override;
     bool HandleFrameCommand(int id) override;
     bool UpdateFrameCommand(int id, zorvui::ZorvPane::CommandState& state) override;
+    std::vector<zorvui::CommandCategory> CustomizeCategories() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     zorvui::ZorvPane* MakePane(int paneId);
     zorvui::ZorvPane* AddNew(int paneId, int direction, zorvui::ZorvPane* neighbour = nullptr);
-    void CreateSourceLayout(int source);
-    void CreateEmptyLayout();
+    /// What the default arrangement depends on, from the core and the sources.
+    LayoutRequest DefaultLayoutRequest() const;
+    /// Docks the panes of a plan in order.
+    void PlayLayout(const std::vector<LayoutStep>& plan);
     void BuildMenus();
     void BuildCommandBars();
     bool ViewWindowOpen(int paneId) const;
@@ -117,6 +122,7 @@ private:
     void ExpandTools(QMenu* tools);
     void RunTool(std::size_t index);
     void FitStatusBar();
+    void HookCompositor();
     void resizeEvent(QResizeEvent* event) override;
 
     AppContext& app_;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -247,6 +248,36 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     }
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/menu_view_open.png")));
     view->close();
+
+    // The menus in their stored order and captions; the View and DVR popups
+    // follow the mode.
+    QStringList captions;
+    std::map<QString, QMenu*> menus;
+    for (QAction* a : window.menuBar()->actions()) {
+        captions << a->text();
+        menus[a->text()] = a->menu();
+    }
+    EXPECT_EQ(captions, (QStringList{"&File", "&View", "&DVR", "T&racker", "&Tools", "&Window", "&Help"}));
+    auto popups = [](QMenu* menu) {
+        QStringList shown;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->isVisible()) shown << a->text();
+        return shown;
+    };
+    EXPECT_EQ(popups(menus["&View"]).value(0), "Source &1");
+    EXPECT_FALSE(popups(menus["&View"]).contains("&Behavioral Source"));
+    EXPECT_EQ(popups(menus["&DVR"]).value(0), "Source &1");
+    QStringList tracker;
+    for (QAction* a : menus["T&racker"]->actions()) tracker << a->text();
+    EXPECT_EQ(tracker,
+              (QStringList{"&Object Contour", "&LED", "Color &Markers", "&Extended Color Markers", "&Wizard"}));
+    window.Core().photometryMode = true;
+    window.UpdateCommands();
+    for (const QString& p : popups(menus["&View"])) EXPECT_FALSE(p.startsWith("Source &")) << p.toStdString();
+    EXPECT_TRUE(popups(menus["&View"]).contains("&Behavioral Source"));
+    EXPECT_TRUE(popups(menus["&DVR"]).isEmpty());
+    window.Core().photometryMode = false;
     window.close();
 }
 
