@@ -38,6 +38,8 @@
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/video/DataFileReader.h"
+#include "engine/video/DynValuesHeader.h"
+#include "engine/video/StructSet.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
@@ -394,6 +396,23 @@ public:
     bool AddBackgroundToSettingsSet(StructSetWriter& set) const;
     /// The same record read back from a recording.
     bool SetBackgroundFromRecord(const StructSetRecord& record, std::string* error = nullptr);
+    /// While a background is ready: keep a copy of the full and the
+    /// half-size background, and put it back (false when none is ready, none
+    /// was kept, or the frame size changed since) (ChannelEngineFileData.cpp).
+    bool SaveBackgroundImages();
+    bool RestoreBackgroundImages();
+    /// A new frame size: frame buffers, overlay and trackers are rebuilt at
+    /// it, a ready background is rescaled to it, and the arena and the
+    /// calibration are scaled with it when `scaleDesign` is set on a camera
+    /// source (otherwise the arena keeps its shapes and gets a new mask). A
+    /// camera source remembers the size for the next scaling. False (and
+    /// nothing changed) for a size below 2 x 2 or above 16384 x 16384
+    /// (ChannelEngineFrameSize.cpp).
+    bool ChangeFrameSize(int width, int height, bool scaleDesign);
+    /// While a background is ready: the background as 3-byte pixels (blue,
+    /// green, red), the bottom row first, into `destination` of at least
+    /// width x height x 3 bytes; false otherwise.
+    bool GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const;
 
     // ---- Arena and zones (ChannelEngineArena.cpp) ---------------------------
     /// The channel's arena, null when none. Callers hold the engine lock while
@@ -493,6 +512,7 @@ public:
     bool IsVideoViewOpen() const { return videoViewOpen_; }
     void SetFreezeDisplay(bool freeze);
     void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
+    bool IsBackgroundLearning() const { return backgroundLearning_; }
     void SetSyncPulseEveryNthFrame(int n) { display_.SetSyncPulseEveryNthFrame(n); }
     int GetSyncPulseInterval() const { return display_.GetSyncPulseInterval(); }
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
@@ -543,6 +563,36 @@ public:
     float GetFileContrast() const { return fileContrast_; }
     void SetFileBrightness(float value);
     void SetFileContrast(float value);
+    /// Pass the decoded file frame (held in the working frame) through the
+    /// brightness or the contrast row of the file setting; 1.0 leaves it as it
+    /// is. Playback applies both in one pass as it decodes.
+    void ApplyFileBrightness();
+    void ApplyFileContrast();
+    // The recording data of the open file (ChannelEngineFileData.cpp).
+    /// Decodes the file's data-record description into the engine's own
+    /// header with one record buffer of its size; false (and none) when the
+    /// file has none or it cannot be decoded.
+    bool LoadDynValuesHeader();
+    const DynValuesHeader* GetFileDynValuesHeader() const { return fileDynHeader_.get(); }
+    std::vector<std::uint8_t>& FileDynRecord() { return fileDynRecord_; }
+    /// Copies the file's settings block and reads it into a record set;
+    /// false (and none) when the file has none. A damaged block keeps the
+    /// records before the damage.
+    bool LoadFileSettingsSet();
+    const StructSet* GetFileSettingsSet() const { return fileSettingsSet_.get(); }
+    const std::vector<std::uint8_t>& GetFileSettingsBytes() const { return fileSettingsBytes_; }
+    /// Opens a binary tracking data file for reading, closing the one open
+    /// before; false with a message when it is not a readable data file.
+    bool OpenDataFile(const std::filesystem::path& path, std::string* error = nullptr);
+    void CloseDataFile();
+    const DataFileReader* GetDataFile() const { return dataFile_.get(); }
+    /// True when the open file lacks its frame index (a recording whose
+    /// writer never closed it; its frames were found by walking it).
+    bool IsFileIndexMissing() const;
+    /// Decoder threads of the file: -1 (the default) lets a single playing
+    /// file decode on FFmpeg's threads and gives each of several one thread;
+    /// 1 or more (0: FFmpeg's choice) fixes the number.
+    void SetFileDecoderThreads(int threads);
     bool IsRetrackMode() const { return retrackMode_; }
     void SetRetrackMode(bool on) { retrackMode_ = on; }
     void SetRefreshRequest() { refreshRequest_ = true; }
@@ -1153,7 +1203,10 @@ private:
     /// Decoded file frame (3 bytes per pixel) into the working frame, through
     /// the tone tables when a setting differs from 1.0.
     void ConvertFileFrame();
+    /// Brightness and contrast of the file settings over the working frame,
+    /// then the recorder's copy.
     void ApplyFileTones();
+    void ApplyWorkingTone(const ToneTables::Row& row);
 
     // Files (ChannelEngineFile.cpp).
     bool ReadFileFrame(int frameIndex);
@@ -1412,6 +1465,19 @@ private:
     std::atomic<bool> fileOpen_{false};
     float fileContrast_ = 1.0f;
     float fileBrightness_ = 1.0f;
+    int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic
+    std::unique_ptr<DynValuesHeader> fileDynHeader_;
+    std::vector<std::uint8_t> fileDynRecord_;
+    std::vector<std::uint8_t> fileSettingsBytes_;
+    std::unique_ptr<StructSet> fileSettingsSet_;
+    std::unique_ptr<DataFileReader> dataFile_;
+    AlignedBuffer savedBackground_;
+    AlignedBuffer savedHalfBackground_;
+    int savedBackgroundWidth_ = 0;
+    int savedBackgroundHeight_ = 0;
+    int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
+    int designHeight_ = 0;
+    int readerThreads_ = 1;        ///< the reader's now
     double fileFramePeriod_ = 1.0 / 30.0;
     int fileTrialIndex_ = -1;
     double playbackRate_ = 30.0;

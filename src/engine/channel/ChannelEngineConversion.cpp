@@ -92,60 +92,53 @@ void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth,
 void ChannelEngine::ConvertFileFrame()
 {
     if (decodeWorking_ == nullptr || workingFrame_.empty()) return;
-    const int bRow = ToneTables::RowForSetting(fileBrightness_);
-    const int cRow = ToneTables::RowForSetting(fileContrast_);
-    const bool tones = bRow != ToneTables::kIdentityRow || cRow != ToneTables::kIdentityRow;
-    // Brightness then contrast, as one table.
-    std::uint8_t lut[256];
-    if (tones) {
-        const ToneTables::Row& b = toneTables_.brightness(bRow);
-        const ToneTables::Row& c = toneTables_.contrast(cRow);
-        for (int v = 0; v < 256; ++v) lut[v] = c[b[v]];
-    }
     std::uint8_t* out = workingFrame_.data();
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* src = decodeWorking_ +
                                   static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.colourStep);
         std::uint8_t* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
-        if (tones) {
-            for (int x = 0; x < width_; ++x) {
-                dst[4 * x + 0] = lut[src[3 * x + 0]];
-                dst[4 * x + 1] = lut[src[3 * x + 1]];
-                dst[4 * x + 2] = lut[src[3 * x + 2]];
-                dst[4 * x + 3] = 0;
-            }
-        } else {
-            for (int x = 0; x < width_; ++x) {
-                dst[4 * x + 0] = src[3 * x + 0];
-                dst[4 * x + 1] = src[3 * x + 1];
-                dst[4 * x + 2] = src[3 * x + 2];
-                dst[4 * x + 3] = 0;
-            }
+        for (int x = 0; x < width_; ++x) {
+            dst[4 * x + 0] = src[3 * x + 0];
+            dst[4 * x + 1] = src[3 * x + 1];
+            dst[4 * x + 2] = src[3 * x + 2];
+            dst[4 * x + 3] = 0;
         }
     }
-    ConvertToRecorderFrame();
+    ApplyFileTones();
+}
+
+void ChannelEngine::ApplyWorkingTone(const ToneTables::Row& row)
+{
+    if (workingFrame_.empty()) return;
+    ApplyToneRow(row, workingFrame_.data(), width_, height_, static_cast<std::size_t>(frame_.workingStep), 4);
+}
+
+void ChannelEngine::ApplyFileBrightness()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int row = ToneTables::RowForSetting(fileBrightness_);
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(toneTables_.brightness(row));
+}
+
+void ChannelEngine::ApplyFileContrast()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    const int row = ToneTables::RowForSetting(fileContrast_);
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(toneTables_.contrast(row));
 }
 
 void ChannelEngine::ApplyFileTones()
 {
-    // The working frame already holds the decoded pixels (B, G, R, 0).
-    if (workingFrame_.empty()) return;
+    // The working frame already holds the decoded pixels (B, G, R, 0):
+    // brightness, then contrast, in one pass through the composed row.
     const int bRow = ToneTables::RowForSetting(fileBrightness_);
     const int cRow = ToneTables::RowForSetting(fileContrast_);
-    if (bRow != ToneTables::kIdentityRow || cRow != ToneTables::kIdentityRow) {
-        const ToneTables::Row& b = toneTables_.brightness(bRow);
-        const ToneTables::Row& c = toneTables_.contrast(cRow);
-        std::uint8_t lut[256];
-        for (int v = 0; v < 256; ++v) lut[v] = c[b[v]];
-        for (int y = 0; y < height_; ++y) {
-            std::uint8_t* p = workingFrame_.data() +
-                              static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
-            for (int x = 0; x < width_; ++x) {
-                p[4 * x + 0] = lut[p[4 * x + 0]];
-                p[4 * x + 1] = lut[p[4 * x + 1]];
-                p[4 * x + 2] = lut[p[4 * x + 2]];
-            }
-        }
+    if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(ToneTables::Compose(toneTables_.brightness(bRow), toneTables_.contrast(cRow)));
+    } else if (bRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(toneTables_.brightness(bRow));
+    } else if (cRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(toneTables_.contrast(cRow));
     }
     ConvertToRecorderFrame();
 }

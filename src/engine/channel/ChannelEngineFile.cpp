@@ -26,6 +26,8 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     CloseVideoFile();
     if (!reader || reader->Width() < 2 || reader->Height() < 2 || reader->FrameCount() < 0) return false;
     reader_ = std::move(reader);
+    context_.playback.openFiles.fetch_add(1);
+    readerThreads_ = -2;  // set at the first frame
     fileFrameCount_ = reader_->FrameCount();
     // The file's integer rate; a broken header may state 0, playback needs at least 1.
     const int rate = FileRateOf(*reader_);
@@ -73,7 +75,13 @@ void ChannelEngine::CloseVideoFile()
     std::lock_guard<ChannelEngine> guard(*this);
     fileOpen_ = false;
     corruptionReported_ = false;
+    if (reader_) context_.playback.openFiles.fetch_sub(1);
     reader_.reset();
+    // The file's recording data goes with it.
+    fileDynHeader_.reset();
+    fileDynRecord_.clear();
+    fileSettingsBytes_.clear();
+    fileSettingsSet_.reset();
     fileFrameCount_ = 0;
     filePosition_ = 0;
     lastFileFrame_ = -1;
@@ -83,9 +91,23 @@ void ChannelEngine::CloseVideoFile()
 
 bool ChannelEngine::HasRecordedFileData() const { return reader_ && reader_->HasRecordedData(); }
 
+void ChannelEngine::SetFileDecoderThreads(int threads)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    fileDecoderThreads_ = threads < -1 ? -1 : threads;
+}
+
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
+    // A single file playing decodes on FFmpeg's threads; of several, each on
+    // its source's own thread.
+    const int threads =
+        fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (context_.playback.openFiles.load() <= 1 ? 0 : 1);
+    if (threads != readerThreads_) {
+        reader_->SetDecoderThreads(threads);
+        readerThreads_ = threads;
+    }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
     const bool direct = reader_->CanReadBgrx() && !workingFrame_.empty();

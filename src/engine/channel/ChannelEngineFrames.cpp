@@ -494,6 +494,11 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             SignalResultReadyIfLast();
         } else if (trackingType_ == kTrackingNone) {
             ProcessNoTrackingFrame();
+        } else if (rec_.recorder) {
+            // A frame shown again is not recorded again, but a stop asked for
+            // meanwhile is carried out: a recording stopped while its file is
+            // held on one frame must not stay open with its files.
+            rec_.recorder->StopWriting();
         }
     }
 

@@ -1,5 +1,6 @@
 // The image noise measure of the channel engine.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
@@ -17,16 +18,25 @@ void ChannelEngine::MeasureImageNoise()
     if (startArmedByInput_ || IsRecorderWriting()) return;
     if (workingFrame_.empty() || noiseEntries_ == 0) return;
     const std::uint8_t* frame = workingFrame_.data();
+    float* sums = noiseSums_.data();
+    float* squares = noiseSquares_.data();
+    const int columns = (width_ + kSampleColumnStep - 1) / kSampleColumnStep;
     std::size_t entry = 0;
-    for (int y = 0; y < height_; y += kSampleRowStep) {
+    for (int y = 0; y < height_ && entry + 3 <= noiseEntries_; y += kSampleRowStep) {
         const std::uint8_t* row = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
-        for (int x = 0; x < width_ && entry + 3 <= noiseEntries_; x += kSampleColumnStep) {
-            for (int c = 0; c < 3; ++c, ++entry) {
-                const float v = row[4 * x + c];
-                noiseSums_[entry] += v;
-                noiseSquares_[entry] += v * v;
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(columns),
+                                                             (noiseEntries_ - entry) / 3));
+        float* s = sums + entry;
+        float* q = squares + entry;
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* p = row + static_cast<std::size_t>(4 * kSampleColumnStep) * static_cast<std::size_t>(i);
+            for (int c = 0; c < 3; ++c) {
+                const float v = p[c];
+                s[3 * i + c] += v;
+                q[3 * i + c] += v * v;
             }
         }
+        entry += 3 * static_cast<std::size_t>(n);
     }
     if (++noiseWindowCount_ < kNoiseWindowFrames) return;
 

@@ -150,7 +150,10 @@ void ChannelEngine::ProcessBodyFrame()
     }
     HZN_OneRat& animal = *rat_;
     trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
-    trackOverlay_.drawingEnabled = drawFrame_;
+    // Contours, centre and window go into the overlay only for a frame a
+    // view shows; the layer keeps the last shown frame's until then.
+    const bool shown = drawFrame_ && videoViewOpen_;
+    trackOverlay_.drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
     animal.body.windowColor = trackOverlay_.Vis().trackingWindowColor;
 
@@ -160,7 +163,7 @@ void ChannelEngine::ProcessBodyFrame()
 
     const bool live = sourceKind_ == kInputCamera ||
                       (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
-    trackOverlay_.ClearContourLayer();
+    if (shown) trackOverlay_.ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (live)

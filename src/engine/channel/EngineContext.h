@@ -34,6 +34,8 @@ enum FilePlayState : int { kPlayPlaying = 0, kPlayStopped = 1, kPlayPaused = 2, 
 struct SharedPlayback {
     std::atomic<int> targetFrame{0};
     std::atomic<int> endFrame{INT_MAX};
+    /// Sources with an open file: a single one lets its decoder use threads.
+    std::atomic<int> openFiles{0};
 };
 
 /// Recording start and stop conditions with their notice latches. The

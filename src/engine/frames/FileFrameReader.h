@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,16 @@ public:
         (void)rowBytes;
         return false;
     }
+    /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder
+    /// choose. Readers without a choice ignore it.
+    virtual void SetDecoderThreads(int threads) { (void)threads; }
+    /// A recording's data-record description and settings blocks; empty when
+    /// the file has none.
+    virtual std::span<const std::uint8_t> DataHeaderBlock() const { return {}; }
+    virtual std::span<const std::uint8_t> SettingsBlock() const { return {}; }
+    /// True when the file lacks its frame index (its frames were found by
+    /// walking it).
+    virtual bool IsIndexMissing() const { return false; }
     /// True when the file holds the per-frame values of a recording.
     virtual bool HasRecordedData() const = 0;
     /// The stored values of frame `index`, when the file holds them.

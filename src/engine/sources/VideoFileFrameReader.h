@@ -27,6 +27,18 @@ public:
     bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override;
     bool CanReadBgrx() const override { return true; }
     bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override;
+    void SetDecoderThreads(int threads) override { reader_->SetDecoderThreads(threads); }
+    // Only our own recordings carry these blocks; another program's file that
+    // happens to hold chunks of the same names does not.
+    std::span<const std::uint8_t> DataHeaderBlock() const override
+    {
+        return reader_->HasRecordedData() ? reader_->GetHeaderBlock() : std::span<const std::uint8_t>();
+    }
+    std::span<const std::uint8_t> SettingsBlock() const override
+    {
+        return reader_->HasRecordedData() ? reader_->GetSettingsBlock() : std::span<const std::uint8_t>();
+    }
+    bool IsIndexMissing() const override { return reader_->IsIndexMissing(); }
     bool HasRecordedData() const override { return hasData_; }
     std::optional<RecordedFrameValues> RecordedValues(int index) override;
 

@@ -164,9 +164,14 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
     if (x1 - x0 + 1 >= 5 && y1 - y0 + 1 >= 5) {
         const cv::Rect s(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         // 3 x 3 Gaussian, sigma 0.35, reading a constant 2 outside the smoothing region.
-        cv::Mat padded;
+        if (smoothIn_.rows < images.Height() + 2 || smoothIn_.cols < images.Width() + 2) {
+            smoothIn_.create(images.Height() + 2, images.Width() + 2, CV_8UC1);
+            smoothOut_.create(images.Height() + 2, images.Width() + 2, CV_8UC1);
+        }
+        const cv::Rect bordered(0, 0, s.width + 2, s.height + 2);
+        cv::Mat padded = smoothIn_(bordered);
         cv::copyMakeBorder(images.grey(s), padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(2));
-        cv::Mat blurred;
+        cv::Mat blurred = smoothOut_(bordered);
         cv::GaussianBlur(padded, blurred, cv::Size(3, 3), 0.35, 0.35, cv::BORDER_ISOLATED);
         blurred(cv::Rect(1, 1, s.width, s.height)).copyTo(images.work2(s));
         // The 2-pixel frame margin outside the smoothing region keeps the 0 it was

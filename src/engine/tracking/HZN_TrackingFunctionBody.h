@@ -91,6 +91,10 @@ private:
     MotionImage previous_;
     bool motionHalf_ = false;
     std::vector<std::vector<cv::Point>> contours_;
+    // The background path's smoothing region with its border, before and
+    // after smoothing: allocated at the largest frame once, used as views.
+    cv::Mat smoothIn_;
+    cv::Mat smoothOut_;
 };
 
 }  // namespace brennot

@@ -151,7 +151,6 @@ std::int64_t VideoFileReader::GetHeaderBlockSize() const
 
 bool VideoFileReader::OpenOwnDecoder()
 {
-    Codec& c = *codec_;
     // The program records MPEG-4 part 2 only. Whatever FourCC a damaged or
     // edited header names, no other decoder is trusted with the picture size
     // of the header (a raw or image decoder would allocate it whole).
@@ -160,23 +159,59 @@ bool VideoFileReader::OpenOwnDecoder()
         error_ = "no decoder for the recording's video";
         return false;
     }
+    return OpenDecoder(dec, nullptr);
+}
+
+bool VideoFileReader::OpenDecoder(const AVCodec* dec, const AVCodecParameters* parameters)
+{
+    Codec& c = *codec_;
+    if (c.decoder) avcodec_free_context(&c.decoder);
     c.decoder = avcodec_alloc_context3(dec);
-    c.picture = av_frame_alloc();
-    c.packet = av_packet_alloc();
-    if (!c.decoder || !c.picture || !c.packet) {
+    if (!c.picture) c.picture = av_frame_alloc();
+    if (!c.packet) c.packet = av_packet_alloc();
+    if (!c.decoder || !c.picture || !c.packet ||
+        (parameters != nullptr && avcodec_parameters_to_context(c.decoder, parameters) < 0)) {
         error_ = "cannot allocate the decoder";
         return false;
     }
-    c.decoder->width = width_;
-    c.decoder->height = height_;
-    // One thread: frame threads would hold pictures back and break the
-    // frame-by-frame lookup; eight channels decode side by side anyway.
-    c.decoder->thread_count = 1;
+    if (parameters == nullptr) {
+        c.decoder->width = width_;
+        c.decoder->height = height_;
+    }
+    // One thread decodes on the caller's thread (eight sources decode side
+    // by side); more let FFmpeg decode frames ahead on its own threads, which
+    // hold each picture back by one frame per thread.
+    c.decoder->thread_count = decoderThreads_;
+    c.decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(c.decoder, dec, nullptr) < 0) {
         error_ = "cannot open the decoder";
         return false;
     }
+    sentUpTo_ = -1;
+    lastDecoded_ = -1;
     return true;
+}
+
+void VideoFileReader::SetDecoderThreads(int threads)
+{
+    threads = std::clamp(threads, 0, 16);
+    if (threads == decoderThreads_) return;
+    decoderThreads_ = threads;
+    Codec& c = *codec_;
+    if (!c.decoder || !IsOpened()) return;
+    const AVCodec* dec = c.decoder->codec;
+    const AVCodecParameters* parameters = c.format != nullptr ? c.format->streams[c.stream]->codecpar : nullptr;
+    // The next frame is looked up afresh (own recordings from their key
+    // frame, other files by a seek).
+    if (!OpenDecoder(dec, parameters)) results_.ffmpegOpen = -1;
+}
+
+int VideoFileReader::DecoderDelay() const
+{
+    const AVCodecContext* d = codec_->decoder;
+    if (!d) return 0;
+    const int frameThreads = (d->active_thread_type & FF_THREAD_FRAME) != 0 ? std::max(d->thread_count, 1) : 1;
+    return frameThreads - 1 + std::max(d->has_b_frames, 0);
 }
 
 bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
@@ -217,18 +252,7 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
     // byte of the file.
     frameCount_ = static_cast<int>(std::clamp<std::int64_t>(
         frameCount_, 0, static_cast<std::int64_t>(std::min<std::uint64_t>(file_.Size(), INT32_MAX))));
-    c.decoder = avcodec_alloc_context3(dec);
-    c.picture = av_frame_alloc();
-    c.packet = av_packet_alloc();
-    if (!c.decoder || !c.picture || !c.packet || avcodec_parameters_to_context(c.decoder, st->codecpar) < 0) {
-        error_ = "cannot allocate the decoder";
-        return false;
-    }
-    c.decoder->thread_count = 1;
-    if (avcodec_open2(c.decoder, dec, nullptr) < 0) {
-        error_ = "cannot open the decoder";
-        return false;
-    }
+    if (!OpenDecoder(dec, st->codecpar)) return false;
     width_ = c.decoder->width;
     height_ = c.decoder->height;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension) {
@@ -253,6 +277,7 @@ bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame)
                                     height_, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
                                     nullptr);
     if (!c.scaler || frame.size() < FrameBytes()) return false;
+    ++picturesConverted_;
     std::uint8_t* dst[4] = {frame.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {width_ * BytesPerPixel(), 0, 0, 0};
     sws_scale(c.scaler, p->data, p->linesize, 0, p->height, dst, dstStride);
@@ -335,49 +360,58 @@ VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> f
     // With no key frame before it, frame n has no reference to start from:
     // it is tried on its own (or on what the decoder holds), never by
     // decoding the whole file from frame 0 again.
-    int start = key < 0 ? n : key;
-    if (sentUpTo_ >= start && sentUpTo_ < n) {
-        start = sentUpTo_ + 1;  // go on from the packets the decoder has
-    } else {
+    const int start = key < 0 ? n : key;
+    // Go on from the packets the decoder has while frame n still lies ahead
+    // of its pictures and no key frame lies between; else start again at the
+    // key frame. Pictures before n are decoded but never converted.
+    const bool goOn = sentUpTo_ >= 0 && sentUpTo_ + 1 >= start && lastDecoded_ < n;
+    if (!goOn) {
         avcodec_flush_buffers(c.decoder);
+        sentUpTo_ = -1;
+        lastDecoded_ = -1;
     }
-    sentUpTo_ = -1;
-    lastDecoded_ = -1;
+    int next = goOn ? sentUpTo_ + 1 : start;
     bool got = false;
-    bool held = false;
     auto receive = [&]() {
-        while (avcodec_receive_frame(c.decoder, c.picture) == 0) {
+        while (!got && avcodec_receive_frame(c.decoder, c.picture) == 0) {
             const std::int64_t pts = c.picture->best_effort_timestamp != AV_NOPTS_VALUE
                                          ? c.picture->best_effort_timestamp
                                          : c.picture->pts;
             if (pts == n) got = ConvertPicture(frame);
-            held = held || pts < n;
             lastDecoded_ = static_cast<int>(pts);
             av_frame_unref(c.picture);
+            if (pts >= n) break;
         }
     };
-    for (int i = start; i <= n; ++i) {
-        if (SendOwnPacket(i) == VideoReadStatus::Ok) receive();
+    receive();  // a picture the decoder finished ahead
+    // A decoder that holds pictures back (frame threads, reordering) gives
+    // frame n up once it has the packets after it.
+    const int last = std::min(frameCount_ - 1, n + DecoderDelay() + 1);
+    while (!got && lastDecoded_ < n && next <= last) {
+        if (SendOwnPacket(next) == VideoReadStatus::Ok) receive();
+        ++next;
     }
-    if (!got && lastDecoded_ < n && sentUpTo_ == n && held) {
-        // A decoder that holds a picture back gives it up when drained.
+    if (!got && lastDecoded_ < n && sentUpTo_ >= n) {
+        // The end of the file, or a decoder still holding the picture: drain it.
         avcodec_send_packet(c.decoder, nullptr);
         receive();
         avcodec_flush_buffers(c.decoder);
         sentUpTo_ = -1;
     }
-    if (!got) return VideoReadStatus::DecodeError;
+    if (!got) {
+        lastDecoded_ = -1;
+        return VideoReadStatus::DecodeError;
+    }
     lastDecoded_ = n;
     return VideoReadStatus::Ok;
 }
 
-VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame)
+VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame, int convertFrom)
 {
     Codec& c = *codec_;
     for (;;) {
         const int rc = avcodec_receive_frame(c.decoder, c.picture);
         if (rc == 0) {
-            const bool ok = ConvertPicture(frame);
             const std::int64_t ts = c.picture->best_effort_timestamp;
             if (ts != AV_NOPTS_VALUE) {
                 lastDecoded_ = static_cast<int>(
@@ -385,6 +419,8 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame
             } else {
                 ++lastDecoded_;
             }
+            // Pictures a seek passes on the way to its frame are not converted.
+            const bool ok = lastDecoded_ < convertFrom || ConvertPicture(frame);
             av_frame_unref(c.picture);
             return ok ? VideoReadStatus::Ok : VideoReadStatus::DecodeError;
         }
@@ -417,7 +453,7 @@ VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_
         lastDecoded_ = -1;
     }
     for (int guard = 0; guard < 100000; ++guard) {
-        const VideoReadStatus s = DecodeForeignNext(frame);
+        const VideoReadStatus s = DecodeForeignNext(frame, n);
         if (s != VideoReadStatus::Ok) return s == VideoReadStatus::EndOfFile ? VideoReadStatus::OutOfRange : s;
         if (lastDecoded_ >= n) {
             lastDecoded_ = n;
@@ -472,7 +508,7 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
         if (s == VideoReadStatus::Ok) ++next_;
         return s == VideoReadStatus::OutOfRange ? VideoReadStatus::EndOfFile : s;
     }
-    const VideoReadStatus s = DecodeForeignNext(frame);
+    const VideoReadStatus s = DecodeForeignNext(frame, 0);
     if (s == VideoReadStatus::Ok) next_ = lastDecoded_ + 1;
     return s;
 }

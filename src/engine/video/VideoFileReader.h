@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+struct AVCodec;
+struct AVCodecParameters;
+
 namespace brennot::video {
 
 enum class VideoReadStatus {
@@ -80,6 +83,11 @@ public:
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetChannel() const { return channel_; }
+    /// Decoder threads: 1 (the default) decodes on the caller's thread, as
+    /// eight sources playing side by side want; 0 lets FFmpeg choose, for a
+    /// single file playing; at most 16. A change reopens the decoder.
+    void SetDecoderThreads(int threads);
+    int GetDecoderThreads() const { return decoderThreads_; }
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }
@@ -118,8 +126,14 @@ public:
     VideoReadStatus ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n);
     /// Reads the data record of the frame after the last one decoded or read.
     VideoReadStatus ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength);
+    /// Own recordings whose frames (some or all) were found by walking the
+    /// movie data, for want of an index.
+    bool IsIndexMissing() const { return ownRecording_ && index_.walkedSegments > 0; }
     /// Video packets fed to the decoder since opening (own recordings).
     std::uint64_t GetPacketsDecoded() const { return packetsDecoded_; }
+    /// Pictures converted into a caller's frame since opening: one per frame
+    /// asked for, however many a seek decodes on the way.
+    std::uint64_t GetPicturesConverted() const { return picturesConverted_; }
     /// Number of the frame the next DecodeNextFrame or ReadNextFrameData gives.
     int NextFrame() const { return next_; }
 
@@ -132,7 +146,12 @@ private:
     bool OpenWithFfmpeg(const std::filesystem::path& path);
     VideoReadStatus DecodeOwnFrame(int n, std::span<std::uint8_t> frame);
     VideoReadStatus DecodeForeignFrame(int n, std::span<std::uint8_t> frame);
-    VideoReadStatus DecodeForeignNext(std::span<std::uint8_t> frame);
+    /// The next picture; converted into `frame` only when its number is at
+    /// least `convertFrom`.
+    VideoReadStatus DecodeForeignNext(std::span<std::uint8_t> frame, int convertFrom);
+    bool OpenDecoder(const AVCodec* dec, const AVCodecParameters* parameters);
+    /// Pictures the decoder may hold back behind the packets it was given.
+    int DecoderDelay() const;
     VideoReadStatus ReadData(int n, std::span<std::uint8_t> data, int& dataLength);
     bool ConvertPicture(std::span<std::uint8_t> frame);
 
@@ -149,10 +168,12 @@ private:
     int height_ = 0;
     std::uint32_t recordSize_ = 0;
     PixelLayout layout_ = PixelLayout::Bgr24;
+    int decoderThreads_ = 1;
     int next_ = 0;
     int lastDecoded_ = -1;
     int sentUpTo_ = -1;
-    std::uint64_t packetsDecoded_ = 0;  ///< own recordings: last frame whose packet the decoder has
+    std::uint64_t packetsDecoded_ = 0;
+    std::uint64_t picturesConverted_ = 0;  ///< own recordings: last frame whose packet the decoder has
     std::vector<std::uint8_t> packetBuffer_;
     std::unique_ptr<Codec> codec_;
 };

@@ -173,6 +173,54 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
     EXPECT_FALSE(overlay.arenaValid);
 }
 
+TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignOnlyWhenAsked)
+{
+    ChannelEngine& engine = MakeBodyEngine(5);
+    Feed(engine, 1, Scene{});
+    AddLeftHalfArena(engine);
+    std::lock_guard<ChannelEngine> guard(engine);
+    TrackOverlay& overlay = engine.GetTrackOverlay();
+    const int inside = cv::countNonZero(overlay.trackImages.arenaMask);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH * 4, 77);
+    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, grey.data(), grey.size()));
+    engine.SetBackgroundLearning(true);
+
+    // Half the size, the design scaled with it.
+    ASSERT_TRUE(engine.ChangeFrameSize(kW / 2, kH / 2, true));
+    EXPECT_EQ(engine.GetFrameWidth(), kW / 2);
+    EXPECT_EQ(engine.GetFrameHeight(), kH / 2);
+    EXPECT_EQ(overlay.trackImages.arenaMask.cols, kW / 2);
+    EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
+    EXPECT_TRUE(engine.IsBackgroundReady());
+    EXPECT_FALSE(engine.IsBackgroundLearning());
+    EXPECT_EQ(overlay.trackImages.background.cols, kW / 2);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImages.background.reshape(1) != 77), 0);
+    EXPECT_EQ(overlay.trackImagesHalf.background.cols, kW / 4);
+    EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.background.reshape(1) != 77), 0);
+    EXPECT_EQ(engine.GetArena()->lineWidth, 2);  // thin lines on a small frame
+
+    // Back to the full size without scaling: the arena keeps its shapes, so
+    // its mask covers a quarter of what it did.
+    ASSERT_TRUE(engine.ChangeFrameSize(kW, kH, false));
+    EXPECT_EQ(overlay.trackImages.arenaMask.cols, kW);
+    EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
+    // Scaling now measures from the size remembered last: the full size
+    // again, so nothing changes.
+    ASSERT_TRUE(engine.ChangeFrameSize(kW, kH, true));
+    EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
+
+    // A size no frame can have changes nothing.
+    EXPECT_FALSE(engine.ChangeFrameSize(1, kH, true));
+    EXPECT_FALSE(engine.ChangeFrameSize(kW, 20000, true));
+    EXPECT_EQ(engine.GetFrameWidth(), kW);
+
+    // Frames of the new size are tracked (in what is left of the arena).
+    Scene inArena;
+    inArena.animal = {80, 120};
+    Feed(engine, 2, inArena);
+    EXPECT_TRUE(engine.GetAnimal()->body.found);
+}
+
 TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
 {
     ChannelEngine& engine = MakeBodyEngine(4);

@@ -570,6 +570,78 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
 }
 
+/// A file whose pixels run through every byte value, decoded into the colour
+/// frame or straight into the working layout.
+class GradientFile : public SyntheticFileReader {
+public:
+    GradientFile(Options o, bool bgrx) : SyntheticFileReader(o), bgrx_(bgrx) {}
+    static std::uint8_t ByteAt(int pixel, int channel) { return static_cast<std::uint8_t>((pixel * 7 + channel * 85) & 0xFF); }
+    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override { return Fill(index, bgr, rowBytes, 3); }
+    bool CanReadBgrx() const override { return bgrx_; }
+    bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override
+    {
+        return Fill(index, bgrx, rowBytes, 4);
+    }
+
+private:
+    bool Fill(int index, std::uint8_t* out, std::size_t rowBytes, int bpp) const
+    {
+        if (index < 0 || index >= FrameCount()) return false;
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) {
+                std::uint8_t* p = out + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(bpp * x);
+                for (int c = 0; c < 3; ++c) p[c] = ByteAt(y * Width() + x, c);
+                if (bpp == 4) p[3] = 0;
+            }
+        return true;
+    }
+    bool bgrx_;
+};
+
+TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirRows)
+{
+    struct Case {
+        float brightness;
+        float contrast;
+    };
+    const Case cases[] = {{1.0f, 1.0f}, {0.1f, 1.0f}, {1.0f, 0.1f}, {2.5f, 0.6f}, {5.1f, 5.1f}, {0.7f, 3.0f}};
+    for (const bool bgrx : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "bgrx " << bgrx << " brightness " << c.brightness << " contrast "
+                                            << c.contrast);
+            auto engine = MakeEngine(0);
+            {
+                std::lock_guard<ChannelEngine> guard(*engine);
+                engine->SetSourceKind(kInputFile);
+                engine->SetProcessingMode(kModeStandard);
+                engine->SetSourceRole(kRoleBehavior);
+                ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<GradientFile>(
+                    SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
+            }
+            Tick(*engine, 0);
+            const ToneTables& t = engine->GetToneTables();
+            const ToneTables::Row& b = t.brightness(ToneTables::RowForSetting(c.brightness));
+            const ToneTables::Row& k = t.contrast(ToneTables::RowForSetting(c.contrast));
+            auto expectToned = [&](const char* how) {
+                const std::uint8_t* w = engine->WorkingFrame();
+                for (int i = 0; i < 64 * 48; ++i) {
+                    for (int ch = 0; ch < 3; ++ch)
+                        ASSERT_EQ(w[4 * i + ch], k[b[GradientFile::ByteAt(i, ch)]]) << how << " pixel " << i;
+                    ASSERT_EQ(w[4 * i + 3], 0) << how << " pixel " << i;
+                }
+            };
+            engine->SetFileBrightness(c.brightness);
+            engine->SetFileContrast(c.contrast);
+            // The two operations on the frame shown, one after the other...
+            engine->ApplyFileBrightness();
+            engine->ApplyFileContrast();
+            expectToned("applied");
+            // ...and playback, which applies both as it decodes.
+            Tick(*engine, 0);
+            expectToned("played");
+        }
+}
+
 TEST_F(EngineFileTest, RecordedDataGivesTheStoredFrameTimeAndAPlainRoleShowsNothing)
 {
     auto engine = MakeEngine(0);

@@ -95,5 +95,54 @@ TEST(SupportOps, ResizeKeepsColoursAndHonoursRowSteps)
     EXPECT_FALSE(ChannelEngine::ResizeImage(src.data(), sstep, sw, sh, dst.data(), dstep, 0, dh));
 }
 
+/// A background whose every byte tells its pixel and channel.
+std::vector<std::uint8_t> NumberedBackground(int w, int h, int salt)
+{
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 13 + salt) & 0xFF);
+    return px;
+}
+
+TEST(SupportOps, BackgroundCopiesComeBackWholeAndOnlyWhileABackgroundIsReady)
+{
+    constexpr int kW = 48, kH = 32;
+    EngineContext context;
+    ChannelEngine engine(context);
+    engine.Init(0, kW, kH);
+    std::lock_guard<ChannelEngine> guard(engine);
+    std::vector<std::uint8_t> bottomUp(kW * kH * 3);
+    EXPECT_FALSE(engine.SaveBackgroundImages());  // none ready
+    EXPECT_FALSE(engine.RestoreBackgroundImages());
+    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+
+    const std::vector<std::uint8_t> first = NumberedBackground(kW, kH, 0);
+    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, first.data(), first.size()));
+    const cv::Mat half0 = engine.GetTrackOverlay().trackImagesHalf.background.clone();
+    ASSERT_TRUE(engine.SaveBackgroundImages());
+    const std::vector<std::uint8_t> second = NumberedBackground(kW, kH, 99);
+    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, second.data(), second.size()));
+    ASSERT_TRUE(engine.RestoreBackgroundImages());
+    std::vector<std::uint8_t> now(first.size());
+    ASSERT_TRUE(engine.GetTrackOverlay().trackImages.LoadBackground(now.data()));
+    EXPECT_EQ(now, first);
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImagesHalf.background.reshape(1) != half0.reshape(1)), 0);
+
+    // Three bytes per pixel, the bottom row first.
+    ASSERT_TRUE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(bottomUp[(static_cast<std::size_t>(y) * kW + x) * 3 + c],
+                          first[(static_cast<std::size_t>(kH - 1 - y) * kW + x) * 4 + c])
+                    << x << "," << y;
+    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size() - 1));  // too small
+
+    // No background ready: nothing saved or restored, the copy is kept.
+    engine.SetBackgroundReady(false);
+    EXPECT_FALSE(engine.SaveBackgroundImages());
+    EXPECT_FALSE(engine.RestoreBackgroundImages());
+    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+}
+
 }  // namespace
 }  // namespace brennot

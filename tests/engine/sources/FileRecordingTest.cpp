@@ -515,7 +515,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
         return std::make_tuple(positions, BytesOf(out / "Retracked.bntk"), BytesOf(out / "Retracked.AVI"));
     };
-    const std::pair<float, int> runs[] = {{1.0f, kLong}};
+    const std::pair<float, int> runs[] = {{1.0f, kLong}, {1.4f, 40}};
     for (const auto& [brightness, frames] : runs) {
         SCOPED_TRACE(brightness);
         const auto before = retrack(true, "colour" + std::to_string(frames), brightness, frames);

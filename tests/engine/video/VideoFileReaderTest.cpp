@@ -819,18 +819,22 @@ namespace {
 
 // Every frame decoded in both layouts: the 4-byte one must be the 3-byte one
 // with a zero byte added, so that playing a file gives the engine the same
-// pixels either way.
-void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack)
+// pixels either way. The 4-byte reader decodes on `threads` decoder threads
+// (0: FFmpeg's choice), and on the other setting from frame `switchAt` on.
+void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack, int threads = 1,
+                                   int switchAt = -1)
 {
     VideoFileReader bgr(path, 0), bgrx(path, 0);
     ASSERT_TRUE(bgr.IsOpened() && bgrx.IsOpened()) << bgr.GetError();
     bgrx.SetPixelLayout(PixelLayout::Bgrx32);
+    bgrx.SetDecoderThreads(threads);
     const int w = bgr.GetWidth(), h = bgr.GetHeight();
     std::vector<std::uint8_t> a(bgr.FrameBytes()), b(bgrx.FrameBytes()), data(256);
     std::vector<int> order;
     for (int n = 0; n < bgr.GetFrameCount(); ++n) order.push_back(n);
-    if (seekBack) order.insert(order.end(), {17, 3, bgr.GetFrameCount() - 1, 0});
+    if (seekBack) order.insert(order.end(), {17, 3, 4, 5, bgr.GetFrameCount() - 1, 0, 1, 30, 29});
     for (int n : order) {
+        if (n == switchAt) bgrx.SetDecoderThreads(threads == 1 ? 0 : 1);
         int len = 0;
         ASSERT_EQ(bgr.DecodeFrameAt(a, data, len, n), VideoReadStatus::Ok) << n;
         ASSERT_EQ(bgrx.DecodeFrameAt(b, data, len, n), VideoReadStatus::Ok) << n;
@@ -843,6 +847,14 @@ void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekB
 }
 
 TEST_F(ReaderRoundTrip, TheWorkingLayoutDecodesTheSamePixels) { ExpectSameFramesInBothLayouts(path_, true); }
+
+TEST_F(ReaderRoundTrip, DecoderThreadsChangeNoPixelBeforeOrAfterASwitchOrASeek)
+{
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        ExpectSameFramesInBothLayouts(path_, true, threads, 150);
+    }
+}
 
 TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLayout)
 {
@@ -857,7 +869,18 @@ TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLay
                              out),
                   0)
             << out;
-        ExpectSameFramesInBothLayouts(path, false);
+        for (const int threads : {1, 0}) {
+            SCOPED_TRACE(threads);
+            ExpectSameFramesInBothLayouts(path, true, threads, 20);
+        }
+        // A seek decodes from the key frame before its target but converts
+        // the target only.
+        VideoFileReader r(path, 0);
+        std::vector<std::uint8_t> frame(r.FrameBytes()), data(16);
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::Ok);
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 8), VideoReadStatus::Ok);
+        EXPECT_EQ(r.GetPicturesConverted(), 2u);
     }
 }
 

@@ -1,0 +1,389 @@
+// File playback through the channel engine, side by side in one run with
+// FFmpeg on the same two 640 x 480 files: a recording of this program
+// (MPEG-4 part 2 with its data records) and an H.264 4:2:0 file made by the
+// ffmpeg command from the same frames. Every rate is the counter
+// "frames_per_second" ("fps_per_source" for eight files).
+//
+//   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
+//   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
+//   EngineDecodeAndTrack    one engine playing the file with body tracking,
+//                           on one core or with threads allowed
+//   EngineWithoutDecoding   the same engine on frames decoded beforehand
+//   TrackerAlone            the body tracker on those frames
+//   EightFilesBarrier       eight sources playing the recording at once on
+//                           their playback threads, every frame through the
+//                           file barrier
+// The rates to compare: decode + track on one core against FFmpeg's decode
+// (0.7x), decode + track with threads against the engine without decoding
+// (0.8x), the reader against FFmpeg (0.9x), the engine without decoding
+// against the tracker alone (0.5x), and eight files at 60 or more each.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/FrameHandOff.h"
+#include "engine/sources/PlaybackClock.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/sources/VideoFileFrameReader.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/ParallelImageOps.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DynValuesHeader.h"
+#include "engine/video/VideoFileReader.h"
+#include "engine/video/VideoTestSupport.h"
+
+namespace brennot {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+constexpr int kFrames = 300;
+
+struct BenchFiles {
+    std::filesystem::path dir;
+    std::filesystem::path recording;
+    std::filesystem::path h264;
+};
+
+/// The synthetic animal's frame n as UYVY (limited-range luma, grey).
+std::vector<std::uint8_t> UyvyFrame(int n)
+{
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
+    DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n));
+    std::vector<std::uint8_t> uyvy(grey.size() * 2);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        uyvy[2 * i] = 128;
+        uyvy[2 * i + 1] = static_cast<std::uint8_t>(16 + grey[i] * 219 / 255);
+    }
+    return uyvy;
+}
+
+const BenchFiles& Files()
+{
+    static const BenchFiles files = [] {
+        BenchFiles f;
+        static const video::testing::TempDir dir("file-playback-bench");
+        f.dir = dir.path;
+        f.recording = f.dir / "Recorded.AVI";
+        f.h264 = f.dir / "h264.mp4";
+        DynValuesHeader header;
+        header.AddTime();
+        header.AddFrameNumber();
+        header.MakeBuffers4DynValues();
+        const std::vector<std::uint8_t> zvdn = header.WriteHeader();
+        const std::vector<std::uint8_t> zvst(1001, 7);
+        video::AviWriter writer;
+        writer.Open(f.recording, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn,
+                    static_cast<std::uint32_t>(header.frameRecordSize()));
+        std::vector<std::uint8_t> raw;
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        for (int n = 0; n < kFrames; ++n) {
+            const std::vector<std::uint8_t> uyvy = UyvyFrame(n);
+            header.SetTime(n / 30.0);
+            header.SetFrameNumber(n + 1);
+            header.StoreFrameValues(record);
+            writer.WriteFrame(uyvy, record);
+            raw.insert(raw.end(), uyvy.begin(), uyvy.end());
+        }
+        writer.Close();
+        const auto rawPath = f.dir / "frames.uyvy";
+        video::testing::WriteAll(rawPath, raw);
+        std::string out;
+        video::testing::RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt uyvy422 -s 640x480 -r 30 -i '" +
+                                       rawPath.string() + "' -c:v libx264 -preset fast -pix_fmt yuv420p '" +
+                                       f.h264.string() + "' 2>&1",
+                                   out);
+        return f;
+    }();
+    return files;
+}
+
+const std::filesystem::path& FileOf(std::int64_t which) { return which == 0 ? Files().recording : Files().h264; }
+const char* NameOf(std::int64_t which) { return which == 0 ? "recorded MPEG-4" : "H.264 4:2:0"; }
+
+/// One core for the image kernels and OpenCV, or as many as they like.
+void AllowThreads(bool threads)
+{
+    ParallelImageOps::SetThreadCount(threads ? ImageKernelThreadCount() : 1);
+    cv::setNumThreads(threads ? -1 : 1);
+}
+
+void BM_FfmpegDecodeOnly(benchmark::State& state)
+{
+    const std::string path = FileOf(state.range(0)).string();
+    std::string out;
+    double seconds = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        // The file ten times over, so that the command's start-up counts little.
+        if (video::testing::RunCommand("ffmpeg -v error -nostdin -threads 1 -stream_loop 9 -i '" + path +
+                                           "' -f null - 2>&1",
+                                       out) != 0) {
+            state.SkipWithError(("ffmpeg failed: " + out).c_str());
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        frames += 10 * kFrames;
+    }
+    state.SetLabel(NameOf(state.range(0)));
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames) / seconds);
+}
+BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReaderDecodeToColour(benchmark::State& state)
+{
+    video::VideoFileReader r(FileOf(state.range(0)), 0);
+    if (!r.IsOpened()) {
+        state.SkipWithError(r.GetError().c_str());
+        return;
+    }
+    r.SetPixelLayout(video::PixelLayout::Bgrx32);
+    r.SetDecoderThreads(state.range(1) ? 0 : 1);
+    std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        if (r.DecodeNextFrame(frame) != video::VideoReadStatus::Ok) {
+            int length = 0;
+            r.DecodeFrameAt(frame, data, length, 0);
+        }
+        ++n;
+    }
+    state.SetLabel(std::string(NameOf(state.range(0))) + (state.range(1) ? ", FFmpeg's threads" : ", one thread"));
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReaderDecodeToColour)
+    ->ArgNames({"h264", "threads"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+/// Frames decoded beforehand, handed out as the file's: the engine's path
+/// with no decoding in it. The recorded values come from the file.
+class PreDecodedReader final : public FileFrameReader {
+public:
+    static constexpr int kKept = 8;
+    explicit PreDecodedReader(std::unique_ptr<FileFrameReader> inner) : inner_(std::move(inner))
+    {
+        const std::size_t row = static_cast<std::size_t>(Width()) * 4;
+        for (int i = 0; i < kKept; ++i) {
+            frames_.emplace_back(row * static_cast<std::size_t>(Height()));
+            inner_->ReadFrameBgrx(i, frames_.back().data(), row);
+        }
+    }
+    int Width() const override { return inner_->Width(); }
+    int Height() const override { return inner_->Height(); }
+    int FrameCount() const override { return inner_->FrameCount(); }
+    double FrameRate() const override { return inner_->FrameRate(); }
+    bool ReadFrame(int, std::uint8_t*, std::size_t) override { return false; }
+    bool CanReadBgrx() const override { return true; }
+    bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override
+    {
+        const std::vector<std::uint8_t>& f = frames_[static_cast<std::size_t>(index % kKept)];
+        const std::size_t row = static_cast<std::size_t>(Width()) * 4;
+        for (int y = 0; y < Height(); ++y)
+            std::memcpy(bgrx + static_cast<std::size_t>(y) * rowBytes, f.data() + static_cast<std::size_t>(y) * row,
+                        row);
+        return true;
+    }
+    bool HasRecordedData() const override { return inner_->HasRecordedData(); }
+    std::optional<RecordedFrameValues> RecordedValues(int index) override { return inner_->RecordedValues(index); }
+    const std::vector<std::uint8_t>& Frame(int i) const { return frames_[static_cast<std::size_t>(i % kKept)]; }
+
+private:
+    std::unique_ptr<FileFrameReader> inner_;
+    std::vector<std::vector<std::uint8_t>> frames_;
+};
+
+/// One engine playing a file with body tracking, every frame shown, as fast
+/// as it goes; at the end it starts again.
+struct PlayingEngine {
+    PlayingEngine(std::unique_ptr<FileFrameReader> reader, bool threads)
+    {
+        // The first engine gives the image kernels the context's thread count.
+        context.imageKernelThreadCount = threads ? ImageKernelThreadCount() : 1;
+        engine = std::make_unique<ChannelEngine>(context);
+        engine->Init(0, kW, kH);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceKind(kInputFile);
+        engine->SetProcessingMode(kModeStandard);
+        engine->SetSourceRole(kRoleBehavior);
+        ok = engine->OpenVideoFile(std::move(reader));
+        engine->SetTrackingType(kTrackingBody);
+        engine->SetFilePlayState(kPlayPlaying);
+    }
+    void Step()
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        int position = engine->GetFilePosition();
+        if (position >= engine->GetFileFrameCount()) {
+            engine->SetFilePosition(0);
+            position = 0;
+        }
+        context.playback.targetFrame = position;
+        engine->OnFileFrame();
+    }
+    EngineContext context;
+    std::unique_ptr<ChannelEngine> engine;
+    bool ok = false;
+};
+
+std::unique_ptr<FileFrameReader> OpenFile(std::int64_t which)
+{
+    std::string error;
+    return VideoFileFrameReader::Open(FileOf(which).string(), 0, &error);
+}
+
+// Args: the file; 0 one core (one decoder thread, one kernel thread), 1
+// threads allowed (FFmpeg's own choice, the kernels' default).
+void BM_EngineDecodeAndTrack(benchmark::State& state)
+{
+    const bool threads = state.range(1) != 0;
+    AllowThreads(threads);
+    PlayingEngine p(OpenFile(state.range(0)), threads);
+    p.engine->SetFileDecoderThreads(threads ? -1 : 1);
+    if (!p.ok) {
+        state.SkipWithError("the file does not open");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) p.Step();
+    for (auto _ : state) p.Step();
+    AllowThreads(true);
+    state.SetLabel(std::string(NameOf(state.range(0))) + (threads ? ", threads allowed" : ", one core"));
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineDecodeAndTrack)
+    ->ArgNames({"h264", "threads"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_EngineWithoutDecoding(benchmark::State& state)
+{
+    AllowThreads(false);
+    PlayingEngine p(std::make_unique<PreDecodedReader>(OpenFile(0)), false);
+    if (!p.ok) {
+        state.SkipWithError("the file does not open");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) p.Step();
+    for (auto _ : state) p.Step();
+    AllowThreads(true);
+    state.SetLabel("one core");
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineWithoutDecoding)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_TrackerAlone(benchmark::State& state)
+{
+    AllowThreads(false);
+    PreDecodedReader frames(OpenFile(0));
+    TrackOverlay overlay;
+    overlay.Allocate(kW, kH, 4);
+    HZN_TrackingFunctionBody tracker;
+    tracker.AttachOverlay(&overlay);
+    HZN_OneRat rat;
+    rat.SetSpeedWindow(2);
+    rat.SetFramePeriod(1.0 / 30.0);
+    rat.SetTrackingAreaBody(AreaRect{0, 0, kW, kH});
+    cv::Mat frame = cv::Mat::zeros(kH, kW, CV_8UC4);
+    overlay.trackImages.AttachColorFrame(frame.data);
+    int k = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t>& f = frames.Frame(k++);
+        std::memcpy(frame.data, f.data(), f.size());
+        tracker.TrackBody(rat);
+    }
+    AllowThreads(true);
+    state.SetLabel("one core, the frame copied in");
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TrackerAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Eight sources playing the recording on their own playback threads, the
+/// playback clock ticked as fast as every source shows its frame.
+void BM_EightFilesBarrier(benchmark::State& state)
+{
+    constexpr int kSources = 8;
+    AllowThreads(false);
+    EngineContext context;
+    context.imageKernelThreadCount = 1;
+    SourceChannels channels(context);
+    FrameHandOff handOff(channels);
+    context.SetFileReaderFactory(MakeVideoFileReaderFactory());
+    channels.SetSourceCount(kSources);
+    channels.SetVideoConfiguration(kVideoConfigFiles);
+    for (int i = 0; i < kSources; ++i) {
+        channels.SetFileEnabled(i, true);
+        SourceChannel* s = channels.CreateSource(i, kW, kH);
+        s->SetSourceKind(kInputFile);
+        s->SetSourceRole(kRoleBehavior);
+        {
+            std::lock_guard<ChannelEngine> guard(*s->Engine());
+            s->Engine()->SetVideoFileName(Files().recording.string());
+        }
+        if (!s->OpenFileSource()) {
+            state.SkipWithError("the file does not open");
+            return;
+        }
+        std::lock_guard<ChannelEngine> guard(*s->Engine());
+        s->Engine()->SetTrackingType(kTrackingBody);
+        s->Engine()->SetFilePlayState(kPlayPlaying);
+    }
+    channels.CountEnabledSources();
+    channels.SetActiveSources(0, kSources - 1);
+    handOff.StartFileFrameThreads();
+    PlaybackClock clock(channels, handOff);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kSources; ++i) {
+            ChannelEngine& e = *channels.Slot(i)->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetFilePosition(0);
+        }
+        channels.SetPlaybackFrameNumber(0);
+        handOff.RestartPlayback();
+        state.ResumeTiming();
+        // Every frame of the file through the barrier on every source.
+        auto allDone = [&] {
+            for (int i = 0; i < kSources; ++i)
+                if (channels.Slot(i)->Engine()->GetFilePosition() < kFrames) return false;
+            return true;
+        };
+        while (!allDone()) {
+            clock.Tick();
+            std::this_thread::yield();
+        }
+        frames += kFrames;
+    }
+    handOff.Shutdown();
+    AllowThreads(true);
+    state.SetLabel("eight recordings, one decoder thread each");
+    state.counters["fps_per_source"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EightFilesBarrier)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace brennot

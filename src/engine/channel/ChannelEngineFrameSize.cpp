@@ -1,0 +1,72 @@
+// A change of the channel's frame size.
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot {
+
+bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    constexpr int kMaxSide = 16384;
+    if (width < 2 || height < 2 || width > kMaxSide || height > kMaxSide) return false;
+    const bool camera = sourceKind_ == kInputCamera;
+    const int oldWidth = camera && designWidth_ > 0 ? designWidth_ : width_;
+    const int oldHeight = camera && designHeight_ > 0 ? designHeight_ : height_;
+
+    // The background at its old size, to be rescaled once the buffers are new.
+    cv::Mat oldBackground;
+    HZN_TrackImages& images = trackOverlay_.trackImages;
+    if (backgroundReady_ && images.IsAllocated() && !images.background.empty())
+        oldBackground = images.background.clone();
+
+    if (camera) {
+        cameraWidth_ = width;
+        cameraHeight_ = height;
+        AdaptToCameraFrame(false);
+    } else {
+        width_ = width;
+        height_ = height;
+        SetupFrameBuffers(false);
+    }
+    if (!oldBackground.empty() && images.IsAllocated() && images.background.channels() == oldBackground.channels()) {
+        cv::Mat scaled;
+        cv::resize(oldBackground, scaled, cv::Size(width_, height_), 0, 0, cv::INTER_LINEAR);
+        if (scaled.isContinuous() && images.StoreBackground(scaled.data)) {
+            BuildHalfBackground();
+            SetBackgroundReady(true);
+        }
+    }
+
+    // The design follows the picture only when asked, on a camera; the
+    // rebuilt buffers already refreshed the arena's bounds, mask and lines.
+    if (camera && scaleDesign && (oldWidth != width_ || oldHeight != height_)) {
+        ScaleGeometry(width_, height_, oldWidth, oldHeight);
+        ApplyArenaLineSizes();
+    }
+
+    if (rec_.recorder) rec_.recorder->SetFrameSize(width_, height_);
+    redrawRequest_ = true;
+    backgroundLearning_ = false;
+
+    // Trackers start again on the new frames, inside the tracking area.
+    bodyTracker_.ResetBody();
+    bodyTracker_.backgroundAvailable = backgroundReady_;
+    ResetLedTracking();
+    ResetMarkerTracking();
+    ApplyTrackingAreaToBody();
+    if (sourceKind_ == kInputFile) {
+        fileRunning_ = false;
+        decodedFileFrame_ = -1;
+        if (fileOpen_) lastFileFrame_ = -1;
+    }
+    if (camera) {
+        designWidth_ = width_;
+        designHeight_ = height_;
+    }
+    return true;
+}
+
+}  // namespace brennot
