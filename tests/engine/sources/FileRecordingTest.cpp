@@ -74,6 +74,20 @@ protected:
     }
     void TearDown() override { platform::setVolumeQueryHookForTesting({}); }
 
+    // Source 0 as a behaviour file source playing `file`; null when it cannot be opened.
+    static SourceChannel* OpenFileInSourceZero(SourceChannels& channels, const std::filesystem::path& file)
+    {
+        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        if (slot == nullptr) return nullptr;
+        slot->SetSourceKind(kInputFile);
+        slot->SetSourceRole(kRoleBehavior);
+        {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            slot->Engine()->SetVideoFileName(file.string());
+        }
+        return slot->OpenFileSource() ? slot : nullptr;
+    }
+
     test::TempDir dir{"brennot-filerec"};
     EngineContext context;
     platform::MessageQueue messages;
@@ -87,16 +101,9 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     std::filesystem::create_directories(out);
 
     SourceChannels channels(context);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    SourceChannel* slot = OpenFileInSourceZero(channels, source);
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputFile);
-    slot->SetSourceRole(kRoleBehavior);
     ChannelEngine& engine = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetVideoFileName(source.string());
-    }
-    ASSERT_TRUE(slot->OpenFileSource());
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
@@ -239,16 +246,9 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     std::filesystem::create_directories(out);
 
     SourceChannels channels(context);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    SourceChannel* slot = OpenFileInSourceZero(channels, source);
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputFile);
-    slot->SetSourceRole(kRoleBehavior);
     ChannelEngine& engine = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetVideoFileName(source.string());
-    }
-    ASSERT_TRUE(slot->OpenFileSource());
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetTrackingType(kTrackingNone);
@@ -293,16 +293,9 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     std::filesystem::create_directories(out);
 
     SourceChannels channels(context);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    SourceChannel* slot = OpenFileInSourceZero(channels, source);
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputFile);
-    slot->SetSourceRole(kRoleBehavior);
     ChannelEngine& engine = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetVideoFileName(source.string());
-    }
-    ASSERT_TRUE(slot->OpenFileSource());
     ChannelRecorder* rec = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(engine);
