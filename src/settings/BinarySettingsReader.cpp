@@ -310,10 +310,10 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     ProgramRecords& rec = ctx_.records;
     switch (type) {
     case 10094:
-        rec.interruptEventsWhenLost = r.i32() != 0;
-        rec.maxWaitBeforeInterrupt = r.i32();
+        ctx_.SetInterruptEventsWhenLost(r.i32() != 0);
+        ctx_.SetInterruptWaitSeconds(r.i32());
         return;
-    case 10075: rec.computeEventsWhenArmed = r.u8() != 0; return;
+    case 10075: ctx_.SetComputeEventsWhenArmed(r.u8() != 0); return;
     case 10060: {
         const int kind = r.i32();
         const std::string peer = Name(r, 20);

@@ -285,10 +285,10 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(first ? first->GetTrackingType() : 0);
         return true;
     case 10094:
-        w.i32(rec.interruptEventsWhenLost ? 1 : 0);
-        w.i32(rec.maxWaitBeforeInterrupt);
+        w.i32(ctx_.InterruptEventsWhenLost() ? 1 : 0);
+        w.i32(ctx_.InterruptWaitSeconds());
         return true;
-    case 10075: Byte(w, rec.computeEventsWhenArmed); return true;
+    case 10075: Byte(w, ctx_.ComputeEventsWhenArmed()); return true;
     case 10060:
         w.i32(rec.sender.kind);
         w.fixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);

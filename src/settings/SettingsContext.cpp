@@ -1,10 +1,13 @@
 #include "settings/SettingsContext.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/TriggerBoxInterface.h"
+#include "engine/events/ProgramEvents.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 
@@ -27,5 +30,32 @@ ChannelEngine* SettingsContext::Engine(int index) const
 bool SettingsContext::IsTriggerBoxOpen() const { return sources.Context().TriggerBox().IsOpen(); }
 
 bool SettingsContext::IsCameraConfiguration() const { return sources.VideoConfiguration() == kVideoConfigCameras; }
+
+bool SettingsContext::ComputeEventsWhenArmed() const { return sources.Context().events.settings.computeWhenArmed; }
+
+bool SettingsContext::InterruptEventsWhenLost() const { return sources.Context().events.settings.interruptWhenLost; }
+
+int SettingsContext::InterruptWaitSeconds() const
+{
+    // The whole part; a delay the files cannot hold is written as their nearest value.
+    const double delay = sources.Context().events.settings.interruptDelay;
+    if (!(delay > 0.0)) return 0;
+    return delay >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::trunc(delay));
+}
+
+void SettingsContext::SetComputeEventsWhenArmed(bool on) const
+{
+    sources.Context().events.settings.computeWhenArmed = on;
+}
+
+void SettingsContext::SetInterruptEventsWhenLost(bool on) const
+{
+    sources.Context().events.settings.interruptWhenLost = on;
+}
+
+void SettingsContext::SetInterruptWaitSeconds(int seconds) const
+{
+    if (seconds >= 0) sources.Context().events.settings.interruptDelay = static_cast<double>(seconds);
+}
 
 }  // namespace brennot::settings

@@ -28,6 +28,17 @@ struct SettingsContext {
     bool IsTriggerBoxOpen() const;
     /// Video configuration is live cameras.
     bool IsCameraConfiguration() const;
+
+    /// The program's common event options, as the files carry them: events
+    /// computed while armed, events interrupted when their object is lost,
+    /// and the wait before interrupting in whole seconds.
+    bool ComputeEventsWhenArmed() const;
+    bool InterruptEventsWhenLost() const;
+    int InterruptWaitSeconds() const;
+    void SetComputeEventsWhenArmed(bool on) const;
+    void SetInterruptEventsWhenLost(bool on) const;
+    /// A negative wait is out of range and changes nothing.
+    void SetInterruptWaitSeconds(int seconds) const;
 };
 
 }  // namespace brennot::settings

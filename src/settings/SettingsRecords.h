@@ -231,9 +231,6 @@ struct ProgramRecords {
     std::array<PhotoLedRecord, 3> photoLeds{};
     ExtSenderRecord sender;
     Reconstruction3DRecord threeD;
-    bool computeEventsWhenArmed = false;
-    bool interruptEventsWhenLost = false;
-    int maxWaitBeforeInterrupt = 0;
     bool groupNameBottomLeft = false;
     bool groupBackgroundWhite = false;
     /// Drawing settings shared by all views.

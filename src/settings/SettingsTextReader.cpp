@@ -537,7 +537,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kComputeEventsArmedOld: {
         const bool on = Flag();
-        if (apply) rec.computeEventsWhenArmed = on;
+        if (apply) ctx_.SetComputeEventsWhenArmed(on);
         return true;
     }
     case section::kJitter: {
@@ -550,9 +550,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const bool interrupt = Flag();
         const int wait = Int();
         if (apply) {
-            rec.computeEventsWhenArmed = armed;
-            rec.interruptEventsWhenLost = interrupt;
-            rec.maxWaitBeforeInterrupt = wait;
+            ctx_.SetComputeEventsWhenArmed(armed);
+            ctx_.SetInterruptEventsWhenLost(interrupt);
+            ctx_.SetInterruptWaitSeconds(wait);
         }
         return true;
     }

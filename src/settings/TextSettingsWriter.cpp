@@ -185,9 +185,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kCommonEvents:
         out_.Section(id, "//Common settings for events");
-        out_.Flag(rec.computeEventsWhenArmed, "// Compute events when armed for remote recording");
-        out_.Flag(rec.interruptEventsWhenLost, "//Interrupt events if object disappears");
-        out_.Int(rec.maxWaitBeforeInterrupt, "//Max wait time before interrupting");
+        out_.Flag(ctx_.ComputeEventsWhenArmed(), "// Compute events when armed for remote recording");
+        out_.Flag(ctx_.InterruptEventsWhenLost(), "//Interrupt events if object disappears");
+        out_.Int(ctx_.InterruptWaitSeconds(), "//Max wait time before interrupting");
         return;
     case section::kExperVisualiz:
         out_.Section(id, "//Exper visualiz settings");

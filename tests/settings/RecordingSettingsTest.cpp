@@ -78,7 +78,7 @@ TEST_F(RecordedSettings, ARecordingReopensWithTheSettingsItWasMadeWith)
     SettingsSetup recorded{{kRoleBehavior}};
     FillBehaviourSource(recorded, 0);
     recorded.records.start = RecordingCondition{1, 0, 2, 0, 0};
-    recorded.records.maxWaitBeforeInterrupt = 9;
+    recorded.context.events.settings.interruptDelay = 9.0;
     ApplyElementsToEngines(recorded.ctx());
     {
         ChannelEngine& e = recorded.engine(0);

@@ -202,8 +202,10 @@ inline void FillProgram(SettingsSetup& s)
     p.sender.exists = true;
     p.sender.kind = 0;
     p.sender.peer = "rtbox";
-    p.computeEventsWhenArmed = true;
-    p.maxWaitBeforeInterrupt = 5;
+    HZN_EventGlobal& events = s.context.events.settings;
+    events.computeWhenArmed = true;
+    events.interruptWhenLost = false;
+    events.interruptDelay = 5.0;
     p.groupBackgroundWhite = true;
     CombinationRecord g;
     g.number = 0;

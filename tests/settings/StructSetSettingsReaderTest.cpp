@@ -337,5 +337,37 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
     }
 }
 
+// The common event options travel through every form of the settings into
+// the program's event settings (the wait as its whole seconds).
+TEST(EventOptionsRoundTrip, EveryFormSetsTheProgramsEventSettings)
+{
+    SettingsSetup a({kRoleBehavior});
+    HZN_EventGlobal& written = a.context.events.settings;
+    written.computeWhenArmed = true;  // each differs from a fresh set-up's
+    written.interruptWhenLost = false;
+    written.interruptDelay = 7.75;
+    const std::string text = BuildTextSettings(a.ctx());
+    const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
+    const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 0);
+    for (const char* form : {"text", "binary", "record set"}) {
+        SettingsSetup b({kRoleBehavior});
+        if (form[0] == 't') {
+            ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
+        } else if (form[0] == 'b') {
+            const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
+            ASSERT_TRUE(r.ok) << r.message;
+        } else {
+            ASSERT_EQ(ApplyRecordingSettings(b.ctx(), 0, set).result, StructSetApplyResult::Applied);
+        }
+        const HZN_EventGlobal& read = b.context.events.settings;
+        EXPECT_TRUE(read.computeWhenArmed) << form;
+        EXPECT_FALSE(read.interruptWhenLost) << form;
+        EXPECT_EQ(read.interruptDelay, 7.0) << form;
+        // and out again as they came in
+        EXPECT_EQ(BuildTextSettings(b.ctx()).substr(text.rfind("HZN_1092")), text.substr(text.rfind("HZN_1092")))
+            << form;
+    }
+}
+
 }  // namespace
 }  // namespace brennot::settings::test

@@ -393,6 +393,59 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     EXPECT_EQ(b.s.engine(0).GetArena(), nullptr);
 }
 
+// The common event options are the program's event settings: a file sets
+// what it holds (the older section only the first option) and leaves the
+// rest, a negative wait is passed over, and a check-only load changes none.
+TEST(TextSettingsReader, CommonEventOptionsSetTheProgramsEventSettings)
+{
+    const std::string file = FixtureText();  // armed 1, interrupt 0, wait 5
+    const std::string section =
+        "HZN_1092\t//Common settings for events\n1\t// Compute events when armed for remote recording\n"
+        "0\t//Interrupt events if object disappears\n5\t//Max wait time before interrupting\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool checkOnly;
+        bool armed, interrupt;
+        double delay;
+    };
+    const std::vector<Case> cases{
+        {"current section", file, false, true, false, 5.0},
+        {"older section",
+         Replace(file, section,
+                 "HZN_1075\t//Common settings for events\n"
+                 "1\t// Compute events when armed for remote recording\n"),
+         false, true, true, 3.5},
+        {"no section", Replace(file, section, ""), false, false, true, 3.5},
+        {"negative wait", Replace(file, "5\t//Max wait", "-2\t//Max wait"), false, true, false, 3.5},
+        {"check only", file, true, false, true, 3.5},
+    };
+    for (const Case& c : cases) {
+        Fresh b;
+        HZN_EventGlobal& options = b.s.context.events.settings;
+        options.interruptDelay = 3.5;
+        TextLoadOptions load;
+        load.checkOnly = c.checkOnly;
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx(), load);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        EXPECT_EQ(options.computeWhenArmed, c.armed) << c.name;
+        EXPECT_EQ(options.interruptWhenLost, c.interrupt) << c.name;
+        EXPECT_EQ(options.interruptDelay, c.delay) << c.name;
+    }
+}
+
+// The files hold the wait in whole seconds.
+TEST(TextSettingsWriter, InterruptWaitIsWrittenAsItsWholeSeconds)
+{
+    const std::vector<std::pair<double, const char*>> cases{
+        {7.9, "7\t//Max wait"}, {-1.0, "0\t//Max wait"}, {1e300, "2147483647\t//Max wait"}};
+    for (const auto& [delay, line] : cases) {
+        SettingsSetup a({kRoleBehavior});
+        a.context.events.settings.interruptDelay = delay;
+        EXPECT_NE(BuildTextSettings(a.ctx()).find(line), std::string::npos) << delay;
+    }
+}
+
 TEST(TextSettingsReader, FiveSourceFileLoadsIntoFourSources)
 {
     const std::vector<int> five(5, kRoleBehavior), four(4, kRoleBehavior);
