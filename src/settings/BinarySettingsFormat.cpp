@@ -134,7 +134,7 @@ constexpr OlderRecordForm kOlderForms[] = {
 // Records that hold one text section, by their section's lines.
 // clang-format off
 constexpr SectionLayout kSectionLayouts[] = {
-    {10001, 1001, -1, "=1 =0 i8"},
+    {10001, 1001, -1, "=1@i0 =0@i4 i8"},
     {10003, 1003, -1, "i0 b4"},
     {10004, 1004, 0, "i0 i4 i8 f12 i16 i20"},
     {10008, 1008, 0, "$NA t4 t5"},
@@ -145,7 +145,7 @@ constexpr SectionLayout kSectionLayouts[] = {
     {10034, 1034, 0, "b4 b5"},
     {10037, 1037, -1, "d0"},
     {10039, 1039, -1, "i0 i4"},
-    {10041, 1041, 0, "=1 i4 =1"},
+    {10041, 1041, 0, "=1@b8 i4 =1@b9"},
     {10055, 1055, 0, "b36 b37 i4 b39 b40 i8 i12 b41 c16 b42 c19 b43 b44 b45 c22 f28 f32"},
     {10072, 1072, 0, "i4 b36 i8 i12 b37 i16 i20 b38 b39 c24 c27 c30 c33"},
     {10073, 1073, 0, "i4 b17 b18 i8 i12 b16"},
@@ -214,6 +214,11 @@ std::vector<SectionField> SectionFields(const SectionLayout& layout)
                 ++p;
                 f.width = Number(p);
             }
+            if (kind == '=' && *p == '@' && (p[1] == 'i' || p[1] == 'b')) {
+                f.storedAs = p[1];
+                p += 2;
+                f.storedAt = Number(p);
+            }
         }
         fields.push_back(f);
     }
@@ -240,6 +245,15 @@ SectionPayloadWriter::SectionPayloadWriter(const SectionLayout& layout, int view
     key(record->subKey, sub);
     key(record->thirdKey, third);
     key(layout.sourceAt, view);
+    for (const SectionField& f : fields_) {
+        if (f.kind != '=' || !f.storedAs) continue;
+        platform::ByteWriter w;
+        if (f.storedAs == 'b')
+            w.u8(static_cast<std::uint8_t>(f.at));
+        else
+            w.i32(f.at);
+        Put(f.storedAt, w.data());
+    }
 }
 
 const SectionField* SectionPayloadWriter::Next(std::string_view kinds)

@@ -74,6 +74,8 @@ const OlderRecordForm* FindOlderRecordForm(std::uint16_t type);
 //   dN float64                       cN colour          tN byte of tenths
 //   qN four int32 on one line        pN int32 plus one  sN:W name of W bytes
 //   =V the number V                  $T the text T
+//   =V@iN, =V@bN  the number V, which the payload also keeps as an int32 or
+//                 a byte at offset N (a constant word of the record)
 // The reader turns a payload into the section's lines by it, the writer
 // places the section's values into a payload by it.
 
@@ -92,12 +94,15 @@ struct SectionField {
     int at;                 // payload offset; for '=' the number
     int width;              // for 's'
     std::string_view text;  // for '$'
+    char storedAs = 0;      // for '=': 'i' or 'b' when the payload keeps the number
+    int storedAt = -1;      // and its offset there
 };
 
 std::vector<SectionField> SectionFields(const SectionLayout& layout);
 
 /// Builds the payload of a record that holds one text section: its index
-/// keys where the record layout puts them, then the section's values, given
+/// keys where the record layout puts them, its constant words, then the
+/// section's values, given
 /// in the order of its lines (lines of a number or a text of their own take
 /// no value), each at the offset the section layout names; every other byte
 /// is zero. A value of the wrong kind, or a count of values other than the

@@ -166,7 +166,10 @@ void PutF64(std::vector<std::uint8_t>& b, std::size_t at, double v)
 
 class Applier {
 public:
-    Applier(const SettingsContext& ctx, SettingsTextReader& reader) : ctx_(ctx), reader_(reader) {}
+    Applier(const SettingsContext& ctx, SettingsTextReader& reader, bool reviewMode)
+        : ctx_(ctx), reader_(reader), reviewMode_(reviewMode)
+    {
+    }
 
     void Apply(std::uint16_t type, std::span<const std::uint8_t> payload);
     std::vector<std::string> notes;
@@ -193,6 +196,7 @@ private:
 
     const SettingsContext ctx_;
     SettingsTextReader& reader_;
+    const bool reviewMode_;
 };
 
 int Applier::OlderOperandType(bool perSource, int event, int view) const
@@ -365,7 +369,22 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const std::string name = Name(r, 36);
         const double current = Finite(r.f64()), maximum = Finite(r.f64());
         const int enabled = r.u8();
+        // Live cameras with the box open: the text section's rule sets the LED's power.
         Text(0, Fragment(1106).I(led + 1).S(name.empty() ? std::string("-") : name).F(current).F(maximum).I(enabled));
+        // Recorded sessions played from files: the box remembers the LED as
+        // it was when they were recorded.
+        if (!reviewMode_ || ctx_.sources.VideoConfiguration() != kVideoConfigFiles) return;
+        if (led < 0 || led > 2) {
+            notes.push_back(formatC("photometry LED %d of record 10106 is out of range", led));
+            return;
+        }
+        PhotoLedRecord& box = rec.photoLeds[led];
+        if (current >= 0.0 && current < box.maxCurrent)
+            box.current = current;
+        else
+            notes.push_back(
+                formatC("photometry LED %d current %.1f is outside 0-%.1f", led + 1, current, box.maxCurrent));
+        box.enabled = enabled != 0;
         return;
     }
     case 10070: return;  // 3D calibration: kept by the camera rig, which reads it itself
@@ -754,7 +773,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         TextLineSource in(text);
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     }
-    Applier applier(ctx, reader);
+    Applier applier(ctx, reader, options.reviewMode);
     for (std::size_t k = 1; k < inFileOrder.size() && !reader.IsDamaged(); ++k) {
         const auto& e = inFileOrder[k];
         applier.Apply(e.type, bytes.subspan(e.position, e.size));

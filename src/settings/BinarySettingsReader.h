@@ -22,6 +22,10 @@ namespace brennot::settings {
 struct BinaryLoadOptions {
     FrameSizeCheck frameSize = FrameSizeCheck::None;
     bool checkOnly = false;
+    /// The experiment list shows recorded sessions (viewed as recorded or
+    /// analysed): with files as the video configuration the photometry LEDs
+    /// take the currents and enabled flags the file keeps, as the box had them.
+    bool reviewMode = false;
 };
 
 struct BinaryLoadResult {

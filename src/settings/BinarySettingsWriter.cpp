@@ -108,9 +108,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);
         return Filled::Yes;
     case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::Yes;
-    // Their constant words sit where the layout names no offset.
-    case 10001:
-    case 10041: return Filled::NotFromTable;
+    case 10001: p.Int(first ? first->GetMpeg4Quality() : 0); return Filled::Yes;
     default: break;
     }
 
@@ -137,6 +135,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     }
     case 10008: p.Real(e->GetFileBrightness()).Real(e->GetFileContrast()); break;
+    case 10041: p.Int(e->GetSyncPulseInterval()); break;
     case 10111:
         p.Int(Flag(e->IsRecordTrackingCoords())).Int(e->GetCoordsFileType());
         p.Int(Flag(e->IsShowTimecode())).Int(Flag(e->IsShowFrameNumber()));
@@ -257,26 +256,16 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     }
     if (const SectionLayout* layout = FindSectionLayout(type)) {
         SectionPayloadWriter p(*layout, view, sub, third);
-        switch (SectionValues(p, type, view, sub)) {
-        case Filled::NoElement: return false;
-        case Filled::Yes: {
-            // Every value the record's lines ask for, each of its line's kind.
-            assert(p.ok());
-            const std::vector<std::uint8_t> payload = p.take();
-            w.bytes(payload);
-            return !payload.empty();
-        }
-        case Filled::NotFromTable: break;
-        }
+        if (SectionValues(p, type, view, sub) == Filled::NoElement) return false;
+        // Every value the record's lines ask for, each of its line's kind.
+        assert(p.ok());
+        const std::vector<std::uint8_t> payload = p.take();
+        w.bytes(payload);
+        return !payload.empty();
     }
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
-    case 10001:
-        w.i32(1);
-        w.i32(0);
-        w.i32(first ? first->GetMpeg4Quality() : 0);
-        return true;
     case 10000:
         w.i32(kBinaryVersion);
         w.i32(ctx_.SourceCount());
@@ -357,13 +346,6 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     const HZN_OneRat* rat = e->GetAnimal();
     const HZN_Arena* arena = e->GetArena();
     switch (type) {
-    case 10041:
-        w.i32(s);
-        w.i32(e->GetSyncPulseInterval());
-        w.u8(1);
-        w.u8(1);
-        w.zeros(2);
-        return true;
     case 10016: {
         w.i32(s);
         w.i32(kLedCount);

@@ -32,9 +32,9 @@ public:
     const std::vector<SettingsRecordIndexEntry>& entries() const { return entries_; }
 
 private:
-    enum class Filled { Yes, NoElement, NotFromTable };
+    enum class Filled { Yes, NoElement };
     /// The values of a record that holds one text section, placed by its
-    /// layout; NotFromTable for one written field by field.
+    /// layout.
     Filled SectionValues(SectionPayloadWriter& p, std::uint16_t type, int view, int sub);
     bool WritePayload(platform::ByteWriter& w, std::uint16_t type, int view, int sub, int third);
     void Record(std::uint16_t type, int view = -1, int sub = -1, int third = -1);

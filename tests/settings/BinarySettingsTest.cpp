@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -117,6 +118,14 @@ TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
     const Bytes ph = photo.take();
     ASSERT_EQ(ph.size(), 48u);
     EXPECT_EQ(ph[0], 2);
+
+    // Constant words of a record go where the layout keeps them.
+    SectionPayloadWriter mpeg(*FindSectionLayout(10001), -1);
+    mpeg.Int(7);
+    EXPECT_EQ(mpeg.take(), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}));
+    SectionPayloadWriter sync(*FindSectionLayout(10041), 2);
+    sync.Int(5);
+    EXPECT_EQ(sync.take(), (Bytes{2, 0, 0, 0, 5, 0, 0, 0, 1, 1, 0, 0}));
 
     // A value of the wrong kind, one too few or one too many leaves nothing.
     const std::vector<std::pair<const char*, std::function<void(SectionPayloadWriter&)>>> bad{
@@ -306,6 +315,46 @@ Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
 {
     for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
     return bytes;
+}
+
+TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
+{
+    // Saved with live cameras and the box open, so the file holds the three LEDs.
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    a.channels.SetVideoConfiguration(kVideoConfigCameras);
+    a.box.SetOpen(true);
+    a.records.photoLeds = {PhotoLedRecord{"Blue", 25.0, 100.0, true}, PhotoLedRecord{"Violet", 150.0, 200.0, false},
+                           PhotoLedRecord{"Green", -5.0, 100.0, true}};
+    const Bytes file = BuildBinarySettings(a.ctx());
+    ASSERT_NE(RecordAt(file, 10106), std::string::npos);
+
+    struct Case {
+        const char* what;
+        int config;
+        bool review;
+        std::array<double, 3> current;
+        std::array<bool, 3> enabled;
+    };
+    // The box here allows 100 on every LED: 150 and a negative current are not taken.
+    for (const Case& c : {Case{"files, review", kVideoConfigFiles, true, {25.0, 10.0, 10.0}, {true, false, true}},
+                          Case{"files, new sessions", kVideoConfigFiles, false, {10.0, 10.0, 10.0}, {false, true, false}},
+                          Case{"cameras, box closed", kVideoConfigCameras, true, {10.0, 10.0, 10.0},
+                               {false, true, false}}}) {
+        Fresh b;
+        b.s.channels.SetVideoConfiguration(c.config);
+        b.s.box.SetOpen(false);
+        for (auto& led : b.s.records.photoLeds) led = PhotoLedRecord{"", 10.0, 100.0, false};
+        b.s.records.photoLeds[1].enabled = true;
+        BinaryLoadOptions options;
+        options.reviewMode = c.review;
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx(), nullptr, options);
+        ASSERT_TRUE(r.ok) << c.what << r.message;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(b.s.records.photoLeds[i].current, c.current[i]) << c.what << " LED " << i;
+            EXPECT_EQ(b.s.records.photoLeds[i].enabled, c.enabled[i]) << c.what << " LED " << i;
+        }
+    }
 }
 
 TEST(BinarySettingsReader, TheTriggerBoxTakesTheFilesFrameRate)
