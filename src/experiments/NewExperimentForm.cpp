@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/StoreNames.h"
 #include "platform/CLocale.h"
@@ -112,6 +113,10 @@ void NewExperimentForm::SetDescriptorValue(int row, const std::string& text)
 void NewExperimentForm::SetBasedOn(int kind)
 {
     basedOn_ = kind == kOverlay ? kOverlay : kFactoryDefaults;
+    if (browsing_) {
+        browsing_->SetCurrentExperiment(-1);
+        browsing_->SetCurrentOverlay(-1);
+    }
     overlayName_.clear();
     overlayDescription_.clear();
     overlayExperiment_.clear();
@@ -183,6 +188,109 @@ std::unique_ptr<HZN_Experiment> NewExperimentForm::MakeExperiment(std::int32_t n
     for (const auto& v : variables_) e->templates.Add(v->Clone());
     for (const auto& v : sessionComments_) e->templates.Add(v->Clone());
     return e;
+}
+
+// ---- Overlay chooser ------------------------------------------------------
+
+void OverlayChoice::Load(const std::filesystem::path& root)
+{
+    list_.LoadFromFolder(root);
+    SelectExperiment(-1);
+}
+
+int OverlayChoice::ExperimentCount() const { return list_.ExperimentCount(); }
+
+const HZN_Experiment* OverlayChoice::Experiment(int i) const { return list_.Experiment(i); }
+
+int OverlayChoice::OverlayCount() const
+{
+    const HZN_Experiment* e = list_.CurrentExperiment();
+    return e ? static_cast<int>(e->overlays.size()) : 0;
+}
+
+const HZN_Overlay* OverlayChoice::Overlay(int j) const
+{
+    const HZN_Experiment* e = list_.CurrentExperiment();
+    if (!e || j < 0 || j >= static_cast<int>(e->overlays.size())) return nullptr;
+    return e->overlays[static_cast<std::size_t>(j)].get();
+}
+
+void OverlayChoice::SelectExperiment(int i)
+{
+    list_.SetCurrentExperiment(list_.Experiment(i) ? i : -1);
+    list_.SetCurrentOverlay(-1);
+}
+
+void OverlayChoice::SelectOverlay(int j) { list_.SetCurrentOverlay(Overlay(j) ? j : -1); }
+
+ChosenOverlay OverlayChoice::Chosen() const
+{
+    ChosenOverlay c;
+    const HZN_Experiment* e = list_.CurrentExperiment();
+    const HZN_Overlay* o = Overlay(list_.GetCurrentOverlay());
+    if (!e || !o) return c;
+    c.name = o->GetName();
+    c.description = o->GetDescription();
+    c.folder = ExperimentPaths(list_.Root(), e->name).OverlayFolder(o->GetNumber());
+    c.experiment = e->name;
+    return c;
+}
+
+// ---- Creating the experiment ----------------------------------------------
+
+namespace {
+
+/// The files of an overlay folder a new experiment takes over, each named
+/// after its experiment: required, then the sources' backgrounds when there.
+constexpr const char* kOverlayFiles[] = {".bnst", ".bnap", ".bnes", ".bnbg"};
+
+std::vector<std::string> OverlaySuffixesPresent(const std::filesystem::path& folder, const std::string& experiment)
+{
+    std::vector<std::string> present;
+    if (!IsSafePathComponent(experiment, kNameChars)) return present;
+    std::error_code ec;
+    for (const char* suffix : kOverlayFiles) {
+        if (!std::filesystem::is_regular_file(folder / (experiment + suffix), ec)) return {};
+        present.emplace_back(suffix);
+    }
+    for (int i = 1; i <= kStoreSources; ++i) {
+        const std::string suffix = std::to_string(i) + ".bnbg";
+        if (std::filesystem::is_regular_file(folder / (experiment + suffix), ec)) present.push_back(suffix);
+    }
+    return present;
+}
+
+}  // namespace
+
+NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form)
+{
+    NewExperimentResult result;
+    std::vector<std::string> copied;
+    if (form.GetBasedOn() == NewExperimentForm::kOverlay) {
+        copied = OverlaySuffixesPresent(form.OverlayFolder(), form.OverlayExperiment());
+        if (copied.empty()) result.notice = kOverlayFilesMissing;
+    }
+    // Everything is read before anything is made.
+    std::vector<std::vector<std::uint8_t>> contents(copied.size());
+    for (std::size_t k = 0; k < copied.size(); ++k) {
+        const std::filesystem::path from = form.OverlayFolder() / (form.OverlayExperiment() + copied[k]);
+        if (!ReadWholeFile(from, contents[k], &result.error)) return result;
+    }
+    std::unique_ptr<HZN_Experiment> e = form.MakeExperiment(list.NextExperimentNumber());
+    if (!CreateExperimentFolder(list.Root(), *e, &result.error)) return result;
+    const std::filesystem::path master = ExperimentPaths(list.Root(), e->name).OverlayFolder(0);
+    for (std::size_t k = 0; k < copied.size(); ++k) {
+        if (!SaveStoreFile(master / (e->name + copied[k]), contents[k], &result.error)) {
+            // An overlay with only some of the files would load half its settings.
+            std::error_code ec;
+            for (std::size_t j = 0; j <= k; ++j) std::filesystem::remove(master / (e->name + copied[j]), ec);
+            result.error = "the settings of the chosen overlay could not be copied (" + result.error +
+                           "); the new experiment is based on factory defaults";
+            break;
+        }
+    }
+    result.experiment = list.AddExperiment(std::move(e));
+    return result;
 }
 
 }  // namespace brennot

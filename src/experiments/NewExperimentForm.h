@@ -4,6 +4,9 @@
 // variables, the default number of sources in file mode and what the
 // settings are based on. Accept() runs the checks in the dialog's order and
 // returns the refusal to show, or nothing when the experiment can be made.
+// OverlayChoice is the overlay chooser's logic over the browsing list (the
+// second experiment list, which only the overlay dialogs fill), and
+// CreateNewExperiment makes the accepted form's experiment on disk.
 //
 // Threading: user-interface thread.
 
@@ -17,6 +20,13 @@
 namespace brennot {
 
 class HZN_ExperimentList;
+
+/// The overlay the overlay chooser returned.
+struct ChosenOverlay {
+    std::string name, description;
+    std::filesystem::path folder;
+    std::string experiment;  ///< empty when the chooser left none current
+};
 
 class NewExperimentForm {
 public:
@@ -42,10 +52,16 @@ public:
     const HZN_BasicDescr& Variable(int row) const { return *variables_.at(static_cast<std::size_t>(row)); }
 
     // ---- Based on -------------------------------------------------------
+    /// The list the overlay chooser browses; a change of what the
+    /// experiment is based on leaves no experiment or overlay current there.
+    void SetBrowsingList(HZN_ExperimentList* list) { browsing_ = list; }
+    /// Also forgets the chosen overlay.
     void SetBasedOn(int kind);
     int GetBasedOn() const { return basedOn_; }
     /// The overlay chosen in the overlay chooser (empty experiment: none).
     void ChooseOverlay(std::string name, std::string description, std::filesystem::path folder, std::string experiment);
+    const std::string& OverlayExperiment() const { return overlayExperiment_; }
+    const std::filesystem::path& OverlayFolder() const { return overlayFolder_; }
     std::string BasedOnText() const;
     bool SourcesListEnabled() const { return fileSources_; }
     /// The entries of the default-sources list: 1 to this.
@@ -71,6 +87,7 @@ public:
 private:
     std::filesystem::path root_;
     const HZN_ExperimentList* list_;
+    HZN_ExperimentList* browsing_ = nullptr;
     int sourceCount_;
     bool fileSources_;
     DescriptorList descriptors_;
@@ -82,5 +99,48 @@ private:
     std::string overlayName_, overlayDescription_, overlayExperiment_;
     std::filesystem::path overlayFolder_;
 };
+
+/// The overlay chooser over the browsing list: the experiments of a database
+/// root and the overlays of the one selected; the selection is left current
+/// in the list, where the chooser's caller takes it.
+class OverlayChoice {
+public:
+    explicit OverlayChoice(HZN_ExperimentList& list) : list_(list) {}
+
+    /// Fills the list from the root folder; nothing is current.
+    void Load(const std::filesystem::path& root);
+    int ExperimentCount() const;
+    const HZN_Experiment* Experiment(int i) const;
+    /// The overlays of the current experiment.
+    int OverlayCount() const;
+    const HZN_Overlay* Overlay(int j) const;
+    /// Makes experiment i current (-1: none) with no overlay current.
+    void SelectExperiment(int i);
+    void SelectOverlay(int j);
+    /// The current overlay of the current experiment; the experiment name
+    /// stays empty when either is missing.
+    ChosenOverlay Chosen() const;
+
+private:
+    HZN_ExperimentList& list_;
+};
+
+inline constexpr const char* kOverlayFilesMissing =
+    "Cannot find all required files in the selected overlay to create a new experiment - the new experiment will be "
+    "based on factory defaults.";
+
+struct NewExperimentResult {
+    HZN_Experiment* experiment = nullptr;  ///< in the list; null when nothing was made
+    std::string notice;                    ///< to show, also when the experiment was made
+    std::string error;                     ///< why nothing (or not everything) was made
+};
+
+/// Makes the accepted form's experiment: its folder and files under the
+/// list's root, added to the list. Based on an overlay, the master overlay
+/// takes over the chosen overlay's settings, analysis parameters, excluded
+/// sessions and background (and the sources' backgrounds it holds) under the
+/// new name; when one of the first four is missing nothing is copied and
+/// the notice says so.
+NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form);
 
 }  // namespace brennot

@@ -84,6 +84,121 @@ TEST(NewExperimentForm, TwentyDescriptorsAndVariablesAtMost)
     EXPECT_EQ(form.AddVariable(true), "Sessions cannot have more than 20 variables.");
 }
 
+/// A database root with experiment "Old" (overlays "Master" and "Dim",
+/// the second holding its files) and "Empty" (only its master overlay).
+struct OverlayRoot {
+    OverlayRoot()
+    {
+        auto old = test::TypicalExperiment("Old", DatabaseVersion::Newest());
+        auto master = std::make_unique<HZN_Overlay>();
+        master->SetNumber(0);
+        master->SetName("Master");
+        master->SetDescription("Overlay for recording");
+        old->overlays.push_back(std::move(master));
+        auto second = std::make_unique<HZN_Overlay>();
+        second->SetNumber(3);
+        second->SetName("Dim");
+        second->SetDescription("dim light");
+        old->overlays.push_back(std::move(second));
+        EXPECT_TRUE(CreateExperimentFolder(root.path(), *old, nullptr));
+        auto empty = test::TypicalExperiment("Empty", DatabaseVersion::Newest());
+        empty->number = 8;
+        EXPECT_TRUE(CreateExperimentFolder(root.path(), *empty, nullptr));
+        for (const char* suffix : {".bnst", ".bnap", ".bnes", ".bnbg", "2.bnbg"})
+            test::writeFileText(dim3 / (std::string("Old") + suffix), std::string("bytes of ") + suffix);
+    }
+    test::TempDir root;
+    fs::path dim3 = root / "Old" / "Overlays" / "3";
+};
+
+// The chooser leaves its selection current in the browsing list; a change
+// of what the experiment is based on clears it there and in the form.
+TEST(NewExperimentForm, OverlayChoiceAndTheBrowsingList)
+{
+    OverlayRoot db;
+    HZN_ExperimentList browsing;
+    OverlayChoice choice(browsing);
+    choice.Load(db.root.path());
+    ASSERT_EQ(choice.ExperimentCount(), 2);
+    EXPECT_EQ(choice.Experiment(0)->name, "Old");
+    EXPECT_EQ(choice.OverlayCount(), 0);  // no experiment selected yet
+    EXPECT_EQ(choice.Chosen().experiment, "");
+    choice.SelectExperiment(0);
+    ASSERT_EQ(choice.OverlayCount(), 2);
+    EXPECT_EQ(choice.Chosen().experiment, "");  // no overlay yet
+    choice.SelectOverlay(1);
+    const ChosenOverlay c = choice.Chosen();
+    EXPECT_EQ(c.name, "Dim");
+    EXPECT_EQ(c.description, "dim light");
+    EXPECT_EQ(c.folder, db.dim3);  // by the overlay's number, not its position
+    EXPECT_EQ(c.experiment, "Old");
+    choice.SelectOverlay(5);  // out of range: none
+    EXPECT_EQ(browsing.GetCurrentOverlay(), -1);
+    choice.SelectOverlay(1);
+
+    NewExperimentForm form(db.root.path(), nullptr, 4, true, 1);
+    form.SetBrowsingList(&browsing);
+    form.SetBasedOn(NewExperimentForm::kOverlay);
+    choice.SelectExperiment(0);
+    choice.SelectOverlay(1);
+    form.ChooseOverlay(c.name, c.description, c.folder, c.experiment);
+    EXPECT_EQ(form.BasedOnText(),
+              "New Experiment based on: Overlay \"Dim\" from experiment \"Old\" (folder " + db.dim3.string() + ")");
+    for (int kind : {NewExperimentForm::kFactoryDefaults, NewExperimentForm::kOverlay}) {
+        choice.SelectExperiment(0);
+        choice.SelectOverlay(1);
+        form.SetBasedOn(kind);
+        EXPECT_EQ(browsing.GetCurrentExperiment(), -1) << kind;
+        EXPECT_EQ(browsing.GetCurrentOverlay(), -1) << kind;
+        EXPECT_EQ(form.OverlayExperiment(), "") << kind;
+    }
+    EXPECT_EQ(form.BasedOnText(), "New Experiment based on: Overlay (N/A)");
+}
+
+// Based on an overlay, the new master overlay holds the chosen overlay's
+// files under the new name; an overlay missing one of them gives the notice
+// and nothing; factory defaults copy nothing.
+TEST(NewExperimentForm, NewExperimentTakesOverTheChosenOverlaysFiles)
+{
+    OverlayRoot db;
+    HZN_ExperimentList list;
+    list.LoadFromFolder(db.root.path());
+    struct Case {
+        const char* name;
+        int basedOn;
+        const char* missing;  // removed from the chosen overlay first
+        bool copied;
+    };
+    const Case cases[] = {
+        {"From Dim", NewExperimentForm::kOverlay, nullptr, true},
+        {"No excluded list", NewExperimentForm::kOverlay, ".bnes", false},
+        {"Defaults", NewExperimentForm::kFactoryDefaults, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        if (c.missing) fs::remove(db.dim3 / (std::string("Old") + c.missing));
+        NewExperimentForm form(db.root.path(), &list, 4, true, 1);
+        form.name = c.name;
+        form.SetBasedOn(c.basedOn);
+        if (c.basedOn == NewExperimentForm::kOverlay) form.ChooseOverlay("Dim", "dim light", db.dim3, "Old");
+        ASSERT_EQ(form.Accept(), "") << c.name;
+        const NewExperimentResult made = CreateNewExperiment(list, form);
+        ASSERT_NE(made.experiment, nullptr) << c.name << ": " << made.error;
+        EXPECT_EQ(made.error, "") << c.name;
+        EXPECT_EQ(made.notice, c.basedOn == NewExperimentForm::kOverlay && !c.copied ? kOverlayFilesMissing : "")
+            << c.name;
+        EXPECT_TRUE(list.HasExperimentNamed(c.name));
+        const fs::path master = db.root / c.name / "Overlays" / "0";
+        for (const char* suffix : {".bnst", ".bnap", ".bnes", ".bnbg", "2.bnbg"}) {
+            const fs::path f = master / (std::string(c.name) + suffix);
+            EXPECT_EQ(fs::exists(f), c.copied) << c.name << suffix;
+            if (c.copied) {
+                EXPECT_EQ(test::readFileText(f), std::string("bytes of ") + suffix);
+            }
+        }
+        EXPECT_FALSE(fs::exists(master / (std::string(c.name) + "1.bnbg")));  // the chosen overlay has none
+    }
+}
+
 TEST(RenamedFolders, DialogOffersOnlyWhatCanBeDone)
 {
     RenameExperimentChoice d;

@@ -97,6 +97,8 @@ public:
     /// experimentSources only.
     ChannelExperimentSources experimentSources{channels};
     HZN_ExperimentList experiments{&experimentSources};
+    /// The second list: the experiments the overlay dialogs browse.
+    HZN_ExperimentList browsingExperiments;
 
 private:
     bool sourcesDown_ = false;

@@ -21,13 +21,6 @@ class QTableWidget;
 
 namespace brennot {
 
-/// The overlay the overlay chooser returned.
-struct ChosenOverlay {
-    std::string name, description;
-    std::filesystem::path folder;
-    std::string experiment;  ///< empty when the chooser left none current
-};
-
 class NewExperimentDialog : public QDialog {
     Q_OBJECT
 public:

@@ -7,13 +7,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "experiments/ExperimentFiles.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "experiments/StoreFixtures.h"
 #include "experiments/ui/NewExperimentDialog.h"
+#include "experiments/ui/OverlayChooserDialog.h"
 #include "experiments/ui/RenameExperimentDialog.h"
 #include "support/TempDir.h"
 
@@ -196,6 +201,56 @@ TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
     EXPECT_EQ(d.form.comment, std::string(200, 'c'));  // the comment field holds 200 characters
     auto e = d.form.MakeExperiment(3);
     EXPECT_EQ(e->name, "Mice");
+}
+
+// The chooser shows the overlays of the experiment picked and leaves the
+// pick current in the browsing list; the new-experiment dialog takes it, and
+// changing what the experiment is based on clears it in the list again.
+TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChanges)
+{
+    test::TempDir root{"brennot-chooser"};
+    auto old = test::TypicalExperiment("Old", DatabaseVersion::Newest());
+    for (auto [number, name] : {std::pair{0, "Master"}, std::pair{3, "Dim"}}) {
+        auto o = std::make_unique<HZN_Overlay>();
+        o->SetNumber(number);
+        o->SetName(name);
+        old->overlays.push_back(std::move(o));
+    }
+    ASSERT_TRUE(CreateExperimentFolder(root.path(), *old, nullptr));
+    HZN_ExperimentList browsing;
+    OverlayChoice choice(browsing);
+    choice.Load(root.path());
+
+    NewExperimentForm form(root.path(), nullptr, 4, true, 1);
+    form.SetBrowsingList(&browsing);
+    NewExperimentDialog dialog(form);
+    dialog.show();
+    auto* based = Find<QComboBox>(dialog, "c1114");
+    auto* text = Find<QLabel>(dialog, "c1156");
+    based->setCurrentIndex(1);
+    dialog.SetOverlayChooser([&]() -> std::optional<ChosenOverlay> {
+        OverlayChooserDialog chooser(choice, &dialog);
+        chooser.show();
+        EXPECT_EQ(chooser.Experiments()->count(), 1);
+        EXPECT_EQ(chooser.Overlays()->count(), 0);
+        chooser.Experiments()->setCurrentRow(0);
+        EXPECT_EQ(chooser.Overlays()->count(), 2);
+        chooser.Overlays()->setCurrentRow(1);
+        return choice.Chosen();
+    });
+    Find<QPushButton>(dialog, "c1108")->click();
+    EXPECT_EQ(browsing.GetCurrentExperiment(), 0);
+    EXPECT_EQ(browsing.GetCurrentOverlay(), 1);
+    const std::string folder = (root / "Old" / "Overlays" / "3").string();
+    EXPECT_EQ(text->text().toStdString(),
+              "New Experiment based on: Overlay \"Dim\" from experiment \"Old\" (folder " + folder + ")");
+
+    based->setCurrentIndex(0);
+    EXPECT_EQ(browsing.GetCurrentExperiment(), -1);
+    EXPECT_EQ(browsing.GetCurrentOverlay(), -1);
+    EXPECT_EQ(text->text(), QStringLiteral("New Experiment based on: Factory Defaults"));
+    based->setCurrentIndex(1);
+    EXPECT_EQ(text->text(), QStringLiteral("New Experiment based on: Overlay (N/A)"));
 }
 
 }  // namespace

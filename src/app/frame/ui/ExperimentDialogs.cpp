@@ -1,8 +1,11 @@
 #include "app/frame/ui/ExperimentDialogs.h"
 
+#include <QMessageBox>
+
 #include "app/frame/StartupChecks.h"
-#include "experiments/ExperimentFiles.h"
+#include "experiments/NewExperimentForm.h"
 #include "experiments/ui/NewExperimentDialog.h"
+#include "experiments/ui/OverlayChooserDialog.h"
 #include "experiments/ui/RenameExperimentDialog.h"
 
 namespace brennot::frame {
@@ -21,12 +24,20 @@ HZN_Experiment* ExperimentDialogs::NewExperiment(std::string* error)
     HZN_ExperimentList& list = app_.experiments;
     NewExperimentForm form(list.Root(), &list, list.SourceCount(),
                            app_.channels.VideoConfiguration() == kVideoConfigFiles, defaultFileSources);
+    form.SetBrowsingList(&app_.browsingExperiments);
     NewExperimentDialog dialog(form, parent_);
+    dialog.SetOverlayChooser(
+        [this] { return ChooseOverlay(app_.browsingExperiments, app_.experiments.Root(), parent_); });
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     defaultFileSources = form.defaultSources;
-    std::unique_ptr<HZN_Experiment> e = form.MakeExperiment(list.NextExperimentNumber());
-    if (!CreateExperimentFolder(list.Root(), *e, error)) return nullptr;
-    return list.AddExperiment(std::move(e));
+    const NewExperimentResult made = CreateNewExperiment(list, form);
+    const QString title = QString::fromLatin1(kProgramTitle);
+    if (!made.notice.empty()) QMessageBox::information(parent_, title, QString::fromStdString(made.notice));
+    if (!made.error.empty()) {
+        if (made.experiment) QMessageBox::warning(parent_, title, QString::fromStdString(made.error));
+        if (error) *error = made.error;
+    }
+    return made.experiment;
 }
 
 }  // namespace brennot::frame
