@@ -49,6 +49,7 @@ enum class Rule {
     SourceRecord,
     SourcePause,
     SourceStop,
+    Tracking,
     Hidden,
     Always,     // enabled and visible (Exit)
     LaterRule,  // its rule comes with its handler (recording, tracking, source modes)
@@ -118,12 +119,12 @@ std::vector<Row> BuildRows()
         add(kPause[i], "Pause", MenuGroup::Dvr, Rule::SourcePause, false, i);
         add(kStop[i], "Stop", MenuGroup::Dvr, Rule::SourceStop, false, i);
     }
-    // Tracker: the tracking commands bring handlers and rules.
-    add(32820, "Object Contour", MenuGroup::Tracker, Rule::LaterRule, false);
-    add(32821, "LED", MenuGroup::Tracker, Rule::LaterRule, false);
-    add(32822, "Color Markers", MenuGroup::Tracker, Rule::LaterRule, false);
-    add(33272, "Extended Color Markers", MenuGroup::Tracker, Rule::LaterRule, false);
-    add(32823, "Wizard", MenuGroup::Tracker, Rule::Hidden, false);
+    // Tracker.
+    add(32820, "Object Contour", MenuGroup::Tracker, Rule::Tracking, true);
+    add(32821, "LED", MenuGroup::Tracker, Rule::Tracking, true);
+    add(32822, "Color Markers", MenuGroup::Tracker, Rule::Tracking, true);
+    add(33272, "Extended Color Markers", MenuGroup::Tracker, Rule::Tracking, true);
+    add(32823, "Wizard", MenuGroup::Tracker, Rule::Hidden, true);
     // View: global panes.
     add(kPaneGlobalConfig, "Global Configuration", MenuGroup::View, Rule::GlobalNNotArmed, true, -1, kPaneGlobalConfig);
     add(kPaneGlobalCombo, "Global Combo", MenuGroup::View, Rule::GlobalN, true, -1, kPaneGlobalCombo);
@@ -193,7 +194,7 @@ std::vector<Row> BuildRows()
     // Help.
     add(32891, "User Manual", MenuGroup::Help, Rule::AOnly, true);
     add(57664, "About", MenuGroup::Help, Rule::About, true);
-    add(32897, "Shrink", MenuGroup::Help, Rule::Hidden, false);
+    add(32897, "Shrink", MenuGroup::Help, Rule::Hidden, true);
     return rows;
 }
 
@@ -341,6 +342,23 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.visible = s.videoConfig == 1 && src.engine;
         ui.enabled = src.writing || src.startPending;
         break;
+    case Rule::Tracking: {
+        const int mode = TrackingModeOfCommand(row.entry.id);
+        ui.checked = s.trackingMode == mode;
+        bool photometryRole = false, anyInUse = false;
+        for (const auto& other : s.sources) {
+            anyInUse |= other.inUse;
+            photometryRole |= other.photometry;
+        }
+        // Colour tracking needs colour cameras; in photometry mode the
+        // photometry sources leave no room for a tracking mode.
+        ui.visible = !(mode != 1 && s.videoConfig == 1 && s.monochromeCameras) &&
+                     !(s.photometryMode && anyInUse && photometryRole);
+        ui.enabled = s.sourcesCreated && !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending &&
+                     !s.experimentHasSessions;
+        for (const auto& other : s.sources) ui.enabled = ui.enabled && !other.startPending;
+        break;
+    }
     case Rule::Hidden:
         ui.visible = false;
         ui.enabled = false;
@@ -355,6 +373,17 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
 }
 
 }  // namespace
+
+int TrackingModeOfCommand(int id)
+{
+    switch (id) {
+    case 32820: return 1;
+    case 32821: return 2;
+    case 32822: return 3;
+    case 33272: return 4;
+    default: return 0;
+    }
+}
 
 const std::vector<CommandEntry>& Commands()
 {

@@ -30,6 +30,10 @@ struct FrameState {
     bool experimentHasSessions = false;
     bool sessionMode = false;  // the experiment list has a session mode
     bool reviewMode = false;
+    int trackingMode = 0;  // the shared tracking mode, 0 none
+    bool monochromeCameras = false;  // monochrome cameras are present
+    bool sourcesCreated = false;     // the source slots exist
+    bool shrunk = false;
     struct Source {
         bool engine = false;
         bool inUse = false;
@@ -77,6 +81,10 @@ struct CommandEntry {
 /// Every command of the table, in menu order.
 const std::vector<CommandEntry>& Commands();
 const CommandEntry* FindCommandEntry(int id);
+
+/// The tracking mode a tracking command starts (32820 contour, 32821 LEDs,
+/// 32822 colour markers, 33272 extended colour markers); 0 for any other.
+int TrackingModeOfCommand(int id);
 
 /// The update rule of `id`; an unknown ID stays visible and disabled. A
 /// command whose handler is not built yet is disabled whatever its rule says.

@@ -174,6 +174,69 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool disp
     }
 }
 
+bool FrameCore::HasCurrentExperiment() const
+{
+    return experimentSelected || app_.experiments.CurrentExperiment() != nullptr;
+}
+
+void FrameCore::StopCameraCapture()
+{
+    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReconfigure, i, true);
+}
+
+void FrameCore::StartCameraCapture()
+{
+    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReconfigure, i, false);
+}
+
+namespace {
+
+struct TrackingTexts {
+    const char* name;
+    const char* startedCode;
+    const char* stoppedCode;
+};
+
+const TrackingTexts* TextsOfMode(int mode)
+{
+    static const TrackingTexts kTexts[] = {{"Object Contour", "C145", "C146"},
+                                           {"LED", "C148", "C149"},
+                                           {"Color Markers", "C151", "C152"},
+                                           {"Extended Color Markers", "C217", "C216"}};
+    return mode >= 1 && mode <= 4 ? &kTexts[mode - 1] : nullptr;
+}
+
+}  // namespace
+
+void FrameCore::OnTrackingCommand(int mode)
+{
+    const TrackingTexts* texts = TextsOfMode(mode);
+    if (!texts) return;
+    const bool stop = app_.control.GetTrackingMode() == mode;
+    if (!stop && !HasCurrentExperiment()) {
+        ports_.ShowMessage(std::string("Can not switch to ") + texts->name + " mode, since experiment is not selected");
+        return;
+    }
+    app_.experiments.SetSwitchingTrackingMode(true);
+    StopCameraCapture();
+    // File playback stops; the user starts it again.
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile) continue;
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->SetFileRunning(false);
+    }
+    app_.control.SetTrackingMode(stop ? recording::kTrackNone : mode);
+    app_.channels.UpdateSentCoordinateCount();
+    StartCameraCapture();
+    if (stop)
+        LogBoth(texts->stoppedCode, "%s tracking stopped", texts->name);
+    else
+        LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
+    app_.experiments.SetSwitchingTrackingMode(false);
+    if (settingsRecordChanged) settingsRecordChanged(10000);
+}
+
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
 {
     if (!layoutFileExists)

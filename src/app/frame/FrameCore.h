@@ -9,6 +9,7 @@
 // message queue of the AppContext, drained on the user-interface loop.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -142,6 +143,22 @@ public:
     /// video carries. A recording of another source is refused with its
     /// message and changes nothing; false then.
     bool RestoreRecordingSettings(int source, std::span<const std::uint8_t> block);
+
+    /// A current experiment is selected.
+    bool HasCurrentExperiment() const;
+    /// The tracking commands: choosing the running mode stops tracking on
+    /// every source; any other mode (1 contour, 2 LEDs, 3 colour markers,
+    /// 4 extended colour markers) replaces it on every source, refused
+    /// without a current experiment. No frame reaches an engine while the
+    /// mode changes, and the settings writers skip their work meanwhile.
+    void OnTrackingCommand(int mode);
+    /// Holds back and reopens the frame hand-over of every source (the
+    /// cameras keep running; their frames are dropped meanwhile).
+    void StopCameraCapture();
+    void StartCameraCapture();
+    /// Told when one settings record of the current experiment changed
+    /// (10000: the experiment's global record); the record saver listens.
+    std::function<void(int recordType)> settingsRecordChanged;
 
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();

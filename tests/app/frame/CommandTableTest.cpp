@@ -103,7 +103,6 @@ TEST(CommandTable, UpdateRulesByFamily)
         // Handlers of later parts: listed, disabled.
         {"load settings", 32775, [](FrameState&) {}, true, false},
         {"record", 32813, [](FrameState&) {}, true, false},
-        {"object contour", 32820, [](FrameState&) {}, true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
     };
     for (const Case& c : cases) {
@@ -114,6 +113,56 @@ TEST(CommandTable, UpdateRulesByFamily)
         EXPECT_EQ(ui.enabled, c.enabled) << c.name;
     }
     EXPECT_FALSE(UpdateCommand(12345, Idle()).enabled);
+}
+
+TEST(CommandTable, TrackingCommandsFormARadioGroupGuardedByRecordingAndSessions)
+{
+    FrameState idle = Idle();
+    idle.sourcesCreated = true;
+    idle.trackingMode = 2;
+    for (int id : {32820, 32821, 32822, 33272}) {
+        const CommandUi ui = UpdateCommand(id, idle);
+        EXPECT_TRUE(ui.visible && ui.enabled) << id;
+        EXPECT_EQ(ui.checked, TrackingModeOfCommand(id) == 2) << id;
+    }
+    EXPECT_EQ(TrackingModeOfCommand(32823), 0);
+    struct Case {
+        const char* name;
+        void (*change)(FrameState&);
+        bool contourVisible, colourVisible, enabled;
+    };
+    const Case cases[] = {
+        {"no source slots yet", [](FrameState& s) { s.sourcesCreated = false; }, true, true, false},
+        {"armed", [](FrameState& s) { s.armed = true; }, true, true, false},
+        {"a camera started", [](FrameState& s) { s.anyCameraStarted = true; }, true, true, false},
+        {"a source records", [](FrameState& s) { s.anySourceRecording = true; }, true, true, false},
+        {"rig calibrating", [](FrameState& s) { s.rigCalibrating = true; }, true, true, false},
+        {"all sources wait to start", [](FrameState& s) { s.startPending = true; }, true, true, false},
+        {"one source waits to start", [](FrameState& s) { s.sources[1].startPending = true; }, true, true, false},
+        {"experiment holds sessions", [](FrameState& s) { s.experimentHasSessions = true; }, true, true, false},
+        {"monochrome cameras", [](FrameState& s) { s.monochromeCameras = true; }, true, false, true},
+        {"monochrome cameras, files", [](FrameState& s) {
+             s.monochromeCameras = true;
+             s.videoConfig = 2;
+         }, true, true, true},
+        {"photometry source in use", [](FrameState& s) {
+             s.photometryMode = true;
+             s.sources[1].photometry = true;
+         }, false, false, false},
+        {"photometry mode, behaviour only", [](FrameState& s) { s.photometryMode = true; }, true, true, true},
+    };
+    for (const Case& c : cases) {
+        FrameState s = idle;
+        c.change(s);
+        const CommandUi contour = UpdateCommand(32820, s);
+        EXPECT_EQ(contour.visible, c.contourVisible) << c.name;
+        EXPECT_EQ(contour.enabled, c.contourVisible && c.enabled) << c.name;
+        for (int id : {32821, 32822, 33272}) {
+            const CommandUi colour = UpdateCommand(id, s);
+            EXPECT_EQ(colour.visible, c.colourVisible) << c.name << " " << id;
+            EXPECT_EQ(colour.enabled, c.colourVisible && c.enabled) << c.name << " " << id;
+        }
+    }
 }
 
 TEST(CommandTable, ChecksAndPhotometryRelabels)

@@ -46,14 +46,32 @@ std::vector<std::string> CodesSince(const zorvui::ZorvLog& log, int from)
     return codes;
 }
 
+/// A frame core over a fresh application context in its own folder; the
+/// sources are optional (a fake put in before the core is built).
+template <typename Ports>
+struct CoreRig {
+    explicit CoreRig(bool simulatedCamera = false, recording::SourceAccess* sources = nullptr)
+        : app(OptionsIn(dir, simulatedCamera)), core(app, ports)
+    {
+        if (sources) app.control.Rebind(*sources);
+    }
+    static AppOptions OptionsIn(const test::TempDir& folder, bool simulatedCamera)
+    {
+        AppOptions options;
+        options.configFolder = folder.path();
+        options.simulatedCamera = simulatedCamera;
+        return options;
+    }
+    test::TempDir dir{"brennot-frame"};
+    AppContext app;
+    Ports ports;
+    FrameCore core;
+};
+
 TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
     const int before = app.log.Newest();
     core.Construct();
     EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C100", "C194", "C101", "C183", "C103"}));
@@ -80,14 +98,10 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
 
 TEST(FrameCore, ADisplayThatCannotBeSetUpIsSaidAndTheProgramRunsOn)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
-    FakePorts ports;
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
     ports.width = 0;  // nothing to show frames on
     ports.height = 0;
-    FrameCore core(app, ports);
     core.Construct();
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("runs on without video"), std::string::npos);
@@ -106,14 +120,9 @@ TEST(FrameCore, ThreadCountIsTheCoreCountUpToSix)
 
 TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
     recording::test::FakeSources fake;
-    app.control.Rebind(fake);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig(false, &fake);
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
 
     // Nothing configured: the close goes through at once.
@@ -138,13 +147,8 @@ TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
 
 TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    options.simulatedCamera = true;
-    AppContext app(options);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
     EXPECT_EQ(core.VideoConfiguration(), kVideoConfigCameras);
     app.compositor->RegisterView(0, true);
@@ -175,12 +179,8 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
 
 TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
     core.FirstActivation();
     const views::LayerCompositor* before = app.compositor.get();
@@ -223,6 +223,77 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         EXPECT_EQ(engine(i)->GetFrameWidth(), 800) << i;
         EXPECT_EQ(engine(i)->GetTimecodeLocation(), 3) << i;
     }
+    core.Teardown();
+}
+
+/// Records, with every mode handed to a source, whether frames were held
+/// back and the settings writers told to wait at that moment.
+struct SwitchWatch : recording::test::FakeSources {
+    AppContext* app = nullptr;
+    void SetTrackingMode(int i, int mode) override
+    {
+        FakeSources::SetTrackingMode(i, mode);
+        calls.back() += std::string(app->channels.AnyGateSet(i) ? " held" : " open") +
+                        (app->experiments.IsSwitchingTrackingMode() ? " switching" : "");
+    }
+};
+
+TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
+{
+    SwitchWatch fake;
+    CoreRig<FakePorts> rig(false, &fake);
+    auto& [dir, app, ports, core] = rig;
+    fake.app = &app;
+    core.Construct();
+    core.FirstActivation();
+    fake.Use(0);
+    std::vector<int> records;
+    core.settingsRecordChanged = [&records](int type) { records.push_back(type); };
+
+    // No experiment: every command is refused with its own text and changes nothing.
+    const std::pair<int, const char*> refusals[] = {{1, "Object Contour"},
+                                                    {2, "LED"},
+                                                    {3, "Color Markers"},
+                                                    {4, "Extended Color Markers"}};
+    for (auto [mode, name] : refusals) {
+        ports.messages.clear();
+        core.OnTrackingCommand(mode);
+        EXPECT_EQ(ports.messages, std::vector<std::string>{std::string("Can not switch to ") + name +
+                                                          " mode, since experiment is not selected"});
+    }
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    EXPECT_FALSE(app.experiments.IsSwitchingTrackingMode());
+    EXPECT_TRUE(records.empty());
+
+    // Contour, then LED directly (one started line, no stopped line), then
+    // LED again stops it. Each switch holds the frames back and the writers
+    // off, and stores the experiment's global record.
+    core.experimentSelected = true;
+    struct Step {
+        int mode;
+        int after;
+        const char* code;
+        const char* text;
+    };
+    const Step steps[] = {{1, 1, "C145", "Tracking switched to Object Contour mode"},
+                          {2, 2, "C148", "Tracking switched to LED mode"},
+                          {2, 0, "C149", "LED tracking stopped"},
+                          {4, 4, "C217", "Tracking switched to Extended Color Markers mode"},
+                          {4, 0, "C216", "Extended Color Markers tracking stopped"}};
+    for (const Step& step : steps) {
+        fake.calls.clear();
+        const int before = app.log.Newest();
+        core.OnTrackingCommand(step.mode);
+        EXPECT_EQ(app.control.GetTrackingMode(), step.after) << step.text;
+        EXPECT_EQ(fake.calls, std::vector<std::string>{"mode 0 " + std::to_string(step.after) + " held switching"})
+            << step.text;
+        EXPECT_EQ(CodesSince(app.log, before), std::vector<std::string>{step.code}) << step.text;
+        EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), step.text);
+        EXPECT_FALSE(app.channels.AnyGateSet(0));
+        EXPECT_FALSE(app.experiments.IsSwitchingTrackingMode());
+    }
+    EXPECT_EQ(records, std::vector<int>(std::size(steps), 10000));
     core.Teardown();
 }
 
@@ -309,13 +380,8 @@ public:
 
 TEST(FrameMessages, SwitchAgainstTheSources)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    options.simulatedCamera = true;
-    AppContext app(options);
-    RecordingPorts ports;
-    FrameCore core(app, ports);
+    CoreRig<RecordingPorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
     app.channels.SetVideoConfiguration(kVideoConfigCameras);
     app.channels.SetCameraEnabled(0, true);
@@ -373,14 +439,9 @@ TEST(FrameMessages, SwitchAgainstTheSources)
 
 TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
     recording::test::FakeSources fake;
-    app.control.Rebind(fake);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig(false, &fake);
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
     core.FirstActivation();
     fake.Use(0);

@@ -67,6 +67,11 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     BuildMenus();
     BuildCommandBars();
     experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
+    askYesNo = [this](const std::string& question) {
+        if (!messageBoxes_) return false;
+        return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
+               QMessageBox::Yes;
+    };
 }
 
 MainWindow::~MainWindow()
@@ -142,7 +147,7 @@ void MainWindow::BuildMenus()
         if (!target) continue;
         const std::string caption = MenuCaption(c.id, c.text);
         if (caption != c.text) action->setText(tr(caption.c_str()));
-        if (c.paneId != 0 || c.id == 46005 || c.id == 46067 || (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
+        if (c.paneId != 0 || TrackingModeOfCommand(c.id) != 0 || c.id == 46005 || c.id == 46067 || (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
             action->setCheckable(true);
         target->addAction(action);
         if (c.id == 57665) file->insertSeparator(action);
@@ -354,7 +359,12 @@ FrameState MainWindow::Snapshot() const
     s.allCamerasStarted = c.AreAllCamerasStarted() && s.videoConfig == 1;
     s.anySourceRecording = c.IsAnySourceRecording();
     s.allSourcesRecording = c.AreAllSourcesRecording();
-    s.experimentSelected = core_.experimentSelected;
+    s.experimentSelected = core_.HasCurrentExperiment();
+    s.experimentHasSessions = app_.experiments.CurrentExperimentHasSessions();
+    s.trackingMode = c.GetTrackingMode();
+    s.monochromeCameras = app_.cameras.GetThirdMember() > 0;
+    s.sourcesCreated = !app_.channels.NoSourceCreated();
+    s.shrunk = shrunk_;
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         FrameState::Source& src = s.sources[static_cast<std::size_t>(i)];
         SourceChannel* slot = app_.channels.Slot(i);
@@ -450,8 +460,16 @@ bool MainWindow::HandleFrameCommand(int id)
     const CommandEntry* entry = FindCommandEntry(id);
     if (entry && !entry->available) return true;  // listed, its handler comes later
     if (PresentPaneCommand(id)) return true;
+    if (const int mode = TrackingModeOfCommand(id)) {
+        core_.OnTrackingCommand(mode);
+        snapshotAt_ = -1000;  // the rules see the new mode at once
+        UpdateCommands();
+        return true;
+    }
     switch (id) {
     case 57665: close(); return true;
+    case kPaneWizard: WizardCommand(); return true;
+    case 32897: ShrinkCommand(); return true;
     case zorvui::kCmdApplyLayout1:
     case zorvui::kCmdApplyLayout2: {
         const int which = id == zorvui::kCmdApplyLayout1 ? 0 : 1;
@@ -512,6 +530,94 @@ bool MainWindow::HandleFrameCommand(int id)
     }
 }
 
+void MainWindow::WizardCommand()
+{
+    if (FindPane(kPaneWizard)) {
+        ClosePane(kPaneWizard);
+        core_.LogBoth("C164", "Wizard finished");
+        return;
+    }
+    if (!askYesNo || !askYesNo("This will change current layout to the default wizard layout. Continue?")) return;
+    // The wizard layout: the default arrangement with the wizard beside it.
+    RemoveAllPanes();
+    CreateDefaultLayout();
+    AddNew(kPaneWizard, zorvui::kDockLeft);
+    RefreshVideoViews();
+    update();
+    core_.LogBoth("C163", "Wizard opened");
+}
+
+std::filesystem::path MainWindow::ShrunkLayoutPath() const
+{
+    return GuiLayoutPath().parent_path() / (app_.options.programName + "_Shrinked_gui.xml");
+}
+
+std::filesystem::path MainWindow::RestoredLayoutPath() const
+{
+    return GuiLayoutPath().parent_path() / (app_.options.programName + "_Restored_gui.xml");
+}
+
+void MainWindow::SetShrunkStatusPanes(bool shrunk)
+{
+    // The logo, frame-drop and frame-size panes make room in the shrunk presentation.
+    for (int id : {50145, 50151, 50157})
+        if (QWidget* pane = StatusPane(id)) pane->setVisible(!shrunk);
+    FitStatusBar();
+}
+
+void MainWindow::ShrinkWithoutLayout()
+{
+    std::vector<int> closing{kPaneGlobalConfig, kPaneEventStatistics, kPaneGlobalCombo, kPaneMessages};
+    for (std::size_t i = 0; i < kScenePanes.size(); ++i)
+        for (const SourcePaneIds* table :
+             {&kScenePanes, &kTrackingEventPanes, &kZoneSequencePanes, &kSourcePanes, &kTrackingPanes})
+            closing.push_back((*table)[i]);
+    for (int id : closing) ClosePane(id);
+    const QRect g = geometry();
+    setGeometry(QRect(g.right() + 1 - 445, g.bottom() + 1 - 460, 445, 460));
+}
+
+void MainWindow::ShrinkCommand()
+{
+    std::error_code ec;
+    if (!shrunk_) {
+        SaveLayoutFile(RestoredLayoutPath());
+        if (!std::filesystem::exists(ShrunkLayoutPath(), ec) || !LoadLayoutFile(ShrunkLayoutPath()))
+            ShrinkWithoutLayout();
+        core_.LogBoth("C165", "HZN Vorsk window size reduced by Shrink button");
+        shrunk_ = true;
+        SetShrunkStatusPanes(true);
+        SetStatusText(50158, std::string());
+        largeIconsBeforeShrink_ = BarOptions().largeIcons;
+        zorvui::CommandBarOptions small = BarOptions();
+        small.largeIcons = false;
+        SetBarOptions(small);
+        RefreshVideoViews();
+        update();
+        SaveLayoutFile(ShrunkLayoutPath());
+        return;
+    }
+    SaveLayoutFile(ShrunkLayoutPath());
+    if (!std::filesystem::exists(RestoredLayoutPath(), ec) || !LoadLayoutFile(RestoredLayoutPath())) {
+        RemoveAllPanes();
+        CreateDefaultLayout();
+    }
+    shrunk_ = false;
+    zorvui::CommandBarOptions restored = BarOptions();
+    restored.largeIcons = largeIconsBeforeShrink_;
+    SetBarOptions(restored);
+    SetShrunkStatusPanes(false);
+    if (const HZN_Experiment* experiment = app_.experiments.CurrentExperiment()) {
+        const int overlay = app_.experiments.GetCurrentOverlay();
+        if (overlay >= 0 && overlay < static_cast<int>(experiment->overlays.size()))
+            SetStatusText(50158,
+                          "Current Overlay: " + experiment->overlays[static_cast<std::size_t>(overlay)]->GetName());
+    }
+    core_.LogBoth("C166", "Capture window size restored by Expand button");
+    RefreshVideoViews();
+    update();
+}
+
 void MainWindow::ClosePane(int paneId)
 {
     if (ZorvPane* pane = FindPane(paneId)) ZorvMainFrame::ClosePane(pane);
@@ -532,8 +638,6 @@ void MainWindow::Start()
         setGeometry(QRect(
             area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
     }
-    std::error_code ec;
-    core_.ReportLayout(std::filesystem::exists(GuiLayoutPath(), ec), false);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

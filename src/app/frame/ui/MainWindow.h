@@ -94,6 +94,19 @@ public:
     /// geometry, its drawing reset; false when the view does not exist.
     bool ShowGroupVariableView();
 
+    /// The tracking wizard: ends it while its pane is open, else asks and
+    /// changes to the wizard layout.
+    void WizardCommand();
+    /// Shrink and Expand (one toggling command): the shrunk presentation
+    /// keeps its own layout file, the normal one is saved while shrunk.
+    void ShrinkCommand();
+    bool IsShrunk() const { return shrunk_; }
+    std::filesystem::path ShrunkLayoutPath() const;
+    std::filesystem::path RestoredLayoutPath() const;
+
+    /// A Yes/No question with the program's title (tests answer it).
+    std::function<bool(const std::string&)> askYesNo;
+
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
     /// The experiment store's dialogs (renamed-folder question, new experiment).
@@ -123,6 +136,10 @@ private:
     void RunTool(std::size_t index);
     void FitStatusBar();
     void HookCompositor();
+    /// Closes the panes the shrunk presentation has no room for and moves
+    /// the window to 445 x 460, its bottom-right corner kept.
+    void ShrinkWithoutLayout();
+    void SetShrunkStatusPanes(bool shrunk);
     void resizeEvent(QResizeEvent* event) override;
 
     AppContext& app_;
@@ -141,6 +158,9 @@ private:
     std::vector<QAction*> toolActions_;
     bool started_ = false;
     bool closing_ = false;
+    bool shrunk_ = false;
+    /// The large-icons option, put back on Expand.
+    bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
 };
 

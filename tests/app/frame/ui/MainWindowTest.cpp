@@ -26,6 +26,29 @@ AppOptions Options(const test::TempDir& dir, bool camera)
     return o;
 }
 
+/// The start-up a user sees: constructed, placed, shown and activated, no
+/// message boxes. An empty size keeps the placement.
+void StartWindow(MainWindow& window, QSize size = {})
+{
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    if (size.isValid()) window.resize(size);
+    window.ShowFrame();
+    window.Activate();
+}
+
+/// A started main window over a fresh context in its own folder, closed at the end.
+struct WindowRig {
+    explicit WindowRig(bool camera, QSize size = {}) : app(Options(dir, camera)), window(app)
+    {
+        StartWindow(window, size);
+    }
+    ~WindowRig() { window.close(); }
+    test::TempDir dir{"brennot-window"};
+    AppContext app;
+    MainWindow window;
+};
+
 /// Distinct colours in a rectangle of the image (a live picture with its
 /// overlay has many, an empty pane one or two).
 int Colours(const QImage& image, const QRect& r)
@@ -38,14 +61,8 @@ int Colours(const QImage& image, const QRect& r)
 
 TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
 {
-    test::TempDir dir{"brennot-window"};
-    AppContext app(Options(dir, true));
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.resize(1400, 900);
-    window.ShowFrame();
-    window.Activate();
+    WindowRig rig(true, {1400, 900});
+    auto& [dir, app, window] = rig;
     ASSERT_NE(window.FindPane(kVideoPanes[0]), nullptr);
     ASSERT_NE(window.FindPane(kPaneMessages), nullptr);
     auto* video = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
@@ -78,7 +95,6 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     auto* messages = qobject_cast<zorvui::MessagesPane*>(window.FindPane(kPaneMessages));
     ASSERT_NE(messages, nullptr);
     EXPECT_GE(messages->Control()->Model()->rowCount(), 5);
-    window.close();
 }
 
 TEST(MainWindow, RestartRestoresThePlacementAndTheArrangement)
@@ -88,10 +104,7 @@ TEST(MainWindow, RestartRestoresThePlacementAndTheArrangement)
     {
         AppContext app(Options(dir, false));
         MainWindow window(app);
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.ShowFrame();
-        window.Activate();
+        StartWindow(window);
         window.setGeometry(placed);
         QApplication::processEvents();
         EXPECT_NE(window.FindPane(kPaneExperiments), nullptr);  // the empty layout
@@ -99,10 +112,7 @@ TEST(MainWindow, RestartRestoresThePlacementAndTheArrangement)
     }
     AppContext app(Options(dir, false));
     MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.ShowFrame();
-    window.Activate();
+    StartWindow(window);
     QApplication::processEvents();
     EXPECT_EQ(window.geometry(), placed);
     EXPECT_NE(window.FindPane(kPaneExperiments), nullptr);
@@ -145,16 +155,17 @@ TEST(Program, TerminationSignalClosesNormallyAndSavesTheLayout)
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
-    // Wait for the first activation (its layout report is the second C812).
+    // Wait for the first activation (it reports the missing layout, once).
     const auto capture = dir.path() / "HZNCaptureLog1.txt";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string log;
     while (std::chrono::steady_clock::now() < until) {
         log = ReadText(capture);
-        if (log.find("C812") != log.rfind("C812")) break;
+        if (log.find("C812") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_NE(log.find("C812"), log.rfind("C812")) << log;
+    ASSERT_NE(log.find("C812"), std::string::npos) << log;
+    EXPECT_EQ(log.find("C812"), log.rfind("C812")) << log;
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -187,14 +198,8 @@ int CountLines(const zorvui::ZorvLog& log, const std::string& code, const std::s
 
 TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
 {
-    test::TempDir dir{"brennot-window"};
-    AppContext app(Options(dir, true));
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.resize(1200, 800);
-    window.ShowFrame();
-    window.Activate();
+    WindowRig rig(true, {1200, 800});
+    auto& [dir, app, window] = rig;
     struct Case {
         int command;
         int pane;
@@ -278,7 +283,6 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     EXPECT_TRUE(popups(menus["&View"]).contains("&Behavioral Source"));
     EXPECT_TRUE(popups(menus["&DVR"]).isEmpty());
     window.Core().photometryMode = false;
-    window.close();
 }
 
 }  // namespace
@@ -292,14 +296,8 @@ namespace {
 
 TEST(MainWindow, StatusBarShowsItsPanesAtStart)
 {
-    test::TempDir dir{"brennot-window"};
-    AppContext app(Options(dir, false));
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.resize(1300, 700);
-    window.ShowFrame();
-    window.Activate();
+    WindowRig rig(false, {1300, 700});
+    auto& window = rig.window;
     auto text = [&window](int id) {
         auto* label = qobject_cast<QLabel*>(window.StatusPane(id));
         return label ? label->text() : QString("<none>");
@@ -318,7 +316,6 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
     EXPECT_TRUE(window.statusBar()->grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/status_bar.png")));
     window.Core().OnMessage({kMsgJobProgress, 1, 0});
     EXPECT_FALSE(window.StatusPane(50150)->isVisibleTo(&window));
-    window.close();
 }
 
 }  // namespace
@@ -354,14 +351,8 @@ namespace {
 
 TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
 {
-    test::TempDir dir{"brennot-bars"};
-    AppContext app(Options(dir, true));
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.resize(1400, 700);
-    window.ShowFrame();
-    window.Activate();
+    WindowRig rig(true, {1400, 700});
+    auto& window = rig.window;
     window.UpdateCommands();
     for (const ToolbarSpec& desc : Toolbars()) {
         QToolBar* bar = window.Toolbar(desc.resourceId);
@@ -407,7 +398,6 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
     const int height = window.Toolbar(134)->geometry().bottom() + 1;
     EXPECT_TRUE(
         window.grab(QRect(0, 0, window.width(), height)).save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbars.png")));
-    window.close();
 }
 
 }  // namespace
@@ -439,13 +429,8 @@ struct FakeGroupPane : zorvui::ZorvPane {
 
 TEST(MainWindow, PaneQueriesFollowThePaneTableAndTheWindows)
 {
-    test::TempDir dir{"brennot-queries"};
-    AppContext app(Options(dir, true));
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.ShowFrame();
-    window.Activate();
+    WindowRig rig(true);
+    auto& window = rig.window;
     EXPECT_FALSE(window.IsSingleTrackViewOpen());
     EXPECT_FALSE(window.IsTrackEventsPaneShown(1));
     EXPECT_FALSE(window.IsTrackEventsWndOpen(1));
@@ -476,7 +461,102 @@ TEST(MainWindow, PaneQueriesFollowThePaneTableAndTheWindows)
     const int w = window.Core().FrameWidth(), h = window.Core().FrameHeight();
     EXPECT_EQ(pane->view->geometry, (std::vector<std::tuple<int, int, int>>{{w * h * 4, w, h}}));
     EXPECT_EQ(pane->view->resets, 1);
-    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, TrackingCommandsFollowTheSharedModeAsARadioGroup)
+{
+    WindowRig rig(false);
+    auto& [dir, app, window] = rig;
+    window.Core().experimentSelected = true;
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED
+    EXPECT_EQ(app.control.GetTrackingMode(), 2);
+    for (int id : {32820, 32821, 32822, 33272}) {
+        EXPECT_TRUE(window.FindCommand(id)->isEnabled()) << id;
+        EXPECT_EQ(window.FindCommand(id)->isChecked(), id == 32821) << id;
+    }
+    ASSERT_TRUE(window.RouteCommand(32821));  // again: stopped
+    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    for (int id : {32820, 32821, 32822, 33272}) EXPECT_FALSE(window.FindCommand(id)->isChecked()) << id;
+}
+
+TEST(MainWindow, WizardAsksThenEndsWithItsPane)
+{
+    WindowRig rig(true, {1200, 800});
+    auto& [dir, app, window] = rig;
+    std::vector<std::string> questions;
+    bool yes = false;
+    window.askYesNo = [&](const std::string& q) {
+        questions.push_back(q);
+        return yes;
+    };
+    const int panes = window.PaneCount();
+    window.RouteCommand(kPaneWizard);  // No: nothing changes
+    EXPECT_EQ(questions,
+              std::vector<std::string>{"This will change current layout to the default wizard layout. Continue?"});
+    EXPECT_EQ(window.PaneCount(), panes);
+    EXPECT_EQ(window.FindPane(kPaneWizard), nullptr);
+    yes = true;
+    window.RouteCommand(kPaneWizard);
+    EXPECT_NE(window.FindPane(kPaneWizard), nullptr);
+    EXPECT_NE(window.FindPane(kVideoPanes[0]), nullptr);
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Wizard opened");
+    window.RouteCommand(kPaneWizard);  // open: it ends, no question
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(window.FindPane(kPaneWizard), nullptr);
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C164");
+}
+
+TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
+{
+    WindowRig rig(true, {1200, 800});
+    auto& [dir, app, window] = rig;
+    window.setGeometry(100, 100, 1200, 800);
+    QApplication::processEvents();
+    const QRect normal = window.geometry();
+    ASSERT_NE(window.FindPane(kSourcePanes[0]), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(window.ShrunkLayoutPath()));
+
+    // First shrink, no shrunk layout yet: the settings panes close and the
+    // window keeps its bottom-right corner at 445 x 460.
+    window.RouteCommand(32897);
+    EXPECT_TRUE(window.IsShrunk());
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "HZN Vorsk window size reduced by Shrink button");
+    EXPECT_EQ(window.geometry(), QRect(normal.right() + 1 - 445, normal.bottom() + 1 - 460, 445, 460));
+    for (int id : {kSourcePanes[0], kTrackingPanes[0], kScenePanes[0], int{kPaneMessages}, int{kPaneEventStatistics}})
+        EXPECT_EQ(window.FindPane(id), nullptr) << id;
+    EXPECT_NE(window.FindPane(kVideoPanes[0]), nullptr);
+    for (int id : {50145, 50151, 50157}) EXPECT_FALSE(window.StatusPane(id)->isVisibleTo(&window)) << id;
+    EXPECT_FALSE(window.BarOptions().largeIcons);
+    EXPECT_TRUE(std::filesystem::exists(window.ShrunkLayoutPath()));
+    EXPECT_TRUE(std::filesystem::exists(window.RestoredLayoutPath()));
+
+    // Expand: the layout saved before shrinking comes back.
+    window.RouteCommand(32897);
+    EXPECT_FALSE(window.IsShrunk());
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C166");
+    EXPECT_NE(window.FindPane(kSourcePanes[0]), nullptr);
+    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
+    EXPECT_TRUE(window.BarOptions().largeIcons);
+    for (int id : {50145, 50151, 50157}) EXPECT_TRUE(window.StatusPane(id)->isVisibleTo(&window)) << id;
+
+    // A pane opened while shrunk stays in the shrunk layout; without the
+    // restored layout file Expand builds the default layout.
+    window.RouteCommand(32897);
+    window.RouteCommand(kPane3DView);
+    std::filesystem::remove(window.RestoredLayoutPath());
+    window.RouteCommand(32897);
+    EXPECT_NE(window.FindPane(kSourcePanes[0]), nullptr);
+    EXPECT_EQ(window.FindPane(kPane3DView), nullptr);
+    window.RouteCommand(32897);
+    EXPECT_NE(window.FindPane(kPane3DView), nullptr);
+    EXPECT_EQ(window.FindPane(kSourcePanes[0]), nullptr);
+    window.RouteCommand(32897);
 }
 
 }  // namespace
