@@ -361,9 +361,16 @@ public:
     // The photometry data file of a recording, for showing its values "as
     // recorded" and for the photometry graph. False with a message when the
     // file is missing, damaged or not a photometry data file.
+    // Opening a recording of this program on a photometry source opens its
+    // data file beside it (the video's name with ".bnpt"); closing the video
+    // closes it. A session whose data file is named otherwise opens it here
+    // after the video.
     bool OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error = nullptr);
     void CloseRecordedPhotometryData();
     bool HasRecordedPhotometryData() const { return recordedPhotometry_ != nullptr; }
+    /// Why the last data file beside an opened video was not taken (empty
+    /// when it was, or when the video needs none).
+    const std::string& RecordedPhotometryDataError() const { return recordedPhotometryError_; }
     /// The stored F, F0 and (F - F0) / F0 of recorded frame `frame` (0-based)
     /// become the fibres' values, the k-th stored fibre the k-th fibre zone.
     /// False when no record holds that frame.
@@ -1379,6 +1386,8 @@ private:
     HZN_TrackingFunctionPhoto photoTracker_;
     cv::Mat photometryGrey_;
     std::unique_ptr<DataFileReader> recordedPhotometry_;
+    std::string recordedPhotometryError_;
+    void OpenRecordedPhotometryDataOfFile();
     BodyFrameValues bodyValues_;
     HZN_CalibrDirectView calibration_;
     HZN_CalibrDirectView calibrationCopy_;

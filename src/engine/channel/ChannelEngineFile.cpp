@@ -45,6 +45,7 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     recordingStartTime_ = 0.0;
     fileOpen_ = true;
     SetupFrameBuffers(true);
+    OpenRecordedPhotometryDataOfFile();
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
@@ -73,15 +74,23 @@ int ChannelEngine::FileRateOf(const FileFrameReader& reader)
 void ChannelEngine::CloseVideoFile()
 {
     std::lock_guard<ChannelEngine> guard(*this);
+    const bool wasOpen = fileOpen_ || reader_;
     fileOpen_ = false;
     corruptionReported_ = false;
     if (reader_) context_.playback.openFiles.fetch_sub(1);
     reader_.reset();
-    // The file's recording data goes with it.
+    // The file's recording data goes with it: its settings, per-frame values,
+    // photometry data file and session.
     fileDynHeader_.reset();
     fileDynRecord_.clear();
     fileSettingsBytes_.clear();
     fileSettingsSet_.reset();
+    recordedPhotometry_.reset();
+    recordedPhotometryError_.clear();
+    if (wasOpen) {
+        settingsMemoryFile_.reset();
+        fileTrialIndex_ = -1;
+    }
     fileFrameCount_ = 0;
     filePosition_ = 0;
     lastFileFrame_ = -1;

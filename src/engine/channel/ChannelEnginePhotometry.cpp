@@ -217,7 +217,8 @@ void ChannelEngine::RestartPhotometryChain(int n)
 
 bool ChannelEngine::OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error)
 {
-    // Read outside the engine lock: the whole file comes into memory.
+    // Read outside the engine lock when the caller holds none: the whole
+    // file comes into memory.
     auto reader = std::make_unique<DataFileReader>();
     if (!reader->open(path, error)) return false;
     if (reader->layoutKind() != DataFile::kPhotometryLayout) {
@@ -226,6 +227,7 @@ bool ChannelEngine::OpenRecordedPhotometryData(const std::filesystem::path& path
     }
     std::lock_guard<ChannelEngine> guard(*this);
     recordedPhotometry_ = std::move(reader);
+    recordedPhotometryError_.clear();
     lastFileFrame_ = -1;
     return true;
 }
@@ -234,6 +236,19 @@ void ChannelEngine::CloseRecordedPhotometryData()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     recordedPhotometry_.reset();
+}
+
+void ChannelEngine::OpenRecordedPhotometryDataOfFile()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    recordedPhotometry_.reset();
+    recordedPhotometryError_.clear();
+    // Only a photometry recording of this program has a data file beside it.
+    if (sourceRole_ != kRolePhotometry || !reader_ || !reader_->HasRecordedData() || videoFilePath_.empty()) return;
+    std::filesystem::path data(videoFilePath_);
+    data.replace_extension(".bnpt");
+    std::string error;
+    if (!OpenRecordedPhotometryData(data, &error)) recordedPhotometryError_ = error;
 }
 
 std::optional<DataFileRecord> ChannelEngine::RecordedPhotometryRecord(int frame) const

@@ -392,5 +392,26 @@ TEST_F(ControlOpsTest, SettingsMemoryFileIsHandedOnOnce)
     EXPECT_FALSE(e->CommitSettingsMemoryFile());
 }
 
+TEST_F(ControlOpsTest, ClosingAVideoFileFreesItsSettingsMemoryFileAndSession)
+{
+    auto e = MakeEngine();
+    std::lock_guard<ChannelEngine> lock(*e);
+    // With no file open there is nothing to close.
+    e->CreateSettingsMemoryFile();
+    e->CloseVideoFile();
+    EXPECT_NE(e->GetSettingsMemoryFile(), nullptr);
+    SyntheticFileReader::Options o;
+    o.width = 64;
+    o.height = 48;
+    o.recordedData = true;
+    ASSERT_TRUE(e->OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
+    e->SetFileTrialIndex(4);
+    e->CreateSettingsMemoryFile();
+    e->CloseVideoFile();
+    EXPECT_EQ(e->GetSettingsMemoryFile(), nullptr);
+    EXPECT_FALSE(e->CommitSettingsMemoryFile());
+    EXPECT_EQ(e->GetFileTrialIndex(), -1);
+}
+
 }  // namespace
 }  // namespace brennot

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -101,7 +103,7 @@ private:
 
 class PhotometryFileTest : public PhotometryEngineTest {
 protected:
-    std::unique_ptr<ChannelEngine> OpenFile(std::unique_ptr<SpotFile> file)
+    std::unique_ptr<ChannelEngine> OpenFile(std::unique_ptr<SpotFile> file, const std::string& name = {})
     {
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(2, kW, kH));
@@ -110,6 +112,7 @@ protected:
             engine->SetSourceKind(kInputFile);
             engine->SetProcessingMode(kModeStandard);
             engine->SetSourceRole(kRolePhotometry);
+            engine->SetVideoFileName(name);
             EXPECT_TRUE(engine->OpenVideoFile(std::move(file)));
             engine->CreateArena();
         }
@@ -294,6 +297,97 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
     EXPECT_FALSE(engine->GetPhotometryTracker().Chain(1)->recorded);
+}
+
+/// A recording's photometry data file of two fibres: frame n stores
+/// F = base + n and F0 = 90 on fibre 0, F = 200 - n on fibre 1.
+void WritePhotometryData(const std::filesystem::path& path, int frames, float base)
+{
+    DataFile file;
+    std::vector<DataFileFiber> fibres(2);
+    fibres[1].zoneIndex = fibres[1].fiberNumber = 1;
+    ASSERT_TRUE(file.openPhotometry(path, fibres));
+    for (int n = 0; n < frames; ++n) {
+        const float f = static_cast<float>(n);
+        const std::vector<float> values{base + f, 90, f / 100, 200 - f, 180, -f / 100};
+        ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+    }
+    ASSERT_TRUE(file.close());
+}
+
+TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoClosesIt)
+{
+    test::TempDir dir{"brennot-photo-open"};
+    const std::string first = (dir / "Session1_465nm.AVI").string();
+    const std::string second = (dir / "Session2_465nm.AVI").string();
+    WritePhotometryData(dir / "Session1_465nm.bnpt", 6, 100.0f);
+    WritePhotometryData(dir / "Session2_465nm.bnpt", 6, 300.0f);
+    auto spots = [](bool recorded) {
+        return std::make_unique<SpotFile>(
+            std::vector<cv::Point>{{80, 100}, {220, 140}},
+            [](int) {
+                return std::vector<cv::Vec3b>{{50, 50, 50}, {60, 60, 60}};
+            },
+            6, recorded);
+    };
+    auto reopen = [&](ChannelEngine& engine, const std::string& name, bool recorded) {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetVideoFileName(name);
+        return engine.OpenVideoFile(spots(recorded));
+    };
+    auto engine = OpenFile(spots(true), first);
+    ASSERT_TRUE(engine->HasRecordedPhotometryData()) << engine->RecordedPhotometryDataError();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetViewSessionsAsRecorded(true);
+    }
+    // Every frame shows its own stored values, in playing order and back.
+    for (int frame : {0, 1, 2, 3, 4, 5, 2}) {
+        Show(*engine, frame);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 100.0f + frame) << frame;
+        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(1), 200.0f - frame) << frame;
+    }
+
+    // Closing the video closes its data file with it.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CloseVideoFile();
+    }
+    EXPECT_FALSE(engine->HasRecordedPhotometryData());
+    float v = 0.0f;
+    EXPECT_FALSE(engine->ReadRecordedPhotometryValue(1, 0, 0, v));
+
+    // Another recording brings its own values, not the first one's.
+    ASSERT_TRUE(reopen(*engine, second, true));
+    ASSERT_TRUE(engine->HasRecordedPhotometryData());
+    Show(*engine, 3);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 303.0f);
+    }
+
+    // Without a data file beside it, or for another program's video, the
+    // recording opens with no stored values; the reason is kept.
+    const struct {
+        std::string name;
+        bool recorded;
+        bool reason;
+    } without[] = {{(dir / "Session3_465nm.AVI").string(), true, true}, {first, false, false}};
+    for (const auto& c : without) {
+        ASSERT_TRUE(reopen(*engine, c.name, c.recorded)) << c.name;
+        EXPECT_FALSE(engine->HasRecordedPhotometryData()) << c.name;
+        EXPECT_EQ(engine->RecordedPhotometryDataError().empty(), !c.reason) << c.name;
+        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(1, 0, 0, v)) << c.name;
+    }
+
+    // A behaviour source's recording has no photometry data file.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetSourceRole(kRoleBehavior);
+    }
+    ASSERT_TRUE(reopen(*engine, first, true));
+    EXPECT_FALSE(engine->HasRecordedPhotometryData());
 }
 
 TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsContrast)
