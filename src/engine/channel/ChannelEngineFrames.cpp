@@ -596,6 +596,10 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
             lastFileFrame_ = i;
             RunPhotometryStep();
             SignalResultReadyIfLast();
+        } else if (rec_.recorder) {
+            // As on the behaviour path: a stop asked for while the file is
+            // held on one frame is carried out now.
+            rec_.recorder->StopWriting();
         }
     }
     PresentIfDrawn();

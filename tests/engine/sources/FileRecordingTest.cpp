@@ -417,6 +417,61 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
     }
 }
 
+TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnBothPaths)
+{
+    constexpr int frames = 8;
+    const auto source = dir / "Held.AVI";
+    WriteSourceRecording(source, frames);
+    for (const int role : {kRoleBehavior, kRolePhotometry}) {
+        SCOPED_TRACE(role);
+        const auto out = dir / ("held" + std::to_string(role));
+        std::filesystem::create_directories(out);
+        SourceChannels channels(context);
+        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        ASSERT_NE(slot, nullptr);
+        slot->SetSourceKind(kInputFile);
+        ChannelEngine& engine = *slot->Engine();
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetVideoFileName(source.string());
+        }
+        ASSERT_TRUE(slot->OpenFileSource());
+        slot->SetSourceRole(role);
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.CreateArena();
+            if (role == kRoleBehavior) engine.SetTrackingType(kTrackingBody);
+            engine.SetRecordingFolder(out);
+            ASSERT_TRUE(engine.SetOutputFileNames("Held.AVI", "Held.bntk", ""));
+            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            engine.SetFilePlayState(kPlayRecordingFromFile);
+            ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        }
+        for (int i = 0; i < 4; ++i) {
+            context.playback.targetFrame = i;
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnFileFrame();
+        }
+        std::lock_guard<ChannelEngine> guard(engine);
+        // Held on frame 3: shown again, neither tracked nor recorded again.
+        engine.SetFilePlayState(kPlayStopped);
+        context.playback.targetFrame = 3;
+        engine.OnFileFrame();
+        ASSERT_TRUE(engine.IsRecorderWriting());
+        const std::uint64_t steps = engine.FrameStats().trackingSteps;
+        engine.StopRecording();
+        engine.OnFileFrame();
+        EXPECT_EQ(engine.FrameStats().trackingSteps, steps);
+        EXPECT_FALSE(engine.IsRecorderWriting()) << "the stop waits for a new frame";
+        ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+        // Closed: the count at byte 4 is written.
+        DataFileReader df;
+        ASSERT_TRUE(df.open(out / "Held.bntk"));
+        EXPECT_EQ(df.storedCount(), 4u);
+        EXPECT_EQ(df.recordCount(), 4u);
+    }
+}
+
 }  // namespace
 }  // namespace brennot
 
