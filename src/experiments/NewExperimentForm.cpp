@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "experiments/AnalysisFiles.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/SceneFiles.h"
 #include "experiments/StoreNames.h"
 #include "platform/CLocale.h"
 
@@ -262,7 +264,8 @@ std::vector<std::string> OverlaySuffixesPresent(const std::filesystem::path& fol
 
 }  // namespace
 
-NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form)
+NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form,
+                                        const FactorySettings& factory)
 {
     NewExperimentResult result;
     std::vector<std::string> copied;
@@ -279,6 +282,7 @@ NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExper
     std::unique_ptr<HZN_Experiment> e = form.MakeExperiment(list.NextExperimentNumber());
     if (!CreateExperimentFolder(list.Root(), *e, &result.error)) return result;
     const std::filesystem::path master = ExperimentPaths(list.Root(), e->name).OverlayFolder(0);
+    bool fromOverlay = !copied.empty();
     for (std::size_t k = 0; k < copied.size(); ++k) {
         if (!SaveStoreFile(master / (e->name + copied[k]), contents[k], &result.error)) {
             // An overlay with only some of the files would load half its settings.
@@ -286,8 +290,18 @@ NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExper
             for (std::size_t j = 0; j <= k; ++j) std::filesystem::remove(master / (e->name + copied[j]), ec);
             result.error = "the settings of the chosen overlay could not be copied (" + result.error +
                            "); the new experiment is based on factory defaults";
+            fromOverlay = false;
             break;
         }
+    }
+    if (!fromOverlay) {
+        std::string why;
+        const std::vector<std::uint8_t> settings = factory ? factory() : std::vector<std::uint8_t>();
+        const bool written = (settings.empty() || SaveStoreFile(master / (e->name + ".bnst"), settings, &why)) &&
+                             SaveStoreFile(master / (e->name + ".bnap"), EncodeAnalysisParameters(AnalysisElements{}),
+                                           &why) &&
+                             SaveStoreFile(master / (e->name + ".bnes"), EncodeExcludedSessions(*e), &why);
+        if (!written && result.error.empty()) result.error = "the factory defaults could not be written: " + why;
     }
     result.experiment = list.AddExperiment(std::move(e));
     return result;

@@ -10,7 +10,9 @@
 //
 // Threading: user-interface thread.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,12 +137,19 @@ struct NewExperimentResult {
     std::string error;                     ///< why nothing (or not everything) was made
 };
 
+/// The bytes of a settings file of the factory defaults for the running
+/// sources (empty: none can be made).
+using FactorySettings = std::function<std::vector<std::uint8_t>()>;
+
 /// Makes the accepted form's experiment: its folder and files under the
 /// list's root, added to the list. Based on an overlay, the master overlay
 /// takes over the chosen overlay's settings, analysis parameters, excluded
 /// sessions and background (and the sources' backgrounds it holds) under the
 /// new name; when one of the first four is missing nothing is copied and
-/// the notice says so.
-NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form);
+/// the notice says so. Otherwise the master overlay starts from the factory
+/// defaults: the settings `factory` gives, the whole-arena analysis element
+/// alone and no excluded session.
+NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form,
+                                        const FactorySettings& factory = {});
 
 }  // namespace brennot

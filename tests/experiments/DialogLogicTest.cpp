@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "experiments/AnalysisFiles.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/NewExperimentForm.h"
 #include "experiments/RenamedFolders.h"
@@ -157,7 +158,7 @@ TEST(NewExperimentForm, OverlayChoiceAndTheBrowsingList)
 
 // Based on an overlay, the new master overlay holds the chosen overlay's
 // files under the new name; an overlay missing one of them gives the notice
-// and nothing; factory defaults copy nothing.
+// and, as when based on factory defaults, the defaults' files instead.
 TEST(NewExperimentForm, NewExperimentTakesOverTheChosenOverlaysFiles)
 {
     OverlayRoot db;
@@ -181,19 +182,29 @@ TEST(NewExperimentForm, NewExperimentTakesOverTheChosenOverlaysFiles)
         form.SetBasedOn(c.basedOn);
         if (c.basedOn == NewExperimentForm::kOverlay) form.ChooseOverlay("Dim", "dim light", db.dim3, "Old");
         ASSERT_EQ(form.Accept(), "") << c.name;
-        const NewExperimentResult made = CreateNewExperiment(list, form);
+        const NewExperimentResult made = CreateNewExperiment(list, form, [] {
+            const std::string f = "factory settings";
+            return std::vector<std::uint8_t>(f.begin(), f.end());
+        });
         ASSERT_NE(made.experiment, nullptr) << c.name << ": " << made.error;
         EXPECT_EQ(made.error, "") << c.name;
         EXPECT_EQ(made.notice, c.basedOn == NewExperimentForm::kOverlay && !c.copied ? kOverlayFilesMissing : "")
             << c.name;
         EXPECT_TRUE(list.HasExperimentNamed(c.name));
         const fs::path master = db.root / c.name / "Overlays" / "0";
-        for (const char* suffix : {".bnst", ".bnap", ".bnes", ".bnbg", "2.bnbg"}) {
-            const fs::path f = master / (std::string(c.name) + suffix);
-            EXPECT_EQ(fs::exists(f), c.copied) << c.name << suffix;
-            if (c.copied) {
-                EXPECT_EQ(test::readFileText(f), std::string("bytes of ") + suffix);
-            }
+        const std::string base = (master / c.name).string();
+        if (c.copied) {
+            for (const char* suffix : {".bnst", ".bnap", ".bnes", ".bnbg", "2.bnbg"})
+                EXPECT_EQ(test::readFileText(base + suffix), std::string("bytes of ") + suffix) << c.name;
+        } else {
+            EXPECT_EQ(test::readFileText(base + ".bnst"), "factory settings") << c.name;
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(ReadWholeFile(base + ".bnap", bytes, nullptr));
+            EXPECT_EQ(bytes, EncodeAnalysisParameters(AnalysisElements{})) << c.name;
+            ASSERT_TRUE(ReadWholeFile(base + ".bnes", bytes, nullptr));
+            EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 0)) << c.name;  // no session excluded
+            EXPECT_FALSE(fs::exists(base + ".bnbg")) << c.name;
+            EXPECT_FALSE(fs::exists(base + "2.bnbg")) << c.name;
         }
         EXPECT_FALSE(fs::exists(master / (std::string(c.name) + "1.bnbg")));  // the chosen overlay has none
     }

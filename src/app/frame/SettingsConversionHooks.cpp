@@ -1,5 +1,12 @@
 #include "app/frame/SettingsConversionHooks.h"
 
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
 #include "settings/TextSettingsLoader.h"
@@ -31,6 +38,35 @@ ConversionHooks MakeConversionHooks(const settings::SettingsContext& context, st
         return ConvertTextSettingsFile(context, text, binary, lastError);
     };
     return hooks;
+}
+
+std::vector<std::uint8_t> BuildFactorySettings(const settings::SettingsContext& running)
+{
+    EngineContext context;
+    SourceChannels channels(context);
+    const int count = running.SourceCount();
+    channels.SetSourceCount(count);
+    channels.SetVideoConfiguration(running.sources.VideoConfiguration());
+    for (int i = 0; i < count; ++i) {
+        SourceChannel* from = running.Slot(i);
+        ChannelEngine* engine = from ? from->Engine() : nullptr;
+        if (!engine) continue;
+        int width = 0, height = 0;
+        {
+            std::lock_guard<ChannelEngine> lock(*engine);
+            width = engine->GetFrameWidth();
+            height = engine->GetFrameHeight();
+        }
+        // A file source: the defaults need no device.
+        if (SourceChannel* s = channels.CreateSource(i, width, height)) {
+            s->SetSourceKind(kInputFile);
+            s->SetSourceRole(from->GetSourceRole());
+        }
+    }
+    settings::ProgramRecords records;
+    std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(settings::SettingsContext{channels, records});
+    channels.DestroyAll();
+    return bytes;
 }
 
 }  // namespace brennot::frame

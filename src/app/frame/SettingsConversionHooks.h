@@ -1,12 +1,16 @@
 #pragma once
-// What converting an older experiment needs of the settings code: an
-// overlay's text settings file applied to the sources and written again as
-// a binary settings file. The experiment store only sees the callback.
+// What the experiment store needs of the settings code: converting an older
+// experiment applies an overlay's text settings file to the sources and
+// writes it again as a binary settings file, and a new experiment on
+// factory defaults gets their binary settings file. The experiment store
+// only sees the callbacks.
 //
 // Threading: user-interface thread, with no experiment job running.
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "experiments/ExperimentConversion.h"
 #include "settings/SettingsContext.h"
@@ -22,5 +26,10 @@ bool ConvertTextSettingsFile(const settings::SettingsContext& context, const std
 /// The conversion hooks over `context` (which must outlive them). Errors of
 /// the settings step go to `lastError` when it is given.
 ConversionHooks MakeConversionHooks(const settings::SettingsContext& context, std::string* lastError = nullptr);
+
+/// The binary settings file of sources with the factory defaults, shaped
+/// like the running ones (count, roles, frame sizes, video configuration);
+/// the running sources are not touched.
+std::vector<std::uint8_t> BuildFactorySettings(const settings::SettingsContext& running);
 
 }  // namespace brennot::frame

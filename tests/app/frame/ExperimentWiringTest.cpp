@@ -166,5 +166,20 @@ TEST(SettingsConversionHooks, TextFileBecomesTheBinaryFileOfTheSameSetUp)
     EXPECT_EQ(s.engine(0).GetBodyThreshold(), 37);
 }
 
+// A new experiment on factory defaults gets the settings of untouched
+// sources shaped like the running ones, whatever the running ones hold.
+TEST(SettingsConversionHooks, FactorySettingsAreThoseOfFreshSources)
+{
+    const std::vector<int> roles{kRoleBehavior, kRolePhotometry};
+    // Both made first: a set-up resets the drawing settings every view shares.
+    SettingsSetup fresh(roles), running(roles);
+    settings::test::FillFixture(running);
+    const std::vector<std::uint8_t> before = settings::BuildBinarySettings(running.ctx());
+    const std::vector<std::uint8_t> factory = BuildFactorySettings(running.ctx());
+    EXPECT_EQ(settings::BuildBinarySettings(running.ctx()), before);
+    EXPECT_NE(factory, before);
+    EXPECT_EQ(factory, settings::BuildBinarySettings(fresh.ctx()));
+}
+
 }  // namespace
 }  // namespace brennot::frame

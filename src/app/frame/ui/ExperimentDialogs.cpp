@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
 #include "experiments/NewExperimentForm.h"
 #include "experiments/ui/NewExperimentDialog.h"
@@ -30,7 +31,8 @@ HZN_Experiment* ExperimentDialogs::NewExperiment(std::string* error)
         [this] { return ChooseOverlay(app_.browsingExperiments, app_.experiments.Root(), parent_); });
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     defaultFileSources = form.defaultSources;
-    const NewExperimentResult made = CreateNewExperiment(list, form);
+    const NewExperimentResult made = CreateNewExperiment(list, form,
+                                                         [this] { return BuildFactorySettings(app_.settingsContext); });
     const QString title = QString::fromLatin1(kProgramTitle);
     if (!made.notice.empty()) QMessageBox::information(parent_, title, QString::fromStdString(made.notice));
     if (!made.error.empty()) {
