@@ -141,4 +141,94 @@ void RunSystemReport(ReportChoice choice, const SystemReportCommand& command, co
     }
 }
 
+// ---- Keyboard page ---------------------------------------------------------------
+
+namespace {
+constexpr const char* kKeysPrefix = "Keys.";
+}  // namespace
+
+KeyboardPageModel::KeyboardPageModel(Keys current, Keys defaults)
+    : current_(std::move(current)), defaults_(std::move(defaults))
+{
+}
+
+const std::vector<std::string>& KeyboardPageModel::KeysOf(int id) const
+{
+    static const std::vector<std::string> none;
+    const auto it = current_.find(id);
+    return it == current_.end() ? none : it->second;
+}
+
+int KeyboardPageModel::OwnerOf(const std::string& key) const
+{
+    for (const auto& [id, keys] : current_)
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) return id;
+    return 0;
+}
+
+int KeyboardPageModel::Assign(int id, const std::string& key)
+{
+    if (key.empty()) return 0;
+    const int owner = OwnerOf(key);
+    if (owner == id) return 0;
+    if (owner != 0) Remove(owner, key);
+    current_[id].push_back(key);
+    return owner;
+}
+
+void KeyboardPageModel::Remove(int id, const std::string& key)
+{
+    const auto it = current_.find(id);
+    if (it == current_.end()) return;
+    std::erase(it->second, key);
+}
+
+void KeyboardPageModel::ResetAll()
+{
+    for (auto& [id, keys] : current_) keys.clear();
+    for (const auto& [id, keys] : defaults_) current_[id] = keys;
+}
+
+std::map<std::string, std::string> ChangedKeyValues(const KeyboardPageModel::Keys& current,
+                                                    const KeyboardPageModel::Keys& defaults)
+{
+    static const std::vector<std::string> none;
+    auto keysIn = [](const KeyboardPageModel::Keys& table, int id) -> const std::vector<std::string>& {
+        const auto it = table.find(id);
+        return it == table.end() ? none : it->second;
+    };
+    std::map<std::string, std::string> values;
+    auto note = [&](int id) {
+        const std::vector<std::string>& now = keysIn(current, id);
+        if (now == keysIn(defaults, id)) return;
+        std::string text;
+        for (const std::string& key : now) text += (text.empty() ? "" : "\n") + key;
+        values[kKeysPrefix + std::to_string(id)] = text;
+    };
+    for (const auto& [id, keys] : current) note(id);
+    for (const auto& [id, keys] : defaults)
+        if (!current.count(id)) note(id);
+    return values;
+}
+
+KeyboardPageModel::Keys KeysFromValues(const std::map<std::string, std::string>& values)
+{
+    KeyboardPageModel::Keys keys;
+    const std::string prefix = kKeysPrefix;
+    for (const auto& [name, text] : values) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long id = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (end == name.c_str() + prefix.size() || *end != '\0' || id <= 0 || id > 0x7FFFFFFF) continue;
+        std::vector<std::string>& list = keys[static_cast<int>(id)];
+        std::size_t from = 0;
+        while (from <= text.size()) {
+            const std::size_t nl = std::min(text.find('\n', from), text.size());
+            if (nl > from) list.push_back(text.substr(from, nl - from));
+            from = nl + 1;
+        }
+    }
+    return keys;
+}
+
 }  // namespace brennot::zorvui

@@ -4,6 +4,7 @@
 // report's command.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,39 @@ struct CommandBarOptions {
     bool DelayOptionEnabled() const { return !alwaysShowFullMenus; }
     friend bool operator==(const CommandBarOptions&, const CommandBarOptions&) = default;
 };
+
+/// The keyboard page: the keys of every command by its ID, each key as the
+/// portable text of one key sequence ("Ctrl+T"). A key belongs to one
+/// command at a time: giving it to a command takes it from the one that had it.
+class KeyboardPageModel {
+public:
+    using Keys = std::map<int, std::vector<std::string>>;
+    /// The commands' keys now, and the keys they are built with.
+    KeyboardPageModel(Keys current, Keys defaults);
+
+    const std::vector<std::string>& KeysOf(int id) const;
+    /// The command that has `key`, 0 for none.
+    int OwnerOf(const std::string& key) const;
+    /// Gives `key` to `id`; the command it was taken from, 0 for none (an
+    /// empty key or one `id` already has changes nothing).
+    int Assign(int id, const std::string& key);
+    void Remove(int id, const std::string& key);
+    /// Every command back to the keys it is built with.
+    void ResetAll();
+    const Keys& Current() const { return current_; }
+
+private:
+    Keys current_;
+    Keys defaults_;
+};
+
+/// The layout keeps only the commands whose keys differ from the ones they
+/// are built with: "Keys.<id>" with the keys one per line (empty when all
+/// were removed).
+std::map<std::string, std::string> ChangedKeyValues(const KeyboardPageModel::Keys& current,
+                                                    const KeyboardPageModel::Keys& defaults);
+/// The keys stored in a layout's values (other values are passed over).
+KeyboardPageModel::Keys KeysFromValues(const std::map<std::string, std::string>& values);
 
 inline constexpr const char* kResetUsageQuestion = "Are you sure you want to reset the data?";
 

@@ -99,6 +99,32 @@ TEST(ToolbarOptions, TheDelayOptionNeedsMenusNotAlwaysFull)
     EXPECT_TRUE(o.DelayOptionEnabled());
 }
 
+TEST(KeyboardPage, AKeyBelongsToOneCommandAndTheLayoutKeepsOnlyChanges)
+{
+    const KeyboardPageModel::Keys defaults{{1, {"Ctrl+O"}}, {2, {"F5"}}};
+    KeyboardPageModel keys(defaults, defaults);
+    EXPECT_EQ(keys.OwnerOf("Ctrl+O"), 1);
+    EXPECT_EQ(keys.Assign(2, "Ctrl+O"), 1);  // taken from Open
+    EXPECT_TRUE(keys.KeysOf(1).empty());
+    EXPECT_EQ(keys.KeysOf(2), (std::vector<std::string>{"F5", "Ctrl+O"}));
+    EXPECT_EQ(keys.Assign(2, "Ctrl+O"), 0);  // already its own: unchanged
+    EXPECT_EQ(keys.Assign(2, ""), 0);
+    EXPECT_EQ(keys.KeysOf(2).size(), 2u);
+    EXPECT_EQ(keys.Assign(3, "Ctrl+Shift+,"), 0);
+    // Only what differs is stored: Open has none now, a new command its own.
+    const auto values = ChangedKeyValues(keys.Current(), defaults);
+    EXPECT_EQ(values, (std::map<std::string, std::string>{
+                          {"Keys.1", ""}, {"Keys.2", "F5\nCtrl+O"}, {"Keys.3", "Ctrl+Shift+,"}}));
+    auto stored = values;
+    stored["Keys.x"] = "F1";  // not a command: passed over
+    stored["Options.LargeIcons"] = "1";
+    EXPECT_EQ(KeysFromValues(stored), (KeyboardPageModel::Keys{{1, {}}, {2, {"F5", "Ctrl+O"}}, {3, {"Ctrl+Shift+,"}}}));
+    keys.ResetAll();
+    EXPECT_EQ(keys.KeysOf(1), (std::vector<std::string>{"Ctrl+O"}));
+    EXPECT_TRUE(keys.KeysOf(3).empty());
+    EXPECT_TRUE(ChangedKeyValues(keys.Current(), defaults).empty());
+}
+
 TEST(SystemReport, ChoicesRunTheConfiguredProgramOrSayItIsMissing)
 {
     struct Run {

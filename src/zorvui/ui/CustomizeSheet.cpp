@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,9 +38,25 @@ QString Plain(QString text)
 }  // namespace
 
 CustomizeSheet::CustomizeSheet(std::vector<CommandCategory> categories, const std::vector<ToolRec>* tools,
-                               const CommandBarOptions& options, QWidget* parent)
+                               const CommandBarOptions& options, QWidget* parent,
+                               KeyboardPageModel::Keys defaultKeys)
     : QDialog(parent), categories_(std::move(categories)), options_(options)
 {
+    // Every command the categories name, by its ID, with the keys it has now.
+    KeyboardPageModel::Keys current;
+    for (const CommandCategory& c : categories_)
+        for (QAction* a : c.commands) {
+            if (!a || a->menu() || !a->data().isValid()) continue;
+            const int id = a->data().toInt();
+            if (!actions_.emplace(id, a).second) continue;
+            for (const QKeySequence& k : a->shortcuts())
+                current[id].push_back(k.toString(QKeySequence::PortableText).toStdString());
+        }
+    keyboard_ = std::make_unique<KeyboardPageModel>(std::move(current), std::move(defaultKeys));
+    // The commands page ends with the new-menu category: its one item is
+    // what a user would drag onto a bar to make a menu of their own.
+    newMenu_ = new QAction(tr("New Menu"), this);
+    categories_.push_back({tr("New Menu"), {newMenu_}});
     setWindowTitle(tr("Customize"));
     showMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
     askYesNo = [this](const QString& text) {
@@ -50,6 +67,7 @@ CustomizeSheet::CustomizeSheet(std::vector<CommandCategory> categories, const st
     pages_ = new QTabWidget(this);
     layout->addWidget(pages_);
     pages_->addTab(MakeCommandsPage(), tr("Commands"));
+    pages_->addTab(MakeKeyboardPage(), tr("Keyboard"));
     if (tools) {
         toolsModel_ = std::make_unique<ToolsPageModel>(*tools);
         pages_->addTab(MakeToolsPage(), tr("Run Menu"));
@@ -89,6 +107,134 @@ QStringList CustomizeSheet::CategoryNames() const
     QStringList names;
     for (int i = 0; i < categoryList_->count(); ++i) names << categoryList_->item(i)->text();
     return names;
+}
+
+QStringList CustomizeSheet::CategoryCommands(const QString& category) const
+{
+    QStringList names;
+    for (const CommandCategory& c : categories_)
+        if (Plain(c.name) == category)
+            for (QAction* a : c.commands)
+                if (a) names << Plain(a->text());
+    return names;
+}
+
+QWidget* CustomizeSheet::MakeKeyboardPage()
+{
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(tr("Category:"), page), 0, 0);
+    grid->addWidget(new QLabel(tr("Commands:"), page), 0, 1);
+    grid->addWidget(new QLabel(tr("Current Keys:"), page), 0, 2);
+    keyCategoryList_ = new QListWidget(page);
+    keyCommandList_ = new QListWidget(page);
+    currentKeys_ = new QListWidget(page);
+    grid->addWidget(keyCategoryList_, 1, 0, 3, 1);
+    grid->addWidget(keyCommandList_, 1, 1, 3, 1);
+    grid->addWidget(currentKeys_, 1, 2);
+    auto* keyRow = new QVBoxLayout;
+    keyRow->addWidget(new QLabel(tr("Press New Shortcut Key:"), page));
+    newKey_ = new QKeySequenceEdit(page);
+    keyRow->addWidget(newKey_);
+    keyOwner_ = new QLabel(page);
+    keyRow->addWidget(keyOwner_);
+    grid->addLayout(keyRow, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    auto* assign = new QPushButton(tr("&Assign"), page);
+    auto* remove = new QPushButton(tr("&Remove"), page);
+    auto* reset = new QPushButton(tr("Re&set All"), page);
+    for (QPushButton* b : {assign, remove, reset}) buttons->addWidget(b);
+    grid->addLayout(buttons, 3, 2);
+    // The commands of a category that can carry keys (not the menus).
+    for (const CommandCategory& c : categories_)
+        if (c.commands.size() != 1 || c.commands.front() != newMenu_) keyCategoryList_->addItem(Plain(c.name));
+    connect(keyCategoryList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        keyCommandList_->clear();
+        if (row < 0 || row >= static_cast<int>(categories_.size())) return;
+        for (QAction* a : categories_[static_cast<std::size_t>(row)].commands) {
+            if (!a || a->menu() || !a->data().isValid()) continue;
+            auto* item = new QListWidgetItem(a->icon(), Plain(a->text()));
+            item->setData(Qt::UserRole, a->data().toInt());
+            keyCommandList_->addItem(item);
+        }
+    });
+    connect(keyCommandList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        SelectKeyCommand(item ? item->data(Qt::UserRole).toInt() : 0);
+    });
+    connect(newKey_, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& k) {
+        keyOwner_->setText(KeyOwnerText(k.toString(QKeySequence::PortableText)));
+    });
+    connect(assign, &QPushButton::clicked, this, [this] {
+        AssignKey(newKey_->keySequence().toString(QKeySequence::PortableText));
+        newKey_->clear();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem* item = currentKeys_->currentItem()) RemoveKey(item->data(Qt::UserRole).toString());
+    });
+    connect(reset, &QPushButton::clicked, this, &CustomizeSheet::ResetAllKeys);
+    if (keyCategoryList_->count() > 0) keyCategoryList_->setCurrentRow(0);
+    return page;
+}
+
+void CustomizeSheet::SelectKeyCommand(int id)
+{
+    keyCommand_ = actions_.count(id) ? id : 0;
+    ShowKeys();
+}
+
+void CustomizeSheet::ShowKeys()
+{
+    currentKeys_->clear();
+    for (const std::string& key : keyboard_->KeysOf(keyCommand_)) {
+        const QString portable = QString::fromStdString(key);
+        auto* item = new QListWidgetItem(
+            QKeySequence::fromString(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText));
+        item->setData(Qt::UserRole, portable);
+        currentKeys_->addItem(item);
+    }
+}
+
+QString CustomizeSheet::KeyOwnerText(const QString& portableKey) const
+{
+    const int owner = keyboard_->OwnerOf(portableKey.toStdString());
+    const auto it = actions_.find(owner);
+    if (portableKey.isEmpty() || it == actions_.end()) return QString();
+    return tr("Assigned to: %1").arg(Plain(it->second->text()));
+}
+
+void CustomizeSheet::ApplyKeys(int id)
+{
+    const auto it = actions_.find(id);
+    if (it == actions_.end()) return;
+    QList<QKeySequence> keys;
+    for (const std::string& k : keyboard_->KeysOf(id))
+        keys << QKeySequence::fromString(QString::fromStdString(k), QKeySequence::PortableText);
+    it->second->setShortcuts(keys);
+}
+
+void CustomizeSheet::AssignKey(const QString& portableKey)
+{
+    // Like the other pages, a change acts at once.
+    if (keyCommand_ == 0 || portableKey.isEmpty()) return;
+    const int previous = keyboard_->Assign(keyCommand_, portableKey.toStdString());
+    if (previous != 0) ApplyKeys(previous);
+    ApplyKeys(keyCommand_);
+    ShowKeys();
+}
+
+void CustomizeSheet::RemoveKey(const QString& portableKey)
+{
+    if (keyCommand_ == 0) return;
+    keyboard_->Remove(keyCommand_, portableKey.toStdString());
+    ApplyKeys(keyCommand_);
+    ShowKeys();
+}
+
+void CustomizeSheet::ResetAllKeys()
+{
+    keyboard_->ResetAll();
+    for (const auto& [id, action] : actions_) ApplyKeys(id);
+    ShowKeys();
 }
 
 QWidget* CustomizeSheet::MakeToolsPage()

@@ -16,6 +16,8 @@
 
 class QAction;
 class QCheckBox;
+class QKeySequenceEdit;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -31,9 +33,11 @@ struct CommandCategory {
 class CustomizeSheet : public QDialog {
     Q_OBJECT
 public:
-    /// `tools` null: no "Run Menu" page.
+    /// `tools` null: no "Run Menu" page. `defaultKeys`: the keys the
+    /// commands are built with ("Reset All" of the keyboard page).
     CustomizeSheet(std::vector<CommandCategory> categories, const std::vector<ToolRec>* tools,
-                   const CommandBarOptions& options, QWidget* parent = nullptr);
+                   const CommandBarOptions& options, QWidget* parent = nullptr,
+                   KeyboardPageModel::Keys defaultKeys = {});
     ~CustomizeSheet() override;
 
     /// Ports (tests replace them): a warning box, a Yes/No question (No the
@@ -55,6 +59,20 @@ public:
     QCheckBox* OptionBox(int id) const;
     /// The commands page's categories in order.
     QStringList CategoryNames() const;
+    /// The command names a category lists (the menu marks removed).
+    QStringList CategoryCommands(const QString& category) const;
+
+    // Keyboard page: the selected command, its keys, and the key typed in.
+    KeyboardPageModel* Keyboard() const { return keyboard_.get(); }
+    void SelectKeyCommand(int id);
+    int SelectedKeyCommand() const { return keyCommand_; }
+    /// Gives the typed key to the selected command (taking it from the
+    /// command that had it); Remove takes the chosen current key away.
+    void AssignKey(const QString& portableKey);
+    void RemoveKey(const QString& portableKey);
+    void ResetAllKeys();
+    /// "Assigned to:" and the command that has the key typed in.
+    QString KeyOwnerText(const QString& portableKey) const;
 
     void done(int result) override;
 
@@ -68,6 +86,10 @@ private:
     QWidget* MakeCommandsPage();
     QWidget* MakeToolsPage();
     QWidget* MakeOptionsPage();
+    QWidget* MakeKeyboardPage();
+    void ShowKeys();
+    /// Sets the shortcuts of a command's action from the keyboard model.
+    void ApplyKeys(int id);
     void ShowSelectedTool();
     void FieldsEdited();
     void OptionClicked(int id, bool on);
@@ -85,6 +107,15 @@ private:
     std::map<int, QCheckBox*> optionBoxes_;
     QListWidget* categoryList_ = nullptr;
     QListWidget* commandList_ = nullptr;
+    std::map<int, QAction*> actions_;
+    std::unique_ptr<KeyboardPageModel> keyboard_;
+    int keyCommand_ = 0;
+    QListWidget* keyCategoryList_ = nullptr;
+    QListWidget* keyCommandList_ = nullptr;
+    QListWidget* currentKeys_ = nullptr;
+    QLabel* keyOwner_ = nullptr;
+    QKeySequenceEdit* newKey_ = nullptr;
+    QAction* newMenu_ = nullptr;
     bool showing_ = false;
 };
 

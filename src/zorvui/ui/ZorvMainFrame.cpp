@@ -332,6 +332,42 @@ void ZorvMainFrame::ExchangeBarOptions(LayoutExchange& ex)
     ex.ExchangeBool("Options.AlwaysShowFullMenus", barOptions_.alwaysShowFullMenus, true);
     ex.ExchangeBool("Options.ShowFullMenusAfterDelay", barOptions_.showFullMenusAfterDelay, true);
     ex.ExchangeBool("Options.LargeIcons", barOptions_.largeIcons, true);
+    // Keys the user gave commands: only those differing from the built-in ones.
+    if (!ex.IsLoading()) {
+        for (auto& [key, value] : ChangedKeyValues(CurrentKeys(), DefaultKeys())) ex.Values()[key] = value;
+        return;
+    }
+    const KeyboardPageModel::Keys stored = KeysFromValues(ex.Values());
+    const KeyboardPageModel::Keys& defaults = DefaultKeys();
+    for (auto& [id, action] : commands_) {
+        const auto s = stored.find(id);
+        const auto d = defaults.find(id);
+        QList<QKeySequence> keys;
+        if (s != stored.end() || d != defaults.end())
+            for (const std::string& k : s != stored.end() ? s->second : d->second)
+                keys << QKeySequence::fromString(QString::fromStdString(k), QKeySequence::PortableText);
+        action->setShortcuts(keys);
+    }
+}
+
+KeyboardPageModel::Keys ZorvMainFrame::CurrentKeys() const
+{
+    KeyboardPageModel::Keys keys;
+    for (const auto& [id, action] : commands_)
+        for (const QKeySequence& k : action->shortcuts())
+            keys[id].push_back(k.toString(QKeySequence::PortableText).toStdString());
+    return keys;
+}
+
+const KeyboardPageModel::Keys& ZorvMainFrame::DefaultKeys()
+{
+    // A command's built-in keys are those it has when first asked for.
+    for (const auto& [id, action] : commands_) {
+        if (!keysCaptured_.insert(id).second) continue;
+        for (const QKeySequence& k : action->shortcuts())
+            defaultKeys_[id].push_back(k.toString(QKeySequence::PortableText).toStdString());
+    }
+    return defaultKeys_;
 }
 
 void ZorvMainFrame::ExchangeGui(LayoutExchange& ex)
@@ -666,7 +702,8 @@ void ZorvMainFrame::ShowCustomizeDialog()
 {
     std::vector<ToolRec> tools;
     ToolsFromString(tools_, tools);
-    CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this);
+    CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this,
+                         DefaultKeys());
     sheet.optionsChanged = [this](const CommandBarOptions& o) { SetBarOptions(o); };
     sheet.toolsCommitted = [this](std::vector<ToolRec> edited) { tools_ = ToolsToString(edited); };
     if (runCustomizeSheet)

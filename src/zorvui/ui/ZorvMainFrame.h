@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,10 @@ public:
     /// while user tools are enabled, the toolbar options.
     void ShowCustomizeDialog();
     void SetUserToolsEnabled(bool on) { userToolsEnabled_ = on; }
+    /// The commands' keys now, and the keys they were built with (the
+    /// keyboard page changes the first; the layout keeps the difference).
+    KeyboardPageModel::Keys CurrentKeys() const;
+    const KeyboardPageModel::Keys& DefaultKeys();
     /// How the sheet is run (tests drive it and close it); the default runs it modally.
     std::function<void(CustomizeSheet&)> runCustomizeSheet;
 
@@ -208,6 +213,8 @@ private:
     bool saveLayoutOnDestroy_ = true;
     std::filesystem::path guiLayoutPath_, layout1Path_, layout2Path_;
     std::map<int, QAction*> commands_;
+    KeyboardPageModel::Keys defaultKeys_;
+    std::set<int> keysCaptured_;
     QTimer* updateTimer_ = nullptr;
 };
 

@@ -43,8 +43,10 @@ TEST(CustomizeSheet, PagesCategoriesAndOptionsThatActAtOnce)
         ran = true;
         QStringList pages;
         for (int i = 0; i < sheet.Pages()->count(); ++i) pages << sheet.Pages()->tabText(i);
-        EXPECT_EQ(pages, (QStringList{"Commands", "Run Menu", "Options"}));
-        EXPECT_EQ(sheet.CategoryNames(), (QStringList{"File", "Source 1", "Window", "All Commands", "Built-in Menus"}));
+        EXPECT_EQ(pages, (QStringList{"Commands", "Keyboard", "Run Menu", "Options"}));
+        EXPECT_EQ(sheet.CategoryNames(),
+                  (QStringList{"File", "Source 1", "Window", "All Commands", "Built-in Menus", "New Menu"}));
+        EXPECT_EQ(sheet.CategoryCommands("New Menu"), QStringList{"New Menu"});
         // Menus always in full: the delay option is off until that is unticked.
         QCheckBox* always = sheet.OptionBox(46078);
         QCheckBox* delay = sheet.OptionBox(46079);
@@ -118,6 +120,51 @@ TEST(CustomizeSheet, RunMenuPageEditsTheToolsAndCommitsThemOnClose)
         sheet.reject();
     };
     frame.RouteCommand(kCmdCustomize);
+}
+
+TEST(CustomizeSheet, KeyboardPageMovesKeysBetweenCommandsAndTheLayoutKeepsThem)
+{
+    SheetFrame frame;
+    frame.FindCommand(1)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    frame.runCustomizeSheet = [&frame](CustomizeSheet& sheet) {
+        // Ctrl+O goes from Open to Video, which also gets F5.
+        sheet.SelectKeyCommand(2);
+        EXPECT_EQ(sheet.KeyOwnerText("Ctrl+O"), "Assigned to: Open");
+        sheet.AssignKey("Ctrl+O");
+        sheet.AssignKey("F5");
+        EXPECT_TRUE(frame.FindCommand(1)->shortcuts().isEmpty());
+        EXPECT_EQ(frame.FindCommand(2)->shortcuts(),
+                  (QList<QKeySequence>{QKeySequence("Ctrl+O"), QKeySequence("F5")}));
+        sheet.RemoveKey("Ctrl+O");
+        EXPECT_EQ(frame.FindCommand(2)->shortcuts(), QList<QKeySequence>{QKeySequence("F5")});
+        // The title-bar key of the base frame moves to Open.
+        sheet.SelectKeyCommand(1);
+        sheet.AssignKey("Ctrl+T");
+        EXPECT_TRUE(frame.FindCommand(kCmdHideTitleBars)->shortcuts().isEmpty());
+        sheet.reject();
+    };
+    frame.RouteCommand(kCmdCustomize);
+    const std::string xml = frame.SaveLayout();
+    // A fresh frame takes the keys from the layout; Reset All gives the
+    // built-in ones back.
+    SheetFrame again;
+    again.FindCommand(1)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    ASSERT_TRUE(again.LoadLayout(xml));
+    EXPECT_EQ(again.FindCommand(1)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+T")});
+    EXPECT_EQ(again.FindCommand(2)->shortcuts(), QList<QKeySequence>{QKeySequence("F5")});
+    EXPECT_TRUE(again.FindCommand(kCmdHideTitleBars)->shortcuts().isEmpty());
+    again.runCustomizeSheet = [](CustomizeSheet& sheet) {
+        sheet.ResetAllKeys();
+        sheet.reject();
+    };
+    again.RouteCommand(kCmdCustomize);
+    EXPECT_EQ(again.FindCommand(1)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+O")});
+    EXPECT_TRUE(again.FindCommand(2)->shortcuts().isEmpty());
+    EXPECT_EQ(again.FindCommand(kCmdHideTitleBars)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+T")});
+    // A layout with no keys of its own leaves the built-in ones.
+    SheetFrame plain;
+    ASSERT_TRUE(plain.LoadLayout(plain.SaveLayout()));
+    EXPECT_EQ(plain.FindCommand(kCmdHideTitleBars)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+T")});
 }
 
 TEST(SystemReportDialog, OpensOnTheFirstChoiceAndHidesTheMail)
