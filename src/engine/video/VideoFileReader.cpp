@@ -12,7 +12,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace brennot::video {
@@ -52,12 +51,10 @@ struct VideoFileReader::Codec {
     AVCodecContext* decoder = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
     bool endOfInput = false;
 
     ~Codec()
     {
-        if (scaler) sws_freeContext(scaler);
         if (packet) av_packet_free(&packet);
         if (picture) av_frame_free(&picture);
         if (decoder) avcodec_free_context(&decoder);
@@ -265,33 +262,14 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
 
 bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame)
 {
-    Codec& c = *codec_;
-    AVFrame* p = c.picture;
+    const AVFrame* p = codec_->picture;
     // A picture of another size than the container's is never stretched to it.
     if (p->width != width_ || p->height != height_) {
         error_ = PictureSizeError(p->width, p->height);
         return false;
     }
-    const bool bgrx = layout_ == PixelLayout::Bgrx32;
-    c.scaler = sws_getCachedContext(c.scaler, p->width, p->height, static_cast<AVPixelFormat>(p->format), width_,
-                                    height_, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
-                                    nullptr);
-    if (!c.scaler || frame.size() < FrameBytes()) return false;
+    if (frame.size() < FrameBytes() || !converter_.Convert(*p, layout_, frame)) return false;
     ++picturesConverted_;
-    std::uint8_t* dst[4] = {frame.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {width_ * BytesPerPixel(), 0, 0, 0};
-    sws_scale(c.scaler, p->data, p->linesize, 0, p->height, dst, dstStride);
-    if (bgrx) {
-        // swscale fills the fourth byte with 255; the working layout keeps it 0.
-        std::uint8_t* q = frame.data();
-        const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, q + 4 * i, 4);
-            v &= 0x00FFFFFFu;  // little-endian: the fourth byte is the top one
-            std::memcpy(q + 4 * i, &v, 4);
-        }
-    }
     return true;
 }
 

@@ -12,8 +12,8 @@
 // without data records.
 //
 // Decoded frames are 3 bytes per pixel in B, G, R order (or 4, with a zero
-// byte, see PixelLayout), width x height, rows top down, converted by
-// swscale straight into the caller's buffer.
+// byte, see PixelLayout), width x height, rows top down, converted
+// (PictureConverter) straight into the caller's buffer.
 //
 // A data record is handed out only when its stored length equals the record
 // size of the file's "ZVDN" header (decoded with DynValuesHeader); a damaged
@@ -23,6 +23,7 @@
 // export threads use it under the channel's engine lock.
 
 #include "engine/video/AviFileIndex.h"
+#include "engine/video/PictureConverter.h"
 
 #include <array>
 #include <cstdint>
@@ -48,12 +49,6 @@ enum class VideoReadStatus {
 };
 
 const char* ToString(VideoReadStatus status);
-
-/// Layout of decoded frames.
-enum class PixelLayout {
-    Bgr24,   ///< B, G, R
-    Bgrx32,  ///< B, G, R, 0: the engine's working layout, decoded into with no copy
-};
 
 class VideoFileReader {
 public:
@@ -91,7 +86,7 @@ public:
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }
-    int BytesPerPixel() const { return layout_ == PixelLayout::Bgrx32 ? 4 : 3; }
+    int BytesPerPixel() const { return BytesPerPixelOf(layout_); }
     /// Bytes a frame buffer needs: width x height x BytesPerPixel().
     std::size_t FrameBytes() const
     {
@@ -134,6 +129,8 @@ public:
     /// Pictures converted into a caller's frame since opening: one per frame
     /// asked for, however many a seek decodes on the way.
     std::uint64_t GetPicturesConverted() const { return picturesConverted_; }
+    /// The converter's account of the last picture it converted.
+    const PictureConverter& Converter() const { return converter_; }
     /// Number of the frame the next DecodeNextFrame or ReadNextFrameData gives.
     int NextFrame() const { return next_; }
 
@@ -175,6 +172,7 @@ private:
     std::uint64_t packetsDecoded_ = 0;
     std::uint64_t picturesConverted_ = 0;  ///< own recordings: last frame whose packet the decoder has
     std::vector<std::uint8_t> packetBuffer_;
+    PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
 };
 

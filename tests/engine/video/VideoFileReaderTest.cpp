@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -881,6 +882,59 @@ TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLay
         ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::Ok);
         ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 8), VideoReadStatus::Ok);
         EXPECT_EQ(r.GetPicturesConverted(), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Widths that are not a multiple of 16 pixels: one whose last pixels a
+// plain conversion left unwritten (100), one where it wrote past the end of
+// the frame (330), one of each kind of chroma. The picture is one colour,
+// so every pixel must come out as the first, in both layouts, and every
+// byte must be written whatever the buffer held before.
+TEST(VideoFileReaderTest, EveryPixelOfAnyWidthIsWrittenAndNothingPastTheFrame)
+{
+    TempDir dir("widths");
+    for (const char* size : {"100x76", "330x250", "854x480"}) {
+        for (const char* pix : {"yuv420p", "yuv422p", "yuv444p"}) {
+            SCOPED_TRACE(std::string(size) + " " + pix);
+            const auto path = dir / (std::string(size) + pix + ".mkv");
+            std::string out;
+            ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0x3080C0:size=" + std::string(size) +
+                                     ":rate=25 -frames:v 3 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt " + pix +
+                                     " '" + path.string() + "' 2>&1",
+                                 out),
+                      0)
+                << out;
+            std::uint8_t first[2][3] = {};
+            for (const PixelLayout layout : {PixelLayout::Bgr24, PixelLayout::Bgrx32}) {
+                const int l = layout == PixelLayout::Bgrx32;
+                VideoFileReader r(path, 0);
+                ASSERT_TRUE(r.IsOpened()) << r.GetError();
+                r.SetPixelLayout(layout);
+                const std::size_t bytes = r.FrameBytes();
+                const int bpp = r.BytesPerPixel();
+                constexpr std::size_t kGuard = 64;
+                std::vector<std::uint8_t> a(bytes + kGuard, 0xA5), b(bytes + kGuard, 0x5A), data(16);
+                int len = 0;
+                ASSERT_EQ(r.DecodeFrameAt(std::span(a).first(bytes), data, len, 1), VideoReadStatus::Ok);
+                ASSERT_EQ(r.DecodeFrameAt(std::span(b).first(bytes), data, len, 1), VideoReadStatus::Ok);
+                EXPECT_TRUE(std::equal(a.begin(), a.begin() + bytes, b.begin())) << "bytes left unwritten";
+                EXPECT_TRUE(std::all_of(a.begin() + bytes, a.end(), [](std::uint8_t v) { return v == 0xA5; }))
+                    << "written past the frame";
+                std::memcpy(first[l], a.data(), 3);
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < bytes; i += bpp) {
+                    wrong += std::memcmp(a.data() + i, first[l], 3) != 0 || (bpp == 4 && a[i + 3] != 0);
+                }
+                EXPECT_EQ(wrong, 0u) << "pixels unlike the first, layout " << l;
+            }
+            EXPECT_EQ(0, std::memcmp(first[0], first[1], 3));
+        }
     }
 }
 

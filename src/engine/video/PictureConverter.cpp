@@ -1,0 +1,197 @@
+#include "engine/video/PictureConverter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace brennot::video {
+
+namespace {
+
+/// The pixel step of swscale's fast 4:2:0 and 4:2:2 routes.
+constexpr int kStep = 16;
+/// Row width of the padded buffer the right edge is converted into: room
+/// for the widest edge (kStep + 1 pixels) rounded up to whole steps.
+constexpr int kEdgeRow = 2 * kStep;
+
+/// Formats swscale converts to packed colours by its fast route, in steps
+/// of kStep pixels (an even height is needed for it).
+bool OnFastRoute(AVPixelFormat f, int height)
+{
+    if (height % 2 != 0) return false;
+    switch (f) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVA420P: return true;
+    default: return false;
+    }
+}
+
+void FreeScaler(SwsContext*& c)
+{
+    if (c) sws_freeContext(c);
+    c = nullptr;
+}
+
+}  // namespace
+
+struct PictureConverter::Scalers {
+    // What the scalers are set up for.
+    int width = 0;
+    int height = 0;
+    AVPixelFormat source = AV_PIX_FMT_NONE;
+    PixelLayout layout = PixelLayout::Bgr24;
+
+    Route route = Route::None;
+    AVPixelFormat input = AV_PIX_FMT_NONE;  // the source format as swscale is told it
+    bool split = false;
+    int mainWidth = 0;   // columns converted straight into the frame
+    int edgeStart = 0;   // first column of the right edge's conversion
+    int chromaShift = 0;
+    SwsContext* main = nullptr;
+    SwsContext* edge = nullptr;
+    std::vector<std::uint8_t> zeroPlane;
+    std::vector<std::uint8_t> planes;
+    std::vector<std::uint8_t> edgeBuffer;
+
+    ~Scalers() { Reset(); }
+    void Reset()
+    {
+        FreeScaler(main);
+        FreeScaler(edge);
+        route = Route::None;
+    }
+    bool Setup(int w, int h, AVPixelFormat f, PixelLayout l);
+};
+
+bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout l)
+{
+    if (route != Route::None && w == width && h == height && f == source && l == layout) return true;
+    Reset();
+    width = w;
+    height = h;
+    source = f;
+    layout = l;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
+    if (d == nullptr) return false;
+    chromaShift = d->log2_chroma_w;
+    const bool working = l == PixelLayout::Bgrx32;
+    AVPixelFormat output = working ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+    input = f;
+    route = Route::Plain;
+    if (working && f == AV_PIX_FMT_YUV420P && h % 2 == 0) {
+        // The alpha plane of zeros is read as the fourth byte.
+        route = Route::ZeroAlpha;
+        input = AV_PIX_FMT_YUVA420P;
+        output = AV_PIX_FMT_BGRA;
+        zeroPlane.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + kEdgeRow, 0);
+    } else if (working && f == AV_PIX_FMT_YUV444P) {
+        route = Route::Planes;
+        output = AV_PIX_FMT_GBRP;
+        planes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    }
+    split = route != Route::Planes && w % kStep != 0 && OnFastRoute(input, h);
+    mainWidth = split ? w / kStep * kStep : w;
+    if (mainWidth > 0) {
+        main = sws_getContext(mainWidth, h, input, mainWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
+        if (main == nullptr) return route = Route::None, false;
+    }
+    if (split) {
+        // The edge starts where the chroma samples start, at most kStep + 1
+        // columns from the right.
+        const int align = 1 << chromaShift;
+        edgeStart = std::max(0, w - kStep) / align * align;
+        const int edgeWidth = w - edgeStart;
+        edge = sws_getContext(edgeWidth, h, input, edgeWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
+        if (edge == nullptr) return route = Route::None, false;
+        edgeBuffer.resize(static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(BytesPerPixelOf(l)) *
+                          (static_cast<std::size_t>(h) + 1));
+    }
+    return true;
+}
+
+PictureConverter::PictureConverter() : s_(std::make_unique<Scalers>()) {}
+PictureConverter::~PictureConverter() = default;
+
+bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    const int bpp = BytesPerPixelOf(layout);
+    lastRoute_ = Route::None;
+    lastSplit_ = false;
+    if (w <= 0 || h <= 0) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp);
+    if (out.size() < rowBytes * static_cast<std::size_t>(h)) return false;
+    Scalers& s = *s_;
+    if (!s.Setup(w, h, static_cast<AVPixelFormat>(picture.format), layout)) return false;
+
+    const std::uint8_t* src[4] = {picture.data[0], picture.data[1], picture.data[2], picture.data[3]};
+    int srcStride[4] = {picture.linesize[0], picture.linesize[1], picture.linesize[2], picture.linesize[3]};
+    if (s.route == Route::ZeroAlpha) {
+        src[3] = s.zeroPlane.data();
+        srcStride[3] = w;
+    }
+
+    if (s.route == Route::Planes) {
+        // G, B and R planes, then B, G, R, 0 in one loop.
+        const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        std::uint8_t* g = s.planes.data();
+        std::uint8_t* b = g + plane;
+        std::uint8_t* r = b + plane;
+        std::uint8_t* dst[4] = {g, b, r, nullptr};
+        int dstStride[4] = {w, w, w, 0};
+        sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
+        std::uint8_t* q = out.data();
+        for (std::size_t i = 0; i < plane; ++i) {
+            const std::uint32_t v = static_cast<std::uint32_t>(b[i]) | static_cast<std::uint32_t>(g[i]) << 8 |
+                                    static_cast<std::uint32_t>(r[i]) << 16;
+            std::memcpy(q + 4 * i, &v, 4);  // little-endian: B, G, R, 0
+        }
+        lastRoute_ = Route::Planes;
+        return true;
+    }
+
+    if (s.main != nullptr) {
+        std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(rowBytes), 0, 0, 0};
+        sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
+    }
+    if (s.split) {
+        const std::uint8_t* edgeSrc[4];
+        for (int p = 0; p < 4; ++p) {
+            const int shift = (p == 1 || p == 2) ? s.chromaShift : 0;
+            edgeSrc[p] = src[p] != nullptr ? src[p] + (s.edgeStart >> shift) : nullptr;
+        }
+        const std::size_t edgeRow = static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(bpp);
+        std::uint8_t* dst[4] = {s.edgeBuffer.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(edgeRow), 0, 0, 0};
+        sws_scale(s.edge, edgeSrc, srcStride, 0, h, dst, dstStride);
+        const std::size_t skip = static_cast<std::size_t>(s.mainWidth - s.edgeStart) * static_cast<std::size_t>(bpp);
+        const std::size_t bytes = static_cast<std::size_t>(w - s.mainWidth) * static_cast<std::size_t>(bpp);
+        const std::size_t at = static_cast<std::size_t>(s.mainWidth) * static_cast<std::size_t>(bpp);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * rowBytes + at,
+                        s.edgeBuffer.data() + static_cast<std::size_t>(y) * edgeRow + skip, bytes);
+        }
+        lastSplit_ = true;
+    }
+    if (s.route == Route::Plain && layout == PixelLayout::Bgrx32) {
+        // swscale fills the fourth byte with 255; the working layout keeps it 0.
+        std::uint8_t* q = out.data();
+        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        for (std::size_t i = 0; i < n; ++i) q[4 * i + 3] = 0;
+    }
+    lastRoute_ = s.route;
+    return true;
+}
+
+}  // namespace brennot::video

@@ -1,0 +1,66 @@
+#pragma once
+// PictureConverter: decoded pictures into the frame layouts the engine
+// works in, in one pass through the caller's buffer.
+//
+// swscale does the colour conversion, each picture format by the route
+// that writes the wanted layout straight away:
+//   - 4:2:0 pictures into B, G, R, 0 are handed to swscale as 4:2:0 with an
+//     alpha plane of zeros, so that the fourth byte comes out 0 and needs no
+//     second pass;
+//   - 4:4:4 pictures go to three planes, which one loop interleaves into
+//     B, G, R, 0 (swscale's packed 4:4:4 route is its slowest);
+//   - any other format is converted to B, G, R, 255 and the fourth byte
+//     cleared.
+// Every route gives the same colours as the plain conversion to B, G, R.
+//
+// swscale's fast 4:2:0 and 4:2:2 routes work in steps of 16 pixels: on a
+// row of tightly packed pixels whose width is not a multiple of 16 they
+// leave the last pixels of every row unwritten, or write past the end of
+// the last row. Such pictures are converted as the columns up to the last
+// multiple of 16 plus, through a small padded buffer, the rest.
+//
+// Threading: not thread-safe; one thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+struct AVFrame;
+
+namespace brennot::video {
+
+/// Layout of converted frames.
+enum class PixelLayout {
+    Bgr24,   ///< B, G, R
+    Bgrx32,  ///< B, G, R, 0: the engine's working layout
+};
+
+inline int BytesPerPixelOf(PixelLayout layout) { return layout == PixelLayout::Bgrx32 ? 4 : 3; }
+
+class PictureConverter {
+public:
+    PictureConverter();
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    /// Converts `picture` into `out`: its height rows of width x bytes per
+    /// pixel, back to back. False when `out` is too short or swscale cannot
+    /// convert the picture's format.
+    bool Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out);
+
+    /// How the last picture was converted (for tests and benchmarks).
+    enum class Route { None, Plain, ZeroAlpha, Planes };
+    Route LastRoute() const { return lastRoute_; }
+    /// True when the last picture's right edge went through the padded buffer.
+    bool LastSplit() const { return lastSplit_; }
+
+private:
+    struct Scalers;
+    std::unique_ptr<Scalers> s_;
+    Route lastRoute_ = Route::None;
+    bool lastSplit_ = false;
+};
+
+}  // namespace brennot::video
