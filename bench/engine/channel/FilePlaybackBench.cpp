@@ -249,6 +249,19 @@ std::unique_ptr<FileFrameReader> OpenFile(std::int64_t which)
     return VideoFileFrameReader::Open(FileOf(which).string(), 0, &error);
 }
 
+/// Warms up with five steps, times `step` once per iteration, gives the
+/// kernels every core again and reports the rate under `label`.
+template <typename Step>
+void RunTimedSteps(benchmark::State& state, const std::string& label, Step&& step)
+{
+    for (int i = 0; i < 5; ++i) step();
+    for (auto _ : state) step();
+    AllowThreads(true);
+    state.SetLabel(label);
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+
 // Args: the file; 0 one core (one decoder thread, one kernel thread), 1
 // threads allowed (FFmpeg's own choice, the kernels' default).
 void BM_EngineDecodeAndTrack(benchmark::State& state)
@@ -261,12 +274,8 @@ void BM_EngineDecodeAndTrack(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-    for (int i = 0; i < 5; ++i) p.Step();
-    for (auto _ : state) p.Step();
-    AllowThreads(true);
-    state.SetLabel(std::string(NameOf(state.range(0))) + (threads ? ", threads allowed" : ", one core"));
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    RunTimedSteps(state, std::string(NameOf(state.range(0))) + (threads ? ", threads allowed" : ", one core"),
+                  [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineDecodeAndTrack)
     ->ArgNames({"h264", "threads"})
@@ -285,12 +294,7 @@ void BM_EngineWithoutDecoding(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-    for (int i = 0; i < 5; ++i) p.Step();
-    for (auto _ : state) p.Step();
-    AllowThreads(true);
-    state.SetLabel("one core");
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    RunTimedSteps(state, "one core", [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineWithoutDecoding)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -309,15 +313,11 @@ void BM_TrackerAlone(benchmark::State& state)
     cv::Mat frame = cv::Mat::zeros(kH, kW, CV_8UC4);
     overlay.trackImages.AttachColorFrame(frame.data);
     int k = 0;
-    for (auto _ : state) {
+    RunTimedSteps(state, "one core, the frame copied in", [&] {
         const std::vector<std::uint8_t>& f = frames.Frame(k++);
         std::memcpy(frame.data, f.data(), f.size());
         tracker.TrackBody(rat);
-    }
-    AllowThreads(true);
-    state.SetLabel("one core, the frame copied in");
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_TrackerAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -366,6 +366,8 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
 
 void ChannelEngine::ComposeRecordingLabels()
 {
+    // The recording frame is filled only while a recording runs.
+    if (!IsRecordingInProgress()) return;
     EnsureLabelImages();
     overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, OverlayInfo());
 }
@@ -386,9 +388,16 @@ void ChannelEngine::ComposeFrameLabels()
 {
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    overlay_.DrawLabelsIntoBoth(PlaneOf(workingFrame_, width_, height_, 4), PlaneOf(recorderFrame_, width_, height_, 2),
-                                display_, info);
-    overlay_.DrawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_, info);
+    const FramePlane display = PlaneOf(workingFrame_, width_, height_, 4);
+    // The labels go only into frames that are shown or recorded.
+    const bool recording = IsRecordingInProgress();
+    if (drawFrame_ && recording)
+        overlay_.DrawLabelsIntoBoth(display, PlaneOf(recorderFrame_, width_, height_, 2), display_, info);
+    else if (drawFrame_)
+        overlay_.DrawDisplayLabels(display, display_, info);
+    else if (recording)
+        overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_, info);
+    overlay_.DrawCountdownIfActive(display, display_, info);
 }
 
 // ---- Layers into the window ------------------------------------------------------------

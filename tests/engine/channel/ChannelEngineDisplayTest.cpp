@@ -17,6 +17,8 @@
 #include "engine/channel/RenderViewsCounting.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/Volume.h"
+#include "support/TempDir.h"
 
 namespace brennot {
 namespace {
@@ -211,8 +213,7 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
         e->SetShowFileName(true);
         e->SetFileNameLocation(4);
     }
-    Feed(*e, image, 1);
-    Feed(*e, image, 2);
+    Feed(*e, image, 1);  // shown: the first frame
     std::lock_guard<ChannelEngine> guard(*e);
     EXPECT_EQ(e->GetFrameOverlay().Labels().Label(LabelKind::Timecode).Width(), 384);
     EXPECT_EQ(e->GetFrameOverlay().LastDrawnFileName(), "filename");
@@ -230,13 +231,31 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     }
     EXPECT_GT(red, 50);
     EXPECT_EQ(redOutside, 0);
-    // The recording frame got the time code as well (non-zero chroma and luma
-    // bytes where the label's text is).
+    // The recording frame gets the time code (non-zero chroma and luma bytes
+    // where the label's text is) while a recording runs, and only then.
     const std::uint8_t* rec = e->RecorderFrame();
-    int touched = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = (kW - 384) * 2; x < kW * 2; ++x) touched += rec[static_cast<std::size_t>(y) * kW * 2 + x] != 0;
-    EXPECT_GT(touched, 50);
+    auto touched = [&] {
+        int n = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = (kW - 384) * 2; x < kW * 2; ++x) n += rec[static_cast<std::size_t>(y) * kW * 2 + x] != 0;
+        return n;
+    };
+    EXPECT_EQ(touched(), 0);
+    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+    });
+    test::TempDir dir{"brennot-labels"};
+    e->SetRecordingFolder(dir.path());
+    ASSERT_TRUE(e->SetOutputFileNames("Labels.AVI", "Labels.bntk", ""));
+    e->SetSettingsRecordSet({10, 0, 0, 0});
+    ASSERT_EQ(e->StartRecordingNow(), kPrepareReady);
+    DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 2);
+    e->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
+    EXPECT_GT(touched(), 50);
+    e->StopRecording();
+    e->OnCameraFrame(image.data(), 3, CameraTimeStamp{}, 0);
+    EXPECT_TRUE(e->Recorder()->WaitUntilWriterIdle(20000));
+    platform::setVolumeQueryHookForTesting({});
 }
 
 TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
