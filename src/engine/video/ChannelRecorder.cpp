@@ -438,6 +438,7 @@ int ChannelRecorder::prepareLocked()
         encoder_.width = width_;
         encoder_.height = height_;
         writerFailed_ = false;
+        refusedFrame_ = -1;
         const AviWriteStatus s = sink_->Open(*video, encoder_, settingsBlock_, headerBlock_, recordSize_);
         if (s != AviWriteStatus::Ok) {
             prepared_ = false;
@@ -791,8 +792,16 @@ void ChannelRecorder::closeFilesOnWriter(const Command& c)
             closingSets_.pop_front();
         }
     }
+    // The video ends before the frame the encoder refused: so do the data
+    // rows, which the frame thread wrote before it learned of the failure.
+    bool ok = true;
+    if (files && refusedFrame_ >= 0) {
+        if (files->data.isOpen() && !files->data.dropRecordsFrom(refusedFrame_)) ok = false;
+        if (files->inputEvents.isOpen() && !files->inputEvents.dropRecordsFrom(refusedFrame_)) ok = false;
+    }
+    refusedFrame_ = -1;
     // No lock is held while the files are flushed.
-    const bool ok = files ? closeFileSet(*files) : true;
+    if (files && !closeFileSet(*files)) ok = false;
     files.reset();
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -1031,6 +1040,7 @@ void ChannelRecorder::writeSlot(int slotIndex)
     const AviWriteStatus s = sink_->WriteFrame(slot.frame, slot.record);
     if (s != AviWriteStatus::Ok) {
         writerFailed_ = true;
+        refusedFrame_ = slot.frameIndex;
         withdrawFromWriter(msg::kWriteFailed);
         return;
     }

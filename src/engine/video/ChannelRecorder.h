@@ -417,6 +417,9 @@ private:
     std::atomic<bool> videoOpen_{false};
     std::atomic<bool> closing_{false};
     std::atomic<bool> writerFailed_{false};
+    /// The frame the encoder refused (writer thread; -1 none): the data rows
+    /// of that frame and later leave the recording's files with it.
+    std::int32_t refusedFrame_ = -1;
 
     // The pipe: a queue of commands guarded by its own mutex (never held
     // while writing or while taking the recorder lock).

@@ -61,6 +61,38 @@ bool BinaryRecordFile::close(std::string* error)
     return ok;
 }
 
+bool BinaryRecordFile::dropRecordsFrom(std::int32_t frameIndex)
+{
+    if (!out_.isOpen() || recordSize_ < 4 || !out_.flush()) return false;
+    const std::uint64_t whole = std::min<std::uint64_t>((out_.bytesWritten() - headerBytes_) / recordSize_, records_);
+    auto indexOf = [this](std::uint64_t record, std::int32_t& index) {
+        std::uint8_t b[4];
+        if (!out_.readAt(headerBytes_ + record * recordSize_, b)) return false;
+        index = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                          static_cast<std::uint32_t>(b[2]) << 16 |
+                                          static_cast<std::uint32_t>(b[3]) << 24);
+        return true;
+    };
+    // The first record at or past the frame.
+    std::uint64_t lo = 0, hi = whole;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        std::int32_t index = 0;
+        if (!indexOf(mid, index)) return false;
+        if (index < frameIndex)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == whole) return true;
+    if (!out_.truncate(headerBytes_ + lo * recordSize_)) {
+        failed_ = true;
+        return false;
+    }
+    records_ = static_cast<std::uint32_t>(lo);
+    return true;
+}
+
 namespace {
 
 void writeShapes(ByteWriter& w, const DataFileFiber& fiber)

@@ -62,6 +62,11 @@ public:
     /// start and the records at the latest about a second after they were
     /// written (see RowOutput), so a crash costs at most about a second.
     bool close(std::string* error = nullptr);
+    /// Removes the records of frame `frameIndex` and later (every record
+    /// begins with its frame index, in recording order), so that the file
+    /// ends with the last frame the recording kept. False when the file
+    /// could not be cut.
+    bool dropRecordsFrom(std::int32_t frameIndex);
 
 protected:
     bool create(const std::filesystem::path& path, std::uint16_t layoutKind, std::span<const std::uint8_t> rest,

@@ -13,7 +13,7 @@ RowOutput::~RowOutput() { close(); }
 bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error)
 {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
         return false;
@@ -81,6 +81,36 @@ bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes)
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool RowOutput::readAt(std::uint64_t pos, std::span<std::uint8_t> bytes)
+{
+    if (fd_ < 0 || !flush()) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(pos + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool RowOutput::truncate(std::uint64_t size)
+{
+    if (fd_ < 0 || !flush()) return false;
+    if (size >= written_) return true;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        failed_ = true;
+        return false;
+    }
+    // Appending goes on at the end of the file as cut.
+    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+        failed_ = true;
+        return false;
+    }
+    written_ = size;
     return true;
 }
 

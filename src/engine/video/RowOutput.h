@@ -39,6 +39,10 @@ public:
     bool flush();
     /// Overwrites bytes already in the file (after flush).
     bool patch(std::uint64_t pos, std::span<const std::uint8_t> bytes);
+    /// Reads bytes back from the file (after flush); false when they are not all there.
+    bool readAt(std::uint64_t pos, std::span<std::uint8_t> bytes);
+    /// Cuts the file to `size` bytes (after flush); nothing when it is not longer.
+    bool truncate(std::uint64_t size);
     /// Flushes, syncs and closes; false when anything was lost.
     bool close();
 

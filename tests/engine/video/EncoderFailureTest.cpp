@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/video/ChannelRecorder.h"
+#include "engine/video/DataFile.h"
 #include "engine/video/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/VideoFileReader.h"
@@ -57,8 +58,9 @@ private:
 
 // The encoder failing in the middle of a recording stops it and leaves a
 // video that plays every frame written before the failure, each with its
-// data record, and a data file closed with its rows counted (the frame the
-// encoder refused keeps its row: it was measured).
+// data record, and a data file with exactly one row per frame of the video:
+// the rows the frame thread wrote for the refused frame and after it, before
+// it learned of the failure, leave with the frames.
 TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
 {
     platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
@@ -141,8 +143,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
     std::string error;
     ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;
     EXPECT_EQ(rows.storedCount(), rows.recordCount());
-    EXPECT_GE(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
-    EXPECT_LE(rows.recordCount(), static_cast<std::uint32_t>(kFailAt) + 1);
+    EXPECT_EQ(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kFailAt); ++i) {
         const std::optional<DataFileRecord> row = rows.record(i);
         ASSERT_TRUE(row.has_value());
@@ -150,6 +151,38 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
     }
     platform::setVolumeQueryHookForTesting({});
+}
+
+// Cutting a data file at a frame keeps the rows before it, whichever frames
+// are missing between them, and the count at byte 4 says so.
+TEST(EncoderFailure, DataRowsFromAFrameOnAreDropped)
+{
+    const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "drop-rows";
+    std::filesystem::create_directories(folder);
+    // Rows of frames 0, 1, 2, 5, 6, 9 (3, 4, 7, 8 were dropped from the ring).
+    const std::vector<std::int32_t> frames{0, 1, 2, 5, 6, 9};
+    struct Case {
+        std::int32_t from;
+        std::uint32_t kept;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {5, 3}, {9, 5}, {10, 6}, {100, 6}};
+    for (const Case& c : cases) {
+        const auto path = folder / ("rows" + std::to_string(c.from) + ".bntk");
+        std::filesystem::remove(path);
+        DataFile file;
+        ASSERT_TRUE(file.openTrack(path, RecordedObjects::body(false)));
+        for (std::int32_t f : frames) ASSERT_TRUE(file.writeRow(f, f / 30.0, std::vector<float>{1.0f * f, 2.0f}));
+        ASSERT_TRUE(file.dropRecordsFrom(c.from)) << c.from;
+        ASSERT_TRUE(file.close());
+        DataFileReader rows;
+        std::string error;
+        ASSERT_TRUE(rows.open(path, &error)) << error;
+        EXPECT_EQ(rows.storedCount(), c.kept) << c.from;
+        EXPECT_EQ(rows.recordCount(), c.kept) << c.from;
+        EXPECT_EQ(std::filesystem::file_size(path), DataFile::kTrackDataStart + c.kept * file.recordSize()) << c.from;
+        if (c.kept > 0) {
+            EXPECT_FLOAT_EQ(rows.record(c.kept - 1)->values[0], 1.0f * frames[c.kept - 1]) << c.from;
+        }
+    }
 }
 
 }  // namespace
