@@ -6,28 +6,33 @@ namespace brennot {
 
 HZN_EventComb* ProgramEvents::AddGlobalComboEvent()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     globalCombinations.push_back(events::MakeGlobalCombination(globalCombinations));
     return globalCombinations.back().get();
 }
 
 HZN_InputEvent* ProgramEvents::AddInputEvent()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     inputEvents.push_back(events::MakeInputEvent(inputEvents));
     return inputEvents.back().get();
 }
 
 HZN_EventComb* ProgramEvents::GlobalCombo(int n) const
 {
+    BRENNOT_ASSERT_HELD(lock_);
     return n >= 0 && n < GlobalComboCount() ? globalCombinations[static_cast<std::size_t>(n)].get() : nullptr;
 }
 
 HZN_InputEvent* ProgramEvents::InputEvent(int n) const
 {
+    BRENNOT_ASSERT_HELD(lock_);
     return n >= 0 && n < InputEventCount() ? inputEvents[static_cast<std::size_t>(n)].get() : nullptr;
 }
 
 void ProgramEvents::RenumberGlobalOperandsForRemoval(int n)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     auto fix = [n](std::int32_t& index, std::int32_t source, std::int32_t type, HZN_TrackEventBasic*& resolved) {
         (void)type;
         if (source >= 0) return;
@@ -56,6 +61,7 @@ void UnresolveOperand(HZN_EventComb& comb, const HZN_TrackEventBasic* target)
 
 void ProgramEvents::UnresolveOperands(const HZN_TrackEventBasic* target)
 {
+    BRENNOT_ASSERT_HELD(lock_);
     for (auto& c : globalCombinations) UnresolveOperand(*c, target);
 }
 
@@ -73,6 +79,7 @@ int ProgramEvents::GlobalCombinationOwner()
 
 void ProgramEvents::Clear()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     while (!globalCombinations.empty()) globalCombinations.pop_back();
     while (!inputEvents.empty()) inputEvents.pop_back();
 }

@@ -18,7 +18,8 @@ namespace brennot {
 ///
 /// Threading: the lists and the schedule are guarded by Lock(). Lock order:
 /// an engine lock, then this lock, then the trigger-box lock. The global
-/// event settings are atomics, readable without the lock.
+/// event settings are atomics, readable without the lock. The members that
+/// say "caller holds Lock()" assert it in builds with assertions.
 class ProgramEvents {
 public:
     ProgramEvents() = default;
@@ -31,16 +32,27 @@ public:
     HZN_EventComb* AddGlobalComboEvent();
     /// Appends an input event ("Input Event n"). Caller holds Lock().
     HZN_InputEvent* AddInputEvent();
-    int GlobalComboCount() const { return static_cast<int>(globalCombinations.size()); }
+    /// The counts and the lookups: caller holds Lock() (a pointer stays
+    /// valid only while the caller keeps it).
+    int GlobalComboCount() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return static_cast<int>(globalCombinations.size());
+    }
     /// Global combination n, null for an index out of range.
     HZN_EventComb* GlobalCombo(int n) const;
-    int InputEventCount() const { return static_cast<int>(inputEvents.size()); }
+    int InputEventCount() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return static_cast<int>(inputEvents.size());
+    }
     HZN_InputEvent* InputEvent(int n) const;
     /// Before global combination n is removed: operands of the others that
     /// name global combination n become unset, those above n move down by one.
     /// Caller holds Lock().
     void RenumberGlobalOperandsForRemoval(int n);
-    /// Unsets every operand (of every global combination) resolved to `target`.
+    /// Unsets every operand (of every global combination) resolved to
+    /// `target`. Caller holds Lock().
     void UnresolveOperands(const HZN_TrackEventBasic* target);
     /// Empties both lists (no trigger-box calls; see the engine's removal
     /// operations for releasing output lines). Caller holds Lock().

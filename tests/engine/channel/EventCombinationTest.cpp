@@ -212,12 +212,16 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
     RemoveGlobalComboEvent(context, 0);
     EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Reset, 9, 0}}));
     EXPECT_FALSE(box.IsOutputInUse(9));
-    EXPECT_EQ(context.events.GlobalComboCount(), 1);
+    {
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        EXPECT_EQ(context.events.GlobalComboCount(), 1);
+    }
     // Shutting down channel 0 switches the outputs off and removes the rest.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Shutdown();
     }
+    std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     EXPECT_EQ(context.events.GlobalComboCount(), 0);
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/events/EventFactory.h"
 #include "engine/events/ProgramEvents.h"
@@ -144,6 +148,40 @@ TEST(EventModel, ProgramWideListsNumberAndRenumberOnRemoval)
     EXPECT_EQ(a.operand2, nullptr);
     EXPECT_EQ(b.operand1Index, 1);
 }
+
+#ifndef NDEBUG
+TEST(EventModel, ProgramWideListsAssertTheCallerHoldsTheirLock)
+{
+    ProgramEvents program;
+    std::vector<std::string> unheld;
+    platform::RecursiveLock::setNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
+        unheld.push_back(std::string(where) + " " + lock.name());
+    });
+    program.AddGlobalComboEvent();
+    program.AddInputEvent();
+    (void)program.GlobalComboCount();
+    (void)program.GlobalCombo(0);
+    (void)program.InputEventCount();
+    (void)program.InputEvent(0);
+    program.UnresolveOperands(nullptr);
+    program.RenumberGlobalOperandsForRemoval(0);
+    program.Clear();
+    const std::size_t withoutLock = unheld.size();
+    {
+        std::lock_guard guard(program.Lock());
+        program.AddGlobalComboEvent();
+        program.RenumberGlobalOperandsForRemoval(0);
+        program.Clear();
+    }
+    program.SetGlobalOwnerQuery([] { return 2; });  // takes the lock itself
+    EXPECT_EQ(program.GlobalCombinationOwner(), 2);
+    platform::RecursiveLock::setNotHeldHandler({});
+    EXPECT_EQ(unheld.size(), withoutLock);
+    for (const char* where : {"AddGlobalComboEvent", "AddInputEvent", "GlobalComboCount", "GlobalCombo", "InputEventCount",
+                              "InputEvent", "UnresolveOperands", "RenumberGlobalOperandsForRemoval", "Clear"})
+        EXPECT_NE(std::find(unheld.begin(), unheld.end(), std::string(where) + " program events"), unheld.end()) << where;
+}
+#endif
 
 TEST(EventModel, GlobalSettingsAndZoneSlots)
 {
