@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/SyntheticScene.h"
+#include "engine/channel/EightBodySources.h"
 
 namespace brennot {
 namespace {
 
-constexpr int kSources = 8;
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kSources = EightBodySources::kSources;
+constexpr int kWidth = EightBodySources::kWidth;
+constexpr int kHeight = EightBodySources::kHeight;
 constexpr int kUnion = 3;
-constexpr int kFramesPerSource = 16;
 
 void AddDesign(ChannelEngine& e, bool withEvents)
 {
@@ -62,34 +61,8 @@ void AddDesign(ChannelEngine& e, bool withEvents)
     }
 }
 
-struct Rig {
-    explicit Rig(bool withEvents)
-    {
-        context.lastEnabledSourceIndex = kSources - 1;
-        for (int i = 0; i < kSources; ++i) {
-            engines[i] = std::make_unique<ChannelEngine>(context);
-            engines[i]->Init(i, kWidth, kHeight);
-            ChannelEngine& e = *engines[i];
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetSourceKind(kInputCamera);
-            e.SetProcessingMode(kModeStandard);
-            e.SetSourceRole(kRoleBehavior);
-            e.SetCameraModel(kCameraFireflyMvMono);
-            e.SetCameraFrameSize(kWidth, kHeight);
-            e.SetTrackingType(kTrackingBody);
-            e.SetFirstFramePending();
-            AddDesign(e, withEvents);
-            images[i].resize(kFramesPerSource);
-            for (int f = 0; f < kFramesPerSource; ++f) {
-                images[i][f].resize(static_cast<std::size_t>(kWidth) * kHeight);
-                DrawSyntheticGrayFrame(images[i][f].data(), kWidth, kHeight, kWidth,
-                                       static_cast<std::uint64_t>(f * 7 + i));
-            }
-        }
-    }
-    EngineContext context;
-    std::array<std::unique_ptr<ChannelEngine>, kSources> engines;
-    std::array<std::vector<std::vector<std::uint8_t>>, kSources> images;
+struct Rig : EightBodySources {
+    explicit Rig(bool withEvents) : EightBodySources([withEvents](ChannelEngine& e) { AddDesign(e, withEvents); }) {}
 };
 
 // The evaluation alone: the animal walks through the zones.
@@ -123,9 +96,8 @@ void BM_EightSourcesBodyPath(benchmark::State& state)
         ++counter;
         for (int i = 0; i < kSources; ++i) {
             ChannelEngine& e = *rig.engines[i];
-            auto& image = rig.images[i][counter % kFramesPerSource];
             std::lock_guard<ChannelEngine> guard(e);
-            e.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+            e.OnCameraFrame(rig.Image(i, counter), counter, CameraTimeStamp{}, 0);
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSources);

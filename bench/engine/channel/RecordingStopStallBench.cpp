@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/SyntheticScene.h"
+#include "engine/channel/EightBodySources.h"
 #include "platform/FileOps.h"
 #include "platform/Volume.h"
 
@@ -31,44 +31,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSources = 8;
+constexpr int kSources = EightBodySources::kSources;
 constexpr int kRecording = 4;
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr int kFps = 60;
-constexpr int kImages = 16;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct StallRig {
-    StallRig()
+struct StallRig : EightBodySources {
+    StallRig() : EightBodySources([](ChannelEngine& e) { e.SetFrameRate(kFps); })
     {
         platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
             return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
         });
         folder = std::filesystem::temp_directory_path() / ("brennot-stall-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        context.lastEnabledSourceIndex = kSources - 1;
-        for (int i = 0; i < kSources; ++i) {
-            engines[i] = std::make_unique<ChannelEngine>(context);
-            engines[i]->Init(i, kWidth, kHeight);
-            ChannelEngine& e = *engines[i];
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetSourceKind(kInputCamera);
-            e.SetProcessingMode(kModeStandard);
-            e.SetSourceRole(kRoleBehavior);
-            e.SetCameraModel(kCameraFireflyMvMono);
-            e.SetCameraFrameSize(kWidth, kHeight);
-            e.SetFrameRate(kFps);
-            e.SetFirstFramePending();
-            e.SetTrackingType(kTrackingBody);
-            images[i].resize(kImages);
-            for (int f = 0; f < kImages; ++f) {
-                images[i][f].resize(static_cast<std::size_t>(kWidth) * kHeight);
-                DrawSyntheticGrayFrame(images[i][f].data(), kWidth, kHeight, kWidth,
-                                       static_cast<std::uint64_t>(f * 7 + i));
-            }
-        }
     }
     ~StallRig()
     {
@@ -94,10 +70,7 @@ struct StallRig {
         return true;
     }
 
-    EngineContext context;
     std::filesystem::path folder;
-    std::array<std::unique_ptr<ChannelEngine>, kSources> engines;
-    std::array<std::vector<std::vector<std::uint8_t>>, kSources> images;
 };
 
 void BM_EightSourcesFourRecordingStop(benchmark::State& state)
@@ -125,8 +98,7 @@ void BM_EightSourcesFourRecordingStop(benchmark::State& state)
                     const auto t0 = Clock::now();
                     {
                         std::lock_guard<ChannelEngine> guard(e);
-                        auto& image = rig.images[s][n % kImages];
-                        e.OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+                        e.OnCameraFrame(rig.Image(s, n), n, CameraTimeStamp{}, 0);
                     }
                     const double ms = Ms(Clock::now() - t0);
                     double& worst = afterStop ? worstAfter[s] : worstBefore[s];
