@@ -114,9 +114,10 @@ void FrameCore::ReportDisplay(bool ready)
     }
 }
 
-void FrameCore::ChangeFrameResolution(int view, int width, int height, bool display)
+void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scaleDesign, bool display)
 {
-    if (width <= 0 || height <= 0) return;
+    constexpr int kMaxSide = 16384;  // what the engines take
+    if (width < 2 || height < 2 || width > kMaxSide || height > kMaxSide) return;
     if (view < 0)
         LogBoth("C111", "Frame resolution changed to %dx%d", width, height);
     else
@@ -145,12 +146,15 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool disp
             frameHeight_ = height;
             ready = BuildDisplay();
         }
+        // A selected shape would keep its handles where the old picture had it.
+        ports_.ForgetEditSelections();
     } else {
         frameWidth_ = width;
         frameHeight_ = height;
     }
     for (int i = 0; i < kSourceCount; ++i)
-        if (SourceChannel* slot = ch.Slot(i)) slot->Resize(width, height, grid_.cellWidth, grid_.cellHeight);
+        if (SourceChannel* slot = ch.Slot(i))
+            slot->Resize(width, height, grid_.cellWidth, grid_.cellHeight, scaleDesign);
     if (display) {
         for (int i = 0; i < kSourceCount; ++i)
             if (ChannelEngine* e = engineOf(i)) {

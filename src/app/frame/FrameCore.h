@@ -82,6 +82,8 @@ public:
     virtual void ClosePane(int /*paneId*/) {}
     virtual void PlaybackPosition(int /*frame*/) {}
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
+    /// Every open video view forgets its edit selection (last source first).
+    virtual void ForgetEditSelections() {}
     /// The text of a status-bar pane.
     virtual void SetStatusText(int /*paneId*/, const std::string& /*text*/) {}
 };
@@ -165,11 +167,14 @@ public:
 
     /// A new frame size for every source: `view` is the source whose file
     /// brought it, or -1. Logs C111, shows the size in the status bar,
-    /// rebuilds the display for it with every engine locked, resizes the
-    /// sources and re-attaches the views; sources narrower than 640 draw
-    /// their time code and file name at the alternative places. Without
-    /// `display` only the sizes change (no display is rebuilt).
-    void ChangeFrameResolution(int view, int width, int height, bool display = true);
+    /// rebuilds the display for it with every engine locked, has the views
+    /// forget their edit selections, resizes the sources (each keeps its
+    /// arena, zones and tracking; a camera source scales them with the
+    /// picture when `scaleDesign` is set) and re-attaches the views; sources
+    /// narrower than 640 draw their time code and file name at the
+    /// alternative places. Without `display` only the sizes change (no
+    /// display is rebuilt). A size the engines cannot take changes nothing.
+    void ChangeFrameResolution(int view, int width, int height, bool scaleDesign = false, bool display = true);
 
 private:
     /// The grid and a new compositor for the frame size; false when the

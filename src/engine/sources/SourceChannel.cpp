@@ -249,15 +249,14 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     // TODO(events): the selected event index := -1.
 }
 
-void SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight)
+bool SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight, bool scaleDesign)
 {
+    if (engine_ && !engine_->ChangeFrameSize(frameWidth, frameHeight, scaleDesign)) return false;
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;
     viewWidth_ = viewWidth;
     viewHeight_ = viewHeight;
-    if (!engine_) return;
-    std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->CreateFrameModel(index_, frameWidth, frameHeight);
+    return true;
 }
 
 void SourceChannel::ApplyArenaToTracker()

@@ -67,7 +67,10 @@ public:
     /// Back to the default settings. `handOff` (may be null) releases the
     /// barrier of a source not in use.
     void Reset(FrameHandOff* handOff);
-    void Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight);
+    /// A new frame size: the engine rebuilds its frames, keeping its arena,
+    /// zones and tracking (scaled with the picture on a camera source when
+    /// `scaleDesign` is set). False when the engine refuses the size.
+    bool Resize(int frameWidth, int frameHeight, int viewWidth, int viewHeight, bool scaleDesign = false);
     /// After the arena changed: a behaviour source's engine rebuilds its
     /// arena mask and gives its tracker the arena's tracking area.
     void ApplyArenaToTracker();

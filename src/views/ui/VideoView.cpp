@@ -81,6 +81,18 @@ void VideoView::RedrawArena()
     DrawArena(*c, source_, e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
+void VideoView::ForgetEditSelection()
+{
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    HZN_Arena* arena = e->GetArena();
+    if (!arena) return;
+    arena->ClearSelection();
+    arena->selectedShape = -1;
+    for (auto& zone : arena->zones) zone->selectedShape = -1;
+}
+
 void VideoView::Detach()
 {
     if (!attached_) return;

@@ -47,6 +47,9 @@ public:
     void Attach();
     /// Draws the source's arena into its cell again.
     void RedrawArena();
+    /// No shape of the source's arena or zones stays selected, no zone or
+    /// arena shows its handles, and no shape is the one being edited.
+    void ForgetEditSelection();
 
 signals:
     /// A mouse press inside the frame, in frame pixels.

@@ -37,6 +37,8 @@ public:
     void RefreshVideoViews() override { ++refreshes; }
     std::map<int, std::string> statusTexts;
     void SetStatusText(int id, const std::string& text) override { statusTexts[id] = text; }
+    int selectionsForgotten = 0;
+    void ForgetEditSelections() override { ++selectionsForgotten; }
 };
 
 std::vector<std::string> CodesSince(const zorvui::ZorvLog& log, int from)
@@ -192,8 +194,27 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         engine(i)->SetFileNameLocation(2);
         engine(i)->SetFileRunning(true);
     }
+    // Source 1's arena and tracking survive every change of size.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine(0));
+        ASSERT_NE(engine(0)->CreateArena(), nullptr);
+        engine(0)->AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
+        engine(0)->SetTrackingType(kTrackingBody);
+    }
+    auto designKept = [&] {
+        std::lock_guard<ChannelEngine> guard(*engine(0));
+        return engine(0)->GetArena() != nullptr && engine(0)->GetArena()->shapes.size() == 1u &&
+               engine(0)->GetTrackingType() == kTrackingBody;
+    };
+    // Sizes the engines cannot take change nothing.
+    core.ChangeFrameResolution(-1, 1, 240);
+    core.ChangeFrameResolution(-1, 640, 20000);
+    EXPECT_EQ(core.FrameWidth(), 640);
+    EXPECT_EQ(ports.selectionsForgotten, 0);
     // Below 640 wide: the labels move to their alternative places.
     core.ChangeFrameResolution(-1, 320, 240);
+    EXPECT_EQ(ports.selectionsForgotten, 1);
+    EXPECT_TRUE(designKept());
     EXPECT_NE(app.log.GetRecordMessage(app.log.Newest() - 1).find("Frame resolution changed to 320x240"),
               std::string::npos);
     EXPECT_EQ(ports.statusTexts[50157], " 320x240 ");
@@ -214,10 +235,12 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     // A file's size for one view, wide enough: the labels stay; without a
     // display only the sizes change.
     const views::LayerCompositor* display = app.compositor.get();
-    core.ChangeFrameResolution(2, 800, 600, false);
+    core.ChangeFrameResolution(2, 800, 600, false, false);
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Frame resolution for View 3 changed to 800x600");
     EXPECT_EQ(app.compositor.get(), display);
     EXPECT_EQ(ports.refreshes, refreshes + 1);
+    EXPECT_EQ(ports.selectionsForgotten, 1);
+    EXPECT_TRUE(designKept());
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         std::lock_guard<ChannelEngine> guard(*engine(i));
         EXPECT_EQ(engine(i)->GetFrameWidth(), 800) << i;

@@ -855,6 +855,13 @@ void MainWindow::SetStatusText(int paneId, const std::string& text)
     FitStatusBar();
 }
 
+void MainWindow::ForgetEditSelections()
+{
+    for (int source = FrameCore::kSourceCount - 1; source >= 0; --source)
+        if (auto* video = qobject_cast<views::VideoPane*>(FindPane(kVideoPanes[static_cast<std::size_t>(source)])))
+            if (video->View()) video->View()->ForgetEditSelection();
+}
+
 void MainWindow::RefreshVideoViews()
 {
     if (!closing_) HookCompositor();

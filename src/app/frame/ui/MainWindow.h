@@ -64,6 +64,7 @@ public:
     int DisplayFrequency() const override;
     void RefreshVideoViews() override;
     void SetStatusText(int paneId, const std::string& text) override;
+    void ForgetEditSelections() override;
 
     /// The state the update rules read, from the core and the sources.
     FrameState Snapshot() const;

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "app/frame/PaneIds.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
 #include "app/frame/ui/MainWindow.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
@@ -557,6 +559,38 @@ TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
     EXPECT_NE(window.FindPane(kPane3DView), nullptr);
     EXPECT_EQ(window.FindPane(kSourcePanes[0]), nullptr);
     window.RouteCommand(32897);
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
+{
+    WindowRig rig(false);
+    auto& [dir, app, window] = rig;
+    ASSERT_TRUE(window.RouteCommand(kVideoPanes[1]));  // source 2's video view
+    ChannelEngine& engine = *app.channels.Slot(1)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        HZN_Arena* arena = engine.CreateArena();
+        ASSERT_NE(arena, nullptr);
+        HZN_Shape* shape = engine.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
+        ASSERT_NE(shape, nullptr);
+        shape->selected = true;
+        arena->selectedShape = 0;
+        arena->handlesShown = true;
+    }
+    window.Core().ChangeFrameResolution(-1, 320, 240);
+    std::lock_guard<ChannelEngine> guard(engine);
+    const HZN_Arena* arena = engine.GetArena();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_EQ(arena->shapes.size(), 1u);  // the design stays, unselected
+    EXPECT_FALSE(arena->shapes[0]->selected);
+    EXPECT_EQ(arena->selectedShape, -1);
+    EXPECT_FALSE(arena->handlesShown);
 }
 
 }  // namespace
