@@ -24,7 +24,9 @@ namespace {
 //   q four ints, n name (50 bytes; nW: W bytes), K<v> a line holding the
 //   constant v that the record does not store, T the value lines that hang
 //   on an event's target (the int before it): an int for a zone or
-//   sequence, one real for speed and angles, two reals for photometry.
+//   sequence, one real for speed and angles, two reals for photometry
+//   (older events: T1 one real for photometry, T0 none, Tz none for
+//   photometry and the second angle kind; these hold one real at most).
 // A layout beginning with "#" is a variable-size record: its first line is
 // the count n, "*x" an array of n values, "=x" one value; with "#R" the
 // arrays are written item by item in the text (all values of item 1, then
@@ -77,6 +79,35 @@ constexpr SectionLayout kLayouts[] = {
     {section::kTrackEvent, "i n c b i T d i i b i i i p p p p i i f i i i i i i i i i i d"},
     {section::kCameraGrasshopper, "i i i i b i f"},
     {section::kDvr, "b b b i b b i i c b i c b i c"},
+    // Older forms of sections, as the text settings reader takes them.
+    {section::kCommonOld, "i i i"},
+    {section::kConditionsOld, "b i i i b i i i"},
+    {section::kDvrOldest, "b b b b i i c b i c"},
+    {section::kDvrOld, "b b b b i i c b i c b i c"},
+    {section::kBodyOldest, "i i i i i b b c c c c"},
+    {section::kBodyOld, "i i i i i i b b c c c c"},
+    {section::kLedGeneralOld, "K3 b b i i"},
+    {section::kMarkerGeneralOldest, "K12 b y i"},
+    {section::kMarkerGeneralOld, "K12 b y i"},
+    {section::kMarkerGeneralOld1074, "K12 b y i i"},
+    {section::kLedConnectionOldest, "i i c"},
+    {section::kMarkerConnectionOldest, "i i c"},
+    {section::kLedConnectionOld, "i i i c"},
+    {section::kMarkerConnectionOld, "i i i c"},
+    {section::kDrawingOldest, "b b i b i i b c b c b b b c B B"},
+    {section::kDrawingOld1038, "b b i b i i b c b c b b b c f f"},
+    {section::kDrawingOld1055, "b b i b b i i b c b c b b b c f f"},
+    {section::kDrawingOld1095, "b b i b b b i i b c b c b b b c f f"},
+    {section::kTrackEventOldest, "i n c b i Tz d d i b i i p p i i d"},
+    {section::kTrackEventOld1054, "i n c b i T0 d d i b i i p p p p i i d"},
+    {section::kTrackEventOld1078, "i n c b i T0 d i i b i i p p p p i i d"},
+    {section::kTrackEventOld1083, "i n c b i T1 d i i b i i p p p p i i f i i i i i i i i i i d"},
+    {section::kTrackEventOld1103, "i n c b i T1 d i i b i i i p p p p i i f i i i i i i i i i i d"},
+    {section::kSourceCombOld, "i i n c b i i i i i i i f"},
+    {section::kGlobalCombOld, "i n c b i i i i i i i f"},
+    {section::kConnection3DOldest, "i i c"},
+    {section::kConnection3DOld, "i i i c"},
+    {section::kReconstruct3DOld, "b b b i d d"},
 };
 
 constexpr std::size_t kNameWidth = 50;
@@ -123,7 +154,7 @@ std::size_t FieldSize(const std::string& f)
     case 'p': return 8;
     case 'q': return 16;
     case 'n': return NameWidth(f);
-    case 'T': return 20;  // int, then two doubles
+    case 'T': return f.size() > 1 ? 12 : 20;  // an int or reals
     default: return 0;
     }
 }
@@ -279,16 +310,18 @@ std::string ValueLine(const std::string& f, const std::uint8_t* p, long long& la
     }
 }
 
-/// The event target's value lines: the count of lines for the target.
-int TargetLines(long long target)
+/// The event target's value lines: the count of lines for the target in
+/// the section form of field `f`.
+int TargetLines(long long target, const std::string& f)
 {
+    const char form = f.size() > 1 ? f[1] : '\0';
     switch (target) {
     case 0:
     case 1:
     case 2:
-    case 3:
-    case 4: return 1;
-    case 6: return 2;
+    case 3: return 1;
+    case 4: return form == 'z' ? 0 : 1;
+    case 6: return form == '\0' ? 2 : (form == '1' ? 1 : 0);
     default: return 0;
     }
 }
@@ -358,10 +391,12 @@ bool AddSectionRecord(const TextSection& section, StructSetWriter& set)
             }
             at = Align(at, FieldAlign(f));
             if (f[0] == 'T') {
-                const int n = TargetLines(lastInt);
+                const int n = TargetLines(lastInt, f);
                 const long long target = lastInt;
                 long long ignored = 0;
-                if (target == 0 || target == 1) PutValue("i", next(), bytes.data() + at, ignored);
+                if (target == 0 || target == 1) {
+                    if (n > 0) PutValue("i", next(), bytes.data() + at, ignored);
+                }
                 for (int k = 0; k < n && target > 1; ++k) PutValue("d", next(), bytes.data() + at + 4 + 8 * k, ignored);
                 lastInt = target;
             } else {
@@ -433,8 +468,9 @@ std::optional<std::string> RecordToText(const StructSetRecord& record)
             if (f[0] == 'T') {
                 const long long target = lastInt;
                 long long ignored = 0;
-                if (target == 0 || target == 1) line(ValueLine("i", bytes.data() + at, ignored));
-                for (int k = 0; k < TargetLines(target) && target > 1; ++k)
+                if ((target == 0 || target == 1) && TargetLines(target, f) > 0)
+                    line(ValueLine("i", bytes.data() + at, ignored));
+                for (int k = 0; k < TargetLines(target, f) && target > 1; ++k)
                     line(ValueLine("d", bytes.data() + at + 4 + 8 * k, ignored));
                 lastInt = target;
             } else {

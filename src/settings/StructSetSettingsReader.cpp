@@ -3,6 +3,8 @@
 #include "settings/StructSetSettingsReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -114,6 +116,14 @@ void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* 
     }
 }
 
+/// Older times in seconds as frames: floor(seconds x rate), at most 999.
+int FramesFromSeconds(double seconds, int fps)
+{
+    const double frames = std::floor(seconds * fps);
+    if (!(frames >= 0.0)) return 0;
+    return frames >= 1000.0 ? 999 : static_cast<int>(frames);
+}
+
 /// The arena record: the arena's name, drawing and shapes. Caller holds the
 /// engine lock. Returns the number of zones made.
 int ApplyArena(ChannelEngine& e, const StructSet& set)
@@ -147,9 +157,10 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
     int zonesMade = 0;
     for (int i = 0; i < wanted; ++i) {
         const StructSetRecord& z = *zones[static_cast<std::size_t>(i)];
-        // Only the current layouts are known field by field.
-        if (z.Id() != kZoneRecord && z.Id() != kDynamicZoneRecord) break;
-        const bool dynamic = z.Id() == kDynamicZoneRecord;
+        // The older zones have the same layout with the time threshold in
+        // seconds (a float where the newer hold frames).
+        const bool dynamic = z.Id() == kDynamicZoneRecord || z.Id() == kOldDynamicZoneRecord;
+        const bool seconds = z.Id() == kOldZoneRecord || z.Id() == kOldDynamicZoneRecord;
         std::unique_ptr<HZN_BasicZOI> made;
         if (dynamic) {
             auto d = std::make_unique<HZN_DynamicZOI>(e.GetChannelIndex());
@@ -173,7 +184,7 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
             zone.grouped = z.U8(66) != 0;
             zone.hidden = z.U8(67) != 0;
         }
-        zone.threshold = z.I32(68);
+        zone.threshold = seconds ? FramesFromSeconds(z.F32(68), e.GetFrameRate()) : z.I32(68);
         ApplyShapes(e, set, &z, z.I32(dynamic ? 80 : 72), a->ZoneCount() - 1);
         zone.RebuildRegion();
         zone.UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
@@ -233,6 +244,13 @@ int StructSetSettingsReader::ApplyCommon(SettingsContext ctx, const StructSet& s
     return trackingType;
 }
 
+std::int32_t StructSetSettingsReader::FirstPresent(const StructSet& set, std::initializer_list<std::int32_t> ids)
+{
+    for (std::int32_t id : ids)
+        if (set.GetRecordCount(id) > 0) return id;
+    return 0;
+}
+
 void StructSetSettingsReader::ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id,
                                            bool every)
 {
@@ -287,16 +305,20 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         text.ReadHeader(in, sources, trackingType);
         text.SetCheckOnly(false);
     }
-    auto one = [&](std::int32_t id) { ApplyRecords(text, source, set, id, false); };
-    auto every = [&](std::int32_t id) { ApplyRecords(text, source, set, id, true); };
+    // Where older ids stand for a section, the first present is used
+    // (the older ones first).
+    auto one = [&](std::initializer_list<std::int32_t> ids) { ApplyRecords(text, source, set, FirstPresent(set, ids), false); };
+    auto every = [&](std::initializer_list<std::int32_t> ids) { ApplyRecords(text, source, set, FirstPresent(set, ids), true); };
 
     // 1. Values common to all sources.
-    for (std::int32_t id : {section::kCompression, section::kConditions}) one(id);
-    every(section::kPhotoLed);
-    for (std::int32_t id : {section::kExperimentCommon, section::kSpeedWindow}) one(id);
+    one({section::kCommonOld, section::kCompression});
+    one({section::kConditionsOld, section::kConditions});
+    every({section::kPhotoLed});
+    one({section::kExperimentCommon});
+    one({section::kSpeedWindow});
     // The real-time output's kind; a peer it names waits for the user's
     // confirmation, as from a settings file.
-    one(section::kExtSender);
+    one({section::kExtSender});
     if (const StructSetRecord* r = Single(set, kFrameSizeRecord)) {
         frameWidth_ = r->I32(4);
         frameHeight_ = r->I32(8);
@@ -334,24 +356,30 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     }
 
     // 3. Camera; 4. file, output and calibration settings.
-    for (std::int32_t id : {section::kCameraFireflyColor, section::kCameraFireflyMono, section::kCameraGrasshopper,
-                            section::kFileSettings, section::kDvr, section::kSyncOutputs, section::kCalib,
-                            section::kCalibOneBar, section::kCalibTwoBars, section::kJitter})
-        one(id);
+    one({section::kCameraFireflyColor});
+    one({section::kCameraFireflyMono, section::kCameraGrasshopper});
+    one({section::kFileSettings});
+    one({section::kDvrOldest, section::kDvrOld, section::kDvr});
+    for (std::int32_t id : {section::kSyncOutputs, section::kCalib, section::kCalibOneBar, section::kCalibTwoBars,
+                            section::kJitter})
+        one({id});
     // 5.-7. Trackers and drawing; the values sent on for source 0 only.
-    one(section::kBody);
-    if (source == 0) one(section::kBodyOutputs);
-    one(section::kLedGeneral);
-    every(section::kLedConnection);
-    if (source == 0) one(section::kLedOutputs);
-    one(section::kLedSingle);
-    one(section::kMarkerGeneral);
-    one(section::kMarkerSingle);
-    every(section::kMarkerConnection);
-    if (source == 0) one(section::kMarkerOutputs);
-    for (std::int32_t id : {section::kDrawing, section::kLedAvgCentGrav, section::kMarkerAvgCentGrav,
-                            section::kMarkerSensitivity, section::kMarkerColorRanges, section::kMarkerSizes})
-        one(id);
+    one({section::kBodyOldest, section::kBodyOld, section::kBody});
+    if (source == 0) one({section::kBodyOutputs});
+    one({section::kLedGeneralOld, section::kLedGeneral});
+    every({section::kLedConnectionOldest, section::kLedConnectionOld, section::kLedConnection});
+    if (source == 0) one({section::kLedOutputs});
+    one({section::kLedSingle});
+    one({section::kMarkerGeneralOldest, section::kMarkerGeneralOld, section::kMarkerGeneralOld1074,
+         section::kMarkerGeneral});
+    one({section::kMarkerSingle});
+    every({section::kMarkerConnectionOldest, section::kMarkerConnectionOld, section::kMarkerConnection});
+    if (source == 0) one({section::kMarkerOutputs});
+    one({section::kDrawingOldest, section::kDrawingOld1038, section::kDrawingOld1055, section::kDrawingOld1095,
+         section::kDrawing});
+    for (std::int32_t id : {section::kLedAvgCentGrav, section::kMarkerAvgCentGrav, section::kMarkerSensitivity,
+                            section::kMarkerColorRanges, section::kMarkerSizes})
+        one({id});
 
     // 8. The scene, zone by zone under the engine lock; the fibres.
     int zones = 0;
@@ -374,8 +402,9 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         const std::optional<std::string> fragment = RecordToText(*set.GetRecord(section::kZoneSequence, i));
         if (fragment) text.ReadSectionsFor(source, *fragment);
     }
-    every(section::kTrackEvent);
-    every(section::kSourceComb);
+    every({section::kTrackEventOldest, section::kTrackEventOld1054, section::kTrackEventOld1078,
+           section::kTrackEventOld1083, section::kTrackEventOld1103, section::kTrackEvent});
+    every({section::kSourceCombOld, section::kSourceComb});
     if (records.events.size() > static_cast<std::size_t>(trackingEvents_))
         records.events.resize(static_cast<std::size_t>(trackingEvents_));
     {
@@ -407,10 +436,11 @@ void StructSetSettingsReader::ApplyFibres(SourceRecords& records, const StructSe
 
 void StructSetSettingsReader::ApplyGlobalCombinations(SettingsContext ctx, const StructSet& set)
 {
-    if (set.GetRecordCount(section::kGlobalComb) == 0) return;
+    const std::int32_t id = FirstPresent(set, {section::kGlobalCombOld, section::kGlobalComb});
+    if (id == 0) return;
     ctx.records.globalCombinations.clear();
     SettingsTextReader text(ctx);
-    ApplyRecords(text, 0, set, section::kGlobalComb, true);
+    ApplyRecords(text, 0, set, id, true);
     FinishText(text);
 }
 
@@ -451,10 +481,11 @@ void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
 {
     if (!ctx.records.threeD.rigExists) return;
     SettingsTextReader text(ctx);
-    ApplyRecords(text, 0, set, section::kReconstruct3D, false);
-    if (set.GetRecordCount(section::kConnection3D) > 0) {
+    ApplyRecords(text, 0, set, FirstPresent(set, {section::kReconstruct3DOld, section::kReconstruct3D}), false);
+    if (const std::int32_t id =
+            FirstPresent(set, {section::kConnection3DOldest, section::kConnection3DOld, section::kConnection3D})) {
         ctx.records.threeD.connections.clear();
-        ApplyRecords(text, 0, set, section::kConnection3D, true);
+        ApplyRecords(text, 0, set, id, true);
     }
     FinishText(text);
 }
@@ -469,6 +500,7 @@ RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, 
     reader.Reset();
     if (set.StoppedEarly()) out.notes.push_back("the recording's settings end early; the records before were used");
     out.trackingType = reader.ApplyCommon(ctx, set);
+    if (options.prepareSource) options.prepareSource(out.trackingType);
     out.result = reader.ApplyToSource(ctx, source, set, options.filesWithExperiment);
     if (out.result != StructSetApplyResult::Applied) {
         out.message = std::string(StructSetApplyMessage(out.result));

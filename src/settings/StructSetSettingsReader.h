@@ -8,6 +8,8 @@
 // its engine lock.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +76,8 @@ public:
     int FrameHeight() const { return frameHeight_; }
 
 private:
+    /// The first of `ids` the set holds a record of (0: none).
+    static std::int32_t FirstPresent(const StructSet& set, std::initializer_list<std::int32_t> ids);
     void ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id, bool every);
     void ApplyFibres(SourceRecords& records, const StructSet& set);
     void FinishText(const SettingsTextReader& text);
@@ -91,6 +95,10 @@ struct RecordingSettingsOptions {
     /// An experiment is open (the program-wide combinations and input events
     /// of the first source's recording are then taken over).
     bool experimentOpen = false;
+    /// The caller's own preparation of the sources, after the common values
+    /// and before the source's settings, given the recording's tracking type
+    /// (-1 without a common record).
+    std::function<void(int trackingType)> prepareSource;
 };
 
 struct RecordingSettingsResult {

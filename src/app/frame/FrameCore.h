@@ -138,6 +138,14 @@ public:
 
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings() { return app_.settingsContext; }
+    /// What follows a video file opened on `source`: playback stopped; a
+    /// recording of this program has its settings restored and its per-frame
+    /// values read, and when they cannot be restored the file is closed
+    /// again (C109); the display takes the file's frame size when it differs;
+    /// every file source then shows the recorded data ("Data from
+    /// AVI", C206) or, for a file without them, tracks the video again
+    /// ("Retrack AVI", C207). False when the source keeps no file.
+    bool OnFileSourceOpened(int source);
     /// Starts recording on every source in use; each recorder first gets the
     /// record set of its source's current settings, which its video carries.
     void BeginRecording();

@@ -1,8 +1,14 @@
 // The settings a recording carries: handed to the recorders as recording
-// starts, restored from a recorded video.
+// starts, restored from a recorded video when it is opened.
+
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/sources/SourceChannel.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSettingsReader.h"
 
@@ -21,15 +27,83 @@ bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_
     settings::RecordingSettingsOptions options;
     options.experimentOpen = experimentSelected;
     options.filesWithExperiment = experimentSelected && videoConfig_ == kVideoConfigFiles;
+    // Every source tracks as the recording did before the source's own
+    // settings arrive (tracking by contour, LEDs or markers decides what
+    // they mean); a recording that names no tracking type leaves tracking off.
+    options.prepareSource = [this](int trackingType) {
+        const bool known = trackingType >= recording::kTrackContour && trackingType <= recording::kTrackExtendedMarkers;
+        app_.control.SetTrackingMode(known ? trackingType : 0);
+    };
     const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(Settings(), source, block, options);
+    for (const std::string& note : r.notes) LogBoth("C229", "Recording settings: %s", note.c_str());
     if (r.result != settings::StructSetApplyResult::Applied) {
         ports_.ShowMessage(r.message);
         return false;
     }
-    if (r.trackingType >= recording::kTrackContour && r.trackingType <= recording::kTrackExtendedMarkers)
-        app_.control.SetTrackingMode(r.trackingType);
-    for (const std::string& note : r.notes) LogBoth("C229", "Recording settings: %s", note.c_str());
     return true;
+}
+
+bool FrameCore::OnFileSourceOpened(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    ChannelEngine* engine = slot ? slot->Engine() : nullptr;
+    if (!engine) return false;
+    bool recorded = false;
+    std::vector<std::uint8_t> block;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        if (!engine->IsFileOpen()) return false;
+        engine->SetFilePlayState(kPlayStopped);
+        recorded = engine->HasRecordedFileData();
+        if (recorded && engine->LoadFileSettingsSet()) block = engine->GetFileSettingsBytes();
+    }
+    bool kept = true;
+    if (recorded) {
+        // A recording without its settings holds no source number either: it
+        // is refused like one of another source.
+        if (RestoreRecordingSettings(source, block)) {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->LoadDynValuesHeader();
+        } else {
+            std::string name;
+            {
+                std::lock_guard<ChannelEngine> guard(*engine);
+                name = engine->GetVideoFileName();
+                engine->CloseVideoFile();
+            }
+            LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
+            kept = false;
+        }
+    }
+    if (kept) {
+        int width = 0, height = 0;
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            width = engine->GetFrameWidth();
+            height = engine->GetFrameHeight();
+            if (width == frameWidth_ && height == frameHeight_) engine->SetupFrameBuffers(false);
+        }
+        if (width != frameWidth_ || height != frameHeight_) ChangeFrameResolution(source, width, height);
+    }
+
+    // The file data mode of every file source follows the file just opened:
+    // what it carries, whether or not its settings could be restored here.
+    if (videoConfig_ != kVideoConfigCameras) {
+        const bool dataFromFile = recorded;
+        // File playback stops with the change.
+        for (int i = 0; i < kSourceCount; ++i) {
+            SourceChannel* s = app_.channels.Slot(i);
+            if (!s || !s->Engine()) continue;
+            std::lock_guard<ChannelEngine> guard(*s->Engine());
+            s->Engine()->SetRetrackMode(!dataFromFile);
+            if (s->Engine()->IsFileOpen()) s->Engine()->SetFilePlayState(kPlayStopped);
+        }
+        if (dataFromFile)
+            LogBoth("C206", "Switched to 'Data from AVI' mode");
+        else
+            LogBoth("C207", "Switched to 'Retrack AVI' mode");
+    }
+    return kept;
 }
 
 }  // namespace brennot::frame

@@ -12,6 +12,8 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/sources/SyntheticFileReader.h"
+#include "engine/video/DynValuesHeader.h"
 #include "engine/video/ChannelRecorder.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "support/TempDir.h"
@@ -482,6 +484,103 @@ TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
     EXPECT_TRUE(core.RestoreRecordingSettings(0, block));
     EXPECT_EQ(ports.messages.size(), 1u);
+    core.Teardown();
+}
+
+/// A played file that carries a recording's settings and per-frame values.
+class RecordedFile : public SyntheticFileReader {
+public:
+    RecordedFile(std::vector<std::uint8_t> settings, bool recorded, int width = 640)
+        : SyntheticFileReader(Options{width, 480, 30, 30.0, recorded}), settings_(std::move(settings))
+    {
+        header_.AddTime();
+        header_.AddFrameNumber();
+        dataHeader_ = header_.WriteHeader();
+    }
+    std::span<const std::uint8_t> DataHeaderBlock() const override { return dataHeader_; }
+    std::span<const std::uint8_t> SettingsBlock() const override { return settings_; }
+
+private:
+    DynValuesHeader header_;
+    std::vector<std::uint8_t> settings_, dataHeader_;
+};
+
+TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
+{
+    test::TempDir dir{"brennot-frame"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    FakePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    core.FirstActivation();
+    auto engineOf = [&app](int i) -> ChannelEngine& { return *app.channels.Slot(i)->Engine(); };
+    {
+        std::lock_guard<ChannelEngine> guard(engineOf(0));
+        engineOf(0).CreateArena();
+        engineOf(0).AddArenaCircle(320, 240, 100, 100, 0, 3);
+        engineOf(0).SetTrackingType(recording::kTrackContour);
+    }
+    const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
+    for (int i : {0, 1}) {
+        std::lock_guard<ChannelEngine> guard(engineOf(i));
+        engineOf(i).DeleteArena();
+        engineOf(i).SetTrackingType(0);
+    }
+    for (int i : {0, 1}) app.channels.Slot(i)->SetSourceKind(kInputFile);
+    auto open = [&](int source, std::unique_ptr<FileFrameReader> file) {
+        std::lock_guard<ChannelEngine> guard(engineOf(source));
+        engineOf(source).SetVideoFileName("Session1.AVI");
+        return engineOf(source).OpenVideoFile(std::move(file));
+    };
+
+    // On the source that recorded it: its arena and tracking come back, its
+    // per-frame values are read and every file source shows them.
+    ASSERT_TRUE(open(0, std::make_unique<RecordedFile>(block, true)));
+    int before = app.log.Newest();
+    EXPECT_TRUE(core.OnFileSourceOpened(0));
+    {
+        std::lock_guard<ChannelEngine> guard(engineOf(0));
+        EXPECT_TRUE(engineOf(0).IsFileOpen());
+        ASSERT_NE(engineOf(0).GetArena(), nullptr);
+        EXPECT_EQ(engineOf(0).GetArena()->ShapeCount(), 1);
+        EXPECT_EQ(engineOf(0).GetTrackingType(), recording::kTrackContour);
+        EXPECT_NE(engineOf(0).GetFileDynValuesHeader(), nullptr);
+        EXPECT_EQ(engineOf(0).GetFilePlayState(), kPlayStopped);
+    }
+    EXPECT_FALSE(engineOf(1).IsRetrackMode());
+    EXPECT_EQ(CodesSince(app.log, before), std::vector<std::string>{"C206"});
+    EXPECT_TRUE(ports.messages.empty());
+
+    // On another source: refused, shown, closed again, nothing of it applied.
+    ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(block, true)));
+    before = app.log.Newest();
+    EXPECT_FALSE(core.OnFileSourceOpened(1));
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
+    EXPECT_FALSE(engineOf(1).IsFileOpen());
+    EXPECT_EQ(engineOf(1).GetArena(), nullptr);
+    EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C109", "C206"}));
+
+    // A recording without its settings cannot say which source it is from.
+    ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(std::vector<std::uint8_t>{}, true)));
+    EXPECT_FALSE(core.OnFileSourceOpened(1));
+    ASSERT_EQ(ports.messages.size(), 2u);
+    EXPECT_EQ(ports.messages[1], "This file doesn't have information on source number.");
+
+    // A foreign file of another size is kept as it is, the display takes its
+    // size and every file source tracks its video again.
+    ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(std::vector<std::uint8_t>{}, false, 752)));
+    before = app.log.Newest();
+    EXPECT_TRUE(core.OnFileSourceOpened(1));
+    EXPECT_TRUE(engineOf(1).IsFileOpen());
+    EXPECT_EQ(core.FrameWidth(), 752);
+    EXPECT_TRUE(engineOf(0).IsRetrackMode());
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C207");
+    EXPECT_EQ(ports.messages.size(), 2u);
+    // No file, nothing to follow.
+    EXPECT_FALSE(core.OnFileSourceOpened(2));
     core.Teardown();
 }
 
