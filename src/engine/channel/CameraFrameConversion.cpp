@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/channel/WholeFrameConversions.h"
+
 namespace brennot {
 
 namespace {
@@ -29,6 +31,19 @@ int BayerCode(int pattern)
     case kRawBGGR: return cv::COLOR_BayerRG2BGRA;
     default: return -1;
     }
+}
+
+void ClearFourthBytes(const WorkingPlane& out)
+{
+    for (int y = 0; y < out.height; ++y) {
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) d[4 * x + 3] = 0;
+    }
+}
+
+bool HalfFits(const ImagePlane& full, const WorkingPlane& out, int bytesPerPixel)
+{
+    return full.Holds(bytesPerPixel) && out.Holds(4) && full.width >= 2 * out.width && full.height >= 2 * out.height;
 }
 
 }  // namespace
@@ -76,10 +91,7 @@ bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPla
     cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
     cv::cvtColor(in, dst, code);
     // The fourth byte is unused by the engine: keep it 0 as the grey path does.
-    for (int y = 0; y < out.height; ++y) {
-        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
-        for (int x = 0; x < out.width; ++x) d[4 * x + 3] = 0;
-    }
+    ClearFourthBytes(out);
     return true;
 }
 
@@ -94,6 +106,66 @@ bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height,
         in.copyTo(dst);
     else
         cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+    return true;
+}
+
+bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPlane& out)
+{
+    if (!packed.Holds(2) || !out.Holds(4) || packed.width != out.width || packed.height != out.height ||
+        packed.width < 2 || (packed.width & 1) != 0)
+        return false;
+    const std::size_t inRow = static_cast<std::size_t>(packed.width) * 2;
+    const std::size_t outRow = static_cast<std::size_t>(out.width) * 4;
+    if (packed.step == inRow && out.step == outRow) {
+        ConvertUyvyToBgrx(packed.data, out.data, out.width, out.height);
+        return true;
+    }
+    for (int y = 0; y < out.height; ++y)
+        ConvertUyvyToBgrx(packed.data + static_cast<std::size_t>(y) * packed.step,
+                          out.data + static_cast<std::size_t>(y) * out.step, out.width, 1);
+    return true;
+}
+
+bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+{
+    if (!HalfFits(full, out, 4)) return false;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* s = full.data + static_cast<std::size_t>(2 * y) * full.step;
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) {
+            std::memcpy(d + 4 * x, s + 8 * x, 3);
+            d[4 * x + 3] = 0;
+        }
+    }
+    return true;
+}
+
+bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
+{
+    if (!HalfFits(gray, out, 1)) return false;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* s = gray.data + static_cast<std::size_t>(2 * y) * gray.step;
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) {
+            d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = s[2 * x];
+            d[4 * x + 3] = 0;
+        }
+    }
+    return true;
+}
+
+bool ResizeToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+{
+    if (!full.Holds(4) || !out.Holds(4)) return false;
+    const cv::Mat in(full.height, full.width, CV_8UC4, const_cast<std::uint8_t*>(full.data), full.step);
+    cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
+    if (full.width == out.width && full.height == out.height)
+        in.copyTo(dst);
+    else
+        cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+    ClearFourthBytes(out);
     return true;
 }
 

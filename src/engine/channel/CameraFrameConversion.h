@@ -40,5 +40,16 @@ bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPla
 /// Resizes a grey image (bilinear) into a one-byte plane of another size;
 /// copies when the sizes are equal.
 bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height, std::size_t outBytes);
+/// Packed 4:2:2 colour (U Y0 V Y1, 2 bytes per pixel, even width) into the
+/// working layout; sizes must match.
+bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPlane& out);
+/// The working frame from an image twice its size: every second pixel of
+/// every second row, starting at (0, 0). `full` holds 4 bytes per pixel.
+bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out);
+/// The same for a grey image, each sampled byte expanded to (g, g, g, 0).
+bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out);
+/// Resizes a 4-byte image (bilinear) into the working frame; copies when
+/// the sizes are equal. The fourth byte comes out 0.
+bool ResizeToWorkingFrame(const ImagePlane& full, const WorkingPlane& out);
 
 }  // namespace brennot

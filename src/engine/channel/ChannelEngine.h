@@ -46,6 +46,8 @@ namespace brennot {
 
 class StructSetRecord;
 class StructSetWriter;
+struct ImagePlane;
+struct WorkingPlane;
 
 class FileFrameReader;
 struct RecordedFrameValues;
@@ -480,7 +482,8 @@ public:
     int GetCameraModel() const { return cameraModel_; }
     /// The size the camera reports for its frames, used by AdaptToCameraFrame.
     void SetCameraFrameSize(int width, int height);
-    /// The size of the camera's raw images when it differs (photometry cameras).
+    /// The size of the camera's raw images when it differs from the frame
+    /// (the photometry cameras, a camera run at twice the frame size).
     void SetCameraRawSize(int width, int height);
     /// Colour pattern of a GenICam camera's raw images (a RawPattern code).
     void SetCameraRawPattern(int pattern) { cameraRawPattern_ = pattern; }
@@ -1206,6 +1209,15 @@ private:
 
     // Conversion (ChannelEngineConversion.cpp).
     void ConvertCameraFrame(const std::uint8_t* image);
+    bool ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize, bool doubleSize, const WorkingPlane& working);
+    /// A camera image already in the recording frame's layout, copied into it.
+    void CopyToRecorderFrame(const std::uint8_t* packed, std::size_t bytes);
+    /// Bytes per pixel of the camera's raw images (2 for packed colour).
+    int CameraRawBytesPerPixel() const;
+    /// The colour pattern the conversion demosaics (kRawGray: none).
+    int CameraRawPatternInUse() const;
+    /// Bytes of the raw-camera store the conversion needs (0: none).
+    std::size_t CameraStoreBytes() const;
     void ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight);
     /// Decoded file frame (3 bytes per pixel) into the working frame, through
     /// the tone tables when a setting differs from 1.0.

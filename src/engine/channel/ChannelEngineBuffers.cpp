@@ -74,6 +74,9 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
         rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);
         rawStore3_.Allocate(Bytes(frame_.pixelCount) * 3);
     }
+    // A colour camera whose images are not of the frame size converts them
+    // at their own size first.
+    if (rawStore4_.size() < CameraStoreBytes()) rawStore4_.Allocate(CameraStoreBytes());
     if (processingMode_ == kModeStandard && sourceRole_ == kRolePhotometry &&
         (cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3)) {
         // The photometry frame is one byte per pixel at the frame size; the

@@ -12,58 +12,88 @@
 
 namespace brennot {
 
+namespace {
+
+/// How the camera's raw image relates to the frame.
+enum class RawScale { Same, Double, Other };
+
+}  // namespace
+
+int ChannelEngine::CameraRawBytesPerPixel() const { return cameraModel_ == kCameraPackedColour ? 2 : 1; }
+
+int ChannelEngine::CameraRawPatternInUse() const
+{
+    // The colour Firefly MV's sensor starts with red; a camera that did not
+    // say its pattern is taken to be the same.
+    switch (cameraModel_) {
+    case kCameraFireflyMvColor: return kRawRGGB;
+    case kCameraColourPattern:
+    case kCameraColourPatternFullSize: return cameraRawPattern_ != kRawGray ? cameraRawPattern_ : kRawRGGB;
+    case kCameraGenICam: return cameraRawPattern_;
+    default: return kRawGray;
+    }
+}
+
+std::size_t ChannelEngine::CameraStoreBytes() const
+{
+    // The colour conversions of an image of another size go through the
+    // raw-camera store at the camera's size.
+    const int rawW = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
+    const int rawH = cameraRawHeight_ > 0 ? cameraRawHeight_ : height_;
+    const bool colour = cameraModel_ == kCameraPackedColour || CameraRawPatternInUse() != kRawGray;
+    if (!colour || (rawW == width_ && rawH == height_)) return 0;
+    return static_cast<std::size_t>(rawW) * static_cast<std::size_t>(rawH) * 4;
+}
+
 void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
 {
     if (image == nullptr || workingFrame_.empty()) return;
     const WorkingPlane working{workingFrame_.data(), width_, height_, static_cast<std::size_t>(frame_.workingStep),
                                workingFrame_.size()};
-    // The raw image as the camera reports it: its own size for the photometry
-    // and GenICam cameras, the frame size otherwise.
-    const bool ownSize = cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3 ||
-                         cameraModel_ == kCameraGenICam;
-    const int rawW = ownSize && cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
-    const int rawH = ownSize && cameraRawHeight_ > 0 ? cameraRawHeight_ : height_;
-    const std::size_t rawBytes = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(rawH);
-    const ImagePlane raw{image, rawW, rawH, static_cast<std::size_t>(rawW),
-                         cameraImageBytes_ > 0 ? cameraImageBytes_ : rawBytes};
-    const auto pixels = static_cast<std::size_t>(frame_.pixelCount);
+    // The raw image as the camera reports it; it may be larger than the
+    // frame (the photometry camera, the sub-sampled sizes, a frame size
+    // changed while the camera runs).
+    const int rawW = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
+    const int rawH = cameraRawHeight_ > 0 ? cameraRawHeight_ : height_;
+    const int bpp = CameraRawBytesPerPixel();
+    const std::size_t rawRow = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(bpp);
+    const std::size_t rawBytes = rawRow * static_cast<std::size_t>(rawH);
+    const ImagePlane raw{image, rawW, rawH, rawRow, cameraImageBytes_ > 0 ? cameraImageBytes_ : rawBytes};
+    const RawScale scale = rawW == width_ && rawH == height_             ? RawScale::Same
+                           : rawW == 2 * width_ && rawH == 2 * height_ ? RawScale::Double
+                                                                         : RawScale::Other;
+    const int pattern = CameraRawPatternInUse();
+
+    // Colour at the camera's size into the raw-camera store, then sampled or
+    // resized to the frame.
+    auto throughStore = [&](auto convertFull) {
+        const std::size_t storeBytes = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(rawH) * 4;
+        if (rawStore4_.size() < storeBytes) rawStore4_.Allocate(storeBytes);  // the raw size grew since
+        const WorkingPlane store{rawStore4_.data(), rawW, rawH, static_cast<std::size_t>(rawW) * 4, rawStore4_.size()};
+        if (!convertFull(store)) return false;
+        const ImagePlane full{store.data, rawW, rawH, store.step, store.bytes};
+        return scale == RawScale::Double ? SampleHalfToWorkingFrame(full, working)
+                                         : ResizeToWorkingFrame(full, working);
+    };
 
     bool done = false;
-    if (cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3 ||
-        (cameraModel_ == kCameraGenICam && cameraRawPattern_ == kRawGray)) {
-        // Resized into the one-byte photometry frame (grey GenICam cameras of
-        // another size too), which then becomes the working frame.
-        if (photometryFrame_.size() < pixels) photometryFrame_.Allocate(pixels);
-        const std::uint8_t* gray = image;
-        if (rawW != width_ || rawH != height_ || cameraModel_ != kCameraGenICam) {
-            done = ResizeGray(raw, photometryFrame_.data(), width_, height_, photometryFrame_.size());
-            gray = photometryFrame_.data();
+    bool rawIsRecorderFrame = false;
+    if (cameraModel_ == kCameraPackedColour) {
+        if (scale == RawScale::Same) {
+            done = ConvertPackedColourToWorkingFrame(raw, working);
+            // The camera's bytes are already the recording frame's.
+            rawIsRecorderFrame = done;
         } else {
-            done = raw.Holds(1);
+            done = throughStore([&](const WorkingPlane& store) { return ConvertPackedColourToWorkingFrame(raw, store); });
         }
-        done = done &&
-               ExpandGrayToWorkingFrame({gray, width_, height_, static_cast<std::size_t>(width_), pixels}, working);
-    } else if (cameraModel_ == kCameraGenICam) {
-        if (rawW == width_ && rawH == height_) {
-            done = DemosaicToWorkingFrame(raw, cameraRawPattern_, working);
-        } else {
-            // Demosaic at the camera's size, then resize to the frame.
-            if (rawStore4_.size() < rawBytes * 4) rawStore4_.Allocate(rawBytes * 4);
-            const WorkingPlane full{rawStore4_.data(), rawW, rawH, static_cast<std::size_t>(rawW) * 4,
-                                    rawStore4_.size()};
-            done = DemosaicToWorkingFrame(raw, cameraRawPattern_, full);
-            if (done) {
-                const cv::Mat in(rawH, rawW, CV_8UC4, rawStore4_.data());
-                cv::Mat out(height_, width_, CV_8UC4, workingFrame_.data(), working.step);
-                cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR);
-            }
-        }
-    } else if (cameraModel_ == kCameraFireflyMvColor) {
-        done = DemosaicToWorkingFrame(raw, kRawRGGB, working);
+    } else if (pattern != kRawGray) {
+        // At the frame size the store's resize would be a copy.
+        if (scale == RawScale::Same)
+            done = DemosaicToWorkingFrame(raw, pattern, working);
+        else
+            done = throughStore([&](const WorkingPlane& store) { return DemosaicToWorkingFrame(raw, pattern, store); });
     } else {
-        // Grey cameras (and any camera whose format is not known): one byte
-        // per pixel.
-        done = ExpandGrayToWorkingFrame(raw, working);
+        done = ConvertGrayCameraImage(raw, scale == RawScale::Same, scale == RawScale::Double, working);
     }
     if (!done) {
         // The image does not match the size the camera reported: keep the
@@ -76,7 +106,35 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         }
         return;
     }
-    ConvertToRecorderFrame();
+    if (rawIsRecorderFrame)
+        CopyToRecorderFrame(image, rawBytes);
+    else
+        ConvertToRecorderFrame();
+}
+
+void ChannelEngine::CopyToRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
+{
+    // Same guards as ConvertToRecorderFrame.
+    if (!rec_.recorder || !IsRecordingInProgress()) return;
+    const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
+    if (bytes < frameBytes || recorderFrame_.size() < frameBytes || recorderFrame_.data() == nullptr) return;
+    std::memcpy(recorderFrame_.data(), packed, frameBytes);
+}
+
+bool ChannelEngine::ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize, bool doubleSize,
+                                           const WorkingPlane& working)
+{
+    // The photometry cameras always go through the one-byte photometry
+    // frame (resized from the camera's own size); other grey cameras are
+    // expanded straight, or sampled from twice the size.
+    const bool photometry = cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3;
+    if (!photometry && sameSize) return ExpandGrayToWorkingFrame(raw, working);
+    if (!photometry && doubleSize) return SampleHalfGrayToWorkingFrame(raw, working);
+    const auto pixels = static_cast<std::size_t>(frame_.pixelCount);
+    if (photometryFrame_.size() < pixels) photometryFrame_.Allocate(pixels);
+    return ResizeGray(raw, photometryFrame_.data(), width_, height_, photometryFrame_.size()) &&
+           ExpandGrayToWorkingFrame({photometryFrame_.data(), width_, height_, static_cast<std::size_t>(width_), pixels},
+                                    working);
 }
 
 void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight)

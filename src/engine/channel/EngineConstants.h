@@ -34,12 +34,19 @@ enum TrackingType : int {
 /// Camera model codes given to the engine when a camera source opens.
 enum CameraModelCode : int {
     kCameraNone = 0,
+    /// Packed 4:2:2 colour, 2 bytes per pixel (U Y0 V Y1, the recording
+    /// frame's own layout).
+    kCameraPackedColour = 2,
+    /// A raw colour pattern at the frame size (or twice it).
+    kCameraColourPattern = 3,
+    /// A raw colour pattern of the camera's full size, resized to the frame.
+    kCameraColourPatternFullSize = 4,
     kCameraFireflyMvColor = 5,
     kCameraFireflyMvMono = 6,
     kCameraGrasshopper3 = 7,
     kCameraVirtualGrasshopper3 = 8,
-    /// A GenICam camera of another model: grey or colour-pattern images of
-    /// any size.
+    /// A grey GenICam camera of another model, of any size (its colour
+    /// cameras take codes 2 to 4).
     kCameraGenICam = 9,
 };
 

@@ -18,6 +18,7 @@ struct CameraFrame {
     AlignedBuffer image;
     int rows = 0;
     int columns = 0;
+    int bytesPerPixel = 1;
     CameraTimeStamp timeStamp;
     std::uint32_t frameCounter = 0;
     std::uint32_t gpioPinState = 0;

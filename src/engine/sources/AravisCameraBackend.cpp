@@ -37,6 +37,8 @@ constexpr PixelFormatName kPixelFormats[] = {
     {"Mono8", kPixelFormatMono8, BayerPattern::None},   {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
     {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG}, {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
     {"BayerBG8", kPixelFormatRaw8, BayerPattern::BGGR},
+    // Packed 4:2:2 in U Y0 V Y1 order, by its standard and its older name.
+    {"YUV422_8_UYVY", kPixelFormatYuv422, BayerPattern::None}, {"YUV422Packed", kPixelFormatYuv422, BayerPattern::None},
 };
 
 class AravisConnection final : public CameraConnection {
@@ -94,18 +96,16 @@ public:
         arv_camera_get_width_bounds(camera_, &minW, &maxW, &error);
         if (!error) arv_camera_get_height_bounds(camera_, &minH, &maxH, &error);
         if (error) return Fail("reading the image size", error);
-        guint n = 0;
-        const char** formats = arv_camera_dup_available_pixel_formats_as_strings(camera_, &n, &error);
-        if (error) return Fail("reading the pixel formats", error);
-        for (guint i = 0; i < n; ++i) {
+        std::vector<std::string> formats;
+        if (!AvailableFormats(&formats)) return false;
+        for (const std::string& name : formats) {
             for (const PixelFormatName& f : kPixelFormats) {
-                if (std::strcmp(formats[i], f.name) != 0) continue;
+                if (name != f.name) continue;
                 info->pixelFormats |= f.bit;
                 if (f.pattern != BayerPattern::None && info->rawPattern == BayerPattern::None)
                     info->rawPattern = f.pattern;
             }
         }
-        g_free(formats);
         info->supported = true;
         info->maxWidth = maxW;
         info->maxHeight = maxH;
@@ -135,9 +135,12 @@ public:
         if (!camera_ || capturing_) return false;
         ImageModeInfo info;
         if (!GetImageModeInfo(settings.mode, &info)) return false;
+        std::vector<std::string> available;
+        if (!AvailableFormats(&available)) return false;
         const char* format = nullptr;
         for (const PixelFormatName& f : kPixelFormats) {
-            if (f.bit == settings.pixelFormat && (f.pattern == BayerPattern::None || f.pattern == info.rawPattern)) {
+            if (f.bit == settings.pixelFormat && (f.pattern == BayerPattern::None || f.pattern == info.rawPattern) &&
+                std::find(available.begin(), available.end(), f.name) != available.end()) {
                 format = f.name;
                 break;
             }
@@ -158,6 +161,7 @@ public:
         }
         width_ = w;
         height_ = h;
+        bytesPerPixel_ = settings.pixelFormat == kPixelFormatYuv422 ? 2 : 1;
         return true;
     }
 
@@ -455,6 +459,19 @@ private:
     }
 
     static std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+    bool AvailableFormats(std::vector<std::string>* names)
+    {
+        GError* error = nullptr;
+        guint n = 0;
+        const char** formats = arv_camera_dup_available_pixel_formats_as_strings(camera_, &n, &error);
+        if (error) return Fail("reading the pixel formats", error);
+        names->clear();
+        for (guint i = 0; i < n; ++i)
+            if (formats[i]) names->emplace_back(formats[i]);
+        g_free(formats);
+        return true;
+    }
     static std::uint32_t ToRaw(double v)
     {
         if (!std::isfinite(v) || v <= 0.0) return 0;
@@ -626,7 +643,9 @@ private:
         const auto* data = static_cast<const std::uint8_t*>(arv_buffer_get_data(buffer, &size));
         const int w = arv_buffer_get_image_width(buffer);
         const int h = arv_buffer_get_image_height(buffer);
-        if (!data || w <= 0 || h <= 0 || static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > size) return;
+        if (!data || w <= 0 || h <= 0 ||
+            static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(bytesPerPixel_) > size)
+            return;
         // GenICam frame ids may be 16-bit and wrap: keep a 32-bit counter
         // that still shows the frames the stream lost.
         const guint64 id = arv_buffer_get_frame_id(buffer);
@@ -643,6 +662,7 @@ private:
         image.data = data;
         image.rows = h;
         image.columns = w;
+        image.bytesPerPixel = bytesPerPixel_;
         image.frameCounter = counter_;
         guint64 ns = arv_buffer_get_timestamp(buffer);
         if (ns == 0) ns = arv_buffer_get_system_timestamp(buffer);
@@ -671,6 +691,7 @@ private:
     bool chunksOn_ = false;
     int width_ = 0;
     int height_ = 0;
+    int bytesPerPixel_ = 1;
     std::uint8_t* userMemory_ = nullptr;
     std::size_t userBytes_ = 0;
     int userCount_ = 0;

@@ -17,6 +17,8 @@ namespace brennot {
 /// Pixel-format bits of an image mode.
 inline constexpr std::uint32_t kPixelFormatRaw8 = 0x00400000u;
 inline constexpr std::uint32_t kPixelFormatMono8 = 0x80000000u;
+/// Packed 4:2:2 colour, U Y0 V Y1 (2 bytes per pixel).
+inline constexpr std::uint32_t kPixelFormatYuv422 = 0x20000000u;
 
 /// Model and serial number a camera reports. `genicam` marks a camera of
 /// the generic GenICam kind: any model name, size and pixel format.
@@ -119,12 +121,14 @@ struct ImageModeSettings {
     int offsetY = 0;
 };
 
-/// One delivered image: rows x columns bytes, one byte per pixel, with the
+/// One delivered image: rows x columns pixels of `bytesPerPixel` bytes
+/// (1 for grey and colour patterns, 2 for packed 4:2:2 colour), with the
 /// time stamp, frame counter and GPIO pin state the camera embeds.
 struct CameraImage {
     const std::uint8_t* data = nullptr;
     int rows = 0;
     int columns = 0;
+    int bytesPerPixel = 1;
     CameraTimeStamp timeStamp;
     std::uint32_t frameCounter = 0;
     std::uint32_t gpioPinState = 0;

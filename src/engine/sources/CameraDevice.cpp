@@ -82,7 +82,11 @@ bool CameraDevice::Connect(CameraBackend& bus, const CameraList& list, CameraFra
         }
         const int w = std::min(mode.maxWidth, kGenICamMaxWidth);
         const int h = std::min(mode.maxHeight, kGenICamMaxHeight);
-        record.image.Allocate(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        // Packed colour (2 bytes a pixel) is taken only from a camera with no
+        // 8-bit format.
+        const bool packedOnly = (mode.pixelFormats & (kPixelFormatMono8 | kPixelFormatRaw8)) == 0 &&
+                                (mode.pixelFormats & kPixelFormatYuv422) != 0;
+        record.image.Allocate(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (packedOnly ? 2u : 1u));
         genicam_ = true;
     } else {
         camera->Disconnect();
@@ -136,14 +140,20 @@ bool CameraDevice::ConfigureGenICam()
     if (!Check(connection_->GetImageModeInfo(0, &modeInfo) && modeInfo.supported, "reading the image modes"))
         return false;
     ImageModeSettings settings;
+    // Grey first, then a colour pattern (one byte a pixel on the wire), then
+    // packed 4:2:2 colour.
+    packedColour_ = false;
+    rawPattern_ = BayerPattern::None;
     if (modeInfo.pixelFormats & kPixelFormatMono8) {
         settings.pixelFormat = kPixelFormatMono8;
-        rawPattern_ = BayerPattern::None;
     } else if ((modeInfo.pixelFormats & kPixelFormatRaw8) && modeInfo.rawPattern != BayerPattern::None) {
         settings.pixelFormat = kPixelFormatRaw8;
         rawPattern_ = modeInfo.rawPattern;
+    } else if (modeInfo.pixelFormats & kPixelFormatYuv422) {
+        settings.pixelFormat = kPixelFormatYuv422;
+        packedColour_ = true;
     } else {
-        return Check(false, "finding an 8-bit grey or colour-pattern pixel format");
+        return Check(false, "finding an 8-bit grey, colour-pattern or packed 4:2:2 pixel format");
     }
     // The frame size when the camera offers it, otherwise its largest image
     // (whole 16-pixel blocks), which the engine resizes to the frame.

@@ -118,6 +118,8 @@ public:
     bool IsGenICam() const { return genicam_; }
     /// Colour pattern of a GenICam camera's raw images (None: grey).
     BayerPattern GetRawPattern() const { return rawPattern_; }
+    /// A GenICam camera delivering packed 4:2:2 colour (2 bytes a pixel).
+    bool IsPackedColour() const { return packedColour_; }
     bool HasUserBuffers() const { return userBuffers_; }
     std::size_t UserBufferBytes() const { return userBufferMemory_.size(); }
 
@@ -160,6 +162,7 @@ private:
     bool capturing_ = false;
     bool genicam_ = false;
     BayerPattern rawPattern_ = BayerPattern::None;
+    bool packedColour_ = false;
     bool userBuffers_ = false;
     AlignedBuffer userBufferMemory_;
 };

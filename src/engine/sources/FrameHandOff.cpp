@@ -68,7 +68,9 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     // image is then swapped in as the slot's newest.
     Slot& slot = slots_[Clamp(target)];
     CameraFrame& record = records_[Clamp(target)];
-    const std::size_t bytes = static_cast<std::size_t>(image.rows) * static_cast<std::size_t>(image.columns);
+    const int bpp = image.bytesPerPixel == 2 ? 2 : 1;
+    const std::size_t bytes = static_cast<std::size_t>(image.rows) * static_cast<std::size_t>(image.columns) *
+                              static_cast<std::size_t>(bpp);
     slot.capacity = std::max(slot.capacity, record.image.size());
     if (bytes > slot.capacity) {
         ++record.oversizedImages;
@@ -78,6 +80,7 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     std::memcpy(record.image.data(), image.data, bytes);
     record.rows = image.rows;
     record.columns = image.columns;
+    record.bytesPerPixel = bpp;
     record.timeStamp = image.timeStamp;
     record.frameCounter = image.frameCounter;
     record.gpioPinState = image.gpioPinState;
@@ -85,6 +88,7 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     std::swap(record.image, slot.newest.image);
     slot.newest.rows = record.rows;
     slot.newest.columns = record.columns;
+    slot.newest.bytesPerPixel = record.bytesPerPixel;
     slot.newest.timeStamp = record.timeStamp;
     slot.newest.frameCounter = record.frameCounter;
     slot.newest.gpioPinState = record.gpioPinState;
@@ -122,6 +126,7 @@ void FrameHandOff::CaptureLoop(int index)
                 std::swap(slot.newest.image, slot.working.image);
                 slot.working.rows = slot.newest.rows;
                 slot.working.columns = slot.newest.columns;
+                slot.working.bytesPerPixel = slot.newest.bytesPerPixel;
                 slot.working.timeStamp = slot.newest.timeStamp;
                 slot.working.frameCounter = slot.newest.frameCounter;
                 slot.working.gpioPinState = slot.newest.gpioPinState;
@@ -134,7 +139,8 @@ void FrameHandOff::CaptureLoop(int index)
         slot.silenceReported = false;
         // The working image is this thread's until it takes the next one.
         CameraFrame& w = slot.working;
-        const std::size_t bytes = static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.columns);
+        const std::size_t bytes = static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.columns) *
+                                  static_cast<std::size_t>(w.bytesPerPixel);
         {
             ChannelEngine& engine = *source->Engine();
             std::lock_guard<ChannelEngine> guard(engine);

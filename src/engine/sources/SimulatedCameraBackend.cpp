@@ -388,7 +388,14 @@ void SimulatedCamera::Run()
     using clock = std::chrono::steady_clock;
     const int w = width_;
     const int h = height_;
+    bool packed = false;
+    {
+        std::lock_guard guard(stateMutex_);
+        packed = settings_.pixelFormat == kPixelFormatYuv422;
+    }
     std::vector<std::uint8_t> image(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // Packed 4:2:2 colour carries the grey scene as luma with neutral chroma.
+    std::vector<std::uint8_t> packedImage(packed ? image.size() * 2 : 0);
     std::uint32_t counter = description_.firstCounter;
     auto next = clock::now();
     while (!stop_) {
@@ -416,6 +423,14 @@ void SimulatedCamera::Run()
         DrawSyntheticGrayFrame(image.data(), w, h, static_cast<std::size_t>(w), counter);
         CameraImage frame;
         frame.data = image.data();
+        if (packed) {
+            for (std::size_t i = 0; i < image.size(); ++i) {
+                packedImage[2 * i] = 128;
+                packedImage[2 * i + 1] = static_cast<std::uint8_t>(16 + image[i] * 219 / 255);
+            }
+            frame.data = packedImage.data();
+            frame.bytesPerPixel = 2;
+        }
         frame.rows = h;
         frame.columns = w;
         frame.frameCounter = counter;

@@ -138,7 +138,19 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     camera_->ApplyDefaults(list);
     camera_->ConfigureImageMode();
     if (camera_->IsGenICam()) {
+        // A colour GenICam camera takes the conversion of its format: packed
+        // 4:2:2, a colour pattern of the frame size (or twice it), or one
+        // of another size resized to the frame.
+        const int rawW = camera_->GetRawWidth(), rawH = camera_->GetRawHeight();
+        const int w = camera_->GetImageWidth(), h = camera_->GetImageHeight();
+        const bool frameSized = (rawW == w && rawH == h) || (rawW == 2 * w && rawH == 2 * h);
+        int code = kCameraGenICam;
+        if (camera_->IsPackedColour())
+            code = kCameraPackedColour;
+        else if (camera_->GetRawPattern() != BayerPattern::None)
+            code = frameSized ? kCameraColourPattern : kCameraColourPatternFullSize;
         std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->SetCameraModel(code);
         engine_->SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
     }
     ApplyCameraSettings(list);

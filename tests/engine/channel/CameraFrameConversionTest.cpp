@@ -8,6 +8,10 @@
 #include "engine/channel/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/WholeFrameConversions.h"
+#include "platform/PostedMessages.h"
+#include "platform/Volume.h"
+#include "support/TempDir.h"
 
 namespace brennot {
 namespace {
@@ -97,9 +101,70 @@ TEST(CameraFrameConversionTest, ResizesTheWholePhotometryImage)
     EXPECT_FALSE(ResizeGray({raw.data(), rw, rh, rw, raw.size()}, out.data(), w, h, out.size() - 1));
 }
 
+TEST(CameraFrameConversionTest, PackedColourAndHalfSampling)
+{
+    // Packed 4:2:2: black and white at the ends of the luma range, colours
+    // back within the rounding of the chroma; padded rows give the same.
+    {
+        constexpr int w = 8, h = 2, step = 24;
+        const std::uint8_t colours[4][3] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 60}, {20, 180, 90}};
+        std::vector<std::uint8_t> packed(step * h, 0x55);
+        for (int y = 0; y < h; ++y)
+            for (int pair = 0; pair < 4; ++pair) {
+                const std::uint8_t* c = colours[pair];
+                const std::uint8_t p[4] = {c[0], c[1], c[2], 0};
+                PackUyvyPair(p, p, &packed[y * step + pair * 4]);
+            }
+        EXPECT_EQ(packed[1], 16);
+        EXPECT_EQ(packed[5], 235);
+        std::vector<std::uint8_t> out(w * h * 4, 0xEE);
+        ASSERT_TRUE(ConvertPackedColourToWorkingFrame({packed.data(), w, h, step, packed.size()},
+                                                      {out.data(), w, h, w * 4, out.size()}));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* q = &out[(y * w + x) * 4];
+                for (int c = 0; c < 3; ++c) ASSERT_NEAR(q[c], colours[x / 2][c], 3) << x << "," << y << "," << c;
+                ASSERT_EQ(q[3], 0);
+            }
+        EXPECT_FALSE(ConvertPackedColourToWorkingFrame({packed.data(), 7, h, step, packed.size()},
+                                                       {out.data(), 7, h, 28, out.size()}));
+        EXPECT_FALSE(ConvertPackedColourToWorkingFrame({packed.data(), w, h, step, step + w * 2 - 1},
+                                                       {out.data(), w, h, w * 4, out.size()}));
+    }
+    // Every second pixel of every second row, for 4-byte and grey images.
+    {
+        constexpr int fw = 10, fh = 6, w = 5, h = 3;
+        std::vector<std::uint8_t> full(fw * fh * 4), gray(fw * fh);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x) {
+                for (int c = 0; c < 4; ++c) full[(y * fw + x) * 4 + c] = static_cast<std::uint8_t>(x * 20 + y * 3 + c);
+                gray[y * fw + x] = static_cast<std::uint8_t>(x * 11 + y * 40);
+            }
+        std::vector<std::uint8_t> out(w * h * 4, 0xEE), outGray(w * h * 4, 0xEE);
+        ASSERT_TRUE(SampleHalfToWorkingFrame({full.data(), fw, fh, fw * 4, full.size()}, {out.data(), w, h, w * 4, out.size()}));
+        ASSERT_TRUE(SampleHalfGrayToWorkingFrame({gray.data(), fw, fh, fw, gray.size()},
+                                                 {outGray.data(), w, h, w * 4, outGray.size()}));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* q = &out[(y * w + x) * 4];
+                const std::uint8_t* g = &outGray[(y * w + x) * 4];
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(q[c], full[(2 * y * fw + 2 * x) * 4 + c]) << x << "," << y;
+                    ASSERT_EQ(g[c], gray[2 * y * fw + 2 * x]) << x << "," << y;
+                }
+                ASSERT_EQ(q[3], 0);
+                ASSERT_EQ(g[3], 0);
+            }
+        // A source smaller than twice the frame is refused.
+        EXPECT_FALSE(SampleHalfGrayToWorkingFrame({gray.data(), fw, fh, fw, gray.size()},
+                                                  {outGray.data(), w + 1, h, (w + 1) * 4, outGray.size() + 4 * h}));
+    }
+}
+
 /// An engine opened as a live camera of the given kind.
 struct LiveEngine {
-    LiveEngine(int model, int rawW, int rawH, int pattern = kRawGray)
+    LiveEngine(int model, int rawW, int rawH, int pattern = kRawGray, int frameW = 640, int frameH = 480)
+        : width(frameW)
     {
         engine.Init(0, 640, 480);
         std::lock_guard<ChannelEngine> guard(engine);
@@ -107,7 +172,7 @@ struct LiveEngine {
         engine.SetProcessingMode(kModeStandard);
         engine.SetSourceRole(model == kCameraGrasshopper3 ? kRolePhotometry : kRoleBehavior);
         engine.SetCameraModel(model);
-        engine.SetCameraFrameSize(640, 480);
+        engine.SetCameraFrameSize(frameW, frameH);
         engine.SetCameraRawSize(rawW, rawH);
         engine.SetCameraRawPattern(pattern);
         engine.SetFirstFramePending();
@@ -119,8 +184,10 @@ struct LiveEngine {
     }
     const std::uint8_t* Pixel(int x, int y)
     {
-        return engine.WorkingFrame() + static_cast<std::size_t>(y) * 640 * 4 + static_cast<std::size_t>(x) * 4;
+        return engine.WorkingFrame() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4 +
+               static_cast<std::size_t>(x) * 4;
     }
+    int width;
     EngineContext context;
     ChannelEngine engine{context};
 };
@@ -160,6 +227,154 @@ TEST(CameraFrameConversionTest, TheEngineConvertsEachCameraKind)
         EXPECT_NEAR(p[1], 90, 2);
         EXPECT_NEAR(p[2], 160, 2);
     }
+}
+
+/// A raw image of one of the camera formats: colour `left` where x < split,
+/// `right` from there on.
+std::vector<std::uint8_t> SplitImage(int model, int pattern, int w, int h, int split, const std::uint8_t (&left)[3],
+                                     const std::uint8_t (&right)[3])
+{
+    if (model == kCameraPackedColour) {
+        std::vector<std::uint8_t> packed(static_cast<std::size_t>(w) * h * 2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 2) {
+                const std::uint8_t* c = x < split ? left : right;
+                const std::uint8_t p[4] = {c[0], c[1], c[2], 0};
+                PackUyvyPair(p, p, &packed[(static_cast<std::size_t>(y) * w + x) * 2]);
+            }
+        return packed;
+    }
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) raw[static_cast<std::size_t>(y) * w + x] = (x < split ? left : right)[SiteColour(pattern, x, y)];
+    return raw;
+}
+
+TEST(CameraFrameConversionTest, ColourFormatsAndSubSampledSizes)
+{
+    const std::uint8_t a[3] = {40, 90, 160}, b[3] = {170, 60, 30};
+    struct Case {
+        const char* name;
+        int model, pattern, rawW, rawH, frameW, frameH;
+        int split;       // in raw pixels
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"colour Firefly MV at 752 sampled to 376", kCameraFireflyMvColor, kRawRGGB, 752, 480, 376, 240, 376, 2},
+        {"colour pattern at 640 sampled to 320", kCameraColourPattern, kRawGBRG, 640, 480, 320, 240, 320, 2},
+        {"colour pattern of the frame size", kCameraColourPattern, kRawGRBG, 640, 480, 640, 480, 320, 2},
+        {"packed colour at 640 sampled to 320", kCameraPackedColour, kRawGray, 640, 480, 320, 240, 320, 4},
+        {"packed colour of the frame size", kCameraPackedColour, kRawGray, 640, 480, 640, 480, 320, 4},
+        {"full-size colour pattern resized", kCameraColourPatternFullSize, kRawBGGR, 960, 600, 640, 480, 480, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveEngine live(c.model, c.rawW, c.rawH, c.pattern, c.frameW, c.frameH);
+        // Firefly MV pattern as the camera sends it (the engine knows it).
+        const int sites = c.model == kCameraFireflyMvColor ? kRawRGGB : c.pattern;
+        std::vector<std::uint8_t> raw = SplitImage(c.model, sites, c.rawW, c.rawH, c.split, a, b);
+        for (std::uint32_t n = 1; n <= 3; ++n) live.Feed(raw, n);
+        ASSERT_EQ(live.engine.GetFrameWidth(), c.frameW);
+        ASSERT_EQ(live.engine.GetFrameHeight(), c.frameH);
+        EXPECT_EQ(live.engine.FrameStats().cameraFramesDropped, 0u);
+        // Away from the split and the borders, in the frame's pixels.
+        const int edge = c.split * c.frameW / c.rawW;
+        for (int y : {4, c.frameH / 2, c.frameH - 5}) {
+            for (int x : {4, edge - 12}) {
+                const std::uint8_t* p = live.Pixel(x, y);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], a[k], c.tolerance) << x << "," << y << "," << k;
+                EXPECT_EQ(p[3], 0);
+            }
+            for (int x : {edge + 12, c.frameW - 5}) {
+                const std::uint8_t* p = live.Pixel(x, y);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], b[k], c.tolerance) << x << "," << y << "," << k;
+            }
+        }
+    }
+}
+
+TEST(CameraFrameConversionTest, GreyImagesTwiceTheFrameAreSampled)
+{
+    // The grey Firefly MV at its full 752 x 480 into a 376 x 240 frame; then
+    // a 640 x 480 camera whose frame is made 320 x 240 while it runs (read
+    // with the frame's row length, the picture would be sheared).
+    auto grey = [](int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 13); };
+    auto image = [&](int w, int h) {
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) raw[static_cast<std::size_t>(y) * w + x] = grey(x, y);
+        return raw;
+    };
+    auto expectSampled = [&](LiveEngine& live, int w, int h) {
+        ASSERT_EQ(live.engine.GetFrameWidth(), w);
+        // Row 0 starts with the camera's embedded information, hidden.
+        for (int y = 1; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = live.Pixel(x, y);
+                ASSERT_EQ(p[0], grey(2 * x, 2 * y)) << x << "," << y;
+                ASSERT_EQ(p[2], grey(2 * x, 2 * y)) << x << "," << y;
+                ASSERT_EQ(p[3], 0);
+            }
+    };
+    {
+        LiveEngine live(kCameraFireflyMvMono, 752, 480, kRawGray, 376, 240);
+        std::vector<std::uint8_t> raw = image(752, 480);
+        for (std::uint32_t n = 1; n <= 2; ++n) live.Feed(raw, n);
+        expectSampled(live, 376, 240);
+    }
+    {
+        LiveEngine live(kCameraFireflyMvMono, 640, 480);
+        std::vector<std::uint8_t> raw = image(640, 480);
+        live.Feed(raw, 1);
+        {
+            std::lock_guard<ChannelEngine> guard(live.engine);
+            ASSERT_TRUE(live.engine.ChangeFrameSize(320, 240, false));
+        }
+        live.width = 320;
+        raw = image(640, 480);
+        live.Feed(raw, 2);
+        expectSampled(live, 320, 240);
+    }
+}
+
+TEST(CameraFrameConversionTest, PackedColourOfTheFrameSizeIsRecordedAsTheCameraSentIt)
+{
+    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+    });
+    test::TempDir dir{"brennot-packed"};
+    platform::MessageQueue messages;
+    LiveEngine live(kCameraPackedColour, 640, 480);
+    live.context.SetMainWindow(&messages);
+    {
+        std::lock_guard<ChannelEngine> guard(live.engine);
+        live.engine.SetRecordingFolder(dir.path());
+        ASSERT_TRUE(live.engine.SetOutputFileNames("Packed.AVI", "Packed.bntk", ""));
+        live.engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+    }
+    // Bytes no conversion to colour and back would keep.
+    std::vector<std::uint8_t> raw(640u * 480u * 2u);
+    std::uint32_t seed = 12345;
+    for (auto& v : raw) v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    live.Feed(raw, 1);
+    {
+        std::lock_guard<ChannelEngine> guard(live.engine);
+        ASSERT_EQ(live.engine.StartRecordingNow(), kPrepareReady);
+    }
+    live.Feed(raw, 2);
+    ASSERT_NE(live.engine.RecorderFrame(), nullptr);
+    // The rows in the middle carry no label.
+    const std::size_t row = 640u * 2u;
+    for (std::size_t y = 200; y < 280; ++y)
+        ASSERT_EQ(std::memcmp(live.engine.RecorderFrame() + y * row, raw.data() + y * row, row), 0) << y;
+    {
+        std::lock_guard<ChannelEngine> guard(live.engine);
+        live.engine.StopRecording();
+    }
+    live.Feed(raw, 3);
+    ASSERT_NE(live.engine.Recorder(), nullptr);
+    EXPECT_TRUE(live.engine.Recorder()->WaitUntilWriterIdle(20000));
+    platform::setVolumeQueryHookForTesting({});
 }
 
 TEST(CameraFrameConversionTest, AnImageSmallerThanTheCameraSaidIsNotRead)

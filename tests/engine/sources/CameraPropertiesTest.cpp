@@ -259,6 +259,7 @@ TEST(CameraPropertiesTest, ImageModeUserBuffersAndSettings)
 
     // A GenICam camera: the frame size when it offers it, else its largest
     // image; grey preferred, otherwise its colour pattern.
+    // Packed 4:2:2 colour (two bytes a pixel) only when nothing else is offered.
     struct Case {
         int maxW, maxH;
         std::uint32_t formats;
@@ -266,11 +267,13 @@ TEST(CameraPropertiesTest, ImageModeUserBuffersAndSettings)
         bool ok;
         int rawW, rawH;
         BayerPattern used;
+        bool packed = false;
     };
     const Case cases[] = {
         {1280, 1024, kPixelFormatMono8 | kPixelFormatRaw8, BayerPattern::RGGB, true, 640, 480, BayerPattern::None},
-        {1280, 1024, kPixelFormatRaw8, BayerPattern::GBRG, true, 640, 480, BayerPattern::GBRG},
+        {1280, 1024, kPixelFormatRaw8 | kPixelFormatYuv422, BayerPattern::GBRG, true, 640, 480, BayerPattern::GBRG},
         {500, 400, kPixelFormatMono8, BayerPattern::None, true, 496, 400, BayerPattern::None},
+        {1280, 1024, kPixelFormatYuv422, BayerPattern::None, true, 640, 480, BayerPattern::None, true},
         {1280, 1024, 0, BayerPattern::None, false, 0, 0, BayerPattern::None},
     };
     for (const Case& c : cases) {
@@ -283,12 +286,14 @@ TEST(CameraPropertiesTest, ImageModeUserBuffersAndSettings)
         OneCamera g(d);
         ASSERT_TRUE(g.connected);
         EXPECT_TRUE(g.device.IsGenICam());
-        EXPECT_EQ(g.record.image.size(), static_cast<std::size_t>(c.maxW) * static_cast<std::size_t>(c.maxH));
+        EXPECT_EQ(g.record.image.size(),
+                  static_cast<std::size_t>(c.maxW) * static_cast<std::size_t>(c.maxH) * (c.packed ? 2u : 1u));
         EXPECT_EQ(g.device.ConfigureImageMode(), c.ok) << c.maxW << " " << c.formats;
         if (!c.ok) continue;
         EXPECT_EQ(g.device.GetRawWidth(), c.rawW);
         EXPECT_EQ(g.device.GetRawHeight(), c.rawH);
         EXPECT_EQ(g.device.GetRawPattern(), c.used);
+        EXPECT_EQ(g.device.IsPackedColour(), c.packed);
     }
 
     // The settings of a settings file.
