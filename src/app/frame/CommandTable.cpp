@@ -92,8 +92,8 @@ std::vector<Row> BuildRows()
     // File.
     add(32773, "Save Settings", MenuGroup::File, Rule::Settings, false);
     add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, false);
-    add(32774, "Save Settings As...", MenuGroup::File, Rule::Settings, false);
-    add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, false);
+    add(32774, "Save Settings As...", MenuGroup::File, Rule::Settings, true);
+    add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, true);
     add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, false);
     add(32973, "Extractor...", MenuGroup::File, Rule::Extractor, false);
     add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, false);

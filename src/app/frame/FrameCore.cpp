@@ -13,7 +13,13 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/video/ChannelRecorder.h"
+#include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsRecordIndex.h"
+#include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
 #include "platform/PerfCounter.h"
 
 namespace brennot::frame {
@@ -239,6 +245,103 @@ void FrameCore::OnTrackingCommand(int mode)
         LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
     app_.experiments.SetSwitchingTrackingMode(false);
     if (settingsRecordChanged) settingsRecordChanged(10000);
+}
+
+std::filesystem::path FrameCore::ExperimentSettingsFile() const
+{
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    if (!e) return {};
+    const ExperimentPaths paths(app_.experiments.Root(), e->name);
+    if (!e->IsVersionAtLeast4_1_2()) return paths.settings;
+    const int overlay = std::max(0, app_.experiments.GetCurrentOverlay());
+    return paths.OverlayFolder(overlay) / (e->name + ".bnst");
+}
+
+void FrameCore::SaveSettingsAs()
+{
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    const std::filesystem::path own = ExperimentSettingsFile();
+    std::filesystem::path path = ports_.ChooseFile(
+        true, e ? "Settings Files (*.bnst)" : "Text Files (*.txt)", e ? own.string() : std::string());
+    if (path.empty()) return;
+    // The dialog's default extension, only when none was typed.
+    if (!path.has_extension()) path += e ? ".cst" : ".txt";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        !ports_.AskYesNo("File " + path.filename().string() + " exists. Overwrite it?"))
+        return;
+    if (e && std::filesystem::equivalent(path, own, ec) && app_.experiments.CurrentExperimentHasSessions()) {
+        ports_.ShowMessage(
+            "This experiment already contains sessions recorded with initial experiment settings. If you rewrite the "
+            "xperiment settings file existing trajectories may be interpreted incorrectly.Please save this new "
+            "settings file under a different name.");
+        return;
+    }
+    std::string error;
+    bool written = false;
+    if (e && e->IsVersionAtLeast4_1_3()) {
+        settings::SettingsRecordIndex index;
+        written = settings::WriteBinarySettingsFile(path, Settings(), index, &error);
+    } else {
+        written = settings::WriteTextSettingsFile(path, Settings(), &error);
+    }
+    if (!written) {
+        ports_.ShowMessage("Cannot save settings to " + path.string() + ": " + error);
+        return;
+    }
+    app_.log.SetLocation("mainfrm", __LINE__, 0);
+    app_.log.Write("Settings saved to \"%s\"", path.string().c_str());
+}
+
+void FrameCore::LoadSettings()
+{
+    const std::filesystem::path start = ExperimentSettingsFile();
+    const std::string path =
+        ports_.ChooseFile(false, "Settings Files (*.bnst *.cst);;Text Files (*.txt);;All Files (*)", start.string());
+    if (!path.empty()) LoadSettingsAndRefresh(path);
+}
+
+bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
+{
+    std::vector<std::uint8_t> head(64);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            ports_.ShowMessage("Cannot open settings file " + path.string());
+            return false;
+        }
+        head.resize(std::fread(head.data(), 1, head.size(), f));
+        std::fclose(f);
+    }
+    StopCameraCapture();
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> notes;
+    if (settings::LooksLikeBinarySettings(head)) {
+        settings::BinaryLoadOptions options;
+        options.reviewMode = app_.experiments.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
+        const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), nullptr, options);
+        ok = r.ok;
+        message = r.message;
+        notes = r.notes;
+        if (ok) app_.control.SetTrackingMode(r.trackingType);
+    } else {
+        const settings::TextLoadResult r = settings::LoadTextSettingsFile(path, Settings());
+        ok = r.ok;
+        message = r.message;
+        notes = r.notes;
+        if (ok) app_.control.SetTrackingMode(r.trackingType);
+    }
+    if (ok) {
+        app_.channels.UpdateSentCoordinateCount();
+        for (const std::string& note : notes) LogBoth("C229", "%s", note.c_str());
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings loaded from \"%s\"", path.string().c_str());
+        ports_.RefreshVideoViews();
+    }
+    StartCameraCapture();
+    if (!ok) ports_.ShowMessage(message.empty() ? "Cannot load settings from " + path.string() : message);
+    return ok;
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)

@@ -9,6 +9,7 @@
 // message queue of the AppContext, drained on the user-interface loop.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -82,6 +83,15 @@ public:
     virtual void ClosePane(int /*paneId*/) {}
     virtual void PlaybackPosition(int /*frame*/) {}
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
+    /// A Yes/No question with the program's title (No when unanswered).
+    virtual bool AskYesNo(const std::string& /*question*/) { return false; }
+    /// A file dialog: `filter` in Qt's form, `proposed` the file it starts
+    /// on; the chosen path, empty when cancelled. A save dialog does not ask
+    /// about an existing file itself.
+    virtual std::string ChooseFile(bool /*save*/, const std::string& /*filter*/, const std::string& /*proposed*/)
+    {
+        return {};
+    }
     /// Every open video view forgets its edit selection (last source first).
     virtual void ForgetEditSelections() {}
     /// The text of a status-bar pane.
@@ -166,6 +176,21 @@ public:
     /// cameras keep running; their frames are dropped meanwhile).
     void StopCameraCapture();
     void StartCameraCapture();
+    /// Save Settings As: with a current experiment its settings file (binary
+    /// from database 4.1.3 on, else text) under the chosen name, proposed in
+    /// the current overlay's folder; without one the text settings of every
+    /// source. An existing file is overwritten only when the user agrees;
+    /// the experiment's own file is refused while it holds sessions.
+    void SaveSettingsAs();
+    /// Load Settings: a settings file (binary or text, told by its first
+    /// bytes) applied to every source with the frames held back; a file the
+    /// readers refuse changes nothing and says why.
+    void LoadSettings();
+    bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// The file the current experiment keeps its settings in (the current
+    /// overlay's folder from database 4.1.2 on); empty with no experiment.
+    std::filesystem::path ExperimentSettingsFile() const;
+
     /// Told when one settings record of the current experiment changed
     /// (10000: the experiment's global record); the record saver listens.
     std::function<void(int recordType)> settingsRecordChanged;

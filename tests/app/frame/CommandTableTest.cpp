@@ -100,8 +100,12 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"save to overlay", 33365, [](FrameState&) {}, false, false},
         {"all windows", 33049, [](FrameState&) {}, false, false},
         {"per-source arm", 33146, [](FrameState&) {}, false, false},
+        // Settings files.
+        {"load settings", 32775, [](FrameState&) {}, true, true},
+        {"save settings as, rig calibrating", 32774, [](FrameState& s) { s.rigCalibrating = true; }, true, false},
+        {"load settings, start pending", 32775, [](FrameState& s) { s.startPending = true; }, true, false},
         // Handlers of later parts: listed, disabled.
-        {"load settings", 32775, [](FrameState&) {}, true, false},
+        {"restore factory settings", 32776, [](FrameState&) {}, true, false},
         {"record", 32813, [](FrameState&) {}, true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
     };

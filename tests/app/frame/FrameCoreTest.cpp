@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/ChannelRecorder.h"
+#include "settings/BinarySettingsReader.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/TextSettingsWriter.h"
 #include "support/TempDir.h"
 #include "app/common/Processes.h"
 #include <algorithm>
@@ -41,6 +45,21 @@ public:
     void SetStatusText(int id, const std::string& text) override { statusTexts[id] = text; }
     int selectionsForgotten = 0;
     void ForgetEditSelections() override { ++selectionsForgotten; }
+    // The settings dialogs: the next file chosen and the answer to questions.
+    std::string chosenFile;
+    std::vector<std::string> dialogs;  // "save <filter> <proposed>" or "open ..."
+    std::vector<std::string> questions;
+    bool answer = false;
+    std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override
+    {
+        dialogs.push_back(std::string(save ? "save " : "open ") + filter + " " + proposed);
+        return chosenFile;
+    }
+    bool AskYesNo(const std::string& q) override
+    {
+        questions.push_back(q);
+        return answer;
+    }
 };
 
 std::vector<std::string> CodesSince(const zorvui::ZorvLog& log, int from)
@@ -319,6 +338,92 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
         EXPECT_FALSE(app.experiments.IsSwitchingTrackingMode());
     }
     EXPECT_EQ(records, std::vector<int>(std::size(steps), 10000));
+    core.Teardown();
+}
+
+std::string FileText(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
+{
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    // The arena transparency stands for the settings.
+    float& transparency = app.settingsRecords.sceneTransparency;
+    transparency = 0.25f;
+
+    // Without an experiment: the text settings, ".txt" added to a bare name.
+    ports.chosenFile = (dir.path() / "rig").string();
+    core.SaveSettingsAs();
+    ASSERT_EQ(ports.dialogs, std::vector<std::string>{"save Text Files (*.txt) "});
+    const std::filesystem::path saved = dir.path() / "rig.txt";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const std::string text = FileText(saved);
+    EXPECT_EQ(text, settings::BuildTextSettings(core.Settings()));
+    // An existing file is kept unless the user agrees.
+    transparency = 0.75f;
+    ports.chosenFile = saved.string();
+    core.SaveSettingsAs();
+    EXPECT_EQ(ports.questions, std::vector<std::string>{"File rig.txt exists. Overwrite it?"});
+    EXPECT_EQ(FileText(saved), text);
+
+    // Loading it brings the setting back; the frames were held meanwhile
+    // and flow again after.
+    EXPECT_TRUE(core.LoadSettingsAndRefresh(saved));
+    EXPECT_EQ(settings::BuildTextSettings(core.Settings()), text);
+    EXPECT_FLOAT_EQ(transparency, 0.25f);
+    EXPECT_FALSE(app.channels.AnyGateSet(0));
+    EXPECT_TRUE(ports.messages.empty());
+    // A damaged or missing file says why and changes nothing.
+    transparency = 0.75f;
+    {
+        std::ofstream(dir.path() / "bad.txt") << "not a settings file\n";
+    }
+    EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "bad.txt"));
+    EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "missing.txt"));
+    EXPECT_EQ(ports.messages.size(), 2u);
+    EXPECT_FLOAT_EQ(transparency, 0.75f);
+    EXPECT_FALSE(app.channels.AnyGateSet(0));
+
+    // With an experiment: a binary settings file proposed in the current
+    // overlay's folder; its own file is refused while it holds sessions.
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    experiment->number = 1;
+    experiment->sessions.push_back(std::make_unique<HZN_Trial>());
+    app.experiments.SetRoot(dir.path());
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    app.experiments.SetCurrentOverlay(0);
+    const std::filesystem::path own = dir.path() / "Maze" / "Overlays" / "0" / "Maze.bnst";
+    EXPECT_EQ(core.ExperimentSettingsFile(), own);
+    std::filesystem::create_directories(own.parent_path());
+    { std::ofstream(own) << "kept"; }
+    ports.dialogs.clear();
+    ports.messages.clear();
+    ports.answer = true;
+    ports.chosenFile = own.string();
+    core.SaveSettingsAs();
+    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save Settings Files (*.bnst) " + own.string()});
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_EQ(ports.messages[0].rfind("This experiment already contains sessions", 0), 0u);
+    EXPECT_EQ(FileText(own), "kept");
+    transparency = 0.25f;
+    ports.chosenFile = (dir.path() / "copy.bnst").string();
+    core.SaveSettingsAs();
+    transparency = 0.75f;
+    const std::string binary = FileText(dir.path() / "copy.bnst");
+    EXPECT_TRUE(settings::LooksLikeBinarySettings(
+        std::span(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size())));
+    EXPECT_TRUE(core.LoadSettingsAndRefresh(dir.path() / "copy.bnst"));
+    EXPECT_FLOAT_EQ(transparency, 0.25f);
     core.Teardown();
 }
 

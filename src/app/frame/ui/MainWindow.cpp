@@ -469,6 +469,8 @@ bool MainWindow::HandleFrameCommand(int id)
     switch (id) {
     case 57665: close(); return true;
     case kPaneWizard: WizardCommand(); return true;
+    case 32774: core_.SaveSettingsAs(); return true;
+    case 32775: core_.LoadSettings(); return true;
     case 32897: ShrinkCommand(); return true;
     case zorvui::kCmdApplyLayout1:
     case zorvui::kCmdApplyLayout2: {
@@ -853,6 +855,20 @@ void MainWindow::SetStatusText(int paneId, const std::string& text)
     label->setText(QString::fromStdString(text));
     if (paneId != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 6);
     FitStatusBar();
+}
+
+std::string MainWindow::ChooseFile(bool save, const std::string& filter, const std::string& proposed)
+{
+    if (chooseSettingsFile) return chooseSettingsFile(save, filter, proposed);
+    if (!messageBoxes_) return {};
+    QFileDialog dialog(this, QString(), QString::fromStdString(proposed), QString::fromStdString(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The settings commands ask about an existing file themselves.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!proposed.empty()) dialog.selectFile(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
 }
 
 void MainWindow::ForgetEditSelections()

@@ -65,6 +65,10 @@ public:
     void RefreshVideoViews() override;
     void SetStatusText(int paneId, const std::string& text) override;
     void ForgetEditSelections() override;
+    bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
+    std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override;
+    /// The file-dialog port of the settings commands (tests answer it).
+    std::function<std::string(bool save, const std::string& filter, const std::string& proposed)> chooseSettingsFile;
 
     /// The state the update rules read, from the core and the sources.
     FrameState Snapshot() const;
