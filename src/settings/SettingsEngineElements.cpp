@@ -4,6 +4,7 @@
 #include "settings/SettingsEngineElements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -213,6 +214,28 @@ void ResolveAgainst(HZN_EventComb& c, ChannelEngine& engine, const ProgramEvents
     resolve(c.operand2Index, c.operand2Source, c.operand2Type, c.operand2);
 }
 
+/// Every zone of a photometry source is a fibre with its own signal chain:
+/// the chains are rebuilt for the loaded arena, then each takes the file's
+/// time constants and, where the file has them, its filter windows (a value
+/// the filters refuse, such as 0 for a fibre the file says nothing of,
+/// keeps the default).
+void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
+{
+    // A window from a damaged file that no float holds is refused like 0.
+    auto seconds = [](double v) { return std::isfinite(v) && v > 0.0 && v < 1.0e6 ? static_cast<float>(v) : 0.0f; };
+    engine.ResetPhotometry();
+    const int zones = engine.GetArena() ? engine.GetArena()->ZoneCount() : 0;
+    for (int n = 0; n < zones && n < static_cast<int>(fibres.size()); ++n) {
+        const FibreRecord& f = fibres[static_cast<std::size_t>(n)];
+        const double averaging = f.f0AveragingWindow > 0.0 ? f.f0AveragingWindow : f.tau0;
+        const double minimum = f.f0MinimumWindow > 0.0 ? f.f0MinimumWindow : f.tau1;
+        const double denoising = f.denoisingWindow > 0.0 ? f.denoisingWindow : f.tau2;
+        engine.SetFiberF0AveragingWindow(seconds(averaging), n);
+        engine.SetFiberF0MinimumWindow(seconds(minimum), n);
+        engine.SetFiberDenoisingWindow(seconds(denoising), n);
+    }
+}
+
 }  // namespace
 
 void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
@@ -253,6 +276,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
     }
     ApplyConnections(records.ledConnections, engine.LedConnections());
     ApplyConnections(records.markerConnections, engine.MarkerConnections());
+    if (engine.GetSourceRole() == kRolePhotometry) ApplyFibres(records.fibres, engine);
 }
 
 void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)

@@ -369,5 +369,41 @@ TEST(EventOptionsRoundTrip, EveryFormSetsTheProgramsEventSettings)
     }
 }
 
+// Every zone of a photometry source is a fibre: whichever form the settings
+// come in, each fibre gets its signal chain with the stored time constants
+// (without a chain the source measures nothing).
+TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
+{
+    const std::vector<int> roles{kRoleBehavior, kRolePhotometry};
+    SettingsSetup a(roles);
+    FillFixture(a);  // fibres 0.5 1.25 2.0 and 0.75 1.5 3.0
+    const std::string text = BuildTextSettings(a.ctx());
+    const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
+    const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 1);
+    for (const char* form : {"text", "binary", "record set"}) {
+        SettingsSetup b(roles);
+        for (int load = 0; load < 2; ++load) {  // a reload rebuilds, it does not add
+            if (form[0] == 't') {
+                ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
+            } else if (form[0] == 'b') {
+                const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
+                ASSERT_TRUE(r.ok) << r.message;
+            } else {
+                ASSERT_EQ(ApplyRecordingSettings(b.ctx(), 1, set).result, StructSetApplyResult::Applied);
+            }
+            ChannelEngine& e = b.engine(1);
+            std::lock_guard<ChannelEngine> lock(e);
+            ASSERT_EQ(e.GetArena()->ZoneCount(), 2) << form;
+            EXPECT_EQ(e.GetFiberTau0(0), 0.5f) << form;
+            EXPECT_EQ(e.GetFiberTau1(0), 1.25f) << form;
+            EXPECT_EQ(e.GetFiberTau2(0), 2.0f) << form;
+            EXPECT_EQ(e.GetFiberTau0(1), 0.75f) << form;
+            EXPECT_EQ(e.GetFiberTau1(1), 1.5f) << form;
+            EXPECT_EQ(e.GetFiberTau2(1), 3.0f) << form;
+            EXPECT_EQ(e.GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging) << form;  // no third chain
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brennot::settings::test
