@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/common/FileHelpers.h"
 #include "experiments/ExperimentFiles.h"
@@ -73,8 +75,12 @@ namespace {
 const char* kCannotRename = "Cannot rename experiment.";
 const char* kCannotRenameEsc = "Cannot rename experiment. Please press ESC to cancel.";
 
+/// The renames a repair has made, undone in reverse when a later one fails,
+/// so that a failed repair leaves the experiment as it found it.
+using Renames = std::vector<std::pair<fs::path, fs::path>>;
+
 bool Move(const fs::path& folder, const std::string& from, const std::string& to, const std::string& suffix,
-          bool needed, const char* failure, std::string* message)
+          bool needed, const char* failure, std::string* message, Renames& done)
 {
     const fs::path source = folder / (from + suffix);
     if (!common::FileExists(source)) {
@@ -83,10 +89,49 @@ bool Move(const fs::path& folder, const std::string& from, const std::string& to
         return false;
     }
     std::string error;
-    if (platform::renameFile(source, folder / (to + suffix), &error, false)) return true;
+    const fs::path target = folder / (to + suffix);
+    if (platform::renameFile(source, target, &error, false)) {
+        done.emplace_back(source, target);
+        return true;
+    }
     BRENNOT_LOG_CODED(storelog::kSaveFailed, "Cannot rename %s: %s", source.c_str(), error.c_str());
     if (message) *message = failure;
     return false;
+}
+
+void Undo(const Renames& done)
+{
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        std::string error;
+        if (!platform::renameFile(it->second, it->first, &error, false))
+            BRENNOT_LOG_CODED(storelog::kSaveFailed, "Cannot rename %s back: %s", it->second.c_str(), error.c_str());
+    }
+}
+
+bool MoveAll(const fs::path& dir, const std::string& original, const std::string& folder, int sourceCount,
+             std::string* message, Renames& done)
+{
+    auto move = [&](const fs::path& in, const std::string& suffix, bool needed, const char* failure) {
+        return Move(in, original, folder, suffix, needed, failure, message, done);
+    };
+    if (!move(dir, ".bnxf", true, kCannotRename) || !move(dir, ".bnif", true, kCannotRename) ||
+        !move(dir, ".bnst", false, kCannotRename) || !move(dir, ".bnst.txt", false, kCannotRename) ||
+        !move(dir, ".bnap", false, kCannotRename) || !move(dir, ".bnes", false, kCannotRename))
+        return false;
+    for (int i = 1; i <= sourceCount; ++i)
+        if (!move(dir, std::to_string(i) + ".bnbg", false, kCannotRename)) return false;
+    if (!move(dir, ".bnbg", false, kCannotRename) || !move(dir, ".bnov", false, kCannotRename)) return false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir / "Overlays", ec)) {
+        if (!entry.is_directory(ec)) continue;
+        const fs::path o = entry.path();
+        if (!move(o, ".bnst", false, kCannotRename)) return false;
+        for (const char* suffix : {".bnst.txt", ".bnes", ".bnap", ".bnbg"})
+            if (!move(o, suffix, false, kCannotRenameEsc)) return false;
+        for (int h = 0; h < sourceCount; ++h)
+            if (!move(o, std::to_string(h + 1) + ".bnbg", false, kCannotRenameEsc)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,31 +143,10 @@ bool RenameExperimentFiles(const fs::path& root, const std::string& original, co
         if (message) *message = kCannotRename;
         return false;
     }
-    const fs::path dir = root / folder;
-    if (!Move(dir, original, folder, ".bnxf", true, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnif", true, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnst", false, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnst.txt", false, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnap", false, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnes", false, kCannotRename, message))
-        return false;
-    for (int i = 1; i <= sourceCount; ++i)
-        if (!Move(dir, original, folder, std::to_string(i) + ".bnbg", false, kCannotRename, message)) return false;
-    if (!Move(dir, original, folder, ".bnbg", false, kCannotRename, message) ||
-        !Move(dir, original, folder, ".bnov", false, kCannotRename, message))
-        return false;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir / "Overlays", ec)) {
-        if (!entry.is_directory(ec)) continue;
-        const fs::path o = entry.path();
-        if (!Move(o, original, folder, ".bnst", false, kCannotRename, message)) return false;
-        for (const char* suffix : {".bnst.txt", ".bnes", ".bnap", ".bnbg"})
-            if (!Move(o, original, folder, suffix, false, kCannotRenameEsc, message)) return false;
-        for (int h = 0; h < sourceCount; ++h)
-            if (!Move(o, original, folder, std::to_string(h + 1) + ".bnbg", false, kCannotRenameEsc, message))
-                return false;
-    }
-    return true;
+    Renames done;
+    if (MoveAll(root / folder, original, folder, sourceCount, message, done)) return true;
+    Undo(done);
+    return false;
 }
 
 bool RenameExperimentFolder(const fs::path& root, const std::string& original, const std::string& folder,

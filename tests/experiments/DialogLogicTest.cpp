@@ -290,5 +290,33 @@ TEST(RenamedFolders, FilesFollowTheFolderAndTheScanStopsAskingWhenTold)
     EXPECT_EQ(list.ExperimentCount(), 2);
 }
 
+// A repair that cannot finish (here an overlay file of the new name is in
+// the way) puts back every file it had renamed, so the experiment is as it
+// was and the repair is offered again.
+TEST(RenamedFolders, AFailedRepairPutsBackWhatItRenamed)
+{
+    test::TempDir root;
+    auto e = test::TypicalExperiment("Alpha", DatabaseVersion::Newest());
+    ASSERT_TRUE(CreateExperimentFolder(root.path(), *e, nullptr));
+    const fs::path overlay = root / "Alpha" / "Overlays" / "0";
+    test::writeFileText(overlay / "Alpha.bnst", "settings");
+    test::writeFileText(overlay / "Alpha.bnes", "events");
+    fs::rename(root / "Alpha", root / "Alpha renamed");
+    const fs::path dir = root / "Alpha renamed";
+    test::writeFileText(dir / "Overlays" / "0" / "Alpha renamed.bnes", "in the way");
+
+    std::string message;
+    EXPECT_FALSE(RenameExperimentFiles(root.path(), "Alpha", "Alpha renamed", 2, &message));
+    EXPECT_EQ(message, "Cannot rename experiment. Please press ESC to cancel.");
+    for (const char* f : {"Alpha.bnxf", "Alpha.bnif", "Alpha.bnov", "Overlays/0/Alpha.bnst", "Overlays/0/Alpha.bnes"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char* f : {"Alpha renamed.bnxf", "Alpha renamed.bnif", "Overlays/0/Alpha renamed.bnst"})
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(test::readFileText(dir / "Overlays" / "0" / "Alpha renamed.bnes"), "in the way");
+    const auto found = FindRenamedExperimentFolders(root.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].original, "Alpha");
+}
+
 }  // namespace
 }  // namespace brennot
