@@ -226,6 +226,27 @@ TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)
         EXPECT_EQ(std::system((check + (out / file).string()).c_str()), 0) << file;
 }
 
+// A grouped session whose track can no longer be replayed (here removed
+// after grouping) is left out of the group's mean, deviation and N.
+TEST(SessionResults, StatisticsCountOnlyTheReplayedSessions)
+{
+    ResultsFixture f;
+    f.Add(1, 1.0f, "a", {{100, 240}, {101, 240}});
+    f.Add(2, 1.0f, "b", {{100, 240}, {103, 240}});
+    f.Add(3, 1.0f, "c", {{100, 240}, {110, 240}});
+    SessionResults results(f.list, f.elements);
+    results.BuildGroups(0);
+    ASSERT_EQ(results.Groups().size(), 1u);
+    ASSERT_EQ(results.Groups()[0].sessions.size(), 3u);
+    fs::remove(f.paths->folder / f.list.Experiment(0)->sessions[2]->trackFile);
+    StoreJobControl job;
+    ASSERT_TRUE(results.ComputeAll(job));
+    const ParameterSummary& length = results.Groups()[0].summaries[0][1];
+    EXPECT_EQ(length.n, 2);
+    EXPECT_NEAR(length.mean, 2.0, 1e-9);
+    EXPECT_NEAR(length.sd, 1.414214, 1e-6);
+}
+
 TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp)
 {
     ResultsFixture f;
