@@ -409,7 +409,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
         if (q > 10) q /= 500000;
         if (apply)
             for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) t->SetMpeg4Quality(q);
+                if (ChannelEngine* t = ctx_.Engine(s)) {
+                    std::lock_guard<ChannelEngine> lock(*t);
+                    t->SetMpeg4Quality(q);
+                }
         return true;
     }
     case section::kCompression: {
