@@ -94,7 +94,7 @@ std::vector<Row> BuildRows()
     add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, false);
     add(32774, "Save Settings As...", MenuGroup::File, Rule::Settings, true);
     add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, true);
-    add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, false);
+    add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, true);
     add(32973, "Extractor...", MenuGroup::File, Rule::Extractor, false);
     add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, false);
     add(57665, "Exit", MenuGroup::File, Rule::Always, true);

@@ -7,6 +7,7 @@
 
 #include "BrennotVersion.h"
 #include "app/common/Processes.h"
+#include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -342,6 +343,22 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
     StartCameraCapture();
     if (!ok) ports_.ShowMessage(message.empty() ? "Cannot load settings from " + path.string() : message);
     return ok;
+}
+
+bool FrameCore::RestoreFactorySettings()
+{
+    const std::vector<std::uint8_t> defaults = BuildFactorySettings(Settings());
+    StopCameraCapture();
+    const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
+    if (r.ok) {
+        app_.control.SetTrackingMode(r.trackingType);
+        app_.channels.UpdateSentCoordinateCount();
+        LogBoth("C107", "Factory default settings loaded");
+        ports_.RefreshVideoViews();
+    }
+    StartCameraCapture();
+    if (!r.ok) ports_.ShowMessage("Cannot load the factory default settings: " + r.message);
+    return r.ok;
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)

@@ -187,6 +187,10 @@ public:
     /// readers refuse changes nothing and says why.
     void LoadSettings();
     bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// Restore Factory Settings: every source, the program's records and
+    /// the shared tracking mode back to the defaults (C107); the frames are
+    /// held back meanwhile. The experiment's settings file is not touched.
+    bool RestoreFactorySettings();
     /// The file the current experiment keeps its settings in (the current
     /// overlay's folder from database 4.1.2 on); empty with no experiment.
     std::filesystem::path ExperimentSettingsFile() const;

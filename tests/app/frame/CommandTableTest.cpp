@@ -104,8 +104,11 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"load settings", 32775, [](FrameState&) {}, true, true},
         {"save settings as, rig calibrating", 32774, [](FrameState& s) { s.rigCalibrating = true; }, true, false},
         {"load settings, start pending", 32775, [](FrameState& s) { s.startPending = true; }, true, false},
+        {"restore factory settings", 32776, [](FrameState&) {}, true, true},
+        {"restore factory settings, sessions", 32776, [](FrameState& s) { s.experimentHasSessions = true; }, true,
+         false},
         // Handlers of later parts: listed, disabled.
-        {"restore factory settings", 32776, [](FrameState&) {}, true, false},
+        {"save settings", 32773, [](FrameState&) {}, true, false},
         {"record", 32813, [](FrameState&) {}, true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
     };

@@ -424,6 +424,27 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
         std::span(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size())));
     EXPECT_TRUE(core.LoadSettingsAndRefresh(dir.path() / "copy.bnst"));
     EXPECT_FLOAT_EQ(transparency, 0.25f);
+
+    // Factory settings: an arena drawn and a tracking mode chosen are gone,
+    // the defaults' transparency is back, the experiment's file is untouched.
+    ChannelEngine& first = *app.channels.Slot(0)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(first);
+        ASSERT_NE(first.CreateArena(), nullptr);
+        first.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
+    }
+    app.control.SetTrackingMode(recording::kTrackContour);
+    const float factory = settings::ProgramRecords{}.sceneTransparency;
+    EXPECT_TRUE(core.RestoreFactorySettings());
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Factory default settings loaded");
+    EXPECT_FLOAT_EQ(transparency, factory);
+    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    {
+        std::lock_guard<ChannelEngine> guard(first);
+        EXPECT_TRUE(first.GetArena() == nullptr || first.GetArena()->shapes.empty());
+    }
+    EXPECT_FALSE(app.channels.AnyGateSet(0));
+    EXPECT_EQ(FileText(own), "kept");
     core.Teardown();
 }
 

@@ -471,6 +471,7 @@ bool MainWindow::HandleFrameCommand(int id)
     case kPaneWizard: WizardCommand(); return true;
     case 32774: core_.SaveSettingsAs(); return true;
     case 32775: core_.LoadSettings(); return true;
+    case 32776: core_.RestoreFactorySettings(); return true;
     case 32897: ShrinkCommand(); return true;
     case zorvui::kCmdApplyLayout1:
     case zorvui::kCmdApplyLayout2: {

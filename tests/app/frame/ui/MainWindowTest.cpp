@@ -226,8 +226,8 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     }
     // A command of a later part is listed, disabled and does nothing.
     window.UpdateCommands();
-    ASSERT_NE(window.FindCommand(32776), nullptr);
-    EXPECT_FALSE(window.FindCommand(32776)->isEnabled());
+    ASSERT_NE(window.FindCommand(32973), nullptr);
+    EXPECT_FALSE(window.FindCommand(32973)->isEnabled());
     EXPECT_TRUE(window.FindCommand(46063)->isChecked());
     EXPECT_FALSE(window.FindCommand(32823)->isVisible());
     // Apply Layout 1 without a saved layout: C912 and nothing changes.
