@@ -633,12 +633,8 @@ private:
 
 TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
 {
-    test::TempDir dir{"brennot-frame"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    AppContext app(options);
-    FakePorts ports;
-    FrameCore core(app, ports);
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
     core.Construct();
     core.FirstActivation();
     auto engineOf = [&app](int i) -> ChannelEngine& { return *app.channels.Slot(i)->Engine(); };
