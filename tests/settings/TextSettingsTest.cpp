@@ -482,9 +482,25 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     const std::string text = BuildTextSettings(a.ctx());
     EXPECT_NE(text.find("5\t//Cont treatment\n"), std::string::npos);
 
+    // Values the engine cannot hold, written by another program: the centre
+    // mark shape and the coordinates file type; each line after them still
+    // reads as its own.
+    const std::string foreign =
+        Replace(Replace(text, "0\t//Cent. grav. shape\n7", "9\t//Cent. grav. shape\n7"),
+                "0\t//Output Pvt\n0\t//Timecode visible", "5\t//Output file type\n1\t//Timecode visible");
+
     Fresh b;
     b.s.records.start.condition = 1;
-    ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
+    {
+        std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+        b.s.engine(0).SetCentGravShape(2);
+        b.s.engine(0).SetCoordsFileType(1);
+    }
+    ASSERT_TRUE(LoadTextSettings(foreign, b.s.ctx()).ok);
+    EXPECT_EQ(b.s.engine(0).GetCentGravShape(), 2);  // kept
+    EXPECT_EQ(b.s.engine(0).GetCentGravSize(), 7);
+    EXPECT_EQ(b.s.engine(0).GetCoordsFileType(), 1);  // kept
+    EXPECT_TRUE(b.s.engine(0).IsShowTimecode());
     EXPECT_EQ(b.s.engine(0).GetBodyDetailFilter(), 3);
     EXPECT_NE(b.s.engine(0).GetBodyContourTreatment(), 5);
     EXPECT_EQ(b.s.records.start.condition, 1);  // kept
