@@ -1,11 +1,13 @@
 // The settings record set ("ZVST") of a recording: reading it and walking
-// its records as the appliers do.
+// its records as the appliers do, decoding them and applying the rig's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "engine/video/StructSet.h"
+#include "settings/StructSetRigRecords.h"
+#include "settings/StructSetSections.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,5 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (n > 0 && set.GetRecord(id, n - 1) == nullptr) std::abort();
         (void)set.FindRecordAfter(id, 1, 1025, 1028, 2);
     }
+    // Each record decoded as the text section it stands for, and the camera
+    // rig's records applied.
+    for (std::size_t i = 0; i < set.size(); ++i) (void)brennot::settings::RecordToText(set.at(i));
+    brennot::settings::CameraRigRecord rig;
+    (void)brennot::settings::ApplyRigRecords(set, 8, rig);
+    if (rig.cameras.size() > static_cast<std::size_t>(set.GetRecordCount(1056))) std::abort();
     return 0;
 }

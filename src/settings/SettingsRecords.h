@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/sources/SourceChannel.h"
+#include "settings/CameraRigSettings.h"
 
 namespace brennot::settings {
 
@@ -89,6 +90,7 @@ struct Reconstruction3DRecord {
     int pointSizeLevel = 1;
     double connectionWidth = 1.0;
     std::vector<Connection3DRecord> connections;
+    CameraRigRecord rig;
     bool operator==(const Reconstruction3DRecord&) const = default;
 };
 

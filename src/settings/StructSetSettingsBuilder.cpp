@@ -17,6 +17,7 @@
 #include "engine/video/StructSet.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
+#include "settings/StructSetRigRecords.h"
 #include "settings/StructSetSections.h"
 #include "settings/TextSettingsWriter.h"
 
@@ -229,8 +230,12 @@ void AddElementsAndEvents(SettingsContext ctx, StructSetWriter& set, int source)
 void AddProgramTail(SettingsContext ctx, StructSetWriter& set)
 {
     if (ctx.records.threeD.rigExists) {
+        const CameraRigRecord& rig = ctx.records.threeD.rig;
+        AddRigCalibrationSettings(rig, set);
         AddSection(ctx, set, section::kReconstruct3D, 0);
+        AddRigDisplayRecords(rig, ctx.SourceCount(), set);
         AddFromText(ctx, set, [](TextSettingsWriter& w) { w.Write3DConnectionSections(); });
+        AddRigCalibration(rig, ctx.SourceCount(), set);
     }
     if (ctx.records.sender.exists) AddFromText(ctx, set, [](TextSettingsWriter& w) { w.WriteExtSenderSection(); });
     AddSection(ctx, set, section::kCommonEvents, 0);
@@ -306,8 +311,10 @@ std::vector<std::uint8_t> BuildRecordingSettingsSet(SettingsContext ctx, int sou
     AddRecordingFolder(ctx, set);
     AddSection(ctx, set, section::kConditions, 0);
     AddProgramStrings(set);
-    if (photometry && ctx.IsCameraConfiguration() && ctx.IsTriggerBoxOpen())
+    if (photometry && ctx.IsCameraConfiguration() && ctx.IsTriggerBoxOpen()) {
+        AddTriggerBoxRecord(set);
         AddFromText(ctx, set, [](TextSettingsWriter& w) { w.WritePhotoLedSections(); });
+    }
     AddView(ctx, set, source);
     AddCamera(ctx, set, source);
     if (photometry)

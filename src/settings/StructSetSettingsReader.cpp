@@ -488,6 +488,7 @@ void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
         ApplyRecords(text, 0, set, id, true);
     }
     FinishText(text);
+    for (CodedNote& n : ApplyRigRecords(set, ctx.SourceCount(), ctx.records.threeD.rig)) coded_.push_back(std::move(n));
 }
 
 RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, std::span<const std::uint8_t> block,
@@ -518,6 +519,7 @@ RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, 
     reader.ApplyEventOptions(ctx, set);
     reader.Apply3D(ctx, set);
     for (const std::string& n : reader.Notes()) out.notes.push_back(n);
+    out.coded = reader.CodedNotes();
     return out;
 }
 

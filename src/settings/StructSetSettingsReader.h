@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "settings/SettingsContext.h"
+#include "settings/StructSetRigRecords.h"
 
 namespace brennot {
 class StructSet;
@@ -62,9 +63,13 @@ public:
     /// Computing events while armed and interrupting them when the object is lost.
     void ApplyEventOptions(SettingsContext ctx, const StructSet& set);
 
-    /// The camera rig's reconstruction settings and 3D connections, when the
-    /// program has a rig.
+    /// The camera rig's settings, reconstruction settings, 3D connections and
+    /// calibration, when the program has a rig. A calibration of cameras the
+    /// sources do not have (C221) or without its matrices (C222) is passed
+    /// over and logged; the rest applies.
     void Apply3D(SettingsContext ctx, const StructSet& set);
+    /// Lines to log with their own codes.
+    const std::vector<CodedNote>& CodedNotes() const { return coded_; }
 
     /// Values passed over while applying (out of range, damaged records).
     const std::vector<std::string>& Notes() const { return notes_; }
@@ -83,6 +88,7 @@ private:
     void FinishText(const SettingsTextReader& text);
 
     std::vector<std::string> notes_;
+    std::vector<CodedNote> coded_;
     int zoneSequences_ = 0;
     int trackingEvents_ = 0;
     int frameWidth_ = 0;
@@ -109,6 +115,8 @@ struct RecordingSettingsResult {
     int trackingType = -1;
     bool background = false;
     std::vector<std::string> notes;
+    /// Lines to log with their own codes (the 3D calibration's C221, C222).
+    std::vector<CodedNote> coded;
 };
 
 /// The whole sequence of restoring a recording's settings on `source` from
