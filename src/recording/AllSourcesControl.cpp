@@ -267,11 +267,14 @@ public:
 
     void BeginRecording(int index, std::int64_t mark) override
     {
+        // The strobe marks every exposure while the camera records.
+        if (SourceChannel* slot = channels_.Slot(index)) slot->SetRecordingStrobe(true);
         WithEngine(index, [mark](ChannelEngine& e) { e.StartRecordingAt(mark); });
     }
     void Stop(int index, std::int64_t) override
     {
         WithEngine(index, [](ChannelEngine& e) { e.StopRecording(); });
+        if (SourceChannel* slot = channels_.Slot(index)) slot->SetRecordingStrobe(false);
     }
     void Pause(int index, std::int64_t mark) override
     {

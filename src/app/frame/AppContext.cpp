@@ -9,6 +9,8 @@ namespace brennot::frame {
 AppOptions AppOptions::FromArguments(int argc, char** argv, std::string* unknown)
 {
     AppOptions o;
+    // The program looks for real cameras; USB3 Vision only unless asked.
+    o.genicamCameras = true;
     if (argc > 0 && argv[0]) {
         const std::string base = std::filesystem::path(argv[0]).stem().string();
         if (!base.empty()) o.programName = base;
@@ -19,6 +21,10 @@ AppOptions AppOptions::FromArguments(int argc, char** argv, std::string* unknown
             o.simulatedCamera = true;
         } else if (a == "--no-simulated-camera") {
             o.simulatedCamera = false;
+        } else if (a == "--no-genicam-cameras") {
+            o.genicamCameras = false;
+        } else if (a == "--gige-cameras") {
+            o.gigEVisionCameras = true;
         } else if (a == "--config" && i + 1 < argc) {
             o.configFolder = argv[++i];
         } else if (unknown) {
@@ -30,6 +36,16 @@ AppOptions AppOptions::FromArguments(int argc, char** argv, std::string* unknown
 }
 
 namespace {
+std::unique_ptr<AravisCameraBackend> MakeGenICamBus(const AppOptions& o)
+{
+    if (!o.genicamCameras || o.simulatedCamera) return nullptr;
+    AravisDiscoverySettings s;
+    s.usb3Vision = true;
+    s.gigEVision = o.gigEVisionCameras;
+    s.fakeCamera = false;
+    return std::make_unique<AravisCameraBackend>(s);
+}
+
 std::filesystem::path ChooseConfigFolder(const AppOptions& o)
 {
     if (!o.configFolder.empty()) {
@@ -60,12 +76,19 @@ AppContext::AppContext(AppOptions opts)
       log(*zorvui::ZorvLog::Instance()),
       configFolder(ChooseConfigFolder(options)),
       display(std::make_unique<DisplayRecords>()),
+      genicamCameras(MakeGenICamBus(options)),
       channels(engine),
       handOff(channels),
       sourceAccess(recording::MakeEngineSourceAccess(channels)),
       control(*sourceAccess)
 {
     engine.SetMainWindow(&messages);
+}
+
+CameraBackend& AppContext::CameraBus()
+{
+    if (genicamCameras) return *genicamCameras;
+    return simulatedCameras;
 }
 
 void AppContext::ShutDownSources()

@@ -16,6 +16,7 @@
 #include "app/frame/ChannelExperimentSources.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/ToneTables.h"
+#include "engine/sources/AravisCameraBackend.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
@@ -40,8 +41,14 @@ struct AppOptions {
     /// A simulated camera in source 0 (no hardware needed).
     bool simulatedCamera = false;
     int simulatedFps = 30;
+    /// GenICam cameras (Aravis), looked for on USB3 Vision; also on GigE
+    /// Vision only when asked, since its discovery broadcasts on every
+    /// network interface. The program's arguments switch them on by default;
+    /// options built in code (tests) leave them off.
+    bool genicamCameras = false;
+    bool gigEVisionCameras = false;
     /// Parse the program's arguments: --simulated-camera, --no-simulated-camera
-    /// (the later one wins), --config DIR.
+    /// (the later one wins), --no-genicam-cameras, --gige-cameras, --config DIR.
     /// Unknown arguments are collected in `unknown`.
     static AppOptions FromArguments(int argc, char** argv, std::string* unknown = nullptr);
 };
@@ -71,6 +78,10 @@ public:
 
     /// Stops the frame threads and deletes the sources (idempotent).
     void ShutDownSources();
+    /// The bus the camera sources are found on and connected to: the
+    /// simulated cameras when asked for, else the GenICam bus when enabled,
+    /// else the (empty) simulated bus.
+    CameraBackend& CameraBus();
 
     const AppOptions options;
     zorvui::ZorvLog& log;
@@ -83,6 +94,8 @@ public:
     platform::MessageQueue messages;
     EngineContext engine;
     SimulatedCameraBackend simulatedCameras;
+    /// The GenICam bus when the options ask for it, else null.
+    std::unique_ptr<AravisCameraBackend> genicamCameras;
     CameraList cameras;
     std::unique_ptr<views::LayerCompositor> compositor;
     SourceChannels channels;

@@ -76,12 +76,14 @@ void FrameCore::Construct()
     if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0)
         app_.simulatedCameras.AddCamera(
             {std::string(kFireflyMvMono), kSimulatedCameraSerial, std::max(1, app_.options.simulatedFps)});
-    const int found = EnumerateCameras(app_.simulatedCameras, kSourceCount, app_.cameras);
+    const int found = EnumerateCameras(app_.CameraBus(), kSourceCount, app_.cameras);
+    // Every camera is run at 640 x 480 frames.
     frameWidth_ = 640;
     frameHeight_ = 480;
-    (void)found;  // the simulated camera delivers 640 x 480
 
-    videoConfig_ = app_.options.simulatedCamera ? kVideoConfigCameras : kVideoConfigNone;
+    videoConfig_ = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
+                                                                                      : kVideoConfigNone;
+    (void)found;
     LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(videoConfig_).c_str());
 
     const std::time_t now = std::time(nullptr);
@@ -414,7 +416,7 @@ void FrameCore::ApplyStartupConfiguration()
     if (!slot || !slot->Engine()) return;
     ch.SetActiveSources(0, 0);
     app_.engine.SetCurrentSource(0);
-    if (!slot->OpenCamera(app_.simulatedCameras, app_.cameras, app_.handOff)) {
+    if (!slot->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff)) {
         LogBoth("C110", "Camera %d could not be started", 1);
         return;
     }

@@ -553,9 +553,23 @@ void CameraDevice::DisableStrobe(int pin)
 
 // ---- Capture ---------------------------------------------------------------------
 
+void CameraDevice::SwitchStrobeAroundCapture(int pin, bool on)
+{
+    if (!connection_) return;
+    const bool wasCapturing = capturing_ && callback_;
+    CameraImageCallback callback = callback_;
+    if (wasCapturing) StopCapture();
+    if (on)
+        EnableStrobe(pin);
+    else
+        DisableStrobe(pin);
+    if (wasCapturing) StartCapture(std::move(callback));
+}
+
 bool CameraDevice::StartCapture(CameraImageCallback callback)
 {
     capturing_ = true;
+    callback_ = callback;
     // Live capture of the known models serves the first four camera slots
     // only; GenICam cameras capture in every slot.
     if (!connection_ || (index_ > kMaxCaptureIndex && !genicam_)) return false;
@@ -570,6 +584,7 @@ bool CameraDevice::StartCaptureUnlessDeferred(bool deferred, CameraImageCallback
 void CameraDevice::StopCapture()
 {
     capturing_ = false;
+    callback_ = nullptr;
     if (connection_) connection_->StopCapture();
 }
 

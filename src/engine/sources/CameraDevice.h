@@ -96,6 +96,9 @@ public:
     /// The strobe output of a GPIO pin during recordings.
     void EnableStrobe(int pin);
     void DisableStrobe(int pin);
+    /// Switches the strobe of `pin` with capture stopped around the change
+    /// and started again into the same callback (when it was capturing).
+    void SwitchStrobeAroundCapture(int pin, bool on);
 
     /// Starts capture into `callback` (nothing without a connection or for
     /// a known model in a slot above kMaxCaptureIndex).
@@ -160,6 +163,7 @@ private:
     int rawWidth_ = kImageWidth;
     int rawHeight_ = kImageHeight;
     bool capturing_ = false;
+    CameraImageCallback callback_;  // of the running capture, for a restart
     bool genicam_ = false;
     BayerPattern rawPattern_ = BayerPattern::None;
     bool packedColour_ = false;

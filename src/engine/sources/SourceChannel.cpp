@@ -340,6 +340,12 @@ void SourceChannel::StopCameraCapture()
     if (camera_) camera_->StopCapture();
 }
 
+void SourceChannel::SetRecordingStrobe(bool on)
+{
+    if (!camera_ || !camera_->HasConnection() || !IsBehaviorSource()) return;
+    camera_->SwitchStrobeAroundCapture(kRecordingStrobePin, on);
+}
+
 bool SourceChannel::HasConnectedCamera() const { return camera_ && camera_->HasConnection(); }
 bool SourceChannel::IsVirtualCamera() const { return camera_ && camera_->IsVirtualGrasshopper3(); }
 bool SourceChannel::IsFireflyMvColor() const { return camera_ && camera_->IsFireflyMvColor(); }

@@ -88,6 +88,12 @@ public:
     void SetChannelFrameRate(int fps, bool applyShutterLimit);
     void StartCameraCapture(FrameHandOff& handOff);
     void StopCameraCapture();
+    /// GPIO pin whose strobe marks every exposure of a recording.
+    static constexpr int kRecordingStrobePin = 1;
+    /// A behaviour camera's strobe on for a recording, off after it
+    /// (capture is stopped and started again around the change). Call
+    /// without the engine lock.
+    void SetRecordingStrobe(bool on);
 
     bool HasConnectedCamera() const;
     bool IsVirtualCamera() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <string>
 
 #include "engine/channel/ChannelEngine.h"
@@ -371,6 +373,46 @@ TEST(CameraPropertiesTest, TheSourcesRateSetsTheShutterEvenWhenTheRateStays)
     slot->ApplyFrameRate(60);
     EXPECT_EQ(device.GetFrameRate(), 60);
     EXPECT_FLOAT_EQ(bus.Camera(cam).State().properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
+    handOff.Shutdown();
+}
+
+TEST(CameraPropertiesTest, ABehaviourCameraStrobesWhileItRecords)
+{
+    EngineContext context;
+    SimulatedCameraBackend bus;
+    const int firefly = bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    const int grasshopper = bus.AddCamera({std::string(kGrasshopper3), 2, 60});
+    CameraList list;
+    SourceChannels channels{context};
+    FrameHandOff handOff{channels};
+    channels.SetSourceCount(2);
+    channels.SetVideoConfiguration(kVideoConfigCameras);
+    channels.SetCameraEnabled(0, true);
+    channels.SetCameraEnabled(1, true);
+    channels.CountEnabledSources();
+    ASSERT_EQ(EnumerateCameras(bus, 2, list), 2);
+    std::array<SourceChannel*, 2> slots{};
+    for (int i = 0; i < 2; ++i) {
+        slots[i] = channels.CreateSource(i, 640, 480);
+        ASSERT_NE(slots[i], nullptr);
+        slots[i]->SetSourceKind(kInputCamera);
+        ASSERT_TRUE(slots[i]->OpenCamera(bus, list, handOff));
+    }
+    SimulatedCamera& behaviour = bus.Camera(firefly);
+    ASSERT_TRUE(behaviour.IsCapturing());
+    // On for the recording, with capture running again afterwards.
+    slots[0]->SetRecordingStrobe(true);
+    ASSERT_EQ(behaviour.State().strobes.count(SourceChannel::kRecordingStrobePin), 1u);
+    EXPECT_TRUE(behaviour.State().strobes.at(SourceChannel::kRecordingStrobePin).onOff);
+    EXPECT_TRUE(behaviour.IsCapturing());
+    const std::uint64_t delivered = behaviour.FramesDelivered();
+    EXPECT_TRUE(behaviour.WaitForDelivered(delivered + 3, std::chrono::seconds(30)));
+    slots[0]->SetRecordingStrobe(false);
+    EXPECT_FALSE(behaviour.State().strobes.at(SourceChannel::kRecordingStrobePin).onOff);
+    EXPECT_TRUE(behaviour.IsCapturing());
+    // The photometry camera is left alone.
+    slots[1]->SetRecordingStrobe(true);
+    EXPECT_EQ(bus.Camera(grasshopper).State().strobes.count(SourceChannel::kRecordingStrobePin), 0u);
     handOff.Shutdown();
 }
 
