@@ -208,7 +208,6 @@ struct AnalysisElementRecord {
 /// Per-source items without an engine field.
 struct SourceRecords {
     bool singleAnimal = false;
-    bool jitterDetection = false;
     bool ledPureColors = false;
     bool ledFilterDetails = false;
     bool markerDefaultColors = false;

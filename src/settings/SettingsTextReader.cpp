@@ -545,7 +545,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kJitter: {
         const bool on = Flag();
-        if (SourceRecords* r = TargetRecords()) r->jitterDetection = on;
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->SetUseJitterDetection(on);
+        }
         return true;
     }
     case section::kCommonEvents: {

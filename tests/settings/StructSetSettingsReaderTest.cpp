@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "SettingsFixture.h"
@@ -401,6 +403,41 @@ TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
             EXPECT_EQ(e.GetFiberTau1(1), 1.5f) << form;
             EXPECT_EQ(e.GetFiberTau2(1), 3.0f) << form;
             EXPECT_EQ(e.GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging) << form;  // no third chain
+        }
+    }
+}
+
+TEST(SettingsReaders, EveryFormHandsTheJitterFlagToTheEngine)
+{
+    const std::vector<int> roles{kRoleBehavior};
+    for (const bool on : {true, false}) {
+        SettingsSetup a(roles);
+        {
+            std::lock_guard<ChannelEngine> lock(a.engine(0));
+            a.engine(0).SetUseJitterDetection(on);
+        }
+        const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
+        const std::string text = BuildTextSettings(a.ctx());
+        const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 0);
+        const struct {
+            const char* form;
+            std::function<bool(SettingsSetup&)> load;
+        } forms[] = {
+            {"binary", [&](SettingsSetup& b) { return LoadBinarySettings(binary, b.ctx()).ok; }},
+            {"text", [&](SettingsSetup& b) { return LoadTextSettings(text, b.ctx()).ok; }},
+            {"recording",
+             [&](SettingsSetup& b) {
+                 return ApplyRecordingSettings(b.ctx(), 0, set).result == StructSetApplyResult::Applied;
+             }},
+        };
+        for (const auto& f : forms) {
+            SettingsSetup b(roles);
+            {
+                std::lock_guard<ChannelEngine> lock(b.engine(0));
+                b.engine(0).SetUseJitterDetection(!on);
+            }
+            ASSERT_TRUE(f.load(b)) << f.form;
+            EXPECT_EQ(b.engine(0).IsUseJitterDetection(), on) << f.form;
         }
     }
 }

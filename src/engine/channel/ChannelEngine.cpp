@@ -183,6 +183,7 @@ void ChannelEngine::Shutdown()
     if (!initialised_) return;
     initialised_ = false;
     shutDown_ = true;
+    UpdateFramePacketItems();
 
     if (channelIndex_ == 0) {
         // Channel 0 closes the program's design: every output off, the

@@ -476,7 +476,8 @@ public:
     void SetSourceRole(int role) { sourceRole_.store(role); }
     /// Readable without the engine lock.
     int GetSourceRole() const { return sourceRole_.load(); }
-    void SetSourceKind(int kind) { sourceKind_ = kind; }
+    /// A source that is no live camera any more leaves the frame packet.
+    void SetSourceKind(int kind);
     int GetSourceKind() const { return sourceKind_; }
     void SetCameraModel(int code) { cameraModel_ = code; }
     int GetCameraModel() const { return cameraModel_; }
@@ -840,6 +841,12 @@ public:
     /// A live camera that is the first enabled camera source, with the box
     /// open and items for the frame packet.
     bool ShouldSendFramePacket();
+    /// This source's share of the frame packet from what its frame path made
+    /// of the current frame: x and y of each tracked object, the body's
+    /// motion measure while it is measured, one state per tracking event,
+    /// and on the first camera source one per global combination. Only live
+    /// behaviour cameras have a share.
+    void UpdateFramePacketItems();
     /// The program-wide playback time from its two counters.
     void UpdateGlobalFileTime();
     /// The coordinate-output setting (1: words), the output enable and the
@@ -1072,8 +1079,13 @@ public:
     /// corners") is written at the top and returned.
     std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found);
     void DrawLowAccuracyNotice();
+    /// The source's processing sub-mode word, set by its slot as the camera
+    /// sub-mode. The engine is its only home: the recorder takes what it
+    /// needs from the engine when a recording is prepared, and none of its
+    /// steps depends on the sub-mode.
     void SetCameraSubMode(int mode);
     int GetCameraSubMode() const { return cameraSubMode_; }
+    int GetProcessingSubMode() const { return cameraSubMode_; }
     std::array<int, 2> GetCalibHorizBarEnd1() const;
     std::array<int, 2> GetCalibHorizBarEnd2() const;
     std::array<int, 2> GetCalibVertBarEnd1() const;

@@ -202,6 +202,7 @@ void ChannelEngine::ResetFilePlayback()
     ResetFilePlaybackSettings();
     filePosition_ = 0;
     context_.playback.targetFrame = 0;
+    context_.outputs.ResetPlaybackCounters();
 }
 
 void ChannelEngine::SetEndOfPlaybackMarks()

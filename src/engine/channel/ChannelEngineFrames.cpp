@@ -163,6 +163,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
+    UpdateFramePacketItems();
     SignalResultReadyIfLast();
     PresentIfDrawn();
     UpdateRecordingAllowed(captureFps_);
@@ -207,6 +208,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
+    UpdateFramePacketItems();
     PresentIfDrawn();
     UpdateRecordingAllowed(captureFps_);
 }

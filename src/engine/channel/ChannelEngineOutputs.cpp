@@ -80,6 +80,30 @@ int ChannelEngine::CountSentValues()
     return values;
 }
 
+void ChannelEngine::SetSourceKind(int kind)
+{
+    sourceKind_ = kind;
+    if (kind != kInputCamera) UpdateFramePacketItems();
+}
+
+void ChannelEngine::UpdateFramePacketItems()
+{
+    if (channelIndex_ < 0 || channelIndex_ >= static_cast<int>(context_.outputs.framePacketItemsBySource.size())) return;
+    int items = 0;
+    if (!shutDown_ && sourceKind_ == kInputCamera && sourceRole_ == kRoleBehavior) {
+        const RecordingFrameValues& v = rec_.values;
+        if (trackingType_ != kTrackingNone) items += 2 * static_cast<int>(v.points.size());
+        if (trackingType_ == kTrackingBody && bodyTracker_.motionEnabled) items += 1;
+        items += static_cast<int>(trackEvents_.size());
+        if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) {
+            std::lock_guard<platform::RecursiveLock> guard(context_.events.Lock());
+            items += static_cast<int>(context_.events.globalCombinations.size());
+        }
+    }
+    const int before = context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(channelIndex_)].exchange(items);
+    if (before != items) context_.outputs.framePacketItems.fetch_add(items - before);
+}
+
 bool ChannelEngine::ShouldSendFramePacket()
 {
     if (sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load()) return false;

@@ -44,6 +44,7 @@ void PlaybackClock::Tick()
         for (int i = 0; i < SourceChannels::kSlots; ++i)
             if (playing & (1u << i)) handOff_.ReleaseFileFrame(i);
         releases_.fetch_add(1);
+        channels_.Context().outputs.AdvancePlaybackTick();
     }
     handOff_.EndPlaybackTick();
 }

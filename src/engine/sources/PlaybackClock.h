@@ -15,7 +15,8 @@ class SourceChannels;
 /// open file for one more frame set, once every playing source has caught
 /// up with the playback frame number; the frame set is the next `step`
 /// frames, of which only the last is drawn. Playback thus never runs ahead
-/// of its slowest source.
+/// of its slowest source. Each tick that moves playback on adds 1/20 s to
+/// the program-wide playback counters.
 ///
 /// Threading: Tick() runs on the timer thread (or a test's thread); the
 /// setters may be called from any thread.

@@ -321,6 +321,7 @@ TEST_F(ControlOpsTest, SingleBarEndsAndCameraSubMode)
     EXPECT_EQ(e->GetCalibVertBarEnd1(), (std::array<int, 2>{5, 6}));
     e->SetCameraSubMode(1);
     EXPECT_EQ(e->GetCameraSubMode(), 1);
+    EXPECT_EQ(e->GetProcessingSubMode(), 1);
 }
 
 TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)

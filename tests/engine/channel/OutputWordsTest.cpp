@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/channel/EventTestFixture.h"
 #include "engine/channel/EventWordQueue.h"
@@ -73,6 +75,83 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     second.Shutdown();
 }
 
+/// A live mono camera source with its first frame pending.
+std::unique_ptr<ChannelEngine> MakeCameraEngine(EngineContext& context, int channel, int tracking)
+{
+    auto e = std::make_unique<ChannelEngine>(context);
+    EXPECT_TRUE(e->Init(channel, EventEngineTest::kW, EventEngineTest::kH));
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->SetSourceKind(kInputCamera);
+    e->SetProcessingMode(kModeCamera);
+    e->SetSourceRole(kRoleBehavior);
+    e->SetCameraModel(kCameraFireflyMvMono);
+    e->SetCameraFrameSize(EventEngineTest::kW, EventEngineTest::kH);
+    e->SetFirstFramePending();
+    e->SetTrackingType(tracking);
+    return e;
+}
+
+TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
+{
+    context.firstEnabledCameraSourceIndex = 2;
+    {
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        context.events.AddGlobalComboEvent();
+    }
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH, 200);
+    std::uint32_t counter = 0;
+    auto feed = [&](ChannelEngine& e) {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.OnCameraFrame(image.data(), ++counter, CameraTimeStamp{}, 0);
+    };
+
+    // First camera: the body (x, y), its motion measure, two events and
+    // the global combination.
+    auto first = MakeCameraEngine(context, 2, kTrackingBody);
+    {
+        std::lock_guard<ChannelEngine> guard(*first);
+        first->SetMotionMeasure(true);
+        first->AddTrackEvent();
+        first->AddTrackEvent();
+    }
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 0);  // nothing until a frame is made
+    feed(*first);
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 2 + 1 + 2 + 1);
+
+    // Another camera tracking two of its LEDs adds their positions only.
+    auto second = MakeCameraEngine(context, 3, kTrackingLed);
+    {
+        std::lock_guard<ChannelEngine> guard(*second);
+        second->GetAnimal()->leds[0].selected = true;
+        second->GetAnimal()->leds[2].selected = true;
+    }
+    feed(*second);
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 6 + 4);
+    // A frame made again replaces the source's share rather than adding to it.
+    feed(*second);
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 10);
+    {
+        std::lock_guard<ChannelEngine> guard(*first);
+        first->SetMotionMeasure(false);
+    }
+    feed(*first);
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 9);
+
+    // A source that stops being a camera, or shuts down, leaves the packet.
+    {
+        std::lock_guard<ChannelEngine> guard(*second);
+        second->SetSourceKind(kInputFile);
+    }
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 5);
+    {
+        std::lock_guard<ChannelEngine> guard(*first);
+        first->Shutdown();
+    }
+    EXPECT_EQ(context.outputs.framePacketItems.load(), 0);
+    std::lock_guard<ChannelEngine> guard(*second);
+    second->Shutdown();
+}
+
 TEST_F(EventEngineTest, ArmingTheFirstCameraRestartsTheEventWords)
 {
     EventWordQueue words;
@@ -138,6 +217,16 @@ TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
     context.outputs.playbackSeconds = 4;
     engine->UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 5.5);
+    // Ticks carry into seconds; a playback reset clears both.
+    context.outputs.ResetPlaybackCounters();
+    for (int k = 0; k < 45; ++k) context.outputs.AdvancePlaybackTick();
+    EXPECT_EQ(context.outputs.playbackSeconds.load(), 2u);
+    EXPECT_EQ(context.outputs.playbackTicks.load(), 5u);
+    engine->UpdateGlobalFileTime();
+    EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 2.25);
+    engine->ResetFilePlayback();
+    engine->UpdateGlobalFileTime();
+    EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 0.0);
 }
 
 }  // namespace

@@ -458,9 +458,12 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
         EXPECT_EQ(s.lastFileFrame, frames[i] - 1);
         EXPECT_EQ(channels.Slot(i)->Engine()->GetFilePosition(), frames[i]);
     }
-    // One frame set per tick, and each drawn: at 50 ms a tick, 20 a second.
+    // One frame set per tick, and each drawn: at 50 ms a tick, 20 a second,
+    // which the program's playback counters make 2.5 s.
     EXPECT_EQ(clock.Releases(), 50u);
     EXPECT_EQ(Stats(0).framesDrawn, 50u);
+    EXPECT_EQ(channels.Context().outputs.playbackSeconds.load(), 2u);
+    EXPECT_EQ(channels.Context().outputs.playbackTicks.load(), 10u);
     EXPECT_TRUE(channels.AllFileSourcesEnded());
 }
 
