@@ -239,6 +239,10 @@ public:
     void SetSwitchingTrackingMode(bool on) { switchingTrackingMode_ = on; }
     bool IsUpdatingProperties() const { return updatingProperties_; }
     void SetUpdatingProperties(bool on) { updatingProperties_ = on; }
+    /// Set while the list's files are being worked on (a job, or the
+    /// event values read back from the current overlay's settings file).
+    bool IsBusy() const { return busy_; }
+    void SetBusy(bool on) { busy_ = on; }
     /// True while any of the activities above forbids rewriting single settings records.
     bool IsSettingsUpdateBlocked() const
     {
@@ -347,6 +351,7 @@ private:
     bool applyingOwnOverlay_ = false;
     bool switchingTrackingMode_ = false;
     bool updatingProperties_ = false;
+    bool busy_ = false;
     std::int32_t jobProgress_ = 0;
     std::int32_t jobTotal_ = 0;
     std::array<bool, 4> jobRunning_{};

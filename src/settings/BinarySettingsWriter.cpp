@@ -749,12 +749,16 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
     return true;
 }
 
+std::uint16_t MpegQualityRecordType(const SettingsRecordIndex& index)
+{
+    // The file's own record, the older one of an older file, else a new one.
+    return !index.Find(10095, -1, -1, -1) && index.Find(10001, -1, -1, -1) ? 10001 : 10095;
+}
+
 bool UpdateMpegQualityRecord(const std::filesystem::path& path, const SettingsContext& context,
                              SettingsRecordIndex& index, std::string* error)
 {
-    // The file's own record, the older one of an older file, else a new one.
-    const std::uint16_t type = !index.Find(10095, -1, -1, -1) && index.Find(10001, -1, -1, -1) ? 10001 : 10095;
-    return UpdateBinarySettingsRecord(path, context, index, type, -1, -1, -1, error);
+    return UpdateBinarySettingsRecord(path, context, index, MpegQualityRecordType(index), -1, -1, -1, error);
 }
 
 RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const SettingsContext& context,

@@ -63,6 +63,10 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
                                 SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                 std::string* error = nullptr);
 
+/// The video-compression record of the file the index describes: the
+/// current one, or the older one an older file holds instead.
+std::uint16_t MpegQualityRecordType(const SettingsRecordIndex& index);
+
 /// Rewrites the video-compression record of the file the index describes:
 /// its current record, or the older form an older file holds; appends the
 /// current record when the file has neither.

@@ -27,6 +27,7 @@
 #include "experiments/HZN_ExperimentList.h"
 #include "settings/CaptureLog.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsRecordIndex.h"
 #include "views/LayerCompositor.h"
 #include "zorvui/ZorvLog.h"
 
@@ -106,6 +107,9 @@ public:
     /// writers work on.
     settings::ProgramRecords settingsRecords;
     settings::SettingsContext settingsContext{channels, settingsRecords};
+    /// Where each record of the current experiment's binary settings file
+    /// lies; rebuilt by every binary save and load of that file.
+    settings::SettingsRecordIndex settingsIndex;
     /// The experiment database; it reaches the sources through
     /// experimentSources only.
     ChannelExperimentSources experimentSources{channels};

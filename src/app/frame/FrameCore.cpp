@@ -38,7 +38,11 @@ std::string VideoConfigName(int config)
 
 int ImageKernelThreads(int cores) { return std::clamp(cores, 1, 6); }
 
-FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(ports) {}
+FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(ports)
+{
+    // A changed record goes into the current experiment's settings file.
+    settingsRecordChanged = [this](int type) { SaveSettingsRecord(static_cast<std::uint16_t>(type)); };
+}
 
 FrameCore::~FrameCore() { Teardown(); }
 

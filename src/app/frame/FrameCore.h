@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
 #include "platform/PostedMessages.h"
 #include "views/LayerCompositor.h"
@@ -198,6 +199,35 @@ public:
     /// Told when one settings record of the current experiment changed
     /// (10000: the experiment's global record); the record saver listens.
     std::function<void(int recordType)> settingsRecordChanged;
+
+    // ---- The current experiment's settings file (FrameOverlaySettings.cpp)
+    /// Its current overlay's ".bnst" (database 4.1.2 and later), else the
+    /// one beside the experiment's files; empty without a current
+    /// experiment or, from 4.1.2 on, without a current overlay.
+    std::filesystem::path ExperimentSettingsFile() const;
+    /// What the experiment list says about writing a changed setting there.
+    settings::OverlaySettingsTarget OverlayTarget() const;
+    /// After one setting changed: rewrites its record (type and keys as the
+    /// record index has them) in the current experiment's settings file, or
+    /// the whole file for a database before 4.1.3. Nothing is written while
+    /// the list loads settings, switches the tracking mode or refreshes the
+    /// property views. A failed write is logged.
+    settings::RecordSaveResult SaveSettingsRecord(std::uint16_t type, int view = -1, int sub = -1, int third = -1);
+    /// The same for the video-compression record (an older file keeps its older form).
+    settings::RecordSaveResult SaveMpegQualityRecord();
+    /// Loads the current experiment's settings (from 4.1.2 on those of its
+    /// master overlay, which becomes current) with the loading flag raised;
+    /// from 4.1.3 on the record index then describes that file. A refused
+    /// file is shown and changes nothing; false then.
+    bool LoadExperimentSettings();
+    /// Gives the photometry events of `source` the fibre their records in
+    /// the current overlay's settings file hold, with the experiment list
+    /// busy meanwhile. Returns how many events changed.
+    int LoadOverlayEventValues(int source);
+    /// A session's photometry events: their fibres from the overlay's file,
+    /// the session's fibre layouts, and no event left on a fibre the layout
+    /// lacks (zone -1).
+    void LoadPhotometrySessionEvents(int session, int source);
 
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();

@@ -1,0 +1,145 @@
+// The current experiment's settings file: loading it, rewriting one record
+// of it after a single change, and reading photometry event values back
+// from the current overlay's copy.
+
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
+#include "experiments/ExperimentFiles.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/TextSettingsLoader.h"
+
+namespace brennot::frame {
+
+namespace {
+
+/// Raises a flag of the experiment list for a scope and gives it back its
+/// value after, so that nested users keep it raised.
+class ListFlag {
+public:
+    ListFlag(HZN_ExperimentList& list, bool (HZN_ExperimentList::*get)() const,
+             void (HZN_ExperimentList::*set)(bool))
+        : list_(list), set_(set), was_((list.*get)())
+    {
+        (list_.*set_)(true);
+    }
+    ~ListFlag() { (list_.*set_)(was_); }
+    ListFlag(const ListFlag&) = delete;
+    ListFlag& operator=(const ListFlag&) = delete;
+
+private:
+    HZN_ExperimentList& list_;
+    void (HZN_ExperimentList::*set_)(bool);
+    bool was_;
+};
+
+}  // namespace
+
+std::filesystem::path FrameCore::ExperimentSettingsFile() const
+{
+    const HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e) return {};
+    const ExperimentPaths paths(list.Root(), e->name);
+    if (!e->IsVersionAtLeast4_1_2()) return paths.settings;
+    const int overlay = list.GetCurrentOverlay();
+    if (overlay < 0 || overlay >= static_cast<int>(e->overlays.size())) return {};
+    return paths.OverlayFolder(e->overlays[static_cast<std::size_t>(overlay)]->GetNumber()) / (e->name + ".bnst");
+}
+
+settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
+{
+    const HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    settings::OverlaySettingsTarget target;
+    target.experimentCurrent = e != nullptr;
+    target.updatesBlocked = list.IsSettingsUpdateBlocked();
+    target.wholeTextFile = e && !e->IsVersionAtLeast4_1_3();
+    target.file = ExperimentSettingsFile();
+    return target;
+}
+
+settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int view, int sub, int third)
+{
+    std::string error;
+    const settings::RecordSaveResult r =
+        settings::SaveSettingsRecord(OverlayTarget(), Settings(), app_.settingsIndex, type, view, sub, third, &error);
+    if (r == settings::RecordSaveResult::Failed)
+        LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
+                ExperimentSettingsFile().string().c_str(), error.c_str());
+    return r;
+}
+
+settings::RecordSaveResult FrameCore::SaveMpegQualityRecord()
+{
+    return SaveSettingsRecord(settings::MpegQualityRecordType(app_.settingsIndex));
+}
+
+bool FrameCore::LoadExperimentSettings()
+{
+    HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e) return false;
+    if (e->IsVersionAtLeast4_1_2()) list.SetCurrentOverlay(0);
+    const std::filesystem::path path = ExperimentSettingsFile();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        ports_.ShowMessage("Cannot apply Master overlay, since some of its files are missing");
+        return false;
+    }
+    const ListFlag loading(list, &HZN_ExperimentList::IsLoadingSettings, &HZN_ExperimentList::SetLoadingSettings);
+    bool ok = false;
+    int tracking = 0;
+    std::string message;
+    if (e->IsVersionAtLeast4_1_3()) {
+        settings::BinaryLoadOptions options;
+        options.reviewMode = list.IsReviewMode();
+        const settings::BinaryLoadResult r =
+            settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex, options);
+        ok = r.ok;
+        tracking = r.trackingType;
+        message = r.message;
+    } else {
+        // The file is text; no record of it is ever rewritten in place.
+        app_.settingsIndex.Clear();
+        const settings::TextLoadResult r = settings::LoadTextSettingsFile(path, Settings());
+        ok = r.ok;
+        tracking = r.trackingType;
+        message = r.message;
+    }
+    if (!ok) {
+        ports_.ShowMessage("Problem loading Master overlay of the experiment. Some of its files may be damaged.\n" +
+                           message);
+        return false;
+    }
+    if (tracking >= recording::kTrackContour && tracking <= recording::kTrackExtendedMarkers)
+        app_.control.SetTrackingMode(tracking);
+    LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
+    return true;
+}
+
+int FrameCore::LoadOverlayEventValues(int source)
+{
+    HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e || !e->IsVersionAtLeast4_1_3()) return 0;
+    const ListFlag busy(list, &HZN_ExperimentList::IsBusy, &HZN_ExperimentList::SetBusy);
+    return settings::LoadOverlayEventValues(ExperimentSettingsFile(), Settings(), app_.settingsIndex, source);
+}
+
+void FrameCore::LoadPhotometrySessionEvents(int session, int source)
+{
+    LoadOverlayEventValues(source);
+    app_.experiments.LoadSessionPhotometryLayout(session);
+    ChannelEngine* e = Settings().Engine(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* arena = e->GetArena();
+    const int zones = arena ? arena->ZoneCount() : 0;
+    for (int i = 0; i < e->GetEventCount(); ++i)
+        if (e->GetEventZone(i) >= zones) e->SetEventZone(i, -1);
+}
+
+}  // namespace brennot::frame

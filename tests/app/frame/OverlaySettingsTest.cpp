@@ -1,0 +1,188 @@
+// The main frame and the current experiment's settings file: the load that
+// ties the record index to it, single changes rewritten in place as the
+// experiment list allows, and event values read back from it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/TextSettingsWriter.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Ports : public FramePorts {
+public:
+    std::vector<std::string> messages;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+};
+
+/// A running frame with one experiment whose master overlay holds the
+/// sources' settings as a binary settings file (read-only, as kept).
+struct Fixture {
+    Fixture() : app(Options(dir)), core(app, ports)
+    {
+        core.Construct();
+        core.FirstActivation();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        EXPECT_TRUE(CreateExperimentFolder(dir.path(), *e, nullptr));
+        app.experiments.SetRoot(dir.path());
+        app.experiments.AddExperiment(std::move(e));
+        EXPECT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+        {
+            ChannelEngine& e0 = engine();
+            std::lock_guard<ChannelEngine> lock(e0);
+            HZN_TrackEvent* ev = e0.AddTrackEvent();
+            ev->target = 6;  // on a fibre
+            ev->zoneIndex = 1;
+        }
+        file = core.ExperimentSettingsFile();
+        settings::SettingsRecordIndex scratch;
+        EXPECT_TRUE(settings::WriteBinarySettingsFile(file, core.Settings(), scratch));
+        EXPECT_TRUE(platform::markReadOnly(file));
+    }
+    ~Fixture() { core.Teardown(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path() / "config";
+        return o;
+    }
+    ChannelEngine& engine() { return *app.channels.Slot(0)->Engine(); }
+    void SetThreshold(int v)
+    {
+        std::lock_guard<ChannelEngine> lock(engine());
+        engine().SetBodyThreshold(v);
+    }
+
+    test::TempDir dir{"brennot-overlay"};
+    AppContext app;
+    Ports ports;
+    FrameCore core;
+    std::filesystem::path file;
+};
+
+TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
+{
+    Fixture f;
+    EXPECT_EQ(f.file, f.dir / "Maze" / "Overlays" / "0" / "Maze.bnst");
+    // Before the overlay is loaded the index describes no file: nothing goes in.
+    f.SetThreshold(51);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Failed);
+    EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C270");
+
+    ASSERT_TRUE(f.core.LoadExperimentSettings()) << (f.ports.messages.empty() ? "" : f.ports.messages.back());
+    EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C114");
+    EXPECT_FALSE(f.app.experiments.IsLoadingSettings());
+    const Bytes loaded = ReadBytes(f.file);
+
+    // Refreshing the property views, loading or switching: nothing is written.
+    f.SetThreshold(52);
+    f.app.experiments.SetUpdatingProperties(true);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    f.app.experiments.SetUpdatingProperties(false);
+    EXPECT_EQ(ReadBytes(f.file), loaded);
+
+    // Allowed: the record is rewritten in place, the file keeps its size and stays read-only.
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Updated);
+    const Bytes changed = ReadBytes(f.file);
+    ASSERT_EQ(changed.size(), loaded.size());
+    const settings::SettingsRecordIndexEntry* body = f.app.settingsIndex.Find(10072, 0, -1, -1);
+    ASSERT_NE(body, nullptr);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        if (i < body->position || i >= body->position + body->size) {
+            ASSERT_EQ(changed[i], loaded[i]) << "byte " << i << " outside the record changed";
+        }
+    }
+    EXPECT_NE(changed, loaded);
+    EXPECT_TRUE(platform::isReadOnly(f.file));
+    f.app.control.SetTrackingMode(0);
+    f.SetThreshold(20);
+    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    EXPECT_EQ(f.engine().GetBodyThreshold(), 52);
+
+    // The MPEG quality goes into the record the file holds.
+    {
+        std::lock_guard<ChannelEngine> lock(f.engine());
+        f.engine().SetMpeg4Quality(4);
+    }
+    EXPECT_EQ(f.core.SaveMpegQualityRecord(), settings::RecordSaveResult::Updated);
+    EXPECT_EQ(ReadBytes(f.file).size(), loaded.size());
+
+    // A database before 4.1.3 keeps a text settings file, saved whole.
+    f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 2};
+    EXPECT_TRUE(f.core.OverlayTarget().wholeTextFile);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::SavedWhole);
+    const Bytes text = ReadBytes(f.file);
+    EXPECT_EQ(std::string(text.begin(), text.end()), settings::BuildTextSettings(f.core.Settings()));
+    // Before 4.1.2 the file lies beside the experiment's files.
+    f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 1};
+    EXPECT_EQ(f.core.ExperimentSettingsFile(), f.dir / "Maze" / "Maze.bnst");
+
+    // No current experiment: nothing.
+    f.app.experiments.SetCurrentExperiment(-1);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_FALSE(f.core.LoadExperimentSettings());
+}
+
+TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
+{
+    Fixture f;
+    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    ChannelEngine& e = f.engine();
+    const auto zone = [&] {
+        std::lock_guard<ChannelEngine> lock(e);
+        return e.GetEventZone(0);
+    };
+    const auto clear = [&] {
+        std::lock_guard<ChannelEngine> lock(e);
+        e.SetEventZone(0, 0);
+    };
+    ASSERT_EQ(e.GetEventCount(), 1);
+    clear();
+    EXPECT_EQ(f.core.LoadOverlayEventValues(0), 1);
+    EXPECT_EQ(zone(), 1);
+    EXPECT_FALSE(f.app.experiments.IsBusy());
+    // A list already busy stays busy.
+    f.app.experiments.SetBusy(true);
+    clear();
+    EXPECT_EQ(f.core.LoadOverlayEventValues(0), 1);
+    EXPECT_TRUE(f.app.experiments.IsBusy());
+    f.app.experiments.SetBusy(false);
+
+    // A session's events: the fibre read back is one the source has no zone
+    // for, so the event is left on none.
+    f.core.LoadPhotometrySessionEvents(-1, 0);
+    EXPECT_EQ(zone(), -1);
+}
+
+}  // namespace
+}  // namespace brennot::frame
