@@ -769,12 +769,19 @@ RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const S
     std::error_code ec;
     const bool exists = std::filesystem::exists(target.file, ec);
     if (exists && !platform::markWritable(target.file, error)) return RecordSaveResult::Failed;
-    const bool ok = target.wholeTextFile
-                        ? WriteTextSettingsFile(target.file, context, error)
-                        : UpdateBinarySettingsRecord(target.file, context, index, type, view, sub, third, error);
-    if (exists || (ok && target.wholeTextFile)) platform::markReadOnly(target.file);
-    if (ok && target.wholeTextFile) return RecordSaveResult::SavedWhole;
-    return ok ? RecordSaveResult::Updated : RecordSaveResult::Failed;
+    // An index of another file (or of this one before it changed) says
+    // nothing about where the record lies: the file is saved in full.
+    const bool whole = target.wholeTextFile || !index.Describes(target.file);
+    bool ok = false;
+    if (target.wholeTextFile)
+        ok = WriteTextSettingsFile(target.file, context, error);
+    else if (whole)
+        ok = WriteBinarySettingsFile(target.file, context, index, error);
+    else
+        ok = UpdateBinarySettingsRecord(target.file, context, index, type, view, sub, third, error);
+    if (exists || (ok && whole)) platform::markReadOnly(target.file);
+    if (!ok) return RecordSaveResult::Failed;
+    return whole ? RecordSaveResult::SavedWhole : RecordSaveResult::Updated;
 }
 
 }  // namespace brennot::settings

@@ -89,8 +89,9 @@ struct OverlaySettingsTarget {
 enum class RecordSaveResult { NotWritten, Updated, SavedWhole, Failed };
 
 /// Writes one changed record into the target's file (see
-/// UpdateBinarySettingsRecord); the file stays read-only between saves.
-/// Nothing is written with no current experiment or while updates are blocked.
+/// UpdateBinarySettingsRecord), or the whole file when the index does not
+/// describe it; the file stays read-only between saves. Nothing is written
+/// with no current experiment or while updates are blocked.
 RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const SettingsContext& context,
                                     SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                     std::string* error = nullptr);

@@ -789,15 +789,20 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         bool current;
         bool blocked;
         bool wholeText;
+        bool otherIndex;  // the index describes another file
         RecordSaveResult result;
     };
-    for (const Case& c : {Case{"no experiment", false, false, false, RecordSaveResult::NotWritten},
-                          Case{"loading or switching", true, true, false, RecordSaveResult::NotWritten},
-                          Case{"in place", true, false, false, RecordSaveResult::Updated},
-                          Case{"older database", true, false, true, RecordSaveResult::SavedWhole}}) {
+    for (const Case& c : {Case{"no experiment", false, false, false, false, RecordSaveResult::NotWritten},
+                          Case{"loading or switching", true, true, false, false, RecordSaveResult::NotWritten},
+                          Case{"in place", true, false, false, false, RecordSaveResult::Updated},
+                          Case{"index of another file", true, false, false, true, RecordSaveResult::SavedWhole},
+                          Case{"older database", true, false, true, false, RecordSaveResult::SavedWhole}}) {
         const auto path = dir / (std::string(c.what) + ".bnst");
         SettingsRecordIndex index;
         ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index));
+        if (c.otherIndex) {
+            ASSERT_TRUE(WriteBinarySettingsFile(dir / "other.bnst", a.ctx(), index));
+        }
         ASSERT_TRUE(platform::markReadOnly(path));
         const Bytes before = ReadBytes(path);
         {
@@ -810,8 +815,9 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         const Bytes after = ReadBytes(path);
         if (c.result == RecordSaveResult::NotWritten) {
             EXPECT_EQ(after, before) << c.what;
-        } else if (c.result == RecordSaveResult::Updated) {
+        } else if (!c.wholeText) {
             EXPECT_EQ(after, BuildBinarySettings(a.ctx())) << c.what;
+            EXPECT_TRUE(index.Describes(path)) << c.what;
         } else {
             const std::string text = BuildTextSettings(a.ctx());
             EXPECT_EQ(after, Bytes(text.begin(), text.end())) << c.what;

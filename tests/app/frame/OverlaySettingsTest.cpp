@@ -94,10 +94,11 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
 {
     Fixture f;
     EXPECT_EQ(f.file, f.dir / "Maze" / "Overlays" / "0" / "Maze.bnst");
-    // Before the overlay is loaded the index describes no file: nothing goes in.
-    f.SetThreshold(51);
+    // A file that cannot be written is logged.
+    f.app.experiments.CurrentExperiment()->overlays[0]->SetNumber(5);  // no such folder
     EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Failed);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C270");
+    f.app.experiments.CurrentExperiment()->overlays[0]->SetNumber(0);
 
     ASSERT_TRUE(f.core.LoadExperimentSettings()) << (f.ports.messages.empty() ? "" : f.ports.messages.back());
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C114");
