@@ -57,6 +57,7 @@ struct Fixture {
         EXPECT_TRUE(app.experiments.SelectExperiment(0));
         app.experiments.SetCurrentOverlay(0);
         app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+        app.channels.Slot(0)->SetSourceKind(kInputFile);
         {
             ChannelEngine& e0 = engine();
             std::lock_guard<ChannelEngine> lock(e0);
@@ -152,6 +153,21 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     f.app.experiments.SetCurrentExperiment(-1);
     EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
     EXPECT_FALSE(f.core.LoadExperimentSettings());
+}
+
+TEST(OverlaySettings, TheTrackingCommandStoresItsModeInTheExperimentsRecord)
+{
+    Fixture f;
+    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    const Bytes before = ReadBytes(f.file);
+    const settings::SettingsRecordIndexEntry* common = f.app.settingsIndex.Find(10000, -1, -1, -1);
+    ASSERT_NE(common, nullptr);
+    for (int mode : {3, 1}) {
+        f.core.OnTrackingCommand(mode);
+        const Bytes after = ReadBytes(f.file);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[common->position + 16], mode);  // the tracking type of source 1
+    }
 }
 
 TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
