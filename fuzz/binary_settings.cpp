@@ -19,6 +19,7 @@ struct SetUp {
     SetUp()
     {
         channels.SetSourceCount(2);
+        channels.SetVideoConfiguration(brennot::kVideoConfigFiles);
         for (int i = 0; i < 2; ++i) {
             brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
             s->SetSourceKind(brennot::kInputFile);
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brennot::settings::BinaryLoadOptions options;
     options.checkOnly = true;
     brennot::settings::LoadBinarySettings(bytes, ctx, nullptr, options);
-    brennot::settings::LoadBinarySettings(bytes, ctx, &index);
+    // Recorded sessions under review: the photometry LEDs take what the file holds.
+    brennot::settings::BinaryLoadOptions review;
+    review.reviewMode = true;
+    brennot::settings::LoadBinarySettings(bytes, ctx, &index, review);
     return 0;
 }
