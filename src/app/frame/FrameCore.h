@@ -215,6 +215,11 @@ public:
     settings::RecordSaveResult SaveSettingsRecord(std::uint16_t type, int view = -1, int sub = -1, int third = -1);
     /// The same for the video-compression record (an older file keeps its older form).
     settings::RecordSaveResult SaveMpegQualityRecord();
+    /// Saves every setting into the current experiment's settings file
+    /// (binary from database 4.1.3 on, the record index then describing it;
+    /// text before); the file stays read-only between saves. False (logged)
+    /// when it could not be written, or without a current experiment.
+    bool SaveExperimentSettings();
     /// Loads the current experiment's settings (from 4.1.2 on those of its
     /// master overlay, which becomes current) with the loading flag raised;
     /// from 4.1.3 on the record index then describes that file. A refused

@@ -8,8 +8,10 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/HZN_Arena.h"
 #include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
 
 namespace brennot::frame {
 
@@ -75,6 +77,24 @@ settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int
 settings::RecordSaveResult FrameCore::SaveMpegQualityRecord()
 {
     return SaveSettingsRecord(settings::MpegQualityRecordType(app_.settingsIndex));
+}
+
+bool FrameCore::SaveExperimentSettings()
+{
+    const settings::OverlaySettingsTarget target = OverlayTarget();
+    if (!target.experimentCurrent || target.file.empty()) return false;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(target.file, ec);
+    std::string error;
+    bool ok = !exists || platform::markWritable(target.file, &error);
+    if (ok)
+        ok = target.wholeTextFile
+                 ? settings::WriteTextSettingsFile(target.file, Settings(), &error)
+                 : settings::WriteBinarySettingsFile(target.file, Settings(), app_.settingsIndex, &error);
+    if (exists || ok) platform::markReadOnly(target.file);
+    if (!ok)
+        LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
+    return ok;
 }
 
 bool FrameCore::LoadExperimentSettings()

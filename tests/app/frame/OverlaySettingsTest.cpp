@@ -131,6 +131,13 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     ASSERT_TRUE(f.core.LoadExperimentSettings());
     EXPECT_EQ(f.engine().GetBodyThreshold(), 52);
 
+    // A whole save: every record as the set-up has it, the index describing the file.
+    f.SetThreshold(53);
+    EXPECT_TRUE(f.core.SaveExperimentSettings());
+    EXPECT_EQ(ReadBytes(f.file), settings::BuildBinarySettings(f.core.Settings()));
+    EXPECT_TRUE(f.app.settingsIndex.Describes(f.file));
+    EXPECT_TRUE(platform::isReadOnly(f.file));
+
     // The MPEG quality goes into the record the file holds.
     {
         std::lock_guard<ChannelEngine> lock(f.engine());
@@ -145,6 +152,10 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::SavedWhole);
     const Bytes text = ReadBytes(f.file);
     EXPECT_EQ(std::string(text.begin(), text.end()), settings::BuildTextSettings(f.core.Settings()));
+    f.SetThreshold(54);
+    EXPECT_TRUE(f.core.SaveExperimentSettings());
+    const Bytes wholeText = ReadBytes(f.file);
+    EXPECT_EQ(std::string(wholeText.begin(), wholeText.end()), settings::BuildTextSettings(f.core.Settings()));
     // Before 4.1.2 the file lies beside the experiment's files.
     f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 1};
     EXPECT_EQ(f.core.ExperimentSettingsFile(), f.dir / "Maze" / "Maze.bnst");
@@ -152,6 +163,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     // No current experiment: nothing.
     f.app.experiments.SetCurrentExperiment(-1);
     EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_FALSE(f.core.SaveExperimentSettings());
     EXPECT_FALSE(f.core.LoadExperimentSettings());
 }
 
