@@ -327,7 +327,10 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
     if (settings::LooksLikeBinarySettings(head)) {
         settings::BinaryLoadOptions options;
         options.reviewMode = app_.experiments.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
-        const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), nullptr, options);
+        // The record index then describes the file loaded (single changes
+        // are rewritten in place only into that file).
+        const settings::BinaryLoadResult r =
+            settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex, options);
         ok = r.ok;
         message = r.message;
         notes = r.notes;

@@ -201,10 +201,6 @@ public:
     std::function<void(int recordType)> settingsRecordChanged;
 
     // ---- The current experiment's settings file (FrameOverlaySettings.cpp)
-    /// Its current overlay's ".bnst" (database 4.1.2 and later), else the
-    /// one beside the experiment's files; empty without a current
-    /// experiment or, from 4.1.2 on, without a current overlay.
-    std::filesystem::path ExperimentSettingsFile() const;
     /// What the experiment list says about writing a changed setting there.
     settings::OverlaySettingsTarget OverlayTarget() const;
     /// After one setting changed: rewrites its record (type and keys as the
@@ -222,8 +218,8 @@ public:
     bool SaveExperimentSettings();
     /// Loads the current experiment's settings (from 4.1.2 on those of its
     /// master overlay, which becomes current) with the loading flag raised;
-    /// from 4.1.3 on the record index then describes that file. A refused
-    /// file is shown and changes nothing; false then.
+    /// from 4.1.3 on the record index then describes that file. A missing or
+    /// refused file is shown and changes nothing; false then.
     bool LoadExperimentSettings();
     /// Gives the photometry events of `source` the fibre their records in
     /// the current overlay's settings file hold, with the experiment list

@@ -7,10 +7,8 @@
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/HZN_Arena.h"
-#include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsReader.h"
-#include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
 
 namespace brennot::frame {
@@ -38,18 +36,6 @@ private:
 };
 
 }  // namespace
-
-std::filesystem::path FrameCore::ExperimentSettingsFile() const
-{
-    const HZN_ExperimentList& list = app_.experiments;
-    const HZN_Experiment* e = list.CurrentExperiment();
-    if (!e) return {};
-    const ExperimentPaths paths(list.Root(), e->name);
-    if (!e->IsVersionAtLeast4_1_2()) return paths.settings;
-    const int overlay = list.GetCurrentOverlay();
-    if (overlay < 0 || overlay >= static_cast<int>(e->overlays.size())) return {};
-    return paths.OverlayFolder(e->overlays[static_cast<std::size_t>(overlay)]->GetNumber()) / (e->name + ".bnst");
-}
 
 settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
 {
@@ -110,34 +96,7 @@ bool FrameCore::LoadExperimentSettings()
         return false;
     }
     const ListFlag loading(list, &HZN_ExperimentList::IsLoadingSettings, &HZN_ExperimentList::SetLoadingSettings);
-    bool ok = false;
-    int tracking = 0;
-    std::string message;
-    if (e->IsVersionAtLeast4_1_3()) {
-        settings::BinaryLoadOptions options;
-        options.reviewMode = list.IsReviewMode();
-        const settings::BinaryLoadResult r =
-            settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex, options);
-        ok = r.ok;
-        tracking = r.trackingType;
-        message = r.message;
-    } else {
-        // The file is text; no record of it is ever rewritten in place.
-        app_.settingsIndex.Clear();
-        const settings::TextLoadResult r = settings::LoadTextSettingsFile(path, Settings());
-        ok = r.ok;
-        tracking = r.trackingType;
-        message = r.message;
-    }
-    if (!ok) {
-        ports_.ShowMessage("Problem loading Master overlay of the experiment. Some of its files may be damaged.\n" +
-                           message);
-        return false;
-    }
-    if (tracking >= recording::kTrackContour && tracking <= recording::kTrackExtendedMarkers)
-        app_.control.SetTrackingMode(tracking);
-    LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
-    return true;
+    return LoadSettingsAndRefresh(path);
 }
 
 int FrameCore::LoadOverlayEventValues(int source)

@@ -96,13 +96,13 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     Fixture f;
     EXPECT_EQ(f.file, f.dir / "Maze" / "Overlays" / "0" / "Maze.bnst");
     // A file that cannot be written is logged.
-    f.app.experiments.CurrentExperiment()->overlays[0]->SetNumber(5);  // no such folder
+    f.app.experiments.SetCurrentOverlay(5);  // no such folder
     EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Failed);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C270");
-    f.app.experiments.CurrentExperiment()->overlays[0]->SetNumber(0);
+    f.app.experiments.SetCurrentOverlay(0);
 
     ASSERT_TRUE(f.core.LoadExperimentSettings()) << (f.ports.messages.empty() ? "" : f.ports.messages.back());
-    EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C114");
+    EXPECT_TRUE(f.app.settingsIndex.Describes(f.file));
     EXPECT_FALSE(f.app.experiments.IsLoadingSettings());
     const Bytes loaded = ReadBytes(f.file);
 
