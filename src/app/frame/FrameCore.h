@@ -157,6 +157,10 @@ public:
     /// AVI", C206) or, for a file without them, tracks the video again
     /// ("Retrack AVI", C207). False when the source keeps no file.
     bool OnFileSourceOpened(int source);
+    /// Opens the video file `path` on `source` (a file source, stopped) and
+    /// follows with OnFileSourceOpened. False when the file cannot be opened
+    /// or its recording cannot be restored on this source.
+    bool OpenFileOnSource(int source, const std::string& path);
     /// Starts recording on every source in use; each recorder first gets the
     /// record set of its source's current settings, which its video carries.
     void BeginRecording();

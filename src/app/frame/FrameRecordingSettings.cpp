@@ -44,6 +44,22 @@ bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_
     return true;
 }
 
+bool FrameCore::OpenFileOnSource(int source, const std::string& path)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    ChannelEngine* engine = slot ? slot->Engine() : nullptr;
+    if (!engine || path.empty()) return false;
+    slot->SetSourceKind(kInputFile);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetFilePlayState(kPlayStopped);
+        engine->SetVideoFileName(path);
+    }
+    // The reader refuses a path that names no readable video.
+    if (!slot->OpenFileSource()) return false;
+    return OnFileSourceOpened(source);
+}
+
 bool FrameCore::OnFileSourceOpened(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);

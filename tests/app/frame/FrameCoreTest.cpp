@@ -15,6 +15,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticFileReader.h"
+#include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/ChannelRecorder.h"
 #include "settings/BinarySettingsReader.h"
@@ -704,6 +705,58 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     // No file, nothing to follow.
     EXPECT_FALSE(core.OnFileSourceOpened(2));
     core.Teardown();
+}
+
+// A video file on disk recorded with a source's settings, opened on that
+// source: the settings come back through the file's own reader.
+TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
+{
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.CreateArena();
+        engine.AddArenaCircle(320, 240, 100, 100, 0, 3);
+        engine.AddArenaCircle(100, 100, 20, 20, 0, 3);
+    }
+    const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(core.Settings(), 0);
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.DeleteArena();
+    }
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    const auto path = dir / "Session1.AVI";
+    {
+        video::AviWriter writer;
+        ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(640, 480, 30.0, 4), settingsBlock,
+                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+                  video::AviWriteStatus::Ok);
+        std::vector<std::uint8_t> uyvy(640u * 480u * 2u, 128), record(header.frameRecordSize());
+        for (int n = 0; n < 3; ++n) {
+            header.SetTime(n / 30.0);
+            header.SetFrameNumber(n + 1);
+            header.StoreFrameValues(record);
+            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    }
+
+    EXPECT_FALSE(core.OpenFileOnSource(0, (dir / "Missing.AVI").string()));
+    ASSERT_TRUE(core.OpenFileOnSource(0, path.string()));
+    std::lock_guard<ChannelEngine> guard(engine);
+    EXPECT_TRUE(engine.IsFileOpen());
+    ASSERT_NE(engine.GetArena(), nullptr);
+    EXPECT_EQ(engine.GetArena()->ShapeCount(), 2);
+    ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
+    EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
+    EXPECT_FALSE(engine.IsRetrackMode());
+    EXPECT_TRUE(ports.messages.empty());
 }
 
 }  // namespace
