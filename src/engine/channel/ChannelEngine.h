@@ -298,6 +298,9 @@ public:
     void ApplyTrackingAreaToLeds();
     void ApplyTrackingAreaToMarkers();
     void ApplyTrackingAreaToBody();
+    /// The tracking area to every object of the animal model (body, LEDs,
+    /// markers): their windows and bounds move, their settings stay.
+    void ApplyTrackingArea();
     /// The arena mask, then the tracking area of the current tracking type.
     void ApplyArenaToTracker();
     void ResetLedTracking();

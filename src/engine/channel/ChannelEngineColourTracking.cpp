@@ -275,6 +275,16 @@ void ChannelEngine::ApplyTrackingAreaToBody()
     }
 }
 
+void ChannelEngine::ApplyTrackingArea()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!rat_) return;
+    const AreaRect area = TrackingAreaRect();
+    rat_->MoveTrackingAreaBody(area);
+    rat_->MoveTrackingAreaLeds(area);
+    rat_->MoveTrackingAreaMarkers(area);
+}
+
 void ChannelEngine::ApplyArenaToTracker()
 {
     std::lock_guard<ChannelEngine> guard(*this);

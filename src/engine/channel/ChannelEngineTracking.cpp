@@ -47,6 +47,7 @@ void ChannelEngine::ResetTrackingDefaults()
         rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
     }
     bodyTracker_.ResetBody();
+    useJitterDetection_ = false;
     // As on a new engine, whose source then entered its mode.
     bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
     bodyTracker_.backgroundAvailable = backgroundReady_;

@@ -172,6 +172,15 @@ void ResetGlobalComboEvents(EngineContext& context, bool outputsToo)
     for (auto& c : context.events.globalCombinations) c->ResetState();
 }
 
+void ResetAllEvents(EngineContext& context, bool outputsToo)
+{
+    forEachEngine(context, [](ChannelEngine& engine) {
+        engine.ResetEvents(false);
+        engine.ResetComboEvents(false);
+    });
+    ResetGlobalComboEvents(context, outputsToo);
+}
+
 bool IsEventNameUnique(EngineContext& context, int source, int index, const std::string& name, int kind)
 {
     if (kind != kEventKindTrack && kind != kEventKindSourceCombination && kind != kEventKindGlobalCombination)

@@ -35,6 +35,10 @@ void SetGlobalComboSignalType(EngineContext& context, int n, int type);
 void RearmGlobalComboOutput(EngineContext& context, int n, bool rearm);
 /// With `outputsToo` first ResetAllOutputs; then every global combination's run state.
 void ResetGlobalComboEvents(EngineContext& context, bool outputsToo);
+/// Every source's tracking events and combinations and the global
+/// combinations back to their start state; with `outputsToo` every output
+/// line is stopped and programmed again, once.
+void ResetAllEvents(EngineContext& context, bool outputsToo);
 
 /// Whether no other tracking event, source combination or global
 /// combination than the one edited (kind 0, 3 or 1, its source and index)

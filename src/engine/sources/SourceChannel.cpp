@@ -218,7 +218,7 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->SetRecordTrackingCoords(false);
         engine_->SetCoordsFileType(0);
         engine_->SetSpeedAveragingInterval(0.0);
-        // TODO(photometry): reset the photometry filters.
+        engine_->ResetPhotometryFilters();
     }
     if (camera_) {
         camera_->ApplyDefaults(CameraList{});

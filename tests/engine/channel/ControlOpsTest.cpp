@@ -324,6 +324,30 @@ TEST_F(ControlOpsTest, SingleBarEndsAndCameraSubMode)
     EXPECT_EQ(e->GetProcessingSubMode(), 1);
 }
 
+TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
+{
+    auto e = MakeEngine();
+    std::lock_guard<ChannelEngine> lock(*e);
+    ASSERT_NE(e->CreateArena(), nullptr);
+    ASSERT_NE(e->AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
+    e->ArenaChanged();
+    HZN_OneRat& rat = *e->GetAnimal();
+    const AreaRect want = e->TrackingAreaRect();
+    ASSERT_LT(want.right - want.left, 60);  // the arena's, not the frame's
+    ASSERT_NE(rat.markers[11].full.right, want.right);
+    rat.leds[1].full.minSize = 7;
+    e->ApplyTrackingArea();
+    for (const HZN_TrackObject* o : {static_cast<const HZN_TrackObject*>(&rat.body),
+                                     static_cast<const HZN_TrackObject*>(&rat.leds[1]),
+                                     static_cast<const HZN_TrackObject*>(&rat.markers[11])}) {
+        EXPECT_EQ(o->full.left, want.left);
+        EXPECT_EQ(o->full.top, want.top);
+        EXPECT_EQ(o->full.right, want.right);
+        EXPECT_EQ(o->full.bottom, want.bottom);
+    }
+    EXPECT_EQ(rat.leds[1].full.minSize, 7);
+}
+
 TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
 {
     for (bool recorded : {false, true}) {

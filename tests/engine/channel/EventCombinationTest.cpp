@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "engine/channel/EventTestFixture.h"
 #include "engine/channel/GlobalEventOps.h"
@@ -223,6 +225,33 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
     }
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     EXPECT_EQ(context.events.GlobalComboCount(), 0);
+}
+
+TEST_F(GlobalCombinationTest, ResettingAllEventsClearsEverySourceAndTheGlobalCombinations)
+{
+    HZN_EventComb* local = nullptr;
+    {
+        std::lock_guard<ChannelEngine> guard(*second);
+        local = second->AddComboEvent();
+    }
+    for (const bool outputs : {false, true}) {
+        SCOPED_TRACE(outputs);
+        std::vector<HZN_TrackEventBasic*> running{engine->GetEvent(0), second->GetEvent(0), local, comb};
+        for (HZN_TrackEventBasic* e : running) {
+            e->computeBasic.active = true;
+            e->computeBasic.occurrences = 3;
+        }
+        box.ClearCallLog();
+        ResetAllEvents(context, outputs);
+        for (const HZN_TrackEventBasic* e : running) {
+            EXPECT_FALSE(e->computeBasic.active) << e->shortName;
+            EXPECT_EQ(e->computeBasic.occurrences, 0) << e->shortName;
+        }
+        // The lines are stopped and programmed again only when asked, once.
+        const auto log = box.CallLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const Logged& l) { return l.call == Call::StopAll; }),
+                  outputs ? 1 : 0);
+    }
 }
 
 TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)

@@ -39,6 +39,7 @@ Snapshot Settings(const ChannelEngine& e)
     add("object vs background", e.GetObjectVsBackground());
     add("use background", e.IsUseBackground());
     add("motion measure", e.IsMotionMeasureOn());
+    add("jitter detection", e.IsUseJitterDetection());
     for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
         const std::string led = "led " + std::to_string(i) + " ";
         add(led + "selected", e.IsLedSelected(i));
@@ -93,6 +94,7 @@ Snapshot Settings(const ChannelEngine& e)
 void ChangeEverything(ChannelEngine& e)
 {
     e.SetBodyThreshold(17);
+    e.SetUseJitterDetection(true);
     e.SetBodyMinArea(7);
     e.SetBodyMaxArea(999);
     e.SetBodyContourTreatment(2);
