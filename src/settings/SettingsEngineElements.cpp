@@ -236,6 +236,27 @@ void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
     }
 }
 
+/// The fibres' time constants as the engine's chains hold them (a file's
+/// filter windows are in them now). A value the chain holds as the float
+/// nearest the record's keeps the record's, so a file saved again keeps its
+/// numbers.
+void CaptureFibres(const ChannelEngine& engine, std::vector<FibreRecord>& fibres)
+{
+    const int zones = engine.GetArena() ? engine.GetArena()->ZoneCount() : 0;
+    if (zones == 0 || engine.GetFiberChainCount() != zones) return;
+    if (static_cast<int>(fibres.size()) < zones) fibres.resize(static_cast<std::size_t>(zones));
+    auto take = [](double& kept, float held) {
+        if (static_cast<float>(kept) != held) kept = held;
+    };
+    for (int n = 0; n < zones; ++n) {
+        FibreRecord& f = fibres[static_cast<std::size_t>(n)];
+        take(f.tau0, engine.GetFiberTau0(n));
+        take(f.tau1, engine.GetFiberTau1(n));
+        take(f.tau2, engine.GetFiberTau2(n));
+        f.f0AveragingWindow = f.f0MinimumWindow = f.denoisingWindow = 0.0;
+    }
+}
+
 }  // namespace
 
 void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
@@ -300,6 +321,7 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
     for (const auto& c : engine.CombEventList()) records.combinations.push_back(CaptureCombination(*c));
     records.ledConnections = CaptureConnections(engine.LedConnections());
     records.markerConnections = CaptureConnections(engine.MarkerConnections());
+    if (engine.GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
 }
 
 void ApplyProgramElements(const SettingsContext& context)

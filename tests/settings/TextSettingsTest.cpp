@@ -446,6 +446,24 @@ TEST(TextSettingsWriter, InterruptWaitIsWrittenAsItsWholeSeconds)
     }
 }
 
+// An older file's filter windows (section 1096) reach the fibre's chain and
+// are what the next save writes as its time constants.
+TEST(TextSettingsReader, OlderFibreWindowsAreKeptByTheNextSave)
+{
+    const std::string file =
+        Replace(FixtureText(), "HZN_1102\t", "HZN_1096\t//Fiber windows\n0\n4.5\n6.5\n8.5\nHZN_1102\t");
+    Fresh b;
+    ASSERT_TRUE(LoadTextSettings(file, b.s.ctx()).ok);
+    {
+        std::lock_guard<ChannelEngine> lock(b.s.engine(1));
+        EXPECT_EQ(b.s.engine(1).GetFiberTau0(0), 4.5f);
+    }
+    const std::string saved = BuildTextSettings(b.s.ctx());
+    for (const char* line : {"4.50\t//Fiber F1 Tau0", "6.50\t//Fiber F1 Tau1", "8.50\t//Fiber F1 Tau2",
+                             "0.75\t//Fiber F2 Tau0", "3.00\t//Fiber F2 Tau2"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+}
+
 TEST(TextSettingsReader, FiveSourceFileLoadsIntoFourSources)
 {
     const std::vector<int> five(5, kRoleBehavior), four(4, kRoleBehavior);

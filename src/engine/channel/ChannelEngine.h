@@ -331,6 +331,7 @@ public:
     // has the filter chain n. Callers hold the engine lock.
     /// A chain for fibre n inserted at position n (the zone added as zone n).
     void AddPhotometryFiber(int n);
+    int GetFiberChainCount() const;
     float GetFiberTau0(int n) const;  ///< averaging window of the baseline, seconds
     float GetFiberTau1(int n) const;  ///< minimum window of the baseline, seconds
     float GetFiberTau2(int n) const;  ///< denoising time constant, seconds

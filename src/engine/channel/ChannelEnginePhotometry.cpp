@@ -148,6 +148,8 @@ void ChannelEngine::AddPhotometryFiber(int n)
     photoTracker_.AddChain(static_cast<double>(std::max(trackingFps_, 1)), n);
 }
 
+int ChannelEngine::GetFiberChainCount() const { return photoTracker_.ChainCount(); }
+
 float ChannelEngine::GetFiberTau0(int n) const
 {
     const PhotometryChain* c = photoTracker_.Chain(n);
