@@ -7,7 +7,8 @@
 //   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
 //   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
 //   EngineDecodeAndTrack    one engine playing the file with body tracking,
-//                           on one core or with threads allowed
+//                           on one core or with threads allowed (reading
+//                           ahead, and with FFmpeg's decoder threads too)
 //   EngineWithoutDecoding   the same engine on frames decoded beforehand
 //   TrackerAlone            the body tracker on those frames
 //   EightFilesBarrier       eight sources playing the recording at once on
@@ -262,27 +263,27 @@ void RunTimedSteps(benchmark::State& state, const std::string& label, Step&& ste
                                                              benchmark::Counter::kIsRate);
 }
 
-// Args: the file; 0 one core (one decoder thread, one kernel thread), 1
-// threads allowed (FFmpeg's own choice, the kernels' default).
+// Args: the file; 0 one core (one decoder thread, one kernel thread, no
+// reading ahead), 1 threads allowed (the engine's default for a single file:
+// read one frame ahead; the kernels' default), 2 threads allowed with
+// FFmpeg's own choice of decoder threads as well.
 void BM_EngineDecodeAndTrack(benchmark::State& state)
 {
-    const bool threads = state.range(1) != 0;
+    const int mode = static_cast<int>(state.range(1));
+    const bool threads = mode != 0;
     AllowThreads(threads);
     PlayingEngine p(OpenFile(state.range(0)), threads);
-    p.engine->SetFileDecoderThreads(threads ? -1 : 1);
+    p.engine->SetFileDecoderThreads(mode == 0 ? 1 : mode == 1 ? -1 : 0);
     if (!p.ok) {
         state.SkipWithError("the file does not open");
         return;
     }
-    RunTimedSteps(state, std::string(NameOf(state.range(0))) + (threads ? ", threads allowed" : ", one core"),
-                  [&] { p.Step(); });
+    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, FFmpeg's threads"};
+    RunTimedSteps(state, std::string(NameOf(state.range(0))) + kModes[mode], [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineDecodeAndTrack)
     ->ArgNames({"h264", "threads"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

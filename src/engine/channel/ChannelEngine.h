@@ -604,9 +604,10 @@ public:
     /// True when the open file lacks its frame index (a recording whose
     /// writer never closed it; its frames were found by walking it).
     bool IsFileIndexMissing() const;
-    /// Decoder threads of the file: -1 (the default) lets a single playing
-    /// file decode on FFmpeg's threads and gives each of several one thread;
-    /// 1 or more (0: FFmpeg's choice) fixes the number.
+    /// Decoder threads of the file: -1 (the default) reads a single playing
+    /// file one frame ahead on its reader's thread and gives each of several
+    /// one thread; 1 or more (0: FFmpeg's choice) fixes the number, and any
+    /// but 1 reads ahead too.
     void SetFileDecoderThreads(int threads);
     bool IsRetrackMode() const { return retrackMode_; }
     void SetRetrackMode(bool on) { retrackMode_ = on; }
@@ -1515,6 +1516,7 @@ private:
     int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
     int designHeight_ = 0;
     int readerThreads_ = 1;        ///< the reader's now
+    bool readerAhead_ = false;     ///< the reader reads ahead
     double fileFramePeriod_ = 1.0 / 30.0;
     int fileTrialIndex_ = -1;
     double playbackRate_ = 30.0;

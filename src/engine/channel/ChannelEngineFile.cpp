@@ -109,13 +109,20 @@ void ChannelEngine::SetFileDecoderThreads(int threads)
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    // A single file playing decodes on FFmpeg's threads; of several, each on
-    // its source's own thread.
+    // A single file playing is decoded one frame ahead on its reader's own
+    // thread while this one tracks, by kSingleFileDecoderThreads decoder
+    // threads; of several, each decodes on its source's playback thread. A
+    // fixed setting of 1 keeps a file on this thread alone.
+    constexpr int kSingleFileDecoderThreads = 1;
+    const bool single = context_.playback.openFiles.load() <= 1;
     const int threads =
-        fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (context_.playback.openFiles.load() <= 1 ? 0 : 1);
-    if (threads != readerThreads_) {
+        fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? kSingleFileDecoderThreads : 1);
+    const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single;
+    if (threads != readerThreads_ || ahead != readerAhead_) {
         reader_->SetDecoderThreads(threads);
+        reader_->SetReadAhead(ahead);
         readerThreads_ = threads;
+        readerAhead_ = ahead;
     }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.

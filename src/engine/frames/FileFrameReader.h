@@ -68,6 +68,10 @@ public:
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder
     /// choose. Readers without a choice ignore it.
     virtual void SetDecoderThreads(int threads) { (void)threads; }
+    /// Reading ahead: the frame after each one read in the working layout is
+    /// decoded on a thread of the reader's own while the caller works on the
+    /// first (a single file playing). Readers without a thread ignore it.
+    virtual void SetReadAhead(bool on) { (void)on; }
     /// A recording's data-record description and settings blocks; empty when
     /// the file has none.
     virtual std::span<const std::uint8_t> DataHeaderBlock() const { return {}; }

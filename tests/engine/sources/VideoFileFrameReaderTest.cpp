@@ -170,6 +170,55 @@ TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
     std::filesystem::remove(path);
 }
 
+TEST(VideoFileFrameReaderTest, ReadingAheadGivesTheFramesAndValuesOfReadingThen)
+{
+    const auto path = WriteRecording("ahead.avi");
+    std::string error;
+    auto plainReader = VideoFileFrameReader::Open(path.string(), 0, &error);
+    auto aheadReader = VideoFileFrameReader::Open(path.string(), 0, &error);
+    ASSERT_TRUE(plainReader && aheadReader) << error;
+    aheadReader->SetReadAhead(true);
+    // Runs on, a frame shown again, jumps both ways, a colour-layout read
+    // and rows with a gap between them (4-byte layout unless said), and a
+    // switch back to reading on the caller's thread (and on FFmpeg's).
+    struct Step {
+        int frame;
+        bool colour = false;
+        std::size_t gap = 0;
+    };
+    const Step steps[] = {{0}, {1}, {2}, {3}, {3}, {7}, {8, false, 8}, {9, true}, {10}, {11}, {0}, {1}, {5}, {6}};
+    const std::size_t row4 = static_cast<std::size_t>(kW) * 4;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.frame);
+        if (st.frame == 5) aheadReader->SetReadAhead(false);
+        if (st.frame == 10) aheadReader->SetDecoderThreads(2);
+        const std::size_t rowBytes = (st.colour ? static_cast<std::size_t>(kW) * 3 : row4) + st.gap;
+        std::vector<std::uint8_t> a(rowBytes * kH, 1), b(rowBytes * kH, 2);
+        for (auto* r : {plainReader.get(), aheadReader.get()}) {
+            std::uint8_t* out = r == plainReader.get() ? a.data() : b.data();
+            ASSERT_TRUE(st.colour ? r->ReadFrame(st.frame, out, rowBytes) : r->ReadFrameBgrx(st.frame, out, rowBytes));
+        }
+        for (int y = 0; y < kH; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+            ASSERT_TRUE(std::equal(a.begin() + at, a.begin() + at + rowBytes - st.gap, b.begin() + at)) << y;
+        }
+        EXPECT_NEAR(a[0], (LumaOf(st.frame) - 16) * 255 / 219, 3);  // the frame asked for, not its neighbour
+        const auto p = plainReader->RecordedValues(st.frame);
+        const auto q = aheadReader->RecordedValues(st.frame);
+        ASSERT_TRUE(p && q);
+        EXPECT_EQ(q->frameNumber, st.frame + 100);
+        EXPECT_EQ(q->frameNumber, p->frameNumber);
+        EXPECT_EQ(q->strobe, p->strobe);
+        EXPECT_EQ(q->frameTime, p->frameTime);
+    }
+    EXPECT_GE(static_cast<VideoFileFrameReader&>(*aheadReader).ReadAheadHits(), 4u);
+    EXPECT_EQ(static_cast<VideoFileFrameReader&>(*plainReader).ReadAheadHits(), 0u);
+    // Closed while it reads ahead.
+    ASSERT_TRUE(aheadReader->ReadFrameBgrx(0, std::vector<std::uint8_t>(row4 * kH).data(), row4));
+    aheadReader.reset();
+    std::filesystem::remove(path);
+}
+
 TEST(VideoFileFrameReaderTest, AFileThatCannotBePlayedIsRefusedWithAReason)
 {
     std::string error;
