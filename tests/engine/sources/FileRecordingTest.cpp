@@ -547,11 +547,16 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             EXPECT_EQ(engine.StartRecordingNow(), kPrepareReady);
         }
         for (int i = 0; i < frames; ++i) {
-            ctx.playback.targetFrame = i;
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.OnFileFrame();
-            positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.x));
-            positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.y));
+            {
+                ctx.playback.targetFrame = i;
+                std::lock_guard<ChannelEngine> guard(engine);
+                engine.OnFileFrame();
+                positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.x));
+                positions.push_back(static_cast<float>(engine.GetAnimal()->body.full.y));
+            }
+            // Frames come faster than a loaded machine encodes them; the
+            // recorder would drop frames rather than fall far behind.
+            if (i % 32 == 31) EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
         }
         {
             std::lock_guard<ChannelEngine> guard(engine);
