@@ -90,8 +90,8 @@ std::vector<Row> BuildRows()
     add(33459, "560nm file", MenuGroup::File, Rule::LaterRule, false);
     add(33460, "Behav File", MenuGroup::File, Rule::LaterRule, false);
     // File.
-    add(32773, "Save Settings", MenuGroup::File, Rule::Settings, false);
-    add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, false);
+    add(32773, "Save Settings", MenuGroup::File, Rule::Settings, true);
+    add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, true);
     add(32774, "Save Settings As...", MenuGroup::File, Rule::Settings, true);
     add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, true);
     add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, true);

@@ -264,6 +264,16 @@ std::filesystem::path FrameCore::ExperimentSettingsFile() const
     return paths.OverlayFolder(overlay) / (e->name + ".bnst");
 }
 
+void FrameCore::SaveSettings()
+{
+    if (!app_.experiments.CurrentExperiment()) {
+        SaveSettingsAs();
+        return;
+    }
+    // A failed write is logged by the save itself.
+    SaveExperimentSettings();
+}
+
 void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();

@@ -187,6 +187,9 @@ public:
     /// source. An existing file is overwritten only when the user agrees;
     /// the experiment's own file is refused while it holds sessions.
     void SaveSettingsAs();
+    /// Save Settings: into the current experiment's own settings file, or
+    /// through the save dialog when no experiment is current.
+    void SaveSettings();
     /// Load Settings: a settings file (binary or text, told by its first
     /// bytes) applied to every source with the frames held back; a file the
     /// readers refuse changes nothing and says why.

@@ -101,6 +101,8 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"all windows", 33049, [](FrameState&) {}, false, false},
         {"per-source arm", 33146, [](FrameState&) {}, false, false},
         // Settings files.
+        {"save settings", 32773, [](FrameState&) {}, true, true},
+        {"save settings, start pending", 32773, [](FrameState& s) { s.startPending = true; }, true, false},
         {"load settings", 32775, [](FrameState&) {}, true, true},
         {"save settings as, rig calibrating", 32774, [](FrameState& s) { s.rigCalibrating = true; }, true, false},
         {"load settings, start pending", 32775, [](FrameState& s) { s.startPending = true; }, true, false},
@@ -108,7 +110,6 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"restore factory settings, sessions", 32776, [](FrameState& s) { s.experimentHasSessions = true; }, true,
          false},
         // Handlers of later parts: listed, disabled.
-        {"save settings", 32773, [](FrameState&) {}, true, false},
         {"record", 32813, [](FrameState&) {}, true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
     };

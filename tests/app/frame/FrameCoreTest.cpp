@@ -19,6 +19,7 @@
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/ChannelRecorder.h"
 #include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/TempDir.h"
@@ -348,6 +349,37 @@ std::string FileText(const std::filesystem::path& p)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
+{
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    // No experiment: the save dialog, and nothing written when it is cancelled.
+    ports.chosenFile.clear();
+    core.SaveSettings();
+    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save Text Files (*.txt) "});
+
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    experiment->number = 1;
+    app.experiments.SetRoot(dir.path());
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    app.experiments.SetCurrentOverlay(0);
+    const std::filesystem::path own = core.ExperimentSettingsFile();
+    std::filesystem::create_directories(own.parent_path());
+    // With one: its own file, without asking.
+    ports.dialogs.clear();
+    app.settingsRecords.sceneTransparency = 0.25f;
+    core.SaveSettings();
+    EXPECT_TRUE(ports.dialogs.empty());
+    const std::string written = FileText(own);
+    const std::vector<std::uint8_t> expected = settings::BuildBinarySettings(core.Settings());
+    EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
+    core.Teardown();
 }
 
 TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)

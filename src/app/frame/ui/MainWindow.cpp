@@ -469,6 +469,8 @@ bool MainWindow::HandleFrameCommand(int id)
     switch (id) {
     case 57665: close(); return true;
     case kPaneWizard: WizardCommand(); return true;
+    case 32773:
+    case 33365: core_.SaveSettings(); return true;
     case 32774: core_.SaveSettingsAs(); return true;
     case 32775: core_.LoadSettings(); return true;
     case 32776: core_.RestoreFactorySettings(); return true;
