@@ -7,8 +7,8 @@
 //   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
 //   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
 //   EngineDecodeAndTrack    one engine playing the file with body tracking,
-//                           on one core or with threads allowed (reading
-//                           ahead, and with FFmpeg's decoder threads too)
+//                           on one core or with threads allowed (and with
+//                           reading ahead and FFmpeg's decoder threads)
 //   EngineWithoutDecoding   the same engine on frames decoded beforehand
 //   TrackerAlone            the body tracker on those frames
 //   EightFilesBarrier       eight sources playing the recording at once on
@@ -263,10 +263,10 @@ void RunTimedSteps(benchmark::State& state, const std::string& label, Step&& ste
                                                              benchmark::Counter::kIsRate);
 }
 
-// Args: the file; 0 one core (one decoder thread, one kernel thread, no
-// reading ahead), 1 threads allowed (the engine's default for a single file:
-// read one frame ahead; the kernels' default), 2 threads allowed with
-// FFmpeg's own choice of decoder threads as well.
+// Args: the file; 0 one core (one decoder thread, one kernel thread), 1
+// threads allowed (the engine's default decoding, the kernels' default), 2
+// threads allowed with reading ahead and FFmpeg's own choice of decoder
+// threads.
 void BM_EngineDecodeAndTrack(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(1));
@@ -278,7 +278,7 @@ void BM_EngineDecodeAndTrack(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, FFmpeg's threads"};
+    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, reading ahead, FFmpeg's threads"};
     RunTimedSteps(state, std::string(NameOf(state.range(0))) + kModes[mode], [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineDecodeAndTrack)

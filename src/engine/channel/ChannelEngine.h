@@ -604,10 +604,10 @@ public:
     /// True when the open file lacks its frame index (a recording whose
     /// writer never closed it; its frames were found by walking it).
     bool IsFileIndexMissing() const;
-    /// Decoder threads of the file: -1 (the default) reads a single playing
-    /// file one frame ahead on its reader's thread and gives each of several
-    /// one thread; 1 or more (0: FFmpeg's choice) fixes the number, and any
-    /// but 1 reads ahead too.
+    /// Decoder threads of the file: -1 (the default) gives a single playing
+    /// file and each of several one thread; 1 or more (0: FFmpeg's choice)
+    /// fixes the number, and any but 1 also reads the file one frame ahead on
+    /// its reader's own thread.
     void SetFileDecoderThreads(int threads);
     bool IsRetrackMode() const { return retrackMode_; }
     void SetRetrackMode(bool on) { retrackMode_ = on; }

@@ -109,15 +109,18 @@ void ChannelEngine::SetFileDecoderThreads(int threads)
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    // A single file playing is decoded one frame ahead on its reader's own
-    // thread while this one tracks, by kSingleFileDecoderThreads decoder
-    // threads; of several, each decodes on its source's playback thread. A
-    // fixed setting of 1 keeps a file on this thread alone.
+    // A single file playing decodes on kSingleFileDecoderThreads decoder
+    // threads, and one frame ahead on its reader's own thread while this one
+    // tracks when kSingleFileReadAhead; of several, each decodes on its
+    // source's playback thread. Measured on a loaded 15-core machine, FFmpeg's
+    // threads and reading ahead both made a single file slower, so neither is
+    // the default. A fixed setting other than 1 reads ahead.
     constexpr int kSingleFileDecoderThreads = 1;
+    constexpr bool kSingleFileReadAhead = false;
     const bool single = context_.playback.openFiles.load() <= 1;
     const int threads =
         fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? kSingleFileDecoderThreads : 1);
-    const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single;
+    const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
     if (threads != readerThreads_ || ahead != readerAhead_) {
         reader_->SetDecoderThreads(threads);
         reader_->SetReadAhead(ahead);
