@@ -8,6 +8,24 @@
 
 namespace brennot {
 
+namespace {
+
+RowOutput::Clock& testClock()
+{
+    static auto* clock = new RowOutput::Clock;
+    return *clock;
+}
+
+std::chrono::steady_clock::time_point rowClockNow()
+{
+    const RowOutput::Clock& clock = testClock();
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+void RowOutput::setClockForTesting(Clock clock) { testClock() = std::move(clock); }
+
 RowOutput::~RowOutput() { close(); }
 
 bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error)
@@ -59,7 +77,7 @@ bool RowOutput::writeNow(std::span<const std::uint8_t> bytes)
 bool RowOutput::append(std::span<const std::uint8_t> row)
 {
     if (fd_ < 0 || failed_) return false;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = rowClockNow();
     if (pending_.empty()) oldest_ = now;
     if (pending_.size() + row.size() > bufferBytes_ && !flush()) return false;
     if (pending_.empty()) oldest_ = now;

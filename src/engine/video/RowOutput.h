@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ namespace brennot {
 class RowOutput {
 public:
     static constexpr std::chrono::milliseconds kFlushInterval{1000};
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    /// Replaces the clock that decides when rows are due, for every
+    /// RowOutput of the process (tests); an empty function restores the
+    /// steady clock. Set it before any rows are written.
+    static void setClockForTesting(Clock clock);
 
     RowOutput() = default;
     RowOutput(const RowOutput&) = delete;

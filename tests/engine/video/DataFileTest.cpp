@@ -284,6 +284,7 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -323,19 +324,23 @@ TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows
         TrackFile t;
         InputEventDataFile e;
         const InputEventInfo events[] = {{0, 1, "Lever", 2, {0, 0, 255}}};
+        // Row time is the test's: it moves only when the test moves it.
+        auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+        RowOutput::setClockForTesting([now] { return *now; });
         if (!d.openTrack(data, RecordedObjects::body(false)) || !t.open(coords) ||
             !t.writeCoordinatesHeader(RecordedObjects::body(false)) || !e.open(inputs, events)) {
             ::_exit(2);
         }
         WriteRows(d, t, e, 0, 50);
-        // More than a second later the next row takes every waiting row to the files.
-        std::this_thread::sleep_for(RowOutput::kFlushInterval + std::chrono::milliseconds(100));
+        // A second later the next row takes every waiting row to the files.
+        *now += RowOutput::kFlushInterval;
         WriteRows(d, t, e, 50, 51);
         const char ready = 'r';
         if (::write(pipeFds[1], &ready, 1) != 1) ::_exit(3);
-        for (int i = 51;; ++i) {  // recording on until killed
+        for (int i = 51;; ++i) {  // recording on until killed, a frame every 10 ms of row time
             WriteRows(d, t, e, i, i + 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            *now += std::chrono::milliseconds(10);
+            std::this_thread::yield();
         }
     }
     ::close(pipeFds[1]);

@@ -14,6 +14,7 @@
 
 #include "engine/video/DataFileReader.h"
 #include "platform/FileOps.h"
+#include "platform/PerfCounter.h"
 #include "platform/Volume.h"
 
 using namespace brennot;
@@ -37,12 +38,11 @@ public:
         std::vector<std::string> calls;
         std::vector<std::uint32_t> indices;
         int corrupt = 0;
-        std::atomic<int> delayUs{0};
         std::atomic<std::uint64_t> bytesPerFrame{1000};
         std::atomic<int> failAfter{-1};
-        std::atomic<int> closeDelayMs{0};
         // While set, the writer thread waits in WriteFrame or Close.
         std::atomic<bool> holdWrites{false}, holdClose{false};
+        std::atomic<bool> inClose{false};  // the writer is in Close
     };
     explicit CheckingSink(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
@@ -61,7 +61,6 @@ public:
     }
     AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
     {
-        if (int d = s_->delayUs.load()) std::this_thread::sleep_for(std::chrono::microseconds(d));
         while (s_->holdWrites.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> l(s_->m);
         if (!open_) return AviWriteStatus::NotOpen;
@@ -84,8 +83,9 @@ public:
     }
     AviWriteStatus Close() override
     {
-        if (int d = s_->closeDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+        s_->inClose = true;
         while (s_->holdClose.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s_->inClose = false;
         std::lock_guard<std::mutex> l(s_->m);
         if (open_) s_->calls.push_back("close");
         open_ = false;
@@ -176,7 +176,18 @@ protected:
         return out;
     }
     /// Waits for the close message of the writer thread.
-    void waitClosed() { ASSERT_TRUE(rec->WaitUntilWriterIdle(5000)); }
+    void waitClosed() { ASSERT_TRUE(rec->WaitUntilWriterIdle(60000)); }
+    /// Waits (with a generous bound) until `done` holds.
+    template <typename Pred>
+    static bool waitUntil(Pred done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     std::filesystem::path folder;
     std::shared_ptr<CheckingSink::Shared> sink = std::make_shared<CheckingSink::Shared>();
@@ -264,11 +275,14 @@ TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsFo
 
 TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
 {
-    sink->delayUs = 3000;
+    // The writer is stuck in its first frame while 200 frames come: the ring
+    // fills, the rest are dropped and counted.
+    sink->holdWrites = true;
     rec->SetCommitWaitMicroseconds(0);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     const int n = 200;
     for (int i = 0; i < n; ++i) frame(i);
+    sink->holdWrites = false;
     rec->ClearRequest();
     frame(n);
     waitClosed();
@@ -291,10 +305,17 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
 
 TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops)
 {
-    sink->delayUs = 300;
-    rec->SetCommitWaitMicroseconds(200000);
+    // The ring fills while the writer is held; the next frame waits for a
+    // slot (here for as long as the test needs) instead of being dropped.
+    sink->holdWrites = true;
+    rec->SetCommitWaitMicroseconds(60'000'000);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
-    for (int i = 0; i < 120; ++i) frame(i);
+    auto frames = std::async(std::launch::async, [this] {
+        for (int i = 0; i < 120; ++i) frame(i);
+    });
+    EXPECT_TRUE(waitUntil([&] { return rec->GetLargestBacklog() == RecorderFrameRing::kSlots; }));
+    sink->holdWrites = false;
+    ASSERT_EQ(frames.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     rec->ClearRequest();
     frame(120);
     waitClosed();
@@ -413,13 +434,19 @@ TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles)
 
 TEST_F(RecorderTest, RearmWaitsForTheWriterToCloseTheVideo)
 {
-    sink->closeDelayMs = 100;
+    sink->holdClose = true;
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 5; ++i) frame(i);
     rec->ClearRequest();
     frame(5);
-    // Message 10 is out, the video may still be closing: re-arm now.
-    ASSERT_EQ(rec->RearmAfterRecording(), kPrepareReady);
+    // The writer is in the video's close: re-arm now, and let the close end
+    // while the re-arm waits for it.
+    ASSERT_TRUE(waitUntil([&] { return sink->inClose.load(); }));
+    auto rearm = std::async(std::launch::async, [this] { return rec->RearmAfterRecording(); });
+    EXPECT_NE(rearm.wait_for(std::chrono::milliseconds(50)), std::future_status::ready);
+    sink->holdClose = false;
+    ASSERT_EQ(rearm.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(rearm.get(), kPrepareReady);
     EXPECT_TRUE(rec->IsPrepared());
     EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close", "open"}));
     // A second recording into the re-armed files.
@@ -703,13 +730,18 @@ TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate)
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // nothing written yet
     for (int i = 0; i < 5; ++i) frame(i);
-    rec->WaitUntilWriterIdle(1000);
+    rec->WaitUntilWriterIdle(60000);
+    // The recorder's clock runs between its first and its second call: at
+    // least the 20 ms slept, at most what this test measured around both.
+    const std::int64_t before = platform::perfCounter();
     EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // the first call starts the clock
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double left = rec->EstimateRemainingSeconds();
-    EXPECT_GT(left, 0.0);
-    // About 1 TB left at 5000 bytes per 20 ms or more: at most 48 days.
-    EXPECT_LT(left, 1.1e12 * 0.2 / 5000.0);
+    const double elapsed = platform::perfSeconds(before, platform::perfCounter());
+    // The bytes left at the rate so far: 5000 bytes in that time.
+    const double perByte = static_cast<double>(rec->GetRecordableBytesNow()) / 5000.0;
+    EXPECT_GE(left, perByte * 0.020 * 0.999);
+    EXPECT_LE(left, perByte * elapsed * 1.001);
     rec->ClearRequest();
     frame(5);
     waitClosed();
