@@ -1,8 +1,9 @@
 // Eight 640 x 480 body-tracked sources fed at 60 fps on eight frame threads,
 // four of them recording; then the four recordings stop. Reported: the
 // longest time a frame thread spent on one frame (engine lock wait and the
-// frame's work) in the second before the stop and from the stop to the end,
-// against the frame period. A stop must cost a frame thread less than one
+// frame's work) in the second before the stop (after half a second of
+// warm-up, whose first frames set up the buffers) and from the stop to the
+// end, against the frame period. A stop must cost a frame thread less than one
 // frame period: the files are flushed and closed by the recorders' writer
 // threads, never on the frame path.
 
@@ -84,7 +85,7 @@ void BM_EightSourcesFourRecordingStop(benchmark::State& state)
             state.SkipWithError("the recordings could not be started");
             return;
         }
-        std::atomic<bool> stopAsked{false}, done{false};
+        std::atomic<bool> measuring{false}, stopAsked{false}, done{false};
         std::array<double, kSources> worstBefore{}, worstAfter{};
         std::array<int, kSources> late{};
         std::vector<std::thread> threads;
@@ -100,6 +101,7 @@ void BM_EightSourcesFourRecordingStop(benchmark::State& state)
                         std::lock_guard<ChannelEngine> guard(e);
                         e.OnCameraFrame(rig.Image(s, n), n, CameraTimeStamp{}, 0);
                     }
+                    if (!measuring.load()) continue;
                     const double ms = Ms(Clock::now() - t0);
                     double& worst = afterStop ? worstAfter[s] : worstBefore[s];
                     worst = std::max(worst, ms);
@@ -107,6 +109,8 @@ void BM_EightSourcesFourRecordingStop(benchmark::State& state)
                 }
             });
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        measuring = true;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         stopAsked = true;
         for (int i = 0; i < kRecording; ++i) {
