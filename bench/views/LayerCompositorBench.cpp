@@ -12,7 +12,7 @@
 
 namespace {
 
-using brennot::RenderViews;
+using brennot::ViewCompositor;
 using brennot::views::LayerCompositor;
 
 std::vector<std::uint8_t> Frame(int w, int h, std::uint8_t seed)
@@ -31,8 +31,8 @@ void CopyEightCells(benchmark::State& state)
     const auto frame = Frame(640, 480, 3);
     for (auto _ : state) {
         for (int v = 0; v < 8; ++v) {
-            std::lock_guard<std::mutex> guard(c.layerLock(RenderViews::Layer::Video));
-            benchmark::DoNotOptimize(c.copyVideoLayer(v, frame.data(), 640, 480));
+            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Video));
+            benchmark::DoNotOptimize(c.CopyVideoLayer(v, frame.data(), 640, 480));
         }
     }
     state.SetItemsProcessed(state.iterations() * 8);
@@ -47,30 +47,30 @@ void ComposeEightCells(benchmark::State& state)
     c.SetArenaTransparency(0.5f);
     c.SetTrajectoryTransparency(0.25f);
     c.SetContourTransparency(0.0f);
-    c.renderViews(true);
+    c.RenderViews(true);
     const auto video = Frame(640, 480, 1);
     // Sparse overlays, as tracking draws them: one pixel in 16 set.
     std::vector<std::uint8_t> overlay(640u * 480u * 4u, 0);
     for (std::size_t i = 0; i < overlay.size(); i += 64) overlay[i + 2] = 200;
     for (int v = 0; v < 8; ++v) {
         {
-            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Video));
-            c.copyVideoLayer(v, video.data(), 640, 480);
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Video));
+            c.CopyVideoLayer(v, video.data(), 640, 480);
         }
         {
-            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Trajectory));
-            c.copyTrajectoryLayer(v, overlay.data(), 640, 480);
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Trajectory));
+            c.CopyTrajectoryLayer(v, overlay.data(), 640, 480);
         }
         {
-            std::lock_guard<std::mutex> g(c.layerLock(RenderViews::Layer::Contour));
-            c.copyContourLayer(v, overlay.data(), 640, 480);
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Contour));
+            c.CopyContourLayer(v, overlay.data(), 640, 480);
         }
         brennot::views::ArenaCellLock cell = c.LockArenaCell(v);
         for (int y = 0; y < cell.height(); y += 4) cell.pixels()[y * cell.pitch() / 4] = 0xFF00FF00u;
     }
     bool arena = true;
     for (auto _ : state) {
-        c.renderViews(arena);
+        c.RenderViews(arena);
         arena = !arena;
     }
     state.SetItemsProcessed(state.iterations());

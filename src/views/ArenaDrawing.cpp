@@ -24,10 +24,10 @@ void DrawZones(const HZN_Arena& arena, IntMask mask, int width, int height)
 
 bool DrawArena(LayerCompositor& compositor, int view, const HZN_Arena* arena, int frameWidth, int frameHeight)
 {
-    if (!compositor.isDeviceReady()) return false;
+    if (!compositor.IsDeviceReady()) return false;
     if (!arena) {
         compositor.ClearViewArena(view);
-        compositor.renderViews(true);
+        compositor.RenderViews(true);
         return true;
     }
     {
@@ -47,7 +47,7 @@ bool DrawArena(LayerCompositor& compositor, int view, const HZN_Arena* arena, in
             }
         }
     }  // the arena layer's lock is released before the composition takes it
-    compositor.renderViews(true);
+    compositor.RenderViews(true);
     return true;
 }
 

@@ -100,16 +100,16 @@ void LayerCompositor::SetPresentHook(std::function<void(int)> hook)
     presentHook_ = std::move(hook);
 }
 
-bool LayerCompositor::isDeviceReady() const { return ready_.load() && cellWidth_ > 0 && cellHeight_ > 0; }
+bool LayerCompositor::IsDeviceReady() const { return ready_.load() && cellWidth_ > 0 && cellHeight_ > 0; }
 
-bool LayerCompositor::hasView(int channel) const { return IsViewRegistered(channel); }
+bool LayerCompositor::HasView(int channel) const { return IsViewRegistered(channel); }
 
 std::mutex& LayerCompositor::PlaneLock(Plane plane)
 {
     switch (plane) {
-    case kStage: return layerLock(Layer::Video);
-    case kTrajectory: return layerLock(Layer::Trajectory);
-    case kContour: return layerLock(Layer::Contour);
+    case kStage: return LayerLock(Layer::Video);
+    case kTrajectory: return LayerLock(Layer::Trajectory);
+    case kContour: return LayerLock(Layer::Contour);
     default: return arenaLock_;
     }
 }
@@ -150,17 +150,17 @@ int LayerCompositor::WriteCell(Plane plane, int view, const std::uint8_t* pixels
     return kCopied;
 }
 
-int LayerCompositor::copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height)
+int LayerCompositor::CopyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height)
 {
     return WriteCell(kStage, channel, pixels, width, height);
 }
 
-int LayerCompositor::copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height)
+int LayerCompositor::CopyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height)
 {
     return WriteCell(kTrajectory, channel, pixels, width, height);
 }
 
-int LayerCompositor::copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height)
+int LayerCompositor::CopyContourLayer(int channel, const std::uint8_t* pixels, int width, int height)
 {
     return WriteCell(kContour, channel, pixels, width, height);
 }
@@ -242,9 +242,9 @@ void BlendOver(std::uint8_t* colour, const std::uint8_t* layer, std::size_t pixe
 
 }  // namespace
 
-void LayerCompositor::renderViews(bool updateArena)
+void LayerCompositor::RenderViews(bool updateArena)
 {
-    if (!isDeviceReady()) return;
+    if (!IsDeviceReady()) return;
     std::lock_guard<std::mutex> compose(composeMutex_);
     if (firstRender_.exchange(false)) {
         // The first composition starts from black cells in every layer.

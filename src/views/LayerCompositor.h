@@ -10,10 +10,10 @@
 //
 // Threading:
 // - copy*Layer run on frame threads with the engine lock and the layer's
-//   lock (RenderViews::layerLock) held, as presentFrame does.
+//   lock (ViewCompositor::LayerLock) held, as PresentFrame does.
 // - The arena layer has a lock of its own, held by ArenaCellLock for as long
 //   as the caller draws into the cell.
-// - renderViews runs on the render thread (or the user-interface thread): it
+// - RenderViews runs on the render thread (or the user-interface thread): it
 //   takes each layer's lock in turn, never two at once, then the picture lock.
 // - The coefficients are atomics, read once per composition.
 // - Set-up (SetCellSize, SetFrameSize) must not run while frames flow: the
@@ -26,7 +26,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 
 namespace brennot::views {
 
@@ -51,7 +51,7 @@ DisplayGrid ComputeDisplayGrid(int sourceCount, int frameWidth, int frameHeight,
 class LayerCompositor;
 
 /// Holds the arena layer's lock with one view's cell zero-filled and open for
-/// drawing; the cell is published at the next renderViews(true).
+/// drawing; the cell is published at the next RenderViews(true).
 class ArenaCellLock {
 public:
     ArenaCellLock(ArenaCellLock&& other) noexcept;
@@ -80,7 +80,7 @@ private:
     int height_ = 0;
 };
 
-class LayerCompositor : public RenderViews {
+class LayerCompositor : public ViewCompositor {
 public:
     static constexpr int kMaxViews = 8;
 
@@ -112,15 +112,15 @@ public:
     /// a repaint).
     void SetPresentHook(std::function<void(int view)> hook);
 
-    // RenderViews.
-    bool isDeviceReady() const override;
-    bool hasView(int channel) const override;
-    int copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
-    int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
-    int copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
+    // ViewCompositor.
+    bool IsDeviceReady() const override;
+    bool HasView(int channel) const override;
+    int CopyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
+    int CopyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
+    int CopyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
     /// Composes every layer; the arena layer's changes are taken over only
     /// when updateArena is true.
-    void renderViews(bool updateArena) override;
+    void RenderViews(bool updateArena) override;
 
     // Arena layer (user-interface thread).
     ArenaCellLock LockArenaCell(int view);

@@ -29,16 +29,16 @@ Pixel At(const LayerCompositor& c, int view, int x, int y)
     return {cell[i], cell[i + 1], cell[i + 2], cell[i + 3]};
 }
 
-void Write(LayerCompositor& c, RenderViews::Layer layer, int view, const std::vector<std::uint8_t>& img, int w, int h)
+void Write(LayerCompositor& c, ViewCompositor::Layer layer, int view, const std::vector<std::uint8_t>& img, int w, int h)
 {
-    std::lock_guard<std::mutex> guard(c.layerLock(layer));
+    std::lock_guard<std::mutex> guard(c.LayerLock(layer));
     switch (layer) {
-    case RenderViews::Layer::Video: EXPECT_EQ(c.copyVideoLayer(view, img.data(), w, h), RenderViews::kCopied); break;
-    case RenderViews::Layer::Trajectory:
-        EXPECT_EQ(c.copyTrajectoryLayer(view, img.data(), w, h), RenderViews::kCopied);
+    case ViewCompositor::Layer::Video: EXPECT_EQ(c.CopyVideoLayer(view, img.data(), w, h), ViewCompositor::kCopied); break;
+    case ViewCompositor::Layer::Trajectory:
+        EXPECT_EQ(c.CopyTrajectoryLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;
-    case RenderViews::Layer::Contour:
-        EXPECT_EQ(c.copyContourLayer(view, img.data(), w, h), RenderViews::kCopied);
+    case ViewCompositor::Layer::Contour:
+        EXPECT_EQ(c.CopyContourLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;
     }
 }
@@ -48,7 +48,7 @@ struct Ready : LayerCompositor {
     {
         SetCellSize(w, h);
         SetReady(true);
-        renderViews(true);  // the first composition clears everything
+        RenderViews(true);  // the first composition clears everything
     }
 };
 
@@ -77,8 +77,8 @@ TEST(LayerCompositor, ViewsFillTheGridColumnByColumn)
     // the second; the other cells stay black.
     Ready c(5, 3, 4, 2);
     for (int v = 0; v < 5; ++v)
-        Write(c, RenderViews::Layer::Video, v, Filled(4, 2, {static_cast<std::uint8_t>(10 + v), 0, 0, 255}), 4, 2);
-    c.renderViews(false);
+        Write(c, ViewCompositor::Layer::Video, v, Filled(4, 2, {static_cast<std::uint8_t>(10 + v), 0, 0, 255}), 4, 2);
+    c.RenderViews(false);
     const std::tuple<int, int, int> places[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 1, 0}, {4, 1, 1}};
     for (auto [view, col, row] : places) {
         EXPECT_EQ(CellPlaceOf(view, 3).column, col);
@@ -103,17 +103,17 @@ TEST(LayerCompositor, LargerFramesAreReducedByTheirFactor)
             p[2] = 1;
             p[3] = 255;
         }
-    Write(c, RenderViews::Layer::Video, 0, frame, 640, 480);
-    c.renderViews(false);
+    Write(c, ViewCompositor::Layer::Video, 0, frame, 640, 480);
+    c.RenderViews(false);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{100, 7}, std::pair{319, 239}}) {
         const Pixel p = At(c, 0, x, y);
         EXPECT_EQ(p[0], (2 * x) % 251);
         EXPECT_EQ(p[1], (2 * y) % 251);
     }
     // A size that is no multiple of the cell is refused.
-    std::lock_guard<std::mutex> guard(c.layerLock(RenderViews::Layer::Video));
-    EXPECT_EQ(c.copyVideoLayer(0, frame.data(), 500, 480), RenderViews::kBadSize);
-    EXPECT_EQ(c.copyVideoLayer(3, frame.data(), 640, 480), RenderViews::kBadSize);
+    std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Video));
+    EXPECT_EQ(c.CopyVideoLayer(0, frame.data(), 500, 480), ViewCompositor::kBadSize);
+    EXPECT_EQ(c.CopyVideoLayer(3, frame.data(), 640, 480), ViewCompositor::kBadSize);
 }
 
 TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
@@ -128,9 +128,9 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
         c.SetArenaTransparency(kA);
         c.SetTrajectoryTransparency(kT);
         c.SetContourTransparency(kC);
-        Write(c, RenderViews::Layer::Video, 0, Filled(2, 2, s), 2, 2);
-        if (hasT) Write(c, RenderViews::Layer::Trajectory, 0, Filled(2, 2, t), 2, 2);
-        if (hasC) Write(c, RenderViews::Layer::Contour, 0, Filled(2, 2, k), 2, 2);
+        Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, s), 2, 2);
+        if (hasT) Write(c, ViewCompositor::Layer::Trajectory, 0, Filled(2, 2, t), 2, 2);
+        if (hasC) Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 2, k), 2, 2);
         if (hasA) {
             ArenaCellLock cell = c.LockArenaCell(0);
             ASSERT_TRUE(cell);
@@ -139,7 +139,7 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
                     std::copy(a.begin(), a.end(),
                               reinterpret_cast<std::uint8_t*>(cell.pixels()) + y * cell.pitch() + x * 4);
         }
-        c.renderViews(true);
+        c.RenderViews(true);
         for (int ch = 0; ch < 4; ++ch) {
             double v = s[ch];
             if (hasA) v = v * kA + a[ch] * (1 - kA);
@@ -153,19 +153,19 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
 TEST(LayerCompositor, CoefficientEndsAndEmptyPixels)
 {
     Ready c(1, 1, 2, 1);
-    Write(c, RenderViews::Layer::Video, 0, Filled(2, 1, {10, 20, 30, 255}), 2, 1);
+    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 1, {10, 20, 30, 255}), 2, 1);
     // Zero colour with non-zero alpha is empty: the picture below stays.
-    Write(c, RenderViews::Layer::Contour, 0, Filled(2, 1, {0, 0, 0, 200}), 2, 1);
+    Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 1, {0, 0, 0, 200}), 2, 1);
     {
         ArenaCellLock cell = c.LockArenaCell(0);
         ASSERT_TRUE(cell);
         cell.pixels()[0] = 0xFF0000FFu;  // blue
     }
     c.SetArenaTransparency(1.0f);  // hides the arena
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{10, 20, 30, 255}));
     c.SetArenaTransparency(0.0f);  // opaque arena
-    c.renderViews(false);
+    c.RenderViews(false);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(At(c, 0, 1, 0), (Pixel{10, 20, 30, 255}));
 }
@@ -179,18 +179,18 @@ TEST(LayerCompositor, ArenaChangesShowOnlyWithAnArenaUpdate)
         ASSERT_TRUE(cell);
         cell.pixels()[0] = 0xFF00FF00u;
     }
-    c.renderViews(false);
+    c.RenderViews(false);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 0, 0, 0}));
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 255, 0, 255}));
     // Opening the cell again starts it empty; the old arena stays shown
     // until the next update.
     {
         ArenaCellLock cell = c.LockArenaCell(1);
     }
-    c.renderViews(false);
+    c.RenderViews(false);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 255, 0, 255}));
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 0, 0, 0}));
 }
 
@@ -199,21 +199,21 @@ TEST(LayerCompositor, FirstCompositionIsBlackAndClearsWorkOnTheirLayers)
     LayerCompositor c(1, 1);
     c.SetCellSize(2, 2);
     // Not ready: nothing is composed.
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(c.Compositions(), 0u);
-    EXPECT_FALSE(c.isDeviceReady());
+    EXPECT_FALSE(c.IsDeviceReady());
     c.SetReady(true);
-    Write(c, RenderViews::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
-    c.renderViews(true);
+    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{0, 0, 0, 0}));
 
-    Write(c, RenderViews::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
-    Write(c, RenderViews::Layer::Contour, 0, Filled(2, 2, {0, 0, 200, 255}), 2, 2);
+    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
+    Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 2, {0, 0, 200, 255}), 2, 2);
     c.ClearViewTracks(0);
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{9, 9, 9, 255}));
     c.ClearViewExceptArena(0);
-    c.renderViews(true);
+    c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{0, 0, 0, 0}));
     // Bad views and the missing cell size are refused quietly.
     EXPECT_FALSE(c.LockArenaCell(1));
@@ -230,10 +230,10 @@ TEST(LayerCompositor, PresentHookNamesOnlyPresentedViews)
     c.RegisterView(2, true);
     c.SetViewPresent(2, true);
     c.SetViewPresent(7, true);  // outside the views: ignored
-    c.renderViews(false);
+    c.RenderViews(false);
     EXPECT_EQ(shown, std::vector<int>{2});
-    EXPECT_TRUE(c.hasView(0));
-    EXPECT_FALSE(c.hasView(1));
+    EXPECT_TRUE(c.HasView(0));
+    EXPECT_FALSE(c.HasView(1));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(ArenaDrawing, ArenaOutlineLandsInTheReducedCell)
     c.SetCellSize(320, 240);
     c.SetReady(true);
     c.SetArenaTransparency(0.0f);
-    c.renderViews(true);
+    c.RenderViews(true);
     HZN_Arena arena(0, "Arena");
     arena.AddShape(std::make_unique<HZN_RectangleShape>(0, 320.0f, 240.0f, 200.0f, 100.0f, 0.0f, 3, 1, 3));
     arena.RebuildRegion();

@@ -114,7 +114,7 @@ bool FrameCore::BuildDisplay()
     // dark, and tracking and recording go on.
     app_.compositor->SetReady(desktopWidth > 0 && desktopHeight > 0 && grid_.cellWidth > 0 && grid_.cellHeight > 0);
     app_.engine.SetRenderWindow(app_.compositor.get());
-    return app_.compositor->isDeviceReady();
+    return app_.compositor->IsDeviceReady();
 }
 
 void FrameCore::ReportDisplay(bool ready)
@@ -452,7 +452,7 @@ void FrameCore::ApplyStartupConfiguration()
             e.AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
         e.SetSceneTransparency(0.6f);
-        e.SetVideoViewOpen(app_.compositor && app_.compositor->isDeviceReady());
+        e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.ArenaChanged();
     app_.control.SetTrackingMode(recording::kTrackContour);

@@ -515,8 +515,8 @@ public:
     /// The display window this source's layers are copied into, handed over
     /// by the source when its views are set (null: none). Until the source
     /// hands one over, the program's render window is used.
-    void SetViewWindow(RenderViews* window);
-    RenderViews* ViewWindow() const;
+    void SetViewWindow(ViewCompositor* window);
+    ViewCompositor* ViewWindow() const;
     /// Copies the contour layer into the window again (after a view drew
     /// into it). Takes the engine lock.
     void PresentOverlay();
@@ -1537,7 +1537,7 @@ private:
     bool viewSessionsAsRecorded_ = false;
 
     // Display.
-    std::atomic<RenderViews*> viewWindow_{nullptr};
+    std::atomic<ViewCompositor*> viewWindow_{nullptr};
     std::atomic<bool> viewWindowGiven_{false};
     bool videoViewOpen_ = false;
     bool redrawRequest_ = true;

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 
 namespace brennot {
@@ -402,13 +402,13 @@ void ChannelEngine::ComposeFrameLabels()
 
 // ---- Layers into the window ------------------------------------------------------------
 
-void ChannelEngine::SetViewWindow(RenderViews* window)
+void ChannelEngine::SetViewWindow(ViewCompositor* window)
 {
     viewWindow_.store(window);
     viewWindowGiven_.store(true);
 }
 
-RenderViews* ChannelEngine::ViewWindow() const
+ViewCompositor* ChannelEngine::ViewWindow() const
 {
     return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
 }
@@ -435,21 +435,21 @@ void ChannelEngine::PresentFrame()
     settings.trackingType = trackingType_;
     settings.trackShown = IsShowTrack();
     settings.showWholeTrack = IsShowWholeTrack();
-    if (presentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings)) statPresented_.fetch_add(1);
+    if (brennot::PresentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings)) statPresented_.fetch_add(1);
 }
 
 void ChannelEngine::PresentOverlay()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     if (shutDown_) return;
-    presentContourLayer(ViewWindow(), channelIndex_, CurrentPresentImages());
+    PresentContourLayer(ViewWindow(), channelIndex_, CurrentPresentImages());
 }
 
 void ChannelEngine::RedrawTrack()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     if (shutDown_) return;
-    presentTrajectory(ViewWindow(), channelIndex_, CurrentPresentImages(), IsShowWholeTrack());
+    PresentTrajectory(ViewWindow(), channelIndex_, CurrentPresentImages(), IsShowWholeTrack());
 }
 
 }  // namespace brennot

@@ -39,42 +39,42 @@ void EngineContext::WithEngine(int index, const std::function<void(ChannelEngine
 bool EngineContext::EnsureRenderThread()
 {
     std::lock_guard guard(threadMutex_);
-    if (renderThread_.running()) return true;
+    if (renderThread_.IsRunning()) return true;
     if (stopping_) return false;
     for (int i = 0; i < kMaxSources; ++i) slots_[static_cast<std::size_t>(i)].Bind(this, i);
-    renderThread_.setWindow(renderWindow_.load());
-    return renderThread_.start([this](int channel) -> RenderSource* {
+    renderThread_.SetWindow(renderWindow_.load());
+    return renderThread_.Start([this](int channel) -> RenderSource* {
         if (channel < 0 || channel >= kMaxSources) return nullptr;
         return &slots_[static_cast<std::size_t>(channel)];
     });
 }
 
-void EngineContext::SetRenderWindow(RenderViews* window)
+void EngineContext::SetRenderWindow(ViewCompositor* window)
 {
     renderWindow_.store(window);
-    renderThread_.setWindow(window);
+    renderThread_.SetWindow(window);
 }
 
 void EngineContext::WakeRenderFrom(int channel)
 {
-    if (renderThread_.wakeFrom(channel)) renderWakeUps_.fetch_add(1);
+    if (renderThread_.WakeFrom(channel)) renderWakeUps_.fetch_add(1);
 }
 
-void EngineContext::EngineSlot::lockEngine()
+void EngineContext::EngineSlot::LockEngine()
 {
     context_->registryMutex_.lock();
     locked_ = context_->engines_[static_cast<std::size_t>(index_)];
     if (locked_) locked_->lock();
 }
 
-void EngineContext::EngineSlot::unlockEngine()
+void EngineContext::EngineSlot::UnlockEngine()
 {
     if (locked_) locked_->unlock();
     locked_ = nullptr;
     context_->registryMutex_.unlock();
 }
 
-bool EngineContext::EngineSlot::takeViewReset() { return locked_ ? locked_->TakeViewResetFlag() : false; }
+bool EngineContext::EngineSlot::TakeViewReset() { return locked_ ? locked_->TakeViewResetFlag() : false; }
 
 bool EngineContext::EnsureResultReadyThread()
 {
@@ -97,7 +97,7 @@ void EngineContext::StopThreads()
     std::lock_guard guard(threadMutex_);
     stopping_ = true;
     resultEvent_.set();
-    renderThread_.stop();
+    renderThread_.Stop();
     resultThread_.join();
 }
 

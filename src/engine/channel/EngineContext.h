@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "engine/channel/RenderThread.h"
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 #include "engine/channel/TriggerBoxInterface.h"
 #include "engine/channel/OutputWordState.h"
 #include "engine/events/ProgramEvents.h"
@@ -89,8 +89,8 @@ public:
     EventWordSenderInterface* EventWordSender() const { return eventWordSender_; }
 
     /// The display window (or none); handed to the render thread as well.
-    void SetRenderWindow(RenderViews* window);
-    RenderViews* RenderWindow() const { return renderWindow_.load(); }
+    void SetRenderWindow(ViewCompositor* window);
+    ViewCompositor* RenderWindow() const { return renderWindow_.load(); }
 
     /// How engines open video files (the video reader's adapter, or a test's
     /// synthetic files). Without one, OpenVideoFile by path fails.
@@ -130,14 +130,14 @@ public:
 
     // Render thread: woken by the current source's engine; renders the views.
     bool EnsureRenderThread();
-    bool RenderThreadStarted() const { return renderThread_.running(); }
+    bool RenderThreadStarted() const { return renderThread_.IsRunning(); }
     /// The source whose view is current; only its engine wakes the render thread.
-    void SetCurrentSource(int channel) { renderThread_.setCurrentSource(channel); }
-    int CurrentSource() const { return renderThread_.currentSource(); }
+    void SetCurrentSource(int channel) { renderThread_.SetCurrentSource(channel); }
+    int CurrentSource() const { return renderThread_.CurrentSource(); }
     /// Wakes the render thread when `channel` is the current source.
     void WakeRenderFrom(int channel);
     std::uint64_t RenderWakeUps() const { return renderWakeUps_.load(); }
-    std::uint64_t RenderPasses() const { return renderThread_.renderCount(); }
+    std::uint64_t RenderPasses() const { return renderThread_.RenderCount(); }
 
     // Result-ready thread: woken by the last enabled source after its frame.
     bool EnsureResultReadyThread();
@@ -157,7 +157,7 @@ public:
 
 private:
     /// The render thread's view of one engine slot: the registry stays
-    /// locked from lockEngine to unlockEngine, so the engine cannot go away
+    /// locked from LockEngine to UnlockEngine, so the engine cannot go away
     /// while the thread renders with its lock.
     class EngineSlot final : public RenderSource {
     public:
@@ -166,9 +166,9 @@ private:
             context_ = context;
             index_ = index;
         }
-        void lockEngine() override;
-        void unlockEngine() override;
-        bool takeViewReset() override;
+        void LockEngine() override;
+        void UnlockEngine() override;
+        bool TakeViewReset() override;
 
     private:
         EngineContext* context_ = nullptr;
@@ -182,7 +182,7 @@ private:
     TriggerBoxInterface* triggerBox_ = nullptr;
     ClosedTriggerBox closedBox_;
     EventWordSenderInterface* eventWordSender_ = nullptr;
-    std::atomic<RenderViews*> renderWindow_{nullptr};
+    std::atomic<ViewCompositor*> renderWindow_{nullptr};
     FileFrameReaderFactory readerFactory_;
 
     mutable std::mutex registryMutex_;

@@ -4,7 +4,7 @@
 // display frame (4 bytes per pixel, B, G, R, fourth byte) and the recording
 // frame (UYVY, 2 bytes per pixel). The labels are part of the recorded
 // video; the trackers' drawings never enter the recording frame and reach
-// the screen as separate layers (see RenderViews).
+// the screen as separate layers (see ViewCompositor).
 //
 // Threading: a FrameOverlay belongs to one channel engine and is used only
 // with that engine's lock held, on the thread that processes the channel's

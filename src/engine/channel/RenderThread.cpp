@@ -2,70 +2,70 @@
 
 namespace brennot {
 
-RenderThread::~RenderThread() { stop(); }
+RenderThread::~RenderThread() { Stop(); }
 
-bool RenderThread::start(SourceLookup lookup)
+bool RenderThread::Start(SourceLookup lookup)
 {
     if (thread_.joinable()) return false;
     lookup_ = std::move(lookup);
     stopEvent_.reset();
     rendEvent_.reset();
-    if (!thread_.start("brennot-render", [this] { run(); })) return false;
+    if (!thread_.start("brennot-render", [this] { Run(); })) return false;
     running_.store(true);
     return true;
 }
 
-void RenderThread::stop()
+void RenderThread::Stop()
 {
     stopEvent_.set();
     thread_.join();
     running_.store(false);
 }
 
-void RenderThread::setWindow(RenderViews* window)
+void RenderThread::SetWindow(ViewCompositor* window)
 {
     std::lock_guard<std::mutex> guard(windowMutex_);
     window_ = window;
 }
 
-void RenderThread::wake() { rendEvent_.set(); }
+void RenderThread::Wake() { rendEvent_.set(); }
 
-bool RenderThread::wakeFrom(int channel)
+bool RenderThread::WakeFrom(int channel)
 {
     if (channel < 0 || channel != currentSource_.load()) return false;
-    wake();
+    Wake();
     return true;
 }
 
-void RenderThread::run()
+void RenderThread::Run()
 {
     platform::Event* const events[] = {&stopEvent_, &rendEvent_};
     for (;;) {
         // On a time-out the thread simply waits again.
-        const int signalled = platform::waitAny(events, kWaitTimeout);
+        const int signalled = platform::waitAny(events, waitTimeout_);
         if (signalled == 0) return;
-        if (signalled == 1) renderOnce();
+        if (signalled == 1) RenderOnce();
     }
 }
 
-void RenderThread::renderOnce()
+void RenderThread::RenderOnce()
 {
     RenderSource* source = lookup_ ? lookup_(currentSource_.load()) : nullptr;
     if (source == nullptr) return;
     {
         // Cheap check first, so a missing or failed window never takes an engine lock.
         std::lock_guard<std::mutex> guard(windowMutex_);
-        if (window_ == nullptr || !window_->isDeviceReady()) return;
+        if (window_ == nullptr || !window_->IsDeviceReady()) return;
     }
     struct EngineGuard {
         RenderSource* s;
-        explicit EngineGuard(RenderSource* source) : s(source) { s->lockEngine(); }
-        ~EngineGuard() { s->unlockEngine(); }
+        explicit EngineGuard(RenderSource* source) : s(source) { s->LockEngine(); }
+        ~EngineGuard() { s->UnlockEngine(); }
     } engineGuard(source);
     std::lock_guard<std::mutex> guard(windowMutex_);
-    if (window_ == nullptr || !window_->isDeviceReady()) return;
-    const bool reset = source->takeViewReset();
-    window_->renderViews(reset);
+    if (window_ == nullptr || !window_->IsDeviceReady()) return;
+    const bool reset = source->TakeViewReset();
+    window_->RenderViews(reset);
     renders_.fetch_add(1);
 }
 

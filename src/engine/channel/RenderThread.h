@@ -8,9 +8,9 @@
 // of the current source.
 //
 // Threading:
-// - wake(), wakeFrom(), setCurrentSource() and currentSource() may be called
+// - Wake(), WakeFrom(), SetCurrentSource() and CurrentSource() may be called
 //   from any thread, also with an engine lock held.
-// - setWindow() may be called from any thread, also with an engine lock
+// - SetWindow() may be called from any thread, also with an engine lock
 //   held (the render thread never waits for an engine lock while it holds
 //   the window); after it returns, the render thread no longer uses the
 //   previous window.
@@ -25,7 +25,7 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 
@@ -36,10 +36,10 @@ class RenderSource {
 public:
     virtual ~RenderSource() = default;
     /// Enter and leave the engine lock (recursive).
-    virtual void lockEngine() = 0;
-    virtual void unlockEngine() = 0;
+    virtual void LockEngine() = 0;
+    virtual void UnlockEngine() = 0;
     /// Reads and clears the view-reset flag; called with the engine lock held.
-    virtual bool takeViewReset() = 0;
+    virtual bool TakeViewReset() = 0;
 };
 
 class RenderThread {
@@ -49,7 +49,9 @@ public:
     /// How long the thread waits for a wake before it waits again.
     static constexpr std::chrono::milliseconds kWaitTimeout{500};
 
-    RenderThread() = default;
+    /// `waitTimeout`: how long one wait lasts (tests give a long one to show
+    /// that Stop() never waits for it).
+    explicit RenderThread(std::chrono::milliseconds waitTimeout = kWaitTimeout) : waitTimeout_(waitTimeout) {}
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
     /// Stops and joins the thread.
@@ -57,31 +59,32 @@ public:
 
     /// Starts the thread; false when it is already running or could not be
     /// created.
-    bool start(SourceLookup lookup);
+    bool Start(SourceLookup lookup);
     /// Ends the thread after its current render and joins it.
-    void stop();
-    bool running() const { return running_.load(); }
+    void Stop();
+    bool IsRunning() const { return running_.load(); }
 
     /// The display window, or none.
-    void setWindow(RenderViews* window);
+    void SetWindow(ViewCompositor* window);
 
     /// The source whose view is current (set by the main frame); -1 none.
-    void setCurrentSource(int channel) { currentSource_.store(channel); }
-    int currentSource() const { return currentSource_.load(); }
+    void SetCurrentSource(int channel) { currentSource_.store(channel); }
+    int CurrentSource() const { return currentSource_.load(); }
 
     /// Sets the wake event.
-    void wake();
+    void Wake();
     /// Sets the wake event when channel is the current source; returns whether
     /// it did. Engines call this after presenting a refreshed frame.
-    bool wakeFrom(int channel);
+    bool WakeFrom(int channel);
 
     /// Renders done so far (for diagnostics and tests).
-    std::uint64_t renderCount() const { return renders_.load(); }
+    std::uint64_t RenderCount() const { return renders_.load(); }
 
 private:
-    void run();
-    void renderOnce();
+    void Run();
+    void RenderOnce();
 
+    const std::chrono::milliseconds waitTimeout_;
     SourceLookup lookup_;
     platform::Thread thread_;
     std::atomic<bool> running_{false};
@@ -92,7 +95,7 @@ private:
     platform::Event stopEvent_{platform::EventReset::Manual};
 
     std::mutex windowMutex_;
-    RenderViews* window_ = nullptr;
+    ViewCompositor* window_ = nullptr;
 };
 
 }  // namespace brennot

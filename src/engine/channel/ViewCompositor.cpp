@@ -1,57 +1,57 @@
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 
 namespace brennot {
 
 namespace {
 
-bool usable(RenderViews* window) { return window != nullptr && window->isDeviceReady(); }
+bool Usable(ViewCompositor* window) { return window != nullptr && window->IsDeviceReady(); }
 
-bool copyUnderLock(RenderViews* window, RenderViews::Layer layer, int channel, const std::uint8_t* pixels, int width,
+bool CopyUnderLock(ViewCompositor* window, ViewCompositor::Layer layer, int channel, const std::uint8_t* pixels, int width,
                    int height)
 {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
-    std::lock_guard<std::mutex> guard(window->layerLock(layer));
+    std::lock_guard<std::mutex> guard(window->LayerLock(layer));
     switch (layer) {
-    case RenderViews::Layer::Video: window->copyVideoLayer(channel, pixels, width, height); break;
-    case RenderViews::Layer::Trajectory: window->copyTrajectoryLayer(channel, pixels, width, height); break;
-    case RenderViews::Layer::Contour: window->copyContourLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::Video: window->CopyVideoLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::Trajectory: window->CopyTrajectoryLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::Contour: window->CopyContourLayer(channel, pixels, width, height); break;
     }
     return true;
 }
 
 }  // namespace
 
-bool presentTrajectory(RenderViews* window, int channel, const PresentImages& images, bool whole)
+bool PresentTrajectory(ViewCompositor* window, int channel, const PresentImages& images, bool whole)
 {
-    if (!usable(window)) return false;
-    return copyUnderLock(window, RenderViews::Layer::Trajectory, channel,
+    if (!Usable(window)) return false;
+    return CopyUnderLock(window, ViewCompositor::Layer::Trajectory, channel,
                          whole ? images.wholeTrack : images.partialTrack, images.width, images.height);
 }
 
-bool presentBlankTrajectory(RenderViews* window, int channel, const PresentImages& images)
+bool PresentBlankTrajectory(ViewCompositor* window, int channel, const PresentImages& images)
 {
-    if (!usable(window)) return false;
-    return copyUnderLock(window, RenderViews::Layer::Trajectory, channel, images.blankTrack, images.width,
+    if (!Usable(window)) return false;
+    return CopyUnderLock(window, ViewCompositor::Layer::Trajectory, channel, images.blankTrack, images.width,
                          images.height);
 }
 
-bool presentContourLayer(RenderViews* window, int channel, const PresentImages& images)
+bool PresentContourLayer(ViewCompositor* window, int channel, const PresentImages& images)
 {
-    if (!usable(window)) return false;
-    return copyUnderLock(window, RenderViews::Layer::Contour, channel, images.contourLayer, images.width,
+    if (!Usable(window)) return false;
+    return CopyUnderLock(window, ViewCompositor::Layer::Contour, channel, images.contourLayer, images.width,
                          images.height);
 }
 
-bool presentFrame(RenderViews* window, int channel, const PresentImages& images, const PresentSettings& settings)
+bool PresentFrame(ViewCompositor* window, int channel, const PresentImages& images, const PresentSettings& settings)
 {
-    if (window == nullptr || !window->hasView(channel) || !window->isDeviceReady()) return false;
-    copyUnderLock(window, RenderViews::Layer::Video, channel, images.displayFrame, images.width, images.height);
+    if (window == nullptr || !window->HasView(channel) || !window->IsDeviceReady()) return false;
+    CopyUnderLock(window, ViewCompositor::Layer::Video, channel, images.displayFrame, images.width, images.height);
     if (settings.trackingType != 0 && settings.trackShown) {
-        presentTrajectory(window, channel, images, settings.showWholeTrack);
+        PresentTrajectory(window, channel, images, settings.showWholeTrack);
     } else {
-        presentBlankTrajectory(window, channel, images);
+        PresentBlankTrajectory(window, channel, images);
     }
-    presentContourLayer(window, channel, images);
+    PresentContourLayer(window, channel, images);
     return true;
 }
 

@@ -8,19 +8,19 @@
 //
 // Threading:
 // - copy*Layer is called on frame threads with the channel's engine lock
-//   held, and with the layer's lock (layerLock) held: engine lock first, then
+//   held, and with the layer's lock (LayerLock) held: engine lock first, then
 //   the layer lock. Implementations must not take an engine lock.
-// - renderViews is called only on the render thread, with the current
+// - RenderViews is called only on the render thread, with the current
 //   source's engine lock held; it takes the layer locks itself while it
 //   reads the layers.
-// - isDeviceReady and hasView may be called from any thread.
+// - IsDeviceReady and HasView may be called from any thread.
 
 #include <cstdint>
 #include <mutex>
 
 namespace brennot {
 
-class RenderViews {
+class ViewCompositor {
 public:
     enum class Layer { Video = 0, Trajectory = 1, Contour = 2 };
 
@@ -28,25 +28,25 @@ public:
     /// failed, 3 unlock failed. The engine ignores them.
     enum CopyResult : int { kCopied = 0, kNoTexture = 1, kBadSize = 2, kUnlockFailed = 3 };
 
-    virtual ~RenderViews() = default;
+    virtual ~ViewCompositor() = default;
 
     /// True when the device could be set up; every copy and render is skipped
     /// otherwise.
-    virtual bool isDeviceReady() const = 0;
+    virtual bool IsDeviceReady() const = 0;
     /// True when a view is registered for the channel.
-    virtual bool hasView(int channel) const = 0;
+    virtual bool HasView(int channel) const = 0;
 
     /// Copy one channel's frame-sized image (4 bytes per pixel) into its tile.
-    virtual int copyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
-    virtual int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
-    virtual int copyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    virtual int CopyVideoLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    virtual int CopyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
+    virtual int CopyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
 
     /// Renders and presents all views; reset is the current source's
     /// view-reset flag (a camera was opened or changed its mode).
-    virtual void renderViews(bool reset) = 0;
+    virtual void RenderViews(bool reset) = 0;
 
     /// The lock of one layer (a plain mutex: never taken recursively).
-    std::mutex& layerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
+    std::mutex& LayerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
 
 private:
     std::mutex layerLocks_[3];
@@ -75,13 +75,13 @@ struct PresentSettings {
 /// layer, the chosen track image (or the blank one) into the trajectory
 /// layer and the contour layer, each under its layer lock. The caller holds
 /// the channel's engine lock. Returns false when nothing was copied.
-bool presentFrame(RenderViews* window, int channel, const PresentImages& images, const PresentSettings& settings);
+bool PresentFrame(ViewCompositor* window, int channel, const PresentImages& images, const PresentSettings& settings);
 /// Copies the whole or the partial track image into the trajectory layer;
 /// nothing when the window is missing or not ready or the image is missing.
-bool presentTrajectory(RenderViews* window, int channel, const PresentImages& images, bool whole);
+bool PresentTrajectory(ViewCompositor* window, int channel, const PresentImages& images, bool whole);
 /// Copies the blank image into the trajectory layer, which clears it.
-bool presentBlankTrajectory(RenderViews* window, int channel, const PresentImages& images);
+bool PresentBlankTrajectory(ViewCompositor* window, int channel, const PresentImages& images);
 /// Copies the contour layer when it exists.
-bool presentContourLayer(RenderViews* window, int channel, const PresentImages& images);
+bool PresentContourLayer(ViewCompositor* window, int channel, const PresentImages& images);
 
 }  // namespace brennot

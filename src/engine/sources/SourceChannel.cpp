@@ -278,7 +278,7 @@ void SourceChannel::ApplyArenaToTracker()
     engine_->ApplyArenaToTracker();
 }
 
-void SourceChannel::SetWindows(platform::MessagePoster* mainWindow, RenderViews* viewWindow)
+void SourceChannel::SetWindows(platform::MessagePoster* mainWindow, ViewCompositor* viewWindow)
 {
     mainWindow_ = mainWindow;
     viewWindow_ = viewWindow;

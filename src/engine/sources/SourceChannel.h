@@ -19,7 +19,7 @@ class CameraDevice;
 class CameraList;
 class ChannelEngine;
 class FrameHandOff;
-class RenderViews;
+class ViewCompositor;
 class SourceChannels;
 
 /// One of the up to eight video sources. It owns its ChannelEngine and,
@@ -77,7 +77,7 @@ public:
     /// The source's views were made: stores the main window and the display
     /// window the video view shows, and hands the display window to the
     /// engine. Either may be null.
-    void SetWindows(platform::MessagePoster* mainWindow, RenderViews* viewWindow);
+    void SetWindows(platform::MessagePoster* mainWindow, ViewCompositor* viewWindow);
     /// The views went away: the engine copies into no window any more.
     void ClearWindows();
     bool HasWindows() const { return mainWindow_ != nullptr && viewWindow_ != nullptr; }
@@ -120,7 +120,7 @@ private:
     SourceChannels* owner_ = nullptr;
     int index_ = 0;
     platform::MessagePoster* mainWindow_ = nullptr;
-    RenderViews* viewWindow_ = nullptr;
+    ViewCompositor* viewWindow_ = nullptr;
     std::unique_ptr<CameraDevice> camera_;
     std::optional<CameraSettingsRecord> cameraSettings_;
     std::atomic<int> inputKind_{-1};

@@ -62,7 +62,7 @@ void VideoView::Attach()
     c->SetViewPresent(source_, true);
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    e->SetVideoViewOpen(c->isDeviceReady());
+    e->SetVideoViewOpen(c->IsDeviceReady());
     // The scene transparency the engine keeps is the arena layer's.
     const HZN_VisualizStruct& vis = VisualizSettings(source_);
     c->SetArenaTransparency(vis.transparency);

@@ -107,7 +107,7 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     EXPECT_TRUE(app.captureLog.IsOpen());
     EXPECT_EQ(core.Grid().gridDimension, 3);
     EXPECT_EQ(core.Grid().reduction, 2);
-    EXPECT_TRUE(app.compositor->isDeviceReady());
+    EXPECT_TRUE(app.compositor->IsDeviceReady());
     EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
     EXPECT_EQ(app.engine.imageKernelThreadCount.load(), ImageKernelThreads(common::GetProcessorCoreCount()));
     core.ReportLayout(false, false);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/CountingCompositor.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/Volume.h"
@@ -57,7 +57,7 @@ protected:
     }
 
     // The window outlives the context, whose render thread may still use it.
-    RenderViewsCounting window;
+    CountingCompositor window;
     EngineContext context;
 };
 
@@ -289,13 +289,13 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
 
 TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
 {
-    window.registerView(0);
+    window.RegisterView(0);
     context.SetRenderWindow(&window);
     auto e = MakeCamera(0, 64, 48, 20);  // at 20 fps every frame is refreshed
     context.SetCurrentSource(0);
     std::vector<std::uint8_t> image(64 * 48);
     for (std::uint32_t n = 1; n <= 5; ++n) Feed(*e, image, n);
-    EXPECT_EQ(window.stats(0).videoCopies, 0);
+    EXPECT_EQ(window.Stats(0).videoCopies, 0);
     EXPECT_EQ(context.RenderWakeUps(), 0u);
 
     {
@@ -303,10 +303,10 @@ TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
         e->SetVideoViewOpen(true);
     }
     for (std::uint32_t n = 6; n <= 10; ++n) Feed(*e, image, n);
-    EXPECT_EQ(window.stats(0).videoCopies, 5);
+    EXPECT_EQ(window.Stats(0).videoCopies, 5);
     // Tracking type 0: the trajectory layer is cleared on every refreshed frame.
-    EXPECT_EQ(window.stats(0).trajectoryCopies, 5);
-    EXPECT_EQ(window.stats(0).lastTrajectoryByte, 0);
+    EXPECT_EQ(window.Stats(0).trajectoryCopies, 5);
+    EXPECT_EQ(window.Stats(0).lastTrajectoryByte, 0);
     EXPECT_EQ(context.RenderWakeUps(), 5u);
 }
 
@@ -319,7 +319,7 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
 {
     constexpr int kSources = 4, kFps = 60, kW = 64, kH = 48;
     constexpr std::uint32_t kPhaseFrames = 120;  // two seconds of camera time
-    for (int ch = 0; ch < kSources; ++ch) window.registerView(ch);
+    for (int ch = 0; ch < kSources; ++ch) window.RegisterView(ch);
     context.SetRenderWindow(&window);
     std::vector<std::unique_ptr<ChannelEngine>> engines;
     for (int ch = 0; ch < kSources; ++ch) {
@@ -348,7 +348,7 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
     // caught up with the last wake.
     auto phase = [&] {
         Phase before;
-        before.renders = window.renderCount();
+        before.renders = window.RenderCount();
         before.wakes = context.RenderWakeUps();
         for (int ch = 0; ch < kSources; ++ch) before.presented[ch] = engines[ch]->FrameStats().framesPresented;
         const std::uint32_t first = nextCounter;
@@ -362,10 +362,10 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
         }
         for (auto& t : threads) t.join();
         const auto until = std::chrono::steady_clock::now() + 20s;
-        while (window.renderCount() == before.renders && std::chrono::steady_clock::now() < until)
+        while (window.RenderCount() == before.renders && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
         Phase p;
-        p.renders = window.renderCount() - before.renders;
+        p.renders = window.RenderCount() - before.renders;
         p.wakes = context.RenderWakeUps() - before.wakes;
         for (int ch = 0; ch < kSources; ++ch)
             p.presented[ch] = engines[ch]->FrameStats().framesPresented - before.presented[ch];

@@ -8,7 +8,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EventWordQueue.h"
-#include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/CountingCompositor.h"
 #include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/sources/SyntheticScene.h"
@@ -234,9 +234,9 @@ TEST_F(ChannelEngineTest, FrameRatesAndSpeedWindow)
 
 TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
 {
-    RenderViewsCounting window;
-    window.registerView(0);
-    window.registerView(1);
+    CountingCompositor window;
+    window.RegisterView(0);
+    window.RegisterView(1);
     context.SetRenderWindow(&window);
     auto zero = MakeEngine(0);
     auto one = MakeEngine(1);
@@ -251,12 +251,12 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
         Feed(*one, n);
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(window.stats(0).videoCopies, 20);
-    EXPECT_EQ(window.stats(1).videoCopies, 20);
+    EXPECT_EQ(window.Stats(0).videoCopies, 20);
+    EXPECT_EQ(window.Stats(1).videoCopies, 20);
     EXPECT_EQ(zero->FrameStats().framesPresented, 20u);
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (window.renderCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_GT(window.renderCount(), 0u);
+    while (window.RenderCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_GT(window.RenderCount(), 0u);
     EXPECT_EQ(context.RenderWakeUps(), 20u);  // wakes come from source 1 only
     context.StopThreads();
     context.SetRenderWindow(nullptr);

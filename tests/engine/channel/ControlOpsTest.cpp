@@ -14,7 +14,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/Engine3DServices.h"
-#include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/CountingCompositor.h"
 #include "engine/sources/SyntheticFileReader.h"
 
 namespace brennot {
@@ -31,8 +31,8 @@ protected:
     /// A live behaviour source with an open, counted video view.
     void ShowInWindow(ChannelEngine& e)
     {
-        window.registerView(0);
-        window.setReady(true);
+        window.RegisterView(0);
+        window.SetReady(true);
         context.SetRenderWindow(&window);
         std::lock_guard<ChannelEngine> lock(e);
         e.SetVideoViewOpen(true);
@@ -44,7 +44,7 @@ protected:
     }
 
     EngineContext context;
-    RenderViewsCounting window;
+    CountingCompositor window;
 };
 
 bool AllZero(const cv::Mat& m) { return cv::countNonZero(m.reshape(1)) == 0; }
@@ -85,7 +85,7 @@ TEST_F(ControlOpsTest, ClearsPresentOnlyWhenAskedAndOnlyToAnOpenView)
     e->ClearTrailLayer(true);
     e->ClearTrackLayer(true);
     EXPECT_EQ(e->FrameStats().framesPresented, 3u);
-    EXPECT_EQ(window.stats(0).contourCopies, 3);
+    EXPECT_EQ(window.Stats(0).contourCopies, 3);
 }
 
 TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
@@ -270,9 +270,9 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
     EXPECT_TRUE(AllZero(e->GetTrackOverlay().ContourLayer()));
     e->DrawLowAccuracyNotice();
     EXPECT_FALSE(AllZero(e->GetTrackOverlay().ContourLayer()));
-    const int copies = window.stats(0).contourCopies;
+    const int copies = window.Stats(0).contourCopies;
     e->DrawCheckerboardCorners(two);
-    EXPECT_EQ(window.stats(0).contourCopies, copies + 1);
+    EXPECT_EQ(window.Stats(0).contourCopies, copies + 1);
 }
 
 TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <set>
 
-#include "engine/channel/RenderViews.h"
+#include "engine/channel/ViewCompositor.h"
 
 namespace brennot {
 
-class RenderViewsCounting : public RenderViews {
+class CountingCompositor : public ViewCompositor {
 public:
     struct ChannelStats {
         int videoCopies = 0;
@@ -24,20 +24,20 @@ public:
         int lastTrajectoryByte = -1;  // first byte of the last copied track image
     };
 
-    void registerView(int channel)
+    void RegisterView(int channel)
     {
         std::lock_guard<std::mutex> g(mutex_);
         views_.insert(channel);
     }
-    void setReady(bool ready) { ready_ = ready; }
+    void SetReady(bool ready) { ready_ = ready; }
 
-    bool isDeviceReady() const override { return ready_.load(); }
-    bool hasView(int channel) const override
+    bool IsDeviceReady() const override { return ready_.load(); }
+    bool HasView(int channel) const override
     {
         std::lock_guard<std::mutex> g(mutex_);
         return views_.count(channel) != 0;
     }
-    int copyVideoLayer(int channel, const std::uint8_t* pixels, int, int) override
+    int CopyVideoLayer(int channel, const std::uint8_t* pixels, int, int) override
     {
         std::lock_guard<std::mutex> g(mutex_);
         ChannelStats& s = stats_[channel];
@@ -45,7 +45,7 @@ public:
         s.lastVideoByte = pixels[0];
         return kCopied;
     }
-    int copyTrajectoryLayer(int channel, const std::uint8_t* pixels, int, int) override
+    int CopyTrajectoryLayer(int channel, const std::uint8_t* pixels, int, int) override
     {
         std::lock_guard<std::mutex> g(mutex_);
         ChannelStats& s = stats_[channel];
@@ -53,29 +53,29 @@ public:
         s.lastTrajectoryByte = pixels[0];
         return kCopied;
     }
-    int copyContourLayer(int channel, const std::uint8_t*, int, int) override
+    int CopyContourLayer(int channel, const std::uint8_t*, int, int) override
     {
         std::lock_guard<std::mutex> g(mutex_);
         ++stats_[channel].contourCopies;
         return kCopied;
     }
-    void renderViews(bool reset) override
+    void RenderViews(bool reset) override
     {
         ++renders_;
         if (reset) ++resetRenders_;
         if (onRender) onRender(reset);
     }
 
-    ChannelStats stats(int channel) const
+    ChannelStats Stats(int channel) const
     {
         std::lock_guard<std::mutex> g(mutex_);
         auto it = stats_.find(channel);
         return it == stats_.end() ? ChannelStats{} : it->second;
     }
-    std::uint64_t renderCount() const { return renders_.load(); }
-    std::uint64_t resetRenders() const { return resetRenders_.load(); }
+    std::uint64_t RenderCount() const { return renders_.load(); }
+    std::uint64_t ResetRenders() const { return resetRenders_.load(); }
 
-    /// Called inside renderViews, on the render thread (set before it starts).
+    /// Called inside RenderViews, on the render thread (set before it starts).
     std::function<void(bool reset)> onRender;
 
 private:

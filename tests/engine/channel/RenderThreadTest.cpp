@@ -6,14 +6,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/CountingCompositor.h"
 
 namespace brennot {
 namespace {
@@ -23,17 +25,24 @@ using namespace std::chrono_literals;
 // A stand-in for a channel engine: its lock and view-reset flag.
 class FakeSource : public RenderSource {
 public:
-    void lockEngine() override
+    void LockEngine() override
     {
         ++lockCalls;
         lock.lock();
+        holder = std::this_thread::get_id();
     }
-    void unlockEngine() override { lock.unlock(); }
-    bool takeViewReset() override { return viewReset.exchange(false); }
+    void UnlockEngine() override
+    {
+        holder = std::thread::id{};
+        lock.unlock();
+    }
+    bool TakeViewReset() override { return viewReset.exchange(false); }
+    bool HeldByCaller() const { return holder.load() == std::this_thread::get_id(); }
 
     std::recursive_mutex lock;
     std::atomic<bool> viewReset{false};
     std::atomic<int> lockCalls{0};  // the render thread has taken its wake and goes for the lock
+    std::atomic<std::thread::id> holder{};  // the render thread while it holds the engine
 };
 
 template <typename Pred>
@@ -72,11 +81,11 @@ TEST(PresentFrame, CopiesTheLayersByTrackSettings)
         {{0, true, true}, 0},   // no tracking type: always blank
     };
     for (const Case& c : cases) {
-        RenderViewsCounting window;
-        window.registerView(2);
+        CountingCompositor window;
+        window.RegisterView(2);
         Images im;
-        EXPECT_TRUE(presentFrame(&window, 2, im.images, c.settings));
-        const auto s = window.stats(2);
+        EXPECT_TRUE(PresentFrame(&window, 2, im.images, c.settings));
+        const auto s = window.Stats(2);
         EXPECT_EQ(s.videoCopies, 1);
         EXPECT_EQ(s.trajectoryCopies, 1);
         EXPECT_EQ(s.contourCopies, 1);
@@ -88,38 +97,38 @@ TEST(PresentFrame, CopiesTheLayersByTrackSettings)
 TEST(PresentFrame, NothingWithoutViewOrDevice)
 {
     Images im;
-    EXPECT_FALSE(presentFrame(nullptr, 0, im.images, {1, true, true}));
+    EXPECT_FALSE(PresentFrame(nullptr, 0, im.images, {1, true, true}));
 
-    RenderViewsCounting noView;
-    EXPECT_FALSE(presentFrame(&noView, 0, im.images, {1, true, true}));
-    EXPECT_EQ(noView.stats(0).videoCopies, 0);
+    CountingCompositor noView;
+    EXPECT_FALSE(PresentFrame(&noView, 0, im.images, {1, true, true}));
+    EXPECT_EQ(noView.Stats(0).videoCopies, 0);
 
-    RenderViewsCounting notReady;
-    notReady.registerView(0);
-    notReady.setReady(false);
-    EXPECT_FALSE(presentFrame(&notReady, 0, im.images, {1, true, true}));
-    EXPECT_FALSE(presentTrajectory(&notReady, 0, im.images, true));
-    EXPECT_FALSE(presentContourLayer(&notReady, 0, im.images));
-    EXPECT_EQ(notReady.stats(0).videoCopies + notReady.stats(0).trajectoryCopies + notReady.stats(0).contourCopies, 0);
+    CountingCompositor notReady;
+    notReady.RegisterView(0);
+    notReady.SetReady(false);
+    EXPECT_FALSE(PresentFrame(&notReady, 0, im.images, {1, true, true}));
+    EXPECT_FALSE(PresentTrajectory(&notReady, 0, im.images, true));
+    EXPECT_FALSE(PresentContourLayer(&notReady, 0, im.images));
+    EXPECT_EQ(notReady.Stats(0).videoCopies + notReady.Stats(0).trajectoryCopies + notReady.Stats(0).contourCopies, 0);
 
     // A missing contour layer is skipped, the rest is copied.
-    RenderViewsCounting window;
-    window.registerView(0);
+    CountingCompositor window;
+    window.RegisterView(0);
     im.images.contourLayer = nullptr;
-    EXPECT_TRUE(presentFrame(&window, 0, im.images, {1, true, true}));
-    EXPECT_EQ(window.stats(0).contourCopies, 0);
-    EXPECT_EQ(window.stats(0).videoCopies, 1);
+    EXPECT_TRUE(PresentFrame(&window, 0, im.images, {1, true, true}));
+    EXPECT_EQ(window.Stats(0).contourCopies, 0);
+    EXPECT_EQ(window.Stats(0).videoCopies, 1);
 }
 
 // --- the render thread ----------------------------------------------------------
 
 TEST(RenderThread, RendersOncePerWakeUnderTheCurrentEngineLock)
 {
-    RenderViewsCounting window;
+    CountingCompositor window;
     std::array<FakeSource, 2> sources;
     RenderThread thread;
-    thread.setWindow(&window);
-    thread.setCurrentSource(1);
+    thread.SetWindow(&window);
+    thread.SetCurrentSource(1);
     window.onRender = [&](bool) {
         // The render runs with the current source's engine lock held: another
         // thread cannot take it meanwhile.
@@ -131,104 +140,149 @@ TEST(RenderThread, RendersOncePerWakeUnderTheCurrentEngineLock)
         probe.join();
         EXPECT_FALSE(other);
     };
-    ASSERT_TRUE(thread.start([&](int ch) -> RenderSource* { return ch >= 0 && ch < 2 ? &sources[ch] : nullptr; }));
+    ASSERT_TRUE(thread.Start([&](int ch) -> RenderSource* { return ch >= 0 && ch < 2 ? &sources[ch] : nullptr; }));
 
-    EXPECT_FALSE(thread.wakeFrom(0));  // not the current source
+    EXPECT_FALSE(thread.WakeFrom(0));  // not the current source
     sources[1].viewReset = true;
-    EXPECT_TRUE(thread.wakeFrom(1));
-    ASSERT_TRUE(waitFor([&] { return window.renderCount() == 1; }));
-    EXPECT_EQ(window.resetRenders(), 1);
+    EXPECT_TRUE(thread.WakeFrom(1));
+    ASSERT_TRUE(waitFor([&] { return window.RenderCount() == 1; }));
+    EXPECT_EQ(window.ResetRenders(), 1);
     EXPECT_FALSE(sources[1].viewReset.load());  // read and cleared
 
-    thread.wake();
-    ASSERT_TRUE(waitFor([&] { return window.renderCount() == 2; }));
-    EXPECT_EQ(window.resetRenders(), 1);
-    thread.stop();
-    EXPECT_FALSE(thread.running());
+    thread.Wake();
+    ASSERT_TRUE(waitFor([&] { return window.RenderCount() == 2; }));
+    EXPECT_EQ(window.ResetRenders(), 1);
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
 }
 
 TEST(RenderThread, SeveralWakesBeforeItRunsGiveOneRender)
 {
-    RenderViewsCounting window;
+    CountingCompositor window;
     FakeSource source;
     RenderThread thread;
-    thread.setWindow(&window);
-    thread.setCurrentSource(0);
-    ASSERT_TRUE(thread.start([&](int) { return &source; }));
+    thread.SetWindow(&window);
+    thread.SetCurrentSource(0);
+    ASSERT_TRUE(thread.Start([&](int) { return &source; }));
     {
         // Hold the engine: the thread wakes, then blocks on the lock while we wake it more.
         std::lock_guard<std::recursive_mutex> hold(source.lock);
-        thread.wake();
-        ASSERT_TRUE(waitFor([&] { return source.lockCalls.load() >= 1; }, 10000ms));
-        for (int i = 0; i < 10; ++i) thread.wake();
+        thread.Wake();
+        ASSERT_TRUE(waitFor([&] { return source.lockCalls.load() >= 1; }));
+        for (int i = 0; i < 10; ++i) thread.Wake();
     }
-    ASSERT_TRUE(waitFor([&] { return window.renderCount() >= 2; }));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(window.renderCount(), 2);  // the first wake, then one for the ten
+    ASSERT_TRUE(waitFor([&] { return window.RenderCount() >= 2; }));
+    // One more wake, marked by the view-reset flag: it gives the next render
+    // after the two, and no wake of the ten is left over after it.
+    source.viewReset = true;
+    thread.Wake();
+    ASSERT_TRUE(waitFor([&] { return window.ResetRenders() == 1; }));
+    thread.Stop();
+    EXPECT_EQ(window.RenderCount(), 3u);  // the first wake, one for the ten, the marked one
 }
 
 TEST(RenderThread, NotReadyWindowIsNeverRenderedAndTheThreadKeepsWaiting)
 {
-    RenderViewsCounting window;
-    window.setReady(false);
+    CountingCompositor window;
+    window.SetReady(false);
     FakeSource source;
     RenderThread thread;
-    thread.setCurrentSource(0);
-    ASSERT_TRUE(thread.start([&](int) { return &source; }));
-    thread.wake();  // no window at all
-    std::this_thread::sleep_for(20ms);
-    thread.setWindow(&window);
+    thread.SetCurrentSource(0);
+    // Each wake the thread takes starts with looking its source up.
+    std::atomic<int> lookups{0};
+    ASSERT_TRUE(thread.Start([&](int) {
+        ++lookups;
+        return &source;
+    }));
+    thread.Wake();  // no window at all
+    ASSERT_TRUE(waitFor([&] { return lookups.load() == 1; }));
+    thread.SetWindow(&window);
     source.viewReset = true;
-    thread.wake();  // window not ready
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(window.renderCount(), 0);
-    EXPECT_TRUE(source.viewReset.load());  // not consumed while nothing renders
-    window.setReady(true);
-    thread.wake();
-    ASSERT_TRUE(waitFor([&] { return window.renderCount() == 1; }));
-    EXPECT_TRUE(thread.running());
+    thread.Wake();  // window not ready
+    ASSERT_TRUE(waitFor([&] { return lookups.load() == 2; }));
+    thread.Wake();  // taken only once the wake before it is done with
+    ASSERT_TRUE(waitFor([&] { return lookups.load() == 3; }));
+    EXPECT_EQ(window.RenderCount(), 0u);
+    EXPECT_EQ(source.lockCalls.load(), 0);  // never waited for the engine either
+    EXPECT_TRUE(source.viewReset.load());   // not consumed while nothing renders
+    window.SetReady(true);
+    thread.Wake();
+    ASSERT_TRUE(waitFor([&] { return window.RenderCount() >= 1; }));
+    EXPECT_EQ(window.ResetRenders(), 1u);
+    EXPECT_TRUE(thread.IsRunning());
 }
 
-TEST(RenderThread, StopEndsAWaitingThreadPromptly)
+TEST(RenderThread, StopEndsAWaitingThreadWithoutWaitingForTheTimeOut)
 {
-    RenderThread thread;
-    ASSERT_TRUE(thread.start([](int) -> RenderSource* { return nullptr; }));
-    EXPECT_FALSE(thread.start([](int) -> RenderSource* { return nullptr; }));  // already running
-    const auto t0 = std::chrono::steady_clock::now();
-    thread.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 400ms);
+    // A wait that would last an hour: only the stop event can end it.
+    auto thread = std::make_shared<RenderThread>(std::chrono::hours(1));
+    ASSERT_TRUE(thread->Start([](int) -> RenderSource* { return nullptr; }));
+    EXPECT_FALSE(thread->Start([](int) -> RenderSource* { return nullptr; }));  // already running
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    std::thread stopper([thread, stopped] {
+        thread->Stop();
+        *stopped = true;
+    });
+    const bool ended = waitFor([&] { return stopped->load(); }, 60000ms);
+    if (!ended) {
+        stopper.detach();  // it holds what it uses
+        FAIL() << "Stop waited for the wait time-out";
+    }
+    stopper.join();
+    EXPECT_FALSE(thread->IsRunning());
 }
 
-// Four sources run at 60 fps, each with its own frame thread: lock the
-// engine, label and present the frame on refreshed frames (at most one per
-// 50 ms of frame time above 20 fps), wake the render thread. Only the
-// current source's frames trigger renders, at most 20 per second; switching
-// the current source switches what is shown.
+// Four sources, each with its own frame thread, run on frame time that the
+// test steps (60 fps): each frame, every frame thread locks its engine,
+// presents the frame on refreshed frames (the first frame of each 50 ms of
+// frame time: at most 20 per second) and wakes the render thread. Only the
+// current source's frames trigger renders, each render runs under the
+// current source's engine, and switching the current source switches what
+// is shown.
 TEST(RenderThread, FourSourcesOnlyTheCurrentOneDrivesTheRenders)
 {
     constexpr int kSources = 4;
     constexpr int kFps = 60;
+    constexpr int kPhaseFrames = 48;  // 0.8 s of frame time
     constexpr int kWidth = 16, kHeight = 8;
 
-    RenderViewsCounting window;
-    for (int ch = 0; ch < kSources; ++ch) window.registerView(ch);
+    CountingCompositor window;
+    for (int ch = 0; ch < kSources; ++ch) window.RegisterView(ch);
     std::array<FakeSource, kSources> sources;
     RenderThread renderThread;
-    renderThread.setWindow(&window);
-    renderThread.setCurrentSource(1);
+    renderThread.SetWindow(&window);
+    renderThread.SetCurrentSource(1);
 
-    // What each render shows: the tag of the current source's video tile.
+    // What each render shows: the engine it holds and that source's video tile.
     std::mutex shownMutex;
-    std::vector<std::pair<int, int>> shown;  // (current source, tile owner written in the frame)
+    std::vector<std::pair<int, int>> shown;
     window.onRender = [&](bool) {
-        const int current = renderThread.currentSource();
+        int held = -1;
+        for (int ch = 0; ch < kSources; ++ch)
+            if (sources[ch].HeldByCaller()) held = ch;
+        const int tile = held >= 0 ? window.Stats(held).lastVideoByte : -1;
         std::lock_guard<std::mutex> g(shownMutex);
-        shown.emplace_back(current, window.stats(current).lastVideoByte);
+        shown.emplace_back(held, tile);
     };
     ASSERT_TRUE(
-        renderThread.start([&](int ch) -> RenderSource* { return ch >= 0 && ch < kSources ? &sources[ch] : nullptr; }));
+        renderThread.Start([&](int ch) -> RenderSource* { return ch >= 0 && ch < kSources ? &sources[ch] : nullptr; }));
 
-    std::atomic<bool> stop{false};
+    // The frame clock: frames 1..released may be handled; each thread reports
+    // the last frame it handled.
+    std::mutex clockMutex;
+    std::condition_variable clockChanged;
+    long long released = 0;
+    bool stop = false;
+    std::array<long long, kSources> handled{};
+    auto step = [&](long long frame) {
+        std::unique_lock<std::mutex> lock(clockMutex);
+        released = frame;
+        clockChanged.notify_all();
+        return clockChanged.wait_for(lock, 60s, [&] {
+            return std::all_of(handled.begin(), handled.end(), [&](long long h) { return h >= frame; });
+        });
+    };
+
     std::array<std::atomic<int>, kSources> refreshed{};
     std::array<std::atomic<int>, kSources> accepted{};
     std::vector<std::thread> producers;
@@ -238,78 +292,75 @@ TEST(RenderThread, FourSourcesOnlyTheCurrentOneDrivesTheRenders)
             std::vector<std::uint8_t> blank(frame.size(), 0);
             PresentImages images{kWidth, kHeight, frame.data(), nullptr, nullptr, blank.data(), nullptr};
             long long lastSlot = -1;
-            const auto period = std::chrono::microseconds(1000000 / kFps);
-            const auto start = std::chrono::steady_clock::now();
-            for (long long n = 0; !stop.load();) {
-                std::this_thread::sleep_until(start + (n + 1) * period);
-                // Like a camera, a late thread skips frames rather than catching up,
-                // so frame time follows the clock.
-                n = std::max(n + 1, static_cast<long long>((std::chrono::steady_clock::now() - start) / period));
-                // Display refresh: the first frame of each new 50 ms slot of frame time.
+            for (long long n = 1;; ++n) {
+                {
+                    std::unique_lock<std::mutex> lock(clockMutex);
+                    clockChanged.wait(lock, [&] { return stop || released >= n; });
+                    if (stop) return;
+                }
                 const long long slot = n * 1000 / kFps / 50;
                 const bool refresh = slot != lastSlot;
                 lastSlot = slot;
-                std::lock_guard<std::recursive_mutex> engine(sources[ch].lock);
-                if (!refresh) continue;
-                ++refreshed[ch];
-                presentFrame(&window, ch, images, {0, false, false});
-                if (renderThread.wakeFrom(ch)) ++accepted[ch];
+                {
+                    std::lock_guard<std::recursive_mutex> engine(sources[ch].lock);
+                    if (refresh) {
+                        ++refreshed[ch];
+                        PresentFrame(&window, ch, images, {0, false, false});
+                        if (renderThread.WakeFrom(ch)) ++accepted[ch];
+                    }
+                }
+                std::lock_guard<std::mutex> lock(clockMutex);
+                handled[ch] = n;
+                clockChanged.notify_all();
             }
         });
     }
-
-    auto phase = [&](std::chrono::milliseconds length) {
-        const std::uint64_t renders0 = window.renderCount();
-        std::array<int, kSources> accepted0{};
-        for (int ch = 0; ch < kSources; ++ch) accepted0[ch] = accepted[ch].load();
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(length);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        struct Result {
-            std::uint64_t renders;
-            std::array<int, kSources> accepted;
-            double seconds;
-        } r{window.renderCount() - renders0, {}, seconds};
-        for (int ch = 0; ch < kSources; ++ch) r.accepted[ch] = accepted[ch].load() - accepted0[ch];
-        return r;
+    auto renderCountOf = [&](int ch) {
+        std::lock_guard<std::mutex> g(shownMutex);
+        return std::count_if(shown.begin(), shown.end(), [ch](const auto& r) { return r.first == ch; });
     };
 
-    const auto first = phase(800ms);
-    renderThread.setCurrentSource(3);
-    std::this_thread::sleep_for(60ms);  // let a render in flight finish
+    for (long long n = 1; n <= kPhaseFrames; ++n) ASSERT_TRUE(step(n));
+    ASSERT_TRUE(waitFor([&] { return renderCountOf(1) > 0; }));
+    std::array<int, kSources> firstAccepted{};
+    for (int ch = 0; ch < kSources; ++ch) firstAccepted[ch] = accepted[ch].load();
+    renderThread.SetCurrentSource(3);
+    for (long long n = kPhaseFrames + 1; n <= 2 * kPhaseFrames; ++n) ASSERT_TRUE(step(n));
+    ASSERT_TRUE(waitFor([&] { return renderCountOf(3) > 0; }));
     {
-        std::lock_guard<std::mutex> g(shownMutex);
-        shown.clear();
+        std::lock_guard<std::mutex> lock(clockMutex);
+        stop = true;
+        clockChanged.notify_all();
     }
-    const auto second = phase(800ms);
-    stop = true;
     for (auto& t : producers) t.join();
-    renderThread.stop();
+    renderThread.Stop();
 
     // Only the current source's wakes were accepted.
-    EXPECT_GT(first.accepted[1], 0);
-    EXPECT_EQ(first.accepted[0] + first.accepted[2], 0);
-    EXPECT_GT(second.accepted[3], 0);
-    EXPECT_EQ(second.accepted[0] + second.accepted[1] + second.accepted[2], 0);
-    // At most 20 renders per second (one refresh per 50 ms of frame time), and
-    // never more renders than wakes from the current source.
-    for (const auto& r : {first, second}) {
-        EXPECT_GT(r.renders, 0u);
-        EXPECT_LE(r.renders, static_cast<std::uint64_t>(20 * r.seconds + 2));
-    }
-    EXPECT_LE(first.renders, static_cast<std::uint64_t>(first.accepted[1] + 1));
-    EXPECT_LE(second.renders, static_cast<std::uint64_t>(second.accepted[3] + 1));
-    // Every source copied its own tile at 20 per second; the renders of the
-    // second phase show source 3's frames.
+    EXPECT_GT(firstAccepted[1], 0);
+    EXPECT_EQ(firstAccepted[0] + firstAccepted[2] + firstAccepted[3], 0);
+    EXPECT_GT(accepted[3].load(), 0);
+    EXPECT_EQ(accepted[0].load() + accepted[2].load(), 0);
+    EXPECT_EQ(accepted[1].load(), firstAccepted[1]);
+    // Every render held the engine of a current source, never more renders
+    // than wakes (a wake taken before the switch may render source 3 once),
+    // hence at most 20 per second of frame time.
+    const double phaseSeconds = static_cast<double>(kPhaseFrames) / kFps;
+    EXPECT_EQ(renderCountOf(0) + renderCountOf(2) + renderCountOf(-1), 0);
+    EXPECT_LE(renderCountOf(1), firstAccepted[1]);
+    EXPECT_LE(renderCountOf(3), accepted[3].load() + 1);
+    EXPECT_LE(firstAccepted[1], static_cast<int>(20 * phaseSeconds) + 1);
+    // Every source copied its own tile at 20 per second; the renders show
+    // source 1's tile until the switch, then source 3's.
     for (int ch = 0; ch < kSources; ++ch) {
-        EXPECT_EQ(window.stats(ch).lastVideoByte, 10 + ch);
-        EXPECT_LE(refreshed[ch].load(), static_cast<int>(20 * (first.seconds + second.seconds + 0.2) + 3));
+        EXPECT_EQ(window.Stats(ch).lastVideoByte, 10 + ch);
+        EXPECT_LE(refreshed[ch].load(), static_cast<int>(20 * 2 * phaseSeconds) + 1);
     }
     std::lock_guard<std::mutex> g(shownMutex);
-    ASSERT_FALSE(shown.empty());
-    for (const auto& [current, tile] : shown) {
-        EXPECT_EQ(current, 3);
-        EXPECT_EQ(tile, 13);
+    bool switched = false;
+    for (const auto& [held, tile] : shown) {
+        switched = switched || held == 3;
+        EXPECT_EQ(held, switched ? 3 : 1);
+        EXPECT_EQ(tile, 10 + held);
     }
 }
 

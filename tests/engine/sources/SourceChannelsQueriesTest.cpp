@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/RenderViewsCounting.h"
+#include "engine/channel/CountingCompositor.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticFileReader.h"
@@ -236,9 +236,9 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
 {
     EngineContext context;
     platform::MessageQueue mainWindow;
-    RenderViewsCounting program, view;
-    program.registerView(0);
-    view.registerView(0);
+    CountingCompositor program, view;
+    program.RegisterView(0);
+    view.RegisterView(0);
     context.SetRenderWindow(&program);
     SourceChannels channels(context);
     SourceChannel* source = channels.CreateSource(0, 32, 24);
@@ -259,16 +259,16 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     }
     engine.PresentOverlay();
     engine.RedrawTrack();
-    EXPECT_EQ(view.stats(0).contourCopies, 1);
-    EXPECT_EQ(view.stats(0).lastTrajectoryByte, 7);  // the "Track Portion": whole
+    EXPECT_EQ(view.Stats(0).contourCopies, 1);
+    EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 7);  // the "Track Portion": whole
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetShowWholeTrack(false);
     }
     engine.RedrawTrack();
-    EXPECT_EQ(view.stats(0).lastTrajectoryByte, 9);
-    EXPECT_EQ(view.stats(0).videoCopies, 0);  // neither copies the frame
-    EXPECT_EQ(program.stats(0).contourCopies + program.stats(0).trajectoryCopies, 0);
+    EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 9);
+    EXPECT_EQ(view.Stats(0).videoCopies, 0);  // neither copies the frame
+    EXPECT_EQ(program.Stats(0).contourCopies + program.Stats(0).trajectoryCopies, 0);
 
     source->SetWindows(&mainWindow, nullptr);
     EXPECT_FALSE(source->HasWindows());
@@ -276,12 +276,12 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     EXPECT_EQ(engine.ViewWindow(), nullptr);
     engine.PresentOverlay();
     engine.RedrawTrack();
-    EXPECT_EQ(view.stats(0).contourCopies, 1);
-    EXPECT_EQ(program.stats(0).contourCopies + program.stats(0).trajectoryCopies, 0);
-    view.setReady(false);
+    EXPECT_EQ(view.Stats(0).contourCopies, 1);
+    EXPECT_EQ(program.Stats(0).contourCopies + program.Stats(0).trajectoryCopies, 0);
+    view.SetReady(false);
     source->SetWindows(&mainWindow, &view);
     engine.RedrawTrack();  // a window that is not ready gets nothing
-    EXPECT_EQ(view.stats(0).trajectoryCopies, 2);
+    EXPECT_EQ(view.Stats(0).trajectoryCopies, 2);
     context.SetRenderWindow(nullptr);
     std::lock_guard<ChannelEngine> guard(engine);
     engine.SetShowWholeTrack(wholeTrack);
