@@ -3,6 +3,13 @@
 # globbed, so adding a file needs no edit here.
 
 set(BRENNOT_WARNINGS -Wall -Wextra)
+# g++ 12's optimiser reports overlapping copies inside libstdc++'s own string
+# concatenation ("literal" + std::string) that cannot happen; the warning only
+# appears in optimised builds and says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND BRENNOT_WARNINGS -Wno-restrict)
+endif()
 if(BRENNOT_WERROR)
   list(APPEND BRENNOT_WARNINGS -Werror)
 endif()

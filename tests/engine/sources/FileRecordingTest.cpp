@@ -556,7 +556,9 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             }
             // Frames come faster than a loaded machine encodes them; the
             // recorder would drop frames rather than fall far behind.
-            if (i % 32 == 31) EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+            if (i % 32 == 31) {
+                EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+            }
         }
         {
             std::lock_guard<ChannelEngine> guard(engine);
