@@ -74,18 +74,33 @@ protected:
     }
     void TearDown() override { platform::setVolumeQueryHookForTesting({}); }
 
-    // Source 0 as a behaviour file source playing `file`; null when it cannot be opened.
-    static SourceChannel* OpenFileInSourceZero(SourceChannels& channels, const std::filesystem::path& file)
+    // Source 0 as a file source of `role` playing `file`; null when it cannot be opened.
+    static SourceChannel* OpenFileInSourceZero(SourceChannels& channels, const std::filesystem::path& file,
+                                               int role = kRoleBehavior)
     {
         SourceChannel* slot = channels.CreateSource(0, 640, 480);
         if (slot == nullptr) return nullptr;
         slot->SetSourceKind(kInputFile);
-        slot->SetSourceRole(kRoleBehavior);
+        slot->SetSourceRole(role);
         {
             std::lock_guard<ChannelEngine> guard(*slot->Engine());
             slot->Engine()->SetVideoFileName(file.string());
         }
         return slot->OpenFileSource() ? slot : nullptr;
+    }
+
+    // Starts recording the played file into `out` as `name`.AVI and `name`.bntk,
+    // tracking with `trackingType` when given; the caller holds the engine's lock.
+    static void StartRecordingTheFile(ChannelEngine& engine, const std::filesystem::path& out, const std::string& name,
+                                      int trackingType = -1)
+    {
+        engine.CreateArena();  // a photometry source without one does nothing
+        if (trackingType >= 0) engine.SetTrackingType(trackingType);
+        engine.SetRecordingFolder(out);
+        ASSERT_TRUE(engine.SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
+        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
     }
 
     test::TempDir dir{"brennot-filerec"};
@@ -372,24 +387,12 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
         const auto out = dir / ("out" + std::to_string(role));
         std::filesystem::create_directories(out);
         SourceChannels channels(context);
-        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        SourceChannel* slot = OpenFileInSourceZero(channels, source, role);
         ASSERT_NE(slot, nullptr);
-        slot->SetSourceKind(kInputFile);
         ChannelEngine& engine = *slot->Engine();
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetVideoFileName(source.string());
-        }
-        ASSERT_TRUE(slot->OpenFileSource());
-        slot->SetSourceRole(role);
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.CreateArena();  // a photometry source without one does nothing
-            engine.SetRecordingFolder(out);
-            ASSERT_TRUE(engine.SetOutputFileNames("End.AVI", "End.bntk", ""));
-            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-            engine.SetFilePlayState(kPlayRecordingFromFile);
-            ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+            StartRecordingTheFile(engine, out, "End");
             engine.SetRecorderContinueFlag(true);  // the recording goes on past this file
         }
         for (int i = 0; i < frames; ++i) {
@@ -427,25 +430,12 @@ TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnB
         const auto out = dir / ("held" + std::to_string(role));
         std::filesystem::create_directories(out);
         SourceChannels channels(context);
-        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        SourceChannel* slot = OpenFileInSourceZero(channels, source, role);
         ASSERT_NE(slot, nullptr);
-        slot->SetSourceKind(kInputFile);
         ChannelEngine& engine = *slot->Engine();
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetVideoFileName(source.string());
-        }
-        ASSERT_TRUE(slot->OpenFileSource());
-        slot->SetSourceRole(role);
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.CreateArena();
-            if (role == kRoleBehavior) engine.SetTrackingType(kTrackingBody);
-            engine.SetRecordingFolder(out);
-            ASSERT_TRUE(engine.SetOutputFileNames("Held.AVI", "Held.bntk", ""));
-            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-            engine.SetFilePlayState(kPlayRecordingFromFile);
-            ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+            StartRecordingTheFile(engine, out, "Held", role == kRoleBehavior ? kTrackingBody : -1);
         }
         for (int i = 0; i < 4; ++i) {
             context.playback.targetFrame = i;
