@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
@@ -215,6 +216,31 @@ inline void FillProgram(SettingsSetup& s)
     g.first = {0, 0, 3};
     g.second = {0, 1, 0};
     p.globalCombinations.push_back(g);
+}
+
+/// Two behaviour sources' zones and sequences: source 0 with one zone,
+/// source 1 with two, each with one sequence through its first zone.
+inline void FillZonesAndSequences(SettingsSetup& a)
+{
+    for (int i = 0; i < 2; ++i) {
+        ChannelEngine& e = a.engine(i);
+        std::lock_guard<ChannelEngine> lock(e);
+        HZN_Arena* arena = e.CreateArena();
+        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        for (int z = 0; z <= i; ++z) {
+            auto zone = std::make_unique<HZN_BasicZOI>(i);
+            zone->name = "Zone " + std::to_string(z + 1);
+            zone->number = z;
+            arena->AddZone(std::move(zone));
+            e.AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
+        }
+        e.ArenaChanged();
+        ZoneSequenceRecord q;
+        q.name = "There and back";
+        q.zones = {0, 0};
+        a.records.sources[i].sequences.push_back(q);
+    }
+    ApplyElementsToEngines(a.ctx());
 }
 
 /// The fixture: source 0 behaviour, source 1 photometry.

@@ -269,25 +269,7 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
     // Source 0 with one zone, source 1 with two, each with one sequence.
     const std::vector<int> roles{kRoleBehavior, kRoleBehavior};
     SettingsSetup a(roles);
-    for (int i = 0; i < 2; ++i) {
-        ChannelEngine& e = a.engine(i);
-        std::lock_guard<ChannelEngine> lock(e);
-        HZN_Arena* arena = e.CreateArena();
-        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
-        for (int z = 0; z <= i; ++z) {
-            auto zone = std::make_unique<HZN_BasicZOI>(i);
-            zone->name = "Zone " + std::to_string(z + 1);
-            zone->number = z;
-            arena->AddZone(std::move(zone));
-            e.AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
-        }
-        e.ArenaChanged();
-        ZoneSequenceRecord q;
-        q.name = "There and back";
-        q.zones = {0, 0};
-        a.records.sources[i].sequences.push_back(q);
-    }
-    ApplyElementsToEngines(a.ctx());
+    FillZonesAndSequences(a);
     const std::string text = BuildTextSettings(a.ctx());
     const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
     std::vector<std::vector<std::uint8_t>> sets;
