@@ -48,8 +48,10 @@ public:
     }
     void bytes(const void* data, std::size_t n)
     {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        bytes_.insert(bytes_.end(), p, p + n);
+        if (n == 0) return;
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        std::memcpy(bytes_.data() + at, data, n);
     }
     void bytes(std::span<const std::uint8_t> data) { bytes(data.data(), data.size()); }
     void zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }

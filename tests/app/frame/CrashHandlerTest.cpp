@@ -52,7 +52,10 @@ int RunChild(Failure failure, const std::filesystem::path& folder)
         case Failure::WorkerBadPointer:
             std::thread([] {
                 volatile int* p = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"  // the bad write is the point
                 *p = 1;
+#pragma GCC diagnostic pop
             }).join();
             break;
         case Failure::Abort: std::abort();

@@ -467,7 +467,8 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
         first.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
     }
     app.control.SetTrackingMode(recording::kTrackContour);
-    const float factory = settings::ProgramRecords{}.sceneTransparency;
+    const settings::ProgramRecords defaults;
+    const float factory = defaults.sceneTransparency;
     EXPECT_TRUE(core.RestoreFactorySettings());
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Factory default settings loaded");
     EXPECT_FLOAT_EQ(transparency, factory);
