@@ -6,6 +6,7 @@
 //
 //   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
 //   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
+//                           (on one thread, on FFmpeg's, or decoding ahead)
 //   EngineDecodeAndTrack    one engine playing the file with body tracking,
 //                           on one core or with threads allowed (and with
 //                           reading ahead and FFmpeg's decoder threads)
@@ -144,6 +145,9 @@ void BM_FfmpegDecodeOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Args: the file; 0 one thread, 1 FFmpeg's choice of decoder threads, 2
+// one decoder thread decoding ahead on the reader's own thread while the
+// caller converts.
 void BM_ReaderDecodeToColour(benchmark::State& state)
 {
     video::VideoFileReader r(FileOf(state.range(0)), 0);
@@ -151,26 +155,28 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
         state.SkipWithError(r.GetError().c_str());
         return;
     }
+    const int mode = static_cast<int>(state.range(1));
     r.SetPixelLayout(video::PixelLayout::Bgrx32);
-    r.SetDecoderThreads(state.range(1) ? 0 : 1);
+    r.SetDecoderThreads(mode == 1 ? 0 : 1);
+    r.SetDecodeAhead(mode == 2);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
-    std::int64_t n = 0;
+    int n = 0;
     for (auto _ : state) {
-        if (r.DecodeNextFrame(frame) != video::VideoReadStatus::Ok) {
-            int length = 0;
-            r.DecodeFrameAt(frame, data, length, 0);
+        int length = 0;
+        if (r.DecodeFrameAt(frame, data, length, n) != video::VideoReadStatus::Ok) {
+            state.SkipWithError("a frame does not decode");
+            return;
         }
-        ++n;
+        n = n + 1 < r.GetFrameCount() ? n + 1 : 0;
     }
-    state.SetLabel(std::string(NameOf(state.range(0))) + (state.range(1) ? ", FFmpeg's threads" : ", one thread"));
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    static const char* const kModes[] = {", one thread", ", FFmpeg's threads", ", decoding ahead"};
+    state.SetLabel(std::string(NameOf(state.range(0))) + kModes[mode]);
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReaderDecodeToColour)
     ->ArgNames({"h264", "threads"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

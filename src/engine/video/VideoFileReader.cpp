@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,6 +38,8 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
+/// Pictures the decode-ahead thread holds at most.
+constexpr std::size_t kAheadPictures = 3;
 
 double SaneRate(double fps)
 {
@@ -50,6 +56,7 @@ struct VideoFileReader::Codec {
     std::int64_t startTime = 0;
     AVCodecContext* decoder = nullptr;
     AVFrame* picture = nullptr;
+    AVFrame* held = nullptr;  // the picture a caller's decode hands on to its conversion
     AVPacket* packet = nullptr;
     bool endOfInput = false;
 
@@ -57,6 +64,7 @@ struct VideoFileReader::Codec {
     {
         if (packet) av_packet_free(&packet);
         if (picture) av_frame_free(&picture);
+        if (held) av_frame_free(&held);
         if (decoder) avcodec_free_context(&decoder);
         if (format) avformat_close_input(&format);
     }
@@ -118,7 +126,39 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
     results_.ffmpegOpen = OpenWithFfmpeg(path) ? 0 : -1;
 }
 
-VideoFileReader::~VideoFileReader() = default;
+struct VideoFileReader::Ahead {
+    /// A frame the thread decoded: its number, status and picture.
+    struct Entry {
+        int n = -1;
+        VideoReadStatus status = VideoReadStatus::Ok;
+        AVFrame* picture = nullptr;
+        WrongSize wrong;
+    };
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;  // to the thread: room for a picture, or stop
+    std::condition_variable done;  // to the caller: a picture, or the thread idle
+    bool stop = false;
+    bool running = false;  // decoding ahead from `next`
+    bool busy = false;     // inside a decode: the decoder is the thread's
+    int next = 0;          // the frame the thread decodes next (or is decoding)
+    std::deque<Entry> queue;
+    std::vector<AVFrame*> spare;
+    std::uint64_t hits = 0;
+
+    void Recycle(Entry& e)
+    {
+        av_frame_unref(e.picture);
+        spare.push_back(e.picture);
+    }
+    ~Ahead()
+    {
+        for (Entry& e : queue) av_frame_free(&e.picture);
+        for (AVFrame*& f : spare) av_frame_free(&f);
+    }
+};
+
+VideoFileReader::~VideoFileReader() { SetDecodeAhead(false); }
 
 bool VideoFileReader::IsOpened() const
 {
@@ -165,8 +205,9 @@ bool VideoFileReader::OpenDecoder(const AVCodec* dec, const AVCodecParameters* p
     if (c.decoder) avcodec_free_context(&c.decoder);
     c.decoder = avcodec_alloc_context3(dec);
     if (!c.picture) c.picture = av_frame_alloc();
+    if (!c.held) c.held = av_frame_alloc();
     if (!c.packet) c.packet = av_packet_alloc();
-    if (!c.decoder || !c.picture || !c.packet ||
+    if (!c.decoder || !c.picture || !c.held || !c.packet ||
         (parameters != nullptr && avcodec_parameters_to_context(c.decoder, parameters) < 0)) {
         error_ = "cannot allocate the decoder";
         return false;
@@ -193,6 +234,7 @@ void VideoFileReader::SetDecoderThreads(int threads)
 {
     threads = std::clamp(threads, 0, 16);
     if (threads == decoderThreads_) return;
+    PauseAhead();
     decoderThreads_ = threads;
     Codec& c = *codec_;
     if (!c.decoder || !IsOpened()) return;
@@ -260,17 +302,28 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
     return true;
 }
 
-bool VideoFileReader::ConvertPicture(std::span<std::uint8_t> frame)
+VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture, const WrongSize& wrong,
+                                        std::span<std::uint8_t> frame)
 {
-    const AVFrame* p = codec_->picture;
     // A picture of another size than the container's is never stretched to it.
-    if (p->width != width_ || p->height != height_) {
-        error_ = PictureSizeError(p->width, p->height);
-        return false;
+    if (wrong.width != 0 || wrong.height != 0) error_ = PictureSizeError(wrong.width, wrong.height);
+    if (status == VideoReadStatus::Ok) {
+        if (frame.size() < FrameBytes() || !converter_.Convert(*picture, layout_, frame)) {
+            status = VideoReadStatus::DecodeError;
+        } else {
+            ++picturesConverted_;
+        }
     }
-    if (frame.size() < FrameBytes() || !converter_.Convert(*p, layout_, frame)) return false;
-    ++picturesConverted_;
-    return true;
+    av_frame_unref(picture);
+    return status;
+}
+
+VideoReadStatus VideoFileReader::DecodeHere(int n, std::span<std::uint8_t> frame)
+{
+    WrongSize wrong;
+    AVFrame* held = codec_->held;
+    const VideoReadStatus s = ownRecording_ ? DecodeOwnPicture(n, held, wrong) : DecodeForeignPicture(n, held, wrong);
+    return Finish(s, held, wrong, frame);
 }
 
 std::string VideoFileReader::PictureSizeError(int w, int h) const
@@ -331,7 +384,7 @@ bool VideoFileReader::ProbePictureSize()
     return !mismatch;
 }
 
-VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> frame)
+VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize& wrong)
 {
     Codec& c = *codec_;
     const int key = index_.KeyFrameBefore(static_cast<std::size_t>(n));
@@ -355,7 +408,14 @@ VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> f
             const std::int64_t pts = c.picture->best_effort_timestamp != AV_NOPTS_VALUE
                                          ? c.picture->best_effort_timestamp
                                          : c.picture->pts;
-            if (pts == n) got = ConvertPicture(frame);
+            if (pts == n) {
+                got = c.picture->width == width_ && c.picture->height == height_;
+                if (got) {
+                    av_frame_move_ref(out, c.picture);
+                } else {
+                    wrong = {c.picture->width, c.picture->height};
+                }
+            }
             lastDecoded_ = static_cast<int>(pts);
             av_frame_unref(c.picture);
             if (pts >= n) break;
@@ -384,7 +444,7 @@ VideoReadStatus VideoFileReader::DecodeOwnFrame(int n, std::span<std::uint8_t> f
     return VideoReadStatus::Ok;
 }
 
-VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame, int convertFrom)
+VideoReadStatus VideoFileReader::DecodeForeignNext(AVFrame* out, int keepFrom, WrongSize& wrong)
 {
     Codec& c = *codec_;
     for (;;) {
@@ -397,8 +457,16 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame
             } else {
                 ++lastDecoded_;
             }
-            // Pictures a seek passes on the way to its frame are not converted.
-            const bool ok = lastDecoded_ < convertFrom || ConvertPicture(frame);
+            // Pictures a seek passes on the way to its frame are not kept.
+            bool ok = true;
+            if (lastDecoded_ >= keepFrom) {
+                ok = c.picture->width == width_ && c.picture->height == height_;
+                if (ok) {
+                    av_frame_move_ref(out, c.picture);
+                } else {
+                    wrong = {c.picture->width, c.picture->height};
+                }
+            }
             av_frame_unref(c.picture);
             return ok ? VideoReadStatus::Ok : VideoReadStatus::DecodeError;
         }
@@ -417,7 +485,7 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(std::span<std::uint8_t> frame
     }
 }
 
-VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_t> frame)
+VideoReadStatus VideoFileReader::DecodeForeignPicture(int n, AVFrame* out, WrongSize& wrong)
 {
     Codec& c = *codec_;
     if (n != lastDecoded_ + 1 || lastDecoded_ < 0) {
@@ -431,7 +499,7 @@ VideoReadStatus VideoFileReader::DecodeForeignFrame(int n, std::span<std::uint8_
         lastDecoded_ = -1;
     }
     for (int guard = 0; guard < 100000; ++guard) {
-        const VideoReadStatus s = DecodeForeignNext(frame, n);
+        const VideoReadStatus s = DecodeForeignNext(out, n, wrong);
         if (s != VideoReadStatus::Ok) return s == VideoReadStatus::EndOfFile ? VideoReadStatus::OutOfRange : s;
         if (lastDecoded_ >= n) {
             lastDecoded_ = n;
@@ -463,7 +531,7 @@ VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame, st
     if (!IsOpened()) return VideoReadStatus::NotOpen;
     if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
     if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
-    const VideoReadStatus s = ownRecording_ ? DecodeOwnFrame(n, frame) : DecodeForeignFrame(n, frame);
+    const VideoReadStatus s = DecodeFrame(n, frame);
     if (s != VideoReadStatus::Ok) return s;
     next_ = n + 1;
     if (ownRecording_) ReadData(n, data, dataLength);
@@ -476,17 +544,21 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
     if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
     if (ownRecording_) {
         if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
-        const VideoReadStatus s = DecodeOwnFrame(next_, frame);
+        const VideoReadStatus s = DecodeFrame(next_, frame);
         if (s == VideoReadStatus::Ok) ++next_;
         return s;
     }
+    // Other files go on by the pictures the decoder gives, whatever numbers
+    // their time stamps give them: on the caller's thread.
+    PauseAhead();
     if (next_ != lastDecoded_ + 1) {
         // A data read moved the position: seek there first.
-        const VideoReadStatus s = DecodeForeignFrame(next_, frame);
+        const VideoReadStatus s = DecodeHere(next_, frame);
         if (s == VideoReadStatus::Ok) ++next_;
         return s == VideoReadStatus::OutOfRange ? VideoReadStatus::EndOfFile : s;
     }
-    const VideoReadStatus s = DecodeForeignNext(frame, 0);
+    WrongSize wrong;
+    const VideoReadStatus s = Finish(DecodeForeignNext(codec_->held, 0, wrong), codec_->held, wrong, frame);
     if (s == VideoReadStatus::Ok) next_ = lastDecoded_ + 1;
     return s;
 }
@@ -507,6 +579,133 @@ VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data,
     if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
     const int n = next_++;
     return ReadData(n, data, dataLength);
+}
+
+// Decoding ahead. The thread decodes frames next, next + 1, ... by the same
+// steps, in the same order, as the caller's thread would decode them
+// reading on, so each picture is the one reading then would give; a frame
+// asked for out of that line is decoded on the caller's thread (the thread
+// held idle) as without decoding ahead, and the thread goes on after it.
+
+void VideoFileReader::SetDecodeAhead(bool on)
+{
+    if (on == GetDecodeAhead()) return;
+    if (!on) {
+        Ahead& a = *ahead_;
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            a.stop = true;
+        }
+        a.wake.notify_all();
+        a.thread.join();
+        ahead_.reset();
+        return;
+    }
+    if (!IsOpened()) return;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->thread = std::thread([this] { AheadLoop(); });
+}
+
+bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
+
+std::uint64_t VideoFileReader::GetDecodeAheadHits() const
+{
+    if (!ahead_) return 0;
+    std::lock_guard<std::mutex> lock(ahead_->mutex);
+    return ahead_->hits;
+}
+
+void VideoFileReader::AheadLoop()
+{
+    Ahead& a = *ahead_;
+    std::unique_lock<std::mutex> lock(a.mutex);
+    for (;;) {
+        a.wake.wait(lock, [&] { return a.stop || (a.running && a.queue.size() < kAheadPictures); });
+        if (a.stop) return;
+        Ahead::Entry e;
+        e.n = a.next;
+        if (!a.spare.empty()) {
+            e.picture = a.spare.back();
+            a.spare.pop_back();
+        } else {
+            e.picture = av_frame_alloc();
+        }
+        a.busy = true;
+        lock.unlock();
+        if (e.picture == nullptr) {
+            e.status = VideoReadStatus::DecodeError;
+        } else {
+            e.status = ownRecording_ ? DecodeOwnPicture(e.n, e.picture, e.wrong)
+                                     : DecodeForeignPicture(e.n, e.picture, e.wrong);
+        }
+        lock.lock();
+        a.busy = false;
+        if (e.picture != nullptr) a.queue.push_back(e);
+        ++a.next;
+        // After a frame that did not decode the caller's thread decides.
+        if (e.status != VideoReadStatus::Ok || e.picture == nullptr || a.next >= frameCount_) a.running = false;
+        a.done.notify_all();
+    }
+}
+
+bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadStatus& status)
+{
+    Ahead& a = *ahead_;
+    std::unique_lock<std::mutex> lock(a.mutex);
+    const int first = a.queue.empty() ? a.next : a.queue.front().n;
+    if (n < first || n > a.next || (n == a.next && !a.running)) return false;
+    // Frames skipped on the way were decoded, as reading on decodes them.
+    bool dropped = false;
+    while (!a.queue.empty() && a.queue.front().n < n) {
+        a.Recycle(a.queue.front());
+        a.queue.pop_front();
+        dropped = true;
+    }
+    if (dropped) a.wake.notify_all();
+    a.done.wait(lock, [&] { return !a.queue.empty(); });
+    Ahead::Entry e = a.queue.front();
+    a.queue.pop_front();
+    ++a.hits;
+    lock.unlock();
+    a.wake.notify_all();
+    status = Finish(e.status, e.picture, e.wrong, frame);
+    lock.lock();
+    a.spare.push_back(e.picture);
+    return true;
+}
+
+VideoReadStatus VideoFileReader::DecodeFrame(int n, std::span<std::uint8_t> frame)
+{
+    if (!ahead_) return DecodeHere(n, frame);
+    VideoReadStatus s = VideoReadStatus::Ok;
+    if (TakeAhead(n, frame, s)) return s;
+    PauseAhead();
+    s = DecodeHere(n, frame);
+    if (s == VideoReadStatus::Ok) ResumeAhead(n + 1);
+    return s;
+}
+
+void VideoFileReader::PauseAhead()
+{
+    if (!ahead_) return;
+    Ahead& a = *ahead_;
+    std::unique_lock<std::mutex> lock(a.mutex);
+    a.running = false;
+    a.done.wait(lock, [&] { return !a.busy; });
+    for (Ahead::Entry& e : a.queue) a.Recycle(e);
+    a.queue.clear();
+}
+
+void VideoFileReader::ResumeAhead(int from)
+{
+    if (!ahead_ || from >= frameCount_) return;
+    Ahead& a = *ahead_;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        a.next = from;
+        a.running = true;
+    }
+    a.wake.notify_all();
 }
 
 }  // namespace brennot::video

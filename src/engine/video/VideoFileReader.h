@@ -20,12 +20,15 @@
 // record leaves the frame playable without data.
 //
 // Threading: not thread-safe. The channel's file-playback thread and the
-// export threads use it under the channel's engine lock.
+// export threads use it under the channel's engine lock. With decoding ahead
+// (SetDecodeAhead) a thread of the reader's own decodes while the caller
+// converts; the decoder is touched by one of the two at a time.
 
 #include "engine/video/AviFileIndex.h"
 #include "engine/video/PictureConverter.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +38,7 @@
 
 struct AVCodec;
 struct AVCodecParameters;
+struct AVFrame;
 
 namespace brennot::video {
 
@@ -83,6 +87,16 @@ public:
     /// single file playing; at most 16. A change reopens the decoder.
     void SetDecoderThreads(int threads);
     int GetDecoderThreads() const { return decoderThreads_; }
+    /// Decoding ahead: a thread of the reader's own decodes the pictures
+    /// after the frame asked for while the caller converts the one it asked
+    /// for (DecodeFrameAt, and DecodeNextFrame of own recordings). Frames,
+    /// records and statuses are those of decoding on the caller's thread;
+    /// a frame out of line (a jump, a frame again) stops the thread, is
+    /// decoded on the caller's and the thread goes on after it. Off until set.
+    void SetDecodeAhead(bool on);
+    bool GetDecodeAhead() const;
+    /// Frames handed out from pictures decoded ahead.
+    std::uint64_t GetDecodeAheadHits() const;
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }
@@ -125,7 +139,7 @@ public:
     /// movie data, for want of an index.
     bool IsIndexMissing() const { return ownRecording_ && index_.walkedSegments > 0; }
     /// Video packets fed to the decoder since opening (own recordings).
-    std::uint64_t GetPacketsDecoded() const { return packetsDecoded_; }
+    std::uint64_t GetPacketsDecoded() const { return packetsDecoded_.load(); }
     /// Pictures converted into a caller's frame since opening: one per frame
     /// asked for, however many a seek decodes on the way.
     std::uint64_t GetPicturesConverted() const { return picturesConverted_; }
@@ -136,21 +150,42 @@ public:
 
 private:
     struct Codec;
+    struct Ahead;
+    /// Set when a decoded picture has another size than the header's.
+    struct WrongSize {
+        int width = 0;
+        int height = 0;
+    };
     bool OpenOwnDecoder();
     bool ProbePictureSize();
     VideoReadStatus SendOwnPacket(int i);
     std::string PictureSizeError(int w, int h) const;
     bool OpenWithFfmpeg(const std::filesystem::path& path);
-    VideoReadStatus DecodeOwnFrame(int n, std::span<std::uint8_t> frame);
-    VideoReadStatus DecodeForeignFrame(int n, std::span<std::uint8_t> frame);
-    /// The next picture; converted into `frame` only when its number is at
-    /// least `convertFrom`.
-    VideoReadStatus DecodeForeignNext(std::span<std::uint8_t> frame, int convertFrom);
+    // The decoding steps give frame n's picture as a reference in `out`,
+    // unconverted; they touch the decoder and its positions only.
+    VideoReadStatus DecodeOwnPicture(int n, AVFrame* out, WrongSize& wrong);
+    VideoReadStatus DecodeForeignPicture(int n, AVFrame* out, WrongSize& wrong);
+    /// The next picture; kept in `out` only when its number is at least
+    /// `keepFrom`.
+    VideoReadStatus DecodeForeignNext(AVFrame* out, int keepFrom, WrongSize& wrong);
+    /// Frame n decoded and converted on the caller's thread.
+    VideoReadStatus DecodeHere(int n, std::span<std::uint8_t> frame);
+    /// Converts a decoded picture into `frame` and lets go of it.
+    VideoReadStatus Finish(VideoReadStatus status, AVFrame* picture, const WrongSize& wrong,
+                           std::span<std::uint8_t> frame);
+    /// Frame n from the decode-ahead thread when it lies in the thread's
+    /// line; false (nothing done) when it does not.
+    bool TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadStatus& status);
+    /// Frame n through the decode-ahead thread, or on the caller's.
+    VideoReadStatus DecodeFrame(int n, std::span<std::uint8_t> frame);
+    /// Stops the decode-ahead thread between pictures and drops what it holds.
+    void PauseAhead();
+    void ResumeAhead(int from);
+    void AheadLoop();
     bool OpenDecoder(const AVCodec* dec, const AVCodecParameters* parameters);
     /// Pictures the decoder may hold back behind the packets it was given.
     int DecoderDelay() const;
     VideoReadStatus ReadData(int n, std::span<std::uint8_t> data, int& dataLength);
-    bool ConvertPicture(std::span<std::uint8_t> frame);
 
     int channel_ = 0;
     ReadOnlyFile file_;
@@ -169,11 +204,12 @@ private:
     int next_ = 0;
     int lastDecoded_ = -1;
     int sentUpTo_ = -1;
-    std::uint64_t packetsDecoded_ = 0;
+    std::atomic<std::uint64_t> packetsDecoded_{0};
     std::uint64_t picturesConverted_ = 0;  ///< own recordings: last frame whose packet the decoder has
     std::vector<std::uint8_t> packetBuffer_;
     PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace brennot::video

@@ -940,3 +940,79 @@ TEST(VideoFileReaderTest, EveryPixelOfAnyWidthIsWrittenAndNothingPastTheFrame)
 
 }  // namespace
 }  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Decoding ahead on the reader's own thread against decoding on the
+// caller's: the same pixels, records and statuses for every frame asked for,
+// read on or out of line, in our recordings (every frame a new scene) and in
+// another program's file with reordered frames.
+TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodingHere)
+{
+    TempDir dir("ahead");
+    constexpr int w = 330, h = 240, frames = 60;
+    const auto own = dir / "rec.avi";
+    {
+        Layout layout;
+        AviWriter writer;
+        ASSERT_EQ(writer.Open(own, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn,
+                              76),
+                  AviWriteStatus::Ok);
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+    }
+    const auto foreign = dir / "h264.mp4";
+    std::string out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 60 -c:v libx264 "
+                         "-preset veryfast -g 12 -pix_fmt yuv420p '" + foreign.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
+    // Runs on, a frame again, skips the thread has decoded or not yet, jumps
+    // both ways, the end and past it; -1 is the next frame, -2 switches the
+    // decoder threads, -3 the 3-byte layout.
+    const std::vector<int> order = {0, 1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2,
+                                    6, 7,  8,  20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
+    for (const auto& path : {own, foreign}) {
+        SCOPED_TRACE(path.filename().string());
+        VideoFileReader here(path, 0), ahead(path, 0);
+        ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
+        ahead.SetDecodeAhead(true);
+        ASSERT_TRUE(ahead.GetDecodeAhead());
+        for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::Bgrx32);
+        int threads = 1;
+        for (std::size_t step = 0; step < order.size(); ++step) {
+            const int n = order[step];
+            SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(n));
+            if (n == -2) threads = threads == 1 ? 3 : 1;
+            for (VideoFileReader* r : {&here, &ahead}) {
+                if (n == -2) r->SetDecoderThreads(threads);
+                if (n == -3) r->SetPixelLayout(PixelLayout::Bgr24);
+            }
+            if (n < -1) continue;
+            std::vector<std::uint8_t> a(here.FrameBytes(), 1), b(ahead.FrameBytes(), 2), da(100, 3), db(100, 3);
+            int la = 0, lb = 0;
+            const VideoReadStatus sa = n < 0 ? here.DecodeNextFrame(a) : here.DecodeFrameAt(a, da, la, n);
+            const VideoReadStatus sb = n < 0 ? ahead.DecodeNextFrame(b) : ahead.DecodeFrameAt(b, db, lb, n);
+            ASSERT_EQ(sa, sb);
+            EXPECT_EQ(here.NextFrame(), ahead.NextFrame());
+            if (sa != VideoReadStatus::Ok) continue;
+            ASSERT_TRUE(a == b) << "pixels differ";
+            ASSERT_EQ(la, lb);
+            EXPECT_TRUE(std::equal(da.begin(), da.end(), db.begin())) << "records differ";
+        }
+        EXPECT_EQ(here.GetPicturesConverted(), ahead.GetPicturesConverted());
+        EXPECT_GE(ahead.GetDecodeAheadHits(), 10u);
+        EXPECT_EQ(here.GetDecodeAheadHits(), 0u);
+        // Closed while the thread decodes ahead.
+        std::vector<std::uint8_t> frame(ahead.FrameBytes()), data(100);
+        int len = 0;
+        ASSERT_EQ(ahead.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::Ok);
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
