@@ -15,6 +15,7 @@ std::vector<int> Range(int first, int last)
 
 struct IconSet {
     int bitmap;
+    int second;
     std::vector<int> commands;
 };
 
@@ -29,17 +30,18 @@ const std::vector<IconSet>& IconSets()
 {
     static const std::vector<IconSet> sets = [] {
         std::vector<IconSet> s;
-        s.push_back({282, Join({{32992},
+        s.push_back({282, 281, Join({{32992},
                                 Range(33033, 33040),
                                 {33403, 33456, 33406, 33407},
                                 Range(33041, 33048),
                                 {33457, 33458, 33459, 33460, 32775, 32773, 33365, 32776, 32973, 32830}})});
-        s.push_back({271, Join({{914},
+        s.push_back({271, 270, Join({{914},
                                 Range(33049, 33056),
                                 {915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063}})});
         // One set per source: Video, Source, Tracking, Scene, Zone Sequences,
         // Tracking Events, Combination Events, All Windows.
         const int bitmaps[8] = {303, 305, 307, 309, 312, 314, 316, 318};
+        const int seconds[8] = {302, 304, 306, 308, 310, 313, 315, 317};
         for (int n = 0; n < 8; ++n) {
             const int video = n < 2 ? 903 + n : 920 + n;
             const int source = n < 2 ? 907 + n : 932 + n;
@@ -47,21 +49,21 @@ const std::vector<IconSet>& IconSets()
             const int scene = n < 2 ? 905 + n : 926 + n;
             const int zoneSeq = n < 2 ? 911 + n : 1001 + n;
             const int events = n < 2 ? 909 + n : 938 + n;
-            s.push_back({bitmaps[n], {video, source, tracking, scene, zoneSeq, events, 1020 + n, 33049 + n}});
+            s.push_back({bitmaps[n], seconds[n], {video, source, tracking, scene, zoneSeq, events, 1020 + n, 33049 + n}});
         }
-        s.push_back({424, Join({Range(33462, 33469), {33480}})});
-        s.push_back({426, Join({Range(33472, 33479), {33481}})});
-        s.push_back({428, Range(33482, 33490)});
-        s.push_back({161, {32820, 32821, 32822, 33272, 32823}});
-        s.push_back({284, Join({Range(32812, 32815), Range(32938, 32941), {33278}})});
+        s.push_back({424, 423, Join({Range(33462, 33469), {33480}})});
+        s.push_back({426, 425, Join({Range(33472, 33479), {33481}})});
+        s.push_back({428, 262, Range(33482, 33490)});
+        s.push_back({161, 229, {32820, 32821, 32822, 33272, 32823}});
+        s.push_back({284, 283, Join({Range(32812, 32815), Range(32938, 32941), {33278}})});
         // The per-source Arm, Record, Pause, Stop: eight sets on one bitmap.
         const int firsts[8] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
         for (int n = 0; n < 8; ++n) {
             const int f = firsts[n];
-            s.push_back({330, n == 1 ? std::vector<int>{33151, 33152, 33154, 33155} : Range(f, f + 3)});
+            s.push_back({330, 327, n == 1 ? std::vector<int>{33151, 33152, 33154, 33155} : Range(f, f + 3)});
         }
-        s.push_back({220, {46011, 46014, 46015, 46013, 46065, 46066, 46012}});
-        s.push_back({291, {33015, 33016}});
+        s.push_back({220, 219, {46011, 46014, 46015, 46013, 46065, 46066, 46012}});
+        s.push_back({291, 290, {33015, 33016}});
         return s;
     }();
     return sets;
@@ -95,6 +97,11 @@ const std::vector<ToolbarSpec>& Toolbars()
         for (int id : {46011, 46014, 46015, 46013, 46012}) dvr.items.push_back({id, id == 46011, 0});
         dvr.items.push_back({33016, true, 0});
         b.push_back(std::move(dvr));
+
+        ToolbarSpec view{"View", kToolbarView, {}, true};
+        for (int id : {914, 915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063})
+            view.items.push_back({id, id == 33242 || id == 1010 || id == 46063, 0});
+        b.push_back(std::move(view));
         return b;
     }();
     return bars;
@@ -111,6 +118,13 @@ IconRef IconFor(int commandId)
     }();
     const auto it = icons.find(commandId);
     return it == icons.end() ? IconRef{} : it->second;
+}
+
+int IconSecondResource(int bitmap)
+{
+    for (const IconSet& set : IconSets())
+        if (set.bitmap == bitmap) return set.second;
+    return 0;
 }
 
 std::vector<std::string> ComboItems(int comboId, const std::vector<int>& availableConfigs)
@@ -165,6 +179,11 @@ bool ViewPopupShown(int position, bool photometryMode)
     if (position < kViewLedPopups) return !photometryMode;
     if (position <= kViewBehaviouralPopup) return photometryMode;
     return true;
+}
+
+bool ViewGlobalEntryShown(int commandId, bool photometryMode)
+{
+    return photometryMode || commandId == 1010 || commandId == 1011 || commandId == 1016;
 }
 
 bool DvrSourcePopupShown(int source, int videoConfig, int sourceCount, bool photometryMode)

@@ -19,10 +19,17 @@ struct ToolbarSpec {
     const char* title;
     int resourceId;
     std::vector<ToolbarItem> items;
+    /// The bar's buttons are copies of the commands that follow their
+    /// update rules but not the menu filters (the View bar: the global
+    /// panes stay reachable while the View menu leaves them out).
+    bool ownButtons = false;
 };
 
-/// The three bars left to right in one row: "File" 134, "Tracker" 156, "DVR" 337.
+/// The bars left to right in one row: "File" 134, "Tracker" 156, "DVR" 337,
+/// then "View" 323 with the global panes.
 const std::vector<ToolbarSpec>& Toolbars();
+inline constexpr int kToolbarTracker = 156;
+inline constexpr int kToolbarView = 323;
 
 /// Where a command's toolbar and menu icon comes from: the icon bitmap
 /// resource and the position in it. A command listed in two sets takes its
@@ -33,6 +40,9 @@ struct IconRef {
     friend bool operator==(const IconRef&, const IconRef&) = default;
 };
 IconRef IconFor(int commandId);
+/// The second resource loaded with an icon bitmap (282 with 281, ...); 0 for
+/// a bitmap of no icon set.
+int IconSecondResource(int bitmap);
 
 /// The combo box IDs.
 inline constexpr int kComboVideoSource = 32992;
@@ -59,9 +69,11 @@ inline constexpr int kViewLedPopups = 8;
 inline constexpr int kViewBehaviouralPopup = 11;
 /// Whether the View popup at `position` shows: in photometry mode the
 /// eight source popups are hidden, otherwise the LED and behavioural ones.
-/// The global entries after them always show (no toolbar carries their
-/// buttons, so the menu is the way to them).
 bool ViewPopupShown(int position, bool photometryMode);
+/// Whether a global entry of the View menu (a command of the View group)
+/// shows: all in photometry mode; otherwise only Experiments, Sessions and
+/// Analysis Parameters (the View toolbar carries the others).
+bool ViewGlobalEntryShown(int commandId, bool photometryMode);
 
 /// Whether the DVR popup "Source &n" of source `source` (0-7) shows: none
 /// without a video configuration or with cameras in photometry mode, else

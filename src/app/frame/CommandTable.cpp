@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/frame/PaneIds.h"
+#include "app/frame/StartupChecks.h"
 
 namespace brennot::frame {
 
@@ -77,18 +78,18 @@ std::vector<Row> BuildRows()
     // Source activation buttons (their handlers come with the source modes).
     static const char* kCam[] = {"Cam 1", "Cam 2", "Cam 3", "Cam 4", "Cam 5", "Cam 6", "Cam 7", "Cam 8"};
     static const char* kFile[] = {"File 1", "File 2", "File 3", "File 4", "File 5", "File 6", "File 7", "File 8"};
-    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, false, i);
-    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, false, i);
-    // The photometry mode's buttons: the three LED sources and the behaviour
-    // source, as cameras and as files.
-    add(33403, "465nm camera", MenuGroup::File, Rule::LaterRule, false);
-    add(33456, "410nm camera", MenuGroup::File, Rule::LaterRule, false);
-    add(33406, "560nm camera", MenuGroup::File, Rule::LaterRule, false);
-    add(33407, "Behav Cam", MenuGroup::File, Rule::LaterRule, false);
-    add(33457, "465nm file", MenuGroup::File, Rule::LaterRule, false);
-    add(33458, "410nm file", MenuGroup::File, Rule::LaterRule, false);
-    add(33459, "560nm file", MenuGroup::File, Rule::LaterRule, false);
-    add(33460, "Behav File", MenuGroup::File, Rule::LaterRule, false);
+    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, false, i, 0, 0);
+    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, false, i, 0, 0);
+    // The photometry mode's buttons for sources 0-3: the behaviour source and
+    // the three LED sources (465 nm 1, 560 nm 2, 410 nm 3), as cameras and as files.
+    add(33403, "465nm camera", MenuGroup::File, Rule::CameraActivation, false, 1, 0, 1);
+    add(33456, "410nm camera", MenuGroup::File, Rule::CameraActivation, false, 3, 0, 1);
+    add(33406, "560nm camera", MenuGroup::File, Rule::CameraActivation, false, 2, 0, 1);
+    add(33407, "Behav Cam", MenuGroup::File, Rule::CameraActivation, false, 0, 0, 1);
+    add(33457, "465nm file", MenuGroup::File, Rule::FileActivation, false, 1, 0, 1);
+    add(33458, "410nm file", MenuGroup::File, Rule::FileActivation, false, 3, 0, 1);
+    add(33459, "560nm file", MenuGroup::File, Rule::FileActivation, false, 2, 0, 1);
+    add(33460, "Behav File", MenuGroup::File, Rule::FileActivation, false, 0, 0, 1);
     // File.
     add(32773, "Save Settings", MenuGroup::File, Rule::Settings, true);
     add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, true);
@@ -294,7 +295,7 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
     case Rule::WindowOption: ui.enabled = TermN(s); break;
     case Rule::About:
         ui.enabled = TermN(s);
-        ui.text = "About Brennot ...";
+        ui.text = std::string("About ") + kProgramTitle + " ...";
         break;
     case Rule::Settings: ui.enabled = TermN(s) && !s.rigCalibrating && !s.startPending; break;
     case Rule::FactorySettings:
@@ -309,15 +310,28 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.enabled = false;  // needs the file sources' recorded data checks
         break;
     case Rule::CameraActivation:
-        ui.visible = s.videoConfig == 1 && i < s.cameraCount;
+    case Rule::FileActivation: {
+        // In photometry mode sources 0-3 have their own buttons (kind 1) in
+        // place of the numbered ones; sources 4-7 keep the numbered ones.
+        const bool photometryButton = row.kind == 1;
+        const bool shownInMode = s.photometryMode ? (photometryButton || i >= 4) : !photometryButton;
+        if (row.rule == Rule::CameraActivation) {
+            // Cameras found; in photometry mode up to the last camera in use.
+            int lastInUse = -1;
+            for (int k = 0; k < 8; ++k)
+                if (s.sources[static_cast<std::size_t>(k)].inUse) lastInUse = k;
+            const bool slotShown = s.photometryMode ? i <= lastInUse : i < s.cameraCount;
+            ui.visible = s.videoConfig == 1 && shownInMode && slotShown;
+            ui.enabled = !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending;
+        } else {
+            // The slots the current experiment's sessions use.
+            const bool used = i < s.experimentCameraCount && s.experimentCameraCounters[static_cast<std::size_t>(i)] > 0;
+            ui.visible = s.videoConfig == 2 && shownInMode && s.experimentSelected && used;
+            ui.enabled = TermN(s);
+        }
         ui.checked = src.inUse;
-        ui.enabled = !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending;
         break;
-    case Rule::FileActivation:
-        ui.visible = s.videoConfig == 2 && s.experimentSelected;
-        ui.checked = src.inUse;
-        ui.enabled = TermN(s);
-        break;
+    }
     case Rule::DuplicateCamera:
     case Rule::DuplicateFile: {
         const bool camera = row.rule == Rule::DuplicateCamera;

@@ -30,6 +30,10 @@ struct FrameState {
     bool experimentHasSessions = false;
     bool sessionMode = false;  // the experiment list has a session mode
     bool reviewMode = false;
+    /// The current experiment's camera count and, per source index, how
+    /// many of its sessions use that index.
+    int experimentCameraCount = 0;
+    std::array<int, 8> experimentCameraCounters{};
     int trackingMode = 0;  // the shared tracking mode, 0 none
     bool monochromeCameras = false;  // monochrome cameras are present
     bool sourcesCreated = false;     // the source slots exist

@@ -55,7 +55,24 @@ int ProgressPaneWidth(int w, const std::map<int, int>& widths)
 int ProgressFill(int percent, int width)
 {
     percent = std::clamp(percent, 0, 100);
-    return width <= 0 ? 0 : width * percent / 100;
+    return width <= 0 ? 0 : static_cast<int>(static_cast<double>(percent) * width / 100.0);
+}
+
+ProgressPaneGeometry ProgressGeometry(const PaneRect& pane, int percent, bool showProgress)
+{
+    ProgressPaneGeometry g;
+    g.background = {pane.left + 1, pane.top + 1, pane.right - 1, pane.bottom - 1};
+    g.showBar = showProgress;
+    if (!showProgress) return g;
+    const int w = pane.right - pane.left - 1;
+    g.bar = {pane.left, pane.top, pane.left + w, pane.bottom - 1};
+    g.filled = {pane.left, pane.top, pane.left + ProgressFill(percent, w), pane.bottom - 1};
+    return g;
+}
+
+int CentredTextTop(const PaneRect& pane, int textHeight)
+{
+    return pane.top + (pane.bottom - pane.top - textHeight) / 2;
 }
 
 }  // namespace brennot::frame

@@ -28,7 +28,27 @@ int RecordingStatusWidth(int clientWidth, const std::map<int, int>& widths, bool
                          bool allSourcesRecording);
 /// Width of the progress pane 50150 on resizing.
 int ProgressPaneWidth(int clientWidth, const std::map<int, int>& widths);
-/// The filled part of a progress pane of `width` pixels at `percent`.
+/// The filled part of a progress bar of `width` pixels at `percent`:
+/// trunc(percent x width / 100), the percent held to 0-100.
 int ProgressFill(int percent, int width);
+
+/// A pane's rectangle as the status bar gives it: right and bottom are one
+/// past the last pixel.
+struct PaneRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const PaneRect&, const PaneRect&) = default;
+};
+/// What a progress pane paints: its background (the pane less a pixel on
+/// each side), and while the progress shows the bar (the pane's left to
+/// left + w, w = right - left - 1, down to bottom - 1) and its filled part.
+struct ProgressPaneGeometry {
+    PaneRect background;
+    bool showBar = false;
+    PaneRect bar;
+    PaneRect filled;
+};
+ProgressPaneGeometry ProgressGeometry(const PaneRect& pane, int percent, bool showProgress);
+/// Top of a text of `textHeight` centred in a pane (rounded towards zero).
+int CentredTextTop(const PaneRect& pane, int textHeight);
 
 }  // namespace brennot::frame

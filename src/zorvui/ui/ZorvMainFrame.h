@@ -178,6 +178,7 @@ protected:
     virtual bool HandleFrameCommand(int id);
     virtual bool UpdateFrameCommand(int id, ZorvPane::CommandState& state);
     void Message(const QString& text);
+    void SetToolsFromPickedFile(bool on) { toolsFromPickedFile_ = on; }
 
 private:
     /// A pane deleted outside ClosePane / RemoveAllPanes clears its pointer

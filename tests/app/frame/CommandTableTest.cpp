@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/frame/CommandTable.h"
 #include "app/frame/PaneIds.h"
 
@@ -171,6 +173,52 @@ TEST(CommandTable, TrackingCommandsFormARadioGroupGuardedByRecordingAndSessions)
             EXPECT_EQ(colour.enabled, c.colourVisible && c.enabled) << c.name << " " << id;
         }
     }
+}
+
+TEST(CommandTable, SourceButtonsFollowTheConfigurationAndTheMode)
+{
+    // Which buttons show: cameras by the cameras found, files by the slots
+    // the current experiment's sessions use; in photometry mode sources 0-3
+    // have their own buttons. The handlers come with the source modes, so
+    // every button stays disabled.
+    FrameState cameras = Idle();
+    cameras.cameraCount = 2;
+    FrameState photometryCameras = cameras;
+    photometryCameras.photometryMode = true;
+    photometryCameras.sources[2].inUse = photometryCameras.sources[3].inUse = true;  // 0-3 in use
+    FrameState files = Idle();
+    files.videoConfig = 2;
+    files.experimentSelected = true;
+    files.experimentCameraCount = 3;
+    files.experimentCameraCounters = {4, 0, 2, 0, 0, 0, 0, 0};
+    FrameState photometryFiles = files;
+    photometryFiles.photometryMode = true;
+    struct Case {
+        const char* name;
+        const FrameState* state;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"cameras", &cameras, {33033, 33034}},
+        {"photometry cameras", &photometryCameras, {33407, 33403, 33406, 33456}},
+        {"files", &files, {33041, 33043}},
+        {"photometry files", &photometryFiles, {33460, 33459}},
+    };
+    std::vector<int> buttons;
+    for (int id = 33033; id <= 33048; ++id) buttons.push_back(id);
+    for (int id : {33403, 33406, 33407, 33456, 33457, 33458, 33459, 33460}) buttons.push_back(id);
+    for (const Case& c : cases)
+        for (int id : buttons) {
+            const CommandUi ui = UpdateCommand(id, *c.state);
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
+            EXPECT_EQ(ui.visible, expected) << c.name << " " << id;
+            EXPECT_FALSE(ui.enabled) << c.name << " " << id;
+        }
+    EXPECT_TRUE(UpdateCommand(33034, cameras).checked);
+    EXPECT_FALSE(UpdateCommand(33035, cameras).checked);
+    // No experiment: no file buttons.
+    files.experimentSelected = false;
+    EXPECT_FALSE(UpdateCommand(33041, files).visible);
 }
 
 TEST(CommandTable, ChecksAndPhotometryRelabels)

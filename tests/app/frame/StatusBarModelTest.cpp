@@ -43,6 +43,14 @@ TEST(StatusBarModel, ProgressGeometry)
     const std::tuple<int, int, int> cases[] = {{50, 101, 50}, {0, 101, 0}, {100, 101, 101},
                                                {150, 80, 80}, {-5, 80, 0}, {33, 0, 0}};
     for (auto [percent, width, fill] : cases) EXPECT_EQ(ProgressFill(percent, width), fill) << percent << " " << width;
+    // The pane (10, 2)-(112, 22): background a pixel in, bar 101 wide.
+    const PaneRect pane{10, 2, 112, 22};
+    const ProgressPaneGeometry g = ProgressGeometry(pane, 50, true);
+    EXPECT_EQ(g.background, (PaneRect{11, 3, 111, 21}));
+    EXPECT_EQ(g.bar, (PaneRect{10, 2, 111, 21}));
+    EXPECT_EQ(g.filled, (PaneRect{10, 2, 60, 21}));
+    EXPECT_FALSE(ProgressGeometry(pane, 50, false).showBar);
+    EXPECT_EQ(CentredTextTop(pane, 13), 2 + 3);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,6 +22,7 @@
 
 #include "BrennotVersion.h"
 #include "app/frame/ui/AboutDialog.h"
+#include "app/frame/ui/StatusPanes.h"
 #include "app/frame/CommandBars.h"
 #include "app/frame/DefaultLayouts.h"
 #include "app/frame/CrashHandler.h"
@@ -67,6 +67,12 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     BuildMenus();
     BuildCommandBars();
     experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
+    // Toolbar buttons follow their rules while no menu opens.
+    auto* rules = new QTimer(this);
+    connect(rules, &QTimer::timeout, this, [this] {
+        if (isVisible() && core_.Activated()) UpdateCommands();
+    });
+    rules->start(500);
     askYesNo = [this](const std::string& question) {
         if (!messageBoxes_) return false;
         return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
@@ -95,6 +101,7 @@ void MainWindow::BuildMenus()
     QMenu* view = top[1];
     QMenu* dvr = top[2];
     QMenu* tracker = top[3];
+    trackerMenu_ = tracker;
     QMenu* tools = top[4];
     QMenu* window = top[5];
     QMenu* help = top[6];
@@ -240,6 +247,17 @@ void MainWindow::BuildCommandBars()
             }
             QAction* action = FindCommand(item.commandId);
             if (!action) continue;
+            if (desc.ownButtons) {
+                // A copy that runs the command; UpdateFrameCommand keeps it
+                // in step with the command's rule.
+                QAction* copy = new QAction(action->text(), bar);
+                copy->setData(item.commandId);
+                copy->setCheckable(action->isCheckable());
+                const int id = item.commandId;
+                connect(copy, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+                toolbarCopies_[id] = copy;
+                action = copy;
+            }
             const IconRef icon = IconFor(item.commandId);
             if (icon.bitmap != 0) {
                 action->setIcon(CommandIcon(icon, action->text()));
@@ -361,6 +379,12 @@ FrameState MainWindow::Snapshot() const
     s.allSourcesRecording = c.AreAllSourcesRecording();
     s.experimentSelected = core_.HasCurrentExperiment();
     s.experimentHasSessions = app_.experiments.CurrentExperimentHasSessions();
+    // "A session mode" is one other than View Sessions As Recorded (0).
+    s.sessionMode = app_.experiments.GetSessionMode() != 0;
+    s.reviewMode = app_.experiments.IsReviewMode();
+    s.experimentCameraCount = app_.experiments.GetCameraCount();
+    for (std::size_t i = 0; i < s.experimentCameraCounters.size(); ++i)
+        s.experimentCameraCounters[i] = app_.experiments.CameraCounters()[i];
     s.trackingMode = c.GetTrackingMode();
     s.monochromeCameras = app_.cameras.GetThirdMember() > 0;
     s.sourcesCreated = !app_.channels.NoSourceCreated();
@@ -394,7 +418,10 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     }
     const FrameState& s = snapshot_;
     const CommandUi ui = UpdateCommand(id, s);
-    state.visible = ui.visible;
+    // The View menu's filter hides global entries from the menu only; the
+    // View toolbar's copies follow the rule alone.
+    const CommandEntry* entry = FindCommandEntry(id);
+    state.visible = ui.visible && (entry->menu != MenuGroup::View || ViewGlobalEntryShown(id, core_.photometryMode));
     state.enabled = ui.enabled;
     // The base frame's check marks (themes, options) stay its own.
     ZorvPane::CommandState base;
@@ -405,6 +432,11 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     if (QAction* a = FindCommand(id)) {
         if (ui.text) a->setText(QString::fromStdString(*ui.text));
         if (ui.prompt) a->setStatusTip(QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1));
+    }
+    if (const auto copy = toolbarCopies_.find(id); copy != toolbarCopies_.end() && copy->second) {
+        copy->second->setVisible(ui.visible);
+        copy->second->setEnabled(ui.enabled);
+        copy->second->setChecked(state.checked);
     }
     return true;
 }
@@ -466,6 +498,8 @@ bool MainWindow::HandleFrameCommand(int id)
         UpdateCommands();
         return true;
     }
+    // All Windows and the per-source Arm commands are hidden and do nothing.
+    if ((id >= 33049 && id <= 33056) || id == 33480 || id == 33481 || id == 33490) return true;
     switch (id) {
     case 57665: close(); return true;
     case kPaneWizard: WizardCommand(); return true;
@@ -483,19 +517,37 @@ bool MainWindow::HandleFrameCommand(int id)
             ShowMessage("C912 Saved layout does not exist!");
             return true;
         }
-        RemoveAllPanes();
-        if (!LoadLayoutFile(LayoutPath(which))) {
-            core_.LogBoth("C913", "Unable to load the requested layout! The default layout applied");
-            ShowMessage("C913 Unable to load the requested layout! The default layout applied.");
+        SetToolsFromPickedFile(false);
+        ApplyLayoutWithCaptureHeld(LayoutPath(which),
+                                   "C913 Unable to load the requested layout! The default layout applied.");
+        return true;
+    }
+    case zorvui::kCmdLoadLayoutFromFile: {
+        if (!chooseFile) return true;
+        const QString picked = chooseFile(false, tr("XML Layout Files (*.xml);;All Files (*)"));
+        if (picked.isEmpty()) return true;
+        std::filesystem::path path = picked.toStdString();
+        if (!path.has_extension()) path += ".xml";
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            // The program log has kept this line's misspelling.
+            app_.log.SetLocation("mainfrm", __LINE__, 0);
+            app_.log.WriteCoded("C912", "%s", "Saved layout does n ot exist");
+            app_.captureLog.LogCoded("C912", "%s", "Saved layout does not exist");
+            ShowMessage("C912 Saved layout does not exist!");
+            return true;
         }
-        RefreshVideoViews();
-        update();
+        // Tools that come with a picked file ask before they first run.
+        SetToolsFromPickedFile(true);
+        ApplyLayoutWithCaptureHeld(path, "C913 Unable to load the requested layout!");
         return true;
     }
     case zorvui::kCmdResetLayout:
+        core_.StopCameraCapture();
         RemoveAllPanes();
         CreateDefaultLayout();
         RefreshVideoViews();
+        core_.StartCameraCapture();
         return true;
     case 33016:
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
@@ -533,6 +585,20 @@ bool MainWindow::HandleFrameCommand(int id)
         return true;
     default: return ZorvMainFrame::HandleFrameCommand(id);
     }
+}
+
+void MainWindow::ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, const char* failureBox)
+{
+    // No frame reaches the views while their panes are replaced.
+    core_.StopCameraCapture();
+    RemoveAllPanes();
+    if (!LoadLayoutFile(path)) {  // the default layout stands in
+        core_.LogBoth("C913", "Unable to load the requested layout! The default layout applied");
+        ShowMessage(failureBox);
+    }
+    RefreshVideoViews();
+    update();
+    core_.StartCameraCapture();
 }
 
 void MainWindow::WizardCommand()
@@ -661,6 +727,12 @@ void MainWindow::Activate()
     core_.FirstActivation();
     LoadLayoutFile(GuiLayoutPath());
     core_.ReportLayout(layoutExists, IsLayoutObsolete());
+    // In photometry mode with a source in use there is no tracking mode to
+    // choose: the Tracker menu and its toolbar go.
+    if (core_.photometryMode && app_.channels.EnabledSourceCount() > 0) {
+        if (trackerMenu_) trackerMenu_->menuAction()->setVisible(false);
+        if (QToolBar* bar = Toolbar(kToolbarTracker)) bar->hide();
+    }
     ApplyTheme(Theme());
     SetTitleBarsHidden(TitleBarsHidden());
     RefreshVideoViews();
@@ -681,30 +753,39 @@ void MainWindow::BuildStatusBar()
         QWidget* widget = nullptr;
         switch (desc.kind) {
         case StatusPaneKind::Bitmap: {
-            auto* bitmap = new QLabel(this);
-            bitmap->setFixedWidth(26);
-            const bool good = desc.id == 50146 ? boxOpen : true;
-            bitmap->setStyleSheet(good ? QStringLiteral("background: #3a9a3a; border: 1px solid #205020;")
-                                       : QStringLiteral("background: #b03030; border: 1px solid #601818;"));
+            auto* bitmap = new StatusBitmapPane(this);
+            bitmap->SetBitmap(std::stoi(desc.firstText));
+            // The trigger-box lamp: open or not found.
+            if (desc.id == 50146) bitmap->SetBitmap(boxOpen ? 415 : 416);
             bitmap->setToolTip(desc.id == 50146 ? tr("Trigger box") : tr("Clock"));
             widget = bitmap;
             break;
         }
         case StatusPaneKind::Progress: {
-            auto* bar = new QProgressBar(this);
-            bar->setRange(0, 100);
-            bar->setFormat(QStringLiteral("%p %"));
+            auto* bar = new RecordingProgressPane(this);
+            bar->setText(QString::fromStdString(desc.firstText));
             widget = bar;
             break;
         }
         case StatusPaneKind::Indicator: widget = new QLabel(this); break;
         case StatusPaneKind::Text: {
-            auto* label = new QLabel(QString::fromStdString(desc.firstText), this);
-            const QString measured = QString::fromStdString(desc.measureText.empty() ? desc.firstText
-                                                                                     : desc.measureText);
-            if (desc.id != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(measured) + 6);
-            if (desc.id == 50145) label->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(54, 95, 145);"));
-            widget = label;
+            auto* pane = new StatusTextPane(this);
+            if (desc.id == 50145) {
+                QFont bold = pane->font();
+                bold.setWeight(QFont::Bold);
+                pane->setFont(bold);
+                pane->SetTextColor(QColor(54, 95, 145));
+            }
+            pane->SetCentred(desc.id != 50149 && desc.id != 50158);
+            if (desc.redWhenAlert) pane->SetBackColor(QColor(255, 0, 0));
+            const QString measured =
+                QString::fromStdString(desc.measureText.empty() ? desc.firstText : desc.measureText);
+            if (desc.id == 50149)
+                pane->setFixedWidth(213);
+            else if (desc.id != 50158)
+                pane->setFixedWidth(pane->MeasuredWidth(measured));
+            pane->setText(QString::fromStdString(desc.firstText));
+            widget = pane;
             break;
         }
         }
@@ -740,9 +821,12 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::ShowProgress(int percent)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(StatusPane(50150))) {
-        bar->setValue(std::clamp(percent, 0, 100));
+    if (auto* bar = qobject_cast<RecordingProgressPane*>(StatusPane(50150))) {
+        bar->SetPercent(std::clamp(percent, 0, 100));
+        bar->SetShowProgress(true);
+        bar->setText(QStringLiteral("%1 %").arg(bar->GetPercent()));
         bar->show();
+        bar->update();
     }
 }
 
@@ -853,10 +937,10 @@ void MainWindow::HookCompositor()
 
 void MainWindow::SetStatusText(int paneId, const std::string& text)
 {
-    auto* label = qobject_cast<QLabel*>(StatusPane(paneId));
-    if (!label) return;
-    label->setText(QString::fromStdString(text));
-    if (paneId != 50158) label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 6);
+    auto* pane = qobject_cast<StatusTextPane*>(StatusPane(paneId));
+    if (!pane) return;
+    pane->setText(QString::fromStdString(text));
+    if (paneId != 50158 && paneId != 50149) pane->setFixedWidth(pane->MeasuredWidth(pane->text()));
     FitStatusBar();
 }
 

@@ -145,6 +145,10 @@ private:
     /// the window to 445 x 460, its bottom-right corner kept.
     void ShrinkWithoutLayout();
     void SetShrunkStatusPanes(bool shrunk);
+    /// Apply Layout and Load Layout From File: the camera frames held back
+    /// while the layout file replaces the panes; when it cannot be loaded
+    /// the default layout stands (C913 and `failureBox`).
+    void ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, const char* failureBox);
     void resizeEvent(QResizeEvent* event) override;
 
     AppContext& app_;
@@ -158,6 +162,9 @@ private:
     std::map<int, QWidget*> statusPanes_;
     std::map<int, QPointer<QToolBar>> toolbars_;
     std::map<int, QPointer<QComboBox>> combos_;
+    /// The View toolbar's buttons by command ID.
+    std::map<int, QPointer<QAction>> toolbarCopies_;
+    QPointer<QMenu> trackerMenu_;
     std::vector<zorvui::ToolRec> tools_;
     std::string toolsText_;
     std::vector<QAction*> toolActions_;

@@ -14,6 +14,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/StatusPanes.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
 
@@ -301,8 +302,8 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
     WindowRig rig(false, {1300, 700});
     auto& window = rig.window;
     auto text = [&window](int id) {
-        auto* label = qobject_cast<QLabel*>(window.StatusPane(id));
-        return label ? label->text() : QString("<none>");
+        auto* pane = qobject_cast<StatusTextPane*>(window.StatusPane(id));
+        return pane ? pane->text() : QString("<none>");
     };
     EXPECT_EQ(text(50145), " Vantor Inc. ");
     EXPECT_EQ(text(50151), "FDM: ");
@@ -312,8 +313,19 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
     for (int hidden : {50149, 50150, 50159}) EXPECT_FALSE(window.StatusPane(hidden)->isVisibleTo(&window)) << hidden;
     for (int shown : {50145, 50146, 50147, 50158, 50151, 50152, 50157})
         EXPECT_TRUE(window.StatusPane(shown)->isVisibleTo(&window)) << shown;
+    // The message pane and the alert panes paint red once they are not transparent.
+    for (int id : {50158, 50152, 50157, 50156})
+        EXPECT_EQ(qobject_cast<StatusTextPane*>(window.StatusPane(id))->BackColor(), QColor(255, 0, 0)) << id;
+    auto* box = qobject_cast<StatusBitmapPane*>(window.StatusPane(50146));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->BitmapId(), rig.app.engine.TriggerBox().IsOpen() ? 415 : 416);
+    EXPECT_EQ(qobject_cast<StatusBitmapPane*>(window.StatusPane(50147))->BitmapId(), 141);
     window.Core().OnMessage({kMsgJobProgress, 0, ProgressPayload(1, 2)});
     EXPECT_TRUE(window.StatusPane(50150)->isVisibleTo(&window));
+    auto* progress = qobject_cast<RecordingProgressPane*>(window.StatusPane(50150));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetPercent(), 50);
+    EXPECT_EQ(progress->text(), "50 %");
     QApplication::processEvents();
     EXPECT_TRUE(window.statusBar()->grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/status_bar.png")));
     window.Core().OnMessage({kMsgJobProgress, 1, 0});
@@ -327,6 +339,37 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
 
 namespace brennot::frame {
 namespace {
+
+TEST(StatusPanes, ProgressPanePaintsItsBarAndFill)
+{
+    // A pane 102 pixels wide has a bar of 101: at 50 % the first 50 columns
+    // are filled green, the rest shows the bar's colour.
+    RecordingProgressPane pane;
+    pane.resize(102, 20);
+    pane.UseYellowBar();
+    pane.SetShowProgress(true);
+    auto row = [&pane](int percent) {
+        pane.SetPercent(percent);
+        pane.setText(QString());
+        QImage image(pane.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        pane.render(&image);
+        std::vector<QRgb> pixels;
+        for (int x = 0; x < pane.width(); ++x) pixels.push_back(image.pixel(x, 10) & 0xFFFFFF);
+        return pixels;
+    };
+    const QRgb green = RecordingProgressPane::kFilled, yellow = RecordingProgressPane::kYellow;
+    std::vector<QRgb> half = row(50);
+    EXPECT_EQ(half[1], green);
+    EXPECT_EQ(half[49], green);
+    EXPECT_EQ(half[50], yellow);
+    EXPECT_EQ(half[99], yellow);
+    EXPECT_EQ(row(0)[1], yellow);
+    EXPECT_EQ(row(100)[99], green);
+    // Without progress only the background shows.
+    pane.SetShowProgress(false);
+    for (QRgb px : row(50)) EXPECT_NE(px, green);
+}
 
 TEST(AboutDialog, ShowsVersionDateAndFolder)
 {
@@ -361,11 +404,15 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
         ASSERT_NE(bar, nullptr) << desc.title;
         EXPECT_EQ(bar->objectName(), QString::fromLatin1(desc.title));
         EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
-        // The bar's buttons are the command table's actions: they follow
-        // its update rules.
+        // The bar's buttons are the command table's actions (the View bar's
+        // their copies): they follow its update rules.
         for (const ToolbarItem& item : desc.items) {
             if (item.comboWidth) continue;
-            EXPECT_TRUE(bar->actions().contains(window.FindCommand(item.commandId))) << item.commandId;
+            const QList<QAction*> actions = bar->actions();
+            const bool found = std::any_of(actions.begin(), actions.end(), [&](QAction* a) {
+                return desc.ownButtons ? a->data().toInt() == item.commandId : a == window.FindCommand(item.commandId);
+            });
+            EXPECT_TRUE(found) << item.commandId;
         }
     }
     EXPECT_EQ(window.FindCommand(33016)->property("iconBitmap").toInt(), 291);
@@ -591,6 +638,113 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
     EXPECT_FALSE(arena->shapes[0]->selected);
     EXPECT_EQ(arena->selectedShape, -1);
     EXPECT_FALSE(arena->handlesShown);
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/sources/SourceChannels.h"
+
+namespace brennot::frame {
+namespace {
+
+QMenu* TopMenu(MainWindow& window, const QString& caption)
+{
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == caption) return a->menu();
+    return nullptr;
+}
+
+TEST(MainWindow, ViewMenuLeavesTheGlobalPanesToTheViewToolbar)
+{
+    WindowRig rig(true, {1400, 700});
+    auto& [dir, app, window] = rig;
+    QMenu* view = TopMenu(window, "&View");
+    ASSERT_NE(view, nullptr);
+    auto shownEntries = [view] {
+        emit view->aboutToShow();
+        QStringList shown;
+        for (QAction* a : view->actions())
+            if (!a->menu() && !a->isSeparator() && a->isVisible()) shown << a->text();
+        return shown;
+    };
+    EXPECT_EQ(shownEntries(), (QStringList{"E&xperiments", "&Sessions", "&Analysis Parameters"}));
+    // The View toolbar still reaches the others, by their rules.
+    QToolBar* bar = window.Toolbar(kToolbarView);
+    ASSERT_NE(bar, nullptr);
+    QAction* messages = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toInt() == kPaneMessages) messages = a;
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->property("iconBitmap").toInt(), 271);
+    window.UpdateCommands();
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_TRUE(messages->isEnabled());
+    window.ClosePane(kPaneMessages);
+    const int before = CountLines(app.log, "C123", "Messages view presented");
+    messages->trigger();
+    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
+    EXPECT_EQ(CountLines(app.log, "C123", "Messages view presented"), before + 1);
+    window.UpdateCommands();
+    EXPECT_TRUE(messages->isChecked());
+    // In photometry mode the menu lists them all.
+    window.Core().photometryMode = true;
+    EXPECT_TRUE(shownEntries().contains("&Messages"));
+    EXPECT_TRUE(shownEntries().contains("&Global Configuration"));
+    window.Core().photometryMode = false;
+}
+
+TEST(MainWindow, LayoutCommandsTellWhatTheyCouldNotLoad)
+{
+    WindowRig rig(true, {1200, 800});
+    auto& [dir, app, window] = rig;
+    std::filesystem::path picked;
+    window.chooseFile = [&picked](bool, const QString&) { return QString::fromStdString(picked.string()); };
+    auto gatesOpen = [&app] {
+        for (int i = 0; i < 8; ++i)
+            if (app.channels.IsGateSet(kGateReconfigure, i)) return false;
+        return true;
+    };
+
+    // Saved layout 1 comes back with Apply Layout 1.
+    ASSERT_NE(window.FindPane(kPaneMessages), nullptr);
+    ASSERT_TRUE(window.RouteCommand(46065));
+    window.ClosePane(kPaneMessages);
+    ASSERT_TRUE(window.RouteCommand(46014));
+    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
+    EXPECT_TRUE(gatesOpen());
+
+    // A picked file that does not exist: C912, the program log keeps its
+    // misspelt line, nothing changes.
+    const int panes = window.PaneCount();
+    picked = dir.path() / "missing.xml";
+    ASSERT_TRUE(window.RouteCommand(46013));
+    EXPECT_EQ(CountLines(app.log, "C912", "Saved layout does n ot exist"), 1);
+    EXPECT_NE(ReadText(app.captureLog.Path()).find("Saved layout does not exist"), std::string::npos);
+    EXPECT_EQ(window.PaneCount(), panes);
+
+    // A damaged file: C913 and the default layout in its place; its tools
+    // would ask before they first run.
+    picked = dir.path() / "damaged.xml";
+    std::ofstream(picked) << "<not a layout";
+    window.ClosePane(kPaneMessages);
+    ASSERT_TRUE(window.RouteCommand(46013));
+    EXPECT_EQ(CountLines(app.log, "C913", "Unable to load the requested layout! The default layout applied"), 1);
+    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
+    EXPECT_TRUE(window.ToolsFromPickedFile());
+    EXPECT_TRUE(gatesOpen());
+    // Apply Layout 1 brings the layout's own tools back as trusted.
+    ASSERT_TRUE(window.RouteCommand(46014));
+    EXPECT_FALSE(window.ToolsFromPickedFile());
+
+    // Reset to Default Layout.
+    window.ClosePane(kPaneMessages);
+    ASSERT_TRUE(window.RouteCommand(46011));
+    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
+    EXPECT_TRUE(gatesOpen());
 }
 
 }  // namespace
