@@ -12,13 +12,11 @@
 #include "engine/sources/AravisCameraBackend.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraList.h"
-#include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SourceChannel.h"
-#include "engine/sources/SourceChannels.h"
 #include "engine/video/StructSet.h"
 #include "engine/video/VideoFileReader.h"
-#include "platform/PostedMessages.h"
-#include "platform/Volume.h"
+#include "support/CameraSources.h"
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 #include "zorvui/ZorvLog.h"
 
@@ -91,29 +89,12 @@ TEST(AravisFakeCameraTest, IsListedConnectsAndTakesItsSettings)
 TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
 {
     test::TempDir dir{"brennot-fake-camera"};
-    platform::MessageQueue messages;
-    EngineContext context;
-    context.SetMainWindow(&messages);
-    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-    });
+    test::RoomyRecordingVolume volume;
     AravisDiscoverySettings settings = FakeOnly();
     settings.freeRunning = true;
-    AravisCameraBackend bus(settings);
-    CameraList cameras;
-    SourceChannels channels{context};
-    FrameHandOff handOff{channels};
-
-    channels.SetSourceCount(1);
-    channels.SetVideoConfiguration(kVideoConfigCameras);
-    channels.SetCameraEnabled(0, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    test::CameraSourceRig<AravisCameraBackend> rig(settings);
+    SourceChannel* slot = rig.OpenCameraSourceZero();
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputCamera);
-    channels.SetActiveSources(0, 0);
-    ASSERT_TRUE(slot->OpenCamera(bus, cameras, handOff));
     EXPECT_EQ(slot->GetName(), "Fake");
     ChannelEngine& engine = *slot->Engine();
     {
@@ -153,9 +134,8 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
         engine.StopRecording();
     }
     ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));
-    handOff.Shutdown();
+    rig.handOff.Shutdown();
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
-    platform::setVolumeQueryHookForTesting({});
 
     const std::uint32_t written = rec.GetVideoFramesWritten();
     EXPECT_GE(written, 20u);

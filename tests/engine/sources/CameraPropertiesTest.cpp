@@ -6,12 +6,11 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
-#include "engine/sources/FrameHandOff.h"
-#include "engine/sources/SourceChannel.h"
-#include "engine/sources/SourceChannels.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SimulatedCameraBackend.h"
+#include "engine/sources/SourceChannel.h"
+#include "support/CameraSources.h"
 #include "zorvui/ZorvLog.h"
 
 namespace brennot {
@@ -152,8 +151,7 @@ TEST(CameraPropertiesTest, ShutterLimitByModelSourceAndRate)
     // No camera, no limit; a GenICam camera is bounded by its frame period.
     CameraDevice none;
     EXPECT_FLOAT_EQ(none.GetShutterLimit(), 0.0f);
-    SimulatedCamera::Description g = Model("Fake");
-    g.genicam = true;
+    SimulatedCamera::Description g = test::SimulatedGenICamCamera("Fake");
     g.framesPerSecond = 200;
     OneCamera genicam(g);
     ASSERT_TRUE(genicam.connected);
@@ -222,9 +220,7 @@ TEST(CameraPropertiesTest, TriggerDefaultsAndEmbeddedInformation)
 
     // A GenICam camera gets the trigger but none of the known models'
     // register writes.
-    SimulatedCamera::Description g = Model("Fake");
-    g.genicam = true;
-    OneCamera genicam(g);
+    OneCamera genicam(test::SimulatedGenICamCamera("Fake"));
     ASSERT_TRUE(genicam.connected);
     genicam.device.ConfigureTrigger();
     EXPECT_TRUE(genicam.camera().State().trigger.onOff);
@@ -279,13 +275,7 @@ TEST(CameraPropertiesTest, ImageModeUserBuffersAndSettings)
         {1280, 1024, 0, BayerPattern::None, false, 0, 0, BayerPattern::None},
     };
     for (const Case& c : cases) {
-        SimulatedCamera::Description d = Model("Some GenICam camera");
-        d.genicam = true;
-        d.maxWidth = c.maxW;
-        d.maxHeight = c.maxH;
-        d.pixelFormats = c.formats;
-        d.rawPattern = c.pattern;
-        OneCamera g(d);
+        OneCamera g(test::SimulatedGenICamCamera("Some GenICam camera", c.formats, c.pattern, c.maxW, c.maxH));
         ASSERT_TRUE(g.connected);
         EXPECT_TRUE(g.device.IsGenICam());
         EXPECT_EQ(g.record.image.size(),
@@ -350,21 +340,10 @@ TEST(CameraPropertiesTest, TheBusCountIsKeptOnceACameraWasFound)
 
 TEST(CameraPropertiesTest, TheSourcesRateSetsTheShutterEvenWhenTheRateStays)
 {
-    EngineContext context;
-    SimulatedCameraBackend bus;
-    const int cam = bus.AddCamera({std::string(kFireflyMvMono), 1});
-    CameraList list;
-    SourceChannels channels{context};
-    FrameHandOff handOff{channels};
-    channels.SetSourceCount(1);
-    channels.SetVideoConfiguration(kVideoConfigCameras);
-    channels.SetCameraEnabled(0, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 1, list), 1);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    test::CameraSourceRig<SimulatedCameraBackend> rig;
+    const int cam = rig.bus.AddCamera({std::string(kFireflyMvMono), 1});
+    SourceChannel* slot = rig.OpenCameraSourceZero();
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputCamera);
-    ASSERT_TRUE(slot->OpenCamera(bus, list, handOff));
     slot->StopCameraCapture();
     CameraDevice& device = *slot->Camera();
     device.SetShutter(3.0f);
@@ -372,33 +351,22 @@ TEST(CameraPropertiesTest, TheSourcesRateSetsTheShutterEvenWhenTheRateStays)
     // the same rate; the second call must still bound the shutter.
     slot->ApplyFrameRate(60);
     EXPECT_EQ(device.GetFrameRate(), 60);
-    EXPECT_FLOAT_EQ(bus.Camera(cam).State().properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
-    handOff.Shutdown();
+    EXPECT_FLOAT_EQ(rig.bus.Camera(cam).State().properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
+    rig.handOff.Shutdown();
 }
 
 TEST(CameraPropertiesTest, ABehaviourCameraStrobesWhileItRecords)
 {
-    EngineContext context;
-    SimulatedCameraBackend bus;
-    const int firefly = bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
-    const int grasshopper = bus.AddCamera({std::string(kGrasshopper3), 2, 60});
-    CameraList list;
-    SourceChannels channels{context};
-    FrameHandOff handOff{channels};
-    channels.SetSourceCount(2);
-    channels.SetVideoConfiguration(kVideoConfigCameras);
-    channels.SetCameraEnabled(0, true);
-    channels.SetCameraEnabled(1, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 2, list), 2);
+    test::CameraSourceRig<SimulatedCameraBackend> rig;
+    const int firefly = rig.bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
+    const int grasshopper = rig.bus.AddCamera({std::string(kGrasshopper3), 2, 60});
+    ASSERT_TRUE(rig.SetUpCameras(2));
     std::array<SourceChannel*, 2> slots{};
     for (int i = 0; i < 2; ++i) {
-        slots[i] = channels.CreateSource(i, 640, 480);
-        ASSERT_NE(slots[i], nullptr);
-        slots[i]->SetSourceKind(kInputCamera);
-        ASSERT_TRUE(slots[i]->OpenCamera(bus, list, handOff));
+        slots[i] = rig.channels.Slot(i);
+        ASSERT_TRUE(slots[i]->OpenCamera(rig.bus, rig.cameras, rig.handOff));
     }
-    SimulatedCamera& behaviour = bus.Camera(firefly);
+    SimulatedCamera& behaviour = rig.bus.Camera(firefly);
     ASSERT_TRUE(behaviour.IsCapturing());
     // On for the recording, with capture running again afterwards.
     slots[0]->SetRecordingStrobe(true);
@@ -412,8 +380,8 @@ TEST(CameraPropertiesTest, ABehaviourCameraStrobesWhileItRecords)
     EXPECT_TRUE(behaviour.IsCapturing());
     // The photometry camera is left alone.
     slots[1]->SetRecordingStrobe(true);
-    EXPECT_EQ(bus.Camera(grasshopper).State().strobes.count(SourceChannel::kRecordingStrobePin), 0u);
-    handOff.Shutdown();
+    EXPECT_EQ(rig.bus.Camera(grasshopper).State().strobes.count(SourceChannel::kRecordingStrobePin), 0u);
+    rig.handOff.Shutdown();
 }
 
 }  // namespace

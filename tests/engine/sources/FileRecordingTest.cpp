@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -21,7 +22,6 @@
 #include "engine/video/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"
-#include "platform/Volume.h"
 #include "engine/video/DynValuesHeader.h"
 
 namespace brennot {
@@ -65,14 +65,7 @@ void WriteSourceRecording(const std::filesystem::path& path, int frames = kFrame
 
 class FileRecordingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-        });
-        context.SetMainWindow(&messages);
-    }
-    void TearDown() override { platform::setVolumeQueryHookForTesting({}); }
+    FileRecordingTest() { context.SetMainWindow(&messages); }
 
     // Source 0 as a file source of `role` playing `file`; null when it cannot be opened.
     static SourceChannel* OpenFileInSourceZero(SourceChannels& channels, const std::filesystem::path& file,
@@ -103,6 +96,7 @@ protected:
         ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
     }
 
+    test::RoomyRecordingVolume volume;
     test::TempDir dir{"brennot-filerec"};
     EngineContext context;
     platform::MessageQueue messages;

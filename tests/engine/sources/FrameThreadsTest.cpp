@@ -27,6 +27,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "platform/PostedMessages.h"
+#include "support/CameraSources.h"
 
 namespace brennot {
 namespace {
@@ -34,27 +35,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-/// The program's source set-up in miniature. Members are destroyed in the
-/// order the program shuts down: frame threads, sources, engines' context.
-class FrameThreadsTest : public ::testing::Test {
+/// The program's source set-up in miniature, on simulated cameras.
+class FrameThreadsTest : public ::testing::Test, protected test::CameraSourceRig<SimulatedCameraBackend> {
 protected:
-    FrameThreadsTest() { context.SetMainWindow(&messages); }
-
-    void SetUpCameras(int sourceCount)
-    {
-        channels.SetSourceCount(sourceCount);
-        channels.SetVideoConfiguration(kVideoConfigCameras);
-        for (int i = 0; i < sourceCount; ++i) channels.SetCameraEnabled(i, true);
-        channels.CountEnabledSources();
-        ASSERT_EQ(EnumerateCameras(bus, sourceCount, cameras), sourceCount);
-        for (int i = 0; i < sourceCount; ++i) {
-            SourceChannel* s = channels.CreateSource(i, 640, 480);
-            ASSERT_NE(s, nullptr);
-            s->SetSourceKind(kInputCamera);
-        }
-        channels.SetActiveSources(0, sourceCount - 1);
-    }
-
     std::uint64_t Processed(int i) { return channels.Slot(i)->Engine()->FrameStats().cameraFramesProcessed; }
 
     /// A camera on the test's clock: it delivers a frame only when stepped.
@@ -102,20 +85,13 @@ protected:
         for (const auto& m : messages.takeAll()) n += (m.message == id && m.wParam == wParam) ? 1 : 0;
         return n;
     }
-
-    platform::MessageQueue messages;
-    EngineContext context;
-    SimulatedCameraBackend bus;
-    CameraList cameras;
-    SourceChannels channels{context};
-    FrameHandOff handOff{channels};
 };
 
 TEST_F(FrameThreadsTest, TwoCamerasDeliverEveryFrameOnceAndDrawTwentyPerSecond)
 {
     AddSteppedCamera(kFireflyMvMono, 1, 60);
     AddSteppedCamera(kFireflyMvColor, 2, 30, 1000);
-    SetUpCameras(2);
+    ASSERT_TRUE(SetUpCameras(2));
     // Camera 0 runs at 60 fps from its first frame: its settings say so
     // before it starts capturing.
     CameraSettingsRecord sixty;
@@ -156,7 +132,7 @@ TEST_F(FrameThreadsTest, ASilentCameraIsReportedOnceAndNothingIsProcessedTwice)
 {
     AddSteppedCamera(kFireflyMvMono, 1, 60);
     AddSteppedCamera(kFireflyMvMono, 2, 60);
-    SetUpCameras(2);
+    ASSERT_TRUE(SetUpCameras(2));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     channels.Slot(0)->SetChannelFrameRate(60, false);  // time-out 400 ms
     for (int n = 0; n < 10; ++n) ASSERT_TRUE(Step(0) && Step(1));
@@ -182,7 +158,7 @@ TEST_F(FrameThreadsTest, GatesStopTheHandOverOfTheirSource)
 {
     AddSteppedCamera(kFireflyMvMono, 1, 60);
     AddSteppedCamera(kFireflyMvMono, 2, 60);
-    SetUpCameras(2);
+    ASSERT_TRUE(SetUpCameras(2));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     for (int n = 0; n < 5; ++n) ASSERT_TRUE(Step(0) && Step(1));
     channels.SetGate(kGateReset, 0, true);
@@ -208,18 +184,10 @@ TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
     AddSteppedCamera(kFireflyMvMono, 1, 30);
     AddSteppedCamera(kGrasshopper3, 2, 60, 0, true);
     AddSteppedCamera(kGrasshopper3, 3, 30);
-    channels.SetSourceCount(4);
-    SetUpCameras(3);
+    ASSERT_TRUE(SetUpCameras(4));
     // Slot 3 is the virtual camera.
-    channels.SetSourceCount(4);
-    channels.SetCameraEnabled(3, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 4, cameras), 4);
     ASSERT_TRUE(cameras.IsVirtualGrasshopper3(3));
-    SourceChannel* three = channels.CreateSource(3, 640, 480);
-    ASSERT_NE(three, nullptr);
-    three->SetSourceKind(kInputCamera);
-    channels.SetActiveSources(0, 3);
+    SourceChannel* three = channels.Slot(3);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     ASSERT_TRUE(three->OpenVirtualCamera(cameras, handOff));
     EXPECT_TRUE(channels.IsPhotometrySourceAt(1));
@@ -248,7 +216,7 @@ TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)
 TEST_F(FrameThreadsTest, TheCameraCallbackNeverWaitsForTheEngineLock)
 {
     AddSteppedCamera(kFireflyMvMono, 1, 30);  // never steps: only the image below arrives
-    SetUpCameras(1);
+    ASSERT_TRUE(SetUpCameras(1));
     ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
     ChannelEngine& engine = *channels.Slot(0)->Engine();
     std::vector<std::uint8_t> pixels(640 * 480, 128);
@@ -275,14 +243,8 @@ TEST_F(FrameThreadsTest, TheVirtualCameraTakesItsSettingsRateAndTheResetGivesItT
     AddSteppedCamera(kFireflyMvMono, 1, 30);
     AddSteppedCamera(kGrasshopper3, 2, 60, 0, true);
     AddSteppedCamera(kGrasshopper3, 3, 30);
-    SetUpCameras(3);
-    channels.SetSourceCount(4);
-    channels.SetCameraEnabled(3, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 4, cameras), 4);
-    SourceChannel* three = channels.CreateSource(3, 640, 480);
-    ASSERT_NE(three, nullptr);
-    three->SetSourceKind(kInputCamera);
+    ASSERT_TRUE(SetUpCameras(4));
+    SourceChannel* three = channels.Slot(3);
     CameraSettingsRecord settings;
     settings.frameRate = 45;
     three->SetCameraSettings(settings);
@@ -302,17 +264,11 @@ TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture
     broken.failsToConnect = true;
     bus.AddCamera({std::string(kFireflyMvMono), 2});
     bus.AddCamera(broken);
-    channels.SetSourceCount(1);
-    channels.SetVideoConfiguration(kVideoConfigCameras);
-    channels.SetCameraEnabled(0, true);
-    channels.CountEnabledSources();
     // A camera that cannot be connected is not listed at all.
-    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
+    ASSERT_TRUE(SetUpCameras(1));
     EXPECT_EQ(cameras.GetCameraCount(), 1);
     EXPECT_EQ(cameras.CameraKey(0).serialNumber, 2);
-    SourceChannel* s = channels.CreateSource(0, 640, 480);
-    ASSERT_NE(s, nullptr);
-    s->SetSourceKind(kInputCamera);
+    SourceChannel* s = channels.Slot(0);
     SimulatedCameraBackend emptyBus;  // the camera went away after start-up
     EXPECT_FALSE(s->OpenCamera(emptyBus, cameras, handOff));
     EXPECT_NE(s->Camera(), nullptr);
@@ -326,7 +282,7 @@ TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture
 TEST_F(FrameThreadsTest, LiveFrameOfASimulatedCameraForAPersonToLookAt)
 {
     bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
-    SetUpCameras(1);
+    ASSERT_TRUE(SetUpCameras(1));
     ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
     const auto until = Clock::now() + 2s;
     while (Processed(0) < 10 && Clock::now() < until) std::this_thread::sleep_for(10ms);

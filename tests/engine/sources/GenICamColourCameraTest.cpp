@@ -7,11 +7,9 @@
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/CameraList.h"
-#include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
-#include "engine/sources/SourceChannels.h"
+#include "support/CameraSources.h"
 
 namespace brennot {
 namespace {
@@ -36,40 +34,26 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineContext context;
-        SimulatedCameraBackend bus;
-        SimulatedCamera::Description d{"Some GenICam camera", 7, 60};
-        d.genicam = true;
-        d.pixelFormats = c.formats;
-        d.rawPattern = c.pattern;
-        d.maxWidth = c.maxW;
-        d.maxHeight = c.maxH;
-        const int cam = bus.AddCamera(d);
-        CameraList list;
-        SourceChannels channels{context};
-        FrameHandOff handOff{channels};
-        channels.SetSourceCount(1);
-        channels.SetVideoConfiguration(kVideoConfigCameras);
-        channels.SetCameraEnabled(0, true);
-        channels.CountEnabledSources();
-        ASSERT_EQ(EnumerateCameras(bus, 1, list), 1);
-        SourceChannel* slot = channels.CreateSource(0, 640, 480);
+        test::CameraSourceRig<SimulatedCameraBackend> rig;
+        SimulatedCamera::Description d = test::SimulatedGenICamCamera("Some GenICam camera", c.formats, c.pattern,
+                                                                      c.maxW, c.maxH);
+        d.serialNumber = 7;
+        d.framesPerSecond = 60;
+        const int cam = rig.bus.AddCamera(d);
+        SourceChannel* slot = rig.OpenCameraSourceZero();
         ASSERT_NE(slot, nullptr);
-        slot->SetSourceKind(kInputCamera);
-        channels.SetActiveSources(0, 0);
-        ASSERT_TRUE(slot->OpenCamera(bus, list, handOff));
         ChannelEngine& engine = *slot->Engine();
         {
             std::lock_guard<ChannelEngine> guard(engine);
             EXPECT_EQ(engine.GetCameraModel(), c.code);
         }
-        ASSERT_TRUE(bus.Camera(cam).WaitForDelivered(5, 30s));
+        ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(5, 30s));
         const auto until = std::chrono::steady_clock::now() + 30s;
         while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(5ms);
         EXPECT_GE(engine.FrameStats().cameraFramesProcessed, 3u);
         EXPECT_EQ(engine.FrameStats().cameraFramesDropped, 0u);
-        handOff.Shutdown();
+        rig.handOff.Shutdown();
         // The scene's light background (200) comes through every format.
         std::lock_guard<ChannelEngine> guard(engine);
         const std::uint8_t* corner = engine.WorkingFrame() + (5 * 640 + 5) * 4;

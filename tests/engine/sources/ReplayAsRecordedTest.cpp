@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
@@ -14,7 +13,7 @@
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/video/ChannelRecorder.h"
 #include "platform/PostedMessages.h"
-#include "platform/Volume.h"
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -39,14 +38,7 @@ std::ostream& operator<<(std::ostream& os, const FrameResult& r)
 
 class ReplayAsRecorded : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-        });
-        context.SetMainWindow(&messages);
-    }
-    void TearDown() override { platform::setVolumeQueryHookForTesting({}); }
+    ReplayAsRecorded() { context.SetMainWindow(&messages); }
 
     /// Body tracking in an arena over the frame, with a zone over its right
     /// side and an event while the body is in that zone. Caller holds the lock.
@@ -113,6 +105,7 @@ protected:
         return results;
     }
 
+    test::RoomyRecordingVolume volume;
     test::TempDir dir{"brennot-replay"};
     EngineContext context;
     platform::MessageQueue messages;
