@@ -794,10 +794,13 @@ void ChannelRecorder::closeFilesOnWriter(const Command& c)
     }
     // The video ends before the frame the encoder refused: so do the data
     // rows, which the frame thread wrote before it learned of the failure.
+    // The text files number their rows from 1.
     bool ok = true;
     if (files && refusedFrame_ >= 0) {
         if (files->data.isOpen() && !files->data.dropRecordsFrom(refusedFrame_)) ok = false;
         if (files->inputEvents.isOpen() && !files->inputEvents.dropRecordsFrom(refusedFrame_)) ok = false;
+        for (TrackFile* f : {&files->text, &files->coords})
+            if (f->isOpen() && !f->dropRowsFrom(std::int64_t{refusedFrame_} + 1)) ok = false;
     }
     refusedFrame_ = -1;
     // No lock is held while the files are flushed.

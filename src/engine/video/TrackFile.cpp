@@ -1,6 +1,8 @@
 #include "engine/video/TrackFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace brennot {
 
@@ -33,6 +35,7 @@ bool TrackFile::open(const std::filesystem::path& path, std::string* error)
     close();
     if (!out_.open(path, kStreamBuffer, error)) return false;
     path_ = path;
+    headerBytes_ = 0;
     rows_ = 0;
     failed_ = false;
     return true;
@@ -114,7 +117,9 @@ std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double sec
 
 bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects)
 {
-    return put(formatCoordinatesHeader(objects), true);
+    if (!put(formatCoordinatesHeader(objects), true)) return false;
+    headerBytes_ = out_.bytesWritten();
+    return true;
 }
 
 bool TrackFile::writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
@@ -129,6 +134,48 @@ bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, st
 {
     if (!put(formatCoordinatesRow(frameNumber, seconds, values), false)) return false;
     ++rows_;
+    return true;
+}
+
+bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
+{
+    if (!out_.isOpen() || failed_ || !out_.flush()) return false;
+    // The rows to drop are the last ones: they are read back from the end, a
+    // block at a time, until a row of an earlier frame (or the header).
+    constexpr std::uint64_t kBlock = 4096;
+    const std::uint64_t end = out_.bytesWritten();
+    std::uint64_t cut = end;        // the file is cut here
+    std::uint64_t readFrom = end;   // `tail` holds the bytes from here to `cut`
+    std::string tail;
+    std::uint32_t droppedRows = 0;
+    while (cut > headerBytes_) {
+        // The row ending at `cut` starts after the line end before its own.
+        const std::size_t rowEnd = tail.size();
+        const std::size_t lineEnd = rowEnd >= 2 ? tail.rfind('\n', rowEnd - 2) : std::string::npos;
+        if (lineEnd == std::string::npos && readFrom > headerBytes_) {
+            const std::uint64_t from = readFrom - std::min(kBlock, readFrom - headerBytes_);
+            std::string block(static_cast<std::size_t>(readFrom - from), '\0');
+            if (!out_.readAt(from, {reinterpret_cast<std::uint8_t*>(block.data()), block.size()})) return false;
+            tail.insert(0, block);
+            readFrom = from;
+            continue;
+        }
+        const std::size_t rowStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        std::int64_t number = 0;
+        const auto parsed = std::from_chars(tail.data() + rowStart, tail.data() + rowEnd, number);
+        if (parsed.ec == std::errc() && number < frameNumber) break;
+        // A row of that frame or a later one goes (as would a row without a
+        // number, which no write here leaves).
+        if (tail[rowEnd - 1] == '\n') ++droppedRows;
+        tail.resize(rowStart);
+        cut = readFrom + rowStart;
+    }
+    if (cut == end) return true;
+    if (!out_.truncate(cut)) {
+        failed_ = true;
+        return false;
+    }
+    rows_ -= std::min(rows_, droppedRows);
     return true;
 }
 

@@ -48,6 +48,13 @@ public:
     /// negative value (a coordinate not found).
     bool writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
 
+    /// Cuts the file back to the rows of frames before `frameNumber` (the
+    /// number each row starts with; rows are in frame order), keeping the
+    /// header line. The rows kept are not rewritten: the file is cut in
+    /// place once the waiting rows are on it. False when it could not be
+    /// read or cut.
+    bool dropRowsFrom(std::int64_t frameNumber);
+
     /// Flushes, syncs and closes; false when anything written was lost. The
     /// header line is on disk at once and the rows at the latest about a
     /// second after they were written (see RowOutput).
@@ -63,6 +70,7 @@ private:
 
     RowOutput out_;
     std::filesystem::path path_;
+    std::uint64_t headerBytes_ = 0;
     std::uint32_t rows_ = 0;
     bool failed_ = false;
 };

@@ -3,16 +3,20 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/video/ChannelRecorder.h"
 #include "engine/video/DataFile.h"
 #include "engine/video/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
+#include "engine/video/TrackFile.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"
-#include "platform/Volume.h"
+#include "support/CommaLocale.h"
+#include "support/RecordingVolume.h"
+#include "support/TempDir.h"
 
 namespace brennot {
 namespace {
@@ -56,101 +60,217 @@ private:
     bool failed_ = false;
 };
 
+/// The frame numbers that rows of a text side file start with, after its
+/// header line when it has one; empty when a line does not end.
+std::vector<std::int64_t> TextRowFrames(const std::filesystem::path& path, bool header)
+{
+    const std::string text = test::readFileText(path);
+    std::vector<std::int64_t> frames;
+    if (text.empty() || text.back() != '\n') return frames;
+    std::size_t at = header ? text.find('\n') + 1 : 0;
+    while (at < text.size()) {
+        frames.push_back(std::stoll(text.substr(at, text.find(',', at) - at)));
+        at = text.find('\n', at) + 1;
+    }
+    return frames;
+}
+
 // The encoder failing in the middle of a recording stops it and leaves a
 // video that plays every frame written before the failure, each with its
-// data record, and a data file with exactly one row per frame of the video:
-// the rows the frame thread wrote for the refused frame and after it, before
-// it learned of the failure, leave with the frames.
+// data record, and side files with exactly the rows of the frames of the
+// video: the rows the frame thread wrote for the refused frame and after
+// it, before it learned of the failure, leave with the frames.
 TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
 {
-    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-    });
-    const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / "encoder-failure";
-    std::error_code ec;
-    if (std::filesystem::exists(folder))
-        for (auto& e : std::filesystem::recursive_directory_iterator(folder)) platform::markWritable(e.path());
-    std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder);
+    test::RoomyRecordingVolume volume;
+    struct Case {
+        const char* name;
+        int mode;
+        bool coordinates;
+        int coordinatesType;  ///< 0 a coordinates file, 1 into the track file
+    } cases[] = {
+        {"data file", 7, false, 0},
+        {"data and coordinates files", 5, true, 0},
+        {"track file with the coordinates", 4, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder =
+            std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / ("encoder-failure-" + std::to_string(c.mode));
+        std::error_code ec;
+        if (std::filesystem::exists(folder))
+            for (auto& e : std::filesystem::recursive_directory_iterator(folder)) platform::markWritable(e.path());
+        std::filesystem::remove_all(folder, ec);
+        std::filesystem::create_directories(folder);
 
-    constexpr int kFailAt = 12;
-    DynValuesHeader header;
-    header.AddTime();
-    header.AddFrameNumber();
-    ASSERT_TRUE(header.MakeBuffers4DynValues());
-    platform::MessageQueue queue;
-    ChannelRecorder rec(0, kW, kH, std::make_unique<EncoderFailingSink>(kFailAt));
-    rec.SetWindow(&queue);
-    rec.SetRecordingFolder(folder);
-    rec.SetVideoFileName("Session1.AVI");
-    rec.SetDataFileName("Session1.bntk");
-    rec.SetProcessingMode(7);
-    rec.SetRecordedObjects(RecordedObjects::body(false));
-    rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
-    rec.SetRecordingBlocks({1, 0, 0, 0}, header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize()));
-    ASSERT_EQ(rec.StartRecording(), kPrepareReady);
+        constexpr int kFailAt = 12;
+        DynValuesHeader header;
+        header.AddTime();
+        header.AddFrameNumber();
+        ASSERT_TRUE(header.MakeBuffers4DynValues());
+        platform::MessageQueue queue;
+        ChannelRecorder rec(0, kW, kH, std::make_unique<EncoderFailingSink>(kFailAt));
+        rec.SetWindow(&queue);
+        rec.SetRecordingFolder(folder);
+        rec.SetVideoFileName("Session1.AVI");
+        rec.SetDataFileName("Session1.bntk");
+        rec.SetProcessingMode(c.mode);
+        rec.SetRecordDvtFile(c.mode <= 4);
+        rec.SetRecordTrackingCoords(c.coordinates);
+        rec.SetCoordsFileType(c.coordinatesType);
+        rec.SetRecordedObjects(RecordedObjects::body(false));
+        rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
+        rec.SetRecordingBlocks({1, 0, 0, 0}, header.WriteHeader(),
+                               static_cast<std::uint32_t>(header.frameRecordSize()));
+        ASSERT_EQ(rec.StartRecording(), kPrepareReady);
 
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2, 128);
-    std::vector<std::uint8_t> record(header.frameRecordSize());
-    int offered = 0;
-    for (int i = 0; i < 60 && rec.IsRequested(); ++i) {
-        rec.MarkCameraFrame(i / 30.0, i + 1);
-        if (rec.UpdateWriting()) {
-            header.SetTime(i / 30.0);
-            header.SetFrameNumber(i + 1);
-            header.StoreFrameValues(record);
-            image[static_cast<std::size_t>(i)] = 255;
-            rec.CommitFrame(image, record);
-            rec.AddFloatValue(static_cast<float>(i));
-            rec.AddFloatValue(0.0f);
-            rec.WriteBinaryRow();
-            ++offered;
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2, 128);
+        std::vector<std::uint8_t> record(header.frameRecordSize());
+        int offered = 0;
+        for (int i = 0; i < 60 && rec.IsRequested(); ++i) {
+            rec.MarkCameraFrame(i / 30.0, i + 1);
+            if (rec.UpdateWriting()) {
+                header.SetTime(i / 30.0);
+                header.SetFrameNumber(i + 1);
+                header.StoreFrameValues(record);
+                image[static_cast<std::size_t>(i)] = 255;
+                rec.CommitFrame(image, record);
+                // The rows as the engine writes them after each frame.
+                rec.ClearFloatValues();
+                rec.AddFloatValue(static_cast<float>(i));
+                rec.AddFloatValue(0.0f);
+                if (c.mode >= 5) {
+                    rec.WriteBinaryRow();
+                } else {
+                    rec.WriteTextRow();
+                }
+                if (c.coordinates) rec.WriteCoordinatesRow();
+                ++offered;
+            }
+            rec.StopWriting();
+            ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
         }
+        // The failure ends the recording by itself.
+        EXPECT_FALSE(rec.IsRequested());
+        EXPECT_LT(offered, 60);
+        rec.MarkCameraFrame(2.0, 61);
+        rec.UpdateWriting();
         rec.StopWriting();
         ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
-    }
-    // The failure ends the recording by itself.
-    EXPECT_FALSE(rec.IsRequested());
-    EXPECT_LT(offered, 60);
-    rec.MarkCameraFrame(2.0, 61);
-    rec.UpdateWriting();
-    rec.StopWriting();
-    ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
-    std::vector<std::uint64_t> codes;
-    for (const auto& m : queue.takeAll()) codes.push_back(m.wParam);
-    EXPECT_EQ(codes,
-              (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished, msg::kClosed}));
-    EXPECT_EQ(rec.GetVideoFramesWritten(), static_cast<std::uint32_t>(kFailAt));
+        std::vector<std::uint64_t> codes;
+        for (const auto& m : queue.takeAll()) codes.push_back(m.wParam);
+        std::vector<std::uint64_t> expectedCodes{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished,
+                                                 msg::kClosed};
+        if (c.mode < 5) expectedCodes.erase(expectedCodes.begin() + 2);  // no stop to finish
+        EXPECT_EQ(codes, expectedCodes);
+        EXPECT_EQ(rec.GetVideoFramesWritten(), static_cast<std::uint32_t>(kFailAt));
 
-    video::VideoFileReader reader(folder / "Session1.AVI", 0);
-    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
-    ASSERT_TRUE(reader.HasRecordedData());
-    ASSERT_EQ(reader.GetFrameCount(), kFailAt);
-    DynValuesHeader stored;
-    ASSERT_TRUE(stored.DecodeDynHeader(reader.GetHeaderBlock()));
-    ASSERT_TRUE(stored.MakeBuffers4DynValues());
-    std::vector<std::uint8_t> frame(reader.FrameBytes());
-    std::vector<std::uint8_t> data(stored.frameRecordSize());
-    for (int i = 0; i < kFailAt; ++i) {
-        int length = -1;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, i), video::VideoReadStatus::Ok) << i;
-        ASSERT_EQ(length, static_cast<int>(data.size()));
-        stored.LoadFrameValues(data);
-        EXPECT_EQ(stored.GetFrameNumber(), i + 1);
+        video::VideoFileReader reader(folder / "Session1.AVI", 0);
+        ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+        ASSERT_TRUE(reader.HasRecordedData());
+        ASSERT_EQ(reader.GetFrameCount(), kFailAt);
+        DynValuesHeader stored;
+        ASSERT_TRUE(stored.DecodeDynHeader(reader.GetHeaderBlock()));
+        ASSERT_TRUE(stored.MakeBuffers4DynValues());
+        std::vector<std::uint8_t> frame(reader.FrameBytes());
+        std::vector<std::uint8_t> data(stored.frameRecordSize());
+        for (int i = 0; i < kFailAt; ++i) {
+            int length = -1;
+            ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, i), video::VideoReadStatus::Ok) << i;
+            ASSERT_EQ(length, static_cast<int>(data.size()));
+            stored.LoadFrameValues(data);
+            EXPECT_EQ(stored.GetFrameNumber(), i + 1);
+        }
+
+        // The text files number their rows from 1: one row per frame of the
+        // video, two in a track file that holds the coordinates too.
+        std::vector<std::int64_t> videoFrames;
+        for (int i = 1; i <= kFailAt; ++i) videoFrames.push_back(i);
+        std::vector<std::int64_t> twice;
+        for (std::int64_t f : videoFrames) twice.insert(twice.end(), {f, f});
+        if (c.mode >= 5) {
+            DataFileReader rows;
+            std::string error;
+            ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;
+            EXPECT_EQ(rows.storedCount(), rows.recordCount());
+            EXPECT_EQ(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
+            for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kFailAt); ++i) {
+                const std::optional<DataFileRecord> row = rows.record(i);
+                ASSERT_TRUE(row.has_value());
+                ASSERT_FALSE(row->values.empty());
+                EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
+            }
+            if (c.coordinates) {
+                const auto pvt = rec.CoordinatesPath();
+                EXPECT_EQ(test::readFileText(pvt).substr(0, 15), "Frame,Time,X,Y\n");
+                EXPECT_EQ(TextRowFrames(pvt, true), videoFrames);
+            }
+        } else {
+            EXPECT_EQ(TextRowFrames(rec.TrackPath(), false), twice);
+        }
+    }
+}
+
+/// A track file's rows of frames 1, 2, 3, 6, 7, 10 (4, 5, 8, 9 were
+/// dropped from the ring), under a coordinates header when `header`.
+std::string WriteRowsWithGaps(TrackFile& file, const std::filesystem::path& path, bool header)
+{
+    std::string expected;
+    EXPECT_TRUE(file.open(path));
+    if (header) {
+        EXPECT_TRUE(file.writeCoordinatesHeader(RecordedObjects::body(false)));
+        expected = "Frame,Time,X,Y\n";
+    }
+    for (std::int64_t f : {1, 2, 3, 6, 7, 10}) {
+        const std::vector<float> xy{1.5f * static_cast<float>(f), -1.0f};
+        EXPECT_TRUE(file.writeCoordinatesRow(f, static_cast<double>(f) / 30.0, xy));
+        expected += TrackFile::formatCoordinatesRow(f, static_cast<double>(f) / 30.0, xy);
+    }
+    return expected;
+}
+
+// Cutting a text side file at a frame keeps the header and the rows of the
+// frames before it, whole and byte for byte, whichever frames are missing
+// between them, also under a locale that writes a decimal comma; rows
+// further back than one read block are reached too.
+TEST(EncoderFailure, TextRowsFromAFrameOnAreDropped)
+{
+    test::TempDir dir{"brennot-drop-text"};
+    test::CommaLocale comma;
+    struct Case {
+        std::int64_t from;
+        std::size_t kept;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {6, 3}, {10, 5}, {11, 6}, {100, 6}};
+    for (bool header : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.from) + (header ? " with header" : ""));
+            const auto path = dir / ("rows" + std::to_string(c.from) + (header ? "h" : "") + ".PVT");
+            TrackFile file;
+            const std::string all = WriteRowsWithGaps(file, path, header);
+            ASSERT_TRUE(file.dropRowsFrom(c.from));
+            EXPECT_EQ(file.rowsWritten(), c.kept);
+            ASSERT_TRUE(file.close());
+            // What was written, up to the line end of the last row kept.
+            std::size_t at = header ? all.find('\n') + 1 : 0;
+            for (std::size_t k = 0; k < c.kept; ++k) at = all.find('\n', at) + 1;
+            EXPECT_EQ(test::readFileText(path), all.substr(0, at));
+        }
     }
 
-    DataFileReader rows;
-    std::string error;
-    ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;
-    EXPECT_EQ(rows.storedCount(), rows.recordCount());
-    EXPECT_EQ(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kFailAt); ++i) {
-        const std::optional<DataFileRecord> row = rows.record(i);
-        ASSERT_TRUE(row.has_value());
-        ASSERT_FALSE(row->values.empty());
-        EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
+    // Many rows after the cut: it is found further back than one read.
+    const auto path = dir / "long.DVT";
+    TrackFile file;
+    ASSERT_TRUE(file.open(path));
+    std::string expected;
+    const std::vector<std::uint16_t> words(40, 1000);
+    for (std::int64_t f = 1; f <= 400; ++f) {
+        ASSERT_TRUE(file.writeTextRow(f, static_cast<double>(f) / 30.0, words));
+        if (f < 10) expected += TrackFile::formatTextRow(f, static_cast<double>(f) / 30.0, words, false);
     }
-    platform::setVolumeQueryHookForTesting({});
+    ASSERT_TRUE(file.dropRowsFrom(10));
+    EXPECT_EQ(file.rowsWritten(), 9u);
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(test::readFileText(path), expected);
 }
 
 // Cutting a data file at a frame keeps the rows before it, whichever frames
