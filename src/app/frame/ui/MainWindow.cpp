@@ -325,6 +325,36 @@ bool MainWindow::ShowGroupVariableView()
     return true;
 }
 
+bool MainWindow::ShowAnalysisPane(int paneId, const char* code, const char* text, bool activate)
+{
+    if (!core_.HasCurrentExperiment() || !analysisElementCount || analysisElementCount() < 1) return false;
+    ZorvPane* pane = FindPane(paneId);
+    if (!pane || !pane->HostedWidget()) {
+        if (!pane) {
+            pane = MakePane(paneId);
+            if (!pane) return false;
+            AddPane(pane, zorvui::kDockRight, nullptr);
+        }
+        PresentPane(pane);
+        core_.LogBoth(code, "%s", text);
+    } else if (activate) {
+        PresentPane(pane);
+    }
+    pane->EnsureWindow();
+    if (auto* target = dynamic_cast<AnalysisViewTarget*>(pane->HostedWidget())) target->Rebuild();
+    return true;
+}
+
+bool MainWindow::ShowAnalysisChart(bool activate)
+{
+    return ShowAnalysisPane(kPaneAnalysisChart, "C228", "Group track view presented", activate);
+}
+
+bool MainWindow::ShowAnalysisReport(bool activate)
+{
+    return ShowAnalysisPane(kPaneReport, "C241", "Analysis report view presented", activate);
+}
+
 void MainWindow::ExpandTools(QMenu* menu)
 {
     // The user's tools follow the fixed commands, one item each.
@@ -579,7 +609,7 @@ bool MainWindow::HandleFrameCommand(int id)
     case 57664:
         if (messageBoxes_) {
             AboutDialog about(QString::fromLatin1(__DATE__),
-                              QString::fromStdString(zorvui::ProgramFile().parent_path().string()), this);
+                              QString::fromStdString(zorvui::ProgramFile().parent_path().string() + "/"), this);
             about.exec();
         }
         return true;

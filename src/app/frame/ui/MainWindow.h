@@ -27,6 +27,14 @@ class QToolBar;
 namespace brennot::frame {
 
 /// What the group track view takes when a grouping variable is picked.
+/// What the analysis chart and report views do when they are shown.
+class AnalysisViewTarget {
+public:
+    virtual ~AnalysisViewTarget() = default;
+    /// Clears and refills the view from the experiment list.
+    virtual void Rebuild() = 0;
+};
+
 class GroupTrackTarget {
 public:
     virtual ~GroupTrackTarget() = default;
@@ -99,6 +107,17 @@ public:
     /// geometry, its drawing reset; false when the view does not exist.
     bool ShowGroupVariableView();
 
+    /// The analysis chart (pane 1014, C228) and report (pane 1017, C241)
+    /// that the experiment views present: nothing without a current
+    /// experiment or without an analysis element. A view made now logs its
+    /// line; one that exists comes to the front only with `activate`. Each
+    /// then has its contents rebuilt. False when nothing was done.
+    bool ShowAnalysisChart(bool activate);
+    bool ShowAnalysisReport(bool activate);
+    /// How many analysis elements the experiment list holds (none until
+    /// the analysis views tell).
+    std::function<int()> analysisElementCount;
+
     /// The tracking wizard: ends it while its pane is open, else asks and
     /// changes to the wizard layout.
     void WizardCommand();
@@ -144,6 +163,7 @@ private:
     /// Closes the panes the shrunk presentation has no room for and moves
     /// the window to 445 x 460, its bottom-right corner kept.
     void ShrinkWithoutLayout();
+    bool ShowAnalysisPane(int paneId, const char* code, const char* text, bool activate);
     void SetShrunkStatusPanes(bool shrunk);
     /// Apply Layout and Load Layout From File: the camera frames held back
     /// while the layout file replaces the panes; when it cannot be loaded

@@ -335,6 +335,8 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
 }  // namespace
 }  // namespace brennot::frame
 
+#include <QPushButton>
+
 #include "app/frame/ui/AboutDialog.h"
 
 namespace brennot::frame {
@@ -371,15 +373,24 @@ TEST(StatusPanes, ProgressPanePaintsItsBarAndFill)
     for (QRgb px : row(50)) EXPECT_NE(px, green);
 }
 
-TEST(AboutDialog, ShowsVersionDateAndFolder)
+TEST(AboutDialog, ShowsTitleVersionDateAndItsLinks)
 {
-    AboutDialog about("Dec 13 2021", "/opt/brennot/bin");
+    AboutDialog about("Dec 13 2021", "/opt/brennot/bin/");
     about.show();
     QApplication::processEvents();
-    QStringList texts;
-    for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
-    EXPECT_TRUE(texts.join("\n").contains("Built Dec 13 2021"));
-    EXPECT_TRUE(texts.join("\n").contains("/opt/brennot/bin"));
+    auto text = [&about](int control) {
+        const auto* label = about.findChild<QLabel*>(QStringLiteral("control%1").arg(control));
+        return label ? label->text() : QString("<none>");
+    };
+    EXPECT_EQ(about.windowTitle(), "About Brennot");
+    EXPECT_TRUE(text(1462).startsWith("Brennot Version ")) << text(1462).toStdString();
+    EXPECT_EQ(text(1463), "Built on Dec 13 2021");
+    EXPECT_TRUE(text(1464).startsWith("Copyright"));
+    EXPECT_EQ(text(1465), "Video encoder included in this program is based on FFmpeg");
+    EXPECT_EQ(text(1467), "For LGPL license, please refer to LICENSE.TXT in the program directory.");
+    EXPECT_TRUE(about.LinkTarget(1458).startsWith("mailto:"));
+    EXPECT_EQ(about.LinkTarget(1096), "file:///opt/brennot/Manual/eula.pdf");
+    EXPECT_NE(about.findChild<QPushButton*>("control1460"), nullptr);
     EXPECT_TRUE(about.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/about_box.png")));
 }
 
@@ -745,6 +756,49 @@ TEST(MainWindow, LayoutCommandsTellWhatTheyCouldNotLoad)
     ASSERT_TRUE(window.RouteCommand(46011));
     EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
     EXPECT_TRUE(gatesOpen());
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, AnalysisChartAndReportNeedAnExperimentAndAnElement)
+{
+    WindowRig rig(true);
+    auto& [dir, app, window] = rig;
+    struct View {
+        bool (MainWindow::*show)(bool);
+        int pane;
+        const char* code;
+        const char* text;
+    };
+    const View views[] = {{&MainWindow::ShowAnalysisChart, kPaneAnalysisChart, "C228", "Group track view presented"},
+                          {&MainWindow::ShowAnalysisReport, kPaneReport, "C241", "Analysis report view presented"}};
+    int elements = 0;
+    window.analysisElementCount = [&elements] { return elements; };
+    for (const View& v : views) {
+        window.ClosePane(v.pane);
+        window.Core().experimentSelected = false;
+        elements = 1;
+        EXPECT_FALSE((window.*v.show)(true)) << v.code;  // no experiment
+        window.Core().experimentSelected = true;
+        elements = 0;
+        EXPECT_FALSE((window.*v.show)(true)) << v.code;  // no analysis element
+        EXPECT_EQ(window.FindPane(v.pane), nullptr) << v.code;
+        EXPECT_EQ(CountLines(app.log, v.code, v.text), 0) << v.code;
+        elements = 2;
+        EXPECT_TRUE((window.*v.show)(false)) << v.code;
+        EXPECT_NE(window.FindPane(v.pane), nullptr) << v.code;
+        EXPECT_EQ(CountLines(app.log, v.code, v.text), 1) << v.code;
+        // Once the view exists it is only refilled (and brought forward when asked).
+        const int panes = window.PaneCount();
+        EXPECT_TRUE((window.*v.show)(true)) << v.code;
+        EXPECT_TRUE((window.*v.show)(false)) << v.code;
+        EXPECT_EQ(window.PaneCount(), panes) << v.code;
+        EXPECT_EQ(CountLines(app.log, v.code, v.text), 1) << v.code;
+    }
 }
 
 }  // namespace
