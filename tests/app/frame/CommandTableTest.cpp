@@ -111,6 +111,25 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"restore factory settings", 32776, [](FrameState&) {}, true, true},
         {"restore factory settings, sessions", 32776, [](FrameState& s) { s.experimentHasSessions = true; }, true,
          false},
+        // Photometry and LED-source views: the source's own recorder.
+        {"photometry visualisation", 33467, [](FrameState&) {}, true, true},
+        {"photometry visualisation, its recorder prepared", 33467, [](FrameState& s) { s.sources[1].prepared = true; },
+         true, false},
+        {"LED video, armed", 33462, [](FrameState& s) { s.armed = true; }, true, false},
+        {"LED video, no configuration", 33462, [](FrameState& s) { s.videoConfig = 0; }, false, false},
+        // Equipment and extraction by configuration (their handlers come later).
+        {"external equipment, cameras", 32830, [](FrameState&) {}, true, false},
+        {"external equipment, files", 32830, [](FrameState& s) { s.videoConfig = 2; }, false, false},
+        {"extractor, cameras", 32973, [](FrameState&) {}, false, false},
+        {"extractor, files", 32973, [](FrameState& s) { s.videoConfig = 2; }, true, false},
+        {"duplicate from camera 2", 33224, [](FrameState&) {}, true, false},
+        {"duplicate from camera 3, not in use", 33225, [](FrameState&) {}, false, false},
+        {"duplicate from file 1, cameras", 33231, [](FrameState&) {}, false, false},
+        // Per-source recording: Pause shows only while something records or is armed.
+        {"source 2 pause, idle", 33154, [](FrameState&) {}, false, false},
+        {"source 2 pause, armed", 33154, [](FrameState& s) { s.armed = true; }, true, false},
+        {"source 1 stop", 33149, [](FrameState&) {}, true, false},
+        {"source 1 record, files", 33147, [](FrameState& s) { s.videoConfig = 2; }, false, false},
         // Handlers of later parts: listed, disabled.
         {"record", 32813, [](FrameState&) {}, true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
@@ -265,8 +284,29 @@ TEST(CommandTable, PresentationLines)
         {33482, true, "C120", "Video view for 5600nm LED source presented", nullptr, 922},
         {33479, true, "C251", "View with computed phtotometry signal (F - F0)/F0 for 410nm LED presented", nullptr,
          1043},
-        {46063, false, "C123", "Messages view presented", nullptr, 46063},
+        {901, true, "C171", "Tracker Properties for Behavioral source presented", nullptr, 901},
+        {928, false, "C122", "Area Properties for source 3 presented", nullptr, 928},
+        {909, true, "C176", "Track Events properties for Behavioral source presented", nullptr, 909},
+        {1008, false, "C190", "Properties for ZoneSequences for source 8 presented", nullptr, 1008},
+        {33464, true, "C254", "Fiber Properties for 465nm LED source presented", nullptr, 906},
+        {33486, true, "C230", "Combination Events properties for 560nm LED source presented", nullptr, 1022},
+        {33487, true, "C244", "Photometry visualizations view presented", nullptr, 1052},
+        {33488, true, "C252", "View with raw phtotometry signal and computed baseline for 560nm LED presented",
+         nullptr, 1044},
+        // The global panes.
+        {913, false, "C177", "Event Statistics view presented", nullptr, 913},
+        {914, false, "C193", "Video properties view presented", nullptr, 914},
+        {915, false, "C119", "Event Combinations view presented", nullptr, 915},
+        {1015, false, "C231", "Input events view presented", nullptr, 1015},
+        {1010, false, "C226", "Experiments view presented", nullptr, 1010},
         {1011, false, "C227", "Trials view presented", nullptr, 1011},
+        {1016, false, "C242", "View with analysis parameters presented", nullptr, 1016},
+        {33242, false, "C200", "View with 3D calibration settings presented", nullptr, 33242},
+        {33244, true, "C201", "3D data view presented", nullptr, 33244},
+        {33249, false, "C206", "Behavior Definitions view presented", nullptr, 33249},
+        {33260, false, "C208", "Behavior occurrences view presented", nullptr, 33260},
+        {33253, false, "C207", "Video Edit view presented", nullptr, 33253},
+        {46063, false, "C123", "Messages view presented", nullptr, 46063},
     };
     for (const Case& c : cases) {
         s.photometryMode = c.photometry;
@@ -278,6 +318,13 @@ TEST(CommandTable, PresentationLines)
         EXPECT_EQ(line->paneId, c.pane) << c.id;
     }
     EXPECT_FALSE(PresentationFor(57665, s).has_value());
+    // In photometry mode 3D Properties comes forward without a line.
+    s.photometryMode = true;
+    ASSERT_TRUE(PresentationFor(33242, s).has_value());
+    EXPECT_STREQ(PresentationFor(33242, s)->code, "");
+    // Source 1 has its numbered texts once another source has the behaviour role.
+    s.sources[0].behaviourRole = false;
+    EXPECT_EQ(PresentationFor(903, s)->logText, "Video view for source 1 presented");
 }
 
 TEST(CommandTable, UserManual)

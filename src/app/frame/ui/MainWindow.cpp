@@ -460,8 +460,15 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     else
         state.checked = ui.checked;
     if (QAction* a = FindCommand(id)) {
-        if (ui.text) a->setText(QString::fromStdString(*ui.text));
-        if (ui.prompt) a->setStatusTip(QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1));
+        // A relabelled view (photometry events, the behavioural video) gets
+        // its own caption back once the relabel no longer applies.
+        const QString caption = ui.text ? QString::fromStdString(*ui.text)
+                                : entry->menu == MenuGroup::ViewSource
+                                    ? tr(MenuCaption(id, entry->text).c_str())
+                                    : a->text();
+        if (a->text() != caption) a->setText(caption);
+        const QString tip = ui.prompt ? QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1) : QString();
+        if ((ui.prompt || entry->menu == MenuGroup::ViewSource) && a->statusTip() != tip) a->setStatusTip(tip);
     }
     if (const auto copy = toolbarCopies_.find(id); copy != toolbarCopies_.end() && copy->second) {
         copy->second->setVisible(ui.visible);
@@ -970,7 +977,7 @@ void MainWindow::SetStatusText(int paneId, const std::string& text)
     auto* pane = qobject_cast<StatusTextPane*>(StatusPane(paneId));
     if (!pane) return;
     pane->setText(QString::fromStdString(text));
-    if (paneId != 50158 && paneId != 50149) pane->setFixedWidth(pane->MeasuredWidth(pane->text()));
+    if (paneId != 50158 && paneId != 50149 && paneId != 50150) pane->setFixedWidth(pane->MeasuredWidth(pane->text()));
     FitStatusBar();
 }
 

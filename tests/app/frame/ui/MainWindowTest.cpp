@@ -281,11 +281,16 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     EXPECT_EQ(tracker,
               (QStringList{"&Object Contour", "&LED", "Color &Markers", "&Extended Color Markers", "&Wizard"}));
     window.Core().photometryMode = true;
+    QTest::qWait(60);  // the rules' state is read afresh
     window.UpdateCommands();
+    EXPECT_EQ(window.FindCommand(903)->text(), "Behavioral Video");
     for (const QString& p : popups(menus["&View"])) EXPECT_FALSE(p.startsWith("Source &")) << p.toStdString();
     EXPECT_TRUE(popups(menus["&View"]).contains("&Behavioral Source"));
     EXPECT_TRUE(popups(menus["&DVR"]).isEmpty());
     window.Core().photometryMode = false;
+    QTest::qWait(60);  // the rules' state is read afresh
+    window.UpdateCommands();
+    EXPECT_EQ(window.FindCommand(903)->text(), "Video");
 }
 
 }  // namespace
