@@ -157,7 +157,9 @@ std::string MenuCaption(int commandId, const std::string& text)
         {32820, "&Object Contour"},         {32821, "&LED"},        {32822, "Color &Markers"},
         {33272, "&Extended Color Markers"}, {32823, "&Wizard"},     {33278, "Start/Stop &Conditions"},
         {914, "&Global Configuration"},     {1010, "E&xperiments"}, {1011, "&Sessions"},
-        {1016, "&Analysis Parameters"},     {46063, "&Messages"},
+        {1016, "&Analysis Parameters"},     {46063, "&Messages"},   {46010, "&Vantor Blue"},
+        {46062, "Vantor &Blue Vista"},      {46009, "&Icy Gray"},   {46005, "&Text Below Toolbar Icons"},
+        {46067, "&Hide Window Title Bars"}, {46004, "&Customize..."},
     };
     if (const auto it = captions.find(commandId); it != captions.end()) return it->second;
     // The per-source DVR commands: arm, record, pause, stop.

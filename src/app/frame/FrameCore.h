@@ -161,6 +161,10 @@ public:
     /// follows with OnFileSourceOpened. False when the file cannot be opened
     /// or its recording cannot be restored on this source.
     bool OpenFileOnSource(int source, const std::string& path);
+    /// Closes the video file of file source `source` under its engine lock
+    /// and logs C109 with the file's name; false (nothing done) for a source
+    /// that is not a file source with an engine.
+    bool CloseVideoFileOfSource(int source);
     /// Starts recording on every source in use; each recorder first gets the
     /// record set of its source's current settings, which its video carries.
     void BeginRecording();

@@ -60,6 +60,21 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     return OnFileSourceOpened(source);
 }
 
+bool FrameCore::CloseVideoFileOfSource(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    ChannelEngine* engine = slot ? slot->Engine() : nullptr;
+    if (!engine || slot->GetInputKind() != kInputFile) return false;
+    std::string name;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        name = engine->GetVideoFileName();
+        engine->CloseVideoFile();
+    }
+    LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
+    return true;
+}
+
 bool FrameCore::OnFileSourceOpened(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
@@ -82,13 +97,7 @@ bool FrameCore::OnFileSourceOpened(int source)
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->LoadDynValuesHeader();
         } else {
-            std::string name;
-            {
-                std::lock_guard<ChannelEngine> guard(*engine);
-                name = engine->GetVideoFileName();
-                engine->CloseVideoFile();
-            }
-            LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
+            CloseVideoFileOfSource(source);
             kept = false;
         }
     }

@@ -782,14 +782,24 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
 
     EXPECT_FALSE(core.OpenFileOnSource(0, (dir / "Missing.AVI").string()));
     ASSERT_TRUE(core.OpenFileOnSource(0, path.string()));
-    std::lock_guard<ChannelEngine> guard(engine);
-    EXPECT_TRUE(engine.IsFileOpen());
-    ASSERT_NE(engine.GetArena(), nullptr);
-    EXPECT_EQ(engine.GetArena()->ShapeCount(), 2);
-    ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
-    EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
-    EXPECT_FALSE(engine.IsRetrackMode());
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        EXPECT_TRUE(engine.IsFileOpen());
+        ASSERT_NE(engine.GetArena(), nullptr);
+        EXPECT_EQ(engine.GetArena()->ShapeCount(), 2);
+        ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
+        EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
+        EXPECT_FALSE(engine.IsRetrackMode());
+    }
     EXPECT_TRUE(ports.messages.empty());
+
+    // Close Video Files closes it again with its line; a source without an
+    // engine is passed over.
+    EXPECT_TRUE(core.CloseVideoFileOfSource(0));
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
+    EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "File " + path.string() + " closed for View 1");
+    EXPECT_FALSE(engine.IsFileOpen());
+    EXPECT_FALSE(core.CloseVideoFileOfSource(7));
 }
 
 }  // namespace

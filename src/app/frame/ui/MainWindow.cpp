@@ -67,12 +67,6 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     BuildMenus();
     BuildCommandBars();
     experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
-    // Toolbar buttons follow their rules while no menu opens.
-    auto* rules = new QTimer(this);
-    connect(rules, &QTimer::timeout, this, [this] {
-        if (isVisible() && core_.Activated()) UpdateCommands();
-    });
-    rules->start(500);
     askYesNo = [this](const std::string& question) {
         if (!messageBoxes_) return false;
         return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
@@ -122,6 +116,8 @@ void MainWindow::BuildMenus()
     for (int n = 0; n < 8; ++n) dvrMenus[static_cast<std::size_t>(n)] = popup(dvr, tr("Source &%1").arg(n + 1));
     dvr->addSeparator();
     QMenu* duplicate = nullptr;
+    QMenu* themes = nullptr;
+    QMenu* layouts = nullptr;
     for (const CommandEntry& c : Commands()) {
         QAction* action = Command(c.id, tr(c.text));
         QMenu* target = nullptr;
@@ -148,7 +144,18 @@ void MainWindow::BuildMenus()
                 target = duplicate;
             }
             break;
-        case MenuGroup::Window: target = window; break;
+        case MenuGroup::Window:
+            // The themes and bar options, then the layouts, each a popup.
+            if (c.id == 46004) {
+                target = window;
+            } else if ((c.id >= 46011 && c.id <= 46015) || c.id == 46065 || c.id == 46066) {
+                if (!layouts) layouts = popup(window, tr("&Layout"));
+                target = layouts;
+            } else {
+                if (!themes) themes = popup(window, tr("&Theme"));
+                target = themes;
+            }
+            break;
         case MenuGroup::Help: target = help; break;
         }
         if (!target) continue;
@@ -587,17 +594,7 @@ bool MainWindow::HandleFrameCommand(int id)
         core_.StartCameraCapture();
         return true;
     case 33016:
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-            SourceChannel* slot = app_.channels.Slot(i);
-            if (!slot || !slot->Engine() || slot->GetInputKind() != 0) continue;
-            std::string name;
-            {
-                std::lock_guard<ChannelEngine> guard(*slot->Engine());
-                name = slot->Engine()->GetVideoFileName();
-                slot->Engine()->CloseVideoFile();
-            }
-            core_.LogBoth("C109", "File %s closed for View %d", name.c_str(), i + 1);
-        }
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
         return true;
     case 32891: {
         const std::filesystem::path exe = zorvui::ProgramFile();

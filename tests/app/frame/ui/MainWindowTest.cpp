@@ -276,6 +276,9 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     EXPECT_EQ(popups(menus["&View"]).value(0), "Source &1");
     EXPECT_FALSE(popups(menus["&View"]).contains("&Behavioral Source"));
     EXPECT_EQ(popups(menus["&DVR"]).value(0), "Source &1");
+    QStringList windowMenu;
+    for (QAction* a : menus["&Window"]->actions()) windowMenu << a->text();
+    EXPECT_EQ(windowMenu, (QStringList{"&Theme", "&Layout", "&Customize..."}));
     QStringList tracker;
     for (QAction* a : menus["T&racker"]->actions()) tracker << a->text();
     EXPECT_EQ(tracker,
