@@ -9,7 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
