@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -40,6 +41,15 @@ constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
 /// Pictures the decode-ahead thread holds at most.
 constexpr std::size_t kAheadPictures = 3;
+// The two sides of decoding ahead look for each other's work rather than
+// wake each other: on a busy machine a thread woken by another is often put
+// on the waker's core, where it waits for the waker (or the waker for it)
+// instead of running beside it. The caller looks for its picture every
+// kPicturePoll; the thread, with all its pictures decoded, for room every
+// kRoomPoll at first, less often the longer the caller leaves them.
+constexpr auto kPicturePoll = std::chrono::microseconds(20);
+constexpr auto kRoomPoll = std::chrono::microseconds(100);
+constexpr auto kRoomPollMax = std::chrono::milliseconds(5);
 
 double SaneRate(double fps)
 {
@@ -136,8 +146,8 @@ struct VideoFileReader::Ahead {
     };
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable wake;  // to the thread: room for a picture, or stop
-    std::condition_variable done;  // to the caller: a picture, or the thread idle
+    std::condition_variable wake;  // to the thread: running again, or stop; its looks for room
+    std::condition_variable done;  // the caller's looks for a picture, or for the thread idle
     bool stop = false;
     bool running = false;  // decoding ahead from `next`
     bool busy = false;     // inside a decode: the decoder is the thread's
@@ -146,6 +156,13 @@ struct VideoFileReader::Ahead {
     std::vector<AVFrame*> spare;
     std::uint64_t hits = 0;
 
+    /// Waits until `ready` holds, looking every `period`.
+    template <typename Ready>
+    static void Poll(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Ready ready,
+                     std::chrono::microseconds period)
+    {
+        while (!ready()) cv.wait_for(lock, period);
+    }
     void Recycle(Entry& e)
     {
         av_frame_unref(e.picture);
@@ -619,9 +636,19 @@ void VideoFileReader::AheadLoop()
 {
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
+    std::chrono::microseconds roomPoll = kRoomPoll;
     for (;;) {
-        a.wake.wait(lock, [&] { return a.stop || (a.running && a.queue.size() < kAheadPictures); });
         if (a.stop) return;
+        if (!a.running) {
+            a.wake.wait(lock);
+            continue;
+        }
+        if (a.queue.size() >= kAheadPictures) {
+            a.wake.wait_for(lock, roomPoll);
+            roomPoll = std::min<std::chrono::microseconds>(roomPoll * 2, kRoomPollMax);
+            continue;
+        }
+        roomPoll = kRoomPoll;
         Ahead::Entry e;
         e.n = a.next;
         if (!a.spare.empty()) {
@@ -644,7 +671,6 @@ void VideoFileReader::AheadLoop()
         ++a.next;
         // After a frame that did not decode the caller's thread decides.
         if (e.status != VideoReadStatus::Ok || e.picture == nullptr || a.next >= frameCount_) a.running = false;
-        a.done.notify_all();
     }
 }
 
@@ -655,19 +681,15 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
     const int first = a.queue.empty() ? a.next : a.queue.front().n;
     if (n < first || n > a.next || (n == a.next && !a.running)) return false;
     // Frames skipped on the way were decoded, as reading on decodes them.
-    bool dropped = false;
     while (!a.queue.empty() && a.queue.front().n < n) {
         a.Recycle(a.queue.front());
         a.queue.pop_front();
-        dropped = true;
     }
-    if (dropped) a.wake.notify_all();
-    a.done.wait(lock, [&] { return !a.queue.empty(); });
+    Ahead::Poll(lock, a.done, [&] { return !a.queue.empty(); }, kPicturePoll);
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
     ++a.hits;
     lock.unlock();
-    a.wake.notify_all();
     status = Finish(e.status, e.picture, e.wrong, frame);
     lock.lock();
     a.spare.push_back(e.picture);
@@ -691,7 +713,7 @@ void VideoFileReader::PauseAhead()
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
     a.running = false;
-    a.done.wait(lock, [&] { return !a.busy; });
+    Ahead::Poll(lock, a.done, [&] { return !a.busy; }, kPicturePoll);
     for (Ahead::Entry& e : a.queue) a.Recycle(e);
     a.queue.clear();
 }
