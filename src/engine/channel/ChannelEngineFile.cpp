@@ -110,13 +110,14 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
     // A single file playing decodes on kSingleFileDecoderThreads decoder
-    // threads, and one frame ahead on its reader's own thread while this one
+    // threads, ahead on its reader's own thread while this one converts and
     // tracks when kSingleFileReadAhead; of several, each decodes on its
-    // source's playback thread. Measured on a loaded 15-core machine, FFmpeg's
-    // threads and reading ahead both made a single file slower, so neither is
-    // the default. A fixed setting other than 1 reads ahead.
+    // source's playback thread. Measured side by side, decoding ahead took
+    // the decoding off this thread; FFmpeg's frame threads on top of it gave
+    // no steady gain on a busy machine and hold every picture back by a
+    // frame per thread. A fixed setting other than 1 reads ahead.
     constexpr int kSingleFileDecoderThreads = 1;
-    constexpr bool kSingleFileReadAhead = false;
+    constexpr bool kSingleFileReadAhead = true;
     const bool single = context_.playback.openFiles.load() <= 1;
     const int threads =
         fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? kSingleFileDecoderThreads : 1);

@@ -58,130 +58,40 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int leng
     return v;
 }
 
-VideoFileFrameReader::~VideoFileFrameReader() { StopReadAhead(); }
+VideoFileFrameReader::~VideoFileFrameReader() = default;
 
-bool VideoFileFrameReader::Decode(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout,
-                                  std::vector<std::uint8_t>& frame, std::vector<std::uint8_t>& record, int& length)
+bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout)
 {
+    if (out == nullptr || index < 0 || index >= FrameCount()) return false;
     reader_->SetPixelLayout(layout);
     const std::size_t row = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(reader_->BytesPerPixel());
+    if (rowBytes < row) return false;
     // Rows that lie back to back are decoded into in place; others go
-    // through `frame`.
+    // through frame_.
     const bool direct = rowBytes == row;
     std::span<std::uint8_t> target;
     if (direct) {
         target = std::span<std::uint8_t>(out, row * static_cast<std::size_t>(Height()));
     } else {
-        frame.resize(reader_->FrameBytes());
-        target = frame;
+        frame_.resize(reader_->FrameBytes());
+        target = frame_;
     }
-    length = -1;
-    const auto status = reader_->DecodeFrameAt(target, record, length, index);
+    int length = -1;
+    const auto status = reader_->DecodeFrameAt(target, record_, length, index);
     if (status != video::VideoReadStatus::Ok && status != video::VideoReadStatus::NoData) return false;
     if (!direct) {
         for (int y = 0; y < Height(); ++y)
-            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame.data() + static_cast<std::size_t>(y) * row,
+            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
                         row);
     }
-    return true;
-}
-
-bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout)
-{
-    if (out == nullptr || index < 0 || index >= FrameCount()) return false;
-    const std::size_t row = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(video::BytesPerPixelOf(layout));
-    if (rowBytes < row) return false;
-    std::unique_lock<std::mutex> lock = Idle();
-    const bool ahead = aheadThread_.joinable() && layout == video::PixelLayout::Bgrx32;
-    int length = -1;
-    if (ahead && aheadFrame_ == index) {
-        for (int y = 0; y < Height(); ++y)
-            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes,
-                        aheadPixels_.data() + static_cast<std::size_t>(y) * row, row);
-        record_.swap(aheadRecord_);
-        length = aheadLength_;
-        ++readAheadHits_;
-    } else if (!Decode(index, out, rowBytes, layout, frame_, record_, length)) {
-        aheadFrame_ = -1;
-        return false;
-    }
-    aheadFrame_ = -1;
     valuesFrame_ = index;
     values_ = ValuesOfRecord(length);
-    if (ahead && index + 1 < FrameCount()) {
-        aheadWanted_ = index + 1;
-        aheadBusy_ = true;
-        lock.unlock();
-        aheadWake_.notify_all();
-    }
     return true;
 }
 
-std::unique_lock<std::mutex> VideoFileFrameReader::Idle()
-{
-    std::unique_lock<std::mutex> lock(aheadMutex_);
-    aheadWake_.wait(lock, [this] { return !aheadBusy_; });
-    return lock;
-}
+void VideoFileFrameReader::SetDecoderThreads(int threads) { reader_->SetDecoderThreads(threads); }
 
-void VideoFileFrameReader::SetDecoderThreads(int threads)
-{
-    std::unique_lock<std::mutex> lock = Idle();
-    reader_->SetDecoderThreads(threads);
-    aheadFrame_ = -1;
-}
-
-void VideoFileFrameReader::SetReadAhead(bool on)
-{
-    if (on)
-        StartReadAhead();
-    else
-        StopReadAhead();
-}
-
-void VideoFileFrameReader::StartReadAhead()
-{
-    if (aheadThread_.joinable()) return;
-    aheadPixels_.resize(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) * 4);
-    aheadRecord_.resize(record_.size());
-    aheadStop_ = false;
-    aheadThread_ = std::thread([this] { ReadAheadLoop(); });
-}
-
-void VideoFileFrameReader::StopReadAhead()
-{
-    if (!aheadThread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(aheadMutex_);
-        aheadStop_ = true;
-    }
-    aheadWake_.notify_all();
-    aheadThread_.join();
-    aheadBusy_ = false;
-    aheadFrame_ = -1;
-}
-
-void VideoFileFrameReader::ReadAheadLoop()
-{
-    std::unique_lock<std::mutex> lock(aheadMutex_);
-    for (;;) {
-        aheadWake_.wait(lock, [this] { return aheadStop_ || aheadBusy_; });
-        if (aheadStop_) return;
-        const int n = aheadWanted_;
-        lock.unlock();
-        // The caller waits for the idle thread before it touches the video
-        // reader or these buffers again.
-        int length = -1;
-        const std::size_t row = static_cast<std::size_t>(Width()) * 4;
-        const bool ok = Decode(n, aheadPixels_.data(), row, video::PixelLayout::Bgrx32, aheadScratch_, aheadRecord_,
-                               length);
-        lock.lock();
-        aheadFrame_ = ok ? n : -1;
-        aheadLength_ = length;
-        aheadBusy_ = false;
-        aheadWake_.notify_all();
-    }
-}
+void VideoFileFrameReader::SetReadAhead(bool on) { reader_->SetDecodeAhead(on); }
 
 bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
 {
@@ -197,7 +107,6 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int inde
 {
     if (!hasData_) return std::nullopt;
     if (index != valuesFrame_) {
-        std::unique_lock<std::mutex> lock = Idle();
         int length = -1;
         if (reader_->ReadFrameData(record_, length, index) != video::VideoReadStatus::Ok) return std::nullopt;
         valuesFrame_ = index;

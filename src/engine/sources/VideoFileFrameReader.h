@@ -1,11 +1,8 @@
 #pragma once
 // A video file on disk as a file source plays it.
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/frames/FileFrameReader.h"
@@ -18,11 +15,12 @@ namespace brennot {
 /// recordings with their per-frame values, any other file FFmpeg reads
 /// without them. Used under the engine lock only.
 ///
-/// Read ahead (SetReadAhead): a thread of the reader's own decodes and
-/// converts the frame after each one read in the working layout while the
-/// engine tracks, and the next read takes it (the same pixels and values as
-/// reading it then). Its reads never overlap the caller's: every other use
-/// of the video reader waits until the thread is idle.
+/// Read ahead (SetReadAhead): the video reader decodes the frames after the
+/// one read on a thread of its own while the engine converts and tracks
+/// (VideoFileReader::SetDecodeAhead), with the pixels and values of reading
+/// them then. The picture is converted on the caller's thread straight into
+/// its frame: handing over converted frames cost a copy of every frame and
+/// a hand-off per frame, which made a single file slower than without.
 class VideoFileFrameReader final : public FileFrameReader {
 public:
     ~VideoFileFrameReader() override;
@@ -39,8 +37,8 @@ public:
     bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override;
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;
-    /// Frames the read-ahead thread decoded that a read then took.
-    std::uint64_t ReadAheadHits() const { return readAheadHits_; }
+    /// Frames read from pictures decoded ahead.
+    std::uint64_t ReadAheadHits() const { return reader_->GetDecodeAheadHits(); }
     // Only our own recordings carry these blocks; another program's file that
     // happens to hold chunks of the same names does not.
     std::span<const std::uint8_t> DataHeaderBlock() const override
@@ -59,13 +57,6 @@ private:
     explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
     std::optional<RecordedFrameValues> ValuesOfRecord(int length);
     bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout);
-    bool Decode(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout,
-                std::vector<std::uint8_t>& frame, std::vector<std::uint8_t>& record, int& length);
-    /// Waits until the read-ahead thread is idle; the lock keeps it so.
-    std::unique_lock<std::mutex> Idle();
-    void StartReadAhead();
-    void StopReadAhead();
-    void ReadAheadLoop();
 
     std::unique_ptr<video::VideoFileReader> reader_;
     DynValuesHeader header_;
@@ -75,19 +66,6 @@ private:
     int valuesFrame_ = -1;
     std::optional<RecordedFrameValues> values_;
 
-    // The read-ahead thread and what it hands over, under aheadMutex_.
-    std::thread aheadThread_;
-    std::mutex aheadMutex_;
-    std::condition_variable aheadWake_;
-    bool aheadStop_ = false;
-    bool aheadBusy_ = false;
-    int aheadWanted_ = -1;
-    int aheadFrame_ = -1;  // the frame in aheadPixels_, -1 when none
-    std::vector<std::uint8_t> aheadPixels_;
-    std::vector<std::uint8_t> aheadRecord_;
-    std::vector<std::uint8_t> aheadScratch_;
-    int aheadLength_ = -1;
-    std::uint64_t readAheadHits_ = 0;
 };
 
 /// The factory that opens files on disk through VideoFileFrameReader.

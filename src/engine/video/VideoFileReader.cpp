@@ -615,6 +615,7 @@ void VideoFileReader::SetDecodeAhead(bool on)
         }
         a.wake.notify_all();
         a.thread.join();
+        aheadHits_ += a.hits;
         ahead_.reset();
         return;
     }
@@ -627,9 +628,9 @@ bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
 
 std::uint64_t VideoFileReader::GetDecodeAheadHits() const
 {
-    if (!ahead_) return 0;
+    if (!ahead_) return aheadHits_;
     std::lock_guard<std::mutex> lock(ahead_->mutex);
-    return ahead_->hits;
+    return aheadHits_ + ahead_->hits;
 }
 
 void VideoFileReader::AheadLoop()

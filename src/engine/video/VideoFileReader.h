@@ -95,7 +95,7 @@ public:
     /// decoded on the caller's and the thread goes on after it. Off until set.
     void SetDecodeAhead(bool on);
     bool GetDecodeAhead() const;
-    /// Frames handed out from pictures decoded ahead.
+    /// Frames handed out from pictures decoded ahead, since opening.
     std::uint64_t GetDecodeAheadHits() const;
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
@@ -210,6 +210,7 @@ private:
     PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Ahead> ahead_;
+    std::uint64_t aheadHits_ = 0;  ///< of decoding ahead switched off since
 };
 
 }  // namespace brennot::video
