@@ -9,18 +9,16 @@
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/sources/CameraList.h"
 #include "engine/sources/CameraModels.h"
-#include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
-#include "engine/sources/SourceChannels.h"
 #include "engine/video/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"
-#include "platform/Volume.h"
 #include "engine/video/DynValuesHeader.h"
+#include "support/CameraSources.h"
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -30,37 +28,16 @@ using namespace std::chrono_literals;
 
 class RecordingLiveCamera : public ::testing::Test {
 protected:
-    RecordingLiveCamera()
-    {
-        context.SetMainWindow(&messages);
-        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-        });
-    }
-    ~RecordingLiveCamera() override { platform::setVolumeQueryHookForTesting({}); }
-
     test::TempDir dir{"brennot-live"};
-    platform::MessageQueue messages;
-    EngineContext context;
-    SimulatedCameraBackend bus;
-    CameraList cameras;
-    SourceChannels channels{context};
-    FrameHandOff handOff{channels};
+    test::RoomyRecordingVolume volume;
+    test::CameraSourceRig<SimulatedCameraBackend> rig;
 };
 
 TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
 {
-    bus.AddCamera({std::string(kFireflyMvMono), 1, 30});
-    channels.SetSourceCount(1);
-    channels.SetVideoConfiguration(kVideoConfigCameras);
-    channels.SetCameraEnabled(0, true);
-    channels.CountEnabledSources();
-    ASSERT_EQ(EnumerateCameras(bus, 1, cameras), 1);
-    SourceChannel* slot = channels.CreateSource(0, 640, 480);
+    rig.bus.AddCamera({std::string(kFireflyMvMono), 1, 30});
+    SourceChannel* slot = rig.OpenCameraSourceZero();
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputCamera);
-    channels.SetActiveSources(0, 0);
-    ASSERT_TRUE(slot->OpenCamera(bus, cameras, handOff));
     ChannelEngine& engine = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
@@ -94,11 +71,11 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
         engine.StopRecording();
     }
     ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));  // the next frame carries the stop out
-    handOff.Shutdown();
+    rig.handOff.Shutdown();
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
 
     std::vector<std::uint64_t> codes;
-    for (const auto& m : messages.takeAll())
+    for (const auto& m : rig.messages.takeAll())
         if (m.message == platform::kUserMessage + 1) codes.push_back(m.wParam);
     EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
 
