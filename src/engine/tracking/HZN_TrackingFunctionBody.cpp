@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <opencv2/imgproc.hpp>
 
@@ -13,7 +14,16 @@ namespace brennot {
 using colour_search::MirrorBlock;
 using colour_search::PointTest;
 
-HZN_TrackingFunctionBody::HZN_TrackingFunctionBody() = default;
+namespace {
+// Until the tracker has cleared a binary buffer once, it may hold anything anywhere.
+const cv::Rect kAnywhere(0, 0, std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2);
+}  // namespace
+
+HZN_TrackingFunctionBody::HZN_TrackingFunctionBody()
+{
+    for (auto& resolution : written_)
+        for (cv::Rect& w : resolution) w = kAnywhere;
+}
 
 void HZN_TrackingFunctionBody::AttachOverlay(TrackOverlay* overlay)
 {
@@ -24,6 +34,8 @@ void HZN_TrackingFunctionBody::AttachOverlay(TrackOverlay* overlay)
         overlay_->trackImagesHalf.currentBinary = &overlay_->trackImagesHalf.binaryA;
     }
     current_ = previous_ = MotionImage{};
+    for (auto& resolution : written_)
+        for (cv::Rect& w : resolution) w = kAnywhere;
 }
 
 void HZN_TrackingFunctionBody::SetFrames(const HZN_Frame* frame, const HZN_Frame* halfFrame)
@@ -39,6 +51,7 @@ void HZN_TrackingFunctionBody::ClearMotionImages()
         if (!images->IsAllocated()) continue;
         images->binaryA.setTo(0);
         images->binaryB.setTo(0);
+        WrittenRect(*images, &images->binaryA) = WrittenRect(*images, &images->binaryB) = cv::Rect();
     }
     const int w = overlay_->trackImages.Width();
     const int h = overlay_->trackImages.Height();
@@ -110,83 +123,115 @@ bool HZN_TrackingFunctionBody::DrawsContours() const
     return v.showContour || v.fillContour || v.fillAllContours;
 }
 
-void HZN_TrackingFunctionBody::ClearWorkImages(HZN_TrackImages& images, const cv::Rect& r)
+namespace {
+
+// Clears `outer` except `inner` (both inside the image) as up to four bands.
+void ClearAround(std::uint8_t* data, int step, const cv::Rect& outer, const cv::Rect& inner)
 {
-    const int step = images.GreyStep();
-    const int off = r.x + r.y * step;
-    for (cv::Mat* m : {&images.grey, &images.work2, &images.result, &images.work5})
-        ParallelImageOps::Set(0, m->data + off, step, r.width, r.height);
-    // The binary buffer still holds the silhouette of two frames ago: clear all
-    // of it, so that nothing outside this window survives into the morphology
-    // or the motion measure.
-    images.currentBinary->setTo(0);
+    auto clear = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0) ParallelImageOps::Set(0, data + x + y * step, step, w, h);
+    };
+    const int top = std::clamp(inner.y, outer.y, outer.y + outer.height);
+    const int bottom = std::clamp(inner.y + inner.height, top, outer.y + outer.height);
+    clear(outer.x, outer.y, outer.width, top - outer.y);
+    clear(outer.x, bottom, outer.width, outer.y + outer.height - bottom);
+    const int left = std::clamp(inner.x, outer.x, outer.x + outer.width);
+    const int right = std::clamp(inner.x + inner.width, left, outer.x + outer.width);
+    clear(outer.x, top, left - outer.x, bottom - top);
+    clear(right, top, outer.x + outer.width - right, bottom - top);
+}
+
+}  // namespace
+
+cv::Rect& HZN_TrackingFunctionBody::WrittenRect(const HZN_TrackImages& images, const cv::Mat* binary)
+{
+    const int resolution = overlay_ != nullptr && &images == &overlay_->trackImagesHalf ? 1 : 0;
+    return written_[resolution][binary == &images.binaryB ? 1 : 0];
+}
+
+void HZN_TrackingFunctionBody::ClearOutside(HZN_TrackImages& images, const cv::Rect& r)
+{
+    // The buffer still holds the silhouette of two frames ago: nothing of it
+    // outside this window may survive into the morphology or the motion measure.
+    cv::Rect& written = WrittenRect(images, images.currentBinary);
+    const cv::Rect old = written & cv::Rect(0, 0, images.Width(), images.Height());
+    written = r;
+    if (old.empty() || (old & r) == old) return;
+    ClearAround(images.currentBinary->data, images.GreyStep(), old, r);
 }
 
 void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::Rect& r, int threshold)
 {
-    ClearWorkImages(images, r);
+    ClearOutside(images, r);
     const int gstep = images.GreyStep();
     const int cstep = images.ColourStep();
     colourOffset = images.Channels() * r.x + r.y * cstep;
     greyOffset = r.x + r.y * gstep;
-    std::uint8_t* grey = images.grey.data + greyOffset;
     std::uint8_t* bin = images.currentBinary->data + greyOffset;
-    ParallelImageOps::ColorToGray(images.colorFrame.data + colourOffset, cstep, grey, gstep, r.width, r.height,
-                                  greyWeights);
+    const std::uint8_t* colour = images.colorFrame.data + colourOffset;
     const int t = std::clamp(threshold, 0, 255);
-    if (polarity == DarkOnBright) {
-        ParallelImageOps::Threshold(grey, gstep, bin, gstep, r.width, r.height, static_cast<std::uint8_t>(255 - t), 255,
-                                    ThresholdCompare::Less);
-        ParallelImageOps::ThresholdInPlace(bin, gstep, r.width, r.height, 255, 0, ThresholdCompare::Less);
-    } else if (polarity == BrightOnDark) {
-        ParallelImageOps::Threshold(grey, gstep, bin, gstep, r.width, r.height, static_cast<std::uint8_t>(t), 255,
-                                    ThresholdCompare::Greater);
-        ParallelImageOps::ThresholdInPlace(bin, gstep, r.width, r.height, 255, 0, ThresholdCompare::Less);
-    }
-    TreatAndCopy(images, r);
+    // One pass from colour to object pixels: grey below (dark on bright) or
+    // above (bright on dark) the threshold, and pure white, are object.
+    if (polarity == DarkOnBright)
+        ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
+                                        static_cast<std::uint8_t>(255 - t), ThresholdCompare::Less);
+    else if (polarity == BrightOnDark)
+        ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
+                                        static_cast<std::uint8_t>(t), ThresholdCompare::Greater);
+    else
+        ParallelImageOps::Set(0, bin, gstep, r.width, r.height);
+    Treat(images, r);
 }
 
 void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const cv::Rect& r, int threshold)
 {
-    ClearWorkImages(images, r);
+    ClearOutside(images, r);
     const int gstep = images.GreyStep();
     const int cstep = images.ColourStep();
     colourOffset = images.Channels() * r.x + r.y * cstep;
     greyOffset = r.x + r.y * gstep;
-    cv::absdiff(images.colorFrame, images.background, images.difference);
-    ParallelImageOps::ColorToGray(images.difference.data + colourOffset, cstep, images.grey.data + greyOffset, gstep,
-                                  r.width, r.height, greyWeights);
+    const auto t = static_cast<std::uint8_t>(std::clamp(threshold, 0, 255));
+    std::uint8_t* binData = images.currentBinary->data;
+    auto colourAt = [&](const cv::Mat& m, const cv::Rect& a) { return m.data + images.Channels() * a.x + a.y * cstep; };
     const int x0 = std::max(r.x, 2);
     const int y0 = std::max(r.y, 2);
     const int x1 = std::min(r.x + r.width - 1, images.Width() - 3);
     const int y1 = std::min(r.y + r.height - 1, images.Height() - 3);
-    const cv::Mat* source = &images.grey;
     if (x1 - x0 + 1 >= 5 && y1 - y0 + 1 >= 5) {
         const cv::Rect s(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-        // 3 x 3 Gaussian, sigma 0.35, reading a constant 2 outside the smoothing region.
+        // 3 x 3 Gaussian, sigma 0.35, reading a constant 2 outside the smoothing
+        // region: the grey difference goes straight into the bordered buffer.
         if (smoothIn_.rows < images.Height() + 2 || smoothIn_.cols < images.Width() + 2) {
             smoothIn_.create(images.Height() + 2, images.Width() + 2, CV_8UC1);
             smoothOut_.create(images.Height() + 2, images.Width() + 2, CV_8UC1);
         }
         const cv::Rect bordered(0, 0, s.width + 2, s.height + 2);
         cv::Mat padded = smoothIn_(bordered);
-        cv::copyMakeBorder(images.grey(s), padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(2));
+        padded.row(0).setTo(2);
+        padded.row(padded.rows - 1).setTo(2);
+        padded.col(0).setTo(2);
+        padded.col(padded.cols - 1).setTo(2);
+        ParallelImageOps::ColorDifferenceToGray(colourAt(images.colorFrame, s), cstep, colourAt(images.background, s),
+                                                cstep, padded.ptr(1) + 1, static_cast<int>(padded.step), s.width,
+                                                s.height, greyWeights);
         cv::Mat blurred = smoothOut_(bordered);
         cv::GaussianBlur(padded, blurred, cv::Size(3, 3), 0.35, 0.35, cv::BORDER_ISOLATED);
-        blurred(cv::Rect(1, 1, s.width, s.height)).copyTo(images.work2(s));
-        // The 2-pixel frame margin outside the smoothing region keeps the 0 it was
-        // cleared to: an unsmoothed edge pixel must not turn into object.
-        source = &images.work2;
+        // The 2-pixel frame margin outside the smoothing region is no object:
+        // an unsmoothed edge pixel must not turn into one.
+        ClearAround(binData, gstep, r, s);
+        ParallelImageOps::GreyToObject(blurred.ptr(1) + 1, static_cast<int>(blurred.step), binData + s.x + s.y * gstep,
+                                       gstep, s.width, s.height, t, ThresholdCompare::Greater);
+    } else {
+        std::uint8_t* grey = images.grey.data + greyOffset;
+        ParallelImageOps::ColorDifferenceToGray(colourAt(images.colorFrame, r), cstep, colourAt(images.background, r),
+                                                cstep, grey, gstep, r.width, r.height, greyWeights);
+        ParallelImageOps::GreyToObject(grey, gstep, binData + greyOffset, gstep, r.width, r.height, t,
+                                       ThresholdCompare::Greater);
     }
-    std::uint8_t* bin = images.currentBinary->data + greyOffset;
-    ParallelImageOps::Threshold(source->data + greyOffset, gstep, bin, gstep, r.width, r.height,
-                                static_cast<std::uint8_t>(std::clamp(threshold, 0, 255)), 255,
-                                ThresholdCompare::Greater);
-    ParallelImageOps::ThresholdInPlace(bin, gstep, r.width, r.height, 255, 0, ThresholdCompare::Less);
-    TreatAndCopy(images, r);
+    Treat(images, r);
 }
 
-void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::Rect& r)
+void HZN_TrackingFunctionBody::Treat(HZN_TrackImages& images, const cv::Rect& r)
 {
     cv::Mat& bin = *images.currentBinary;
     const cv::Mat kernel;
@@ -197,6 +242,10 @@ void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::R
     } else if (contourTreatment == TreatmentClose && closeLevel > 0) {
         cv::dilate(bin, bin, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
         cv::erode(bin, bin, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
+        // Closing reaches at most closeLevel pixels past the window.
+        const int grow = closeLevel + 1;
+        WrittenRect(images, &bin) = cv::Rect(r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow) &
+                                    cv::Rect(0, 0, images.Width(), images.Height());
     } else if (contourTreatment == TreatmentCloseOpen && closeLevel > 0) {
         cv::erode(bin, images.scratch, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
         cv::dilate(images.scratch, images.scratch, kernel, anchor, closeLevel + 4, cv::BORDER_CONSTANT, border);
@@ -206,8 +255,6 @@ void HZN_TrackingFunctionBody::TreatAndCopy(HZN_TrackImages& images, const cv::R
     if (overlay_ != nullptr && overlay_->Vis().maskActive)
         ParallelImageOps::AndInPlace(images.arenaMask.data + greyOffset, images.GreyStep(), bin.data + greyOffset,
                                      images.GreyStep(), r.width, r.height);
-    ParallelImageOps::Copy(bin.data + greyOffset, images.GreyStep(), images.result.data + greyOffset, images.GreyStep(),
-                           r.width, r.height);
 }
 
 void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& images, const cv::Rect& r)
@@ -215,17 +262,17 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     b.found = false;
     const bool half = b.halfResolution;
     TrackingBlock& w = half ? b.half : b.full;
-    contours_.clear();
-    if (!r.empty()) cv::findContours(images.result(r), contours_, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    cv::Mat& bin = *images.currentBinary;
     ContourSet& set = overlay_->contourSets[0];
-    set.contours = contours_;
+    set.contours.clear();
+    if (!r.empty()) cv::findContours(bin(r), set.contours, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
     set.hierarchy.clear();
     set.offset = half ? cv::Point(0, 0) : r.tl();
 
     int chosen = -1;
     int largest = -1;
-    for (std::size_t i = 0; i < contours_.size(); ++i) {
-        const int area = static_cast<int>(cv::contourArea(contours_[i]));
+    for (std::size_t i = 0; i < set.contours.size(); ++i) {
+        const int area = static_cast<int>(cv::contourArea(set.contours[i]));
         if (area > largest && area > w.minSize) {
             largest = area;
             chosen = static_cast<int>(i);
@@ -235,7 +282,7 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
         current_.image = nullptr;
         return;
     }
-    const std::vector<cv::Point>& c = contours_[static_cast<std::size_t>(chosen)];
+    const std::vector<cv::Point>& c = set.contours[static_cast<std::size_t>(chosen)];
     boundingRect = cv::boundingRect(c);
     w.extent = std::max(boundingRect.width, boundingRect.height);
     if (half)
@@ -274,7 +321,7 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     b.full.area = static_cast<int>(fullArea);
     b.half.area = static_cast<int>(half ? m.m00 : m.m00 / 4.0);
 
-    current_.image = images.currentBinary;
+    current_.image = &bin;
     current_.rect = r;
     images.currentBinary = images.currentBinary == &images.binaryA ? &images.binaryB : &images.binaryA;
 
@@ -282,7 +329,7 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     b.contourIndex = chosen;
     b.contourOffsetX = half ? 0 : r.x;
     b.contourOffsetY = half ? 0 : r.y;
-    if (b.drawEllipse) overlay_->FitEllipse(images.result, b, c);
+    if (b.drawEllipse) overlay_->FitEllipse(bin, b, c);
     if (half && DrawsContours()) {
         for (auto& contour : set.contours)
             for (cv::Point& p : contour) p = {(p.x + r.x) * 2, (p.y + r.y) * 2};
@@ -297,19 +344,14 @@ void HZN_TrackingFunctionBody::ComputeMotion(HZN_TrackImages& images)
     if (region.empty()) return;
     const int step = images.GreyStep();
     const int off = region.x + region.y * step;
-    cv::Mat& work = images.further2;
     double s1 = 0.0, s2 = 0.0;
-    ParallelImageOps::Or(current_.image->data + off, step, previous_.image->data + off, step, work.data + off, step,
-                         region.width, region.height);
-    ParallelImageOps::Sum(work.data + off, step, region.width, region.height, s1);
+    ParallelImageOps::OrXorSums(current_.image->data + off, step, previous_.image->data + off, step, region.width,
+                                region.height, s1, s2);
     if (!(s1 > 0.0)) {
         motionMeasure = 0;
         motionRatio = 0.0f;
         return;
     }
-    ParallelImageOps::Xor(current_.image->data + off, step, previous_.image->data + off, step, work.data + off, step,
-                          region.width, region.height);
-    ParallelImageOps::Sum(work.data + off, step, region.width, region.height, s2);
     const double r = std::min(s2 / s1, 1.0);
     // No change is a ratio of 0; the 16-bit measure keeps 0 for "not measured".
     motionRatio = static_cast<float>(r);

@@ -77,8 +77,13 @@ private:
     cv::Rect Region(const TrackingBlock& w, const HZN_TrackImages& images) const;
     void PreparePlain(HZN_TrackImages& images, const cv::Rect& r, int threshold);
     void PrepareBackground(HZN_TrackImages& images, const cv::Rect& r, int threshold);
-    void ClearWorkImages(HZN_TrackImages& images, const cv::Rect& r);
-    void TreatAndCopy(HZN_TrackImages& images, const cv::Rect& r);
+    /// Where `binary` may hold object pixels: everything it was last written
+    /// in (the whole image until the tracker has cleared it once).
+    cv::Rect& WrittenRect(const HZN_TrackImages& images, const cv::Mat* binary);
+    /// Clears what an earlier frame left in the current binary image outside
+    /// `r`, which the next step writes in full.
+    void ClearOutside(HZN_TrackImages& images, const cv::Rect& r);
+    void Treat(HZN_TrackImages& images, const cv::Rect& r);
     void FindBody(HZN_WholeBody& body, HZN_TrackImages& images, const cv::Rect& r);
     void ComputeMotion(HZN_TrackImages& images);
     void UpdatePosition(HZN_WholeBody& body, const ArenaView* arena);
@@ -90,7 +95,9 @@ private:
     MotionImage current_;
     MotionImage previous_;
     bool motionHalf_ = false;
-    std::vector<std::vector<cv::Point>> contours_;
+    // Per resolution (full, half) and binary buffer (A, B): where the buffer
+    // may hold nonzero pixels.
+    cv::Rect written_[2][2];
     // The background path's smoothing region with its border, before and
     // after smoothing: allocated at the largest frame once, used as views.
     cv::Mat smoothIn_;

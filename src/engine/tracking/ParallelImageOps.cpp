@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -82,6 +83,105 @@ int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2
         for (int x = 0; x < width; ++x) d[x] = op(a[x], b[x]);
     });
 }
+
+// Fixed-point grey weights with 14 fractional bits, as ColorToGray uses them.
+struct GreyWeights {
+    int w0, w1, w2;
+    explicit GreyWeights(const float w[3])
+        : w0(static_cast<int>(w[0] * 16384.0f + 0.5f)),
+          w1(static_cast<int>(w[1] * 16384.0f + 0.5f)),
+          w2(static_cast<int>(w[2] * 16384.0f + 0.5f))
+    {
+    }
+};
+
+// A pixel of grey value v (before clamping to 0..255) is object when v < lo or
+// v >= hi. Thresholding to 255 and then keeping only 255 makes an object of
+// every clamped value that passes the comparison and of every value of 255.
+struct ObjectBounds {
+    int lo, hi;
+    ObjectBounds(std::uint8_t t, ThresholdCompare cmp)
+    {
+        if (cmp == ThresholdCompare::Less) {
+            // clamp(v) < t is v < t, except that nothing is below 0.
+            lo = t == 0 ? std::numeric_limits<int>::min() : t;
+            hi = 255;
+        } else {
+            // clamp(v) > t is v >= t + 1; 255 itself is always object.
+            lo = std::numeric_limits<int>::min();
+            hi = std::min(t + 1, 255);
+        }
+    }
+};
+
+// The row kernels. Each exists as a plain function and as an AVX2 one built
+// from the same inline body; the compiler vectorises both.
+#define BRENNOT_ROW_KERNEL inline __attribute__((always_inline))
+
+BRENNOT_ROW_KERNEL void ColourObjectRow(const std::uint8_t* s, std::uint8_t* d, int width, GreyWeights w,
+                                        ObjectBounds b)
+{
+    for (int x = 0; x < width; ++x) {
+        const int v = (w.w0 * s[4 * x] + w.w1 * s[4 * x + 1] + w.w2 * s[4 * x + 2] + 8192) >> 14;
+        d[x] = (v < b.lo) | (v >= b.hi) ? 255 : 0;
+    }
+}
+
+BRENNOT_ROW_KERNEL void GreyObjectRow(const std::uint8_t* s, std::uint8_t* d, int width, ObjectBounds b)
+{
+    for (int x = 0; x < width; ++x) {
+        const int v = s[x];
+        d[x] = (v < b.lo) | (v >= b.hi) ? 255 : 0;
+    }
+}
+
+BRENNOT_ROW_KERNEL int AbsDiff(int a, int b) { return a > b ? a - b : b - a; }
+
+BRENNOT_ROW_KERNEL void DifferenceGreyRow(const std::uint8_t* s, const std::uint8_t* r, std::uint8_t* d, int width,
+                                          GreyWeights w)
+{
+    for (int x = 0; x < width; ++x) {
+        const int v = (w.w0 * AbsDiff(s[4 * x], r[4 * x]) + w.w1 * AbsDiff(s[4 * x + 1], r[4 * x + 1]) +
+                       w.w2 * AbsDiff(s[4 * x + 2], r[4 * x + 2]) + 8192) >>
+                      14;
+        d[x] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    }
+}
+
+BRENNOT_ROW_KERNEL void OrXorRow(const std::uint8_t* a, const std::uint8_t* b, int width, std::uint64_t& orSum,
+                                 std::uint64_t& xorSum)
+{
+    std::uint32_t o = 0, e = 0;
+    for (int x = 0; x < width; ++x) {
+        o += static_cast<std::uint32_t>(a[x] | b[x]);
+        e += static_cast<std::uint32_t>(a[x] ^ b[x]);
+    }
+    orSum += o;
+    xorSum += e;
+}
+
+#define BRENNOT_KERNEL_PAIR(name, params, call) \
+    void name##Plain params { call; }           \
+    __attribute__((target("avx2"))) void name##Avx2 params { call; }
+
+BRENNOT_KERNEL_PAIR(ColourObjectRow, (const std::uint8_t* s, std::uint8_t* d, int width, GreyWeights w, ObjectBounds b),
+                    ColourObjectRow(s, d, width, w, b))
+BRENNOT_KERNEL_PAIR(GreyObjectRow, (const std::uint8_t* s, std::uint8_t* d, int width, ObjectBounds b),
+                    GreyObjectRow(s, d, width, b))
+BRENNOT_KERNEL_PAIR(DifferenceGreyRow,
+                    (const std::uint8_t* s, const std::uint8_t* r, std::uint8_t* d, int width, GreyWeights w),
+                    DifferenceGreyRow(s, r, d, width, w))
+BRENNOT_KERNEL_PAIR(OrXorRow,
+                    (const std::uint8_t* a, const std::uint8_t* b, int width, std::uint64_t& o, std::uint64_t& e),
+                    OrXorRow(a, b, width, o, e))
+
+#undef BRENNOT_KERNEL_PAIR
+#undef BRENNOT_ROW_KERNEL
+
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+std::atomic<bool> g_avx2{g_hasAvx2};
+
+inline bool Avx2() { return g_avx2.load(std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -285,6 +385,66 @@ int ParallelImageOps::ColorToGray(const std::uint8_t* src, int srcStep, std::uin
             d[x] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
         }
     });
+}
+
+bool ParallelImageOps::UseAvx2(bool allowed)
+{
+    g_avx2.store(allowed && g_hasAvx2);
+    return Avx2();
+}
+
+int ParallelImageOps::ColorToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                    int height, const float weights[3], std::uint8_t threshold, ThresholdCompare cmp)
+{
+    if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 1) || !weights)
+        return -2;
+    const GreyWeights w(weights);
+    const ObjectBounds b(threshold, cmp);
+    const auto row = Avx2() ? &ColourObjectRowAvx2 : &ColourObjectRowPlain;
+    return ForRows(width, height, [&](int y) { row(src + y * srcStep, dst + y * dstStep, width, w, b); });
+}
+
+int ParallelImageOps::GreyToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                   int height, std::uint8_t threshold, ThresholdCompare cmp)
+{
+    if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
+    const ObjectBounds b(threshold, cmp);
+    const auto row = Avx2() ? &GreyObjectRowAvx2 : &GreyObjectRowPlain;
+    return ForRows(width, height, [&](int y) { row(src + y * srcStep, dst + y * dstStep, width, b); });
+}
+
+int ParallelImageOps::ColorDifferenceToGray(const std::uint8_t* src, int srcStep, const std::uint8_t* ref, int refStep,
+                                            std::uint8_t* dst, int dstStep, int width, int height,
+                                            const float weights[3])
+{
+    if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(ref, refStep, width, height, 4) ||
+        !RegionValid(dst, dstStep, width, height, 1) || !weights)
+        return -2;
+    const GreyWeights w(weights);
+    const auto row = Avx2() ? &DifferenceGreyRowAvx2 : &DifferenceGreyRowPlain;
+    return ForRows(width, height,
+                   [&](int y) { row(src + y * srcStep, ref + y * refStep, dst + y * dstStep, width, w); });
+}
+
+int ParallelImageOps::OrXorSums(const std::uint8_t* a, int stepA, const std::uint8_t* b, int stepB, int width,
+                                int height, double& orSum, double& xorSum)
+{
+    orSum = xorSum = 0.0;
+    if (!RegionValid(a, stepA, width, height, 1) || !RegionValid(b, stepB, width, height, 1)) return -2;
+    if (width == 0 || height == 0) return 0;
+    const auto row = Avx2() ? &OrXorRowAvx2 : &OrXorRowPlain;
+    // Whole numbers: the strips' totals add up exactly in any order.
+    std::atomic<std::uint64_t> orTotal{0}, xorTotal{0};
+    const int status = RunStripsSized(height, static_cast<long long>(width) * height * 2, [&](int first, int rows) {
+        std::uint64_t o = 0, e = 0;
+        for (int y = first; y < first + rows; ++y) row(a + y * stepA, b + y * stepB, width, o, e);
+        orTotal += o;
+        xorTotal += e;
+        return 0;
+    });
+    orSum = static_cast<double>(orTotal.load());
+    xorSum = static_cast<double>(xorTotal.load());
+    return status;
 }
 
 int ParallelImageOps::ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,

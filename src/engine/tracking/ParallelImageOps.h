@@ -96,6 +96,22 @@ public:
     /// fixed point with 14 fractional bits, rounded half up; byte 3 ignored.
     static int ColorToGray(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height,
                            const float weights[3]);
+    /// One pass from four-byte pixels to a 0/255 object image: 255 where the
+    /// pixel's grey value (as ColorToGray computes it) is below (Less) or above
+    /// (Greater) the threshold or is 255, else 0 -- the bytes ColorToGray, then
+    /// Threshold to 255, then ThresholdInPlace(255, 0, Less) give.
+    static int ColorToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                             int height, const float weights[3], std::uint8_t threshold, ThresholdCompare cmp);
+    /// The same for an 8-bit image: Threshold to 255, then ThresholdInPlace(255, 0, Less).
+    static int GreyToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height,
+                            std::uint8_t threshold, ThresholdCompare cmp);
+    /// grey of the per-byte absolute difference of two four-byte images, the
+    /// bytes cv::absdiff followed by ColorToGray give.
+    static int ColorDifferenceToGray(const std::uint8_t* src, int srcStep, const std::uint8_t* ref, int refStep,
+                                     std::uint8_t* dst, int dstStep, int width, int height, const float weights[3]);
+    /// Sums of (a OR b) and of (a XOR b) over the region in one pass; exact.
+    static int OrXorSums(const std::uint8_t* a, int stepA, const std::uint8_t* b, int stepB, int width, int height,
+                         double& orSum, double& xorSum);
     /// Four-byte pixels (blue, green, red, x) to four-byte (hue, saturation,
     /// value, 0), each on 0..255 with hue 255 = 360 degrees.
     static int ColorToHsv(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height);
@@ -105,6 +121,11 @@ public:
     /// Packed 4:2:2 (U Y0 V Y1 byte order) to three-byte blue, green, red.
     static int ColorConvert(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
                             int height);
+
+    /// The object, difference and sum kernels have an AVX2 form used where the
+    /// processor has it; off, every call takes the plain form (for tests
+    /// comparing the two). Returns whether the AVX2 form is in use.
+    static bool UseAvx2(bool allowed);
 
 private:
     using KernelFn = int (*)(void* ctx, int firstRow, int rows);

@@ -418,3 +418,31 @@ TEST(BodyTracker, BackgroundDifferenceInTheFrameMarginIsNoObject)
     EXPECT_NEAR(rig.rat.body.full.x, 409.5, 2.0);
     EXPECT_NEAR(rig.rat.body.full.y, 309.5, 2.0);
 }
+
+TEST(BodyTracker, BackgroundSmoothingReadsTheConstantBorderNotEarlierFrames)
+{
+    // Grey left around the window by earlier frames (here all 255) must not
+    // reach the smoothing of the window's edge, which reads a constant 2 there.
+    const cv::Mat bg(480, 640, CV_8UC4, cv::Scalar(100, 100, 100, 0));
+    std::vector<std::vector<cv::Point>> contours[2];
+    for (int stale = 0; stale < 2; ++stale) {
+        BodyRig rig;
+        rig.rat.SetTrackingAreaBody(AreaRect{0, 0, 300, 230});
+        rig.SetBackground(bg);
+        rig.rat.body.threshold = 60;
+        if (stale) rig.overlay.trackImages.grey.setTo(255);
+        const TrackingBlock& w = rig.rat.body.full;
+        ASSERT_LT(w.winX + w.winW, 600);
+        cv::Mat f = bg.clone();
+        cv::rectangle(f, cv::Rect(100, 80, 40, 30), cv::Scalar(0, 0, 0, 0), cv::FILLED);
+        // The window's last column differs from the background by grey 59, just
+        // below the threshold of 60 after smoothing; a bright border lifts it above.
+        f(cv::Rect(w.winX + w.winW - 1, 10, 1, 200)).setTo(cv::Scalar(21, 21, 22, 0));
+        rig.Feed(f);
+        ASSERT_TRUE(rig.rat.body.found);
+        ASSERT_FALSE(rig.rat.body.halfResolution);
+        contours[stale] = rig.overlay.contourSets[0].contours;
+    }
+    EXPECT_EQ(contours[0].size(), 1u);
+    EXPECT_EQ(contours[0], contours[1]);
+}

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,85 @@ TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount)
         ASSERT_EQ(ParallelImageOps::Set3({5, 6, 7}, set3.data, (int)set3.step, cols, rows), 0);
         EXPECT_EQ(cv::countNonZero(set3.reshape(1) == 9), 0);
     }
+}
+
+TEST(ParallelImageOps, OnePassKernelsGiveTheBytesOfTheStepsTheyReplace)
+{
+    // Each one-pass kernel against the chain of plain kernels it replaces, in
+    // its plain and its AVX2 form, over widths around the vector sizes, single
+    // rows and columns, rows with a gap, at one and at three threads.
+    struct Size {
+        int cols, rows;
+    };
+    const Size sizes[] = {{1, 1},  {1, 9},  {7, 1},  {15, 3}, {16, 2},    {17, 5},
+                          {31, 4}, {33, 3}, {63, 2}, {65, 7}, {333, 211}, {641, 160}};
+    const float weightSets[][3] = {{0.25f, 0.25f, 0.25f}, {0.114f, 0.587f, 0.299f}, {1.5f, -0.25f, 0.4f}};
+    const int thresholds[] = {0, 1, 59, 128, 254, 255};
+    const bool avx2Available = ParallelImageOps::UseAvx2(true);
+    for (const bool avx2 : {false, true}) {
+        if (avx2 && !avx2Available) continue;
+        ParallelImageOps::UseAvx2(avx2);
+        for (int threads : {1, 3}) {
+            ThreadCountGuard guard(threads);
+            for (const Size& z : sizes) {
+                const std::string at = std::to_string(z.cols) + "x" + std::to_string(z.rows) + (avx2 ? " avx2" : "") +
+                                       " T=" + std::to_string(threads);
+                const cv::Rect roi(1, 1, z.cols, z.rows);
+                // Colour values cluster at both ends so that grey reaches 0 and 255.
+                cv::Mat c4 = RandomImage(z.rows + 2, z.cols + 3, CV_8UC4, 11)(roi);
+                c4.setTo(cv::Scalar::all(255), c4 > 200);
+                cv::Mat ref4 = RandomImage(z.rows + 2, z.cols + 3, CV_8UC4, 12)(roi);
+                cv::Mat g1 = RandomImage(z.rows + 2, z.cols + 5, CV_8UC1, 13)(roi);
+                cv::Mat g2 = RandomImage(z.rows + 2, z.cols + 5, CV_8UC1, 14)(roi);
+                cv::Mat grey(z.rows, z.cols, CV_8UC1), want(z.rows, z.cols, CV_8UC1), got(z.rows, z.cols, CV_8UC1);
+                for (const auto& w : weightSets) {
+                    ParallelImageOps::ColorToGray(c4.data, (int)c4.step, grey.data, (int)grey.step, z.cols, z.rows, w);
+                    for (int t : thresholds)
+                        for (ThresholdCompare cmp : {ThresholdCompare::Less, ThresholdCompare::Greater}) {
+                            const auto t8 = static_cast<std::uint8_t>(t);
+                            ParallelImageOps::Threshold(grey.data, (int)grey.step, want.data, (int)want.step, z.cols,
+                                                        z.rows, t8, 255, cmp);
+                            ParallelImageOps::ThresholdInPlace(want.data, (int)want.step, z.cols, z.rows, 255, 0,
+                                                               ThresholdCompare::Less);
+                            got.setTo(77);
+                            ASSERT_EQ(ParallelImageOps::ColorToObject(c4.data, (int)c4.step, got.data, (int)got.step,
+                                                                      z.cols, z.rows, w, t8, cmp),
+                                      0);
+                            ASSERT_EQ(cv::norm(got, want, cv::NORM_INF), 0)
+                                << "colour " << at << " t=" << t << " w0=" << w[0];
+                            got.setTo(77);
+                            ASSERT_EQ(ParallelImageOps::GreyToObject(grey.data, (int)grey.step, got.data, (int)got.step,
+                                                                     z.cols, z.rows, t8, cmp),
+                                      0);
+                            ASSERT_EQ(cv::norm(got, want, cv::NORM_INF), 0) << "grey " << at << " t=" << t;
+                        }
+                    cv::Mat diff;
+                    cv::absdiff(c4, ref4, diff);
+                    ParallelImageOps::ColorToGray(diff.data, (int)diff.step, want.data, (int)want.step, z.cols, z.rows,
+                                                  w);
+                    ASSERT_EQ(ParallelImageOps::ColorDifferenceToGray(c4.data, (int)c4.step, ref4.data, (int)ref4.step,
+                                                                      got.data, (int)got.step, z.cols, z.rows, w),
+                              0);
+                    ASSERT_EQ(cv::norm(got, want, cv::NORM_INF), 0) << "difference " << at << " w0=" << w[0];
+                }
+                cv::Mat orImage, xorImage;
+                cv::bitwise_or(g1, g2, orImage);
+                cv::bitwise_xor(g1, g2, xorImage);
+                double orSum = -1, xorSum = -1;
+                ASSERT_EQ(ParallelImageOps::OrXorSums(g1.data, (int)g1.step, g2.data, (int)g2.step, z.cols, z.rows,
+                                                      orSum, xorSum),
+                          0);
+                EXPECT_EQ(orSum, cv::sum(orImage)[0]) << at;
+                EXPECT_EQ(xorSum, cv::sum(xorImage)[0]) << at;
+            }
+        }
+    }
+    ParallelImageOps::UseAvx2(true);
+    std::uint8_t buf[16] = {};
+    double a = 0, b = 0;
+    EXPECT_EQ(ParallelImageOps::OrXorSums(buf, 2, buf, 4, 4, 4, a, b), -2);
+    EXPECT_EQ(ParallelImageOps::ColorToObject(buf, 8, buf, 4, 4, 4, nullptr, 0, ThresholdCompare::Less), -2);
+    EXPECT_EQ(ParallelImageOps::GreyToObject(nullptr, 4, buf, 4, 4, 4, 0, ThresholdCompare::Less), -2);
 }
 
 TEST(ParallelImageOps, HsvOfPrimaryAndGreyColours)
