@@ -811,3 +811,29 @@ TEST(MainWindow, AnalysisChartAndReportNeedAnExperimentAndAnElement)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, PhotometryModeWithASourceInUseHasNoTrackerMenu)
+{
+    test::TempDir dir{"brennot-window"};
+    AppContext app(Options(dir, true));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.Core().photometryMode = true;
+    window.ShowFrame();
+    window.Activate();
+    ASSERT_GT(app.channels.EnabledSourceCount(), 0);
+    QAction* tracker = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "T&racker") tracker = a;
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_FALSE(tracker->isVisible());
+    EXPECT_TRUE(window.Toolbar(kToolbarTracker)->isHidden());
+    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame
