@@ -75,9 +75,11 @@ fs::path FindProgram(const std::string& name, const std::vector<fs::path>& extra
     return {};
 }
 
-bool StartProcess(const fs::path& program, const std::vector<std::string>& arguments)
+bool StartProcess(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder)
 {
     if (program.empty()) return false;
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) return false;
     std::vector<std::string> args;
     args.push_back(program.string());
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -88,8 +90,12 @@ bool StartProcess(const fs::path& program, const std::vector<std::string>& argum
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return false;
     // Collect a child that has already ended; one that runs on stays a child
@@ -99,9 +105,9 @@ bool StartProcess(const fs::path& program, const std::vector<std::string>& argum
     return true;
 }
 
-bool LaunchProgram(const std::string& name, const std::vector<std::string>& arguments)
+bool LaunchProgram(const std::string& name, const std::vector<std::string>& arguments, const fs::path& folder)
 {
-    return StartProcess(FindProgram(name), arguments);
+    return StartProcess(FindProgram(name), arguments, folder);
 }
 
 }  // namespace brennot::zorvui

@@ -21,11 +21,14 @@ std::filesystem::path ProgramFile();
 /// folder is never searched for a bare name. Empty when not found.
 std::filesystem::path FindProgram(const std::string& name, const std::vector<std::filesystem::path>& extraFolders = {});
 
-/// Starts `program` with `arguments` as its argv (no shell), detached; true
-/// when the process was started.
-bool StartProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+/// Starts `program` with `arguments` as its argv (no shell), detached, in
+/// `folder` when one is given (false when it cannot go there); true when
+/// the process was started.
+bool StartProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& folder = {});
 
 /// FindProgram, then StartProcess; false when the program is not found.
-bool LaunchProgram(const std::string& name, const std::vector<std::string>& arguments);
+bool LaunchProgram(const std::string& name, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& folder = {});
 
 }  // namespace brennot::zorvui

@@ -79,6 +79,27 @@ bool ToolsFromString(const std::string& text, std::vector<ToolRec>& tools)
     return true;
 }
 
+std::string UnconfirmedToolsToString(const std::vector<ToolRec>& tools)
+{
+    std::vector<ToolRec> unconfirmed;
+    for (const ToolRec& t : tools)
+        if (!t.trusted) unconfirmed.push_back(t);
+    return unconfirmed.empty() ? std::string() : ToolsToString(unconfirmed);
+}
+
+void MarkUnconfirmedTools(std::vector<ToolRec>& tools, const std::string& unconfirmed)
+{
+    std::vector<ToolRec> listed;
+    ToolsFromString(unconfirmed, listed);  // what it could read of a damaged value
+    for (ToolRec& t : tools) {
+        t.trusted = true;
+        for (const ToolRec& u : listed)
+            if (t.title == u.title && t.arguments == u.arguments && t.command == u.command &&
+                t.directory == u.directory)
+                t.trusted = false;
+    }
+}
+
 bool IsValidToolField(const std::string& field) { return field.find_first_of("(,)") == std::string::npos; }
 
 std::string ExpandToolArguments(const std::string& arguments, const std::string& activePath, bool activeIsFolder)

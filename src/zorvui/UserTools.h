@@ -26,6 +26,11 @@ std::string ToolsToString(const std::vector<ToolRec>& tools);
 /// Parses the storage form; false for a text without a colon at position 2
 /// or later, or with a malformed item (the tools read before it stay).
 bool ToolsFromString(const std::string& text, std::vector<ToolRec>& tools);
+/// The storage form of the tools that still ask before they first run.
+std::string UnconfirmedToolsToString(const std::vector<ToolRec>& tools);
+/// Every tool equal in all four fields to one of `unconfirmed` (storage
+/// form) asks before it first runs; the others are trusted.
+void MarkUnconfirmedTools(std::vector<ToolRec>& tools, const std::string& unconfirmed);
 /// Whether a field may be stored (no "(", "," or ")").
 bool IsValidToolField(const std::string& field);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/TempDir.h"
 #include "zorvui/AppPaths.h"
@@ -65,6 +67,33 @@ TEST(AppPaths, FindProgramNeverTakesTheCurrentFolder)
     std::filesystem::current_path(cwd);
     EXPECT_FALSE(FindProgram("sh").empty());  // PATH is searched
     EXPECT_FALSE(LaunchProgram("brennot-no-such-program", {}));
+}
+
+TEST(AppPaths, ProgramsStartWithTheirArgumentsAsTheyAreInTheirFolder)
+{
+    test::TempDir dir{"brennot-start"};
+    const auto tool = dir.path() / "brennot-test-tool";
+    const auto out = dir.path() / "out.txt";
+    {
+        std::ofstream(tool) << "#!/bin/sh\necho \"$# $1\" > \"$2.tmp\"\npwd >> \"$2.tmp\"\nmv \"$2.tmp\" \"$2\"\n";
+    }
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const auto work = dir.path() / "work";
+    std::filesystem::create_directory(work);
+    // No shell: the separator and the blanks stay inside the one argument.
+    ASSERT_TRUE(StartProcess(tool, {"a b; touch pwned", out.string()}, work));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(out));
+    std::ifstream in(out);
+    std::string line, folder;
+    std::getline(in, line);
+    std::getline(in, folder);
+    EXPECT_EQ(line, "2 a b; touch pwned");
+    EXPECT_EQ(std::filesystem::canonical(folder), std::filesystem::canonical(work));
+    EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
+    EXPECT_FALSE(StartProcess(tool, {}, dir.path() / "missing"));
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ struct Prepared {
 };
 Prepared g_prepared;
 std::atomic<bool> g_installed{false};
-std::atomic<int> g_crashing{0};
+// The thread writing the report (0 while none does).
+std::atomic<long> g_reportingThread{0};
+char g_terminateReason[512];
 int g_shutdownPipe[2] = {-1, -1};
 
 void PutString(int fd, const char* s)
@@ -137,7 +139,12 @@ const char* SignalName(int sig)
 
 [[noreturn]] void ReportAndExit(int sig, const char* reason)
 {
-    if (g_crashing.fetch_add(1) != 0) ::_exit(1);  // a fault while reporting
+    const long self = static_cast<long>(::syscall(SYS_gettid));
+    long reporting = 0;
+    if (!g_reportingThread.compare_exchange_strong(reporting, self)) {
+        if (reporting == self) ::_exit(1);  // a fault while reporting
+        for (;;) ::pause();                 // another thread reports and ends the process
+    }
     char path[1400];
     ReportPath(path, sizeof path);
     PutString(2, g_prepared.title);
@@ -182,7 +189,23 @@ const char* SignalName(int sig)
 
 void FatalSignal(int sig, siginfo_t*, void*) { ReportAndExit(sig, SignalName(sig)); }
 
-[[noreturn]] void Terminated() { ReportAndExit(0, "std::terminate (unhandled exception or fatal error)"); }
+[[noreturn]] void Terminated()
+{
+    // Not a signal handler: the exception that brought us here can be named.
+    const char* reason = "std::terminate (fatal error)";
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            std::snprintf(g_terminateReason, sizeof g_terminateReason, "std::terminate: unhandled exception: %s",
+                          e.what());
+            reason = g_terminateReason;
+        } catch (...) {
+            reason = "std::terminate: unhandled exception of an unknown type";
+        }
+    }
+    ReportAndExit(0, reason);
+}
 
 void AllocationFailed()
 {
@@ -228,7 +251,10 @@ void InstallCrashHandlers(const CrashSettings& settings)
 
     struct sigaction sa {};
     sa.sa_sigaction = FatalSignal;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // The handler stays installed and may run again on its own thread: a
+    // second fault there ends the process at once, one on another thread
+    // waits for the report.
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
     std::set_terminate(Terminated);

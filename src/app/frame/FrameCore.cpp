@@ -7,10 +7,13 @@
 
 #include "BrennotVersion.h"
 #include "app/common/Processes.h"
+#include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/GlobalEventOps.h"
+#include "engine/events/HZN_EventComb.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/video/ChannelRecorder.h"
@@ -498,6 +501,15 @@ bool FrameCore::AnyDefaultsGateSet() const
     return false;
 }
 
+// The engines post the same numbers with the same payloads.
+static_assert(kMsgRecorderEvent == engine_message::kRecorderEvent);
+static_assert(kMsgBackgroundReady == engine_message::kBackgroundReady);
+static_assert(kMsgRemoteRequest == engine_message::kRemoteRequest);
+static_assert(kMsgEventEnded == engine_message::kEventEnded);
+static_assert(kMsgSequenceCompleted == engine_message::kSequenceCompletedAtExit);
+static_assert(kMsgBackgroundComputed == engine_message::kBackgroundFrameUsed);
+static_assert(kMsgSourceDataUpdate == engine_message::kPhotometryGraph);
+
 void FrameCore::OnMessage(const platform::PostedMessage& message)
 {
     const std::uint64_t w = message.wParam;
@@ -508,26 +520,19 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
             if (closePending_ && !app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
         }
         break;
-    case kMsgBackgroundReady: {
-        SourceChannel* slot = app_.channels.Slot(static_cast<int>(w));
-        if (slot && slot->Engine()) {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            slot->Engine()->SetViewReset();  // the view shows the source afresh
-        }
-        break;
-    }
+    case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
     case kMsgRemoteRequest:
         // Remote control comes with the recording state machine; until then
         // the request is noted and discarded.
         if (w == engine_message::kRemoteStart)
             LogBoth("C127", "Remote start received and discarded");
-        else if (w == engine_message::kRemoteStop)
-            LogBoth("C128", "Remote stop received and discarded");
         else if (w == engine_message::kRemotePause)
             LogBoth("C129", "Remote pause received and discarded");
+        else if (w == engine_message::kRemoteStop)
+            LogBoth("C128", "Remote stop received and discarded");
         break;
     case kMsgWizardFinished:
-        ports_.ClosePane(32823);
+        ports_.ClosePane(kPaneWizard);
         LogBoth("C164", "Wizard finished");
         break;
     case kMsgResultsReady:
@@ -537,13 +542,16 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         if (!AnyDefaultsGateSet()) ports_.EventStatisticsNotice(7, l, w);
         break;
     case kMsgSequenceCompleted: ports_.EventStatisticsNotice(8, l, w); break;
-    case kMsgStatisticsRowChosen:
-    case kMsgStatisticsRowReset:
-        if (l >= 0) ports_.StatisticsRow(static_cast<int>(message.message), l);
+    case kMsgStatisticsRowChosen: OnStatisticsRowChosen(l); break;
+    case kMsgStatisticsRowReset: OnStatisticsRowReset(l); break;
+    case kMsgStatisticsResetAll:
+        ResetAllEvents(app_.engine, true);
+        ports_.ClearAllStatistics();
         break;
-    case kMsgStatisticsResetAll: ports_.StatisticsRow(static_cast<int>(message.message), -1); break;
-    case kMsgPlaybackPosition: ports_.PlaybackPosition(app_.channels.PlaybackFrameNumber()); break;
+    case kMsgPlaybackPosition: OnPlaybackPosition(); break;
     case kMsgBoardDriverError: {
+        // No part of this program posts it: it comes from an I/O board
+        // driver outside.
         static const char* const kTexts[] = {
             "Error in handling IRQ by AccesIO board driver. Please stop Wendrik and restart the computer",
             "Pending IRQ error in AccesIO board driver. Please stop Wendrik and restart the computer",
@@ -554,28 +562,14 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         ports_.ShowMessage(std::string(kCodes[w]) + " " + kTexts[w] + ".");
         break;
     }
-    case kMsgJobProgress:
-    case kMsgSaveProgress: {
-        const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) >> 32);
-        const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(l) & 0xFFFFFFFFu);
-        const bool progress = w == 0 || (message.message == kMsgJobProgress && w == 3);
-        if (progress)
-            ports_.ShowProgress(ProgressPercent(done, total));
-        else
-            ports_.EndProgress();
+    case kMsgJobProgress: OnJobProgress(false, w, l); break;
+    case kMsgSaveProgress: OnJobProgress(true, w, l); break;
+    case kMsgBackgroundComputed: OnBackgroundComputed(static_cast<int>(l)); break;
+    case kMsgCalibrationDone: OnCalibrationDone(w); break;
+    case kMsgRedraw3D:
+        if (ports_.IsPaneOpen(kPane3DView)) ports_.Redraw3D();
         break;
-    }
-    case kMsgCalibrationDone:
-        if (w == 1) {
-            rigCalibrated = true;
-            LogBoth("C203", "3D calibration finished successfully");
-        } else if (w == 2) {
-            app_.log.SetLocation("mainfrm", __LINE__, 0);
-            app_.log.WriteCoded("C218", "3D calibration failed: there are cameras without reference frame");
-            app_.captureLog.LogCoded("C218", "3D calibration falied: there are cameras without reference frame");
-            ports_.ShowMessage("C218 3D calibration failed: there are cameras without reference frame");
-        }
-        break;
+    case kMsgSelectExperiment: OnSelectExperiment(static_cast<int>(l)); break;
     case kMsgSourceDataUpdate:
         // Photometry traces only in photometry mode with an experiment and
         // an overlay; anything else changes nothing.
@@ -590,6 +584,170 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         break;
     default: break;
     }
+}
+
+void FrameCore::OnBackgroundReady(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (slot && slot->Engine()) {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->ResetTracking();
+        slot->Engine()->SetViewReset();  // the view shows the source afresh
+    }
+    ports_.BackgroundReady(source);
+}
+
+void FrameCore::OnStatisticsRowChosen(std::int64_t row)
+{
+    if (row < 0) return;
+    const std::optional<StatisticsRowItem> item = ports_.DecodeStatisticsRow(row);
+    if (!item) return;
+    if (item->source < 0) {
+        ports_.BringPaneForward(kPaneGlobalCombo);
+        ports_.SelectPaneItem(kPaneGlobalCombo, item->item);
+        return;
+    }
+    if (item->source >= kSourceCount) return;
+    const auto s = static_cast<std::size_t>(item->source);
+    const int pane = item->kind == kEventKindSourceCombination ? kCombinationEventPanes[s] : kTrackingEventPanes[s];
+    ports_.BringPaneForward(pane);
+    if (ports_.IsPaneOpen(pane)) ports_.SelectPaneItem(pane, item->item);
+}
+
+void FrameCore::OnStatisticsRowReset(std::int64_t row)
+{
+    if (row < 0) return;
+    const std::optional<StatisticsRowItem> item = ports_.DecodeStatisticsRow(row);
+    if (!item) return;
+    if (item->kind == kEventKindGlobalCombination && item->source == -1) {
+        {
+            std::lock_guard<platform::RecursiveLock> events(app_.engine.events.Lock());
+            auto& list = app_.engine.events.globalCombinations;
+            if (item->item < 0 || item->item >= static_cast<int>(list.size())) return;
+            list[static_cast<std::size_t>(item->item)]->ResetState();
+        }
+        ports_.ClearStatistics(*item);
+        return;
+    }
+    if (item->kind != kEventKindTrack && item->kind != kEventKindSourceCombination) return;
+    SourceChannel* slot = app_.channels.Slot(item->source);
+    if (!slot || !slot->Engine()) return;
+    {
+        ChannelEngine& engine = *slot->Engine();
+        std::lock_guard<ChannelEngine> guard(engine);
+        if (item->kind == kEventKindTrack)
+            engine.ResetEvent(item->item, false);
+        else
+            engine.ResetComboEvent(item->item, false);
+    }
+    ports_.ClearStatistics(*item);
+}
+
+void FrameCore::OnPlaybackPosition()
+{
+    if (!ports_.IsPaneOpen(kPaneVideoEdit)) return;
+    int frame = app_.channels.PlaybackFrameNumber();
+    if (app_.channels.AnyFileSourceAtEnd()) {
+        // The last frame: of the one file, or where the files end together.
+        if (app_.channels.EnabledFileCount() >= 2) {
+            frame = app_.engine.playback.endFrame.load();
+        } else if (SourceChannel* slot = app_.channels.Slot(app_.channels.FindOpenFileSource());
+                   slot && slot->Engine()) {
+            frame = slot->Engine()->GetFileFrameCount() - 1;
+        }
+    }
+    ports_.PlaybackPosition(frame);
+}
+
+void FrameCore::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload)
+{
+    const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) >> 32);
+    const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) & 0xFFFFFFFFu);
+    if (kind == kJobProgress || (!save && kind == kJobSecondProgress)) {
+        ports_.ShowProgress(ProgressPercent(done, total));
+        return;
+    }
+    if (kind != kJobEnded && kind != kJobAnalysisEnded) return;
+    if (save) {
+        if (kind != kJobEnded) return;
+        ports_.EndProgress();
+        ports_.SaveEnded();
+        return;
+    }
+    ports_.EndProgress();
+    ports_.JobEnded();
+    if (kind != kJobAnalysisEnded) return;
+    // An analysis ended: the group view lays its tracks out again, and the
+    // report and the chart show the new results.
+    if (ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
+    const bool report = ports_.IsPaneOpen(kPaneReport);
+    const bool chart = ports_.IsPaneOpen(kPaneAnalysisChart);
+    if (report) {
+        ports_.BringPaneForward(kPaneReport);
+        if (chart)
+            ports_.RefreshPane(kPaneAnalysisChart);
+        else
+            ports_.BringPaneForward(kPaneAnalysisChart);
+    } else if (chart) {
+        ports_.BringPaneForward(kPaneAnalysisChart);
+        ports_.RefreshPane(kPaneReport);
+    } else {
+        ports_.RefreshPane(kPaneReport);
+        ports_.BringPaneForward(kPaneAnalysisChart);
+    }
+}
+
+void FrameCore::OnBackgroundComputed(int source)
+{
+    // Only into the current overlay of the current experiment.
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    const int overlay = app_.experiments.GetCurrentOverlay();
+    if (!e || overlay < 0 || source < 0 || source >= kSourceCount) return;
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    const ExperimentPaths paths(app_.experiments.Root(), e->name);
+    const std::filesystem::path file =
+        paths.OverlayFolder(overlay) / (e->name + std::to_string(source + 1) + ".bnbg");
+    ChannelEngine& engine = *slot->Engine();
+    std::string error;
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        if (!engine.IsBackgroundReady()) return;
+        if (engine.SaveBackgroundFile(file.string(), &error)) return;
+    }
+    LogBoth("C270", "Background of source %d could not be saved in \"%s\": %s", source + 1, file.string().c_str(),
+            error.c_str());
+}
+
+void FrameCore::OnCalibrationDone(std::uint64_t result)
+{
+    settings::CameraRigRecord& rig = app_.settingsRecords.threeD.rig;
+    if (result == 1) {
+        rig.calibrated = true;
+        if (rig.pairwiseCalibration && rig.pairwiseTrialsUsed > 0) rig.pairwiseCalibrated = true;
+        LogBoth("C203", "3D calibration finished successfully");
+        ports_.CalibrationEnded(true);
+    } else if (result == 2) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.WriteCoded("C218", "3D calibration failed: there are cameras without reference frame");
+        app_.captureLog.LogCoded("C218", "3D calibration falied: there are cameras without reference frame");
+        ports_.ShowMessage("C218 3D calibration failed: there are cameras without reference frame");
+        ports_.CalibrationEnded(false);
+    }
+}
+
+void FrameCore::OnSelectExperiment(int index)
+{
+    if (index < 0) {
+        app_.experiments.SetCurrentExperiment(-1);
+        return;
+    }
+    std::string refusal;
+    if (!app_.experiments.SelectExperiment(index, &refusal)) {
+        if (!refusal.empty()) ports_.ShowMessage(refusal);
+        return;
+    }
+    LoadExperimentSettings();
 }
 
 void FrameCore::Teardown()

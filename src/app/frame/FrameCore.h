@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,16 +25,17 @@
 namespace brennot::frame {
 
 /// The window messages by which engines, worker threads and views reach the
-/// main frame: WM_USER + 1 to + 23. Every payload is a value.
+/// main frame: WM_USER + 1 to + 23. Every payload is a value: a source index,
+/// a grid row number, an experiment index, never a pointer.
 enum FrameMessage : std::uint32_t {
-    kMsgRecorderEvent = platform::kUserMessage + 1,
+    kMsgRecorderEvent = platform::kUserMessage + 1,    // wParam event code, lParam source
     kMsgBackgroundReady = platform::kUserMessage + 2,  // wParam source
     kMsgTrackingState = platform::kUserMessage + 3,
-    kMsgRemoteRequest = platform::kUserMessage + 4,  // wParam 0 start, 1 pause, 2 stop
+    kMsgRemoteRequest = platform::kUserMessage + 4,  // wParam engine_message::RemoteRequest
     kMsgWizardFinished = platform::kUserMessage + 5,
     kMsgResultsReady = platform::kUserMessage + 6,
-    kMsgEventEnded = platform::kUserMessage + 7,  // wParam event, lParam engine value
-    kMsgSequenceCompleted = platform::kUserMessage + 8,
+    kMsgEventEnded = platform::kUserMessage + 7,          // wParam event, lParam engine value
+    kMsgSequenceCompleted = platform::kUserMessage + 8,   // passed on as it comes
     kMsgStatisticsRowChosen = platform::kUserMessage + 9,  // lParam row number
     kMsgStatisticsRowReset = platform::kUserMessage + 10,  // lParam row number
     kMsgStatisticsResetAll = platform::kUserMessage + 11,
@@ -42,13 +44,25 @@ enum FrameMessage : std::uint32_t {
     kMsgServerFileName = platform::kUserMessage + 14,
     kMsgServerTimeZero = platform::kUserMessage + 15,
     kMsgBoardDriverError = platform::kUserMessage + 16,    // wParam 0, 1, 2
-    kMsgJobProgress = platform::kUserMessage + 17,         // wParam kind, lParam done << 32 | total
-    kMsgSaveProgress = platform::kUserMessage + 18,        // wParam kind, lParam done << 32 | total
-    kMsgBackgroundComputed = platform::kUserMessage + 19,  // wParam source
+    kMsgJobProgress = platform::kUserMessage + 17,         // wParam JobNotice, lParam done << 32 | total
+    kMsgSaveProgress = platform::kUserMessage + 18,        // wParam 0 progress, 1 end, lParam as above
+    kMsgBackgroundComputed = platform::kUserMessage + 19,  // lParam source
     kMsgCalibrationDone = platform::kUserMessage + 20,     // wParam 1 success, 2 failure
     kMsgRedraw3D = platform::kUserMessage + 21,
-    kMsgSelectExperiment = platform::kUserMessage + 22,  // wParam experiment index
-    kMsgSourceDataUpdate = platform::kUserMessage + 23,  // wParam kind 0-3, lParam source
+    kMsgSelectExperiment = platform::kUserMessage + 22,  // lParam experiment index (-1 none)
+    kMsgSourceDataUpdate = platform::kUserMessage + 23,  // wParam PhotometryNotice, lParam source
+};
+
+/// wParam of kMsgJobProgress.
+enum JobNotice : std::uint64_t { kJobProgress = 0, kJobEnded = 1, kJobAnalysisEnded = 2, kJobSecondProgress = 3 };
+
+/// One row of the event-statistics grid as its view decodes it: the source
+/// (-1 for a global combination), the item within its list and its kind
+/// (0 tracking event, 1 global combination, 3 source combination).
+struct StatisticsRowItem {
+    int source = -1;
+    int item = -1;
+    int kind = 0;
 };
 
 /// done x 100 / total, 0 when the total is 0.
@@ -78,12 +92,37 @@ public:
     // Views the messages reach (each does nothing while its view is not open).
     virtual void RefreshEventStatistics() {}
     virtual void EventStatisticsNotice(int /*kind*/, std::int64_t /*lParam*/, std::uint64_t /*wParam*/) {}
-    virtual void StatisticsRow(int /*message*/, std::int64_t /*row*/) {}
+    /// The event-statistics view decodes a row of its grid; nothing while
+    /// the view is not open or the row is not one of its rows.
+    virtual std::optional<StatisticsRowItem> DecodeStatisticsRow(std::int64_t /*row*/) { return std::nullopt; }
+    /// The view clears one row's statistics, or all of them.
+    virtual void ClearStatistics(const StatisticsRowItem& /*item*/) {}
+    virtual void ClearAllStatistics() {}
     virtual void ShowProgress(int /*percent*/) {}
     virtual void EndProgress() {}
     virtual void ClosePane(int /*paneId*/) {}
+    /// Whether pane `paneId` exists with its window.
+    virtual bool IsPaneOpen(int /*paneId*/) const { return false; }
+    /// Brings pane `paneId` forward, making it when missing.
+    virtual void BringPaneForward(int /*paneId*/) {}
+    /// The pane's window shows its data again (nothing when it is not open).
+    virtual void RefreshPane(int /*paneId*/) {}
+    /// Selects item `item` (an event, a combination) in the pane's window.
+    virtual void SelectPaneItem(int /*paneId*/, int /*item*/) {}
     virtual void PlaybackPosition(int /*frame*/) {}
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
+    /// The source's tracking properties show its background as ready.
+    virtual void BackgroundReady(int /*source*/) {}
+    /// A background job ended: its progress and its busy state go.
+    virtual void JobEnded() {}
+    /// The experiment save ended: the Scene and Source windows take input
+    /// again, the video views redraw, the status bar shows its usual panes.
+    virtual void SaveEnded() {}
+    /// The 3D calibration ended (`success` or not): the 3D property window
+    /// and the Source windows take input again.
+    virtual void CalibrationEnded(bool /*success*/) {}
+    /// The 3D view rebuilds its scene from the data.
+    virtual void Redraw3D() {}
     /// A Yes/No question with the program's title (No when unanswered).
     virtual bool AskYesNo(const std::string& /*question*/) { return false; }
     /// A file dialog: `filter` in Qt's form, `proposed` the file it starts
@@ -144,7 +183,6 @@ public:
     bool photometryMode = false;
     bool experimentSelected = false;
     bool overlaySelected = false;
-    bool rigCalibrated = false;
     AppContext& App() { return app_; }
 
     /// What the settings readers and writers work on.
@@ -264,6 +302,15 @@ private:
     void ApplyStartupConfiguration();
     /// True while a source in use is being reset to factory settings.
     bool AnyDefaultsGateSet() const;
+    // The message handlers that do more than pass a notice on.
+    void OnBackgroundReady(int source);
+    void OnStatisticsRowChosen(std::int64_t row);
+    void OnStatisticsRowReset(std::int64_t row);
+    void OnPlaybackPosition();
+    void OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload);
+    void OnBackgroundComputed(int source);
+    void OnCalibrationDone(std::uint64_t result);
+    void OnSelectExperiment(int index);
 
 public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));

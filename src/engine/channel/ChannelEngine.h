@@ -534,6 +534,9 @@ public:
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
     void SetViewReset() { viewReset_ = true; }
+    /// The tracks, trails and motion state start afresh (a new background
+    /// is ready). Caller holds the engine lock.
+    void ResetTracking() { ResetTrackingState(videoViewOpen_); }
     bool IsRecordAviFile() const { return recordAviFile_; }
     bool IsRecordDvtFile() const { return recordDvtFile_; }
     void SetRecordAviFile(bool on) { recordAviFile_ = on; }

@@ -376,6 +376,19 @@ void ZorvMainFrame::ExchangeGui(LayoutExchange& ex)
     ex.ExchangeBool("TextBelowToolbarIcons", textBelowIcons_, false);
     ex.ExchangeBool("HideTitleBars", hideTitleBars_, false);
     ex.ExchangeString("Tools", tools_, "");
+    ex.ExchangeString("UnconfirmedTools", unconfirmedTools_, "");
+}
+
+void ZorvMainFrame::ConfirmTool(const ToolRec& tool)
+{
+    std::vector<ToolRec> listed;
+    ToolsFromString(unconfirmedTools_, listed);
+    MarkUnconfirmedTools(listed, unconfirmedTools_);
+    for (ToolRec& t : listed)
+        if (t.title == tool.title && t.arguments == tool.arguments && t.command == tool.command &&
+            t.directory == tool.directory)
+            t.trusted = true;
+    unconfirmedTools_ = UnconfirmedToolsToString(listed);
 }
 
 void ZorvMainFrame::ExchangePlacement(LayoutExchange& ex)
@@ -495,6 +508,8 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
         LayoutExchange ex(true);
         ex.Values() = gui->values;
         ExchangeGui(ex);
+        // Whatever a picked file says, none of its tools has been confirmed here.
+        if (toolsFromPickedFile_) unconfirmedTools_ = tools_;
         barOptions_.textBelowIcons = textBelowIcons_;
         SetBarOptions(barOptions_);
     }
@@ -573,11 +588,7 @@ bool ZorvMainFrame::IsLayoutSaved(int which) const
     return std::filesystem::exists(LayoutPath(which), ec);
 }
 
-bool ZorvMainFrame::ApplyLayout(int which)
-{
-    toolsFromPickedFile_ = false;
-    return ApplyLayoutCommand(LayoutPath(which));
-}
+bool ZorvMainFrame::ApplyLayout(int which) { return ApplyLayoutCommand(LayoutPath(which)); }
 
 bool ZorvMainFrame::ApplyLayoutCommand(const std::filesystem::path& path)
 {
@@ -705,7 +716,12 @@ void ZorvMainFrame::ShowCustomizeDialog()
     CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this,
                          DefaultKeys());
     sheet.optionsChanged = [this](const CommandBarOptions& o) { SetBarOptions(o); };
-    sheet.toolsCommitted = [this](std::vector<ToolRec> edited) { tools_ = ToolsToString(edited); };
+    sheet.toolsCommitted = [this](std::vector<ToolRec> edited) {
+        // A tool the user left as it came keeps asking; one edited here is the user's own.
+        MarkUnconfirmedTools(edited, unconfirmedTools_);
+        tools_ = ToolsToString(edited);
+        unconfirmedTools_ = UnconfirmedToolsToString(edited);
+    };
     if (runCustomizeSheet)
         runCustomizeSheet(sheet);
     else
@@ -796,6 +812,7 @@ bool ZorvMainFrame::HandleFrameCommand(int id)
             if (!path.isEmpty()) {
                 toolsFromPickedFile_ = true;
                 ApplyLayoutCommand(path.toStdString());
+                toolsFromPickedFile_ = false;
             }
         }
         return true;

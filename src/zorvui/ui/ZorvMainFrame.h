@@ -126,10 +126,14 @@ public:
     bool TextBelowIcons() const { return textBelowIcons_; }
     void SetTextBelowIcons(bool on);
     const std::string& ToolsString() const { return tools_; }
-    /// True when the tools came with a layout file the user picked (Load
-    /// Layout From File): each asks before it first runs.
-    bool ToolsFromPickedFile() const { return toolsFromPickedFile_; }
     void SetToolsString(const std::string& tools) { tools_ = tools; }
+    /// The tools that came with a layout file the user picked (Load Layout
+    /// From File) and have not run yet, in storage form: each shows its
+    /// command and asks before it first runs. The list goes with the
+    /// program's own layouts, so a restart does not make them trusted.
+    const std::string& UnconfirmedToolsString() const { return unconfirmedTools_; }
+    /// The user agreed to run `tool`: it no longer asks.
+    void ConfirmTool(const ToolRec& tool);
 
     // Command-bar options (the customise sheet's options page), stored in
     // the layout's "CommandBars" section.
@@ -208,7 +212,8 @@ private:
     bool userToolsEnabled_ = true;
     bool hideTitleBars_ = false;
     std::string tools_;
-    bool toolsFromPickedFile_ = false;
+    std::string unconfirmedTools_;
+    bool toolsFromPickedFile_ = false;  // while a picked layout file loads
     bool layoutObsolete_ = false;
     bool layoutLoaded_ = false;
     bool saveLayoutOnDestroy_ = true;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/frame/CrashHandler.h"
@@ -39,14 +40,23 @@ TEST(CrashHandler, ReportNameCutsOnlyARealExtension)
     for (auto [file, name] : cases) EXPECT_EQ(CrashReportName(file, t), name) << file;
 }
 
-enum class Failure { WorkerBadPointer, Abort, Terminate };
+enum class Failure { WorkerBadPointer, Abort, Terminate, WorkerException };
+
+struct ChildEnd {
+    int status = 0;
+    std::string stderrText;
+};
 
 /// Runs `failure` in a child with the handlers installed; returns the raw
-/// wait status.
-int RunChild(Failure failure, const std::filesystem::path& folder)
+/// wait status and what the child wrote to stderr.
+ChildEnd RunChild(Failure failure, const std::filesystem::path& folder)
 {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
         InstallCrashHandlers({"brennot", folder, "Brennot"});
         switch (failure) {
         case Failure::WorkerBadPointer:
@@ -60,12 +70,20 @@ int RunChild(Failure failure, const std::filesystem::path& folder)
             break;
         case Failure::Abort: std::abort();
         case Failure::Terminate: std::terminate();
+        case Failure::WorkerException:
+            std::thread([] { throw std::runtime_error("camera 3 lost its link"); }).join();
+            break;
         }
         ::_exit(0);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
+    ::close(pipeFds[1]);
+    ChildEnd end;
+    char buf[4096];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], buf, sizeof buf)) > 0) end.stderrText.append(buf, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    ::waitpid(pid, &end.status, 0);
+    return end;
 }
 
 std::string OnlyReport(const std::filesystem::path& folder)
@@ -90,19 +108,40 @@ TEST(CrashHandler, FatalFaultsLeaveAReportAndExitCodeOne)
         Failure failure;
         const char* reason;
     };
-    const Case cases[] = {
-        {Failure::WorkerBadPointer, "SIGSEGV"}, {Failure::Abort, "SIGABRT"}, {Failure::Terminate, "std::terminate"}};
+    const Case cases[] = {{Failure::WorkerBadPointer, "SIGSEGV"},
+                          {Failure::Abort, "SIGABRT"},
+                          {Failure::Terminate, "std::terminate"},
+                          {Failure::WorkerException, "unhandled exception: camera 3 lost its link"}};
     for (const Case& c : cases) {
         test::TempDir dir{"brennot-crash"};
-        const int status = RunChild(c.failure, dir.path());
-        ASSERT_TRUE(WIFEXITED(status)) << c.reason << " status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << c.reason;
+        const ChildEnd end = RunChild(c.failure, dir.path());
+        ASSERT_TRUE(WIFEXITED(end.status)) << c.reason << " status " << end.status;
+        EXPECT_EQ(WEXITSTATUS(end.status), 1) << c.reason;
+        // The user is told on stderr where the report went.
+        EXPECT_NE(end.stderrText.find("Brennot program encountered an error and needs to close.\n\nError information "
+                                      "is being saved to\n\n" +
+                                      dir.path().string() + ".\n"),
+                  std::string::npos)
+            << end.stderrText;
+        EXPECT_NE(end.stderrText.find("Report: " + dir.path().string() + "/brennot-"), std::string::npos);
         const std::string report = OnlyReport(dir.path());
         EXPECT_NE(report.find(c.reason), std::string::npos) << report.substr(0, 200);
         EXPECT_NE(report.find("backtrace:"), std::string::npos);
         EXPECT_NE(report.find("memory map:"), std::string::npos);
         EXPECT_NE(report.find("[stack]"), std::string::npos);  // the maps were copied
     }
+}
+
+TEST(CrashHandler, WithoutItsFolderTheProcessStillEndsWithCodeOne)
+{
+    test::TempDir dir{"brennot-crash"};
+    const auto missing = dir.path() / "Vantor";
+    const ChildEnd end = RunChild(Failure::Abort, missing);
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));  // not made by the handler
+    EXPECT_NE(end.stderrText.find("needs to close"), std::string::npos);
+    EXPECT_EQ(end.stderrText.find("Report: "), std::string::npos);
 }
 
 TEST(CrashHandler, TerminationSignalsAskForAnOrdinaryClose)

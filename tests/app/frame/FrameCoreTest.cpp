@@ -3,6 +3,8 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <mutex>
 #include <thread>
@@ -543,6 +545,10 @@ namespace {
 class RecordingPorts : public FramePorts {
 public:
     std::vector<std::string> calls;
+    /// The statistics grid's rows while its view is open.
+    std::map<std::int64_t, StatisticsRowItem> rows;
+    std::set<int> open;
+    static std::string N(std::int64_t v) { return std::to_string(v); }
     void ShowMessage(const std::string& t) override { calls.push_back("box " + t); }
     void CloseWindow() override { calls.push_back("close"); }
     int DesktopWidth() const override { return 1920; }
@@ -552,15 +558,33 @@ public:
     void RefreshEventStatistics() override { calls.push_back("statistics"); }
     void EventStatisticsNotice(int kind, std::int64_t l, std::uint64_t w) override
     {
-        calls.push_back("notice " + std::to_string(kind) + " " + std::to_string(l) + " " + std::to_string(w));
+        calls.push_back("notice " + N(kind) + " " + N(l) + " " + N(static_cast<std::int64_t>(w)));
     }
-    void ShowProgress(int percent) override { calls.push_back("progress " + std::to_string(percent)); }
-    void EndProgress() override { calls.push_back("end"); }
-    void ClosePane(int id) override { calls.push_back("close pane " + std::to_string(id)); }
-    void PhotometryUpdate(int source, int kind) override
+    std::optional<StatisticsRowItem> DecodeStatisticsRow(std::int64_t row) override
     {
-        calls.push_back("photometry " + std::to_string(source) + " " + std::to_string(kind));
+        const auto it = rows.find(row);
+        if (it == rows.end()) return std::nullopt;
+        return it->second;
     }
+    void ClearStatistics(const StatisticsRowItem& i) override
+    {
+        calls.push_back("clear " + N(i.kind) + " " + N(i.source) + " " + N(i.item));
+    }
+    void ClearAllStatistics() override { calls.push_back("clear all"); }
+    void ShowProgress(int percent) override { calls.push_back("progress " + N(percent)); }
+    void EndProgress() override { calls.push_back("end"); }
+    void ClosePane(int id) override { calls.push_back("close pane " + N(id)); }
+    bool IsPaneOpen(int id) const override { return open.count(id) > 0; }
+    void BringPaneForward(int id) override { calls.push_back("present " + N(id)); }
+    void RefreshPane(int id) override { calls.push_back("refresh " + N(id)); }
+    void SelectPaneItem(int pane, int item) override { calls.push_back("select " + N(pane) + " " + N(item)); }
+    void PlaybackPosition(int frame) override { calls.push_back("position " + N(frame)); }
+    void PhotometryUpdate(int source, int kind) override { calls.push_back("photometry " + N(source) + " " + N(kind)); }
+    void BackgroundReady(int source) override { calls.push_back("background ready " + N(source)); }
+    void JobEnded() override { calls.push_back("job ended"); }
+    void SaveEnded() override { calls.push_back("save ended"); }
+    void CalibrationEnded(bool ok) override { calls.push_back(ok ? "calibration ended" : "calibration failed"); }
+    void Redraw3D() override { calls.push_back("redraw 3D"); }
 };
 
 TEST(FrameMessages, SwitchAgainstTheSources)
@@ -568,58 +592,154 @@ TEST(FrameMessages, SwitchAgainstTheSources)
     CoreRig<RecordingPorts> rig(true);
     auto& [dir, app, ports, core] = rig;
     core.Construct();
-    app.channels.SetVideoConfiguration(kVideoConfigCameras);
-    app.channels.SetCameraEnabled(0, true);
+    core.FirstActivation();
+    ASSERT_NE(app.channels.Slot(1)->Engine(), nullptr);
+    app.channels.SetPlaybackFrameNumber(42);
+    // The grid: a global combination, source 2's event 1, source 3's
+    // combination 0, and a row of a kind nothing resets.
+    ports.rows = {{4, {-1, 0, kEventKindGlobalCombination}},
+                  {5, {1, 1, kEventKindTrack}},
+                  {6, {2, 0, kEventKindSourceCombination}},
+                  {7, {1, 0, 2}}};
     struct Case {
         const char* name;
         platform::PostedMessage message;
-        bool defaultsGate;
         std::vector<std::string> calls;
+        std::set<int> open = {};
+        bool defaultsGate = false;
     };
     const Case cases[] = {
-        {"results ready", {kMsgResultsReady, 0, 0}, false, {"statistics"}},
-        {"results ready while reset to defaults", {kMsgResultsReady, 0, 0}, true, {}},
-        {"event ended", {kMsgEventEnded, 3, 9}, false, {"notice 7 9 3"}},
-        {"event ended while reset to defaults", {kMsgEventEnded, 3, 9}, true, {}},
-        {"job progress with no total", {kMsgJobProgress, 0, ProgressPayload(5, 0)}, false, {"progress 0"}},
-        {"job progress", {kMsgJobProgress, 3, ProgressPayload(1, 4)}, false, {"progress 25"}},
-        {"save ended", {kMsgSaveProgress, 1, 0}, false, {"end"}},
-        {"wizard finished", {kMsgWizardFinished, 0, 0}, false, {"close pane 32823"}},
-        {"photometry outside photometry mode", {kMsgSourceDataUpdate, 1, 2}, false, {}},
+        {"background ready", {kMsgBackgroundReady, 1, 0}, {"background ready 1"}},
+        {"results ready", {kMsgResultsReady, 0, 0}, {"statistics"}},
+        {"results ready while reset to defaults", {kMsgResultsReady, 0, 0}, {}, {}, true},
+        {"event ended", {kMsgEventEnded, 3, 9}, {"notice 7 9 3"}},
+        {"event ended while reset to defaults", {kMsgEventEnded, 3, 9}, {}, {}, true},
+        {"sequence completed, even while reset", {kMsgSequenceCompleted, 5, 11}, {"notice 8 11 5"}, {}, true},
+        {"global combination chosen", {kMsgStatisticsRowChosen, 0, 4}, {"present 915", "select 915 0"}},
+        {"event chosen", {kMsgStatisticsRowChosen, 0, 5}, {"present 910", "select 910 1"}, {910}},
+        {"combination chosen, its pane not made", {kMsgStatisticsRowChosen, 0, 6}, {"present 1022"}},
+        {"negative row", {kMsgStatisticsRowChosen, 0, -1}, {}},
+        {"row of a closed view", {kMsgStatisticsRowChosen, 0, 99}, {}},
+        {"event reset", {kMsgStatisticsRowReset, 0, 5}, {"clear 0 1 1"}},
+        {"combination reset", {kMsgStatisticsRowReset, 0, 6}, {"clear 3 2 0"}},
+        {"global combination past the list", {kMsgStatisticsRowReset, 0, 4}, {}},
+        {"row of a kind nothing resets", {kMsgStatisticsRowReset, 0, 7}, {}},
+        {"everything reset", {kMsgStatisticsResetAll, 0, 0}, {"clear all"}},
+        {"playback position without Video Edit", {kMsgPlaybackPosition, 0, 0}, {}},
+        {"playback position", {kMsgPlaybackPosition, 0, 0}, {"position 42"}, {kPaneVideoEdit}},
+        {"job progress with no total", {kMsgJobProgress, kJobProgress, ProgressPayload(5, 0)}, {"progress 0"}},
+        {"second job progress", {kMsgJobProgress, kJobSecondProgress, ProgressPayload(1, 4)}, {"progress 25"}},
+        {"job ended", {kMsgJobProgress, kJobEnded, 0}, {"end", "job ended"}},
+        {"analysis ended, report open",
+         {kMsgJobProgress, kJobAnalysisEnded, 0},
+         {"end", "job ended", "present 1017", "present 1014"},
+         {kPaneReport}},
+        {"analysis ended, group view, report and chart open",
+         {kMsgJobProgress, kJobAnalysisEnded, 0},
+         {"end", "job ended", "refresh 1013", "present 1017", "refresh 1014"},
+         {kPaneGroupTrack, kPaneReport, kPaneAnalysisChart}},
+        {"analysis ended, chart open",
+         {kMsgJobProgress, kJobAnalysisEnded, 0},
+         {"end", "job ended", "present 1014", "refresh 1017"},
+         {kPaneAnalysisChart}},
+        {"analysis ended, neither open",
+         {kMsgJobProgress, kJobAnalysisEnded, 0},
+         {"end", "job ended", "refresh 1017", "present 1014"}},
+        {"save progress", {kMsgSaveProgress, 0, ProgressPayload(3, 6)}, {"progress 50"}},
+        {"save ended", {kMsgSaveProgress, 1, 0}, {"end", "save ended"}},
+        {"no second progress for saves", {kMsgSaveProgress, 3, ProgressPayload(1, 4)}, {}},
+        {"wizard finished", {kMsgWizardFinished, 0, 0}, {"close pane 32823"}},
+        {"photometry outside photometry mode", {kMsgSourceDataUpdate, 1, 2}, {}},
+        {"3D redraw without the view", {kMsgRedraw3D, 0, 0}, {}},
+        {"3D redraw", {kMsgRedraw3D, 0, 0}, {"redraw 3D"}, {kPane3DView}},
         {"board driver error",
          {kMsgBoardDriverError, 1, 0},
-         false,
          {"box C985 Pending IRQ error in AccesIO board driver. Please stop Wendrik and restart the computer."}},
-        {"board driver error out of range", {kMsgBoardDriverError, 7, 0}, false, {}},
+        {"board driver error out of range", {kMsgBoardDriverError, 7, 0}, {}},
         {"calibration failed",
          {kMsgCalibrationDone, 2, 0},
-         false,
-         {"box C218 3D calibration failed: there are cameras without reference frame"}},
+         {"box C218 3D calibration failed: there are cameras without reference frame", "calibration failed"}},
+        {"background computed without an experiment", {kMsgBackgroundComputed, 0, 0}, {}},
+        {"experiment not in the list", {kMsgSelectExperiment, 0, 3}, {}},
         {"own recording that cannot be decoded",
          {engine_message::kFileCorrupted, 2, 0},
-         false,
          {"box Cannot open selected file, since it is corrupted"}},
-        {"unknown message", {platform::kUserMessage + 99, 0, 0}, false, {}},
+        {"unknown message", {platform::kUserMessage + 99, 0, 0}, {}},
     };
     for (const Case& c : cases) {
         ports.calls.clear();
+        ports.open = c.open;
         app.channels.SetGate(kGateReset, 0, c.defaultsGate);
         core.OnMessage(c.message);
         EXPECT_EQ(ports.calls, c.calls) << c.name;
     }
     app.channels.SetGate(kGateReset, 0, false);
-    EXPECT_FALSE(core.rigCalibrated);
+    EXPECT_FALSE(app.settingsRecords.threeD.rig.calibrated);
     core.OnMessage({kMsgCalibrationDone, 1, 0});
-    EXPECT_TRUE(core.rigCalibrated);
+    EXPECT_TRUE(app.settingsRecords.threeD.rig.calibrated);
+    EXPECT_FALSE(app.settingsRecords.threeD.rig.pairwiseCalibrated);  // pairwise is off
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C203");
     // In photometry mode with an experiment and an overlay the update goes on.
     core.photometryMode = core.experimentSelected = core.overlaySelected = true;
     ports.calls.clear();
     core.OnMessage({kMsgSourceDataUpdate, 2, 1});
     EXPECT_EQ(ports.calls, std::vector<std::string>{"photometry 1 2"});
+    core.photometryMode = core.experimentSelected = core.overlaySelected = false;
     // Remote requests: one set of values for sender and handler.
-    core.OnMessage({kMsgRemoteRequest, engine_message::kRemotePause, 0});
-    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C129");
+    const std::pair<std::uint64_t, const char*> remote[] = {
+        {engine_message::kRemoteStart, "C127"}, {engine_message::kRemotePause, "C129"}, {engine_message::kRemoteStop, "C128"}};
+    for (auto [value, code] : remote) {
+        core.OnMessage({kMsgRemoteRequest, value, 0});
+        EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), code) << value;
+    }
+    const int newest = app.log.Newest();
+    core.OnMessage({kMsgRemoteRequest, 3, 0});
+    EXPECT_EQ(app.log.Newest(), newest);
+    core.Teardown();
+}
+
+TEST(FrameMessages, ResetsReachTheEnginesAndTheBackgroundGoesIntoTheOverlay)
+{
+    CoreRig<RecordingPorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    ChannelEngine& idle = *app.channels.Slot(1)->Engine();  // no input: nothing runs it
+    {
+        std::lock_guard<ChannelEngine> guard(idle);
+        for (int i = 0; i < 2; ++i) idle.AddTrackEvent()->runFlags[0] = true;
+    }
+    ports.rows = {{5, {1, 1, kEventKindTrack}}};
+    core.OnMessage({kMsgStatisticsRowReset, 0, 5});
+    {
+        std::lock_guard<ChannelEngine> guard(idle);
+        EXPECT_TRUE(idle.GetEvent(0)->runFlags[0]);  // only the chosen row
+        EXPECT_FALSE(idle.GetEvent(1)->runFlags[0]);
+    }
+    core.OnMessage({kMsgStatisticsResetAll, 0, 0});
+    {
+        std::lock_guard<ChannelEngine> guard(idle);
+        EXPECT_FALSE(idle.GetEvent(0)->runFlags[0]);
+    }
+
+    // A computed background is stored with the current overlay.
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    app.experiments.SetRoot(dir.path());
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    const std::filesystem::path stored = dir.path() / "Maze" / "Overlays" / "2" / "Maze1.bnbg";
+    std::filesystem::create_directories(stored.parent_path());
+    ChannelEngine& camera = *app.channels.Slot(0)->Engine();
+    const std::vector<std::uint8_t> pixels(640 * 480 * 4, 77);
+    ASSERT_TRUE(camera.SetBackgroundFromRecord(640, 480, 4, pixels.data(), pixels.size()));
+    app.experiments.SetCurrentOverlay(-1);
+    core.OnMessage({kMsgBackgroundComputed, 0, 0});
+    EXPECT_FALSE(std::filesystem::exists(stored));  // no overlay: nothing stored
+    app.experiments.SetCurrentOverlay(2);
+    core.OnMessage({kMsgBackgroundComputed, 0, 0});
+    EXPECT_TRUE(std::filesystem::exists(stored));
+    core.Teardown();
 }
 
 TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)

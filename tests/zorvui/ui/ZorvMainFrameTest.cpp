@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
+#include "zorvui/UserTools.h"
 #include "zorvui/ui/ZorvMainFrame.h"
 
 namespace brennot::zorvui {
@@ -48,6 +49,43 @@ std::string Layout(std::initializer_list<std::pair<int, int>> panes)
     for (auto [docking, paneId] : panes)
         xml += "<Pane dockingId=\"" + std::to_string(docking) + "\" paneId=\"" + std::to_string(paneId) + "\"/>";
     return xml + "</Section></Settings>";
+}
+
+TEST(ZorvMainFrame, ToolsFromAPickedLayoutAskUntilConfirmedAcrossRestarts)
+{
+    test::TempDir dir{"zorv-tools"};
+    const auto picked = dir.path() / "shared_gui.xml";
+    {
+        TestFrame sender;  // a layout file from someone else, saying nothing needs asking
+        sender.SetToolsString("2 : (Backup,,rsync,) (Clean,-rf,rm,) ");
+        ASSERT_TRUE(sender.SaveLayoutFile(picked));
+    }
+    TestFrame frame;
+    frame.chooseFile = [&picked](bool, const QString&) { return QString::fromStdString(picked.string()); };
+    frame.RouteCommand(kCmdLoadLayoutFromFile);
+    EXPECT_EQ(frame.ToolsString(), "2 : (Backup,,rsync,) (Clean,-rf,rm,) ");
+    EXPECT_EQ(frame.UnconfirmedToolsString(), frame.ToolsString());
+    // The program saves its own layout at exit and loads it at the next start.
+    TestFrame restarted;
+    ASSERT_TRUE(restarted.LoadLayout(frame.SaveLayout()));
+    EXPECT_EQ(restarted.UnconfirmedToolsString(), "2 : (Backup,,rsync,) (Clean,-rf,rm,) ");
+    std::vector<ToolRec> tools;
+    ASSERT_TRUE(ToolsFromString(restarted.ToolsString(), tools));
+    MarkUnconfirmedTools(tools, restarted.UnconfirmedToolsString());
+    EXPECT_FALSE(tools[0].trusted);
+    EXPECT_FALSE(tools[1].trusted);
+    // One confirmed: only the other still asks, also after the next restart.
+    restarted.ConfirmTool(tools[0]);
+    TestFrame again;
+    ASSERT_TRUE(again.LoadLayout(restarted.SaveLayout()));
+    EXPECT_EQ(again.UnconfirmedToolsString(), "1 : (Clean,-rf,rm,) ");
+    MarkUnconfirmedTools(tools, again.UnconfirmedToolsString());
+    EXPECT_TRUE(tools[0].trusted);
+    EXPECT_FALSE(tools[1].trusted);
+    // The program's own layouts are taken as they are.
+    restarted.ConfirmTool(tools[1]);
+    ASSERT_TRUE(again.LoadLayout(restarted.SaveLayout()));
+    EXPECT_EQ(again.UnconfirmedToolsString(), "");
 }
 
 TEST(ZorvMainFrame, DockingIdsFollowTheCounterAndLoadedLayouts)

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -362,15 +363,26 @@ bool MainWindow::ShowAnalysisReport(bool activate)
     return ShowAnalysisPane(kPaneReport, "C241", "Analysis report view presented", activate);
 }
 
+namespace {
+
+QIcon ToolIcon(const zorvui::ToolRec& tool)
+{
+    const std::string name = std::filesystem::path(tool.command).stem().string();
+    return name.empty() ? QIcon() : QIcon::fromTheme(QString::fromStdString(name));
+}
+
+}  // namespace
+
 void MainWindow::ExpandTools(QMenu* menu)
 {
     // The user's tools follow the fixed commands, one item each.
-    if (toolsText_ != ToolsString() || toolActions_.empty() != tools_.empty()) {
-        toolsText_ = ToolsString();
-        zorvui::ToolsFromString(toolsText_, tools_);
-        for (zorvui::ToolRec& t : tools_) t.trusted = !ToolsFromPickedFile();
-        zorvui::RebuildToolIcons(tools_,
-                                 [](const zorvui::ToolRec& t) { return !zorvui::FindProgram(t.command).empty(); });
+    const std::string stored = ToolsString() + "\n" + UnconfirmedToolsString();
+    if (toolsText_ != stored || toolActions_.empty() != tools_.empty()) {
+        toolsText_ = stored;
+        zorvui::ToolsFromString(ToolsString(), tools_);
+        zorvui::MarkUnconfirmedTools(tools_, UnconfirmedToolsString());
+        // A program's icon is the desktop theme's icon of its name.
+        zorvui::RebuildToolIcons(tools_, [](const zorvui::ToolRec& t) { return !ToolIcon(t).isNull(); });
     }
     for (QAction* a : toolActions_) {
         menu->removeAction(a);
@@ -381,6 +393,7 @@ void MainWindow::ExpandTools(QMenu* menu)
     toolActions_.push_back(menu->addSeparator());
     for (std::size_t i = 0; i < tools_.size(); ++i) {
         QAction* a = menu->addAction(QString::fromStdString(tools_[i].title));
+        if (tools_[i].iconId != 0) a->setIcon(ToolIcon(tools_[i]));
         connect(a, &QAction::triggered, this, [this, i] { RunTool(i); });
         toolActions_.push_back(a);
     }
@@ -394,10 +407,13 @@ void MainWindow::RunTool(std::size_t index)
         return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
                QMessageBox::Yes;
     };
-    auto launch = [](const std::string& command, const std::vector<std::string>& args) {
-        return zorvui::LaunchProgram(command, args);
+    // The tool starts in its initial directory when it names one.
+    auto launch = [folder = tools_[index].directory](const std::string& command, const std::vector<std::string>& args) {
+        return zorvui::LaunchProgram(command, args, folder);
     };
+    const bool asked = !tools_[index].trusted;
     const std::string failure = zorvui::LaunchTool(tools_[index], std::string(), false, confirm, launch);
+    if (asked && tools_[index].trusted) ConfirmTool(tools_[index]);
     if (!failure.empty()) ShowMessage(failure);
 }
 

@@ -73,6 +73,8 @@ public:
     void RefreshVideoViews() override;
     void SetStatusText(int paneId, const std::string& text) override;
     void ForgetEditSelections() override;
+    bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
+    void BringPaneForward(int paneId) override { PresentPaneCommand(paneId); }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override;
     /// The file-dialog port of the settings commands (tests answer it).
