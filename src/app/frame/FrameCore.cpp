@@ -13,7 +13,6 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/GlobalEventOps.h"
-#include "engine/events/HZN_EventComb.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/video/ChannelRecorder.h"

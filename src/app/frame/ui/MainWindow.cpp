@@ -577,7 +577,6 @@ bool MainWindow::HandleFrameCommand(int id)
             ShowMessage("C912 Saved layout does not exist!");
             return true;
         }
-        SetToolsFromPickedFile(false);
         ApplyLayoutWithCaptureHeld(LayoutPath(which),
                                    "C913 Unable to load the requested layout! The default layout applied.");
         return true;
@@ -600,6 +599,7 @@ bool MainWindow::HandleFrameCommand(int id)
         // Tools that come with a picked file ask before they first run.
         SetToolsFromPickedFile(true);
         ApplyLayoutWithCaptureHeld(path, "C913 Unable to load the requested layout!");
+        SetToolsFromPickedFile(false);
         return true;
     }
     case zorvui::kCmdResetLayout:

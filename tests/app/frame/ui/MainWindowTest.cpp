@@ -745,19 +745,27 @@ TEST(MainWindow, LayoutCommandsTellWhatTheyCouldNotLoad)
     EXPECT_NE(ReadText(app.captureLog.Path()).find("Saved layout does not exist"), std::string::npos);
     EXPECT_EQ(window.PaneCount(), panes);
 
-    // A damaged file: C913 and the default layout in its place; its tools
-    // would ask before they first run.
+    // A damaged file: C913 and the default layout in its place.
     picked = dir.path() / "damaged.xml";
     std::ofstream(picked) << "<not a layout";
     window.ClosePane(kPaneMessages);
     ASSERT_TRUE(window.RouteCommand(46013));
     EXPECT_EQ(CountLines(app.log, "C913", "Unable to load the requested layout! The default layout applied"), 1);
     EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
-    EXPECT_TRUE(window.ToolsFromPickedFile());
     EXPECT_TRUE(gatesOpen());
-    // Apply Layout 1 brings the layout's own tools back as trusted.
+    // A picked file's tools ask before they first run; Apply Layout 1 brings
+    // the layout's own tools back as they were.
+    const std::string ownTools = window.ToolsString();
+    picked = dir.path() / "shared.xml";
+    window.SetToolsString("1 : (Clean,-rf,rm,) ");
+    ASSERT_TRUE(window.SaveLayoutFile(picked));
+    window.SetToolsString(ownTools);
+    ASSERT_TRUE(window.RouteCommand(46013));
+    EXPECT_EQ(window.ToolsString(), "1 : (Clean,-rf,rm,) ");
+    EXPECT_EQ(window.UnconfirmedToolsString(), "1 : (Clean,-rf,rm,) ");
     ASSERT_TRUE(window.RouteCommand(46014));
-    EXPECT_FALSE(window.ToolsFromPickedFile());
+    EXPECT_EQ(window.ToolsString(), ownTools);
+    EXPECT_EQ(window.UnconfirmedToolsString(), "");
 
     // Reset to Default Layout.
     window.ClosePane(kPaneMessages);
