@@ -1,7 +1,8 @@
 // File playback through the channel engine, side by side in one run with
 // FFmpeg on the same two 640 x 480 files: a recording of this program
 // (MPEG-4 part 2 with its data records) and an H.264 4:2:0 file made by the
-// ffmpeg command from the same frames. Every rate is the counter
+// ffmpeg command from the same frames (and, for the reader, a 4:4:4 one).
+// Every rate is the counter
 // "frames_per_second" ("fps_per_source" for eight files).
 //
 //   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
@@ -57,6 +58,7 @@ struct BenchFiles {
     std::filesystem::path dir;
     std::filesystem::path recording;
     std::filesystem::path h264;
+    std::filesystem::path h264Full;  // 4:4:4, for the reader only
 };
 
 /// The synthetic animal's frame n as UYVY (limited-range luma, grey).
@@ -80,6 +82,7 @@ const BenchFiles& Files()
         f.dir = dir.path;
         f.recording = f.dir / "Recorded.AVI";
         f.h264 = f.dir / "h264.mp4";
+        f.h264Full = f.dir / "h264-444.mp4";
         DynValuesHeader header;
         header.AddTime();
         header.AddFrameNumber();
@@ -107,13 +110,23 @@ const BenchFiles& Files()
                                        rawPath.string() + "' -c:v libx264 -preset fast -pix_fmt yuv420p '" +
                                        f.h264.string() + "' 2>&1",
                                    out);
+        video::testing::RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt uyvy422 -s 640x480 -r 30 -i '" +
+                                       rawPath.string() + "' -c:v libx264 -preset fast -pix_fmt yuv444p '" +
+                                       f.h264Full.string() + "' 2>&1",
+                                   out);
         return f;
     }();
     return files;
 }
 
-const std::filesystem::path& FileOf(std::int64_t which) { return which == 0 ? Files().recording : Files().h264; }
-const char* NameOf(std::int64_t which) { return which == 0 ? "recorded MPEG-4" : "H.264 4:2:0"; }
+const std::filesystem::path& FileOf(std::int64_t which)
+{
+    return which == 0 ? Files().recording : which == 1 ? Files().h264 : Files().h264Full;
+}
+const char* NameOf(std::int64_t which)
+{
+    return which == 0 ? "recorded MPEG-4" : which == 1 ? "H.264 4:2:0" : "H.264 4:4:4";
+}
 
 /// One core for the image kernels and OpenCV, or as many as they like.
 void AllowThreads(bool threads)
@@ -143,7 +156,7 @@ void BM_FfmpegDecodeOnly(benchmark::State& state)
     state.SetLabel(NameOf(state.range(0)));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames) / seconds);
 }
-BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Args: the file; 0 one thread, 1 FFmpeg's choice of decoder threads, 2
 // one decoder thread decoding ahead on the reader's own thread while the
@@ -176,7 +189,7 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
 }
 BENCHMARK(BM_ReaderDecodeToColour)
     ->ArgNames({"h264", "threads"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -118,6 +122,41 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     return true;
 }
 
+void InterleaveBgr0Plain(const std::uint8_t* b, const std::uint8_t* g, const std::uint8_t* r, std::uint8_t* out,
+                         std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = static_cast<std::uint32_t>(b[i]) | static_cast<std::uint32_t>(g[i]) << 8 |
+                                static_cast<std::uint32_t>(r[i]) << 16;
+        std::memcpy(out + 4 * i, &v, 4);  // little-endian: B, G, R, 0
+    }
+}
+
+void InterleaveBgr0(const std::uint8_t* b, const std::uint8_t* g, const std::uint8_t* r, std::uint8_t* out,
+                    std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // B and G byte pairs, R and 0 byte pairs, then the two pairs as pixels.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+        const __m128i vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+        const __m128i bgLow = _mm_unpacklo_epi8(vb, vg);
+        const __m128i bgHigh = _mm_unpackhi_epi8(vb, vg);
+        const __m128i r0Low = _mm_unpacklo_epi8(vr, zero);
+        const __m128i r0High = _mm_unpackhi_epi8(vr, zero);
+        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(q, _mm_unpacklo_epi16(bgLow, r0Low));
+        _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(bgLow, r0Low));
+        _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(bgHigh, r0High));
+        _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(bgHigh, r0High));
+    }
+#endif
+    InterleaveBgr0Plain(b + i, g + i, r + i, out + 4 * i, n - i);
+}
+
 PictureConverter::PictureConverter() : s_(std::make_unique<Scalers>()) {}
 PictureConverter::~PictureConverter() = default;
 
@@ -150,12 +189,7 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         std::uint8_t* dst[4] = {g, b, r, nullptr};
         int dstStride[4] = {w, w, w, 0};
         sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
-        std::uint8_t* q = out.data();
-        for (std::size_t i = 0; i < plane; ++i) {
-            const std::uint32_t v = static_cast<std::uint32_t>(b[i]) | static_cast<std::uint32_t>(g[i]) << 8 |
-                                    static_cast<std::uint32_t>(r[i]) << 16;
-            std::memcpy(q + 4 * i, &v, 4);  // little-endian: B, G, R, 0
-        }
+        InterleaveBgr0(b, g, r, out.data(), plane);
         lastRoute_ = Route::Planes;
         return true;
     }

@@ -21,6 +21,7 @@
 //
 // Threading: not thread-safe; one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,6 +38,14 @@ enum class PixelLayout {
 };
 
 inline int BytesPerPixelOf(PixelLayout layout) { return layout == PixelLayout::Bgrx32 ? 4 : 3; }
+
+/// `n` pixels of B, G and R planes into B, G, R, 0: the 4:4:4 route's last
+/// step, sixteen pixels at a time with SSE2 (every x86-64 processor has it).
+/// InterleaveBgr0Plain is the plain loop it equals byte for byte.
+void InterleaveBgr0(const std::uint8_t* b, const std::uint8_t* g, const std::uint8_t* r, std::uint8_t* out,
+                    std::size_t n);
+void InterleaveBgr0Plain(const std::uint8_t* b, const std::uint8_t* g, const std::uint8_t* r, std::uint8_t* out,
+                         std::size_t n);
 
 class PictureConverter {
 public:
