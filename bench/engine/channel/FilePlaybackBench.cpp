@@ -10,7 +10,8 @@
 //                           (on one thread, on FFmpeg's, or decoding ahead)
 //   EngineDecodeAndTrack    one engine playing the file with body tracking,
 //                           on one core or with threads allowed (and with
-//                           reading ahead and FFmpeg's decoder threads)
+//                           reading ahead and FFmpeg's decoder threads, or
+//                           with decoding alone off the engine's thread)
 //   EngineWithoutDecoding   the same engine on frames decoded beforehand
 //   TrackerAlone            the body tracker on those frames
 //   EightFilesBarrier       eight sources playing the recording at once on
@@ -285,24 +286,26 @@ void RunTimedSteps(benchmark::State& state, const std::string& label, Step&& ste
 // Args: the file; 0 one core (one decoder thread, one kernel thread), 1
 // threads allowed (the engine's default decoding, the kernels' default), 2
 // threads allowed with reading ahead and FFmpeg's own choice of decoder
-// threads.
+// threads, 3 the engine's default decoding (a single file decodes ahead off
+// the engine's thread) with the kernels on one thread.
 void BM_EngineDecodeAndTrack(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(1));
-    const bool threads = mode != 0;
+    const bool threads = mode == 1 || mode == 2;
     AllowThreads(threads);
     PlayingEngine p(OpenFile(state.range(0)), threads);
-    p.engine->SetFileDecoderThreads(mode == 0 ? 1 : mode == 1 ? -1 : 0);
+    p.engine->SetFileDecoderThreads(mode == 0 ? 1 : mode == 2 ? 0 : -1);
     if (!p.ok) {
         state.SkipWithError("the file does not open");
         return;
     }
-    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, reading ahead, FFmpeg's threads"};
+    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, reading ahead, FFmpeg's threads",
+                                         ", decoding off the engine's thread, kernels on one"};
     RunTimedSteps(state, std::string(NameOf(state.range(0))) + kModes[mode], [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineDecodeAndTrack)
     ->ArgNames({"h264", "threads"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
