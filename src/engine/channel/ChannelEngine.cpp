@@ -111,7 +111,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     display_.ResetNthFrameTag();
     display_.ResetLabelColors();
     overlay_.ClearLabelState();
-    noiseWindowCount_ = 0;
+    RestartNoiseWindow();
     imageNoise_ = 0.0f;
     freezeDisplay_ = false;
     freezeCaptureOneShot_ = false;

@@ -1266,6 +1266,7 @@ private:
     void EndRunningEventsAtFileEnd();
     void LearnBackgroundFrame();
     void MeasureImageNoise();
+    void RestartNoiseWindow();
     // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
     /// The path without tracking: labels into the display and the recording
     /// frame, then the countdown.
@@ -1481,8 +1482,8 @@ private:
     std::int64_t recordedFrameIndex_ = 0;
 
     // Noise measure.
-    std::vector<float> noiseSums_;
-    std::vector<float> noiseSquares_;
+    std::vector<std::uint16_t> noiseSums_;
+    std::vector<std::uint32_t> noiseSquares_;
     std::size_t noiseBytes_ = 0;
     std::size_t noiseEntries_ = 0;
     int noiseWindowCount_ = 0;

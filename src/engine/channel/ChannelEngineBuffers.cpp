@@ -92,15 +92,18 @@ void ChannelEngine::AllocateNoiseBuffers()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     noiseEntries_ = Bytes(frame_.workingFrameBytes) / 16;
-    noiseSums_.assign(noiseEntries_, 0.0f);
-    noiseSquares_.assign(noiseEntries_, 0.0f);
-    noiseBytes_ = noiseEntries_ * sizeof(float);
+    // Four accumulators a sampled pixel (see ImageNoiseKernels.h).
+    noiseSums_.assign(4 * (noiseEntries_ / 3), 0);
+    noiseSquares_.assign(4 * (noiseEntries_ / 3), 0);
+    noiseBytes_ = noiseSums_.size() * sizeof(std::uint16_t) + noiseSquares_.size() * sizeof(std::uint32_t);
+    noiseWindowCount_ = 0;
 }
 
 void ChannelEngine::ClearNoiseMeasure()
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    noiseWindowCount_ = 0;
+    // The frames of a window cut short do not count in the next one.
+    RestartNoiseWindow();
     imageNoise_ = 0.0f;
 }
 

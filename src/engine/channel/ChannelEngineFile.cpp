@@ -38,7 +38,7 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     decodedFileFrame_ = -1;
     fileRunning_ = false;
     endOfPlayback_ = false;
-    noiseWindowCount_ = 0;
+    RestartNoiseWindow();
     context_.playback.targetFrame = 0;
     recordedFrameIndex_ = 0;
     recordingStartCounter_ = 0;

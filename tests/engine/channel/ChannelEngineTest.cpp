@@ -10,6 +10,7 @@
 #include "engine/channel/EventWordQueue.h"
 #include "engine/channel/CountingCompositor.h"
 #include "engine/channel/SimulatedTriggerBox.h"
+#include "engine/channel/ToneTables.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/sources/SyntheticScene.h"
 #include "platform/PostedMessages.h"
@@ -492,6 +493,64 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureIsTheMeanDeviationOverThirtyTwoDrawnFra
     EXPECT_FLOAT_EQ(engine->GetImageNoise(), 20.0f * 480.0f / 768.0f);
     engine->ClearNoiseMeasure();
     EXPECT_FLOAT_EQ(engine->GetImageNoise(), 0.0f);
+}
+
+TEST_F(ChannelEngineTest, TheNoiseMeasureOfAWindowCutShortStartsAfresh)
+{
+    auto engine = MakeEngine(0);
+    OpenAsCamera(*engine);
+    engine->SetFrameRate(15);
+    auto feedFlat = [&](std::uint32_t n, std::uint8_t value) {
+        std::fill(image.begin(), image.end(), value);
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+    };
+    for (std::uint32_t n = 0; n < 10; ++n) feedFlat(n, n % 2 ? 10 : 250);
+    engine->ClearNoiseMeasure();
+    // The ten frames before the clear are not part of the next window.
+    for (std::uint32_t n = 10; n < 42; ++n) feedFlat(n, 90);
+    EXPECT_FLOAT_EQ(engine->GetImageNoise(), 0.0f);
+}
+
+// Random frames of a size that is no multiple of the sampling steps, against
+// the measure worked out from the engine's own frames one byte at a time.
+TEST_F(ChannelEngineTest, TheNoiseMeasureSamplesEveryFourthPixelOfEveryFifthRow)
+{
+    constexpr int w = 70, h = 37;
+    auto engine = MakeEngine(0, w, h);
+    OpenAsCamera(*engine);
+    engine->SetFrameRate(15);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+    const std::size_t entries = static_cast<std::size_t>(w) * h * 4 / 16;
+    std::vector<double> sums(entries), squares(entries);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t n = 0; n < 64; ++n) {
+        for (auto& v : grey) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<std::uint8_t>(seed >> 24);
+        }
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(grey.data(), n, CameraTimeStamp{}, 0);
+        const std::uint8_t* frame = engine->WorkingFrame();
+        std::size_t e = 0;
+        for (int y = 0; y < h; y += 5)
+            for (int x = 0; x < w && e + 3 <= entries; x += 4)
+                for (int c = 0; c < 3; ++c, ++e) {
+                    const double v = frame[(static_cast<std::size_t>(y) * w + x) * 4 + c];
+                    sums[e] += v;
+                    squares[e] += v * v;
+                }
+        if (n % 32 != 31) continue;
+        double total = 0;
+        for (std::size_t i = 0; i < entries; ++i) {
+            const float mean = static_cast<float>(sums[i]) / 32.0f;
+            const float variance = static_cast<float>(squares[i]) / 32.0f - mean * mean;
+            total += SquareRootTable::Instance().at(variance > 0.0f ? static_cast<int>(variance) : 0);
+            sums[i] = squares[i] = 0;
+        }
+        EXPECT_EQ(engine->GetImageNoise(), static_cast<float>(total / static_cast<double>(entries))) << n;
+        EXPECT_GT(engine->GetImageNoise(), 30.0f) << n;
+    }
 }
 
 // ---- File frames ----------------------------------------------------------------
