@@ -98,7 +98,7 @@ const std::vector<ToolbarSpec>& Toolbars()
         dvr.items.push_back({33016, true, 0});
         b.push_back(std::move(dvr));
 
-        ToolbarSpec view{"View", kToolbarView, {}, true};
+        ToolbarSpec view{"View", kToolbarView, {}};
         for (int id : {914, 915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063})
             view.items.push_back({id, id == 33242 || id == 1010 || id == 46063, 0});
         b.push_back(std::move(view));

@@ -19,14 +19,10 @@ struct ToolbarSpec {
     const char* title;
     int resourceId;
     std::vector<ToolbarItem> items;
-    /// The bar's buttons are copies of the commands that follow their
-    /// update rules but not the menu filters (the View bar: the global
-    /// panes stay reachable while the View menu leaves them out).
-    bool ownButtons = false;
 };
 
 /// The bars left to right in one row: "File" 134, "Tracker" 156, "DVR" 337,
-/// then "View" 323 with the global panes.
+/// then "View" 323 with the global panes (the View menu may leave them out).
 const std::vector<ToolbarSpec>& Toolbars();
 inline constexpr int kToolbarTracker = 156;
 inline constexpr int kToolbarView = 323;

@@ -178,10 +178,12 @@ void MainWindow::BuildMenus()
     std::vector<QMenu*> viewPopups(sourceMenus.begin(), sourceMenus.end());
     viewPopups.insert(viewPopups.end(), ledMenus.begin(), ledMenus.end());
     viewPopups.push_back(behavioural);
+    viewMenu_ = view;
     connect(view, &QMenu::aboutToShow, this, [this, viewPopups, anyShown] {
         for (std::size_t i = 0; i < viewPopups.size(); ++i)
             viewPopups[i]->menuAction()->setVisible(ViewPopupShown(static_cast<int>(i), core_.photometryMode) &&
                                                     anyShown(viewPopups[i]));
+        FilterViewMenu();
     });
     std::vector<QMenu*> dvrPopups(dvrMenus.begin(), dvrMenus.end());
     connect(dvr, &QMenu::aboutToShow, this, [this, dvrPopups, anyShown] {
@@ -192,6 +194,19 @@ void MainWindow::BuildMenus()
                                                    anyShown(dvrPopups[i]));
     });
     UpdateCommands();
+}
+
+void MainWindow::FilterViewMenu()
+{
+    // The global entries the filter leaves out are taken off the menu, not
+    // hidden: their toolbar buttons and keys keep working.
+    if (!viewMenu_) return;
+    std::vector<QAction*> globals;
+    for (const CommandEntry& c : Commands())
+        if (c.menu == MenuGroup::View) globals.push_back(FindCommand(c.id));
+    for (QAction* a : globals) viewMenu_->removeAction(a);
+    for (QAction* a : globals)
+        if (ViewGlobalEntryShown(a->data().toInt(), core_.photometryMode)) viewMenu_->addAction(a);
 }
 
 namespace {
@@ -255,17 +270,6 @@ void MainWindow::BuildCommandBars()
             }
             QAction* action = FindCommand(item.commandId);
             if (!action) continue;
-            if (desc.ownButtons) {
-                // A copy that runs the command; UpdateFrameCommand keeps it
-                // in step with the command's rule.
-                QAction* copy = new QAction(action->text(), bar);
-                copy->setData(item.commandId);
-                copy->setCheckable(action->isCheckable());
-                const int id = item.commandId;
-                connect(copy, &QAction::triggered, this, [this, id] { RouteCommand(id); });
-                toolbarCopies_[id] = copy;
-                action = copy;
-            }
             const IconRef icon = IconFor(item.commandId);
             if (icon.bitmap != 0) {
                 action->setIcon(CommandIcon(icon, action->text()));
@@ -471,10 +475,8 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     }
     const FrameState& s = snapshot_;
     const CommandUi ui = UpdateCommand(id, s);
-    // The View menu's filter hides global entries from the menu only; the
-    // View toolbar's copies follow the rule alone.
     const CommandEntry* entry = FindCommandEntry(id);
-    state.visible = ui.visible && (entry->menu != MenuGroup::View || ViewGlobalEntryShown(id, core_.photometryMode));
+    state.visible = ui.visible;
     state.enabled = ui.enabled;
     // The base frame's check marks (themes, options) stay its own.
     ZorvPane::CommandState base;
@@ -493,16 +495,12 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
         const QString tip = ui.prompt ? QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1) : QString();
         if ((ui.prompt || entry->menu == MenuGroup::ViewSource) && a->statusTip() != tip) a->setStatusTip(tip);
     }
-    if (const auto copy = toolbarCopies_.find(id); copy != toolbarCopies_.end() && copy->second) {
-        copy->second->setVisible(ui.visible);
-        copy->second->setEnabled(ui.enabled);
-        copy->second->setChecked(state.checked);
-    }
     return true;
 }
 
 std::vector<zorvui::CommandCategory> MainWindow::CustomizeCategories()
 {
+    FilterViewMenu();
     std::vector<zorvui::CommandCategory> categories = ZorvMainFrame::CustomizeCategories();
     if (!core_.photometryMode) return categories;
     // In photometry mode a source's category loses its combination events,
@@ -777,6 +775,7 @@ void MainWindow::Activate()
     core_.FirstActivation();
     LoadLayoutFile(GuiLayoutPath());
     core_.ReportLayout(layoutExists, IsLayoutObsolete());
+    FilterViewMenu();
     // In photometry mode with a source in use there is no tracking mode to
     // choose: the Tracker menu and its toolbar go.
     if (core_.photometryMode && app_.channels.EnabledSourceCount() > 0) {

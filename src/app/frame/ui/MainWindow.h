@@ -155,6 +155,9 @@ private:
     /// Docks the panes of a plan in order.
     void PlayLayout(const std::vector<LayoutStep>& plan);
     void BuildMenus();
+    /// The View menu's global entries by the mode: all in photometry mode,
+    /// else only the experiment views (the View toolbar has the others).
+    void FilterViewMenu();
     void BuildCommandBars();
     bool ViewWindowOpen(int paneId) const;
     void BuildStatusBar();
@@ -184,9 +187,8 @@ private:
     std::map<int, QWidget*> statusPanes_;
     std::map<int, QPointer<QToolBar>> toolbars_;
     std::map<int, QPointer<QComboBox>> combos_;
-    /// The View toolbar's buttons by command ID.
-    std::map<int, QPointer<QAction>> toolbarCopies_;
     QPointer<QMenu> trackerMenu_;
+    QPointer<QMenu> viewMenu_;
     std::vector<zorvui::ToolRec> tools_;
     std::string toolsText_;
     std::vector<QAction*> toolActions_;

@@ -423,15 +423,11 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
         ASSERT_NE(bar, nullptr) << desc.title;
         EXPECT_EQ(bar->objectName(), QString::fromLatin1(desc.title));
         EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
-        // The bar's buttons are the command table's actions (the View bar's
-        // their copies): they follow its update rules.
+        // The bar's buttons are the command table's actions: they follow
+        // its update rules.
         for (const ToolbarItem& item : desc.items) {
             if (item.comboWidth) continue;
-            const QList<QAction*> actions = bar->actions();
-            const bool found = std::any_of(actions.begin(), actions.end(), [&](QAction* a) {
-                return desc.ownButtons ? a->data().toInt() == item.commandId : a == window.FindCommand(item.commandId);
-            });
-            EXPECT_TRUE(found) << item.commandId;
+            EXPECT_TRUE(bar->actions().contains(window.FindCommand(item.commandId))) << item.commandId;
         }
     }
     EXPECT_EQ(window.FindCommand(33016)->property("iconBitmap").toInt(), 291);
@@ -694,10 +690,8 @@ TEST(MainWindow, ViewMenuLeavesTheGlobalPanesToTheViewToolbar)
     // The View toolbar still reaches the others, by their rules.
     QToolBar* bar = window.Toolbar(kToolbarView);
     ASSERT_NE(bar, nullptr);
-    QAction* messages = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->data().toInt() == kPaneMessages) messages = a;
-    ASSERT_NE(messages, nullptr);
+    QAction* messages = window.FindCommand(kPaneMessages);
+    ASSERT_TRUE(bar->actions().contains(messages));
     EXPECT_EQ(messages->property("iconBitmap").toInt(), 271);
     window.UpdateCommands();
     EXPECT_TRUE(messages->isVisible());
