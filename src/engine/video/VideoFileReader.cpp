@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 extern "C" {
@@ -46,7 +47,8 @@ constexpr std::size_t kAheadPictures = 3;
 // on the waker's core, where it waits for the waker (or the waker for it)
 // instead of running beside it. The caller looks for its picture every
 // kPicturePoll; the thread, with all its pictures decoded, for room every
-// kRoomPoll at first, less often the longer the caller leaves them.
+// kRoomPoll at first, less often the longer the caller leaves them, and
+// past kRoomPollMax it sleeps until the caller takes one.
 constexpr auto kPicturePoll = std::chrono::microseconds(20);
 constexpr auto kRoomPoll = std::chrono::microseconds(100);
 constexpr auto kRoomPollMax = std::chrono::milliseconds(5);
@@ -151,6 +153,7 @@ struct VideoFileReader::Ahead {
     bool stop = false;
     bool running = false;  // decoding ahead from `next`
     bool busy = false;     // inside a decode: the decoder is the thread's
+    bool asleep = false;   // its pictures left so long that it waits to be woken
     int next = 0;          // the frame the thread decodes next (or is decoding)
     std::deque<Entry> queue;
     std::vector<AVFrame*> spare;
@@ -621,7 +624,11 @@ void VideoFileReader::SetDecodeAhead(bool on)
     }
     if (!IsOpened()) return;
     ahead_ = std::make_unique<Ahead>();
-    ahead_->thread = std::thread([this] { AheadLoop(); });
+    try {
+        ahead_->thread = std::thread([this] { AheadLoop(); });
+    } catch (const std::system_error&) {
+        ahead_.reset();  // no thread to be had: frames decode on the caller's
+    }
 }
 
 bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
@@ -645,8 +652,15 @@ void VideoFileReader::AheadLoop()
             continue;
         }
         if (a.queue.size() >= kAheadPictures) {
-            a.wake.wait_for(lock, roomPoll);
-            roomPoll = std::min<std::chrono::microseconds>(roomPoll * 2, kRoomPollMax);
+            if (roomPoll >= kRoomPollMax) {
+                // Playback paused or stopped: the caller wakes it when it takes one.
+                a.asleep = true;
+                a.wake.wait(lock);
+                a.asleep = false;
+            } else {
+                a.wake.wait_for(lock, roomPoll);
+                roomPoll = std::min<std::chrono::microseconds>(roomPoll * 2, kRoomPollMax);
+            }
             continue;
         }
         roomPoll = kRoomPoll;
@@ -690,6 +704,7 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
     ++a.hits;
+    if (a.asleep) a.wake.notify_all();
     lock.unlock();
     status = Finish(e.status, e.picture, e.wrong, frame);
     lock.lock();

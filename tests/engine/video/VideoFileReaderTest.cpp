@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstring>
 
@@ -973,9 +975,11 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         << out;
     // Runs on, a frame again, skips the thread has decoded or not yet, jumps
     // both ways, the end and past it; -1 is the next frame, -2 switches the
-    // decoder threads, -3 the 3-byte layout.
-    const std::vector<int> order = {0, 1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2,
-                                    6, 7,  8,  20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
+    // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
+    // thread, its pictures all decoded, to wait until it is woken.
+    const std::vector<int> order = {0,  1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,
+                                    -2, 6,  7,  8,  -4, 9,  10, 11, 12, 13, 20, -1, -1, -3, 21, 22, 23,
+                                    57, 58, 59, 60, -1, 30, 31, 0};
     for (const auto& path : {own, foreign}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
@@ -988,6 +992,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
             const int n = order[step];
             SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(n));
             if (n == -2) threads = threads == 1 ? 3 : 1;
+            if (n == -4) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             for (VideoFileReader* r : {&here, &ahead}) {
                 if (n == -2) r->SetDecoderThreads(threads);
                 if (n == -3) r->SetPixelLayout(PixelLayout::Bgr24);
