@@ -64,12 +64,15 @@ ChannelRecorder::~ChannelRecorder()
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         window_ = nullptr;
-        closeFileSet(*files_);
-        if (videoOpen_.load() && !closing_.load()) {
-            closing_ = true;
-            std::lock_guard<std::mutex> p(pipeMutex_);
-            pipe_.push_back({kCloseVideo, 0});
-        }
+        // The open files are closed by the writer after the frames still
+        // waiting for it, so that they too end where the video ends when
+        // the encoder refuses one of those frames.
+        const bool closeVideo = videoOpen_.load() && !closing_.load();
+        if (closeVideo) closing_ = true;
+        std::lock_guard<std::mutex> p(pipeMutex_);
+        closingSets_.push_back(std::exchange(files_, std::make_unique<FileSet>()));
+        pipe_.push_back({kCloseFiles, 0});
+        if (closeVideo) pipe_.push_back({kCloseVideo, 0});
     }
     {
         std::lock_guard<std::mutex> p(pipeMutex_);

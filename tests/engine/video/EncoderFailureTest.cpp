@@ -79,7 +79,8 @@ std::vector<std::int64_t> TextRowFrames(const std::filesystem::path& path, bool 
 // video that plays every frame written before the failure, each with its
 // data record, and side files with exactly the rows of the frames of the
 // video: the rows the frame thread wrote for the refused frame and after
-// it, before it learned of the failure, leave with the frames.
+// it, before it learned of the failure, leave with the frames. So they do
+// when the recorder goes away (the program closing) before the stop.
 TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
 {
     test::RoomyRecordingVolume volume;
@@ -88,15 +89,18 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         int mode;
         bool coordinates;
         int coordinatesType;  ///< 0 a coordinates file, 1 into the track file
+        bool destroyedBeforeTheStop = false;
     } cases[] = {
         {"data file", 7, false, 0},
         {"data and coordinates files", 5, true, 0},
         {"track file with the coordinates", 4, true, 1},
+        {"recorder destroyed before the stop", 5, true, 0, true},
     };
+    int caseNumber = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto folder =
-            std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" / ("encoder-failure-" + std::to_string(c.mode));
+        const auto folder = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR) / "recorder" /
+                            ("encoder-failure-" + std::to_string(++caseNumber));
         std::error_code ec;
         if (std::filesystem::exists(folder))
             for (auto& e : std::filesystem::recursive_directory_iterator(folder)) platform::markWritable(e.path());
@@ -109,7 +113,8 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         header.AddFrameNumber();
         ASSERT_TRUE(header.MakeBuffers4DynValues());
         platform::MessageQueue queue;
-        ChannelRecorder rec(0, kW, kH, std::make_unique<EncoderFailingSink>(kFailAt));
+        auto recorder = std::make_unique<ChannelRecorder>(0, kW, kH, std::make_unique<EncoderFailingSink>(kFailAt));
+        ChannelRecorder& rec = *recorder;
         rec.SetWindow(&queue);
         rec.SetRecordingFolder(folder);
         rec.SetVideoFileName("Session1.AVI");
@@ -147,23 +152,29 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
                 if (c.coordinates) rec.WriteCoordinatesRow();
                 ++offered;
             }
-            rec.StopWriting();
+            if (!c.destroyedBeforeTheStop) rec.StopWriting();
             ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
         }
         // The failure ends the recording by itself.
         EXPECT_FALSE(rec.IsRequested());
         EXPECT_LT(offered, 60);
-        rec.MarkCameraFrame(2.0, 61);
-        rec.UpdateWriting();
-        rec.StopWriting();
-        ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+        EXPECT_EQ(rec.GetVideoFramesWritten(), static_cast<std::uint32_t>(kFailAt));
+        const auto trackPath = rec.TrackPath();
+        const auto coordinatesPath = rec.CoordinatesPath();
+        std::vector<std::uint64_t> expectedCodes{msg::kWritingStarted, msg::kWriteFailed};
+        if (c.destroyedBeforeTheStop) {
+            recorder.reset();
+        } else {
+            rec.MarkCameraFrame(2.0, 61);
+            rec.UpdateWriting();
+            rec.StopWriting();
+            ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+            if (c.mode >= 5) expectedCodes.push_back(msg::kStopFinished);
+            expectedCodes.push_back(msg::kClosed);
+        }
         std::vector<std::uint64_t> codes;
         for (const auto& m : queue.takeAll()) codes.push_back(m.wParam);
-        std::vector<std::uint64_t> expectedCodes{msg::kWritingStarted, msg::kWriteFailed, msg::kStopFinished,
-                                                 msg::kClosed};
-        if (c.mode < 5) expectedCodes.erase(expectedCodes.begin() + 2);  // no stop to finish
         EXPECT_EQ(codes, expectedCodes);
-        EXPECT_EQ(rec.GetVideoFramesWritten(), static_cast<std::uint32_t>(kFailAt));
 
         video::VideoFileReader reader(folder / "Session1.AVI", 0);
         ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
@@ -201,12 +212,11 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
                 EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
             }
             if (c.coordinates) {
-                const auto pvt = rec.CoordinatesPath();
-                EXPECT_EQ(test::readFileText(pvt).substr(0, 15), "Frame,Time,X,Y\n");
-                EXPECT_EQ(TextRowFrames(pvt, true), videoFrames);
+                EXPECT_EQ(test::readFileText(coordinatesPath).substr(0, 15), "Frame,Time,X,Y\n");
+                EXPECT_EQ(TextRowFrames(coordinatesPath, true), videoFrames);
             }
         } else {
-            EXPECT_EQ(TextRowFrames(rec.TrackPath(), false), twice);
+            EXPECT_EQ(TextRowFrames(trackPath, false), twice);
         }
     }
 }
