@@ -1,10 +1,12 @@
 #include "platform/Thread.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <memory>
 #include <system_error>
 
 namespace brennot::platform {
@@ -49,6 +51,37 @@ Thread::~Thread()
     if (thread_.joinable()) thread_.detach();  // destroyed by its own worker
 }
 
+namespace {
+
+/// A signal stack of the calling thread's own while it lives, so that a
+/// fatal-signal handler still runs when the thread has used up its stack.
+class AlternateSignalStack {
+public:
+    AlternateSignalStack() : memory_(new char[kSize])
+    {
+        stack_t ss{};
+        ss.ss_sp = memory_.get();
+        ss.ss_size = kSize;
+        installed_ = ::sigaltstack(&ss, nullptr) == 0;
+    }
+    ~AlternateSignalStack()
+    {
+        if (!installed_) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+    }
+    AlternateSignalStack(const AlternateSignalStack&) = delete;
+    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+private:
+    static constexpr std::size_t kSize = 64 * 1024;
+    std::unique_ptr<char[]> memory_;
+    bool installed_ = false;
+};
+
+}  // namespace
+
 bool Thread::start(std::string name, std::function<void()> body, ThreadPriority priority)
 {
     if (thread_.joinable() || !body) return false;
@@ -56,6 +89,7 @@ bool Thread::start(std::string name, std::function<void()> body, ThreadPriority 
     state->running = true;
     try {
         thread_ = std::thread([state, name = std::move(name), body = std::move(body), priority] {
+            const AlternateSignalStack signalStack;
             setCurrentThreadName(name);
             state->applied = setCurrentThreadPriority(priority);
             body();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/frame/CrashHandler.h"
+#include "platform/Thread.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -40,7 +41,17 @@ TEST(CrashHandler, ReportNameCutsOnlyARealExtension)
     for (auto [file, name] : cases) EXPECT_EQ(CrashReportName(file, t), name) << file;
 }
 
-enum class Failure { WorkerBadPointer, Abort, Terminate, WorkerException };
+enum class Failure { WorkerBadPointer, Abort, Terminate, WorkerException, WorkerStackOverflow };
+
+/// Recurses until the thread's stack is gone.
+volatile int g_bottom = -1;
+int Deeper(int n)
+{
+    if (n == g_bottom) return 0;
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(n);
+    return Deeper(n + 1) + frame[0];
+}
 
 struct ChildEnd {
     int status = 0;
@@ -73,6 +84,12 @@ ChildEnd RunChild(Failure failure, const std::filesystem::path& folder)
         case Failure::WorkerException:
             std::thread([] { throw std::runtime_error("camera 3 lost its link"); }).join();
             break;
+        case Failure::WorkerStackOverflow: {
+            platform::Thread worker;
+            worker.start("deep", [] { (void)Deeper(0); });
+            worker.join();
+            break;
+        }
         }
         ::_exit(0);
     }
@@ -111,7 +128,8 @@ TEST(CrashHandler, FatalFaultsLeaveAReportAndExitCodeOne)
     const Case cases[] = {{Failure::WorkerBadPointer, "SIGSEGV"},
                           {Failure::Abort, "SIGABRT"},
                           {Failure::Terminate, "std::terminate"},
-                          {Failure::WorkerException, "unhandled exception: camera 3 lost its link"}};
+                          {Failure::WorkerException, "unhandled exception: camera 3 lost its link"},
+                          {Failure::WorkerStackOverflow, "SIGSEGV"}};
     for (const Case& c : cases) {
         test::TempDir dir{"brennot-crash"};
         const ChildEnd end = RunChild(c.failure, dir.path());
