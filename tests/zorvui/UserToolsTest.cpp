@@ -23,31 +23,30 @@ TEST(UserTools, StorageRoundTrip)
 
 TEST(UserTools, ParseCases)
 {
+    // Each stored form, whether it loads, and the tools read (written back
+    // in storage form, so every field and its order is checked).
     struct Case {
         const char* text;
         bool ok;
-        std::size_t count;
+        const char* tools;
     };
     const Case cases[] = {
-        {"0 : ", true, 0},
-        {"2 : (A,,a.exe,) (B,x y,b,C:\\Temp) ", true, 2},
-        {"no colon", false, 0},
-        {": (A,,a,)", false, 0},        // colon before position 2
-        {"2 : (A,,a,) (B)", false, 1},  // malformed second item: the first stays
+        {"0 : ", true, "0 : "},
+        {"2 : (A,,a.exe,) (B,x y,b,C:\\Temp) ", true, "2 : (A,,a.exe,) (B,x y,b,C:\\Temp) "},
+        {"1 : (NOTEPAD.EXE,,NOTEPAD.EXE,)", true, "1 : (NOTEPAD.EXE,,NOTEPAD.EXE,) "},
+        {"2:(A,,a,)", false, "0 : "},  // the colon stands before position 2
+        {"no colon", false, "0 : "},
+        {"2 : (A,,a,) (B)", false, "1 : (A,,a,) "},  // a malformed item: those before it stay
+        {"3 : (A,,a,) ", false, "1 : (A,,a,) "},     // fewer items than counted
+        {"1 : (,,a,)", false, "0 : "},               // no title
     };
     for (const Case& c : cases) {
         std::vector<ToolRec> tools;
         EXPECT_EQ(ToolsFromString(c.text, tools), c.ok) << c.text;
-        EXPECT_EQ(tools.size(), c.count) << c.text;
+        EXPECT_EQ(ToolsToString(tools), c.tools) << c.text;
     }
-    std::vector<ToolRec> tools;
-    ASSERT_TRUE(ToolsFromString("2 : (A,,a.exe,) (B,x y,b,C:\\Temp) ", tools));
-    EXPECT_EQ(tools[0].arguments, "");
-    EXPECT_EQ(tools[0].directory, "");
-    EXPECT_EQ(tools[1].arguments, "x y");
-    EXPECT_EQ(tools[1].command, "b");
-    EXPECT_EQ(tools[1].directory, "C:\\Temp");
     EXPECT_FALSE(IsValidToolField("a,b"));
+    EXPECT_FALSE(IsValidToolField("(a"));
     EXPECT_TRUE(IsValidToolField("a b"));
 }
 

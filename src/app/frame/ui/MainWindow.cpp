@@ -357,6 +357,26 @@ bool MainWindow::ShowAnalysisPane(int paneId, const char* code, const char* text
     return true;
 }
 
+void MainWindow::BringPaneForward(int paneId)
+{
+    if (paneId == kPaneReport)
+        ShowAnalysisReport(true);
+    else if (paneId == kPaneAnalysisChart)
+        ShowAnalysisChart(true);
+    else
+        PresentPaneCommand(paneId);
+}
+
+void MainWindow::RefreshPane(int paneId)
+{
+    if (paneId == kPaneReport)
+        ShowAnalysisReport(false);
+    else if (paneId == kPaneAnalysisChart)
+        ShowAnalysisChart(false);
+    else if (paneId == kPaneGroupTrack)
+        ShowGroupVariableView();
+}
+
 bool MainWindow::ShowAnalysisChart(bool activate)
 {
     return ShowAnalysisPane(kPaneAnalysisChart, "C228", "Group track view presented", activate);

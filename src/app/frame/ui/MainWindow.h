@@ -74,7 +74,8 @@ public:
     void SetStatusText(int paneId, const std::string& text) override;
     void ForgetEditSelections() override;
     bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
-    void BringPaneForward(int paneId) override { PresentPaneCommand(paneId); }
+    void BringPaneForward(int paneId) override;
+    void RefreshPane(int paneId) override;
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override;
     /// The file-dialog port of the settings commands (tests answer it).
