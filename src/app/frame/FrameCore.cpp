@@ -572,7 +572,8 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgSourceDataUpdate:
         // Photometry traces only in photometry mode with an experiment and
         // an overlay; anything else changes nothing.
-        if (photometryMode && experimentSelected && overlaySelected && w <= 3)
+        if (photometryMode && HasCurrentExperiment() &&
+            (overlaySelected || app_.experiments.GetCurrentOverlay() >= 0) && w <= 3)
             ports_.PhotometryUpdate(static_cast<int>(l), static_cast<int>(w));
         break;
     case engine_message::kCameraSilent: LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1); break;

@@ -685,6 +685,21 @@ TEST(FrameMessages, SwitchAgainstTheSources)
     core.OnMessage({kMsgSourceDataUpdate, 2, 1});
     EXPECT_EQ(ports.calls, std::vector<std::string>{"photometry 1 2"});
     core.photometryMode = core.experimentSelected = core.overlaySelected = false;
+    // The experiment list's own selection counts as well; without an
+    // overlay nothing changes.
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    core.photometryMode = true;
+    ports.calls.clear();
+    core.OnMessage({kMsgSourceDataUpdate, 0, 1});
+    EXPECT_TRUE(ports.calls.empty());
+    app.experiments.SetCurrentOverlay(0);
+    core.OnMessage({kMsgSourceDataUpdate, 0, 1});
+    EXPECT_EQ(ports.calls, std::vector<std::string>{"photometry 1 0"});
+    core.photometryMode = false;
+    app.experiments.SetCurrentExperiment(-1);
     // Remote requests: one set of values for sender and handler.
     const std::pair<std::uint64_t, const char*> remote[] = {
         {engine_message::kRemoteStart, "C127"}, {engine_message::kRemotePause, "C129"}, {engine_message::kRemoteStop, "C128"}};
