@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,13 @@ struct Source {
         frames[static_cast<std::size_t>(k % 300)].copyTo(frame);
         tracker.TrackBody(rat);
     }
+    /// The tracker step alone: frame k of the first `cycle` frames is tracked
+    /// where it lies, with no copy in.
+    void StepInPlace(int k, int cycle)
+    {
+        overlay.trackImages.AttachColorFrame(frames[static_cast<std::size_t>(k % cycle)].data);
+        tracker.TrackBody(rat);
+    }
 };
 
 void SetThreads()
@@ -76,6 +84,48 @@ void BM_BodyFrame(benchmark::State& state)
                                                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BodyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The tracker step without the frame copy: over two frames (they stay in the
+// cache) and over all 300 (each read from memory, as a new frame would be).
+void BM_BodyStep(benchmark::State& state)
+{
+    SetThreads();
+    if (state.range(2) == 0) ParallelImageOps::SetThreadCount(1);
+    Source s(0, state.range(0) != 0);
+    s.tracker.motionEnabled = state.range(1) != 0;
+    const int cycle = static_cast<int>(state.range(3));
+    int k = 0;
+    for (int i = 0; i < 3; ++i) s.StepInPlace(k++, cycle);
+    for (auto _ : state) s.StepInPlace(k++, cycle);
+    state.SetLabel(std::string(state.range(0) ? "background path" : "plain path") + (state.range(1) ? ", motion" : "") +
+                   (state.range(2) ? ", kernel threads" : ", one thread") + ", " + std::to_string(cycle) + " frames");
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BodyStep)
+    ->ArgNames({"background", "motion", "threads", "cycle"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {2, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// No animal in the frame: every frame searches the whole frame, on one thread
+// or on the kernels' team.
+void BM_BodyWholeFrameSearch(benchmark::State& state)
+{
+    SetThreads();
+    if (state.range(0) == 0) ParallelImageOps::SetThreadCount(1);
+    Source s(0, false);
+    SyntheticAnimal animal;
+    for (cv::Mat& f : s.frames) f = animal.Background();
+    int k = 0;
+    for (int i = 0; i < 8; ++i) s.StepInPlace(k++, 2);
+    for (auto _ : state) s.StepInPlace(k++, 2);
+    state.SetLabel(state.range(0) ? "kernel threads" : "one thread");
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+    state.counters["threads"] = ParallelImageOps::ThreadCount();
+}
+BENCHMARK(BM_BodyWholeFrameSearch)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_EightSources(benchmark::State& state)
 {

@@ -1,11 +1,13 @@
 #include "engine/tracking/ParallelImageOps.h"
 
+#include <immintrin.h>
 #include <omp.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -19,6 +21,7 @@ namespace brennot {
 namespace {
 
 std::atomic<int> g_threadCount{1};
+std::atomic<long long> g_minParallelBytes{ParallelImageOps::kDefaultMinParallelBytes};
 
 bool ReadIntFile(const std::string& path, int& value)
 {
@@ -164,18 +167,100 @@ BRENNOT_ROW_KERNEL void OrXorRow(const std::uint8_t* a, const std::uint8_t* b, i
     void name##Plain params { call; }           \
     __attribute__((target("avx2"))) void name##Avx2 params { call; }
 
-BRENNOT_KERNEL_PAIR(ColourObjectRow, (const std::uint8_t* s, std::uint8_t* d, int width, GreyWeights w, ObjectBounds b),
-                    ColourObjectRow(s, d, width, w, b))
+void ColourObjectRowPlain(const std::uint8_t* s, std::uint8_t* d, int width, GreyWeights w, ObjectBounds b)
+{
+    ColourObjectRow(s, d, width, w, b);
+}
 BRENNOT_KERNEL_PAIR(GreyObjectRow, (const std::uint8_t* s, std::uint8_t* d, int width, ObjectBounds b),
                     GreyObjectRow(s, d, width, b))
-BRENNOT_KERNEL_PAIR(DifferenceGreyRow,
-                    (const std::uint8_t* s, const std::uint8_t* r, std::uint8_t* d, int width, GreyWeights w),
-                    DifferenceGreyRow(s, r, d, width, w))
+void DifferenceGreyRowPlain(const std::uint8_t* s, const std::uint8_t* r, std::uint8_t* d, int width, GreyWeights w)
+{
+    DifferenceGreyRow(s, r, d, width, w);
+}
 BRENNOT_KERNEL_PAIR(OrXorRow,
                     (const std::uint8_t* a, const std::uint8_t* b, int width, std::uint64_t& o, std::uint64_t& e),
                     OrXorRow(a, b, width, o, e))
 
 #undef BRENNOT_KERNEL_PAIR
+
+// The AVX2 forms of the two grey kernels, eight pixels a step: the bytes
+// widened to 16 bits, multiplied by (w0, w1, w2, 0) and added in pairs
+// (pmaddwd), the pairs added (phaddd), which leaves the pixels in the order
+// 0 1 4 5 2 3 6 7. The integer sums are those of the plain form, so the
+// bytes are the same; weights beyond 16 bits take the plain form.
+constexpr int kLaneToPixel[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+struct ObjectByteTable {
+    std::uint64_t bytes[256] = {};
+    constexpr ObjectByteTable()
+    {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int lane = 0; lane < 8; ++lane)
+                if (bits & (1 << lane)) bytes[bits] |= std::uint64_t{0xff} << (8 * kLaneToPixel[lane]);
+    }
+};
+constexpr ObjectByteTable kObjectBytes;
+
+bool SixteenBitWeights(GreyWeights w)
+{
+    auto fits = [](int v) { return v >= -32768 && v <= 32767; };
+    return fits(w.w0) && fits(w.w1) && fits(w.w2);
+}
+
+__attribute__((target("avx2"))) inline __m256i GreyWeightWords(GreyWeights w)
+{
+    const auto word = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+    return _mm256_set1_epi64x(static_cast<long long>(word(w.w0) | word(w.w1) << 16 | word(w.w2) << 32));
+}
+
+// (w0 b + w1 g + w2 r + 8192) >> 14 of eight four-byte pixels, in lane order.
+__attribute__((target("avx2"))) inline __m256i GreyOfEight(__m256i px, __m256i weights)
+{
+    const __m256i a = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(px)), weights);
+    const __m256i c = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(px, 1)), weights);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(a, c), _mm256_set1_epi32(8192)), 14);
+}
+
+__attribute__((target("avx2"))) void ColourObjectRowAvx2(const std::uint8_t* s, std::uint8_t* d, int width,
+                                                         GreyWeights w, ObjectBounds b)
+{
+    int x = 0;
+    if (SixteenBitWeights(w)) {
+        const __m256i weights = GreyWeightWords(w);
+        const __m256i lo = _mm256_set1_epi32(b.lo);
+        const __m256i hiMinus1 = _mm256_set1_epi32(b.hi - 1);
+        for (; x + 8 <= width; x += 8) {
+            const __m256i v = GreyOfEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x)), weights);
+            const __m256i object = _mm256_or_si256(_mm256_cmpgt_epi32(lo, v), _mm256_cmpgt_epi32(v, hiMinus1));
+            const std::uint64_t bytes = kObjectBytes.bytes[_mm256_movemask_ps(_mm256_castsi256_ps(object))];
+            std::memcpy(d + x, &bytes, sizeof bytes);
+        }
+    }
+    ColourObjectRow(s + 4 * x, d + x, width - x, w, b);
+}
+
+__attribute__((target("avx2"))) void DifferenceGreyRowAvx2(const std::uint8_t* s, const std::uint8_t* r,
+                                                           std::uint8_t* d, int width, GreyWeights w)
+{
+    int x = 0;
+    if (SixteenBitWeights(w)) {
+        const __m256i weights = GreyWeightWords(w);
+        const __m256i toPixelOrder = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i firstOfLanes = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+        for (; x + 8 <= width; x += 8) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 4 * x));
+            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(p, q), _mm256_subs_epu8(q, p));
+            const __m256i v = _mm256_permutevar8x32_epi32(GreyOfEight(diff, weights), toPixelOrder);
+            // Saturating packs clamp to 0..255 as the plain form does.
+            const __m256i words = _mm256_packus_epi32(v, v);
+            const __m256i bytes = _mm256_packus_epi16(words, words);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x),
+                             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, firstOfLanes)));
+        }
+    }
+    DifferenceGreyRow(s + 4 * x, r + 4 * x, d + x, width - x, w);
+}
 #undef BRENNOT_ROW_KERNEL
 
 const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
@@ -248,6 +333,10 @@ int ImageKernelThreadCount()
 void ParallelImageOps::SetThreadCount(int n) { g_threadCount.store(std::clamp(n, 1, kMaxThreads)); }
 
 int ParallelImageOps::ThreadCount() { return g_threadCount.load(); }
+
+long long ParallelImageOps::MinParallelBytes() { return g_minParallelBytes.load(std::memory_order_relaxed); }
+
+void ParallelImageOps::SetMinParallelBytes(long long bytes) { g_minParallelBytes.store(std::max(bytes, 0ll)); }
 
 void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, int& rows)
 {

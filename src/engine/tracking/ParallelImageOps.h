@@ -64,14 +64,20 @@ public:
     {
         return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, 1 << 30);
     }
-    /// The same, but a region of fewer than kMinParallelBytes bytes runs as one
-    /// strip on the calling thread: waking the team costs more than it saves.
+    /// The same, but a region of fewer than MinParallelBytes() bytes runs as
+    /// one strip on the calling thread: waking the team costs more than it saves.
     template <class Kernel>
     static int RunStripsSized(int height, long long bytes, Kernel&& kernel)
     {
-        return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, bytes < kMinParallelBytes ? 1 : 1 << 30);
+        return RunStripsImpl(height, &CallKernel<Kernel>, &kernel, bytes < MinParallelBytes() ? 1 : 1 << 30);
     }
-    static constexpr long long kMinParallelBytes = 96 * 1024;
+    /// 4 MiB by default: a one-pass kernel over a 640 x 480 frame takes well
+    /// under a millisecond on one core, while forking and joining the team
+    /// took 5 to 15 ms a frame on a busy machine, so only frames far above
+    /// camera sizes are split. Settable for tests of the strip split.
+    static long long MinParallelBytes();
+    static void SetMinParallelBytes(long long bytes);
+    static constexpr long long kDefaultMinParallelBytes = 4ll << 20;
 
     static int Copy(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height);
     /// dst = dst AND src.

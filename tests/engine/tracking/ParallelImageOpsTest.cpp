@@ -15,13 +15,25 @@ using namespace brennot;
 
 namespace {
 
+// Sets the team size, and splits regions from 96 KiB on so that test-sized
+// images go through the strips.
 class ThreadCountGuard {
 public:
-    explicit ThreadCountGuard(int n) : old_(ParallelImageOps::ThreadCount()) { ParallelImageOps::SetThreadCount(n); }
-    ~ThreadCountGuard() { ParallelImageOps::SetThreadCount(old_); }
+    explicit ThreadCountGuard(int n)
+        : old_(ParallelImageOps::ThreadCount()), oldSplit_(ParallelImageOps::MinParallelBytes())
+    {
+        ParallelImageOps::SetThreadCount(n);
+        ParallelImageOps::SetMinParallelBytes(96 * 1024);
+    }
+    ~ThreadCountGuard()
+    {
+        ParallelImageOps::SetThreadCount(old_);
+        ParallelImageOps::SetMinParallelBytes(oldSplit_);
+    }
 
 private:
     int old_;
+    long long oldSplit_;
 };
 
 cv::Mat RandomImage(int rows, int cols, int type, unsigned seed)
@@ -114,7 +126,7 @@ TEST(ParallelImageOps, AnyFailingStripFailsTheOperation)
 
 TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount)
 {
-    const int rows = 301, cols = 337;  // odd sizes, above the one-strip limit; ROI inside a larger image
+    const int rows = 301, cols = 337;  // odd sizes, above the test's one-strip limit; ROI inside a larger image
     cv::Mat a = RandomImage(rows + 4, cols + 6, CV_8UC1, 1);
     cv::Mat b = RandomImage(rows + 4, cols + 6, CV_8UC1, 2);
     cv::Mat c4 = RandomImage(rows, cols, CV_8UC4, 3);
@@ -186,7 +198,8 @@ TEST(ParallelImageOps, OnePassKernelsGiveTheBytesOfTheStepsTheyReplace)
     };
     const Size sizes[] = {{1, 1},  {1, 9},  {7, 1},  {15, 3}, {16, 2},    {17, 5},
                           {31, 4}, {33, 3}, {63, 2}, {65, 7}, {333, 211}, {641, 160}};
-    const float weightSets[][3] = {{0.25f, 0.25f, 0.25f}, {0.114f, 0.587f, 0.299f}, {1.5f, -0.25f, 0.4f}};
+    const float weightSets[][3] = {
+        {0.25f, 0.25f, 0.25f}, {0.114f, 0.587f, 0.299f}, {1.5f, -0.25f, 0.4f}, {2.5f, 0.1f, -1.0f}};
     const int thresholds[] = {0, 1, 59, 128, 254, 255};
     const bool avx2Available = ParallelImageOps::UseAvx2(true);
     for (const bool avx2 : {false, true}) {
