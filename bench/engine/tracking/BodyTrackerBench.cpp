@@ -109,23 +109,34 @@ BENCHMARK(BM_BodyStep)
     ->UseRealTime();
 
 // No animal in the frame: every frame searches the whole frame, on one thread
-// or on the kernels' team.
+// or on the kernels' team (split from the default size on, or from 96 KiB on
+// as the kernels once did).
 void BM_BodyWholeFrameSearch(benchmark::State& state)
 {
     SetThreads();
     if (state.range(0) == 0) ParallelImageOps::SetThreadCount(1);
+    const long long split = ParallelImageOps::MinParallelBytes();
+    if (state.range(1) != 0) ParallelImageOps::SetMinParallelBytes(96 * 1024);
     Source s(0, false);
     SyntheticAnimal animal;
     for (cv::Mat& f : s.frames) f = animal.Background();
     int k = 0;
     for (int i = 0; i < 8; ++i) s.StepInPlace(k++, 2);
     for (auto _ : state) s.StepInPlace(k++, 2);
-    state.SetLabel(state.range(0) ? "kernel threads" : "one thread");
+    ParallelImageOps::SetMinParallelBytes(split);
+    state.SetLabel(std::string(state.range(0) ? "kernel threads" : "one thread") +
+                   (state.range(1) ? ", split from 96 KiB" : ""));
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate);
     state.counters["threads"] = ParallelImageOps::ThreadCount();
 }
-BENCHMARK(BM_BodyWholeFrameSearch)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BodyWholeFrameSearch)
+    ->ArgNames({"threads", "smallsplit"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_EightSources(benchmark::State& state)
 {
