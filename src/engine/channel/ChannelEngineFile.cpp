@@ -113,9 +113,10 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
     // threads, ahead on its reader's own thread while this one converts and
     // tracks when kSingleFileReadAhead; of several, each decodes on its
     // source's playback thread. Measured side by side, decoding ahead took
-    // the decoding off this thread; FFmpeg's frame threads on top of it gave
-    // no steady gain on a busy machine and hold every picture back by a
-    // frame per thread. A fixed setting other than 1 reads ahead.
+    // the decoding off this thread; two FFmpeg frame threads on top of it
+    // were slower for our recordings and for H.264 alike, and hold every
+    // picture back by a frame per thread. A fixed setting other than 1 reads
+    // ahead.
     constexpr int kSingleFileDecoderThreads = 1;
     constexpr bool kSingleFileReadAhead = true;
     const bool single = context_.playback.openFiles.load() <= 1;
