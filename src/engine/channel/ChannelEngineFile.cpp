@@ -109,19 +109,21 @@ void ChannelEngine::SetFileDecoderThreads(int threads)
 bool ChannelEngine::ReadFileFrame(int frameIndex)
 {
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    // A single file playing decodes on kSingleFileDecoderThreads decoder
-    // threads, ahead on its reader's own thread while this one converts and
-    // tracks when kSingleFileReadAhead; of several, each decodes on its
-    // source's playback thread. Measured side by side, decoding ahead took
-    // the decoding off this thread; two FFmpeg frame threads on top of it
-    // were slower for our recordings and for H.264 alike, and hold every
-    // picture back by a frame per thread. A fixed setting other than 1 reads
-    // ahead.
-    constexpr int kSingleFileDecoderThreads = 1;
+    // A single file playing decodes ahead on its reader's own thread while
+    // this one converts and tracks when kSingleFileReadAhead: our recordings
+    // on kSingleRecordingDecoderThreads decoder threads, other files on
+    // kSingleFileDecoderThreads (0: FFmpeg's choice); of several files, each
+    // decodes on its source's playback thread. Measured side by side,
+    // decoding ahead took the decoding off this thread; FFmpeg's frame
+    // threads on top of it made H.264 faster still but our MPEG-4 recordings
+    // slower (their pictures decode quickly, and every thread holds each
+    // picture back by a frame). A fixed setting other than 1 reads ahead.
+    constexpr int kSingleRecordingDecoderThreads = 1;
+    constexpr int kSingleFileDecoderThreads = 0;
     constexpr bool kSingleFileReadAhead = true;
     const bool single = context_.playback.openFiles.load() <= 1;
-    const int threads =
-        fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? kSingleFileDecoderThreads : 1);
+    const int singleThreads = reader_->HasRecordedData() ? kSingleRecordingDecoderThreads : kSingleFileDecoderThreads;
+    const int threads = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? singleThreads : 1);
     const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
     if (threads != readerThreads_ || ahead != readerAhead_) {
         reader_->SetDecoderThreads(threads);
