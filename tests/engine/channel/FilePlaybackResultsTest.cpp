@@ -22,7 +22,6 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +37,8 @@
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"
-#include "platform/Volume.h"
+#include "support/Digest.h"
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -48,28 +48,7 @@ constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr int kFrames = 300;
 
-/// FNV-1a, 64 bits.
-class Digest {
-public:
-    void Add(const void* data, std::size_t bytes)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            h_ ^= p[i];
-            h_ *= 0x100000001b3ull;
-        }
-    }
-    template <typename T>
-    void AddValue(const T& v)
-    {
-        Add(&v, sizeof v);
-    }
-    std::uint64_t Value() const { return h_; }
-    std::uint32_t Folded() const { return static_cast<std::uint32_t>(h_ ^ (h_ >> 32)); }
-
-private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
+using test::Digest;
 
 /// The view's three layers as the engine copies them, digested per copy.
 class DigestingWindow final : public ViewCompositor {
@@ -233,19 +212,16 @@ class FilePlaybackResultsTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
-            return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
-        });
         context.SetMainWindow(&messages);
         context.imageKernelThreadCount = GetParam();
         ParallelImageOps::SetThreadCount(GetParam());
     }
     void TearDown() override
     {
-        platform::setVolumeQueryHookForTesting({});
         ParallelImageOps::SetThreadCount(ImageKernelThreadCount());
     }
 
+    test::RoomyRecordingVolume volume;
     test::TempDir dir{"brennot-playback-results"};
     DigestingWindow window;
     EngineContext context;

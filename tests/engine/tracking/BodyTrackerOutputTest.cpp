@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "support/Digest.h"
 #include "support/SyntheticAnimal.h"
 
 using namespace brennot;
@@ -26,26 +27,7 @@ using brennot::testsupport::SyntheticAnimal;
 
 namespace {
 
-class Digest {
-public:
-    void Bytes(const void* p, std::size_t n)
-    {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h_ ^= b[i];
-            h_ *= 0x100000001b3ull;
-        }
-    }
-    template <class T>
-    void Value(T v)
-    {
-        Bytes(&v, sizeof v);
-    }
-    std::uint64_t Get() const { return h_; }
-
-private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
+using brennot::test::Digest;
 
 struct Config {
     const char* name;
@@ -163,38 +145,38 @@ std::uint64_t RunConfig(const Config& c)
         if (tracker.UseHalfResolutionForBody(rat)) testsupport::HalfSize(full, half);
         tracker.TrackBody(rat);
         const HZN_WholeBody& b = rat.body;
-        d.Value(b.found);
-        d.Value(b.halfResolution);
-        d.Value(b.framesLost);
+        d.AddValue(b.found);
+        d.AddValue(b.halfResolution);
+        d.AddValue(b.framesLost);
         for (const TrackingBlock* w : {&b.full, &b.half}) {
-            d.Value(w->x);
-            d.Value(w->y);
-            d.Value(w->pos.x);
-            d.Value(w->pos.y);
-            d.Value(w->area);
-            d.Value(w->extent);
-            d.Value(w->windowSize);
-            d.Value(w->velX);
-            d.Value(w->velY);
-            for (int q : {w->winX, w->winY, w->winW, w->winH}) d.Value(q);
+            d.AddValue(w->x);
+            d.AddValue(w->y);
+            d.AddValue(w->pos.x);
+            d.AddValue(w->pos.y);
+            d.AddValue(w->area);
+            d.AddValue(w->extent);
+            d.AddValue(w->windowSize);
+            d.AddValue(w->velX);
+            d.AddValue(w->velY);
+            for (int q : {w->winX, w->winY, w->winW, w->winH}) d.AddValue(q);
         }
-        d.Value(b.contourIndex);
-        d.Value(b.ellipseMajor);
-        d.Value(b.ellipseMinor);
-        d.Value(b.ellipseAngle);
-        d.Value(tracker.motionMeasure);
-        d.Value(tracker.motionRatio);
+        d.AddValue(b.contourIndex);
+        d.AddValue(b.ellipseMajor);
+        d.AddValue(b.ellipseMinor);
+        d.AddValue(b.ellipseAngle);
+        d.AddValue(tracker.motionMeasure);
+        d.AddValue(tracker.motionRatio);
         const ContourSet& set = overlay.contourSets[0];
-        d.Value(set.contours.size());
+        d.AddValue(set.contours.size());
         for (const auto& contour : set.contours) {
-            d.Value(contour.size());
-            d.Bytes(contour.data(), contour.size() * sizeof(cv::Point));
+            d.AddValue(contour.size());
+            d.Add(contour.data(), contour.size() * sizeof(cv::Point));
         }
         const cv::Mat& layer = overlay.ContourLayer();
-        for (int y = 0; y < layer.rows; ++y) d.Bytes(layer.ptr(y), layer.cols * layer.elemSize());
+        for (int y = 0; y < layer.rows; ++y) d.Add(layer.ptr(y), layer.cols * layer.elemSize());
     }
     overlay.Vis().ResetVisualization();
-    return d.Get();
+    return d.Value();
 }
 
 class BodyTrackerOutput : public ::testing::TestWithParam<Config> {};
