@@ -97,11 +97,14 @@ FiberLayout BuildFiberLayout(int source, bool photometryRole, std::span<const Da
     out.arena = std::make_unique<HZN_Arena>(source, "Arena");
     for (const DataFileFiber& f : fibers) {
         auto zone = std::make_unique<HZN_BasicZOI>(source);
-        char shortName[32];
+        // The fibre number comes from the file: counted from 1 in 64 bits, so
+        // that the largest stored number cannot overflow.
+        char shortName[48];
+        const long long shownNumber = static_cast<long long>(f.fiberNumber) + 1;
         if (photometryRole)
-            std::snprintf(shortName, sizeof shortName, "F%d", f.fiberNumber + 1);
+            std::snprintf(shortName, sizeof shortName, "F%lld", shownNumber);
         else
-            std::snprintf(shortName, sizeof shortName, "ZS%d.%d", source + 1, f.fiberNumber + 1);
+            std::snprintf(shortName, sizeof shortName, "ZS%d.%lld", source + 1, shownNumber);
         zone->shortName = shortName;
         zone->name = f.name;
         zone->number = f.fiberNumber;

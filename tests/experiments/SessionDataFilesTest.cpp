@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/design/HZN_FreehandShape.h"
 #include "experiments/SessionDataFiles.h"
 #include "support/TempDir.h"
@@ -81,6 +84,14 @@ TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource)
     // As a behaviour source the same fibres are zones.
     const FiberLayout asZones = BuildFiberLayout(1, false, reader.fibers(), 640, 480);
     EXPECT_EQ(asZones.arena->Zone(1)->shortName, "ZS2.2");
+}
+
+TEST(SessionDataFiles, TheLargestStoredFibreNumberIsNamedWithoutOverflow)
+{
+    std::vector<DataFileFiber> fibers = TwoFibers();
+    fibers[0].fiberNumber = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(BuildFiberLayout(0, true, fibers, 640, 480).arena->Zone(0)->shortName, "F2147483648");
+    EXPECT_EQ(BuildFiberLayout(0, false, fibers, 640, 480).arena->Zone(0)->shortName, "ZS1.2147483648");
 }
 
 TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt)
