@@ -197,8 +197,9 @@ std::string HZN_ExperimentList::GetTrackPartLabel(bool wholeAnimal, int ledIndex
         return std::string();
     }
     char buf[32] = "";
-    if (type == 2 && ledIndex >= 0) std::snprintf(buf, sizeof buf, "for LED %d", ledIndex + 1);
-    if ((type == 3 || type == 4) && markerIndex >= 0) std::snprintf(buf, sizeof buf, "for Mrk %d", markerIndex + 1);
+    // The indices may come from an analysis file: counted from 1 in 64 bits.
+    if (type == 2 && ledIndex >= 0) std::snprintf(buf, sizeof buf, "for LED %lld", ledIndex + 1LL);
+    if ((type == 3 || type == 4) && markerIndex >= 0) std::snprintf(buf, sizeof buf, "for Mrk %lld", markerIndex + 1LL);
     return buf;
 }
 
