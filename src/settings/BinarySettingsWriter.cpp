@@ -101,8 +101,12 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     switch (type) {
     case 10095: p.Int(first ? first->GetMpeg4Quality() : 0); return Filled::Yes;
     case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::Yes;
-    case 10039: p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480); return Filled::Yes;
-    case 10003: p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(rec.sources[0].singleAnimal)); return Filled::Yes;
+    case 10039:
+        p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
+        return Filled::Yes;
+    case 10003:
+        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(rec.sources[0].singleAnimal));
+        return Filled::Yes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
             p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);

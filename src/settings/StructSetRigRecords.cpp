@@ -106,11 +106,12 @@ void AddRigCalibration(const CameraRigRecord& rig, int sources, StructSetWriter&
             camera.I32(4, c.camera).I32(8, c.width).I32(12, c.height).F64(16, c.reprojectionError);
             set.Add(camera);
             const std::int32_t index[] = {c.camera};
-            set.AddVariable(kIntrinsic, static_cast<std::int32_t>(c.intrinsic.size()), {Ints(index), Doubles(c.intrinsic)});
+            set.AddVariable(kIntrinsic, static_cast<std::int32_t>(c.intrinsic.size()),
+                            {Ints(index), Doubles(c.intrinsic)});
             std::vector<std::uint8_t> when(8);
             for (int i = 0; i < 8; ++i)
-                when[static_cast<std::size_t>(i)] =
-                    static_cast<std::uint8_t>(static_cast<std::uint64_t>(rig.calibrationTime) >> (8 * i));
+                when[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                    static_cast<std::uint64_t>(rig.calibrationTime) >> (8 * i));
             set.AddVariable(kExtrinsic, static_cast<std::int32_t>(c.extrinsic.size()),
                             {Ints(index), Doubles(c.extrinsic), when});
         }
@@ -120,7 +121,8 @@ void AddRigCalibration(const CameraRigRecord& rig, int sources, StructSetWriter&
         pairwise.I32(4, rig.pairwiseTrialsUsed).F64(8, rig.pairwiseError);
         set.Add(pairwise);
     }
-    set.AddVariable(kSourceValues, n, {Ints(std::span<const std::int32_t>(rig.sourceValue.data(), static_cast<std::size_t>(n)))});
+    set.AddVariable(kSourceValues, n,
+                    {Ints(std::span<const std::int32_t>(rig.sourceValue.data(), static_cast<std::size_t>(n)))});
 }
 
 void AddTriggerBoxRecord(StructSetWriter& set)
@@ -193,8 +195,9 @@ std::vector<CodedNote> ApplyRigRecords(const StructSet& set, int sources, Camera
         if (camera < 0 || camera >= sources) mismatch = true;
     }
     if (mismatch) {
-        out.push_back({"C221", "3D settings ignored due to mismatch between number of cameras used for this "
-                               "calibration and number of available sources"});
+        out.push_back({"C221",
+                       "3D settings ignored due to mismatch between number of cameras used for this "
+                       "calibration and number of available sources"});
         return out;
     }
     if (matrices != cameraCount || set.GetRecordCount(kExtrinsic) != cameraCount) {
@@ -211,8 +214,9 @@ std::vector<CodedNote> ApplyRigRecords(const StructSet& set, int sources, Camera
         cam.width = c.I32(8);
         cam.height = c.I32(12);
         cam.reprojectionError = c.F64(16);
-        if (in.Count() != static_cast<int>(cam.intrinsic.size()) || ex.Count() != static_cast<int>(cam.extrinsic.size()) ||
-            IntAt(in.Piece(0), 0) != cam.camera || IntAt(ex.Piece(0), 0) != cam.camera) {
+        if (in.Count() != static_cast<int>(cam.intrinsic.size()) ||
+            ex.Count() != static_cast<int>(cam.extrinsic.size()) || IntAt(in.Piece(0), 0) != cam.camera ||
+            IntAt(ex.Piece(0), 0) != cam.camera) {
             out.push_back({"C222", "No calibration data present"});
             return out;
         }

@@ -233,7 +233,8 @@ void PutValue(const std::string& f, const std::string& line, std::uint8_t* out, 
     case 'y': *out = ByteOf(IntToken(t, 0)); break;
     case 'B': *out = ByteOf(std::llround(RealToken(t, 0) * 10.0)); break;
     case 'h': {
-        const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp<long long>(IntToken(t, 0), -32768, 32767)));
+        const auto v = static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::clamp<long long>(IntToken(t, 0), -32768, 32767)));
         out[0] = static_cast<std::uint8_t>(v);
         out[1] = static_cast<std::uint8_t>(v >> 8);
         break;

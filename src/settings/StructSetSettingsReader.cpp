@@ -307,8 +307,12 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     }
     // Where older ids stand for a section, the first present is used
     // (the older ones first).
-    auto one = [&](std::initializer_list<std::int32_t> ids) { ApplyRecords(text, source, set, FirstPresent(set, ids), false); };
-    auto every = [&](std::initializer_list<std::int32_t> ids) { ApplyRecords(text, source, set, FirstPresent(set, ids), true); };
+    auto one = [&](std::initializer_list<std::int32_t> ids) {
+        ApplyRecords(text, source, set, FirstPresent(set, ids), false);
+    };
+    auto every = [&](std::initializer_list<std::int32_t> ids) {
+        ApplyRecords(text, source, set, FirstPresent(set, ids), true);
+    };
 
     // 1. Values common to all sources.
     one({section::kCommonOld, section::kCompression});
@@ -360,8 +364,8 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     one({section::kCameraFireflyMono, section::kCameraGrasshopper});
     one({section::kFileSettings});
     one({section::kDvrOldest, section::kDvrOld, section::kDvr});
-    for (std::int32_t id : {section::kSyncOutputs, section::kCalib, section::kCalibOneBar, section::kCalibTwoBars,
-                            section::kJitter})
+    for (std::int32_t id :
+         {section::kSyncOutputs, section::kCalib, section::kCalibOneBar, section::kCalibTwoBars, section::kJitter})
         one({id});
     // 5.-7. Trackers and drawing; the values sent on for source 0 only.
     one({section::kBodyOldest, section::kBodyOld, section::kBody});
@@ -482,8 +486,8 @@ void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
     if (!ctx.records.threeD.rigExists) return;
     SettingsTextReader text(ctx);
     ApplyRecords(text, 0, set, FirstPresent(set, {section::kReconstruct3DOld, section::kReconstruct3D}), false);
-    if (const std::int32_t id =
-            FirstPresent(set, {section::kConnection3DOldest, section::kConnection3DOld, section::kConnection3D})) {
+    if (const std::int32_t id = FirstPresent(
+            set, {section::kConnection3DOldest, section::kConnection3DOld, section::kConnection3D})) {
         ctx.records.threeD.connections.clear();
         ApplyRecords(text, 0, set, id, true);
     }

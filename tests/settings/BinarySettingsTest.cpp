@@ -337,10 +337,10 @@ TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
         std::array<bool, 3> enabled;
     };
     // The box here allows 100 on every LED: 150 and a negative current are not taken.
-    for (const Case& c : {Case{"files, review", kVideoConfigFiles, true, {25.0, 10.0, 10.0}, {true, false, true}},
-                          Case{"files, new sessions", kVideoConfigFiles, false, {10.0, 10.0, 10.0}, {false, true, false}},
-                          Case{"cameras, box closed", kVideoConfigCameras, true, {10.0, 10.0, 10.0},
-                               {false, true, false}}}) {
+    for (const Case& c :
+         {Case{"files, review", kVideoConfigFiles, true, {25.0, 10.0, 10.0}, {true, false, true}},
+          Case{"files, new sessions", kVideoConfigFiles, false, {10.0, 10.0, 10.0}, {false, true, false}},
+          Case{"cameras, box closed", kVideoConfigCameras, true, {10.0, 10.0, 10.0}, {false, true, false}}}) {
         Fresh b;
         b.s.channels.SetVideoConfiguration(c.config);
         b.s.box.SetOpen(false);

@@ -79,9 +79,9 @@ TEST(RecordSetRig, ACalibrationThatDoesNotFitIsPassedOverAndLogged)
 {
     struct Case {
         const char* name;
-        int sources;           // sources of the program applying it
-        bool withMatrices;     // the 1057/1058 records
-        const char* code;      // "" applied
+        int sources;        // sources of the program applying it
+        bool withMatrices;  // the 1057/1058 records
+        const char* code;   // "" applied
     } cases[] = {
         {"fits", 3, true, ""},
         {"a camera of a source the program lacks", 1, true, "C221"},

@@ -432,8 +432,8 @@ TEST(TextSettingsWriter, InterruptWaitIsWrittenAsItsWholeSeconds)
 // are what the next save writes as its time constants.
 TEST(TextSettingsReader, OlderFibreWindowsAreKeptByTheNextSave)
 {
-    const std::string file =
-        Replace(FixtureText(), "HZN_1102\t", "HZN_1096\t//Fiber windows\n0\n4.5\n6.5\n8.5\nHZN_1102\t");
+    const std::string file = Replace(FixtureText(), "HZN_1102\t",
+                                     "HZN_1096\t//Fiber windows\n0\n4.5\n6.5\n8.5\nHZN_1102\t");
     Fresh b;
     ASSERT_TRUE(LoadTextSettings(file, b.s.ctx()).ok);
     {
@@ -485,9 +485,9 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     // Values the engine cannot hold, written by another program: the centre
     // mark shape and the coordinates file type; each line after them still
     // reads as its own.
-    const std::string foreign =
-        Replace(Replace(text, "0\t//Cent. grav. shape\n7", "9\t//Cent. grav. shape\n7"),
-                "0\t//Output Pvt\n0\t//Timecode visible", "5\t//Output file type\n1\t//Timecode visible");
+    const std::string foreign = Replace(Replace(text, "0\t//Cent. grav. shape\n7", "9\t//Cent. grav. shape\n7"),
+                                        "0\t//Output Pvt\n0\t//Timecode visible",
+                                        "5\t//Output file type\n1\t//Timecode visible");
 
     Fresh b;
     b.s.records.start.condition = 1;

@@ -29,11 +29,14 @@ Pixel At(const LayerCompositor& c, int view, int x, int y)
     return {cell[i], cell[i + 1], cell[i + 2], cell[i + 3]};
 }
 
-void Write(LayerCompositor& c, ViewCompositor::Layer layer, int view, const std::vector<std::uint8_t>& img, int w, int h)
+void Write(LayerCompositor& c, ViewCompositor::Layer layer, int view, const std::vector<std::uint8_t>& img, int w,
+           int h)
 {
     std::lock_guard<std::mutex> guard(c.LayerLock(layer));
     switch (layer) {
-    case ViewCompositor::Layer::Video: EXPECT_EQ(c.CopyVideoLayer(view, img.data(), w, h), ViewCompositor::kCopied); break;
+    case ViewCompositor::Layer::Video:
+        EXPECT_EQ(c.CopyVideoLayer(view, img.data(), w, h), ViewCompositor::kCopied);
+        break;
     case ViewCompositor::Layer::Trajectory:
         EXPECT_EQ(c.CopyTrajectoryLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;

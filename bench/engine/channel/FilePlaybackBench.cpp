@@ -145,9 +145,8 @@ void BM_FfmpegDecodeOnly(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         // The file ten times over, so that the command's start-up counts little.
-        if (video::testing::RunCommand("ffmpeg -v error -nostdin -threads 1 -stream_loop 9 -i '" + path +
-                                           "' -f null - 2>&1",
-                                       out) != 0) {
+        if (video::testing::RunCommand(
+                "ffmpeg -v error -nostdin -threads 1 -stream_loop 9 -i '" + path + "' -f null - 2>&1", out) != 0) {
             state.SkipWithError(("ffmpeg failed: " + out).c_str());
             return;
         }
@@ -299,7 +298,8 @@ void BM_EngineDecodeAndTrack(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-    static const char* const kModes[] = {", one core", ", threads allowed", ", threads allowed, reading ahead, FFmpeg's threads",
+    static const char* const kModes[] = {", one core", ", threads allowed",
+                                         ", threads allowed, reading ahead, FFmpeg's threads",
                                          ", decoding off the engine's thread, kernels on one"};
     RunTimedSteps(state, std::string(NameOf(state.range(0))) + kModes[mode], [&] { p.Step(); });
 }

@@ -30,14 +30,16 @@ const std::vector<IconSet>& IconSets()
 {
     static const std::vector<IconSet> sets = [] {
         std::vector<IconSet> s;
-        s.push_back({282, 281, Join({{32992},
-                                Range(33033, 33040),
-                                {33403, 33456, 33406, 33407},
-                                Range(33041, 33048),
-                                {33457, 33458, 33459, 33460, 32775, 32773, 33365, 32776, 32973, 32830}})});
-        s.push_back({271, 270, Join({{914},
-                                Range(33049, 33056),
-                                {915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063}})});
+        s.push_back({282, 281,
+                     Join({{32992},
+                           Range(33033, 33040),
+                           {33403, 33456, 33406, 33407},
+                           Range(33041, 33048),
+                           {33457, 33458, 33459, 33460, 32775, 32773, 33365, 32776, 32973, 32830}})});
+        s.push_back({271, 270,
+                     Join({{914},
+                           Range(33049, 33056),
+                           {915, 1015, 913, 33242, 33244, 33253, 33249, 33260, 1010, 1011, 1016, 46063}})});
         // One set per source: Video, Source, Tracking, Scene, Zone Sequences,
         // Tracking Events, Combination Events, All Windows.
         const int bitmaps[8] = {303, 305, 307, 309, 312, 314, 316, 318};
@@ -49,7 +51,8 @@ const std::vector<IconSet>& IconSets()
             const int scene = n < 2 ? 905 + n : 926 + n;
             const int zoneSeq = n < 2 ? 911 + n : 1001 + n;
             const int events = n < 2 ? 909 + n : 938 + n;
-            s.push_back({bitmaps[n], seconds[n], {video, source, tracking, scene, zoneSeq, events, 1020 + n, 33049 + n}});
+            s.push_back(
+                {bitmaps[n], seconds[n], {video, source, tracking, scene, zoneSeq, events, 1020 + n, 33049 + n}});
         }
         s.push_back({424, 423, Join({Range(33462, 33469), {33480}})});
         s.push_back({426, 425, Join({Range(33472, 33479), {33481}})});
@@ -154,11 +157,11 @@ const std::vector<std::string>& TopMenuCaptions()
 std::string MenuCaption(int commandId, const std::string& text)
 {
     static const std::map<int, const char*> captions = {
-        {32820, "&Object Contour"},         {32821, "&LED"},        {32822, "Color &Markers"},
-        {33272, "&Extended Color Markers"}, {32823, "&Wizard"},     {33278, "Start/Stop &Conditions"},
-        {914, "&Global Configuration"},     {1010, "E&xperiments"}, {1011, "&Sessions"},
-        {1016, "&Analysis Parameters"},     {46063, "&Messages"},   {46010, "&Vantor Blue"},
-        {46062, "Vantor &Blue Vista"},      {46009, "&Icy Gray"},   {46005, "&Text Below Toolbar Icons"},
+        {32820, "&Object Contour"},         {32821, "&LED"},          {32822, "Color &Markers"},
+        {33272, "&Extended Color Markers"}, {32823, "&Wizard"},       {33278, "Start/Stop &Conditions"},
+        {914, "&Global Configuration"},     {1010, "E&xperiments"},   {1011, "&Sessions"},
+        {1016, "&Analysis Parameters"},     {46063, "&Messages"},     {46010, "&Vantor Blue"},
+        {46062, "Vantor &Blue Vista"},      {46009, "&Icy Gray"},     {46005, "&Text Below Toolbar Icons"},
         {46067, "&Hide Window Title Bars"}, {46004, "&Customize..."},
     };
     if (const auto it = captions.find(commandId); it != captions.end()) return it->second;

@@ -327,7 +327,8 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
             ui.enabled = !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending;
         } else {
             // The slots the current experiment's sessions use.
-            const bool used = i < s.experimentCameraCount && s.experimentCameraCounters[static_cast<std::size_t>(i)] > 0;
+            const bool used = i < s.experimentCameraCount &&
+                              s.experimentCameraCounters[static_cast<std::size_t>(i)] > 0;
             ui.visible = s.videoConfig == 2 && shownInMode && s.experimentSelected && used;
             ui.enabled = TermN(s);
         }

@@ -34,7 +34,7 @@ struct FrameState {
     /// many of its sessions use that index.
     int experimentCameraCount = 0;
     std::array<int, 8> experimentCameraCounters{};
-    int trackingMode = 0;  // the shared tracking mode, 0 none
+    int trackingMode = 0;            // the shared tracking mode, 0 none
     bool monochromeCameras = false;  // monochrome cameras are present
     bool sourcesCreated = false;     // the source slots exist
     bool shrunk = false;

@@ -88,7 +88,7 @@ void FrameCore::Construct()
     frameHeight_ = 480;
 
     videoConfig_ = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
-                                                                                      : kVideoConfigNone;
+                                                                                     : kVideoConfigNone;
     (void)found;
     LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(videoConfig_).c_str());
 
@@ -280,8 +280,8 @@ void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
     const std::filesystem::path own = ExperimentSettingsFile();
-    std::filesystem::path path = ports_.ChooseFile(
-        true, e ? "Settings Files (*.bnst)" : "Text Files (*.txt)", e ? own.string() : std::string());
+    std::filesystem::path path = ports_.ChooseFile(true, e ? "Settings Files (*.bnst)" : "Text Files (*.txt)",
+                                                   e ? own.string() : std::string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
     if (!path.has_extension()) path += e ? ".cst" : ".txt";
@@ -315,8 +315,8 @@ void FrameCore::SaveSettingsAs()
 void FrameCore::LoadSettings()
 {
     const std::filesystem::path start = ExperimentSettingsFile();
-    const std::string path =
-        ports_.ChooseFile(false, "Settings Files (*.bnst *.cst);;Text Files (*.txt);;All Files (*)", start.string());
+    const std::string path = ports_.ChooseFile(
+        false, "Settings Files (*.bnst *.cst);;Text Files (*.txt);;All Files (*)", start.string());
     if (!path.empty()) LoadSettingsAndRefresh(path);
 }
 
@@ -341,8 +341,8 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         options.reviewMode = app_.experiments.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
         // The record index then describes the file loaded (single changes
         // are rewritten in place only into that file).
-        const settings::BinaryLoadResult r =
-            settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex, options);
+        const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex,
+                                                                              options);
         ok = r.ok;
         message = r.message;
         notes = r.notes;
@@ -706,8 +706,7 @@ void FrameCore::OnBackgroundComputed(int source)
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
     const ExperimentPaths paths(app_.experiments.Root(), e->name);
-    const std::filesystem::path file =
-        paths.OverlayFolder(overlay) / (e->name + std::to_string(source + 1) + ".bnbg");
+    const std::filesystem::path file = paths.OverlayFolder(overlay) / (e->name + std::to_string(source + 1) + ".bnbg");
     ChannelEngine& engine = *slot->Engine();
     std::string error;
     {

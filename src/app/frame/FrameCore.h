@@ -34,8 +34,8 @@ enum FrameMessage : std::uint32_t {
     kMsgRemoteRequest = platform::kUserMessage + 4,  // wParam engine_message::RemoteRequest
     kMsgWizardFinished = platform::kUserMessage + 5,
     kMsgResultsReady = platform::kUserMessage + 6,
-    kMsgEventEnded = platform::kUserMessage + 7,          // wParam event, lParam engine value
-    kMsgSequenceCompleted = platform::kUserMessage + 8,   // passed on as it comes
+    kMsgEventEnded = platform::kUserMessage + 7,           // wParam event, lParam engine value
+    kMsgSequenceCompleted = platform::kUserMessage + 8,    // passed on as it comes
     kMsgStatisticsRowChosen = platform::kUserMessage + 9,  // lParam row number
     kMsgStatisticsRowReset = platform::kUserMessage + 10,  // lParam row number
     kMsgStatisticsResetAll = platform::kUserMessage + 11,

@@ -19,8 +19,7 @@ namespace {
 /// value after, so that nested users keep it raised.
 class ListFlag {
 public:
-    ListFlag(HZN_ExperimentList& list, bool (HZN_ExperimentList::*get)() const,
-             void (HZN_ExperimentList::*set)(bool))
+    ListFlag(HZN_ExperimentList& list, bool (HZN_ExperimentList::*get)() const, void (HZN_ExperimentList::*set)(bool))
         : list_(list), set_(set), was_((list.*get)())
     {
         (list_.*set_)(true);
@@ -52,8 +51,8 @@ settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
 settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int view, int sub, int third)
 {
     std::string error;
-    const settings::RecordSaveResult r =
-        settings::SaveSettingsRecord(OverlayTarget(), Settings(), app_.settingsIndex, type, view, sub, third, &error);
+    const settings::RecordSaveResult r = settings::SaveSettingsRecord(OverlayTarget(), Settings(), app_.settingsIndex,
+                                                                      type, view, sub, third, &error);
     if (r == settings::RecordSaveResult::Failed)
         LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
                 ExperimentSettingsFile().string().c_str(), error.c_str());
@@ -78,8 +77,7 @@ bool FrameCore::SaveExperimentSettings()
                  ? settings::WriteTextSettingsFile(target.file, Settings(), &error)
                  : settings::WriteBinarySettingsFile(target.file, Settings(), app_.settingsIndex, &error);
     if (exists || ok) platform::markReadOnly(target.file);
-    if (!ok)
-        LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
+    if (!ok) LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
     return ok;
 }
 

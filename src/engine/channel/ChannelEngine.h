@@ -1519,8 +1519,8 @@ private:
     int savedBackgroundHeight_ = 0;
     int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
     int designHeight_ = 0;
-    int readerThreads_ = 1;        ///< the reader's now
-    bool readerAhead_ = false;     ///< the reader reads ahead
+    int readerThreads_ = 1;     ///< the reader's now
+    bool readerAhead_ = false;  ///< the reader reads ahead
     double fileFramePeriod_ = 1.0 / 30.0;
     int fileTrialIndex_ = -1;
     double playbackRate_ = 30.0;

@@ -59,9 +59,9 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     const std::size_t rawRow = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(bpp);
     const std::size_t rawBytes = rawRow * static_cast<std::size_t>(rawH);
     const ImagePlane raw{image, rawW, rawH, rawRow, cameraImageBytes_ > 0 ? cameraImageBytes_ : rawBytes};
-    const RawScale scale = rawW == width_ && rawH == height_             ? RawScale::Same
+    const RawScale scale = rawW == width_ && rawH == height_           ? RawScale::Same
                            : rawW == 2 * width_ && rawH == 2 * height_ ? RawScale::Double
-                                                                         : RawScale::Other;
+                                                                       : RawScale::Other;
     const int pattern = CameraRawPatternInUse();
 
     // Colour at the camera's size into the raw-camera store, then sampled or
@@ -84,7 +84,8 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
             // The camera's bytes are already the recording frame's.
             rawIsRecorderFrame = done;
         } else {
-            done = throughStore([&](const WorkingPlane& store) { return ConvertPackedColourToWorkingFrame(raw, store); });
+            done = throughStore(
+                [&](const WorkingPlane& store) { return ConvertPackedColourToWorkingFrame(raw, store); });
         }
     } else if (pattern != kRawGray) {
         // At the frame size the store's resize would be a copy.
@@ -133,8 +134,8 @@ bool ChannelEngine::ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize,
     const auto pixels = static_cast<std::size_t>(frame_.pixelCount);
     if (photometryFrame_.size() < pixels) photometryFrame_.Allocate(pixels);
     return ResizeGray(raw, photometryFrame_.data(), width_, height_, photometryFrame_.size()) &&
-           ExpandGrayToWorkingFrame({photometryFrame_.data(), width_, height_, static_cast<std::size_t>(width_), pixels},
-                                    working);
+           ExpandGrayToWorkingFrame(
+               {photometryFrame_.data(), width_, height_, static_cast<std::size_t>(width_), pixels}, working);
 }
 
 void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight)

@@ -435,7 +435,8 @@ void ChannelEngine::PresentFrame()
     settings.trackingType = trackingType_;
     settings.trackShown = IsShowTrack();
     settings.showWholeTrack = IsShowWholeTrack();
-    if (brennot::PresentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings)) statPresented_.fetch_add(1);
+    if (brennot::PresentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings))
+        statPresented_.fetch_add(1);
 }
 
 void ChannelEngine::PresentOverlay()

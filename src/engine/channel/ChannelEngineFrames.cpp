@@ -43,8 +43,8 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
     std::lock_guard<ChannelEngine> guard(*this);
     const int w = cameraRawWidth_ > 0 ? cameraRawWidth_ : (cameraWidth_ > 0 ? cameraWidth_ : width_);
     const int h = cameraRawHeight_ > 0 ? cameraRawHeight_ : (cameraHeight_ > 0 ? cameraHeight_ : height_);
-    if (imageBytes <
-        static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(CameraRawBytesPerPixel())) {
+    if (imageBytes < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                         static_cast<std::size_t>(CameraRawBytesPerPixel())) {
         statCameraDropped_.fetch_add(1);
         return;
     }

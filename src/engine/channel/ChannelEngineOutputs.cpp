@@ -88,7 +88,8 @@ void ChannelEngine::SetSourceKind(int kind)
 
 void ChannelEngine::UpdateFramePacketItems()
 {
-    if (channelIndex_ < 0 || channelIndex_ >= static_cast<int>(context_.outputs.framePacketItemsBySource.size())) return;
+    if (channelIndex_ < 0 || channelIndex_ >= static_cast<int>(context_.outputs.framePacketItemsBySource.size()))
+        return;
     int items = 0;
     if (!shutDown_ && sourceKind_ == kInputCamera && sourceRole_ == kRoleBehavior) {
         const RecordingFrameValues& v = rec_.values;
@@ -100,7 +101,8 @@ void ChannelEngine::UpdateFramePacketItems()
             items += static_cast<int>(context_.events.globalCombinations.size());
         }
     }
-    const int before = context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(channelIndex_)].exchange(items);
+    const int before = context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(channelIndex_)].exchange(
+        items);
     if (before != items) context_.outputs.framePacketItems.fetch_add(items - before);
 }
 

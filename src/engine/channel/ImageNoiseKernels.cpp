@@ -14,8 +14,7 @@ namespace {
 constexpr int kSampleBytes = 16;
 }  // namespace
 
-void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums,
-                                 std::uint32_t* squares)
+void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares)
 {
     for (int k = 0; k < samples; ++k) {
         const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(k) * kSampleBytes;
@@ -40,9 +39,9 @@ void AccumulateNoiseSamples(const std::uint8_t* row, int samples, std::uint16_t*
     for (; k + 4 <= samples; k += 4) {
         const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(k) * kSampleBytes;
         // Four pixels side by side, then widened: two to a register.
-        const __m128i four = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixel(p), pixel(p + kSampleBytes)),
-                                                _mm_unpacklo_epi32(pixel(p + 2 * kSampleBytes),
-                                                                   pixel(p + 3 * kSampleBytes)));
+        const __m128i four = _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(pixel(p), pixel(p + kSampleBytes)),
+            _mm_unpacklo_epi32(pixel(p + 2 * kSampleBytes), pixel(p + 3 * kSampleBytes)));
         const __m128i lo = _mm_unpacklo_epi8(four, zero);
         const __m128i hi = _mm_unpackhi_epi8(four, zero);
         auto* s = reinterpret_cast<__m128i*>(sums + 4 * k);

@@ -20,7 +20,6 @@ namespace brennot {
 void AccumulateNoiseSamples(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares);
 
 /// The same, one byte at a time: the reference the fast form must match.
-void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums,
-                                 std::uint32_t* squares);
+void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares);
 
 }  // namespace brennot

@@ -6,8 +6,8 @@ namespace {
 
 bool Usable(ViewCompositor* window) { return window != nullptr && window->IsDeviceReady(); }
 
-bool CopyUnderLock(ViewCompositor* window, ViewCompositor::Layer layer, int channel, const std::uint8_t* pixels, int width,
-                   int height)
+bool CopyUnderLock(ViewCompositor* window, ViewCompositor::Layer layer, int channel, const std::uint8_t* pixels,
+                   int width, int height)
 {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
     std::lock_guard<std::mutex> guard(window->LayerLock(layer));

@@ -34,11 +34,14 @@ struct PixelFormatName {
     BayerPattern pattern;
 };
 constexpr PixelFormatName kPixelFormats[] = {
-    {"Mono8", kPixelFormatMono8, BayerPattern::None},   {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
-    {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG}, {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
+    {"Mono8", kPixelFormatMono8, BayerPattern::None},
+    {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
+    {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG},
+    {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
     {"BayerBG8", kPixelFormatRaw8, BayerPattern::BGGR},
     // Packed 4:2:2 in U Y0 V Y1 order, by its standard and its older name.
-    {"YUV422_8_UYVY", kPixelFormatYuv422, BayerPattern::None}, {"YUV422Packed", kPixelFormatYuv422, BayerPattern::None},
+    {"YUV422_8_UYVY", kPixelFormatYuv422, BayerPattern::None},
+    {"YUV422Packed", kPixelFormatYuv422, BayerPattern::None},
 };
 
 class AravisConnection final : public CameraConnection {

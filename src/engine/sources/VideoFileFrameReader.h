@@ -65,7 +65,6 @@ private:
     std::vector<std::uint8_t> record_;
     int valuesFrame_ = -1;
     std::optional<RecordedFrameValues> values_;
-
 };
 
 /// The factory that opens files on disk through VideoFileFrameReader.

@@ -57,8 +57,8 @@ struct PictureConverter::Scalers {
     Route route = Route::None;
     AVPixelFormat input = AV_PIX_FMT_NONE;  // the source format as swscale is told it
     bool split = false;
-    int mainWidth = 0;   // columns converted straight into the frame
-    int edgeStart = 0;   // first column of the right edge's conversion
+    int mainWidth = 0;  // columns converted straight into the frame
+    int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
     SwsContext* main = nullptr;
     SwsContext* edge = nullptr;

@@ -144,8 +144,8 @@ bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
     // block at a time, until a row of an earlier frame (or the header).
     constexpr std::uint64_t kBlock = 4096;
     const std::uint64_t end = out_.bytesWritten();
-    std::uint64_t cut = end;        // the file is cut here
-    std::uint64_t readFrom = end;   // `tail` holds the bytes from here to `cut`
+    std::uint64_t cut = end;       // the file is cut here
+    std::uint64_t readFrom = end;  // `tail` holds the bytes from here to `cut`
     std::string tail;
     std::uint32_t droppedRows = 0;
     while (cut > headerBytes_) {

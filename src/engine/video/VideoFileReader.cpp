@@ -700,7 +700,8 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
         a.Recycle(a.queue.front());
         a.queue.pop_front();
     }
-    Ahead::Poll(lock, a.done, [&] { return !a.queue.empty(); }, kPicturePoll);
+    Ahead::Poll(
+        lock, a.done, [&] { return !a.queue.empty(); }, kPicturePoll);
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
     ++a.hits;
@@ -729,7 +730,8 @@ void VideoFileReader::PauseAhead()
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
     a.running = false;
-    Ahead::Poll(lock, a.done, [&] { return !a.busy; }, kPicturePoll);
+    Ahead::Poll(
+        lock, a.done, [&] { return !a.busy; }, kPicturePoll);
     for (Ahead::Entry& e : a.queue) a.Recycle(e);
     a.queue.clear();
 }

@@ -38,8 +38,7 @@ QString Plain(QString text)
 }  // namespace
 
 CustomizeSheet::CustomizeSheet(std::vector<CommandCategory> categories, const std::vector<ToolRec>* tools,
-                               const CommandBarOptions& options, QWidget* parent,
-                               KeyboardPageModel::Keys defaultKeys)
+                               const CommandBarOptions& options, QWidget* parent, KeyboardPageModel::Keys defaultKeys)
     : QDialog(parent), categories_(std::move(categories)), options_(options)
 {
     // Every command the categories name, by its ID, with the keys it has now.
@@ -158,9 +157,8 @@ QWidget* CustomizeSheet::MakeKeyboardPage()
             keyCommandList_->addItem(item);
         }
     });
-    connect(keyCommandList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        SelectKeyCommand(item ? item->data(Qt::UserRole).toInt() : 0);
-    });
+    connect(keyCommandList_, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { SelectKeyCommand(item ? item->data(Qt::UserRole).toInt() : 0); });
     connect(newKey_, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& k) {
         keyOwner_->setText(KeyOwnerText(k.toString(QKeySequence::PortableText)));
     });

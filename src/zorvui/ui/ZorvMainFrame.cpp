@@ -713,8 +713,7 @@ void ZorvMainFrame::ShowCustomizeDialog()
 {
     std::vector<ToolRec> tools;
     ToolsFromString(tools_, tools);
-    CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this,
-                         DefaultKeys());
+    CustomizeSheet sheet(CustomizeCategories(), userToolsEnabled_ ? &tools : nullptr, barOptions_, this, DefaultKeys());
     sheet.optionsChanged = [this](const CommandBarOptions& o) { SetBarOptions(o); };
     sheet.toolsCommitted = [this](std::vector<ToolRec> edited) {
         // A tool the user left as it came keeps asking; one edited here is the user's own.

@@ -12,8 +12,7 @@ TEST(AboutText, VersionText)
         const char* text;
     };
     const Case cases[] = {
-        {{true, 3, 1, 7, false, false, ""}, "3.1.7"},
-        {{true, 3, 1, 7, true, true, "beta"}, "3.1.7 (beta)"},
+        {{true, 3, 1, 7, false, false, ""}, "3.1.7"},    {{true, 3, 1, 7, true, true, "beta"}, "3.1.7 (beta)"},
         {{true, 3, 1, 7, true, false, "beta"}, "3.1.7"},  // the flag in the mask only
         {{true, 3, 1, 7, true, true, ""}, "3.1.7"},       // flagged, no name
         {{false, 3, 1, 7, true, true, "beta"}, ""},       // no version record

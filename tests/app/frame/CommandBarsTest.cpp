@@ -24,9 +24,9 @@ TEST(CommandBars, FourBarsWithTheirCombosAndOnlyKnownCommands)
     // The View bar carries every global pane the View menu may leave out.
     for (const CommandEntry& c : Commands()) {
         if (c.menu != MenuGroup::View || ViewGlobalEntryShown(c.id, false)) continue;
-        EXPECT_TRUE(std::any_of(bars[3].items.begin(), bars[3].items.end(),
-                                [&c](const ToolbarItem& item) { return item.commandId == c.id; }))
-            << c.id;
+        EXPECT_TRUE(std::any_of(bars[3].items.begin(), bars[3].items.end(), [&c](const ToolbarItem& item) {
+            return item.commandId == c.id;
+        })) << c.id;
     }
     std::set<int> seen;
     std::map<int, std::pair<int, int>> combos;  // id -> bar, width
@@ -49,12 +49,26 @@ TEST(CommandBars, FourBarsWithTheirCombosAndOnlyKnownCommands)
 TEST(CommandBars, IconsByBitmapAndPosition)
 {
     const std::pair<int, IconRef> cases[] = {
-        {32992, {282, 0}}, {33040, {282, 8}}, {32830, {282, 30}}, {46063, {271, 20}}, {903, {303, 0}},
-        {1008, {318, 4}},  {1027, {318, 6}},  {945, {318, 5}},    {33049, {303, 7}},  // listed with the global views
-                                                                                      // too: the per-source set comes
-                                                                                      // later
-        {33481, {426, 8}}, {33490, {428, 8}}, {32823, {161, 4}},  {33278, {284, 8}},  {33155, {330, 3}},
-        {33189, {330, 3}}, {46012, {220, 6}}, {33016, {291, 1}},  {57665, {0, -1}},
+        {32992, {282, 0}},
+        {33040, {282, 8}},
+        {32830, {282, 30}},
+        {46063, {271, 20}},
+        {903, {303, 0}},
+        {1008, {318, 4}},
+        {1027, {318, 6}},
+        {945, {318, 5}},
+        {33049, {303, 7}},  // listed with the global views
+                            // too: the per-source set comes
+                            // later
+        {33481, {426, 8}},
+        {33490, {428, 8}},
+        {32823, {161, 4}},
+        {33278, {284, 8}},
+        {33155, {330, 3}},
+        {33189, {330, 3}},
+        {46012, {220, 6}},
+        {33016, {291, 1}},
+        {57665, {0, -1}},
     };
     for (const auto& [id, icon] : cases) EXPECT_EQ(IconFor(id), icon) << id;
     // Each bitmap goes with its second resource.
@@ -84,8 +98,8 @@ TEST(CommandBars, MenuFilters)
         bool photometry;
         int shown;
     };
-    for (const Case& c : {Case{1, 8, false, 8}, Case{1, 8, true, 0}, Case{2, 3, false, 3}, Case{2, 3, true, 3},
-                          Case{0, 8, false, 0}}) {
+    for (const Case& c :
+         {Case{1, 8, false, 8}, Case{1, 8, true, 0}, Case{2, 3, false, 3}, Case{2, 3, true, 3}, Case{0, 8, false, 0}}) {
         int shown = 0;
         for (int source = 0; source < 8; ++source)
             shown += DvrSourcePopupShown(source, c.config, c.count, c.photometry);

@@ -170,14 +170,18 @@ TEST(CommandTable, TrackingCommandsFormARadioGroupGuardedByRecordingAndSessions)
         {"one source waits to start", [](FrameState& s) { s.sources[1].startPending = true; }, true, true, false},
         {"experiment holds sessions", [](FrameState& s) { s.experimentHasSessions = true; }, true, true, false},
         {"monochrome cameras", [](FrameState& s) { s.monochromeCameras = true; }, true, false, true},
-        {"monochrome cameras, files", [](FrameState& s) {
+        {"monochrome cameras, files",
+         [](FrameState& s) {
              s.monochromeCameras = true;
              s.videoConfig = 2;
-         }, true, true, true},
-        {"photometry source in use", [](FrameState& s) {
+         },
+         true, true, true},
+        {"photometry source in use",
+         [](FrameState& s) {
              s.photometryMode = true;
              s.sources[1].photometry = true;
-         }, false, false, false},
+         },
+         false, false, false},
         {"photometry mode, behaviour only", [](FrameState& s) { s.photometryMode = true; }, true, true, true},
     };
     for (const Case& c : cases) {
@@ -291,8 +295,8 @@ TEST(CommandTable, PresentationLines)
         {33464, true, "C254", "Fiber Properties for 465nm LED source presented", nullptr, 906},
         {33486, true, "C230", "Combination Events properties for 560nm LED source presented", nullptr, 1022},
         {33487, true, "C244", "Photometry visualizations view presented", nullptr, 1052},
-        {33488, true, "C252", "View with raw phtotometry signal and computed baseline for 560nm LED presented",
-         nullptr, 1044},
+        {33488, true, "C252", "View with raw phtotometry signal and computed baseline for 560nm LED presented", nullptr,
+         1044},
         // The global panes.
         {913, false, "C177", "Event Statistics view presented", nullptr, 913},
         {914, false, "C193", "Video properties view presented", nullptr, 914},

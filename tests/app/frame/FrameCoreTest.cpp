@@ -299,15 +299,13 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     core.settingsRecordChanged = [&records](int type) { records.push_back(type); };
 
     // No experiment: every command is refused with its own text and changes nothing.
-    const std::pair<int, const char*> refusals[] = {{1, "Object Contour"},
-                                                    {2, "LED"},
-                                                    {3, "Color Markers"},
-                                                    {4, "Extended Color Markers"}};
+    const std::pair<int, const char*> refusals[] = {
+        {1, "Object Contour"}, {2, "LED"}, {3, "Color Markers"}, {4, "Extended Color Markers"}};
     for (auto [mode, name] : refusals) {
         ports.messages.clear();
         core.OnTrackingCommand(mode);
         EXPECT_EQ(ports.messages, std::vector<std::string>{std::string("Can not switch to ") + name +
-                                                          " mode, since experiment is not selected"});
+                                                           " mode, since experiment is not selected"});
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(app.control.GetTrackingMode(), 0);
@@ -440,7 +438,9 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     const std::filesystem::path own = dir.path() / "Maze" / "Overlays" / "0" / "Maze.bnst";
     EXPECT_EQ(core.ExperimentSettingsFile(), own);
     std::filesystem::create_directories(own.parent_path());
-    { std::ofstream(own) << "kept"; }
+    {
+        std::ofstream(own) << "kept";
+    }
     ports.dialogs.clear();
     ports.messages.clear();
     ports.answer = true;
@@ -701,8 +701,9 @@ TEST(FrameMessages, SwitchAgainstTheSources)
     core.photometryMode = false;
     app.experiments.SetCurrentExperiment(-1);
     // Remote requests: one set of values for sender and handler.
-    const std::pair<std::uint64_t, const char*> remote[] = {
-        {engine_message::kRemoteStart, "C127"}, {engine_message::kRemotePause, "C129"}, {engine_message::kRemoteStop, "C128"}};
+    const std::pair<std::uint64_t, const char*> remote[] = {{engine_message::kRemoteStart, "C127"},
+                                                            {engine_message::kRemotePause, "C129"},
+                                                            {engine_message::kRemoteStop, "C128"}};
     for (auto [value, code] : remote) {
         core.OnMessage({kMsgRemoteRequest, value, 0});
         EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), code) << value;

@@ -141,7 +141,8 @@ TEST(CameraFrameConversionTest, PackedColourAndHalfSampling)
                 gray[y * fw + x] = static_cast<std::uint8_t>(x * 11 + y * 40);
             }
         std::vector<std::uint8_t> out(w * h * 4, 0xEE), outGray(w * h * 4, 0xEE);
-        ASSERT_TRUE(SampleHalfToWorkingFrame({full.data(), fw, fh, fw * 4, full.size()}, {out.data(), w, h, w * 4, out.size()}));
+        ASSERT_TRUE(SampleHalfToWorkingFrame({full.data(), fw, fh, fw * 4, full.size()},
+                                             {out.data(), w, h, w * 4, out.size()}));
         ASSERT_TRUE(SampleHalfGrayToWorkingFrame({gray.data(), fw, fh, fw, gray.size()},
                                                  {outGray.data(), w, h, w * 4, outGray.size()}));
         for (int y = 0; y < h; ++y)
@@ -246,7 +247,8 @@ std::vector<std::uint8_t> SplitImage(int model, int pattern, int w, int h, int s
     }
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) raw[static_cast<std::size_t>(y) * w + x] = (x < split ? left : right)[SiteColour(pattern, x, y)];
+        for (int x = 0; x < w; ++x)
+            raw[static_cast<std::size_t>(y) * w + x] = (x < split ? left : right)[SiteColour(pattern, x, y)];
     return raw;
 }
 
@@ -256,7 +258,7 @@ TEST(CameraFrameConversionTest, ColourFormatsAndSubSampledSizes)
     struct Case {
         const char* name;
         int model, pattern, rawW, rawH, frameW, frameH;
-        int split;       // in raw pixels
+        int split;  // in raw pixels
         int tolerance;
     };
     const Case cases[] = {

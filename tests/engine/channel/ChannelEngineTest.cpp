@@ -634,8 +634,14 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
 class GradientFile : public SyntheticFileReader {
 public:
     GradientFile(Options o, bool bgrx) : SyntheticFileReader(o), bgrx_(bgrx) {}
-    static std::uint8_t ByteAt(int pixel, int channel) { return static_cast<std::uint8_t>((pixel * 7 + channel * 85) & 0xFF); }
-    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override { return Fill(index, bgr, rowBytes, 3); }
+    static std::uint8_t ByteAt(int pixel, int channel)
+    {
+        return static_cast<std::uint8_t>((pixel * 7 + channel * 85) & 0xFF);
+    }
+    bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override
+    {
+        return Fill(index, bgr, rowBytes, 3);
+    }
     bool CanReadBgrx() const override { return bgrx_; }
     bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override
     {
@@ -666,16 +672,16 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
     const Case cases[] = {{1.0f, 1.0f}, {0.1f, 1.0f}, {1.0f, 0.1f}, {2.5f, 0.6f}, {5.1f, 5.1f}, {0.7f, 3.0f}};
     for (const bool bgrx : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "bgrx " << bgrx << " brightness " << c.brightness << " contrast "
-                                            << c.contrast);
+            SCOPED_TRACE(testing::Message()
+                         << "bgrx " << bgrx << " brightness " << c.brightness << " contrast " << c.contrast);
             auto engine = MakeEngine(0);
             {
                 std::lock_guard<ChannelEngine> guard(*engine);
                 engine->SetSourceKind(kInputFile);
                 engine->SetProcessingMode(kModeStandard);
                 engine->SetSourceRole(kRoleBehavior);
-                ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<GradientFile>(
-                    SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
+                ASSERT_TRUE(engine->OpenVideoFile(
+                    std::make_unique<GradientFile>(SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
             }
             Tick(*engine, 0);
             const ToneTables& t = engine->GetToneTables();

@@ -337,9 +337,9 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
     ASSERT_NE(rat.markers[11].full.right, want.right);
     rat.leds[1].full.minSize = 7;
     e->ApplyTrackingArea();
-    for (const HZN_TrackObject* o : {static_cast<const HZN_TrackObject*>(&rat.body),
-                                     static_cast<const HZN_TrackObject*>(&rat.leds[1]),
-                                     static_cast<const HZN_TrackObject*>(&rat.markers[11])}) {
+    for (const HZN_TrackObject* o :
+         {static_cast<const HZN_TrackObject*>(&rat.body), static_cast<const HZN_TrackObject*>(&rat.leds[1]),
+          static_cast<const HZN_TrackObject*>(&rat.markers[11])}) {
         EXPECT_EQ(o->full.left, want.left);
         EXPECT_EQ(o->full.top, want.top);
         EXPECT_EQ(o->full.right, want.right);

@@ -41,7 +41,7 @@ public:
 
     std::recursive_mutex lock;
     std::atomic<bool> viewReset{false};
-    std::atomic<int> lockCalls{0};  // the render thread has taken its wake and goes for the lock
+    std::atomic<int> lockCalls{0};          // the render thread has taken its wake and goes for the lock
     std::atomic<std::thread::id> holder{};  // the render thread while it holds the engine
 };
 

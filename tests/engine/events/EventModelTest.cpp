@@ -177,9 +177,11 @@ TEST(EventModel, ProgramWideListsAssertTheCallerHoldsTheirLock)
     EXPECT_EQ(program.GlobalCombinationOwner(), 2);
     platform::RecursiveLock::setNotHeldHandler({});
     EXPECT_EQ(unheld.size(), withoutLock);
-    for (const char* where : {"AddGlobalComboEvent", "AddInputEvent", "GlobalComboCount", "GlobalCombo", "InputEventCount",
-                              "InputEvent", "UnresolveOperands", "RenumberGlobalOperandsForRemoval", "Clear"})
-        EXPECT_NE(std::find(unheld.begin(), unheld.end(), std::string(where) + " program events"), unheld.end()) << where;
+    for (const char* where :
+         {"AddGlobalComboEvent", "AddInputEvent", "GlobalComboCount", "GlobalCombo", "InputEventCount", "InputEvent",
+          "UnresolveOperands", "RenumberGlobalOperandsForRemoval", "Clear"})
+        EXPECT_NE(std::find(unheld.begin(), unheld.end(), std::string(where) + " program events"), unheld.end())
+            << where;
 }
 #endif
 

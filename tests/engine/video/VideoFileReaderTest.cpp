@@ -824,8 +824,7 @@ namespace {
 // with a zero byte added, so that playing a file gives the engine the same
 // pixels either way. The 4-byte reader decodes on `threads` decoder threads
 // (0: FFmpeg's choice), and on the other setting from frame `switchAt` on.
-void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack, int threads = 1,
-                                   int switchAt = -1)
+void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekBack, int threads = 1, int switchAt = -1)
 {
     VideoFileReader bgr(path, 0), bgrx(path, 0);
     ASSERT_TRUE(bgr.IsOpened() && bgrx.IsOpened()) << bgr.GetError();
@@ -958,8 +957,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     {
         Layout layout;
         AviWriter writer;
-        ASSERT_EQ(writer.Open(own, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn,
-                              76),
+        ASSERT_EQ(writer.Open(own, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
                   AviWriteStatus::Ok);
         for (int i = 0; i < frames; ++i) {
             ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
@@ -969,7 +967,8 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     const auto foreign = dir / "h264.mp4";
     std::string out;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 60 -c:v libx264 "
-                         "-preset veryfast -g 12 -pix_fmt yuv420p '" + foreign.string() + "' 2>&1",
+                         "-preset veryfast -g 12 -pix_fmt yuv420p '" +
+                             foreign.string() + "' 2>&1",
                          out),
               0)
         << out;
@@ -977,9 +976,8 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     // both ways, the end and past it; -1 is the next frame, -2 switches the
     // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
     // thread, its pictures all decoded, to wait until it is woken.
-    const std::vector<int> order = {0,  1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,
-                                    -2, 6,  7,  8,  -4, 9,  10, 11, 12, 13, 20, -1, -1, -3, 21, 22, 23,
-                                    57, 58, 59, 60, -1, 30, 31, 0};
+    const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,
+                                    -4, 9, 10, 11, 12, 13, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
     for (const auto& path : {own, foreign}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);

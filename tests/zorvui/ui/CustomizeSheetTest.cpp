@@ -133,8 +133,7 @@ TEST(CustomizeSheet, KeyboardPageMovesKeysBetweenCommandsAndTheLayoutKeepsThem)
         sheet.AssignKey("Ctrl+O");
         sheet.AssignKey("F5");
         EXPECT_TRUE(frame.FindCommand(1)->shortcuts().isEmpty());
-        EXPECT_EQ(frame.FindCommand(2)->shortcuts(),
-                  (QList<QKeySequence>{QKeySequence("Ctrl+O"), QKeySequence("F5")}));
+        EXPECT_EQ(frame.FindCommand(2)->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+O"), QKeySequence("F5")}));
         sheet.RemoveKey("Ctrl+O");
         EXPECT_EQ(frame.FindCommand(2)->shortcuts(), QList<QKeySequence>{QKeySequence("F5")});
         // The title-bar key of the base frame moves to Open.

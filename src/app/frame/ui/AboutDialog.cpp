@@ -45,10 +45,9 @@ QPixmap Banner(int width)
 
 QLabel* AboutDialog::Link(int control, const QString& text, const QString& target)
 {
-    auto* label = Named(new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(),
-                                                                            text.toHtmlEscaped()),
-                               this),
-                        control);
+    auto* label = Named(
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()), this),
+        control);
     label->setProperty("target", target);
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(true);  // the desktop's opener
@@ -79,8 +78,8 @@ AboutDialog::AboutDialog(const QString& buildDate, const QString& programFolder,
     layout->addWidget(Named(
         new QLabel(tr("FFmpeg is a project of the FFmpeg developers, licensed under the GNU LGPL version 2.1"), this),
         1466));
-    layout->addWidget(Named(
-        new QLabel(tr("For LGPL license, please refer to LICENSE.TXT in the program directory."), this), 1467));
+    layout->addWidget(
+        Named(new QLabel(tr("For LGPL license, please refer to LICENSE.TXT in the program directory."), this), 1467));
 
     auto* group = new QGroupBox(this);
     auto* links = new QGridLayout(group);

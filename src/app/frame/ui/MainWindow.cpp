@@ -162,7 +162,8 @@ void MainWindow::BuildMenus()
         if (!target) continue;
         const std::string caption = MenuCaption(c.id, c.text);
         if (caption != c.text) action->setText(tr(caption.c_str()));
-        if (c.paneId != 0 || TrackingModeOfCommand(c.id) != 0 || c.id == 46005 || c.id == 46067 || (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
+        if (c.paneId != 0 || TrackingModeOfCommand(c.id) != 0 || c.id == 46005 || c.id == 46067 ||
+            (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
             action->setCheckable(true);
         target->addAction(action);
         if (c.id == 57665) file->insertSeparator(action);
@@ -507,10 +508,9 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     if (QAction* a = FindCommand(id)) {
         // A relabelled view (photometry events, the behavioural video) gets
         // its own caption back once the relabel no longer applies.
-        const QString caption = ui.text ? QString::fromStdString(*ui.text)
-                                : entry->menu == MenuGroup::ViewSource
-                                    ? tr(MenuCaption(id, entry->text).c_str())
-                                    : a->text();
+        const QString caption = ui.text                                ? QString::fromStdString(*ui.text)
+                                : entry->menu == MenuGroup::ViewSource ? tr(MenuCaption(id, entry->text).c_str())
+                                                                       : a->text();
         if (a->text() != caption) a->setText(caption);
         const QString tip = ui.prompt ? QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1) : QString();
         if ((ui.prompt || entry->menu == MenuGroup::ViewSource) && a->statusTip() != tip) a->setStatusTip(tip);
@@ -847,8 +847,8 @@ void MainWindow::BuildStatusBar()
             }
             pane->SetCentred(desc.id != 50149 && desc.id != 50158);
             if (desc.redWhenAlert) pane->SetBackColor(QColor(255, 0, 0));
-            const QString measured =
-                QString::fromStdString(desc.measureText.empty() ? desc.firstText : desc.measureText);
+            const QString measured = QString::fromStdString(desc.measureText.empty() ? desc.firstText
+                                                                                     : desc.measureText);
             if (desc.id == 50149)
                 pane->setFixedWidth(213);
             else if (desc.id != 50158)
