@@ -39,6 +39,7 @@
 #include "platform/PostedMessages.h"
 #include "support/Digest.h"
 #include "support/RecordingVolume.h"
+#include "support/FileSources.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -230,16 +231,9 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     std::filesystem::create_directories(out);
 
     SourceChannels channels(context);
-    SourceChannel* slot = channels.CreateSource(0, kW, kH);
+    SourceChannel* slot = test::OpenFileOnSource(channels, source, 0, kW, kH);
     ASSERT_NE(slot, nullptr);
-    slot->SetSourceKind(kInputFile);
-    slot->SetSourceRole(kRoleBehavior);
     ChannelEngine& engine = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetVideoFileName(source.string());
-    }
-    ASSERT_TRUE(slot->OpenFileSource());
 
     std::vector<FrameOutputs> frames(kFrames);
     {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/RecordingVolume.h"
+#include "support/FileSources.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -71,15 +72,7 @@ protected:
     static SourceChannel* OpenFileInSourceZero(SourceChannels& channels, const std::filesystem::path& file,
                                                int role = kRoleBehavior)
     {
-        SourceChannel* slot = channels.CreateSource(0, 640, 480);
-        if (slot == nullptr) return nullptr;
-        slot->SetSourceKind(kInputFile);
-        slot->SetSourceRole(role);
-        {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            slot->Engine()->SetVideoFileName(file.string());
-        }
-        return slot->OpenFileSource() ? slot : nullptr;
+        return test::OpenFileOnSource(channels, file, 0, 640, 480, role);
     }
 
     // Starts recording the played file into `out` as `name`.AVI and `name`.bntk,
@@ -494,7 +487,8 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
     const auto source = dir / "Long.AVI";
     WriteSourceRecording(source, kLong);
     // Re-tracks and records the file once through each decoding path.
-    auto retrack = [&](bool colourOnly, const std::string& name, float brightness, int frames) {
+    using Run = std::tuple<std::vector<float>, std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
+    auto retrack = [&](bool colourOnly, const std::string& name, float brightness, int frames) -> Run {
         EngineContext ctx;
         platform::MessageQueue queue;
         ctx.SetMainWindow(&queue);
@@ -506,17 +500,12 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             });
         }
         SourceChannels channels(ctx);
-        SourceChannel* slot = channels.CreateSource(0, 640, 480);
-        slot->SetSourceKind(kInputFile);
-        slot->SetSourceRole(kRoleBehavior);
+        SourceChannel* slot = OpenFileInSourceZero(channels, source);
+        EXPECT_NE(slot, nullptr);
+        if (slot == nullptr) return Run{};
         ChannelEngine& engine = *slot->Engine();
         const auto out = dir / name;
         std::filesystem::create_directories(out);
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetVideoFileName(source.string());
-        }
-        EXPECT_TRUE(slot->OpenFileSource());
         std::vector<float> positions;
         {
             std::lock_guard<ChannelEngine> guard(engine);
@@ -552,7 +541,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             engine.OnFileFrame();
         }
         EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
-        return std::make_tuple(positions, BytesOf(out / "Retracked.bntk"), BytesOf(out / "Retracked.AVI"));
+        return Run{positions, BytesOf(out / "Retracked.bntk"), BytesOf(out / "Retracked.AVI")};
     };
     const std::pair<float, int> runs[] = {{1.0f, kLong}, {1.4f, 40}};
     for (const auto& [brightness, frames] : runs) {

@@ -16,6 +16,7 @@
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
+#include "support/FileSources.h"
 
 namespace brennot {
 namespace {
@@ -68,16 +69,9 @@ TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
     EngineContext context;
     {
         SourceChannels channels(context);  // plays files on disk by default
-        SourceChannel* source = channels.CreateSource(0, 640, 480);
+        SourceChannel* source = test::OpenFileOnSource(channels, path);
         ASSERT_NE(source, nullptr);
-        source->SetSourceKind(kInputFile);
-        source->SetSourceRole(kRoleBehavior);
         ChannelEngine& engine = *source->Engine();
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetVideoFileName(path.string());
-        }
-        ASSERT_TRUE(source->OpenFileSource());
         EXPECT_EQ(engine.GetFileFrameCount(), kFrames);
         EXPECT_DOUBLE_EQ(engine.GetFileFrameRate(), 25.0);
         EXPECT_EQ(engine.GetFrameWidth(), kW);
