@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string_view>
 #include <span>
 #include <string>
 #include <vector>
@@ -323,6 +323,37 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
 
 // The common event options travel through every form of the settings into
 // the program's event settings (the wait as its whole seconds).
+/// One set-up's settings written in the three forms the program reads (the
+/// record set for `source`), for round trips that must agree whichever form
+/// comes back.
+struct ThreeForms {
+    ThreeForms(SettingsSetup& a, int source)
+        : text(BuildTextSettings(a.ctx())),
+          binary(BuildBinarySettings(a.ctx())),
+          set(BuildRecordingSettingsSet(a.ctx(), source)),
+          source(source)
+    {
+    }
+    /// Loads `form` into `b`: empty when it loaded, else why not.
+    std::string Load(std::string_view form, SettingsSetup& b) const
+    {
+        if (form == "text") return LoadTextSettings(text, b.ctx()).ok ? "" : "the text load failed";
+        if (form == "binary") {
+            const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
+            return r.ok ? "" : r.message.empty() ? "the binary load failed" : r.message;
+        }
+        return ApplyRecordingSettings(b.ctx(), source, set).result == StructSetApplyResult::Applied
+                   ? ""
+                   : "the record set was refused";
+    }
+    static constexpr const char* kNames[] = {"text", "binary", "record set"};
+
+    std::string text;
+    std::vector<std::uint8_t> binary;
+    std::vector<std::uint8_t> set;
+    int source;
+};
+
 TEST(EventOptionsRoundTrip, EveryFormSetsTheProgramsEventSettings)
 {
     SettingsSetup a({kRoleBehavior});
@@ -330,19 +361,11 @@ TEST(EventOptionsRoundTrip, EveryFormSetsTheProgramsEventSettings)
     written.computeWhenArmed = true;  // each differs from a fresh set-up's
     written.interruptWhenLost = false;
     written.interruptDelay = 7.75;
-    const std::string text = BuildTextSettings(a.ctx());
-    const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
-    const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 0);
-    for (const char* form : {"text", "binary", "record set"}) {
+    const ThreeForms forms(a, 0);
+    const std::string& text = forms.text;
+    for (const char* form : ThreeForms::kNames) {
         SettingsSetup b({kRoleBehavior});
-        if (form[0] == 't') {
-            ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
-        } else if (form[0] == 'b') {
-            const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
-            ASSERT_TRUE(r.ok) << r.message;
-        } else {
-            ASSERT_EQ(ApplyRecordingSettings(b.ctx(), 0, set).result, StructSetApplyResult::Applied);
-        }
+        ASSERT_EQ(forms.Load(form, b), "") << form;
         const HZN_EventGlobal& read = b.context.events.settings;
         EXPECT_TRUE(read.computeWhenArmed) << form;
         EXPECT_FALSE(read.interruptWhenLost) << form;
@@ -361,20 +384,11 @@ TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
     const std::vector<int> roles{kRoleBehavior, kRolePhotometry};
     SettingsSetup a(roles);
     FillFixture(a);  // fibres 0.5 1.25 2.0 and 0.75 1.5 3.0
-    const std::string text = BuildTextSettings(a.ctx());
-    const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
-    const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 1);
-    for (const char* form : {"text", "binary", "record set"}) {
+    const ThreeForms forms(a, 1);
+    for (const char* form : ThreeForms::kNames) {
         SettingsSetup b(roles);
         for (int load = 0; load < 2; ++load) {  // a reload rebuilds, it does not add
-            if (form[0] == 't') {
-                ASSERT_TRUE(LoadTextSettings(text, b.ctx()).ok);
-            } else if (form[0] == 'b') {
-                const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
-                ASSERT_TRUE(r.ok) << r.message;
-            } else {
-                ASSERT_EQ(ApplyRecordingSettings(b.ctx(), 1, set).result, StructSetApplyResult::Applied);
-            }
+            ASSERT_EQ(forms.Load(form, b), "") << form;
             ChannelEngine& e = b.engine(1);
             std::lock_guard<ChannelEngine> lock(e);
             ASSERT_EQ(e.GetArena()->ZoneCount(), 2) << form;
@@ -398,28 +412,15 @@ TEST(SettingsReaders, EveryFormHandsTheJitterFlagToTheEngine)
             std::lock_guard<ChannelEngine> lock(a.engine(0));
             a.engine(0).SetUseJitterDetection(on);
         }
-        const std::vector<std::uint8_t> binary = BuildBinarySettings(a.ctx());
-        const std::string text = BuildTextSettings(a.ctx());
-        const std::vector<std::uint8_t> set = BuildRecordingSettingsSet(a.ctx(), 0);
-        const struct {
-            const char* form;
-            std::function<bool(SettingsSetup&)> load;
-        } forms[] = {
-            {"binary", [&](SettingsSetup& b) { return LoadBinarySettings(binary, b.ctx()).ok; }},
-            {"text", [&](SettingsSetup& b) { return LoadTextSettings(text, b.ctx()).ok; }},
-            {"recording",
-             [&](SettingsSetup& b) {
-                 return ApplyRecordingSettings(b.ctx(), 0, set).result == StructSetApplyResult::Applied;
-             }},
-        };
-        for (const auto& f : forms) {
+        const ThreeForms forms(a, 0);
+        for (const char* form : ThreeForms::kNames) {
             SettingsSetup b(roles);
             {
                 std::lock_guard<ChannelEngine> lock(b.engine(0));
                 b.engine(0).SetUseJitterDetection(!on);
             }
-            ASSERT_TRUE(f.load(b)) << f.form;
-            EXPECT_EQ(b.engine(0).IsUseJitterDetection(), on) << f.form;
+            ASSERT_EQ(forms.Load(form, b), "") << form;
+            EXPECT_EQ(b.engine(0).IsUseJitterDetection(), on) << form;
         }
     }
 }
