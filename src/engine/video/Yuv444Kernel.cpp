@@ -1,0 +1,334 @@
+#include "engine/video/Yuv444Kernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BRENNOT_YUV444_X86 1
+#endif
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "zorvui/ZorvLog.h"
+
+namespace brennot::video {
+
+namespace {
+
+// The colour factors in 13-bit fixed point (see the header).
+constexpr int kLuma = 9539;
+constexpr int kUToB = 16525;
+constexpr int kUToG = -3209;
+constexpr int kVToG = -6660;
+constexpr int kVToR = 13075;
+constexpr int kHalf = 4096;  // rounds the 13 bits dropped at the end
+
+// One channel from its sum s: t = s * 512 wrapping in 32 bits, t >> 22
+// clamped to a byte.
+inline std::uint8_t ChannelOf(std::int32_t s)
+{
+    const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) << 9);
+    return static_cast<std::uint8_t>(std::clamp(t >> 22, 0, 255));
+}
+
+void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int luma = (y[x] - 16) * kLuma + kHalf;
+        const int cu = u[x] - 128;
+        const int cv = v[x] - 128;
+        out[4 * x] = ChannelOf(luma + kUToB * cu);
+        out[4 * x + 1] = ChannelOf(luma + kUToG * cu + kVToG * cv);
+        out[4 * x + 2] = ChannelOf(luma + kVToR * cv);
+        out[4 * x + 3] = 0;
+    }
+}
+
+#if defined(BRENNOT_YUV444_X86)
+
+// Both SIMD forms pair 16-bit samples with 16-bit factors and add each pair
+// in 32 bits (pmaddwd): B from (y - 16, u - 128) x (9539, 16525), R from
+// (y - 16, v - 128) x (9539, 13075), G from (y - 16, u - 128) x (9539, -3209)
+// plus (v - 128, 1) x (-6660, 4096). The sums are those of the plain form.
+// Interleaving 16-bit samples into pairs and packing the 32-bit results back
+// are inverse steps within each 128-bit lane, so the packed words are in
+// pixel order; the saturating byte pack does the clamp.
+constexpr int FactorPair(int low, int high)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+                            static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16);
+}
+
+inline __m128i ChannelWordsSse2(__m128i low, __m128i high)
+{
+    low = _mm_srai_epi32(_mm_slli_epi32(low, 9), 22);
+    high = _mm_srai_epi32(_mm_slli_epi32(high, 9), 22);
+    return _mm_packs_epi32(low, high);
+}
+
+void RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i luma16 = _mm_set1_epi16(16);
+    const __m128i chroma128 = _mm_set1_epi16(128);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i half = _mm_set1_epi32(kHalf);
+    const __m128i toB = _mm_set1_epi32(FactorPair(kLuma, kUToB));
+    const __m128i toGFromYU = _mm_set1_epi32(FactorPair(kLuma, kUToG));
+    const __m128i toGFromV = _mm_set1_epi32(FactorPair(kVToG, kHalf));
+    const __m128i toR = _mm_set1_epi32(FactorPair(kLuma, kVToR));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const auto load = [&](const std::uint8_t* p) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x)), zero);
+        };
+        const __m128i yw = _mm_sub_epi16(load(y), luma16);
+        const __m128i uw = _mm_sub_epi16(load(u), chroma128);
+        const __m128i vw = _mm_sub_epi16(load(v), chroma128);
+        const __m128i yuLow = _mm_unpacklo_epi16(yw, uw), yuHigh = _mm_unpackhi_epi16(yw, uw);
+        const __m128i yvLow = _mm_unpacklo_epi16(yw, vw), yvHigh = _mm_unpackhi_epi16(yw, vw);
+        const __m128i v1Low = _mm_unpacklo_epi16(vw, one), v1High = _mm_unpackhi_epi16(vw, one);
+        const __m128i b = ChannelWordsSse2(_mm_add_epi32(_mm_madd_epi16(yuLow, toB), half),
+                                           _mm_add_epi32(_mm_madd_epi16(yuHigh, toB), half));
+        const __m128i g = ChannelWordsSse2(
+            _mm_add_epi32(_mm_madd_epi16(yuLow, toGFromYU), _mm_madd_epi16(v1Low, toGFromV)),
+            _mm_add_epi32(_mm_madd_epi16(yuHigh, toGFromYU), _mm_madd_epi16(v1High, toGFromV)));
+        const __m128i r = ChannelWordsSse2(_mm_add_epi32(_mm_madd_epi16(yvLow, toR), half),
+                                           _mm_add_epi32(_mm_madd_epi16(yvHigh, toR), half));
+        // B0-7 R0-7 and G0-7 with zeros, then B G pairs and R 0 pairs.
+        const __m128i br = _mm_packus_epi16(b, r);
+        const __m128i g0 = _mm_packus_epi16(g, zero);
+        const __m128i bg = _mm_unpacklo_epi8(br, g0);
+        const __m128i r0 = _mm_unpackhi_epi8(br, g0);
+        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(q, _mm_unpacklo_epi16(bg, r0));
+        _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(bg, r0));
+    }
+    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x);
+}
+
+__attribute__((target("avx2"))) inline __m256i SixteenWords(const std::uint8_t* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) inline __m256i ChannelWordsAvx2(__m256i low, __m256i high)
+{
+    low = _mm256_srai_epi32(_mm256_slli_epi32(low, 9), 22);
+    high = _mm256_srai_epi32(_mm256_slli_epi32(high, 9), 22);
+    return _mm256_packs_epi32(low, high);
+}
+
+// Sixteen pixels a step: lane 0 holds pixels 0-7, lane 1 pixels 8-15 until
+// the last step, which puts them back in order across the lanes.
+__attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                                             std::uint8_t* out, int width)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i luma16 = _mm256_set1_epi16(16);
+    const __m256i chroma128 = _mm256_set1_epi16(128);
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    const __m256i toB = _mm256_set1_epi32(FactorPair(kLuma, kUToB));
+    const __m256i toGFromYU = _mm256_set1_epi32(FactorPair(kLuma, kUToG));
+    const __m256i toGFromV = _mm256_set1_epi32(FactorPair(kVToG, kHalf));
+    const __m256i toR = _mm256_set1_epi32(FactorPair(kLuma, kVToR));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i yw = _mm256_sub_epi16(SixteenWords(y + x), luma16);
+        const __m256i uw = _mm256_sub_epi16(SixteenWords(u + x), chroma128);
+        const __m256i vw = _mm256_sub_epi16(SixteenWords(v + x), chroma128);
+        const __m256i yuLow = _mm256_unpacklo_epi16(yw, uw), yuHigh = _mm256_unpackhi_epi16(yw, uw);
+        const __m256i yvLow = _mm256_unpacklo_epi16(yw, vw), yvHigh = _mm256_unpackhi_epi16(yw, vw);
+        const __m256i v1Low = _mm256_unpacklo_epi16(vw, one), v1High = _mm256_unpackhi_epi16(vw, one);
+        const __m256i b = ChannelWordsAvx2(_mm256_add_epi32(_mm256_madd_epi16(yuLow, toB), half),
+                                           _mm256_add_epi32(_mm256_madd_epi16(yuHigh, toB), half));
+        const __m256i g = ChannelWordsAvx2(
+            _mm256_add_epi32(_mm256_madd_epi16(yuLow, toGFromYU), _mm256_madd_epi16(v1Low, toGFromV)),
+            _mm256_add_epi32(_mm256_madd_epi16(yuHigh, toGFromYU), _mm256_madd_epi16(v1High, toGFromV)));
+        const __m256i r = ChannelWordsAvx2(_mm256_add_epi32(_mm256_madd_epi16(yvLow, toR), half),
+                                           _mm256_add_epi32(_mm256_madd_epi16(yvHigh, toR), half));
+        const __m256i br = _mm256_packus_epi16(b, r);
+        const __m256i g0 = _mm256_packus_epi16(g, zero);
+        const __m256i bg = _mm256_unpacklo_epi8(br, g0);
+        const __m256i r0 = _mm256_unpackhi_epi8(br, g0);
+        const __m256i first = _mm256_unpacklo_epi16(bg, r0);   // pixels 0-3 | 8-11
+        const __m256i second = _mm256_unpackhi_epi16(bg, r0);  // pixels 4-7 | 12-15
+        __m256i* q = reinterpret_cast<__m256i*>(out + 4 * x);
+        _mm256_storeu_si256(q, _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(q + 1, _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x);
+}
+
+#endif  // BRENNOT_YUV444_X86
+
+bool HasAvx2()
+{
+#if defined(BRENNOT_YUV444_X86)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The every-combination picture of the check: pixel k (counted over the
+// bands, row by row) has y = k & 255, u = (k >> 8) & 255, v = (k >> 16) & 255.
+// The odd width makes the rows start at ever other combinations and ends
+// each row with pixels the SIMD forms leave to the plain loop.
+constexpr int kCheckWidth = 4127;
+constexpr int kCheckRows = 256;
+constexpr std::int64_t kCombinations = std::int64_t{1} << 24;
+
+struct CheckResult {
+    bool agrees = false;
+    std::int64_t differing = 0;
+    std::uint8_t firstY = 0, firstU = 0, firstV = 0;
+    bool swscaleFailed = false;
+};
+
+CheckResult CompareWithSwscale(Yuv444Form form, bool spoil)
+{
+    CheckResult result;
+    const std::size_t n = static_cast<std::size_t>(kCheckWidth) * kCheckRows;
+    SwsContext* sws = sws_getContext(kCheckWidth, kCheckRows, AV_PIX_FMT_YUV444P, kCheckWidth, kCheckRows,
+                                     AV_PIX_FMT_GBRP, SWS_POINT, nullptr, nullptr, nullptr);
+    if (sws == nullptr) {
+        result.swscaleFailed = true;
+        return result;
+    }
+    std::vector<std::uint8_t> yuv(3 * n), gbr(3 * n), bgr0(4 * n);
+    std::uint8_t* y = yuv.data();
+    std::uint8_t* u = y + n;
+    std::uint8_t* v = u + n;
+    for (std::int64_t start = 0; start < kCombinations; start += static_cast<std::int64_t>(n)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t k = static_cast<std::uint64_t>(start) + i;
+            y[i] = static_cast<std::uint8_t>(k);
+            u[i] = static_cast<std::uint8_t>(k >> 8);
+            v[i] = static_cast<std::uint8_t>(k >> 16);
+        }
+        const std::uint8_t* src[4] = {y, u, v, nullptr};
+        const int srcStride[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
+        std::uint8_t* dst[4] = {gbr.data(), gbr.data() + n, gbr.data() + 2 * n, nullptr};
+        const int dstStride[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
+        sws_scale(sws, src, srcStride, 0, kCheckRows, dst, dstStride);
+        Yuv444ToBgr0({y, u, v, kCheckWidth, kCheckWidth, kCheckWidth}, bgr0.data(), 4 * kCheckWidth, kCheckWidth,
+                     kCheckRows, form);
+        if (spoil && start == 0) bgr0[4 * 1234 + 1] ^= 1;
+        const std::uint8_t* g = dst[0];
+        const std::uint8_t* b = dst[1];
+        const std::uint8_t* r = dst[2];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t* p = bgr0.data() + 4 * i;
+            if (p[0] == b[i] && p[1] == g[i] && p[2] == r[i] && p[3] == 0) continue;
+            if (result.differing++ == 0) {
+                result.firstY = y[i];
+                result.firstU = u[i];
+                result.firstV = v[i];
+            }
+        }
+    }
+    sws_freeContext(sws);
+    result.agrees = result.differing == 0;
+    return result;
+}
+
+struct CheckState {
+    std::once_flag once;
+    bool agrees = false;
+    bool spoil = false;
+};
+
+std::unique_ptr<CheckState>& Check()
+{
+    static std::unique_ptr<CheckState> state = std::make_unique<CheckState>();
+    return state;
+}
+
+}  // namespace
+
+bool Yuv444FormRuns(Yuv444Form form)
+{
+    switch (form) {
+    case Yuv444Form::Plain: return true;
+#if defined(BRENNOT_YUV444_X86)
+    case Yuv444Form::Sse2: return true;
+#endif
+    case Yuv444Form::Avx2: return HasAvx2();
+    default: return false;
+    }
+}
+
+Yuv444Form FastestYuv444Form()
+{
+    if (Yuv444FormRuns(Yuv444Form::Avx2)) return Yuv444Form::Avx2;
+    if (Yuv444FormRuns(Yuv444Form::Sse2)) return Yuv444Form::Sse2;
+    return Yuv444Form::Plain;
+}
+
+const char* Yuv444FormName(Yuv444Form form)
+{
+    switch (form) {
+    case Yuv444Form::Plain: return "plain";
+    case Yuv444Form::Sse2: return "SSE2";
+    case Yuv444Form::Avx2: return "AVX2";
+    }
+    return "?";
+}
+
+void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                  Yuv444Form form)
+{
+    if (width <= 0 || height <= 0) return;
+    if (!Yuv444FormRuns(form)) form = form == Yuv444Form::Avx2 ? FastestYuv444Form() : Yuv444Form::Plain;
+    auto row = RowPlain;
+#if defined(BRENNOT_YUV444_X86)
+    if (form == Yuv444Form::Sse2) row = RowSse2;
+    if (form == Yuv444Form::Avx2) row = RowAvx2;
+#endif
+    for (int i = 0; i < height; ++i) {
+        row(in.y + i * in.yStride, in.u + i * in.uStride, in.v + i * in.vStride, out + i * outStride, width);
+    }
+}
+
+bool Yuv444KernelAgreesWithSwscale()
+{
+    CheckState& state = *Check();
+    std::call_once(state.once, [&state] {
+        const Yuv444Form form = FastestYuv444Form();
+        const CheckResult r = CompareWithSwscale(form, state.spoil);
+        state.agrees = r.agrees;
+        if (r.swscaleFailed) {
+            BRENNOT_LOG_CODED(nullptr,
+                              "swscale could not be set up to check the 4:4:4 colour kernel; "
+                              "4:4:4 pictures are converted by swscale");
+        } else if (!r.agrees) {
+            BRENNOT_LOG_CODED(nullptr,
+                              "The %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of "
+                              "16777216 colours (first: Y %d, U %d, V %d); 4:4:4 pictures are converted by swscale",
+                              Yuv444FormName(form), static_cast<long long>(r.differing), r.firstY, r.firstU, r.firstV);
+        }
+    });
+    return state.agrees;
+}
+
+void RecheckYuv444KernelForTest(bool spoil)
+{
+    auto fresh = std::make_unique<CheckState>();
+    fresh->spoil = spoil;
+    Check() = std::move(fresh);
+}
+
+}  // namespace brennot::video

@@ -1,0 +1,66 @@
+#pragma once
+// Yuv444Kernel: 8-bit 4:4:4 pictures (Y, U and V planes, BT.601 video range)
+// straight into the engine's B, G, R, 0 layout, giving the bytes swscale
+// gives for them through its planar RGB output at the same size (point
+// filter, default colour set-up), without swscale's 15-bit rows.
+//
+// That route is a fixed function of each pixel's three samples. With the
+// colour factors in 13-bit fixed point (9539 = 255/219 for luma; 16525 U to
+// B; -3209 U and -6660 V to G; 13075 V to R) it comes down to
+//     s = (y - 16) * 9539 + 4096 + cu * (u - 128) + cv * (v - 128)
+//     t = s * 512 in 32 bits, wrapping
+//     channel = t >> 22 (arithmetic), clamped to 0..255
+// swscale's product wraps for B when both y and u are near their tops
+// (y >= 236 and u >= 244, colours no camera gives); B then comes out 0
+// where 255 was meant. The kernel keeps that, so its bytes stay swscale's.
+//
+// swscale's arithmetic belongs to the installed FFmpeg, so the program uses
+// the kernel only after Yuv444KernelAgreesWithSwscale has compared the two
+// on every Y, U, V combination.
+//
+// Threading: the conversion may run on any number of threads at once.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brennot::video {
+
+/// The kernel's forms: a plain loop, SSE2 (every x86-64 processor), AVX2.
+enum class Yuv444Form { Plain, Sse2, Avx2 };
+
+/// True when this processor runs `form`.
+bool Yuv444FormRuns(Yuv444Form form);
+/// The fastest form this processor runs.
+Yuv444Form FastestYuv444Form();
+const char* Yuv444FormName(Yuv444Form form);
+
+/// The three planes of a picture, each with its own row step in bytes.
+struct Yuv444Planes {
+    const std::uint8_t* y = nullptr;
+    const std::uint8_t* u = nullptr;
+    const std::uint8_t* v = nullptr;
+    std::ptrdiff_t yStride = 0;
+    std::ptrdiff_t uStride = 0;
+    std::ptrdiff_t vStride = 0;
+};
+
+/// Converts `width` x `height` pixels into rows of B, G, R, 0 starting
+/// `outStride` bytes apart, by `form` (by the fastest form below it when the
+/// processor does not run it). Writes exactly width * 4 bytes per row and
+/// reads exactly `width` samples of every plane row.
+void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                  Yuv444Form form);
+
+/// True when the fastest form gives swscale's bytes for every Y, U, V
+/// combination. Checked on the first call, once per process (about 0.1 s:
+/// swscale converts 2^24 pixels by its generic route); when they differ, the
+/// program log says so once and this stays false.
+bool Yuv444KernelAgreesWithSwscale();
+
+/// For tests: the next Yuv444KernelAgreesWithSwscale checks again, and with
+/// `spoil` one byte of the kernel's picture is changed before the comparison,
+/// as a differing FFmpeg build would show. Not for use while other threads
+/// convert.
+void RecheckYuv444KernelForTest(bool spoil);
+
+}  // namespace brennot::video

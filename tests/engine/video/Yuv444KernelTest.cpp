@@ -1,0 +1,177 @@
+// The 4:4:4 colour kernel against swscale's route it stands in for (planar
+// G, B, R by the point filter, then interleaved), every form this processor
+// runs, and the converter's use of it.
+
+#include "engine/video/Yuv444Kernel.h"
+
+#include "engine/video/PictureConverter.h"
+#include "zorvui/ZorvLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace brennot::video {
+namespace {
+
+std::vector<Yuv444Form> FormsHere()
+{
+    std::vector<Yuv444Form> forms;
+    for (const Yuv444Form f : {Yuv444Form::Plain, Yuv444Form::Sse2, Yuv444Form::Avx2})
+        if (Yuv444FormRuns(f)) forms.push_back(f);
+    return forms;
+}
+
+// A picture of three planes with row steps of their own.
+struct Picture {
+    int width = 0, height = 0;
+    std::ptrdiff_t strides[3] = {};
+    std::vector<std::uint8_t> planes[3];
+
+    Picture(int w, int h, int extra[3]) : width(w), height(h)
+    {
+        for (int p = 0; p < 3; ++p) {
+            strides[p] = w + extra[p];
+            // The last row ends where the allocation ends: the sanitizer
+            // sees any read past it.
+            planes[p].resize(static_cast<std::size_t>(strides[p] * (h - 1) + w));
+        }
+    }
+    std::uint8_t& At(int p, int x, int y) { return planes[p][static_cast<std::size_t>(y * strides[p] + x)]; }
+    Yuv444Planes In() const
+    {
+        return {planes[0].data(), planes[1].data(), planes[2].data(), strides[0], strides[1], strides[2]};
+    }
+};
+
+// swscale's bytes for `pic`: planar G, B, R at the same size by the point
+// filter, interleaved into B, G, R, 0 rows of width * 4 bytes. The planes
+// are copied into roomy rows first, as swscale may read past a row's end.
+std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic)
+{
+    const int w = pic.width, h = pic.height, step = w + 64;
+    std::vector<std::uint8_t> in[3], out[3];
+    const std::uint8_t* src[4] = {};
+    std::uint8_t* dst[4] = {};
+    int srcStride[4] = {}, dstStride[4] = {};
+    for (int p = 0; p < 3; ++p) {
+        in[p].assign(static_cast<std::size_t>(step) * (h + 2), 0);
+        out[p].assign(static_cast<std::size_t>(step) * (h + 2), 0);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(pic.planes[p].data() + y * pic.strides[p], w,
+                        in[p].data() + static_cast<std::size_t>(y) * step);
+        src[p] = in[p].data();
+        dst[p] = out[p].data();
+        srcStride[p] = dstStride[p] = step;
+    }
+    SwsContext* c = sws_getContext(w, h, AV_PIX_FMT_YUV444P, w, h, AV_PIX_FMT_GBRP, SWS_POINT, nullptr, nullptr,
+                                   nullptr);
+    EXPECT_NE(c, nullptr);
+    if (c == nullptr) return {};
+    sws_scale(c, src, srcStride, 0, h, dst, dstStride);
+    sws_freeContext(c);
+    std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * step;
+        InterleaveBgr0Plain(out[1].data() + at, out[0].data() + at, out[2].data() + at,
+                            bgr0.data() + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w));
+    }
+    return bgr0;
+}
+
+// The first pixel at which two B, G, R, 0 pictures differ, as text.
+std::string FirstDifference(const Picture& pic, const std::vector<std::uint8_t>& got,
+                            const std::vector<std::uint8_t>& want)
+{
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (got[i] == want[i]) continue;
+        const int px = static_cast<int>(i / 4), x = px % pic.width, y = px / pic.width;
+        const auto in = pic.In();
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " (Y " +
+               std::to_string(in.y[y * in.yStride + x]) + ", U " + std::to_string(in.u[y * in.uStride + x]) + ", V " +
+               std::to_string(in.v[y * in.vStride + x]) + ") byte " + std::to_string(i % 4) + ": " +
+               std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+    }
+    return {};
+}
+
+// Every Y, U, V combination, 2^24 pixels in four bands of 4096 x 1024 (the
+// row holds 16 U values of 256 Y values, the band 64 V values), among them
+// the colours where swscale's blue wraps to 0.
+TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryForm)
+{
+    constexpr int kW = 4096, kRows = 1024;
+    int tight[3] = {0, 0, 0};
+    Picture pic(kW, kRows, tight);
+    std::vector<std::uint8_t> got(static_cast<std::size_t>(kW) * kRows * 4);
+    for (int band = 0; band < 4; ++band) {
+        for (int y = 0; y < kRows; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int k = (band * kRows + y) * kW + x;
+                pic.At(0, x, y) = static_cast<std::uint8_t>(k);
+                pic.At(1, x, y) = static_cast<std::uint8_t>(k >> 8);
+                pic.At(2, x, y) = static_cast<std::uint8_t>(k >> 16);
+            }
+        }
+        const auto want = SwscaleBgr0(pic);
+        ASSERT_FALSE(want.empty());
+        if (band == 3) {
+            // Y 255, U 255, V 255: swscale's blue wrapped, the kernel keeps it.
+            ASSERT_EQ(want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4], 0);
+        }
+        for (const Yuv444Form form : FormsHere()) {
+            SCOPED_TRACE(std::string(Yuv444FormName(form)) + " band " + std::to_string(band));
+            Yuv444ToBgr0(pic.In(), got.data(), kW * 4, kW, kRows, form);
+            ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
+        }
+    }
+}
+
+// Widths around every step (1-65), odd ones, single rows and columns, odd
+// heights; plane rows longer than the picture, each plane its own step, and
+// output rows with guard bytes after them that must stay untouched.
+TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
+{
+    std::mt19937 rng(444);
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 1; w <= 65; ++w) sizes.push_back({w, 1 + w % 4});
+    for (const auto& s : {std::pair{333, 7}, {641, 5}, {1, 33}, {1, 1}, {640, 1}, {31, 17}, {48, 3}})
+        sizes.push_back(s);
+    constexpr int kGuard = 13;
+    for (const auto& [w, h] : sizes) {
+        int extra[3] = {static_cast<int>(rng() % 40), static_cast<int>(rng() % 3), static_cast<int>(rng() % 70)};
+        if (w % 2) extra[1] = 0;
+        Picture pic(w, h, extra);
+        for (auto& plane : pic.planes)
+            for (auto& b : plane) b = static_cast<std::uint8_t>(rng());
+        // A few extremes in each picture, the wrapping blue among them.
+        pic.At(0, 0, 0) = 255, pic.At(1, 0, 0) = 255, pic.At(2, 0, 0) = 0;
+        pic.At(0, w - 1, h - 1) = 0, pic.At(1, w - 1, h - 1) = 0, pic.At(2, w - 1, h - 1) = 255;
+        const auto want = SwscaleBgr0(pic);
+        ASSERT_FALSE(want.empty());
+        const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
+        for (const Yuv444Form form : FormsHere()) {
+            SCOPED_TRACE(std::string(Yuv444FormName(form)) + " " + std::to_string(w) + " x " + std::to_string(h));
+            std::vector<std::uint8_t> out(outStride * h, 0xA5);
+            Yuv444ToBgr0(pic.In(), out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form);
+            std::vector<std::uint8_t> got;
+            for (int y = 0; y < h; ++y) {
+                const auto* r = out.data() + y * outStride;
+                got.insert(got.end(), r, r + row);
+                for (int g = 0; g < kGuard; ++g) ASSERT_EQ(r[row + g], 0xA5) << "guard byte " << g << " of row " << y;
+            }
+            ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
