@@ -1,5 +1,7 @@
 #include "engine/video/PictureConverter.h"
 
+#include "engine/video/Yuv444Kernel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -98,6 +100,8 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         output = AV_PIX_FMT_BGRA;
         zeroPlane.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + kEdgeRow, 0);
     } else if (working && f == AV_PIX_FMT_YUV444P) {
+        // Our kernel, once it has shown it gives swscale's bytes here.
+        if (Yuv444KernelAgreesWithSwscale()) return route = Route::Yuv444Kernel, true;
         route = Route::Planes;
         output = AV_PIX_FMT_GBRP;
         planes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
@@ -180,6 +184,12 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         srcStride[3] = w;
     }
 
+    if (s.route == Route::Yuv444Kernel) {
+        const Yuv444Planes planes{src[0], src[1], src[2], srcStride[0], srcStride[1], srcStride[2]};
+        Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestYuv444Form());
+        lastRoute_ = Route::Yuv444Kernel;
+        return true;
+    }
     if (s.route == Route::Planes) {
         // G, B and R planes, then B, G, R, 0 in one loop.
         const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);

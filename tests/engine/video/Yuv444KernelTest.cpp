@@ -173,5 +173,59 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
     }
 }
 
+// A decoder's 4:4:4 picture (rows padded past the width) through the
+// converter: our kernel once the check has passed; swscale's route when the
+// check finds a difference, said once in the program log. Either way the
+// bytes are swscale's.
+TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
+{
+    constexpr int w = 333, h = 21;
+    int padded[3] = {35, 35, 35};
+    Picture pic(w, h, padded);
+    std::mt19937 rng(5);
+    for (auto& plane : pic.planes)
+        for (auto& b : plane) b = static_cast<std::uint8_t>(rng());
+    const auto want = SwscaleBgr0(pic);
+    AVFrame* frame = av_frame_alloc();
+    ASSERT_NE(frame, nullptr);
+    frame->format = AV_PIX_FMT_YUV444P;
+    frame->width = w;
+    frame->height = h;
+    for (int p = 0; p < 3; ++p) {
+        frame->data[p] = pic.planes[p].data();
+        frame->linesize[p] = static_cast<int>(pic.strides[p]);
+    }
+    auto* log = zorvui::ZorvLog::Instance();
+    const auto messagesAboutTheKernel = [&](int from) {
+        int n = 0;
+        for (int i = from + 1; i <= log->Newest(); ++i)
+            n += log->GetRecordMessage(i).find("4:4:4 colour kernel") != std::string::npos;
+        return n;
+    };
+
+    struct Case {
+        bool spoil;
+        PictureConverter::Route route;
+        int messages;
+    };
+    for (const Case c :
+         {Case{false, PictureConverter::Route::Yuv444Kernel, 0}, Case{true, PictureConverter::Route::Planes, 1}}) {
+        SCOPED_TRACE(c.spoil ? "check spoilt" : "check as it is");
+        RecheckYuv444KernelForTest(c.spoil);
+        const int before = log->Newest();
+        for (int round = 0; round < 2; ++round) {
+            PictureConverter converter;  // a new converter asks again, the check runs once
+            std::vector<std::uint8_t> out(want.size(), 0x5A);
+            ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
+            EXPECT_EQ(converter.LastRoute(), c.route);
+            EXPECT_TRUE(out == want);
+        }
+        EXPECT_EQ(Yuv444KernelAgreesWithSwscale(), !c.spoil);
+        EXPECT_EQ(messagesAboutTheKernel(before), c.messages);
+    }
+    RecheckYuv444KernelForTest(false);
+    av_frame_free(&frame);
+}
+
 }  // namespace
 }  // namespace brennot::video
