@@ -54,54 +54,67 @@ void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* 
 #if defined(BRENNOT_YUV444_X86)
 
 // Both SIMD forms pair 16-bit samples with 16-bit factors and add each pair
-// in 32 bits (pmaddwd): B from (y - 16, u - 128) x (9539, 16525), R from
-// (y - 16, v - 128) x (9539, 13075), G from (y - 16, u - 128) x (9539, -3209)
-// plus (v - 128, 1) x (-6660, 4096). The sums are those of the plain form.
-// Interleaving 16-bit samples into pairs and packing the 32-bit results back
-// are inverse steps within each 128-bit lane, so the packed words are in
-// pixel order; the saturating byte pack does the clamp.
+// in 32 bits (pmaddwd), three pairs for three channels, the offsets of the
+// samples folded into constants:
+//     b = (y, u) x (9539, 16525)
+//     B = b + kBiasB
+//     R = (y, v) x (9539, 13075) + kBiasR
+//     G = b + (u, v) x (-3209 - 16525, -6660) + kBiasG
+// which are the plain form's sums. Only B's sum can reach 2^22, so only B is
+// shifted up and back to wrap as swscale's does; G and R are shifted down
+// alone. Interleaving 16-bit samples into pairs and packing the 32-bit
+// results back are inverse steps within each 128-bit lane, so the packed
+// words are in pixel order; the saturating byte pack does the clamp.
+constexpr int kBiasB = kHalf - 16 * kLuma - 128 * kUToB;
+constexpr int kBiasR = kHalf - 16 * kLuma - 128 * kVToR;
+constexpr int kBiasG = kHalf - 16 * kLuma - 128 * kUToG - 128 * kVToG;
+
 constexpr int FactorPair(int low, int high)
 {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16);
 }
 
-inline __m128i ChannelWordsSse2(__m128i low, __m128i high)
+// B: the sum times 512, wrapping, then >> 22.
+inline __m128i BlueWordsSse2(__m128i low, __m128i high)
 {
     low = _mm_srai_epi32(_mm_slli_epi32(low, 9), 22);
     high = _mm_srai_epi32(_mm_slli_epi32(high, 9), 22);
     return _mm_packs_epi32(low, high);
 }
 
+inline __m128i ChannelWordsSse2(__m128i low, __m128i high)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13));
+}
+
 void RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i luma16 = _mm_set1_epi16(16);
-    const __m128i chroma128 = _mm_set1_epi16(128);
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i half = _mm_set1_epi32(kHalf);
+    const __m128i biasB = _mm_set1_epi32(kBiasB);
+    const __m128i biasR = _mm_set1_epi32(kBiasR);
+    const __m128i biasG = _mm_set1_epi32(kBiasG);
     const __m128i toB = _mm_set1_epi32(FactorPair(kLuma, kUToB));
-    const __m128i toGFromYU = _mm_set1_epi32(FactorPair(kLuma, kUToG));
-    const __m128i toGFromV = _mm_set1_epi32(FactorPair(kVToG, kHalf));
+    const __m128i toGMinusB = _mm_set1_epi32(FactorPair(kUToG - kUToB, kVToG));
     const __m128i toR = _mm_set1_epi32(FactorPair(kLuma, kVToR));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const auto load = [&](const std::uint8_t* p) {
             return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x)), zero);
         };
-        const __m128i yw = _mm_sub_epi16(load(y), luma16);
-        const __m128i uw = _mm_sub_epi16(load(u), chroma128);
-        const __m128i vw = _mm_sub_epi16(load(v), chroma128);
+        const __m128i yw = load(y);
+        const __m128i uw = load(u);
+        const __m128i vw = load(v);
         const __m128i yuLow = _mm_unpacklo_epi16(yw, uw), yuHigh = _mm_unpackhi_epi16(yw, uw);
         const __m128i yvLow = _mm_unpacklo_epi16(yw, vw), yvHigh = _mm_unpackhi_epi16(yw, vw);
-        const __m128i v1Low = _mm_unpacklo_epi16(vw, one), v1High = _mm_unpackhi_epi16(vw, one);
-        const __m128i b = ChannelWordsSse2(_mm_add_epi32(_mm_madd_epi16(yuLow, toB), half),
-                                           _mm_add_epi32(_mm_madd_epi16(yuHigh, toB), half));
+        const __m128i uvLow = _mm_unpacklo_epi16(uw, vw), uvHigh = _mm_unpackhi_epi16(uw, vw);
+        const __m128i bLow = _mm_madd_epi16(yuLow, toB), bHigh = _mm_madd_epi16(yuHigh, toB);
+        const __m128i b = BlueWordsSse2(_mm_add_epi32(bLow, biasB), _mm_add_epi32(bHigh, biasB));
         const __m128i g = ChannelWordsSse2(
-            _mm_add_epi32(_mm_madd_epi16(yuLow, toGFromYU), _mm_madd_epi16(v1Low, toGFromV)),
-            _mm_add_epi32(_mm_madd_epi16(yuHigh, toGFromYU), _mm_madd_epi16(v1High, toGFromV)));
-        const __m128i r = ChannelWordsSse2(_mm_add_epi32(_mm_madd_epi16(yvLow, toR), half),
-                                           _mm_add_epi32(_mm_madd_epi16(yvHigh, toR), half));
+            _mm_add_epi32(_mm_add_epi32(bLow, biasG), _mm_madd_epi16(uvLow, toGMinusB)),
+            _mm_add_epi32(_mm_add_epi32(bHigh, biasG), _mm_madd_epi16(uvHigh, toGMinusB)));
+        const __m128i r = ChannelWordsSse2(_mm_add_epi32(_mm_madd_epi16(yvLow, toR), biasR),
+                                           _mm_add_epi32(_mm_madd_epi16(yvHigh, toR), biasR));
         // B0-7 R0-7 and G0-7 with zeros, then B G pairs and R 0 pairs.
         const __m128i br = _mm_packus_epi16(b, r);
         const __m128i g0 = _mm_packus_epi16(g, zero);
@@ -119,51 +132,58 @@ __attribute__((target("avx2"))) inline __m256i SixteenWords(const std::uint8_t* 
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2"))) inline __m256i ChannelWordsAvx2(__m256i low, __m256i high)
+__attribute__((target("avx2"))) inline __m256i BlueWordsAvx2(__m256i low, __m256i high)
 {
     low = _mm256_srai_epi32(_mm256_slli_epi32(low, 9), 22);
     high = _mm256_srai_epi32(_mm256_slli_epi32(high, 9), 22);
     return _mm256_packs_epi32(low, high);
 }
 
+__attribute__((target("avx2"))) inline __m256i ChannelWordsAvx2(__m256i low, __m256i high)
+{
+    return _mm256_packs_epi32(_mm256_srai_epi32(low, 13), _mm256_srai_epi32(high, 13));
+}
+
 // Sixteen pixels a step: lane 0 holds pixels 0-7, lane 1 pixels 8-15 until
-// the last step, which puts them back in order across the lanes.
+// the stores, which put them back in order across the lanes.
 __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                                              std::uint8_t* out, int width)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i luma16 = _mm256_set1_epi16(16);
-    const __m256i chroma128 = _mm256_set1_epi16(128);
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i half = _mm256_set1_epi32(kHalf);
+    const __m256i biasB = _mm256_set1_epi32(kBiasB);
+    const __m256i biasR = _mm256_set1_epi32(kBiasR);
+    const __m256i biasG = _mm256_set1_epi32(kBiasG);
     const __m256i toB = _mm256_set1_epi32(FactorPair(kLuma, kUToB));
-    const __m256i toGFromYU = _mm256_set1_epi32(FactorPair(kLuma, kUToG));
-    const __m256i toGFromV = _mm256_set1_epi32(FactorPair(kVToG, kHalf));
+    const __m256i toGMinusB = _mm256_set1_epi32(FactorPair(kUToG - kUToB, kVToG));
     const __m256i toR = _mm256_set1_epi32(FactorPair(kLuma, kVToR));
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m256i yw = _mm256_sub_epi16(SixteenWords(y + x), luma16);
-        const __m256i uw = _mm256_sub_epi16(SixteenWords(u + x), chroma128);
-        const __m256i vw = _mm256_sub_epi16(SixteenWords(v + x), chroma128);
+        const __m256i yw = SixteenWords(y + x);
+        const __m256i uw = SixteenWords(u + x);
+        const __m256i vw = SixteenWords(v + x);
         const __m256i yuLow = _mm256_unpacklo_epi16(yw, uw), yuHigh = _mm256_unpackhi_epi16(yw, uw);
         const __m256i yvLow = _mm256_unpacklo_epi16(yw, vw), yvHigh = _mm256_unpackhi_epi16(yw, vw);
-        const __m256i v1Low = _mm256_unpacklo_epi16(vw, one), v1High = _mm256_unpackhi_epi16(vw, one);
-        const __m256i b = ChannelWordsAvx2(_mm256_add_epi32(_mm256_madd_epi16(yuLow, toB), half),
-                                           _mm256_add_epi32(_mm256_madd_epi16(yuHigh, toB), half));
+        const __m256i uvLow = _mm256_unpacklo_epi16(uw, vw), uvHigh = _mm256_unpackhi_epi16(uw, vw);
+        const __m256i bLow = _mm256_madd_epi16(yuLow, toB), bHigh = _mm256_madd_epi16(yuHigh, toB);
+        const __m256i b = BlueWordsAvx2(_mm256_add_epi32(bLow, biasB), _mm256_add_epi32(bHigh, biasB));
         const __m256i g = ChannelWordsAvx2(
-            _mm256_add_epi32(_mm256_madd_epi16(yuLow, toGFromYU), _mm256_madd_epi16(v1Low, toGFromV)),
-            _mm256_add_epi32(_mm256_madd_epi16(yuHigh, toGFromYU), _mm256_madd_epi16(v1High, toGFromV)));
-        const __m256i r = ChannelWordsAvx2(_mm256_add_epi32(_mm256_madd_epi16(yvLow, toR), half),
-                                           _mm256_add_epi32(_mm256_madd_epi16(yvHigh, toR), half));
+            _mm256_add_epi32(_mm256_add_epi32(bLow, biasG), _mm256_madd_epi16(uvLow, toGMinusB)),
+            _mm256_add_epi32(_mm256_add_epi32(bHigh, biasG), _mm256_madd_epi16(uvHigh, toGMinusB)));
+        const __m256i r = ChannelWordsAvx2(_mm256_add_epi32(_mm256_madd_epi16(yvLow, toR), biasR),
+                                           _mm256_add_epi32(_mm256_madd_epi16(yvHigh, toR), biasR));
         const __m256i br = _mm256_packus_epi16(b, r);
         const __m256i g0 = _mm256_packus_epi16(g, zero);
         const __m256i bg = _mm256_unpacklo_epi8(br, g0);
         const __m256i r0 = _mm256_unpackhi_epi8(br, g0);
         const __m256i first = _mm256_unpacklo_epi16(bg, r0);   // pixels 0-3 | 8-11
         const __m256i second = _mm256_unpackhi_epi16(bg, r0);  // pixels 4-7 | 12-15
-        __m256i* q = reinterpret_cast<__m256i*>(out + 4 * x);
-        _mm256_storeu_si256(q, _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(q + 1, _mm256_permute2x128_si256(first, second, 0x31));
+        // Four 16-byte stores: a lane permute costs more on processors that
+        // split 256-bit operations in two.
+        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(q, _mm256_castsi256_si128(first));
+        _mm_storeu_si128(q + 1, _mm256_castsi256_si128(second));
+        _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
+        _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
     }
     RowPlain(y + x, u + x, v + x, out + 4 * x, width - x);
 }
@@ -178,6 +198,22 @@ bool HasAvx2()
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return has;
+#else
+    return false;
+#endif
+}
+
+// The first Zen cores run each 256-bit operation as two 128-bit halves;
+// there the AVX2 form is a little slower than the SSE2 one (about 10 % at
+// 640 x 480), which needs fewer cross-lane steps.
+bool SplitsWideOperations()
+{
+#if defined(BRENNOT_YUV444_X86)
+    static const bool splits = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_is("znver1") != 0;
+    }();
+    return splits;
 #else
     return false;
 #endif
@@ -273,7 +309,7 @@ bool Yuv444FormRuns(Yuv444Form form)
 
 Yuv444Form FastestYuv444Form()
 {
-    if (Yuv444FormRuns(Yuv444Form::Avx2)) return Yuv444Form::Avx2;
+    if (Yuv444FormRuns(Yuv444Form::Avx2) && !SplitsWideOperations()) return Yuv444Form::Avx2;
     if (Yuv444FormRuns(Yuv444Form::Sse2)) return Yuv444Form::Sse2;
     return Yuv444Form::Plain;
 }

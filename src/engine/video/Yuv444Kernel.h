@@ -30,7 +30,8 @@ enum class Yuv444Form { Plain, Sse2, Avx2 };
 
 /// True when this processor runs `form`.
 bool Yuv444FormRuns(Yuv444Form form);
-/// The fastest form this processor runs.
+/// The fastest form this processor runs: AVX2 where it has it, except on
+/// the first Zen cores, which split 256-bit operations (SSE2 there).
 Yuv444Form FastestYuv444Form();
 const char* Yuv444FormName(Yuv444Form form);
 
