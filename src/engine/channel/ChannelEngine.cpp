@@ -223,6 +223,10 @@ void ChannelEngine::Shutdown()
     noiseSums_.shrink_to_fit();
     noiseSquares_.clear();
     noiseSquares_.shrink_to_fit();
+    noiseGathered_.clear();
+    noiseGathered_.shrink_to_fit();
+    noiseSamples_ = 0;
+    noiseGatheredFrames_ = 0;
     CloseVideoFile();
     videoFilePath_.clear();
     // The lock is the first member and goes last, with the engine itself.

@@ -88,17 +88,6 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
     BuildLabelImages();
 }
 
-void ChannelEngine::AllocateNoiseBuffers()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    noiseEntries_ = Bytes(frame_.workingFrameBytes) / 16;
-    // Four accumulators a sampled pixel (see ImageNoiseKernels.h).
-    noiseSums_.assign(4 * (noiseEntries_ / 3), 0);
-    noiseSquares_.assign(4 * (noiseEntries_ / 3), 0);
-    noiseBytes_ = noiseSums_.size() * sizeof(std::uint16_t) + noiseSquares_.size() * sizeof(std::uint32_t);
-    noiseWindowCount_ = 0;
-}
-
 void ChannelEngine::ClearNoiseMeasure()
 {
     std::lock_guard<ChannelEngine> guard(*this);

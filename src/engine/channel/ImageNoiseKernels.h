@@ -1,6 +1,6 @@
 #pragma once
 
-// The per-frame step of the image noise measure: the B, G and R bytes of
+// The per-frame steps of the image noise measure: the B, G and R bytes of
 // sampled pixels added up, with their squares, over a window of frames.
 //
 // Each sample keeps four accumulators in the pixel's byte order (B, G, R and
@@ -8,18 +8,30 @@
 // holds at most 32 frames, so a sum is at most 32 x 255 and a sum of squares
 // at most 32 x 255 x 255.
 //
+// A frame's samples are first gathered (four bytes each, side by side) and
+// a few frames are then added in one pass, so the accumulators are read and
+// written once for those frames rather than once a frame.
+//
 // Threading: pure functions over caller-owned buffers.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brennot {
 
-/// Adds `samples` pixels of one row, 16 bytes apart starting at `row` (every
-/// fourth pixel of a 4-byte frame), to sums[4k..4k+3] and squares[4k..4k+3].
+/// Copies `samples` pixels of one row, 16 bytes apart starting at `row`
+/// (every fourth pixel of a 4-byte frame), to `out`, four bytes each.
 /// Reads only the four bytes of each sampled pixel.
-void AccumulateNoiseSamples(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares);
+void GatherNoiseSamples(const std::uint8_t* row, int samples, std::uint8_t* out);
 
-/// The same, one byte at a time: the reference the fast form must match.
+/// Adds `frames` gathered frames of `samples` pixels each, the first at
+/// `gathered` and each next one `frameStride` bytes on, to sums[4k..4k+3]
+/// and squares[4k..4k+3].
+void FoldNoiseSamples(const std::uint8_t* gathered, std::size_t frameStride, int frames, std::size_t samples,
+                      std::uint16_t* sums, std::uint32_t* squares);
+
+/// Adds `samples` pixels of one row, 16 bytes apart starting at `row`, one
+/// byte at a time: the reference the gathered steps must match.
 void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares);
 
 }  // namespace brennot
