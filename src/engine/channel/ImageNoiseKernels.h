@@ -24,11 +24,17 @@ namespace brennot {
 /// Reads only the four bytes of each sampled pixel.
 void GatherNoiseSamples(const std::uint8_t* row, int samples, std::uint8_t* out);
 
-/// Adds `frames` gathered frames of `samples` pixels each, the first at
-/// `gathered` and each next one `frameStride` bytes on, to sums[4k..4k+3]
-/// and squares[4k..4k+3].
+/// Adds `frames` (at most 32) gathered frames of `samples` pixels each, the
+/// first at `gathered` and each next one `frameStride` bytes on, to
+/// sums[4k..4k+3] and squares[4k..4k+3], with the widest form the CPU has.
 void FoldNoiseSamples(const std::uint8_t* gathered, std::size_t frameStride, int frames, std::size_t samples,
                       std::uint16_t* sums, std::uint32_t* squares);
+
+/// The forms of FoldNoiseSamples, for comparing them: all give the same sums.
+enum class NoiseKernel { Plain, Sse2, Avx2 };
+bool NoiseKernelAvailable(NoiseKernel kernel);
+void FoldNoiseSamplesWith(NoiseKernel kernel, const std::uint8_t* gathered, std::size_t frameStride, int frames,
+                          std::size_t samples, std::uint16_t* sums, std::uint32_t* squares);
 
 /// Adds `samples` pixels of one row, 16 bytes apart starting at `row`, one
 /// byte at a time: the reference the gathered steps must match.
