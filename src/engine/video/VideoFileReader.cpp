@@ -1,6 +1,7 @@
 #include "engine/video/VideoFileReader.h"
 
 #include "platform/BinaryIO.h"
+#include "platform/Thread.h"
 #include "engine/video/DynValuesHeader.h"
 
 #include <algorithm>
@@ -11,8 +12,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include <sys/prctl.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,16 +47,40 @@ constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
 /// Pictures the decode-ahead thread holds at most.
 constexpr std::size_t kAheadPictures = 3;
-// The two sides of decoding ahead look for each other's work rather than
-// wake each other: on a busy machine a thread woken by another is often put
-// on the waker's core, where it waits for the waker (or the waker for it)
-// instead of running beside it. The caller looks for its picture every
-// kPicturePoll; the thread, with all its pictures decoded, for room every
-// kRoomPoll at first, less often the longer the caller leaves them, and
-// past kRoomPollMax it sleeps until the caller takes one.
-constexpr auto kPicturePoll = std::chrono::microseconds(20);
-constexpr auto kRoomPoll = std::chrono::microseconds(100);
-constexpr auto kRoomPollMax = std::chrono::milliseconds(5);
+// How the two sides of decoding ahead wait for each other. Each spins
+// briefly on a counter the other bumps, so that a picture or a free place
+// that comes within a few microseconds is seen at once and neither thread
+// is woken by the other (on a busy machine a woken thread is often put on
+// the waker's core, where the two then run one after the other). The
+// caller, wanting a picture the thread is decoding, spins up to
+// kPictureSpin and then sleeps until the thread has queued it. The thread,
+// its pictures all decoded, spins up to kRoomSpin, then looks for a free
+// place on short timers of its own (kRoomPoll, doubling to kRoomPollMax)
+// and, once the caller has left its pictures for kRoomSleepAfter (playback
+// paused or stopped), sleeps until the caller takes one.
+constexpr auto kPictureSpin = std::chrono::microseconds(400);
+constexpr auto kRoomSpin = std::chrono::microseconds(20);
+constexpr auto kRoomPoll = std::chrono::microseconds(50);
+constexpr auto kRoomPollMax = std::chrono::milliseconds(2);
+constexpr auto kRoomSleepAfter = std::chrono::milliseconds(10);
+/// Timer slack of the decode-ahead thread: its looks for room are timed to
+/// a fraction of a frame, not to the default 50 us.
+constexpr unsigned long kAheadTimerSlackNs = 2000;
+
+/// Spins until `counter` no longer holds `seen` (true) or `limit` has passed (false).
+bool SpinUntilChanged(const std::atomic<std::uint32_t>& counter, std::uint32_t seen, std::chrono::nanoseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (counter.load(std::memory_order_acquire) != seen) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
 
 double SaneRate(double fps)
 {
@@ -146,25 +175,56 @@ struct VideoFileReader::Ahead {
         AVFrame* picture = nullptr;
         WrongSize wrong;
     };
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;  // to the thread: running again, or stop; its looks for room
-    std::condition_variable done;  // the caller's looks for a picture, or for the thread idle
+    platform::Thread thread;
+    std::mutex mutex;  // a leaf lock: guards the members below up to the counters
+    std::condition_variable wake;  // to the thread: running again, stop, or room while it sleeps
+    std::condition_variable done;  // to the caller, while it sleeps: a picture queued, or the thread idle
     bool stop = false;
-    bool running = false;  // decoding ahead from `next`
-    bool busy = false;     // inside a decode: the decoder is the thread's
-    bool asleep = false;   // its pictures left so long that it waits to be woken
-    int next = 0;          // the frame the thread decodes next (or is decoding)
+    bool running = false;       // decoding ahead from `next`
+    bool busy = false;          // inside a decode: the decoder is the thread's
+    bool asleep = false;        // its pictures left so long that it waits to be woken
+    bool callerAsleep = false;  // the caller waits on `done`
+    int next = 0;               // the frame the thread decodes next (or is decoding)
     std::deque<Entry> queue;
     std::vector<AVFrame*> spare;
     std::uint64_t hits = 0;
+    // What each side spins on, bumped under the lock by the other side, each
+    // on a cache line of its own so that spinning on one does not keep
+    // pulling in the line the other side writes.
+    /// Bumped by the thread with every picture queued and whenever it leaves a decode.
+    alignas(64) std::atomic<std::uint32_t> queued{0};
+    /// Bumped by the caller with every picture taken and every change of the thread's line.
+    alignas(64) std::atomic<std::uint32_t> taken{0};
 
-    /// Waits until `ready` holds, looking every `period`.
+    /// With the lock held: waits until `ready` holds, spinning up to `spin`
+    /// on `queued` before sleeping on `done`. The thread bumps `queued`
+    /// whenever what `ready` reads may have changed.
     template <typename Ready>
-    static void Poll(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Ready ready,
-                     std::chrono::microseconds period)
+    void WaitForThread(std::unique_lock<std::mutex>& lock, Ready ready, std::chrono::nanoseconds spin)
     {
-        while (!ready()) cv.wait_for(lock, period);
+        while (!ready()) {
+            const std::uint32_t seen = queued.load(std::memory_order_relaxed);
+            lock.unlock();
+            const bool changed = SpinUntilChanged(queued, seen, spin);
+            lock.lock();
+            if (!changed && !ready()) {
+                callerAsleep = true;
+                done.wait(lock, ready);
+                callerAsleep = false;
+            }
+        }
+    }
+    /// With the lock held: tells the thread its line or its room changed.
+    void Poke()
+    {
+        taken.fetch_add(1, std::memory_order_release);
+        if (asleep) wake.notify_all();
+    }
+    /// With the lock held: tells a caller that waits that `queued` moved on.
+    void Tell()
+    {
+        queued.fetch_add(1, std::memory_order_release);
+        if (callerAsleep) done.notify_all();
     }
     void Recycle(Entry& e)
     {
@@ -615,8 +675,9 @@ void VideoFileReader::SetDecodeAhead(bool on)
         {
             std::lock_guard<std::mutex> lock(a.mutex);
             a.stop = true;
+            a.Poke();
+            a.wake.notify_all();
         }
-        a.wake.notify_all();
         a.thread.join();
         aheadHits_ += a.hits;
         ahead_.reset();
@@ -624,11 +685,8 @@ void VideoFileReader::SetDecodeAhead(bool on)
     }
     if (!IsOpened()) return;
     ahead_ = std::make_unique<Ahead>();
-    try {
-        ahead_->thread = std::thread([this] { AheadLoop(); });
-    } catch (const std::system_error&) {
-        ahead_.reset();  // no thread to be had: frames decode on the caller's
-    }
+    // No thread to be had: frames decode on the caller's.
+    if (!ahead_->thread.start("file decode", [this] { AheadLoop(); })) ahead_.reset();
 }
 
 bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
@@ -642,9 +700,9 @@ std::uint64_t VideoFileReader::GetDecodeAheadHits() const
 
 void VideoFileReader::AheadLoop()
 {
+    ::prctl(PR_SET_TIMERSLACK, kAheadTimerSlackNs, 0, 0, 0);
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
-    std::chrono::microseconds roomPoll = kRoomPoll;
     for (;;) {
         if (a.stop) return;
         if (!a.running) {
@@ -652,18 +710,27 @@ void VideoFileReader::AheadLoop()
             continue;
         }
         if (a.queue.size() >= kAheadPictures) {
-            if (roomPoll >= kRoomPollMax) {
-                // Playback paused or stopped: the caller wakes it when it takes one.
+            // Spin, then look on timers, then sleep until a picture is taken
+            // (or the line changes).
+            const std::uint32_t seen = a.taken.load(std::memory_order_relaxed);
+            lock.unlock();
+            bool changed = SpinUntilChanged(a.taken, seen, kRoomSpin);
+            auto poll = std::chrono::duration_cast<std::chrono::nanoseconds>(kRoomPoll);
+            std::chrono::nanoseconds waited{0};
+            while (!changed && waited < kRoomSleepAfter) {
+                std::this_thread::sleep_for(poll);
+                waited += poll;
+                poll = std::min<std::chrono::nanoseconds>(poll * 2, kRoomPollMax);
+                changed = a.taken.load(std::memory_order_acquire) != seen;
+            }
+            lock.lock();
+            if (!changed && a.taken.load(std::memory_order_relaxed) == seen) {
                 a.asleep = true;
-                a.wake.wait(lock);
+                a.wake.wait(lock, [&] { return a.taken.load(std::memory_order_relaxed) != seen; });
                 a.asleep = false;
-            } else {
-                a.wake.wait_for(lock, roomPoll);
-                roomPoll = std::min<std::chrono::microseconds>(roomPoll * 2, kRoomPollMax);
             }
             continue;
         }
-        roomPoll = kRoomPoll;
         Ahead::Entry e;
         e.n = a.next;
         if (!a.spare.empty()) {
@@ -686,6 +753,7 @@ void VideoFileReader::AheadLoop()
         ++a.next;
         // After a frame that did not decode the caller's thread decides.
         if (e.status != VideoReadStatus::Ok || e.picture == nullptr || a.next >= frameCount_) a.running = false;
+        a.Tell();
     }
 }
 
@@ -700,12 +768,13 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
         a.Recycle(a.queue.front());
         a.queue.pop_front();
     }
-    Ahead::Poll(
-        lock, a.done, [&] { return !a.queue.empty(); }, kPicturePoll);
+    // Frame n is queued, or the thread (running) decodes it now or next.
+    a.WaitForThread(
+        lock, [&] { return !a.queue.empty(); }, kPictureSpin);
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
     ++a.hits;
-    if (a.asleep) a.wake.notify_all();
+    a.Poke();
     lock.unlock();
     status = Finish(e.status, e.picture, e.wrong, frame);
     lock.lock();
@@ -730,8 +799,9 @@ void VideoFileReader::PauseAhead()
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
     a.running = false;
-    Ahead::Poll(
-        lock, a.done, [&] { return !a.busy; }, kPicturePoll);
+    a.Poke();
+    a.WaitForThread(
+        lock, [&] { return !a.busy; }, kPictureSpin);
     for (Ahead::Entry& e : a.queue) a.Recycle(e);
     a.queue.clear();
 }
@@ -740,11 +810,10 @@ void VideoFileReader::ResumeAhead(int from)
 {
     if (!ahead_ || from >= frameCount_) return;
     Ahead& a = *ahead_;
-    {
-        std::lock_guard<std::mutex> lock(a.mutex);
-        a.next = from;
-        a.running = true;
-    }
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.next = from;
+    a.running = true;
+    a.Poke();
     a.wake.notify_all();
 }
 
