@@ -1,7 +1,7 @@
 // 640 x 480 4:4:4 pictures into the working layout B, G, R, 0: swscale's
-// planar route (G, B, R planes by the point filter, then interleaved)
-// beside our kernel in each form this processor runs, and the one-off check
-// of the kernel against swscale. Rates are the counter "frames_per_second".
+// routes (video range: G, B, R planes by the point filter, then
+// interleaved; full range: packed) beside our kernel in each form this
+// processor runs, and the one-off check of the kernel against swscale. Rates are the counter "frames_per_second".
 
 #include "engine/video/PictureConverter.h"
 #include "engine/video/Yuv444Kernel.h"
@@ -62,10 +62,32 @@ void BM_Yuv444SwscalePlanes(benchmark::State& state)
 }
 BENCHMARK(BM_Yuv444SwscalePlanes)->Unit(benchmark::kMicrosecond);
 
-// arg: 0 plain, 1 SSE2, 2 AVX2.
+// Full range (YUVJ) goes to packed B, G, R, x, the fourth byte then cleared.
+void BM_Yuv444SwscaleFullRangePacked(benchmark::State& state)
+{
+    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUVJ444P, kW, kH, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
+                                     nullptr);
+    std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(kW) * kH);
+    const std::uint8_t* src[4] = {Plane(0), Plane(1), Plane(2), nullptr};
+    const int srcStride[4] = {kStride, kStride, kStride, 0};
+    std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {4 * kW, 0, 0, 0};
+    for (auto _ : state) {
+        sws_scale(sws, src, srcStride, 0, kH, dst, dstStride);
+        for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 0;
+        benchmark::DoNotOptimize(out.data());
+    }
+    sws_freeContext(sws);
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Yuv444SwscaleFullRangePacked)->Unit(benchmark::kMicrosecond);
+
+// form: 0 plain, 1 SSE2, 2 AVX2; full: the full range's factors.
 void BM_Yuv444Kernel(benchmark::State& state)
 {
     const auto form = static_cast<Yuv444Form>(state.range(0));
+    const auto range = state.range(1) != 0 ? Yuv444Range::Full : Yuv444Range::Video;
     if (!Yuv444FormRuns(form)) {
         state.SkipWithError("this processor does not run the form");
         return;
@@ -73,24 +95,25 @@ void BM_Yuv444Kernel(benchmark::State& state)
     std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(kW) * kH);
     const Yuv444Planes in{Plane(0), Plane(1), Plane(2), kStride, kStride, kStride};
     for (auto _ : state) {
-        Yuv444ToBgr0(in, out.data(), 4 * kW, kW, kH, form);
+        Yuv444ToBgr0(in, out.data(), 4 * kW, kW, kH, form, range);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetLabel(Yuv444FormName(form));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Yuv444Kernel)->ArgName("form")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yuv444Kernel)->ArgNames({"form", "full"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// The check a process makes before its first 4:4:4 picture.
+// The check a process makes before its first 4:4:4 picture of a range.
 void BM_Yuv444KernelCheck(benchmark::State& state)
 {
+    const auto range = state.range(0) != 0 ? Yuv444Range::Full : Yuv444Range::Video;
     for (auto _ : state) {
         RecheckYuv444KernelForTest(false);
-        benchmark::DoNotOptimize(Yuv444KernelAgreesWithSwscale());
+        benchmark::DoNotOptimize(Yuv444KernelAgreesWithSwscale(range));
     }
 }
-BENCHMARK(BM_Yuv444KernelCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Yuv444KernelCheck)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brennot::video

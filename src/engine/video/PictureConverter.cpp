@@ -99,9 +99,11 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         input = AV_PIX_FMT_YUVA420P;
         output = AV_PIX_FMT_BGRA;
         zeroPlane.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + kEdgeRow, 0);
-    } else if (working && f == AV_PIX_FMT_YUV444P) {
+    } else if (working && (f == AV_PIX_FMT_YUV444P || f == AV_PIX_FMT_YUVJ444P) &&
+               Yuv444KernelAgreesWithSwscale(f == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video)) {
         // Our kernel, once it has shown it gives swscale's bytes here.
-        if (Yuv444KernelAgreesWithSwscale()) return route = Route::Yuv444Kernel, true;
+        return route = Route::Yuv444Kernel, true;
+    } else if (working && f == AV_PIX_FMT_YUV444P) {
         route = Route::Planes;
         output = AV_PIX_FMT_GBRP;
         planes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
@@ -186,7 +188,8 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
 
     if (s.route == Route::Yuv444Kernel) {
         const Yuv444Planes planes{src[0], src[1], src[2], srcStride[0], srcStride[1], srcStride[2]};
-        Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestYuv444Form());
+        const auto range = s.source == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video;
+        Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestYuv444Form(), range);
         lastRoute_ = Route::Yuv444Kernel;
         return true;
     }

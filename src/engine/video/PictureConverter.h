@@ -7,11 +7,12 @@
 //   - 4:2:0 pictures into B, G, R, 0 are handed to swscale as 4:2:0 with an
 //     alpha plane of zeros, so that the fourth byte comes out 0 and needs no
 //     second pass;
-//   - 4:4:4 pictures into B, G, R, 0 go through our own kernel
-//     (Yuv444Kernel.h), which gives swscale's bytes in a tenth of the time;
-//     should it not give them with the installed FFmpeg, swscale converts
-//     them to three planes, which one loop interleaves into B, G, R, 0
-//     (swscale's packed 4:4:4 route is its slowest);
+//   - 4:4:4 pictures (video or full range) into B, G, R, 0 go through our
+//     own kernel (Yuv444Kernel.h), which gives swscale's bytes several times
+//     faster; should it not give them with the installed FFmpeg,
+//     swscale converts video-range ones to three planes, which one loop
+//     interleaves into B, G, R, 0 (swscale's packed 4:4:4 route is its
+//     slowest), and full-range ones as any other format;
 //   - any other format is converted to B, G, R, 255 and the fourth byte
 //     cleared.
 // Every route gives the same colours as the plain conversion to B, G, R.

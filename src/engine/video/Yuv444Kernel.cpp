@@ -23,12 +23,16 @@ namespace brennot::video {
 namespace {
 
 // The colour factors in 13-bit fixed point (see the header).
-constexpr int kLuma = 9539;
-constexpr int kUToB = 16525;
-constexpr int kUToG = -3209;
-constexpr int kVToG = -6660;
-constexpr int kVToR = 13075;
+struct Factors {
+    int luma;        // luma scale
+    int lumaOffset;  // black's luma
+    int uToB, uToG, vToG, vToR;
+};
+constexpr Factors kVideoRange{9539, 16, 16525, -3209, -6660, 13075};
+constexpr Factors kFullRange{8192, 0, 14516, -2819, -5850, 11485};
 constexpr int kHalf = 4096;  // rounds the 13 bits dropped at the end
+
+constexpr const Factors& FactorsOf(Yuv444Range range) { return range == Yuv444Range::Full ? kFullRange : kVideoRange; }
 
 // One channel from its sum s: t = s * 512 wrapping in 32 bits, t >> 22
 // clamped to a byte.
@@ -38,15 +42,16 @@ inline std::uint8_t ChannelOf(std::int32_t s)
     return static_cast<std::uint8_t>(std::clamp(t >> 22, 0, 255));
 }
 
-void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width)
+void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width,
+              const Factors& f)
 {
     for (int x = 0; x < width; ++x) {
-        const int luma = (y[x] - 16) * kLuma + kHalf;
+        const int luma = (y[x] - f.lumaOffset) * f.luma + kHalf;
         const int cu = u[x] - 128;
         const int cv = v[x] - 128;
-        out[4 * x] = ChannelOf(luma + kUToB * cu);
-        out[4 * x + 1] = ChannelOf(luma + kUToG * cu + kVToG * cv);
-        out[4 * x + 2] = ChannelOf(luma + kVToR * cv);
+        out[4 * x] = ChannelOf(luma + f.uToB * cu);
+        out[4 * x + 1] = ChannelOf(luma + f.uToG * cu + f.vToG * cv);
+        out[4 * x + 2] = ChannelOf(luma + f.vToR * cv);
         out[4 * x + 3] = 0;
     }
 }
@@ -56,18 +61,19 @@ void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* 
 // Both SIMD forms pair 16-bit samples with 16-bit factors and add each pair
 // in 32 bits (pmaddwd), three pairs for three channels, the offsets of the
 // samples folded into constants:
-//     b = (y, u) x (9539, 16525)
-//     B = b + kBiasB
-//     R = (y, v) x (9539, 13075) + kBiasR
-//     G = b + (u, v) x (-3209 - 16525, -6660) + kBiasG
+//     b = (y, u) x (luma, uToB)
+//     B = b + BiasB
+//     R = (y, v) x (luma, vToR) + BiasR
+//     G = b + (u, v) x (uToG - uToB, vToG) + BiasG
 // which are the plain form's sums. Only B's sum can reach 2^22, so only B is
 // shifted up and back to wrap as swscale's does; G and R are shifted down
 // alone. Interleaving 16-bit samples into pairs and packing the 32-bit
 // results back are inverse steps within each 128-bit lane, so the packed
 // words are in pixel order; the saturating byte pack does the clamp.
-constexpr int kBiasB = kHalf - 16 * kLuma - 128 * kUToB;
-constexpr int kBiasR = kHalf - 16 * kLuma - 128 * kVToR;
-constexpr int kBiasG = kHalf - 16 * kLuma - 128 * kUToG - 128 * kVToG;
+// (The factors fit in 16 bits, and so does G's U factor minus B's.)
+constexpr int BiasB(const Factors& f) { return kHalf - f.lumaOffset * f.luma - 128 * f.uToB; }
+constexpr int BiasR(const Factors& f) { return kHalf - f.lumaOffset * f.luma - 128 * f.vToR; }
+constexpr int BiasG(const Factors& f) { return kHalf - f.lumaOffset * f.luma - 128 * f.uToG - 128 * f.vToG; }
 
 constexpr int FactorPair(int low, int high)
 {
@@ -88,15 +94,16 @@ inline __m128i ChannelWordsSse2(__m128i low, __m128i high)
     return _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13));
 }
 
-void RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width)
+void RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width,
+             const Factors& f)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i biasB = _mm_set1_epi32(kBiasB);
-    const __m128i biasR = _mm_set1_epi32(kBiasR);
-    const __m128i biasG = _mm_set1_epi32(kBiasG);
-    const __m128i toB = _mm_set1_epi32(FactorPair(kLuma, kUToB));
-    const __m128i toGMinusB = _mm_set1_epi32(FactorPair(kUToG - kUToB, kVToG));
-    const __m128i toR = _mm_set1_epi32(FactorPair(kLuma, kVToR));
+    const __m128i biasB = _mm_set1_epi32(BiasB(f));
+    const __m128i biasR = _mm_set1_epi32(BiasR(f));
+    const __m128i biasG = _mm_set1_epi32(BiasG(f));
+    const __m128i toB = _mm_set1_epi32(FactorPair(f.luma, f.uToB));
+    const __m128i toGMinusB = _mm_set1_epi32(FactorPair(f.uToG - f.uToB, f.vToG));
+    const __m128i toR = _mm_set1_epi32(FactorPair(f.luma, f.vToR));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const auto load = [&](const std::uint8_t* p) {
@@ -124,7 +131,7 @@ void RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v
         _mm_storeu_si128(q, _mm_unpacklo_epi16(bg, r0));
         _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(bg, r0));
     }
-    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x);
+    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x, f);
 }
 
 __attribute__((target("avx2"))) inline __m256i SixteenWords(const std::uint8_t* p)
@@ -147,15 +154,15 @@ __attribute__((target("avx2"))) inline __m256i ChannelWordsAvx2(__m256i low, __m
 // Sixteen pixels a step: lane 0 holds pixels 0-7, lane 1 pixels 8-15 until
 // the stores, which put them back in order across the lanes.
 __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                                             std::uint8_t* out, int width)
+                                             std::uint8_t* out, int width, const Factors& f)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i biasB = _mm256_set1_epi32(kBiasB);
-    const __m256i biasR = _mm256_set1_epi32(kBiasR);
-    const __m256i biasG = _mm256_set1_epi32(kBiasG);
-    const __m256i toB = _mm256_set1_epi32(FactorPair(kLuma, kUToB));
-    const __m256i toGMinusB = _mm256_set1_epi32(FactorPair(kUToG - kUToB, kVToG));
-    const __m256i toR = _mm256_set1_epi32(FactorPair(kLuma, kVToR));
+    const __m256i biasB = _mm256_set1_epi32(BiasB(f));
+    const __m256i biasR = _mm256_set1_epi32(BiasR(f));
+    const __m256i biasG = _mm256_set1_epi32(BiasG(f));
+    const __m256i toB = _mm256_set1_epi32(FactorPair(f.luma, f.uToB));
+    const __m256i toGMinusB = _mm256_set1_epi32(FactorPair(f.uToG - f.uToB, f.vToG));
+    const __m256i toR = _mm256_set1_epi32(FactorPair(f.luma, f.vToR));
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i yw = SixteenWords(y + x);
@@ -185,7 +192,7 @@ __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::u
         _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
         _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
     }
-    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x);
+    RowPlain(y + x, u + x, v + x, out + 4 * x, width - x, f);
 }
 
 #endif  // BRENNOT_YUV444_X86
@@ -234,17 +241,21 @@ struct CheckResult {
     bool swscaleFailed = false;
 };
 
-CheckResult CompareWithSwscale(Yuv444Form form, bool spoil)
+// swscale converts as the picture converter's routes do: video range into
+// G, B, R planes, full range (FFmpeg's YUVJ format) into packed B, G, R, x.
+CheckResult CompareWithSwscale(Yuv444Form form, Yuv444Range range, bool spoil)
 {
     CheckResult result;
+    const bool full = range == Yuv444Range::Full;
     const std::size_t n = static_cast<std::size_t>(kCheckWidth) * kCheckRows;
-    SwsContext* sws = sws_getContext(kCheckWidth, kCheckRows, AV_PIX_FMT_YUV444P, kCheckWidth, kCheckRows,
-                                     AV_PIX_FMT_GBRP, SWS_POINT, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(kCheckWidth, kCheckRows, full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P,
+                                     kCheckWidth, kCheckRows, full ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_GBRP, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
     if (sws == nullptr) {
         result.swscaleFailed = true;
         return result;
     }
-    std::vector<std::uint8_t> yuv(3 * n), gbr(3 * n), bgr0(4 * n);
+    std::vector<std::uint8_t> yuv(3 * n), theirs(4 * n), ours(4 * n);
     std::uint8_t* y = yuv.data();
     std::uint8_t* u = y + n;
     std::uint8_t* v = u + n;
@@ -257,18 +268,20 @@ CheckResult CompareWithSwscale(Yuv444Form form, bool spoil)
         }
         const std::uint8_t* src[4] = {y, u, v, nullptr};
         const int srcStride[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
-        std::uint8_t* dst[4] = {gbr.data(), gbr.data() + n, gbr.data() + 2 * n, nullptr};
-        const int dstStride[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
-        sws_scale(sws, src, srcStride, 0, kCheckRows, dst, dstStride);
-        Yuv444ToBgr0({y, u, v, kCheckWidth, kCheckWidth, kCheckWidth}, bgr0.data(), 4 * kCheckWidth, kCheckWidth,
-                     kCheckRows, form);
-        if (spoil && start == 0) bgr0[4 * 1234 + 1] ^= 1;
-        const std::uint8_t* g = dst[0];
-        const std::uint8_t* b = dst[1];
-        const std::uint8_t* r = dst[2];
+        std::uint8_t* g = theirs.data();
+        std::uint8_t* planes[4] = {g, g + n, g + 2 * n, nullptr};
+        const int planeStrides[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
+        std::uint8_t* packed[4] = {theirs.data(), nullptr, nullptr, nullptr};
+        const int packedStrides[4] = {4 * kCheckWidth, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, kCheckRows, full ? packed : planes, full ? packedStrides : planeStrides);
+        Yuv444ToBgr0({y, u, v, kCheckWidth, kCheckWidth, kCheckWidth}, ours.data(), 4 * kCheckWidth, kCheckWidth,
+                     kCheckRows, form, range);
+        if (spoil && start == 0) ours[4 * 1234 + 1] ^= 1;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t* p = bgr0.data() + 4 * i;
-            if (p[0] == b[i] && p[1] == g[i] && p[2] == r[i] && p[3] == 0) continue;
+            const std::uint8_t* p = ours.data() + 4 * i;
+            const bool same = full ? p[0] == theirs[4 * i] && p[1] == theirs[4 * i + 1] && p[2] == theirs[4 * i + 2]
+                                   : p[0] == planes[1][i] && p[1] == planes[0][i] && p[2] == planes[2][i];
+            if (same && p[3] == 0) continue;
             if (result.differing++ == 0) {
                 result.firstY = y[i];
                 result.firstU = u[i];
@@ -282,8 +295,8 @@ CheckResult CompareWithSwscale(Yuv444Form form, bool spoil)
 }
 
 struct CheckState {
-    std::once_flag once;
-    bool agrees = false;
+    std::once_flag once[2];  // by range
+    bool agrees[2] = {false, false};
     bool spoil = false;
 };
 
@@ -325,7 +338,7 @@ const char* Yuv444FormName(Yuv444Form form)
 }
 
 void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                  Yuv444Form form)
+                  Yuv444Form form, Yuv444Range range)
 {
     if (width <= 0 || height <= 0) return;
     if (!Yuv444FormRuns(form)) form = form == Yuv444Form::Avx2 ? FastestYuv444Form() : Yuv444Form::Plain;
@@ -334,30 +347,35 @@ void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outS
     if (form == Yuv444Form::Sse2) row = RowSse2;
     if (form == Yuv444Form::Avx2) row = RowAvx2;
 #endif
+    const Factors& f = FactorsOf(range);
     for (int i = 0; i < height; ++i) {
-        row(in.y + i * in.yStride, in.u + i * in.uStride, in.v + i * in.vStride, out + i * outStride, width);
+        row(in.y + i * in.yStride, in.u + i * in.uStride, in.v + i * in.vStride, out + i * outStride, width, f);
     }
 }
 
-bool Yuv444KernelAgreesWithSwscale()
+bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
 {
     CheckState& state = *Check();
-    std::call_once(state.once, [&state] {
+    const int r = range == Yuv444Range::Full;
+    std::call_once(state.once[r], [&state, range, r] {
         const Yuv444Form form = FastestYuv444Form();
-        const CheckResult r = CompareWithSwscale(form, state.spoil);
-        state.agrees = r.agrees;
-        if (r.swscaleFailed) {
+        const CheckResult c = CompareWithSwscale(form, range, state.spoil);
+        state.agrees[r] = c.agrees;
+        const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
+        if (c.swscaleFailed) {
             BRENNOT_LOG_CODED(nullptr,
-                              "swscale could not be set up to check the 4:4:4 colour kernel; "
-                              "4:4:4 pictures are converted by swscale");
-        } else if (!r.agrees) {
+                              "swscale could not be set up to check the %s 4:4:4 colour kernel; "
+                              "such pictures are converted by swscale",
+                              name);
+        } else if (!c.agrees) {
             BRENNOT_LOG_CODED(nullptr,
-                              "The %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of "
-                              "16777216 colours (first: Y %d, U %d, V %d); 4:4:4 pictures are converted by swscale",
-                              Yuv444FormName(form), static_cast<long long>(r.differing), r.firstY, r.firstU, r.firstV);
+                              "The %s %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of "
+                              "16777216 colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
+                              Yuv444FormName(form), name, static_cast<long long>(c.differing), c.firstY, c.firstU,
+                              c.firstV);
         }
     });
-    return state.agrees;
+    return state.agrees[r];
 }
 
 void RecheckYuv444KernelForTest(bool spoil)

@@ -1,6 +1,6 @@
-// The 4:4:4 colour kernel against swscale's route it stands in for (planar
-// G, B, R by the point filter, then interleaved), every form this processor
-// runs, and the converter's use of it.
+// The 4:4:4 colour kernel against the swscale routes it stands in for, in
+// every form this processor runs and both ranges, and the converter's use
+// of it.
 
 #include "engine/video/Yuv444Kernel.h"
 
@@ -52,11 +52,14 @@ struct Picture {
     }
 };
 
-// swscale's bytes for `pic`: planar G, B, R at the same size by the point
-// filter, interleaved into B, G, R, 0 rows of width * 4 bytes. The planes
-// are copied into roomy rows first, as swscale may read past a row's end.
-std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic)
+// swscale's bytes for `pic` by the converter's routes: video range to
+// planar G, B, R at the same size by the point filter, interleaved into
+// B, G, R, 0; full range (YUVJ) to packed B, G, R, x, the fourth byte
+// cleared. The planes are copied into roomy rows first, as swscale may read
+// past a row's end.
+std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic, Yuv444Range range)
 {
+    const bool full = range == Yuv444Range::Full;
     const int w = pic.width, h = pic.height, step = w + 64;
     std::vector<std::uint8_t> in[3], out[3];
     const std::uint8_t* src[4] = {};
@@ -64,7 +67,7 @@ std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic)
     int srcStride[4] = {}, dstStride[4] = {};
     for (int p = 0; p < 3; ++p) {
         in[p].assign(static_cast<std::size_t>(step) * (h + 2), 0);
-        out[p].assign(static_cast<std::size_t>(step) * (h + 2), 0);
+        out[p].assign(static_cast<std::size_t>(step) * (h + 2) * (full ? 4 : 1), 0);
         for (int y = 0; y < h; ++y)
             std::copy_n(pic.planes[p].data() + y * pic.strides[p], w,
                         in[p].data() + static_cast<std::size_t>(y) * step);
@@ -72,20 +75,33 @@ std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic)
         dst[p] = out[p].data();
         srcStride[p] = dstStride[p] = step;
     }
-    SwsContext* c = sws_getContext(w, h, AV_PIX_FMT_YUV444P, w, h, AV_PIX_FMT_GBRP, SWS_POINT, nullptr, nullptr,
-                                   nullptr);
+    if (full) {
+        dst[1] = dst[2] = nullptr;
+        dstStride[0] = 4 * step;
+        dstStride[1] = dstStride[2] = 0;
+    }
+    SwsContext* c = sws_getContext(w, h, full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P, w, h,
+                                   full ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_GBRP, SWS_POINT, nullptr, nullptr, nullptr);
     EXPECT_NE(c, nullptr);
     if (c == nullptr) return {};
     sws_scale(c, src, srcStride, 0, h, dst, dstStride);
     sws_freeContext(c);
     std::vector<std::uint8_t> bgr0(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * step;
-        InterleaveBgr0Plain(out[1].data() + at, out[0].data() + at, out[2].data() + at,
-                            bgr0.data() + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w));
+        std::uint8_t* row = bgr0.data() + static_cast<std::size_t>(y) * w * 4;
+        if (full) {
+            std::copy_n(out[0].data() + static_cast<std::size_t>(y) * 4 * step, 4 * w, row);
+            for (int x = 0; x < w; ++x) row[4 * x + 3] = 0;
+        } else {
+            const std::size_t at = static_cast<std::size_t>(y) * step;
+            InterleaveBgr0Plain(out[1].data() + at, out[0].data() + at, out[2].data() + at, row,
+                                static_cast<std::size_t>(w));
+        }
     }
     return bgr0;
 }
+
+const char* RangeName(Yuv444Range range) { return range == Yuv444Range::Full ? "full range" : "video range"; }
 
 // The first pixel at which two B, G, R, 0 pictures differ, as text.
 std::string FirstDifference(const Picture& pic, const std::vector<std::uint8_t>& got,
@@ -104,9 +120,9 @@ std::string FirstDifference(const Picture& pic, const std::vector<std::uint8_t>&
 }
 
 // Every Y, U, V combination, 2^24 pixels in four bands of 4096 x 1024 (the
-// row holds 16 U values of 256 Y values, the band 64 V values), among them
-// the colours where swscale's blue wraps to 0.
-TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryForm)
+// row holds 16 U values of 256 Y values, the band 64 V values), in both
+// ranges, among them the colours where swscale's video-range blue wraps to 0.
+TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryFormAndRange)
 {
     constexpr int kW = 4096, kRows = 1024;
     int tight[3] = {0, 0, 0};
@@ -121,16 +137,21 @@ TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryForm)
                 pic.At(2, x, y) = static_cast<std::uint8_t>(k >> 16);
             }
         }
-        const auto want = SwscaleBgr0(pic);
-        ASSERT_FALSE(want.empty());
-        if (band == 3) {
-            // Y 255, U 255, V 255: swscale's blue wrapped, the kernel keeps it.
-            ASSERT_EQ(want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4], 0);
-        }
-        for (const Yuv444Form form : FormsHere()) {
-            SCOPED_TRACE(std::string(Yuv444FormName(form)) + " band " + std::to_string(band));
-            Yuv444ToBgr0(pic.In(), got.data(), kW * 4, kW, kRows, form);
-            ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
+        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+            const auto want = SwscaleBgr0(pic, range);
+            ASSERT_FALSE(want.empty());
+            if (band == 3) {
+                // Y 255, U 255, V 255: swscale's video-range blue wrapped, the
+                // kernel keeps it.
+                const std::uint8_t white = want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4];
+                ASSERT_EQ(white, range == Yuv444Range::Video ? 0 : 255);
+            }
+            for (const Yuv444Form form : FormsHere()) {
+                SCOPED_TRACE(std::string(Yuv444FormName(form)) + ", " + RangeName(range) + ", band " +
+                             std::to_string(band));
+                Yuv444ToBgr0(pic.In(), got.data(), kW * 4, kW, kRows, form, range);
+                ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
+            }
         }
     }
 }
@@ -155,28 +176,32 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
         // A few extremes in each picture, the wrapping blue among them.
         pic.At(0, 0, 0) = 255, pic.At(1, 0, 0) = 255, pic.At(2, 0, 0) = 0;
         pic.At(0, w - 1, h - 1) = 0, pic.At(1, w - 1, h - 1) = 0, pic.At(2, w - 1, h - 1) = 255;
-        const auto want = SwscaleBgr0(pic);
-        ASSERT_FALSE(want.empty());
         const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
-        for (const Yuv444Form form : FormsHere()) {
-            SCOPED_TRACE(std::string(Yuv444FormName(form)) + " " + std::to_string(w) + " x " + std::to_string(h));
-            std::vector<std::uint8_t> out(outStride * h, 0xA5);
-            Yuv444ToBgr0(pic.In(), out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form);
-            std::vector<std::uint8_t> got;
-            for (int y = 0; y < h; ++y) {
-                const auto* r = out.data() + y * outStride;
-                got.insert(got.end(), r, r + row);
-                for (int g = 0; g < kGuard; ++g) ASSERT_EQ(r[row + g], 0xA5) << "guard byte " << g << " of row " << y;
+        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+            const auto want = SwscaleBgr0(pic, range);
+            ASSERT_FALSE(want.empty());
+            for (const Yuv444Form form : FormsHere()) {
+                SCOPED_TRACE(std::string(Yuv444FormName(form)) + ", " + RangeName(range) + ", " + std::to_string(w) +
+                             " x " + std::to_string(h));
+                std::vector<std::uint8_t> out(outStride * h, 0xA5);
+                Yuv444ToBgr0(pic.In(), out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form, range);
+                std::vector<std::uint8_t> got;
+                for (int y = 0; y < h; ++y) {
+                    const auto* r = out.data() + y * outStride;
+                    got.insert(got.end(), r, r + row);
+                    for (int g = 0; g < kGuard; ++g)
+                        ASSERT_EQ(r[row + g], 0xA5) << "guard byte " << g << " of row " << y;
+                }
+                ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
             }
-            ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
         }
     }
 }
 
-// A decoder's 4:4:4 picture (rows padded past the width) through the
-// converter: our kernel once the check has passed; swscale's route when the
-// check finds a difference, said once in the program log. Either way the
-// bytes are swscale's.
+// A decoder's 4:4:4 picture (rows padded past the width) of either range
+// through the converter: our kernel once the check has passed; swscale's
+// routes when the check finds a difference, said once per range in the
+// program log. Either way the bytes are swscale's.
 TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
 {
     constexpr int w = 333, h = 21;
@@ -185,10 +210,8 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
     std::mt19937 rng(5);
     for (auto& plane : pic.planes)
         for (auto& b : plane) b = static_cast<std::uint8_t>(rng());
-    const auto want = SwscaleBgr0(pic);
     AVFrame* frame = av_frame_alloc();
     ASSERT_NE(frame, nullptr);
-    frame->format = AV_PIX_FMT_YUV444P;
     frame->width = w;
     frame->height = h;
     for (int p = 0; p < 3; ++p) {
@@ -199,29 +222,30 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
     const auto messagesAboutTheKernel = [&](int from) {
         int n = 0;
         for (int i = from + 1; i <= log->Newest(); ++i)
-            n += log->GetRecordMessage(i).find("4:4:4 colour kernel") != std::string::npos;
+            n += log->GetRecordMessage(i).find("4:4:4 colour kernel differs") != std::string::npos;
         return n;
     };
 
-    struct Case {
-        bool spoil;
-        PictureConverter::Route route;
-        int messages;
-    };
-    for (const Case c :
-         {Case{false, PictureConverter::Route::Yuv444Kernel, 0}, Case{true, PictureConverter::Route::Planes, 1}}) {
-        SCOPED_TRACE(c.spoil ? "check spoilt" : "check as it is");
-        RecheckYuv444KernelForTest(c.spoil);
+    using Route = PictureConverter::Route;
+    for (const bool spoil : {false, true}) {
+        SCOPED_TRACE(spoil ? "check spoilt" : "check as it is");
+        RecheckYuv444KernelForTest(spoil);
         const int before = log->Newest();
-        for (int round = 0; round < 2; ++round) {
-            PictureConverter converter;  // a new converter asks again, the check runs once
-            std::vector<std::uint8_t> out(want.size(), 0x5A);
-            ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
-            EXPECT_EQ(converter.LastRoute(), c.route);
-            EXPECT_TRUE(out == want);
+        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+            SCOPED_TRACE(RangeName(range));
+            const bool full = range == Yuv444Range::Full;
+            frame->format = full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+            const auto want = SwscaleBgr0(pic, range);
+            for (int round = 0; round < 2; ++round) {
+                PictureConverter converter;  // a new converter asks again, the check runs once
+                std::vector<std::uint8_t> out(want.size(), 0x5A);
+                ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
+                EXPECT_EQ(converter.LastRoute(), !spoil ? Route::Yuv444Kernel : full ? Route::Plain : Route::Planes);
+                EXPECT_TRUE(out == want);
+            }
+            EXPECT_EQ(Yuv444KernelAgreesWithSwscale(range), !spoil);
         }
-        EXPECT_EQ(Yuv444KernelAgreesWithSwscale(), !c.spoil);
-        EXPECT_EQ(messagesAboutTheKernel(before), c.messages);
+        EXPECT_EQ(messagesAboutTheKernel(before), spoil ? 2 : 0);
     }
     RecheckYuv444KernelForTest(false);
     av_frame_free(&frame);
