@@ -255,7 +255,10 @@ CheckResult CompareWithSwscale(Yuv444Form form, Yuv444Range range, bool spoil)
         result.swscaleFailed = true;
         return result;
     }
-    std::vector<std::uint8_t> yuv(3 * n), theirs(4 * n), ours(4 * n);
+    // swscale may read and write a little past a row's end: room after the
+    // last rows.
+    constexpr std::size_t kRoom = 64;
+    std::vector<std::uint8_t> yuv(3 * n + kRoom), theirs(4 * n + kRoom), ours(4 * n);
     std::uint8_t* y = yuv.data();
     std::uint8_t* u = y + n;
     std::uint8_t* v = u + n;
