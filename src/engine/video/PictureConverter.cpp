@@ -1,9 +1,15 @@
 #include "engine/video/PictureConverter.h"
 
+#include "engine/video/Yuv420Kernel.h"
 #include "engine/video/Yuv444Kernel.h"
+#include "zorvui/ZorvLog.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -47,7 +53,88 @@ void FreeScaler(SwsContext*& c)
     c = nullptr;
 }
 
+// The 4:2:0 kernel against swscale's route, once per process.
+const Yuv420Coefficients& DefaultYuv420Coefficients()
+{
+    // No colour details are set on the scalers, so swscale converts with its
+    // default table, video range.
+    static const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
+    return c;
+}
+
+/// Empty when the kernel gives the bytes of swscale's zero-alpha route for
+/// every combination; otherwise where they first differ.
+std::string Yuv420KernelDifference()
+{
+    constexpr int n = EveryYuv420Combination::kSize;
+    SwsContext* sws = sws_getContext(n, n, AV_PIX_FMT_YUVA420P, n, n, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+                                     nullptr);
+    if (sws == nullptr) return "swscale has no 4:2:0 route to B, G, R, A";
+    EveryYuv420Combination every;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(n) * n, 0);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * n * 4), ours(expected.size());
+    const Yuv420Form form = BestYuv420Form();
+    std::string difference;
+    for (int band = 0; band < EveryYuv420Combination::kBands && difference.empty(); ++band) {
+        const Yuv420Planes p = every.Band(band);
+        const std::uint8_t* src[4] = {p.y, p.u, p.v, zeros.data()};
+        const int srcStride[4] = {n, n / 2, n / 2, n};
+        std::uint8_t* dst[4] = {expected.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {4 * n, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
+        ConvertYuv420ToBgr0(p, n, n, ours.data(), 4 * n, DefaultYuv420Coefficients(), form);
+        if (std::memcmp(expected.data(), ours.data(), expected.size()) == 0) continue;
+        std::size_t i = 0;
+        while (expected[i] == ours[i]) ++i;
+        const int x = static_cast<int>(i / 4 % n);
+        const int y = static_cast<int>(i / 4 / n);
+        const std::uint8_t* e = &expected[i / 4 * 4];
+        const std::uint8_t* o = &ours[i / 4 * 4];
+        char text[200];
+        std::snprintf(text, sizeof text, "%s kernel gives %d %d %d %d for Y %d, U %d, V %d, swscale %d %d %d %d",
+                      Yuv420FormName(form), o[0], o[1], o[2], o[3], every.YAt(x, y), band, every.VAt(x, y), e[0], e[1],
+                      e[2], e[3]);
+        difference = text;
+    }
+    sws_freeContext(sws);
+    return difference;
+}
+
+std::atomic<bool> g_yuv420Allowed{true};
+std::atomic<bool> g_yuv420Agrees{false};
+std::once_flag g_yuv420Checked;
+
+bool CheckYuv420Kernel()
+{
+    const std::string difference = Yuv420KernelDifference();
+    if (!difference.empty())
+        BRENNOT_LOG_CODED(nullptr,
+                          "4:2:0 pictures are converted by swscale: its bytes differ from the fast kernel's (%s)",
+                          difference.c_str());
+    g_yuv420Agrees.store(difference.empty());
+    return difference.empty();
+}
+
 }  // namespace
+
+bool PictureConverter::Yuv420KernelInUse()
+{
+    if (!g_yuv420Allowed.load()) return false;
+    std::call_once(g_yuv420Checked, [] { CheckYuv420Kernel(); });
+    return g_yuv420Agrees.load();
+}
+
+bool PictureConverter::UseYuv420Kernel(bool allowed)
+{
+    g_yuv420Allowed.store(allowed);
+    return Yuv420KernelInUse();
+}
+
+bool PictureConverter::RecheckYuv420Kernel()
+{
+    std::call_once(g_yuv420Checked, [] {});
+    return CheckYuv420Kernel() && g_yuv420Allowed.load();
+}
 
 struct PictureConverter::Scalers {
     // What the scalers are set up for.
@@ -62,6 +149,7 @@ struct PictureConverter::Scalers {
     int mainWidth = 0;  // columns converted straight into the frame
     int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
+    bool kernel = false;  // whether the 4:2:0 kernel was in use when set up
     SwsContext* main = nullptr;
     SwsContext* edge = nullptr;
     std::vector<std::uint8_t> zeroPlane;
@@ -80,12 +168,21 @@ struct PictureConverter::Scalers {
 
 bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout l)
 {
-    if (route != Route::None && w == width && h == height && f == source && l == layout) return true;
+    const bool useKernel = l == PixelLayout::Bgrx32 && f == AV_PIX_FMT_YUV420P && h % 2 == 0 &&
+                           PictureConverter::Yuv420KernelInUse();
+    if (route != Route::None && w == width && h == height && f == source && l == layout && useKernel == kernel)
+        return true;
     Reset();
     width = w;
     height = h;
     source = f;
     layout = l;
+    kernel = useKernel;
+    if (useKernel) {
+        route = Route::Yuv420Kernel;
+        split = false;
+        return true;
+    }
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
     if (d == nullptr) return false;
     chromaShift = d->log2_chroma_w;
@@ -178,6 +275,15 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
     if (out.size() < rowBytes * static_cast<std::size_t>(h)) return false;
     Scalers& s = *s_;
     if (!s.Setup(w, h, static_cast<AVPixelFormat>(picture.format), layout)) return false;
+
+    if (s.route == Route::Yuv420Kernel) {
+        const Yuv420Planes planes{picture.data[0],     picture.data[1],     picture.data[2],
+                                  picture.linesize[0], picture.linesize[1], picture.linesize[2]};
+        ConvertYuv420ToBgr0(planes, w, h, out.data(), static_cast<std::ptrdiff_t>(rowBytes),
+                            DefaultYuv420Coefficients(), BestYuv420Form());
+        lastRoute_ = Route::Yuv420Kernel;
+        return true;
+    }
 
     const std::uint8_t* src[4] = {picture.data[0], picture.data[1], picture.data[2], picture.data[3]};
     int srcStride[4] = {picture.linesize[0], picture.linesize[1], picture.linesize[2], picture.linesize[3]};

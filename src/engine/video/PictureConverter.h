@@ -6,7 +6,9 @@
 // that writes the wanted layout straight away:
 //   - 4:2:0 pictures into B, G, R, 0 are handed to swscale as 4:2:0 with an
 //     alpha plane of zeros, so that the fourth byte comes out 0 and needs no
-//     second pass;
+//     second pass; those of an even height go through our own kernel instead
+//     (Yuv420Kernel.h) when it gives swscale's bytes here (see
+//     Yuv420KernelInUse);
 //   - 4:4:4 pictures (video or full range) into B, G, R, 0 go through our
 //     own kernel (Yuv444Kernel.h), which gives swscale's bytes several times
 //     faster; should it not give them with the installed FFmpeg,
@@ -64,10 +66,24 @@ public:
     bool Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out);
 
     /// How the last picture was converted (for tests and benchmarks).
-    enum class Route { None, Plain, ZeroAlpha, Planes, Yuv444Kernel };
+    enum class Route { None, Plain, ZeroAlpha, Planes, Yuv444Kernel, Yuv420Kernel };
     Route LastRoute() const { return lastRoute_; }
     /// True when the last picture's right edge went through the padded buffer.
     bool LastSplit() const { return lastSplit_; }
+
+    /// Whether 4:2:0 pictures of an even height go through Yuv420Kernel.
+    /// Decided once per process, at the first such picture: the kernel is
+    /// compared with swscale's route on every Y, U, V combination, and where
+    /// any byte differs (another FFmpeg build, a processor swscale has no SIMD
+    /// route for) the difference is logged once and swscale keeps converting.
+    static bool Yuv420KernelInUse();
+    /// Allows or forbids the kernel from the next picture on (tests and
+    /// benchmarks compare it with swscale's route). Returns whether it is now
+    /// in use.
+    static bool UseYuv420Kernel(bool allowed);
+    /// Tests: compares the kernel with swscale again, in the conditions of now
+    /// (for example with FFmpeg's SIMD turned off), and keeps the outcome.
+    static bool RecheckYuv420Kernel();
 
 private:
     struct Scalers;

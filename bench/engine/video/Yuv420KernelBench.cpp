@@ -1,0 +1,95 @@
+// A 640 x 480 4:2:0 picture into the engine's 4-byte working layout: our
+// kernel in each form the processor has, against swscale's route (the
+// converter with the kernel forbidden) and the converter as it runs. Every
+// rate is reported as the counter "frames_per_second".
+
+#include "engine/video/PictureConverter.h"
+#include "engine/video/Yuv420Kernel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace brennot::video {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+/// A decoder-made frame (aligned, padded rows) with smooth content.
+struct BenchPicture {
+    AVFrame* frame = av_frame_alloc();
+    BenchPicture()
+    {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = kW;
+        frame->height = kH;
+        av_frame_get_buffer(frame, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(x + y);
+        for (int p = 1; p < 3; ++p)
+            for (int y = 0; y < kH / 2; ++y)
+                for (int x = 0; x < kW / 2; ++x)
+                    frame->data[p][y * frame->linesize[p] + x] = static_cast<std::uint8_t>(p * 40 + x - y);
+    }
+    ~BenchPicture() { av_frame_free(&frame); }
+};
+
+void Rate(benchmark::State& state)
+{
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+
+// arg: 0 plain, 1 SSE2, 2 AVX2.
+void BM_Yuv420Kernel(benchmark::State& state)
+{
+    const auto form = static_cast<Yuv420Form>(state.range(0));
+    if (!Yuv420FormAvailable(form)) {
+        state.SkipWithError("this processor lacks the form");
+        return;
+    }
+    const BenchPicture p;
+    const Yuv420Planes planes{p.frame->data[0],     p.frame->data[1],     p.frame->data[2],
+                              p.frame->linesize[0], p.frame->linesize[1], p.frame->linesize[2]};
+    const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
+    for (auto _ : state) {
+        ConvertYuv420ToBgr0(planes, kW, kH, out.data(), kW * 4, c, form);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_Yuv420Kernel)->ArgName("form")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// arg: 0 swscale's route, 1 the converter with the kernel allowed.
+void BM_Yuv420Converter(benchmark::State& state)
+{
+    const bool kernel = state.range(0) != 0;
+    if (PictureConverter::UseYuv420Kernel(kernel) != kernel) {
+        state.SkipWithError("the kernel is not in use here");
+        PictureConverter::UseYuv420Kernel(true);
+        return;
+    }
+    const BenchPicture p;
+    PictureConverter converter;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
+    for (auto _ : state) {
+        converter.Convert(*p.frame, PixelLayout::Bgrx32, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    PictureConverter::UseYuv420Kernel(true);
+    Rate(state);
+}
+BENCHMARK(BM_Yuv420Converter)->ArgName("kernel")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace brennot::video

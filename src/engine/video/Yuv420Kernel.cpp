@@ -1,0 +1,343 @@
+#include "engine/video/Yuv420Kernel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BRENNOT_YUV420_X86 1
+#else
+#define BRENNOT_YUV420_X86 0
+#endif
+
+namespace brennot::video {
+
+namespace {
+
+constexpr int kChromaOffset = 128 << 3;
+
+/// A 16.16 value times `scale`, to the nearest integer, kept in 16 bits.
+std::int16_t Scaled16(std::int64_t v, int scale)
+{
+    const std::int64_t r = (v * scale + (1 << 15)) >> 16;
+    if (r < -0x7FFF) return -0x8000;
+    if (r > 0x7FFF) return 0x7FFF;
+    return static_cast<std::int16_t>(r);
+}
+
+// The plain form, one operation of the SIMD forms at a time.
+inline int HighHalf(int a, int k) { return (a * k) >> 16; }
+inline int Saturate16(int v) { return std::clamp(v, -32768, 32767); }
+inline int Wrap16(int v) { return static_cast<std::int16_t>(v); }
+inline std::uint8_t ToByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+struct ChromaTerms {
+    int b, g, r;
+};
+
+inline ChromaTerms ChromaTermsOf(int u8, int v8, const Yuv420Coefficients& c)
+{
+    const int u = Saturate16((u8 << 3) - kChromaOffset);
+    const int v = Saturate16((v8 << 3) - kChromaOffset);
+    return {HighHalf(u, c.uToB), Saturate16(HighHalf(u, c.uToG) + HighHalf(v, c.vToG)), HighHalf(v, c.vToR)};
+}
+
+inline void PixelOf(int y8, const ChromaTerms& t, const Yuv420Coefficients& c, std::uint8_t* out)
+{
+    const int y = HighHalf(Wrap16((y8 << 3) - c.yOffset), c.yScale);
+    out[0] = ToByte(Saturate16(y + t.b));
+    out[1] = ToByte(Saturate16(y + t.g));
+    out[2] = ToByte(Saturate16(y + t.r));
+    out[3] = 0;
+}
+
+/// Two rows sharing chroma rows `u`, `v` (`y1` and `o1` null for a last row
+/// of its own), columns [from, width).
+struct RowPair {
+    const std::uint8_t* y0;
+    const std::uint8_t* y1;
+    const std::uint8_t* u;
+    const std::uint8_t* v;
+    std::uint8_t* o0;
+    std::uint8_t* o1;
+};
+
+RowPair RowPairAt(const Yuv420Planes& in, int row, int height, std::uint8_t* out, std::ptrdiff_t outStride)
+{
+    const std::ptrdiff_t r = row;
+    const bool two = row + 1 < height;
+    return {in.y + r * in.yStride,     two ? in.y + (r + 1) * in.yStride : nullptr,
+            in.u + r / 2 * in.uStride, in.v + r / 2 * in.vStride,
+            out + r * outStride,       two ? out + (r + 1) * outStride : nullptr};
+}
+
+void RowPairPlain(const RowPair& p, int from, int width, const Yuv420Coefficients& c)
+{
+    for (int x = from; x < width; ++x) {
+        const ChromaTerms t = ChromaTermsOf(p.u[x >> 1], p.v[x >> 1], c);
+        PixelOf(p.y0[x], t, c, p.o0 + 4 * x);
+        if (p.y1 != nullptr) PixelOf(p.y1[x], t, c, p.o1 + 4 * x);
+    }
+}
+
+#if BRENNOT_YUV420_X86
+
+// SSE2, 16 pixels a step. The luma bytes are taken as the words of the even
+// pixels (low bytes) and of the odd ones (high bytes), so the k-th word of
+// either meets the k-th chroma sample; the even and odd results are woven
+// back together when they are packed to bytes.
+struct Sse2Constants {
+    __m128i yScale, yOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, zero;
+    explicit Sse2Constants(const Yuv420Coefficients& c)
+        : yScale(_mm_set1_epi16(c.yScale)),
+          yOffset(_mm_set1_epi16(c.yOffset)),
+          uToB(_mm_set1_epi16(c.uToB)),
+          uToG(_mm_set1_epi16(c.uToG)),
+          vToG(_mm_set1_epi16(c.vToG)),
+          vToR(_mm_set1_epi16(c.vToR)),
+          chromaOffset(_mm_set1_epi16(kChromaOffset)),
+          lowBytes(_mm_set1_epi16(0x00FF)),
+          zero(_mm_setzero_si128())
+    {
+    }
+};
+
+struct Sse2Terms {
+    __m128i b, g, r;
+};
+
+/// The terms of 8 chroma samples.
+inline Sse2Terms ChromaTermsSse2(const std::uint8_t* u, const std::uint8_t* v, const Sse2Constants& k)
+{
+    __m128i uw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), k.zero);
+    __m128i vw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), k.zero);
+    uw = _mm_subs_epi16(_mm_slli_epi16(uw, 3), k.chromaOffset);
+    vw = _mm_subs_epi16(_mm_slli_epi16(vw, 3), k.chromaOffset);
+    return {_mm_mulhi_epi16(uw, k.uToB), _mm_adds_epi16(_mm_mulhi_epi16(uw, k.uToG), _mm_mulhi_epi16(vw, k.vToG)),
+            _mm_mulhi_epi16(vw, k.vToR)};
+}
+
+/// 16 pixels of one row.
+inline void PixelsSse2(const std::uint8_t* y, const Sse2Terms& t, const Sse2Constants& k, std::uint8_t* out)
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    __m128i even = _mm_and_si128(px, k.lowBytes);
+    __m128i odd = _mm_srli_epi16(px, 8);
+    even = _mm_mulhi_epi16(_mm_sub_epi16(_mm_slli_epi16(even, 3), k.yOffset), k.yScale);
+    odd = _mm_mulhi_epi16(_mm_sub_epi16(_mm_slli_epi16(odd, 3), k.yOffset), k.yScale);
+    // [B of the even pixels, R of the even pixels], the same of the odd ones;
+    // interleaving their bytes gives B and R in pixel order.
+    const __m128i brEven = _mm_packus_epi16(_mm_adds_epi16(even, t.b), _mm_adds_epi16(even, t.r));
+    const __m128i brOdd = _mm_packus_epi16(_mm_adds_epi16(odd, t.b), _mm_adds_epi16(odd, t.r));
+    const __m128i gEvenOdd = _mm_packus_epi16(_mm_adds_epi16(even, t.g), _mm_adds_epi16(odd, t.g));
+    const __m128i b = _mm_unpacklo_epi8(brEven, brOdd);
+    const __m128i r = _mm_unpackhi_epi8(brEven, brOdd);
+    const __m128i g = _mm_unpacklo_epi8(gEvenOdd, _mm_srli_si128(gEvenOdd, 8));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i r0Low = _mm_unpacklo_epi8(r, k.zero);
+    const __m128i r0High = _mm_unpackhi_epi8(r, k.zero);
+    __m128i* q = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(q, _mm_unpacklo_epi16(bgLow, r0Low));
+    _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(bgLow, r0Low));
+    _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(bgHigh, r0High));
+    _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(bgHigh, r0High));
+}
+
+/// Columns [from, end of the last whole step); returns where it stopped.
+inline int RowPairStepsSse2(const RowPair& p, int from, int width, const Sse2Constants& k)
+{
+    int x = from;
+    for (; x + 16 <= width; x += 16) {
+        const Sse2Terms t = ChromaTermsSse2(p.u + x / 2, p.v + x / 2, k);
+        PixelsSse2(p.y0 + x, t, k, p.o0 + 4 * x);
+        if (p.y1 != nullptr) PixelsSse2(p.y1 + x, t, k, p.o1 + 4 * x);
+    }
+    return x;
+}
+
+void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const Sse2Constants& k)
+{
+    RowPairPlain(p, RowPairStepsSse2(p, 0, width, k), width, c);
+}
+
+// AVX2, 32 pixels a step. The in-lane unpacks that weave B, G, R and 0 into
+// pixels work on each 128-bit half apart; to have every store hold 8
+// consecutive pixels, the luma and chroma are first spread over the halves:
+// groups of 4 pixels (and of 2 chroma samples) 0, 2, 4, 6 to the low half,
+// 1, 3, 5, 7 to the high half.
+struct Avx2Constants {
+    __m256i yScale, yOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, spread, weaveGreen, zero;
+};
+
+__attribute__((target("avx2"))) inline Avx2Constants MakeAvx2Constants(const Yuv420Coefficients& c)
+{
+    Avx2Constants k;
+    k.yScale = _mm256_set1_epi16(c.yScale);
+    k.yOffset = _mm256_set1_epi16(c.yOffset);
+    k.uToB = _mm256_set1_epi16(c.uToB);
+    k.uToG = _mm256_set1_epi16(c.uToG);
+    k.vToG = _mm256_set1_epi16(c.vToG);
+    k.vToR = _mm256_set1_epi16(c.vToR);
+    k.chromaOffset = _mm256_set1_epi16(kChromaOffset);
+    k.lowBytes = _mm256_set1_epi16(0x00FF);
+    k.spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    // [8 even, 8 odd] bytes into pixel order, in each half.
+    k.weaveGreen = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4,
+                                    12, 5, 13, 6, 14, 7, 15);
+    k.zero = _mm256_setzero_si256();
+    return k;
+}
+
+struct Avx2Terms {
+    __m256i b, g, r;
+};
+
+/// The terms of 16 chroma samples, spread as the luma is.
+__attribute__((target("avx2"))) inline Avx2Terms ChromaTermsAvx2(const std::uint8_t* u, const std::uint8_t* v,
+                                                                 const Avx2Constants& k)
+{
+    __m256i uw = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)));
+    __m256i vw = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)));
+    uw = _mm256_subs_epi16(_mm256_slli_epi16(_mm256_permutevar8x32_epi32(uw, k.spread), 3), k.chromaOffset);
+    vw = _mm256_subs_epi16(_mm256_slli_epi16(_mm256_permutevar8x32_epi32(vw, k.spread), 3), k.chromaOffset);
+    return {_mm256_mulhi_epi16(uw, k.uToB),
+            _mm256_adds_epi16(_mm256_mulhi_epi16(uw, k.uToG), _mm256_mulhi_epi16(vw, k.vToG)),
+            _mm256_mulhi_epi16(vw, k.vToR)};
+}
+
+/// 32 pixels of one row.
+__attribute__((target("avx2"))) inline void PixelsAvx2(const std::uint8_t* y, const Avx2Terms& t,
+                                                       const Avx2Constants& k, std::uint8_t* out)
+{
+    const __m256i px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)), k.spread);
+    __m256i even = _mm256_and_si256(px, k.lowBytes);
+    __m256i odd = _mm256_srli_epi16(px, 8);
+    even = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(even, 3), k.yOffset), k.yScale);
+    odd = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(odd, 3), k.yOffset), k.yScale);
+    const __m256i brEven = _mm256_packus_epi16(_mm256_adds_epi16(even, t.b), _mm256_adds_epi16(even, t.r));
+    const __m256i brOdd = _mm256_packus_epi16(_mm256_adds_epi16(odd, t.b), _mm256_adds_epi16(odd, t.r));
+    const __m256i gEvenOdd = _mm256_packus_epi16(_mm256_adds_epi16(even, t.g), _mm256_adds_epi16(odd, t.g));
+    const __m256i b = _mm256_unpacklo_epi8(brEven, brOdd);
+    const __m256i r = _mm256_unpackhi_epi8(brEven, brOdd);
+    const __m256i g = _mm256_shuffle_epi8(gEvenOdd, k.weaveGreen);
+    const __m256i bgLow = _mm256_unpacklo_epi8(b, g);
+    const __m256i bgHigh = _mm256_unpackhi_epi8(b, g);
+    const __m256i r0Low = _mm256_unpacklo_epi8(r, k.zero);
+    const __m256i r0High = _mm256_unpackhi_epi8(r, k.zero);
+    __m256i* q = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(q, _mm256_unpacklo_epi16(bgLow, r0Low));
+    _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(bgLow, r0Low));
+    _mm256_storeu_si256(q + 2, _mm256_unpacklo_epi16(bgHigh, r0High));
+    _mm256_storeu_si256(q + 3, _mm256_unpackhi_epi16(bgHigh, r0High));
+}
+
+__attribute__((target("avx2"))) void RowPairAvx2(const RowPair& p, int width, const Yuv420Coefficients& c,
+                                                 const Avx2Constants& k, const Sse2Constants& k2)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const Avx2Terms t = ChromaTermsAvx2(p.u + x / 2, p.v + x / 2, k);
+        PixelsAvx2(p.y0 + x, t, k, p.o0 + 4 * x);
+        if (p.y1 != nullptr) PixelsAvx2(p.y1 + x, t, k, p.o1 + 4 * x);
+    }
+    RowPairPlain(p, RowPairStepsSse2(p, x, width, k2), width, c);
+}
+
+__attribute__((target("avx2"))) void ConvertAvx2(const Yuv420Planes& in, int width, int height, std::uint8_t* out,
+                                                 std::ptrdiff_t outStride, const Yuv420Coefficients& c)
+{
+    const Avx2Constants k = MakeAvx2Constants(c);
+    const Sse2Constants k2(c);
+    for (int row = 0; row < height; row += 2) RowPairAvx2(RowPairAt(in, row, height, out, outStride), width, c, k, k2);
+}
+
+#endif  // BRENNOT_YUV420_X86
+
+}  // namespace
+
+Yuv420Coefficients Yuv420Coefficients::VideoRange(const int table[4])
+{
+    // Luma 16..235 is stretched to 0..255; the table's entries are the factors
+    // of v for R, u for B, and (negated) u and v for G.
+    const std::int64_t luma = (std::int64_t{1} << 16) * 255 / 219;
+    Yuv420Coefficients c;
+    c.yScale = Scaled16(luma, 8192);
+    c.yOffset = Scaled16(std::int64_t{16} << 16, 8);  // 16 in the luma's 13.3 form
+    c.vToR = Scaled16(table[0], 8192);
+    c.uToB = Scaled16(table[1], 8192);
+    c.uToG = Scaled16(-std::int64_t{table[2]}, 8192);
+    c.vToG = Scaled16(-std::int64_t{table[3]}, 8192);
+    return c;
+}
+
+bool Yuv420FormAvailable(Yuv420Form form)
+{
+    switch (form) {
+    case Yuv420Form::Plain: return true;
+#if BRENNOT_YUV420_X86
+    case Yuv420Form::Sse2: return true;
+    case Yuv420Form::Avx2: {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+#endif
+    default: return false;
+    }
+}
+
+Yuv420Form BestYuv420Form()
+{
+    if (Yuv420FormAvailable(Yuv420Form::Avx2)) return Yuv420Form::Avx2;
+    if (Yuv420FormAvailable(Yuv420Form::Sse2)) return Yuv420Form::Sse2;
+    return Yuv420Form::Plain;
+}
+
+const char* Yuv420FormName(Yuv420Form form)
+{
+    switch (form) {
+    case Yuv420Form::Plain: return "plain";
+    case Yuv420Form::Sse2: return "SSE2";
+    case Yuv420Form::Avx2: return "AVX2";
+    }
+    return "?";
+}
+
+void ConvertYuv420ToBgr0(const Yuv420Planes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+                         const Yuv420Coefficients& c, Yuv420Form form)
+{
+    if (width <= 0 || height <= 0 || !Yuv420FormAvailable(form)) return;
+#if BRENNOT_YUV420_X86
+    if (form == Yuv420Form::Avx2) return ConvertAvx2(in, width, height, out, outStride, c);
+    if (form == Yuv420Form::Sse2) {
+        const Sse2Constants k(c);
+        for (int row = 0; row < height; row += 2) RowPairSse2(RowPairAt(in, row, height, out, outStride), width, c, k);
+        return;
+    }
+#endif
+    for (int row = 0; row < height; row += 2) RowPairPlain(RowPairAt(in, row, height, out, outStride), 0, width, c);
+}
+
+EveryYuv420Combination::EveryYuv420Combination()
+    : y_(static_cast<std::size_t>(kSize) * kSize), u_(static_cast<std::size_t>(kSize / 2) * (kSize / 2)), v_(u_.size())
+{
+    constexpr int kChromaWidth = kSize / 2;
+    for (int i = 0; i < kChromaWidth * kChromaWidth; ++i) {
+        const int cx = i % kChromaWidth;
+        const int cy = i / kChromaWidth;
+        v_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 64);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t at = static_cast<std::size_t>(2 * cy + k / 2) * kSize +
+                                   static_cast<std::size_t>(2 * cx + k % 2);
+            y_[at] = static_cast<std::uint8_t>(4 * (i % 64) + k);
+        }
+    }
+}
+
+Yuv420Planes EveryYuv420Combination::Band(int u)
+{
+    std::memset(u_.data(), u, u_.size());
+    return {y_.data(), u_.data(), v_.data(), kSize, kSize / 2, kSize / 2};
+}
+
+}  // namespace brennot::video

@@ -1,0 +1,285 @@
+// The 4:2:0 kernel against swscale's route (the converter with the kernel
+// forbidden), in every form this processor has: on every Y, U, V
+// combination and on awkward sizes; and the converter's choice between them.
+
+#include "engine/video/Yuv420Kernel.h"
+
+#include "engine/video/PictureConverter.h"
+#include "zorvui/ZorvLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/cpu.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace brennot::video {
+namespace {
+
+std::vector<Yuv420Form> AvailableForms()
+{
+    std::vector<Yuv420Form> forms;
+    for (const Yuv420Form f : {Yuv420Form::Plain, Yuv420Form::Sse2, Yuv420Form::Avx2})
+        if (Yuv420FormAvailable(f)) forms.push_back(f);
+    return forms;
+}
+
+/// A 4:2:0 picture whose planes are exactly as long as their rows need, so
+/// that the sanitizer sees any read past the last sample.
+struct Picture {
+    int w = 0, h = 0;
+    int yStride = 0, cStride = 0;
+    std::vector<std::uint8_t> y, u, v;
+
+    Picture(int width, int height, int yPad, int cPad) : w(width), h(height)
+    {
+        const int cw = (w + 1) / 2;
+        const int ch = (h + 1) / 2;
+        yStride = w + yPad;
+        cStride = cw + cPad;
+        y.resize(static_cast<std::size_t>(yStride) * (h - 1) + w);
+        u.resize(static_cast<std::size_t>(cStride) * (ch - 1) + cw);
+        v.resize(u.size());
+    }
+    std::uint8_t& Y(int x, int row) { return y[static_cast<std::size_t>(row) * yStride + x]; }
+    std::uint8_t& U(int x, int row) { return u[static_cast<std::size_t>(row) * cStride + x]; }
+    std::uint8_t& V(int x, int row) { return v[static_cast<std::size_t>(row) * cStride + x]; }
+    Yuv420Planes Planes() const { return {y.data(), u.data(), v.data(), yStride, cStride, cStride}; }
+    void Randomise(std::mt19937& rng)
+    {
+        for (auto* plane : {&y, &u, &v})
+            for (auto& b : *plane) b = static_cast<std::uint8_t>(rng());
+    }
+};
+
+/// Forbids the 4:2:0 kernel while alive.
+struct KernelForbidden {
+    KernelForbidden() { PictureConverter::UseYuv420Kernel(false); }
+    ~KernelForbidden() { PictureConverter::UseYuv420Kernel(true); }
+};
+
+/// A frame on copies of the picture's planes with room after each (swscale's
+/// SIMD reads up to a step past the right edge).
+struct FrameOf {
+    std::vector<std::uint8_t> y, u, v;
+    AVFrame* frame = av_frame_alloc();
+
+    explicit FrameOf(const Picture& p) : y(p.y), u(p.u), v(p.v)
+    {
+        for (auto* plane : {&y, &u, &v}) plane->resize(plane->size() + 64);
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = p.w;
+        frame->height = p.h;
+        frame->data[0] = y.data();
+        frame->data[1] = u.data();
+        frame->data[2] = v.data();
+        frame->linesize[0] = p.yStride;
+        frame->linesize[1] = p.cStride;
+        frame->linesize[2] = p.cStride;
+    }
+    ~FrameOf() { av_frame_free(&frame); }
+};
+
+std::vector<std::uint8_t> ConvertedBy(PictureConverter& converter, const Picture& p)
+{
+    const FrameOf f(p);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(p.w) * p.h * 4);
+    EXPECT_TRUE(converter.Convert(*f.frame, PixelLayout::Bgrx32, out));
+    return out;
+}
+
+/// The bytes of swscale's route as the converter takes it.
+std::vector<std::uint8_t> SwscaleBytes(const Picture& p)
+{
+    const KernelForbidden forbidden;
+    PictureConverter converter;
+    auto out = ConvertedBy(converter, p);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+    return out;
+}
+
+// Every combination in one 4096 x 4096 picture: chroma sample (cx, cy) has
+// U = cy / 8, V = cx / 8, and its block's four luma values are
+// 4 (8 (cy % 8) + cx % 8) + 0..3.
+TEST(Yuv420KernelTest, EveryYuvCombinationGivesSwscalesBytesInEveryForm)
+{
+    constexpr int kSide = 4096;
+    Picture p(kSide, kSide, 0, 0);
+    for (int cy = 0; cy < kSide / 2; ++cy) {
+        for (int cx = 0; cx < kSide / 2; ++cx) {
+            p.U(cx, cy) = static_cast<std::uint8_t>(cy / 8);
+            p.V(cx, cy) = static_cast<std::uint8_t>(cx / 8);
+            const int first = 4 * (8 * (cy % 8) + cx % 8);
+            for (int k = 0; k < 4; ++k) p.Y(2 * cx + k % 2, 2 * cy + k / 2) = static_cast<std::uint8_t>(first + k);
+        }
+    }
+    const std::vector<std::uint8_t> expected = SwscaleBytes(p);
+    std::vector<std::uint8_t> ours(expected.size());
+    for (const Yuv420Form form : AvailableForms()) {
+        SCOPED_TRACE(Yuv420FormName(form));
+        std::fill(ours.begin(), ours.end(), 0xA5);
+        ConvertYuv420ToBgr0(p.Planes(), kSide, kSide, ours.data(), 4 * kSide,
+                            Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT)), form);
+        if (std::memcmp(ours.data(), expected.data(), ours.size()) == 0) continue;
+        std::size_t i = 0;
+        while (ours[i] == expected[i]) ++i;
+        const int x = static_cast<int>(i / 4 % kSide);
+        const int row = static_cast<int>(i / 4 / kSide);
+        ADD_FAILURE() << "byte " << i % 4 << " of Y " << int{p.Y(x, row)} << ", U " << int{p.U(x / 2, row / 2)}
+                      << ", V " << int{p.V(x / 2, row / 2)} << ": " << int{ours[i]} << " for swscale's "
+                      << int{expected[i]};
+    }
+}
+
+// Widths around the 16- and 32-pixel steps, odd widths, one-pixel columns,
+// rows and chroma rows with gaps after them, the smallest even height; odd
+// heights (which the converter leaves to swscale) against the rows of the
+// next even height. Output rows have guard bytes after them.
+TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
+{
+    struct Size {
+        int w, h, yPad, cPad;
+    };
+    std::vector<Size> sizes;
+    for (int w = 1; w <= 65; ++w) sizes.push_back({w, 2, w % 3 == 0 ? 0 : w % 7, w % 2 == 0 ? 0 : 5});
+    for (const Size s : {Size{333, 6, 0, 0}, Size{333, 4, 3, 1}, Size{641, 4, 0, 0}, Size{641, 2, 31, 17},
+                         Size{640, 8, 64, 32}, Size{1, 8, 0, 0}, Size{1, 7, 2, 1}, Size{2, 9, 0, 0}, Size{47, 3, 1, 2},
+                         Size{97, 5, 0, 0}, Size{64, 1, 0, 0}})
+        sizes.push_back(s);
+    const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
+    constexpr int kGuard = 13;
+    std::mt19937 rng(11);
+    for (const Size s : sizes) {
+        const int even = s.h + s.h % 2;
+        Picture p(s.w, even, s.yPad, s.cPad);
+        p.Randomise(rng);
+        const std::vector<std::uint8_t> expected = SwscaleBytes(p);
+        const std::size_t row = static_cast<std::size_t>(s.w) * 4;
+        const std::size_t stride = row + kGuard;
+        for (const Yuv420Form form : AvailableForms()) {
+            SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " with gaps " + std::to_string(s.yPad) +
+                         ", " + std::to_string(s.cPad) + ", " + Yuv420FormName(form));
+            // The kernel reads planes cut to the rows it is given.
+            Picture cut = p;
+            cut.h = s.h;
+            cut.y.resize(static_cast<std::size_t>(cut.yStride) * (s.h - 1) + s.w);
+            std::vector<std::uint8_t> out(stride * s.h, 0xA5);
+            ConvertYuv420ToBgr0(cut.Planes(), s.w, s.h, out.data(), static_cast<std::ptrdiff_t>(stride), c, form);
+            for (int r = 0; r < s.h; ++r) {
+                const std::uint8_t* o = out.data() + r * stride;
+                ASSERT_EQ(std::memcmp(o, expected.data() + r * row, row), 0) << "row " << r;
+                for (int g = 0; g < kGuard; ++g) ASSERT_EQ(o[row + g], 0xA5) << "guard byte " << g << " of row " << r;
+            }
+        }
+    }
+}
+
+// No colour details are set on the converter's scalers: swscale converts our
+// pictures with its default table (BT.601), video range in, full range out,
+// neutral brightness, contrast and saturation, and these are its constants.
+TEST(Yuv420KernelTest, TheConstantsAreSwscalesForItsDefaultColourSpace)
+{
+    SwsContext* sws = sws_getContext(64, 64, AV_PIX_FMT_YUVA420P, 64, 64, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+                                     nullptr);
+    ASSERT_NE(sws, nullptr);
+    int* table = nullptr;
+    int* outTable = nullptr;
+    int srcRange = -1, dstRange = -1, brightness = -1, contrast = -1, saturation = -1;
+    ASSERT_GE(
+        sws_getColorspaceDetails(sws, &table, &srcRange, &outTable, &dstRange, &brightness, &contrast, &saturation), 0);
+    const int* defaults = sws_getCoefficients(SWS_CS_DEFAULT);
+    EXPECT_EQ(std::vector<int>(table, table + 4), std::vector<int>(defaults, defaults + 4));
+    EXPECT_EQ(std::vector<int>(defaults, defaults + 4), (std::vector<int>{104597, 132201, 25675, 53279}));
+    EXPECT_EQ(srcRange, 0);
+    EXPECT_EQ(dstRange, 1);
+    EXPECT_EQ(brightness, 0);
+    EXPECT_EQ(contrast, 1 << 16);
+    EXPECT_EQ(saturation, 1 << 16);
+    sws_freeContext(sws);
+
+    const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(defaults);
+    EXPECT_EQ(c.yScale, 9539);
+    EXPECT_EQ(c.yOffset, 128);
+    EXPECT_EQ(c.uToB, 16525);
+    EXPECT_EQ(c.uToG, -3209);
+    EXPECT_EQ(c.vToG, -6660);
+    EXPECT_EQ(c.vToR, 13075);
+}
+
+/// Restores FFmpeg's own choice of SIMD even when a test stops early.
+struct CpuFlagsForced {
+    explicit CpuFlagsForced(int flags) { av_force_cpu_flags(flags); }
+    ~CpuFlagsForced()
+    {
+        av_force_cpu_flags(-1);
+        PictureConverter::RecheckYuv420Kernel();
+    }
+};
+
+// With FFmpeg's SIMD off, swscale takes its table route, which rounds
+// otherwise: the check finds the difference, logs it, and the converter's
+// bytes are swscale's from then on; with the SIMD back, the kernel again.
+TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheKernelDiffersFromIt)
+{
+    ASSERT_TRUE(PictureConverter::Yuv420KernelInUse());  // this machine's FFmpeg takes the SIMD route
+    std::mt19937 rng(5);
+    Picture p(98, 34, 6, 3);
+    p.Randomise(rng);
+    PictureConverter kernel;
+    const std::vector<std::uint8_t> ours = ConvertedBy(kernel, p);
+    EXPECT_EQ(kernel.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    EXPECT_EQ(ours, SwscaleBytes(p));
+
+    zorvui::ZorvLog* log = zorvui::ZorvLog::Instance();
+    const int before = log->Newest();
+    {
+        const CpuFlagsForced noSimd(0);
+        EXPECT_FALSE(PictureConverter::RecheckYuv420Kernel());
+        EXPECT_FALSE(PictureConverter::Yuv420KernelInUse());
+        ASSERT_EQ(log->Newest(), before + 1);
+        EXPECT_NE(log->GetRecordMessage(log->Newest()).find("4:2:0 pictures are converted by swscale"),
+                  std::string::npos)
+            << log->GetRecordMessage(log->Newest());
+
+        PictureConverter converter;
+        const std::vector<std::uint8_t> got = ConvertedBy(converter, p);
+        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+        EXPECT_EQ(got, SwscaleBytes(p));
+        EXPECT_NE(got, ours);  // the table route was really taken
+    }
+    EXPECT_TRUE(PictureConverter::Yuv420KernelInUse());
+    PictureConverter again;
+    EXPECT_EQ(ConvertedBy(again, p), ours);
+    EXPECT_EQ(again.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+}
+
+// A converter set up while the kernel was allowed changes route when it is
+// forbidden, and odd heights stay with swscale.
+TEST(Yuv420KernelTest, TheConverterFollowsThePermissionAndLeavesOddHeightsToSwscale)
+{
+    std::mt19937 rng(9);
+    Picture even(50, 10, 0, 0), odd(50, 9, 0, 0);
+    even.Randomise(rng);
+    odd.Randomise(rng);
+    PictureConverter converter;
+    const auto first = ConvertedBy(converter, even);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    {
+        const KernelForbidden forbidden;
+        EXPECT_EQ(ConvertedBy(converter, even), first);
+        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+    }
+    ConvertedBy(converter, odd);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Plain);
+}
+
+}  // namespace
+}  // namespace brennot::video
