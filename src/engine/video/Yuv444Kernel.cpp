@@ -43,16 +43,17 @@ inline std::uint8_t ChannelOf(std::int32_t s)
 }
 
 void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out, int width,
-              const Factors& f)
+              const Factors& factors)
 {
+    const Factors f = factors;  // a copy: the stores below could alias the caller's
     for (int x = 0; x < width; ++x) {
         const int luma = (y[x] - f.lumaOffset) * f.luma + kHalf;
         const int cu = u[x] - 128;
         const int cv = v[x] - 128;
-        out[4 * x] = ChannelOf(luma + f.uToB * cu);
-        out[4 * x + 1] = ChannelOf(luma + f.uToG * cu + f.vToG * cv);
-        out[4 * x + 2] = ChannelOf(luma + f.vToR * cv);
-        out[4 * x + 3] = 0;
+        const std::uint32_t pixel = ChannelOf(luma + f.uToB * cu) |
+                                    static_cast<std::uint32_t>(ChannelOf(luma + f.uToG * cu + f.vToG * cv)) << 8 |
+                                    static_cast<std::uint32_t>(ChannelOf(luma + f.vToR * cv)) << 16;
+        std::memcpy(out + 4 * x, &pixel, 4);  // little-endian: B, G, R, 0
     }
 }
 
