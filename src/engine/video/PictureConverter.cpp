@@ -199,7 +199,9 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     } else if (working && (f == AV_PIX_FMT_YUV444P || f == AV_PIX_FMT_YUVJ444P) &&
                Yuv444KernelAgreesWithSwscale(f == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video)) {
         // Our kernel, once it has shown it gives swscale's bytes here.
-        return route = Route::Yuv444Kernel, true;
+        route = Route::Yuv444Kernel;
+        split = false;
+        return true;
     } else if (working && f == AV_PIX_FMT_YUV444P) {
         route = Route::Planes;
         output = AV_PIX_FMT_GBRP;

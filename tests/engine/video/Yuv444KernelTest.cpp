@@ -15,6 +15,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -249,6 +250,18 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
     }
     RecheckYuv444KernelForTest(false);
     av_frame_free(&frame);
+}
+
+// swscale without its SIMD routes (a processor it has none for) gives the
+// same bytes, so the run-time check passes there too.
+TEST(Yuv444Kernel, TheCheckAlsoPassesAgainstSwscalesPlainCode)
+{
+    av_force_cpu_flags(0);
+    RecheckYuv444KernelForTest(false);
+    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::Video));
+    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::Full));
+    av_force_cpu_flags(-1);
+    RecheckYuv444KernelForTest(false);
 }
 
 }  // namespace
