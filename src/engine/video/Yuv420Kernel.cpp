@@ -51,6 +51,15 @@ inline void PixelOf(int y8, const ChromaTerms& t, const Yuv420Coefficients& c, s
     out[3] = 0;
 }
 
+/// Constants the SIMD forms take: the luma offset a multiple of 8 and the
+/// scale such that 8 yScale - 65536 fits in 16 bits.
+bool SimdFits(const Yuv420Coefficients& c)
+{
+    return c.yOffset % 8 == 0 && c.yOffset > -16384 && c.yOffset < 16384 && c.yScale >= 4096 && c.yScale < 12288;
+}
+
+inline std::int16_t LumaExcess(const Yuv420Coefficients& c) { return static_cast<std::int16_t>(8 * c.yScale - 65536); }
+
 /// Two rows sharing chroma rows `u`, `v` (`y1` and `o1` null for a last row
 /// of its own), columns [from, width).
 struct RowPair {
@@ -82,28 +91,33 @@ void RowPairPlain(const RowPair& p, int from, int width, const Yuv420Coefficient
 
 #if BRENNOT_YUV420_X86
 
-// SSE2, 16 pixels a step. The luma bytes are taken as the words of the even
-// pixels (low bytes) and of the odd ones (high bytes), so the k-th word of
-// either meets the k-th chroma sample; the even and odd results are woven
-// back together when they are packed to bytes.
+// SSE2, 16 pixels a step: the luma bytes widened to words in pixel order,
+// each chroma term repeated for the two pixels of its sample, so that B, G
+// and R each pack to 16 bytes in pixel order with no weaving back.
+//
+// The luma term is worked out without shifts (which compete with the
+// shuffles for the same units on many processors): with a = Y - yOffset / 8,
+// ((Y << 3) - yOffset) * yScale >> 16 = (a * 8 yScale) >> 16
+//                                    = a + (a * (8 yScale - 65536) >> 16),
+// exactly, for the constants SimdFits accepts.
 struct Sse2Constants {
-    __m128i yScale, yOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, zero;
+    __m128i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, zero;
     explicit Sse2Constants(const Yuv420Coefficients& c)
-        : yScale(_mm_set1_epi16(c.yScale)),
-          yOffset(_mm_set1_epi16(c.yOffset)),
+        : lumaExcess(_mm_set1_epi16(LumaExcess(c))),
+          lumaOffset(_mm_set1_epi16(static_cast<std::int16_t>(c.yOffset / 8))),
           uToB(_mm_set1_epi16(c.uToB)),
           uToG(_mm_set1_epi16(c.uToG)),
           vToG(_mm_set1_epi16(c.vToG)),
           vToR(_mm_set1_epi16(c.vToR)),
           chromaOffset(_mm_set1_epi16(kChromaOffset)),
-          lowBytes(_mm_set1_epi16(0x00FF)),
           zero(_mm_setzero_si128())
     {
     }
 };
 
+/// The chroma terms of pixels 0-7 and 8-15 of a step.
 struct Sse2Terms {
-    __m128i b, g, r;
+    __m128i bLow, bHigh, gLow, gHigh, rLow, rHigh;
 };
 
 /// The terms of 8 chroma samples.
@@ -113,26 +127,24 @@ inline Sse2Terms ChromaTermsSse2(const std::uint8_t* u, const std::uint8_t* v, c
     __m128i vw = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), k.zero);
     uw = _mm_subs_epi16(_mm_slli_epi16(uw, 3), k.chromaOffset);
     vw = _mm_subs_epi16(_mm_slli_epi16(vw, 3), k.chromaOffset);
-    return {_mm_mulhi_epi16(uw, k.uToB), _mm_adds_epi16(_mm_mulhi_epi16(uw, k.uToG), _mm_mulhi_epi16(vw, k.vToG)),
-            _mm_mulhi_epi16(vw, k.vToR)};
+    const __m128i b = _mm_mulhi_epi16(uw, k.uToB);
+    const __m128i g = _mm_adds_epi16(_mm_mulhi_epi16(uw, k.uToG), _mm_mulhi_epi16(vw, k.vToG));
+    const __m128i r = _mm_mulhi_epi16(vw, k.vToR);
+    return {_mm_unpacklo_epi16(b, b), _mm_unpackhi_epi16(b, b), _mm_unpacklo_epi16(g, g),
+            _mm_unpackhi_epi16(g, g), _mm_unpacklo_epi16(r, r), _mm_unpackhi_epi16(r, r)};
 }
 
 /// 16 pixels of one row.
 inline void PixelsSse2(const std::uint8_t* y, const Sse2Terms& t, const Sse2Constants& k, std::uint8_t* out)
 {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    __m128i even = _mm_and_si128(px, k.lowBytes);
-    __m128i odd = _mm_srli_epi16(px, 8);
-    even = _mm_mulhi_epi16(_mm_sub_epi16(_mm_slli_epi16(even, 3), k.yOffset), k.yScale);
-    odd = _mm_mulhi_epi16(_mm_sub_epi16(_mm_slli_epi16(odd, 3), k.yOffset), k.yScale);
-    // [B of the even pixels, R of the even pixels], the same of the odd ones;
-    // interleaving their bytes gives B and R in pixel order.
-    const __m128i brEven = _mm_packus_epi16(_mm_adds_epi16(even, t.b), _mm_adds_epi16(even, t.r));
-    const __m128i brOdd = _mm_packus_epi16(_mm_adds_epi16(odd, t.b), _mm_adds_epi16(odd, t.r));
-    const __m128i gEvenOdd = _mm_packus_epi16(_mm_adds_epi16(even, t.g), _mm_adds_epi16(odd, t.g));
-    const __m128i b = _mm_unpacklo_epi8(brEven, brOdd);
-    const __m128i r = _mm_unpackhi_epi8(brEven, brOdd);
-    const __m128i g = _mm_unpacklo_epi8(gEvenOdd, _mm_srli_si128(gEvenOdd, 8));
+    __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(px, k.zero), k.lumaOffset);
+    __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(px, k.zero), k.lumaOffset);
+    low = _mm_add_epi16(low, _mm_mulhi_epi16(low, k.lumaExcess));
+    high = _mm_add_epi16(high, _mm_mulhi_epi16(high, k.lumaExcess));
+    const __m128i b = _mm_packus_epi16(_mm_adds_epi16(low, t.bLow), _mm_adds_epi16(high, t.bHigh));
+    const __m128i g = _mm_packus_epi16(_mm_adds_epi16(low, t.gLow), _mm_adds_epi16(high, t.gHigh));
+    const __m128i r = _mm_packus_epi16(_mm_adds_epi16(low, t.rLow), _mm_adds_epi16(high, t.rHigh));
     const __m128i bgLow = _mm_unpacklo_epi8(b, g);
     const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
     const __m128i r0Low = _mm_unpacklo_epi8(r, k.zero);
@@ -161,26 +173,31 @@ void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const
     RowPairPlain(p, RowPairStepsSse2(p, 0, width, k), width, c);
 }
 
-// AVX2, 32 pixels a step. The in-lane unpacks that weave B, G, R and 0 into
+// AVX2, 32 pixels a step, the luma bytes taken as the words of the even
+// pixels (low bytes) and of the odd ones (high bytes), so that the k-th word
+// of either meets the k-th chroma sample with no repeating of the terms; the
+// even and odd results are woven back together when packed to bytes. The
+// in-lane unpacks that weave B, G, R and 0 into
 // pixels work on each 128-bit half apart; to have every store hold 8
 // consecutive pixels, the luma and chroma are first spread over the halves:
 // groups of 4 pixels (and of 2 chroma samples) 0, 2, 4, 6 to the low half,
 // 1, 3, 5, 7 to the high half.
 struct Avx2Constants {
-    __m256i yScale, yOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, spread, weaveGreen, zero;
+    __m256i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, highByte, spread, weaveGreen, zero;
 };
 
 __attribute__((target("avx2"))) inline Avx2Constants MakeAvx2Constants(const Yuv420Coefficients& c)
 {
     Avx2Constants k;
-    k.yScale = _mm256_set1_epi16(c.yScale);
-    k.yOffset = _mm256_set1_epi16(c.yOffset);
+    k.lumaExcess = _mm256_set1_epi16(LumaExcess(c));
+    k.lumaOffset = _mm256_set1_epi16(static_cast<std::int16_t>(c.yOffset / 8));
     k.uToB = _mm256_set1_epi16(c.uToB);
     k.uToG = _mm256_set1_epi16(c.uToG);
     k.vToG = _mm256_set1_epi16(c.vToG);
     k.vToR = _mm256_set1_epi16(c.vToR);
     k.chromaOffset = _mm256_set1_epi16(kChromaOffset);
     k.lowBytes = _mm256_set1_epi16(0x00FF);
+    k.highByte = _mm256_set1_epi16(256);
     k.spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     // [8 even, 8 odd] bytes into pixel order, in each half.
     k.weaveGreen = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4,
@@ -211,10 +228,10 @@ __attribute__((target("avx2"))) inline void PixelsAvx2(const std::uint8_t* y, co
                                                        const Avx2Constants& k, std::uint8_t* out)
 {
     const __m256i px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)), k.spread);
-    __m256i even = _mm256_and_si256(px, k.lowBytes);
-    __m256i odd = _mm256_srli_epi16(px, 8);
-    even = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(even, 3), k.yOffset), k.yScale);
-    odd = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(odd, 3), k.yOffset), k.yScale);
+    __m256i even = _mm256_sub_epi16(_mm256_and_si256(px, k.lowBytes), k.lumaOffset);
+    __m256i odd = _mm256_sub_epi16(_mm256_mulhi_epu16(px, k.highByte), k.lumaOffset);
+    even = _mm256_add_epi16(even, _mm256_mulhi_epi16(even, k.lumaExcess));
+    odd = _mm256_add_epi16(odd, _mm256_mulhi_epi16(odd, k.lumaExcess));
     const __m256i brEven = _mm256_packus_epi16(_mm256_adds_epi16(even, t.b), _mm256_adds_epi16(even, t.r));
     const __m256i brOdd = _mm256_packus_epi16(_mm256_adds_epi16(odd, t.b), _mm256_adds_epi16(odd, t.r));
     const __m256i gEvenOdd = _mm256_packus_epi16(_mm256_adds_epi16(even, t.g), _mm256_adds_epi16(odd, t.g));
@@ -288,7 +305,18 @@ bool Yuv420FormAvailable(Yuv420Form form)
 
 Yuv420Form BestYuv420Form()
 {
-    if (Yuv420FormAvailable(Yuv420Form::Avx2)) return Yuv420Form::Avx2;
+    // The first Zen cores run each 256-bit operation as two 128-bit halves;
+    // there the AVX2 form, with its extra cross-lane steps, is about 10 %
+    // slower than the SSE2 one.
+    static const bool splitsWideOperations = [] {
+#if BRENNOT_YUV420_X86
+        __builtin_cpu_init();
+        return __builtin_cpu_is("znver1") != 0;
+#else
+        return false;
+#endif
+    }();
+    if (Yuv420FormAvailable(Yuv420Form::Avx2) && !splitsWideOperations) return Yuv420Form::Avx2;
     if (Yuv420FormAvailable(Yuv420Form::Sse2)) return Yuv420Form::Sse2;
     return Yuv420Form::Plain;
 }
@@ -307,6 +335,7 @@ void ConvertYuv420ToBgr0(const Yuv420Planes& in, int width, int height, std::uin
                          const Yuv420Coefficients& c, Yuv420Form form)
 {
     if (width <= 0 || height <= 0 || !Yuv420FormAvailable(form)) return;
+    if (!SimdFits(c)) form = Yuv420Form::Plain;
 #if BRENNOT_YUV420_X86
     if (form == Yuv420Form::Avx2) return ConvertAvx2(in, width, height, out, outStride, c);
     if (form == Yuv420Form::Sse2) {

@@ -16,8 +16,10 @@
 //
 // Three forms give the same bytes: the plain loop, SSE2 (every x86-64
 // processor has it; 16 pixels a step) and AVX2 (32 pixels a step, where the
-// processor has it). Rows are converted in pairs sharing their chroma terms;
-// nothing is read past a row's last sample or written past its last pixel.
+// processor has it). The SIMD forms take constants near swscale's (luma
+// offset a multiple of 8, luma scale 0.5 to 1.5); others go to the plain
+// loop. Rows are converted in pairs sharing their chroma terms; nothing is
+// read past a row's last sample or written past its last pixel.
 //
 // Threading: the functions keep no state; any thread.
 
@@ -59,7 +61,7 @@ enum class Yuv420Form { Plain, Sse2, Avx2 };
 
 /// Whether this processor (and this build) can run `form`.
 bool Yuv420FormAvailable(Yuv420Form form);
-/// The fastest available form.
+/// The fastest available form on this processor.
 Yuv420Form BestYuv420Form();
 const char* Yuv420FormName(Yuv420Form form);
 

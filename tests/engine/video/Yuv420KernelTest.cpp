@@ -182,6 +182,40 @@ TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
     }
 }
 
+// Other constants (another colour table, full range, extreme factors that
+// saturate the 16-bit sums): the SIMD forms give the plain loop's bytes, also
+// at and past the edges of the constants they take.
+TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
+{
+    const Yuv420Coefficients base = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_ITU709));
+    std::vector<Yuv420Coefficients> table = {base};
+    auto with = [&](auto change) {
+        Yuv420Coefficients c = base;
+        change(c);
+        table.push_back(c);
+    };
+    with([](Yuv420Coefficients& c) { c.yScale = 8192, c.yOffset = 0; });  // full range
+    with([](Yuv420Coefficients& c) { c.yScale = 4096; });
+    with([](Yuv420Coefficients& c) { c.yScale = 12287; });
+    with([](Yuv420Coefficients& c) { c.yScale = 12288; });  // past the SIMD forms' range
+    with([](Yuv420Coefficients& c) { c.yOffset = 132; });   // not a multiple of 8
+    with([](Yuv420Coefficients& c) { c.yOffset = -16376; });
+    with([](Yuv420Coefficients& c) { c.uToB = 32767, c.uToG = 32767, c.vToG = 32767, c.vToR = -32768; });
+    with([](Yuv420Coefficients& c) { c.uToB = -32768, c.uToG = -32768, c.vToG = -32768, c.vToR = 32767; });
+    std::mt19937 rng(3);
+    Picture p(97, 6, 3, 1);
+    p.Randomise(rng);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::vector<std::uint8_t> plain(static_cast<std::size_t>(p.w) * p.h * 4);
+        ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, plain.data(), p.w * 4, table[i], Yuv420Form::Plain);
+        for (const Yuv420Form form : AvailableForms()) {
+            std::vector<std::uint8_t> out(plain.size(), 0xA5);
+            ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, out.data(), p.w * 4, table[i], form);
+            EXPECT_EQ(out, plain) << "constants " << i << ", " << Yuv420FormName(form);
+        }
+    }
+}
+
 // No colour details are set on the converter's scalers: swscale converts our
 // pictures with its default table (BT.601), video range in, full range out,
 // neutral brightness, contrast and saturation, and these are its constants.
