@@ -229,7 +229,7 @@ bool SplitsWideOperations()
 
 // The every-combination picture of the check: pixel k (counted over the
 // bands, row by row) has y = k & 255, u = (k >> 8) & 255, v = (k >> 16) & 255.
-// The odd width makes the rows start at ever other combinations and ends
+// The odd width makes every row start at another combination and ends
 // each row with pixels the SIMD forms leave to the plain loop.
 constexpr int kCheckWidth = 4127;
 constexpr int kCheckRows = 256;

@@ -16,8 +16,8 @@
 //     t = s * 512 in 32 bits, wrapping
 //     channel = t >> 22 (arithmetic), clamped to 0..255
 // In video range swscale's product wraps for B when both y and u are near
-// their tops (y >= 236 and u >= 244, colours no camera gives); B then comes
-// out 0 where 255 was meant. The kernel keeps that, so its bytes stay
+// their tops (33024 of the 2^24 combinations, all with y >= 236 and
+// u >= 244: colours no camera gives); B then comes out 0 where 255 was meant. The kernel keeps that, so its bytes stay
 // swscale's.
 //
 // swscale's arithmetic belongs to the installed FFmpeg, so the program uses
