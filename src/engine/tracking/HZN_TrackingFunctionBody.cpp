@@ -264,8 +264,10 @@ void HZN_TrackingFunctionBody::FindBody(HZN_WholeBody& b, HZN_TrackImages& image
     TrackingBlock& w = half ? b.half : b.full;
     cv::Mat& bin = *images.currentBinary;
     ContourSet& set = overlay_->contourSets[0];
-    set.contours.clear();
-    if (!r.empty()) cv::findContours(bin(r), set.contours, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    if (r.empty())
+        set.contours.clear();
+    else
+        contourSearch_.Find(bin(r), set.contours);
     set.hierarchy.clear();
     set.offset = half ? cv::Point(0, 0) : r.tl();
 

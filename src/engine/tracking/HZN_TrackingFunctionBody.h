@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/tracking/ArenaView.h"
+#include "engine/tracking/ContourSearch.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/TrackOverlay.h"
@@ -102,6 +103,7 @@ private:
     // after smoothing: allocated at the largest frame once, used as views.
     cv::Mat smoothIn_;
     cv::Mat smoothOut_;
+    ContourSearch contourSearch_;
 };
 
 }  // namespace brennot

@@ -165,8 +165,10 @@ void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, 
     const bool half = led.halfResolution;
     HZN_TrackImages& images = *Images(half);
     const TrackingBlock& w = led.Working();
-    contours_.clear();
-    if (!r.empty()) cv::findContours(images.result(r), contours_, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    if (r.empty())
+        contours_.clear();
+    else
+        contourSearch_.Find(images.result(r), contours_);
     ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
     cs.contours = contours_;
     cs.hierarchy.clear();

@@ -23,6 +23,7 @@
 
 #include "engine/tracking/ArenaView.h"
 #include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/ContourSearch.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/TrackOverlay.h"
@@ -125,6 +126,7 @@ private:
     const CMrkConnect* connections_ = nullptr;
     std::vector<LedCandidate> candidates_;
     std::vector<std::vector<cv::Point>> contours_;
+    ContourSearch contourSearch_;
     HZN_LED scratchLed_;  ///< carries a blob's ellipse fit
     int frameTrailLength_ = 0;
     std::array<bool, TrackOverlay::kContourSets> setsUsed_{};

@@ -206,8 +206,10 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
     const bool half = m.halfResolution;
     HZN_TrackImages& images = *Images(half);
     const TrackingBlock& w = m.Working();
-    contours_.clear();
-    if (!r.empty()) cv::findContours(images.result(r), contours_, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    if (r.empty())
+        contours_.clear();
+    else
+        contourSearch_.Find(images.result(r), contours_);
     ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(marker)];
     cs.contours = contours_;
     cs.hierarchy.clear();

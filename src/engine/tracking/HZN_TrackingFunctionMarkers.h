@@ -21,6 +21,7 @@
 
 #include "engine/tracking/ArenaView.h"
 #include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/ContourSearch.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/MarkerColorTable.h"
@@ -90,6 +91,7 @@ private:
     TrackOverlay* overlay_ = nullptr;
     const CMrkConnect* connections_ = nullptr;
     std::vector<std::vector<cv::Point>> contours_;
+    ContourSearch contourSearch_;
     HZN_Marker scratch_;
     int frameTrailLength_ = 0;
 };
