@@ -71,6 +71,19 @@ int ForRows(int width, int height, RowFn&& rowFn)
     });
 }
 
+// A tracking window's rows are short and a frame's step apart, too far for
+// the hardware to fetch them ahead: a row kernel asks for the row a few
+// rows on while it works on this one. The window comes from a frame the
+// conversion wrote a moment ago, or a binary image of the last frame, both
+// mostly out of the nearer caches by now.
+constexpr int kPrefetchRowsAhead = 4;
+
+inline void PrefetchRow(const std::uint8_t* row, int bytes)
+{
+    for (int i = 0; i < bytes; i += 64) __builtin_prefetch(row + i);
+    if (bytes > 0) __builtin_prefetch(row + bytes - 1);
+}
+
 // Pixel-wise combination of two 8-bit images into a third.
 template <class Op>
 int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2, std::uint8_t* dst, int dstStep,
@@ -490,7 +503,10 @@ int ParallelImageOps::ColorToObject(const std::uint8_t* src, int srcStep, std::u
     const GreyWeights w(weights);
     const ObjectBounds b(threshold, cmp);
     const auto row = Avx2() ? &ColourObjectRowAvx2 : &ColourObjectRowPlain;
-    return ForRows(width, height, [&](int y) { row(src + y * srcStep, dst + y * dstStep, width, w, b); });
+    return ForRows(width, height, [&](int y) {
+        if (y + kPrefetchRowsAhead < height) PrefetchRow(src + (y + kPrefetchRowsAhead) * srcStep, 4 * width);
+        row(src + y * srcStep, dst + y * dstStep, width, w, b);
+    });
 }
 
 int ParallelImageOps::GreyToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
@@ -526,7 +542,13 @@ int ParallelImageOps::OrXorSums(const std::uint8_t* a, int stepA, const std::uin
     std::atomic<std::uint64_t> orTotal{0}, xorTotal{0};
     const int status = RunStripsSized(height, static_cast<long long>(width) * height * 2, [&](int first, int rows) {
         std::uint64_t o = 0, e = 0;
-        for (int y = first; y < first + rows; ++y) row(a + y * stepA, b + y * stepB, width, o, e);
+        for (int y = first; y < first + rows; ++y) {
+            if (y + kPrefetchRowsAhead < height) {
+                PrefetchRow(a + (y + kPrefetchRowsAhead) * stepA, width);
+                PrefetchRow(b + (y + kPrefetchRowsAhead) * stepB, width);
+            }
+            row(a + y * stepA, b + y * stepB, width, o, e);
+        }
         orTotal += o;
         xorTotal += e;
         return 0;
