@@ -15,7 +15,7 @@
 #include <thread>
 
 #include <sys/prctl.h>
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -23,6 +23,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace brennot::video {
@@ -74,12 +75,71 @@ bool SpinUntilChanged(const std::atomic<std::uint32_t>& counter, std::uint32_t s
     for (;;) {
         for (int i = 0; i < 32; ++i) {
             if (counter.load(std::memory_order_acquire) != seen) return true;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
             _mm_pause();
 #endif
         }
         if (std::chrono::steady_clock::now() >= until) return false;
     }
+}
+
+/// Copies `n` bytes to `d` with stores that bypass the caches where the CPU
+/// has them (SSE2): the lines go to memory without first being fetched from
+/// the caches of the core that read them last.
+void CopyRowStreaming(std::uint8_t* d, const std::uint8_t* s, std::size_t n)
+{
+#if defined(__x86_64__)
+    std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(d) & 15)) & 15;
+    head = std::min(head, n);
+    std::memcpy(d, s, head);
+    d += head;
+    s += head;
+    n -= head;
+    for (; n >= 64; n -= 64, d += 64, s += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
+    }
+    for (; n >= 16; n -= 16, d += 16, s += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    }
+#endif
+    std::memcpy(d, s, n);
+}
+
+/// Copies the planes of `src` into `dst` (same format and size, buffers of
+/// its own) with streaming stores. False, nothing copied, for formats with
+/// a palette or without planes in memory.
+bool CopyPictureStreaming(const AVFrame& src, AVFrame& dst)
+{
+    const auto format = static_cast<AVPixelFormat>(src.format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (desc == nullptr || (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) {
+        return false;
+    }
+    int rowBytes[4] = {};
+    if (av_image_fill_linesizes(rowBytes, format, src.width) < 0) return false;
+    const int planes = av_pix_fmt_count_planes(format);
+    for (int p = 0; p < planes; ++p) {
+        if (src.data[p] == nullptr || dst.data[p] == nullptr) return false;
+    }
+    for (int p = 0; p < planes; ++p) {
+        const int rows = p == 1 || p == 2 ? AV_CEIL_RSHIFT(src.height, desc->log2_chroma_h) : src.height;
+        for (int y = 0; y < rows; ++y) {
+            CopyRowStreaming(dst.data[p] + static_cast<std::ptrdiff_t>(y) * dst.linesize[p],
+                             src.data[p] + static_cast<std::ptrdiff_t>(y) * src.linesize[p],
+                             static_cast<std::size_t>(rowBytes[p]));
+        }
+    }
+#if defined(__x86_64__)
+    _mm_sfence();  // the streamed lines reach memory before the picture is handed over
+#endif
+    return true;
 }
 
 double SaneRate(double fps)
@@ -188,6 +248,10 @@ struct VideoFileReader::Ahead {
     std::deque<Entry> queue;
     std::vector<AVFrame*> spare;
     std::uint64_t hits = 0;
+    /// Pictures of the thread's own that it copies the decoder's into (the
+    /// thread's alone; the caller only lets go of its references).
+    std::array<AVFrame*, kAheadPictures + 2> copies{};
+    std::size_t nextCopy = 0;
     // What each side spins on, bumped under the lock by the other side, each
     // on a cache line of its own so that spinning on one does not keep
     // pulling in the line the other side writes.
@@ -231,12 +295,67 @@ struct VideoFileReader::Ahead {
         av_frame_unref(e.picture);
         spare.push_back(e.picture);
     }
+    /// Gives `picture` (the decoder's) to the caller as a copy of the
+    /// thread's own, so that the decoder never writes into memory the
+    /// caller's core has read: on another core such writes wait for the
+    /// caller's cache at every line and decoding takes half as long again.
+    /// Keeps the decoder's picture when no copy is to be had.
+    void HandOver(AVFrame* picture);
     ~Ahead()
     {
         for (Entry& e : queue) av_frame_free(&e.picture);
         for (AVFrame*& f : spare) av_frame_free(&f);
+        for (AVFrame*& f : copies) av_frame_free(&f);
     }
 };
+
+void VideoFileReader::Ahead::HandOver(AVFrame* picture)
+{
+    // A copy the caller no longer holds, allocated for this picture's format and size.
+    auto unused = [](const AVFrame* f) {
+        for (const AVBufferRef* b : f->buf) {
+            if (b != nullptr && av_buffer_get_ref_count(b) != 1) return false;
+        }
+        return true;
+    };
+    AVFrame* copy = nullptr;
+    for (std::size_t i = 0; i < copies.size() && copy == nullptr; ++i) {
+        AVFrame*& f = copies[(nextCopy + i) % copies.size()];
+        if (f == nullptr) f = av_frame_alloc();
+        if (f == nullptr || !unused(f)) continue;
+        if (f->format != picture->format || f->width != picture->width || f->height != picture->height ||
+            f->buf[0] == nullptr) {
+            av_frame_unref(f);
+            f->format = picture->format;
+            f->width = picture->width;
+            f->height = picture->height;
+            if (av_frame_get_buffer(f, 64) < 0) {
+                av_frame_unref(f);
+                continue;
+            }
+        }
+        copy = f;
+        nextCopy = (nextCopy + i + 1) % copies.size();
+    }
+    if (copy == nullptr || !CopyPictureStreaming(*picture, *copy)) return;
+    // The picture keeps what the decoder said of it; its pixels become the copy's.
+    std::array<AVBufferRef*, AV_NUM_DATA_POINTERS> refs{};
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (copy->buf[i] == nullptr) continue;
+        refs[i] = av_buffer_ref(copy->buf[i]);
+        if (refs[i] == nullptr) {
+            for (AVBufferRef*& r : refs) av_buffer_unref(&r);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        av_buffer_unref(&picture->buf[i]);
+        picture->buf[i] = refs[i];
+        picture->data[i] = copy->data[i];
+        picture->linesize[i] = copy->linesize[i];
+    }
+    picture->extended_data = picture->data;
+}
 
 VideoFileReader::~VideoFileReader() { SetDecodeAhead(false); }
 
@@ -746,6 +865,7 @@ void VideoFileReader::AheadLoop()
         } else {
             e.status = ownRecording_ ? DecodeOwnPicture(e.n, e.picture, e.wrong)
                                      : DecodeForeignPicture(e.n, e.picture, e.wrong);
+            if (e.status == VideoReadStatus::Ok) a.HandOver(e.picture);
         }
         lock.lock();
         a.busy = false;

@@ -948,7 +948,7 @@ namespace {
 // Decoding ahead on the reader's own thread against decoding on the
 // caller's: the same pixels, records and statuses for every frame asked for,
 // read on or out of line, in our recordings (every frame a new scene) and in
-// another program's file with reordered frames.
+// other programs' files with reordered frames (4:2:0, and 4:4:4 of an odd size).
 TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodingHere)
 {
     TempDir dir("ahead");
@@ -972,13 +972,21 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
                          out),
               0)
         << out;
+    // Pictures of three full planes, rows of an odd length.
+    const auto full = dir / "h264-444.mp4";
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=331x241:rate=25 -frames:v 60 -c:v libx264 "
+                         "-preset veryfast -g 12 -pix_fmt yuv444p '" +
+                             full.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
     // Runs on, a frame again, skips the thread has decoded or not yet, jumps
     // both ways, the end and past it; -1 is the next frame, -2 switches the
     // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
     // thread, its pictures all decoded, to wait until it is woken.
     const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,
                                     -4, 9, 10, 11, 12, 13, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
-    for (const auto& path : {own, foreign}) {
+    for (const auto& path : {own, foreign, full}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
         ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
