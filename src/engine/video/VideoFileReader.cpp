@@ -883,10 +883,14 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
     std::unique_lock<std::mutex> lock(a.mutex);
     const int first = a.queue.empty() ? a.next : a.queue.front().n;
     if (n < first || n > a.next || (n == a.next && !a.running)) return false;
-    // Frames skipped on the way were decoded, as reading on decodes them.
-    while (!a.queue.empty() && a.queue.front().n < n) {
-        a.Recycle(a.queue.front());
-        a.queue.pop_front();
+    // Frames skipped on the way were decoded, as reading on decodes them;
+    // the thread, waiting for room, gets it.
+    if (!a.queue.empty() && a.queue.front().n < n) {
+        while (!a.queue.empty() && a.queue.front().n < n) {
+            a.Recycle(a.queue.front());
+            a.queue.pop_front();
+        }
+        a.Poke();
     }
     // Frame n is queued, or the thread (running) decodes it now or next.
     a.WaitForThread(

@@ -984,8 +984,9 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     // both ways, the end and past it; -1 is the next frame, -2 switches the
     // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
     // thread, its pictures all decoded, to wait until it is woken.
-    const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,
-                                    -4, 9, 10, 11, 12, 13, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
+    // After the second pause every picture the thread holds is skipped.
+    const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,  -4,
+                                    9, 10, 11, 12, 13, -4, 17, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
     for (const auto& path : {own, foreign, full}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
