@@ -1,7 +1,8 @@
 // A 640 x 480 4:2:0 picture into the engine's 4-byte working layout: our
 // kernel in each form the processor has, against swscale's route (the
-// converter with the kernel forbidden) and the converter as it runs. Every
-// rate is reported as the counter "frames_per_second".
+// converter with the kernel forbidden) and the converter as it runs, and
+// the cost of the start-up check. Every rate is reported as the counter
+// "frames_per_second".
 
 #include "engine/video/PictureConverter.h"
 #include "engine/video/Yuv420Kernel.h"
@@ -90,6 +91,13 @@ void BM_Yuv420Converter(benchmark::State& state)
     Rate(state);
 }
 BENCHMARK(BM_Yuv420Converter)->ArgName("kernel")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The once-per-process comparison with swscale on every combination.
+void BM_Yuv420Check(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(PictureConverter::RecheckYuv420Kernel());
+}
+BENCHMARK(BM_Yuv420Check)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brennot::video
