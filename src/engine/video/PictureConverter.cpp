@@ -104,7 +104,7 @@ std::atomic<bool> g_yuv420Allowed{true};
 std::atomic<bool> g_yuv420Agrees{false};
 std::once_flag g_yuv420Checked;
 
-bool CheckYuv420Kernel()
+void CheckYuv420Kernel()
 {
     const std::string difference = Yuv420KernelDifference();
     if (!difference.empty())
@@ -112,14 +112,14 @@ bool CheckYuv420Kernel()
                           "4:2:0 pictures are converted by swscale: its bytes differ from the fast kernel's (%s)",
                           difference.c_str());
     g_yuv420Agrees.store(difference.empty());
-    return difference.empty();
 }
 
 }  // namespace
 
 bool PictureConverter::Yuv420KernelInUse()
 {
-    if (!g_yuv420Allowed.load()) return false;
+    // The plain loop alone is slower than swscale's own SIMD routes.
+    if (!g_yuv420Allowed.load() || BestYuv420Form() == Yuv420Form::Plain) return false;
     std::call_once(g_yuv420Checked, [] { CheckYuv420Kernel(); });
     return g_yuv420Agrees.load();
 }
@@ -133,7 +133,8 @@ bool PictureConverter::UseYuv420Kernel(bool allowed)
 bool PictureConverter::RecheckYuv420Kernel()
 {
     std::call_once(g_yuv420Checked, [] {});
-    return CheckYuv420Kernel() && g_yuv420Allowed.load();
+    CheckYuv420Kernel();
+    return Yuv420KernelInUse();
 }
 
 struct PictureConverter::Scalers {

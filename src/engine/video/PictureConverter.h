@@ -71,7 +71,8 @@ public:
     /// True when the last picture's right edge went through the padded buffer.
     bool LastSplit() const { return lastSplit_; }
 
-    /// Whether 4:2:0 pictures of an even height go through Yuv420Kernel.
+    /// Whether 4:2:0 pictures of an even height go through Yuv420Kernel (in
+    /// a SIMD form: the plain loop alone is slower than swscale's routes).
     /// Decided once per process, at the first such picture: the kernel is
     /// compared with swscale's route on every Y, U, V combination, and where
     /// any byte differs (another FFmpeg build, a processor swscale has no SIMD
