@@ -92,8 +92,9 @@ void RowPairPlain(const RowPair& p, int from, int width, const Yuv420Coefficient
 #if BRENNOT_YUV420_X86
 
 // SSE2, 16 pixels a step: the luma bytes widened to words in pixel order,
-// each chroma term repeated for the two pixels of its sample, so that B, G
-// and R each pack to 16 bytes in pixel order with no weaving back.
+// each chroma term repeated for the two pixels of its sample, so that B and
+// G pack to 16 bytes in pixel order with no weaving back, and R clamped as
+// words is already the R, 0 half of each pixel.
 //
 // The luma term is worked out without shifts (which compete with the
 // shuffles for the same units on many processors): with a = Y - yOffset / 8,
@@ -101,7 +102,7 @@ void RowPairPlain(const RowPair& p, int from, int width, const Yuv420Coefficient
 //                                    = a + (a * (8 yScale - 65536) >> 16),
 // exactly, for the constants SimdFits accepts.
 struct Sse2Constants {
-    __m128i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, zero;
+    __m128i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, byteMax, zero;
     explicit Sse2Constants(const Yuv420Coefficients& c)
         : lumaExcess(_mm_set1_epi16(LumaExcess(c))),
           lumaOffset(_mm_set1_epi16(static_cast<std::int16_t>(c.yOffset / 8))),
@@ -110,6 +111,7 @@ struct Sse2Constants {
           vToG(_mm_set1_epi16(c.vToG)),
           vToR(_mm_set1_epi16(c.vToR)),
           chromaOffset(_mm_set1_epi16(kChromaOffset)),
+          byteMax(_mm_set1_epi16(255)),
           zero(_mm_setzero_si128())
     {
     }
@@ -144,11 +146,11 @@ inline void PixelsSse2(const std::uint8_t* y, const Sse2Terms& t, const Sse2Cons
     high = _mm_add_epi16(high, _mm_mulhi_epi16(high, k.lumaExcess));
     const __m128i b = _mm_packus_epi16(_mm_adds_epi16(low, t.bLow), _mm_adds_epi16(high, t.bHigh));
     const __m128i g = _mm_packus_epi16(_mm_adds_epi16(low, t.gLow), _mm_adds_epi16(high, t.gHigh));
-    const __m128i r = _mm_packus_epi16(_mm_adds_epi16(low, t.rLow), _mm_adds_epi16(high, t.rHigh));
+    // R clamped as words is R, 0 already.
+    const __m128i r0Low = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(low, t.rLow), k.zero), k.byteMax);
+    const __m128i r0High = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(high, t.rHigh), k.zero), k.byteMax);
     const __m128i bgLow = _mm_unpacklo_epi8(b, g);
     const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
-    const __m128i r0Low = _mm_unpacklo_epi8(r, k.zero);
-    const __m128i r0High = _mm_unpackhi_epi8(r, k.zero);
     __m128i* q = reinterpret_cast<__m128i*>(out);
     _mm_storeu_si128(q, _mm_unpacklo_epi16(bgLow, r0Low));
     _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(bgLow, r0Low));
