@@ -7,7 +7,8 @@
 //
 //   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
 //   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
-//                           (on one thread, on FFmpeg's, or decoding ahead)
+//                           (on one thread, on FFmpeg's, decoding ahead on
+//                           one decoder thread or on FFmpeg's)
 //   EngineDecodeAndTrack    one engine playing the file with body tracking,
 //                           on one core or with threads allowed (and with
 //                           reading ahead and FFmpeg's decoder threads, or
@@ -160,7 +161,7 @@ BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Arg(2)->Unit(be
 
 // Args: the file; 0 one thread, 1 FFmpeg's choice of decoder threads, 2
 // one decoder thread decoding ahead on the reader's own thread while the
-// caller converts.
+// caller converts, 3 decoding ahead on FFmpeg's choice of decoder threads.
 void BM_ReaderDecodeToColour(benchmark::State& state)
 {
     video::VideoFileReader r(FileOf(state.range(0)), 0);
@@ -170,8 +171,8 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
     }
     const int mode = static_cast<int>(state.range(1));
     r.SetPixelLayout(video::PixelLayout::Bgrx32);
-    r.SetDecoderThreads(mode == 1 ? 0 : 1);
-    r.SetDecodeAhead(mode == 2);
+    r.SetDecoderThreads(mode == 1 || mode == 3 ? 0 : 1);
+    r.SetDecodeAhead(mode >= 2);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
     int n = 0;
     for (auto _ : state) {
@@ -182,14 +183,15 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
         }
         n = n + 1 < r.GetFrameCount() ? n + 1 : 0;
     }
-    static const char* const kModes[] = {", one thread", ", FFmpeg's threads", ", decoding ahead"};
+    static const char* const kModes[] = {", one thread", ", FFmpeg's threads", ", decoding ahead",
+                                         ", decoding ahead on FFmpeg's threads"};
     state.SetLabel(std::string(NameOf(state.range(0))) + kModes[mode]);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReaderDecodeToColour)
     ->ArgNames({"h264", "threads"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

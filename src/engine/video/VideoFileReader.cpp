@@ -46,8 +46,14 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
-/// Pictures the decode-ahead thread holds at most.
-constexpr std::size_t kAheadPictures = 3;
+/// Pictures the decode-ahead thread holds at most: enough for the two
+/// threads to ride out the other's being off its core for a while on a busy
+/// machine (with 3, two threads playing on a machine with more threads to
+/// run than cores lost a third against one), as many as kAheadBytes of
+/// pictures of three full planes, never fewer than kMinAheadPictures.
+constexpr std::size_t kMaxAheadPictures = 8;
+constexpr std::size_t kMinAheadPictures = 3;
+constexpr std::size_t kAheadBytes = std::size_t{32} << 20;
 // How the two sides of decoding ahead wait for each other. Each spins
 // briefly on a counter the other bumps, so that a picture or a free place
 // that comes within a few microseconds is seen at once and neither thread
@@ -245,12 +251,13 @@ struct VideoFileReader::Ahead {
     bool asleep = false;        // its pictures left so long that it waits to be woken
     bool callerAsleep = false;  // the caller waits on `done`
     int next = 0;               // the frame the thread decodes next (or is decoding)
+    std::size_t depth = kMinAheadPictures;  // pictures it holds at most
     std::deque<Entry> queue;
     std::vector<AVFrame*> spare;
     std::uint64_t hits = 0;
     /// Pictures of the thread's own that it copies the decoder's into (the
     /// thread's alone; the caller only lets go of its references).
-    std::array<AVFrame*, kAheadPictures + 2> copies{};
+    std::vector<AVFrame*> copies;
     std::size_t nextCopy = 0;
     // What each side spins on, bumped under the lock by the other side, each
     // on a cache line of its own so that spinning on one does not keep
@@ -804,6 +811,10 @@ void VideoFileReader::SetDecodeAhead(bool on)
     }
     if (!IsOpened()) return;
     ahead_ = std::make_unique<Ahead>();
+    const std::size_t pictureBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
+    ahead_->depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures, kMaxAheadPictures);
+    // A copy for each picture held, for the one the caller converts and one to spare.
+    ahead_->copies.assign(ahead_->depth + 2, nullptr);
     // No thread to be had: frames decode on the caller's.
     if (!ahead_->thread.start("file decode", [this] { AheadLoop(); })) ahead_.reset();
 }
@@ -817,6 +828,8 @@ std::uint64_t VideoFileReader::GetDecodeAheadHits() const
     return aheadHits_ + ahead_->hits;
 }
 
+int VideoFileReader::GetDecodeAheadDepth() const { return ahead_ ? static_cast<int>(ahead_->depth) : 0; }
+
 void VideoFileReader::AheadLoop()
 {
     ::prctl(PR_SET_TIMERSLACK, kAheadTimerSlackNs, 0, 0, 0);
@@ -828,7 +841,7 @@ void VideoFileReader::AheadLoop()
             a.wake.wait(lock);
             continue;
         }
-        if (a.queue.size() >= kAheadPictures) {
+        if (a.queue.size() >= a.depth) {
             // Spin, then look on timers, then sleep until a picture is taken
             // (or the line changes).
             const std::uint32_t seen = a.taken.load(std::memory_order_relaxed);

@@ -97,6 +97,9 @@ public:
     bool GetDecodeAhead() const;
     /// Frames handed out from pictures decoded ahead, since opening.
     std::uint64_t GetDecodeAheadHits() const;
+    /// Pictures the decode-ahead thread holds at most (3 to 8, fewer the
+    /// larger the frames); 0 when not decoding ahead.
+    int GetDecodeAheadDepth() const;
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }

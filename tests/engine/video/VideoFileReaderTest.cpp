@@ -983,20 +983,22 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     // Runs on, a frame again, skips the thread has decoded or not yet, jumps
     // both ways, the end and past it; -1 is the next frame, -2 switches the
     // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
-    // thread, its pictures all decoded, to wait until it is woken.
-    // After the second pause every picture the thread holds is skipped.
+    // thread, its pictures all decoded, to wait until it is woken, -5 is the
+    // frame after every picture the thread holds then.
     const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,  -4,
-                                    9, 10, 11, 12, 13, -4, 17, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
+                                    9, 10, 11, 12, 13, -4, -5, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
     for (const auto& path : {own, foreign, full}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
         ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
         ahead.SetDecodeAhead(true);
         ASSERT_TRUE(ahead.GetDecodeAhead());
+        ASSERT_GE(ahead.GetDecodeAheadDepth(), 3);
+        EXPECT_EQ(here.GetDecodeAheadDepth(), 0);
         for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::Bgrx32);
         int threads = 1;
         for (std::size_t step = 0; step < order.size(); ++step) {
-            const int n = order[step];
+            const int n = order[step] == -5 ? here.NextFrame() + ahead.GetDecodeAheadDepth() : order[step];
             SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(n));
             if (n == -2) threads = threads == 1 ? 3 : 1;
             if (n == -4) std::this_thread::sleep_for(std::chrono::milliseconds(40));
