@@ -878,7 +878,11 @@ void VideoFileReader::AheadLoop()
         } else {
             e.status = ownRecording_ ? DecodeOwnPicture(e.n, e.picture, e.wrong)
                                      : DecodeForeignPicture(e.n, e.picture, e.wrong);
-            if (e.status == VideoReadStatus::Ok) a.HandOver(e.picture);
+            // On FFmpeg's own threads the decoder writes its pictures on
+            // them, whoever converts: a copy would only cost this thread time.
+            const AVCodecContext* d = codec_->decoder;
+            const bool decodesHere = d->thread_count <= 1 || d->active_thread_type == 0;
+            if (e.status == VideoReadStatus::Ok && decodesHere) a.HandOver(e.picture);
         }
         lock.lock();
         a.busy = false;
