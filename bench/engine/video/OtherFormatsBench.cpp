@@ -8,9 +8,12 @@
 //                             layout, one decoder thread
 //   OtherConversion           the converter alone on a picture of the file's
 //                             format, by the route the program takes now
-//                             and (kernel 0) by swscale's
+//                             and (kernels 0) by swscale's
+//   SubsampledKernel          the kernel alone in each form, and its one-off
+//                             check against swscale
 
 #include "engine/video/PictureConverter.h"
+#include "engine/video/SubsampledYuvKernel.h"
 #include "engine/video/VideoFileReader.h"
 #include "engine/video/VideoTestSupport.h"
 
@@ -168,6 +171,7 @@ void BM_OtherConversion(benchmark::State& state)
     }
     const bool was420 = PictureConverter::Yuv420KernelInUse();
     PictureConverter::UseYuv420Kernel(kernels);
+    PictureConverter::AllowSubsampledKernel(kernels);
     PictureConverter c;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
@@ -178,8 +182,10 @@ void BM_OtherConversion(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     PictureConverter::UseYuv420Kernel(was420);
+    PictureConverter::AllowSubsampledKernel(true);
     static const char* const kRoutes[] = {"none", "swscale", "swscale zero alpha", "swscale planes", "4:4:4 kernel",
-                                          "4:2:0 kernel"};
+                                          "4:2:0 kernel",
+                                          "subsampled kernel"};
     state.SetLabel(std::string(kKinds[kind].name) + ", " + kRoutes[static_cast<int>(c.LastRoute())]);
     av_frame_free(&picture);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -189,6 +195,49 @@ BENCHMARK(BM_OtherConversion)
     ->ArgNames({"format", "kernels"})
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// Args: the kernel's format (full-range 4:2:0, full-range 4:2:2, video-range
+// 4:2:2), the form (plain, SSE2, AVX2).
+void BM_SubsampledKernel(benchmark::State& state)
+{
+    const auto format = static_cast<SubsampledFormat>(state.range(0));
+    const auto form = static_cast<Yuv420Form>(state.range(1));
+    if (!Yuv420FormAvailable(form)) {
+        state.SkipWithError("this processor does not run the form");
+        return;
+    }
+    constexpr int kStride = 704;  // a decoder's padded rows
+    const int chromaRows = ChromaRowPerRow(format) ? kH : kH / 2;
+    std::vector<std::uint8_t> y(static_cast<std::size_t>(kStride) * kH), u(static_cast<std::size_t>(kStride) * chromaRows),
+        v(u.size()), out(static_cast<std::size_t>(kW) * kH * 4);
+    std::mt19937 rng(5);
+    for (auto* plane : {&y, &u, &v})
+        for (auto& b : *plane) b = static_cast<std::uint8_t>(plane == &y ? 60 + rng() % 120 : 120 + rng() % 16);
+    const SubsampledYuvPlanes in{y.data(), u.data(), v.data(), kStride, kStride, kStride};
+    for (auto _ : state) {
+        SubsampledYuvToBgr0(in, format, out.data(), 4 * kW, kW, kH, form);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::string(SubsampledFormatName(format)) + ", " + Yuv420FormName(form));
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SubsampledKernel)
+    ->ArgNames({"format", "form"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The check a process makes before its first picture of a format.
+void BM_SubsampledKernelCheck(benchmark::State& state)
+{
+    const auto format = static_cast<SubsampledFormat>(state.range(0));
+    for (auto _ : state) {
+        RecheckSubsampledYuvKernelForTest(false);
+        benchmark::DoNotOptimize(SubsampledYuvKernelAgreesWithSwscale(format));
+    }
+    state.SetLabel(SubsampledFormatName(format));
+}
+BENCHMARK(BM_SubsampledKernelCheck)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brennot::video

@@ -1,5 +1,6 @@
 #include "engine/video/PictureConverter.h"
 
+#include "engine/video/SubsampledYuvKernel.h"
 #include "engine/video/Yuv420Kernel.h"
 #include "engine/video/Yuv444Kernel.h"
 #include "zorvui/ZorvLog.h"
@@ -114,7 +115,26 @@ void CheckYuv420Kernel()
     g_yuv420Agrees.store(difference.empty());
 }
 
+std::atomic<bool> g_subsampledAllowed{true};
+
+/// What the subsampled kernel converts `f` as, if anything: full-range 4:2:0
+/// and 4:2:2 and video-range 4:2:2 pictures of an even height (the heights
+/// swscale's fast route takes), once it has shown it gives swscale's bytes.
+bool SubsampledKernelFor(AVPixelFormat f, int height, PixelLayout l, SubsampledFormat& format)
+{
+    if (l != PixelLayout::Bgrx32 || height % 2 != 0 || !g_subsampledAllowed.load()) return false;
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: format = SubsampledFormat::FullRange420; break;
+    case AV_PIX_FMT_YUVJ422P: format = SubsampledFormat::FullRange422; break;
+    case AV_PIX_FMT_YUV422P: format = SubsampledFormat::VideoRange422; break;
+    default: return false;
+    }
+    return SubsampledYuvKernelAgreesWithSwscale(format);
+}
+
 }  // namespace
+
+void PictureConverter::AllowSubsampledKernel(bool allowed) { g_subsampledAllowed.store(allowed); }
 
 bool PictureConverter::Yuv420KernelInUse()
 {
@@ -151,6 +171,8 @@ struct PictureConverter::Scalers {
     int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
     bool kernel = false;  // whether the 4:2:0 kernel was in use when set up
+    bool subsampledKernel = false;  // likewise the subsampled kernel
+    SubsampledFormat subsampled = SubsampledFormat::FullRange420;
     SwsContext* main = nullptr;
     SwsContext* edge = nullptr;
     std::vector<std::uint8_t> zeroPlane;
@@ -171,7 +193,10 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
 {
     const bool useKernel = l == PixelLayout::Bgrx32 && f == AV_PIX_FMT_YUV420P && h % 2 == 0 &&
                            PictureConverter::Yuv420KernelInUse();
-    if (route != Route::None && w == width && h == height && f == source && l == layout && useKernel == kernel)
+    SubsampledFormat subsampledFormat = SubsampledFormat::FullRange420;
+    const bool useSubsampled = !useKernel && SubsampledKernelFor(f, h, l, subsampledFormat);
+    if (route != Route::None && w == width && h == height && f == source && l == layout && useKernel == kernel &&
+        useSubsampled == subsampledKernel)
         return true;
     Reset();
     width = w;
@@ -179,8 +204,10 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     source = f;
     layout = l;
     kernel = useKernel;
-    if (useKernel) {
-        route = Route::Yuv420Kernel;
+    subsampledKernel = useSubsampled;
+    subsampled = subsampledFormat;
+    if (useKernel || useSubsampled) {
+        route = useKernel ? Route::Yuv420Kernel : Route::SubsampledKernel;
         split = false;
         return true;
     }
@@ -285,6 +312,15 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         ConvertYuv420ToBgr0(planes, w, h, out.data(), static_cast<std::ptrdiff_t>(rowBytes),
                             DefaultYuv420Coefficients(), BestYuv420Form());
         lastRoute_ = Route::Yuv420Kernel;
+        return true;
+    }
+
+    if (s.route == Route::SubsampledKernel) {
+        const SubsampledYuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
+                                         picture.linesize[0], picture.linesize[1], picture.linesize[2]};
+        SubsampledYuvToBgr0(planes, s.subsampled, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h,
+                            BestYuv420Form());
+        lastRoute_ = Route::SubsampledKernel;
         return true;
     }
 

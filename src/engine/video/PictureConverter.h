@@ -15,6 +15,10 @@
 //     swscale converts video-range ones to three planes, which one loop
 //     interleaves into B, G, R, 0 (swscale's packed 4:4:4 route is its
 //     slowest), and full-range ones as any other format;
+//   - full-range 4:2:0 and 4:2:2 pictures (MJPEG, some H.264) and
+//     video-range 4:2:2 ones of an even height into B, G, R, 0 go through
+//     our own kernel (SubsampledYuvKernel.h) when it gives swscale's bytes
+//     here;
 //   - any other format is converted to B, G, R, 255 and the fourth byte
 //     cleared.
 // Every route gives the same colours as the plain conversion to B, G, R.
@@ -66,7 +70,7 @@ public:
     bool Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out);
 
     /// How the last picture was converted (for tests and benchmarks).
-    enum class Route { None, Plain, ZeroAlpha, Planes, Yuv444Kernel, Yuv420Kernel };
+    enum class Route { None, Plain, ZeroAlpha, Planes, Yuv444Kernel, Yuv420Kernel, SubsampledKernel };
     Route LastRoute() const { return lastRoute_; }
     /// True when the last picture's right edge went through the padded buffer.
     bool LastSplit() const { return lastSplit_; }
@@ -85,6 +89,10 @@ public:
     /// Tests: compares the kernel with swscale again, in the conditions of now
     /// (for example with FFmpeg's SIMD turned off), and keeps the outcome.
     static bool RecheckYuv420Kernel();
+    /// Allows or forbids the kernel for full-range 4:2:0 and 4:2:2 and
+    /// video-range 4:2:2 pictures from the next picture on (tests and
+    /// benchmarks compare it with swscale's route).
+    static void AllowSubsampledKernel(bool allowed);
 
 private:
     struct Scalers;
