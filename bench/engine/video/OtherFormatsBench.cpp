@@ -5,7 +5,8 @@
 //
 //   OtherFfmpegDecodeOnly     ffmpeg -threads 1 -i FILE -f null -
 //   OtherReaderDecodeToColour the video reader into the engine's 4-byte
-//                             layout, one decoder thread
+//                             layout, one decoder thread, with our kernels
+//                             or (kernels 0) swscale converting
 //   OtherConversion           the converter alone on a picture of the file's
 //                             format, by the route the program takes now
 //                             and (kernels 0) by swscale's
@@ -129,6 +130,7 @@ void BM_OtherReaderDecodeToColour(benchmark::State& state)
         state.SkipWithError(r.GetError().c_str());
         return;
     }
+    PictureConverter::AllowSubsampledKernel(state.range(1) != 0);
     r.SetPixelLayout(PixelLayout::Bgrx32);
     r.SetDecoderThreads(1);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
@@ -141,11 +143,16 @@ void BM_OtherReaderDecodeToColour(benchmark::State& state)
         }
         n = n + 1 < r.GetFrameCount() ? n + 1 : 0;
     }
-    state.SetLabel(kKinds[kind].name);
+    PictureConverter::AllowSubsampledKernel(true);
+    state.SetLabel(std::string(kKinds[kind].name) + (state.range(1) != 0 ? "" : ", swscale"));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OtherReaderDecodeToColour)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OtherReaderDecodeToColour)
+    ->ArgNames({"file", "kernels"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Args: the format (as the files' list), whether the kernels may be used.
 void BM_OtherConversion(benchmark::State& state)
@@ -166,8 +173,8 @@ void BM_OtherConversion(benchmark::State& state)
         const int rows = p == 0 || kKinds[kind].format != AV_PIX_FMT_YUVJ420P ? kH : kH / 2;
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < picture->linesize[p]; ++x)
-                picture->data[p][static_cast<std::size_t>(y) * picture->linesize[p] + x] =
-                    static_cast<std::uint8_t>(p == 0 ? 60 + (x + y) / 8 + rng() % 8 : 120 + rng() % 16);
+                picture->data[p][static_cast<std::size_t>(y) * picture->linesize[p] + x] = static_cast<std::uint8_t>(
+                    p == 0 ? 60 + (x + y) / 8 + rng() % 8 : 120 + rng() % 16);
     }
     const bool was420 = PictureConverter::Yuv420KernelInUse();
     PictureConverter::UseYuv420Kernel(kernels);
@@ -183,9 +190,8 @@ void BM_OtherConversion(benchmark::State& state)
     }
     PictureConverter::UseYuv420Kernel(was420);
     PictureConverter::AllowSubsampledKernel(true);
-    static const char* const kRoutes[] = {"none", "swscale", "swscale zero alpha", "swscale planes", "4:4:4 kernel",
-                                          "4:2:0 kernel",
-                                          "subsampled kernel"};
+    static const char* const kRoutes[] = {"none",         "swscale",      "swscale zero alpha", "swscale planes",
+                                          "4:4:4 kernel", "4:2:0 kernel", "subsampled kernel"};
     state.SetLabel(std::string(kKinds[kind].name) + ", " + kRoutes[static_cast<int>(c.LastRoute())]);
     av_frame_free(&picture);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -208,8 +214,8 @@ void BM_SubsampledKernel(benchmark::State& state)
     }
     constexpr int kStride = 704;  // a decoder's padded rows
     const int chromaRows = ChromaRowPerRow(format) ? kH : kH / 2;
-    std::vector<std::uint8_t> y(static_cast<std::size_t>(kStride) * kH), u(static_cast<std::size_t>(kStride) * chromaRows),
-        v(u.size()), out(static_cast<std::size_t>(kW) * kH * 4);
+    std::vector<std::uint8_t> y(static_cast<std::size_t>(kStride) * kH),
+        u(static_cast<std::size_t>(kStride) * chromaRows), v(u.size()), out(static_cast<std::size_t>(kW) * kH * 4);
     std::mt19937 rng(5);
     for (auto* plane : {&y, &u, &v})
         for (auto& b : *plane) b = static_cast<std::uint8_t>(plane == &y ? 60 + rng() % 120 : 120 + rng() % 16);

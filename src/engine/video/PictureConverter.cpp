@@ -170,7 +170,7 @@ struct PictureConverter::Scalers {
     int mainWidth = 0;  // columns converted straight into the frame
     int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
-    bool kernel = false;  // whether the 4:2:0 kernel was in use when set up
+    bool kernel = false;            // whether the 4:2:0 kernel was in use when set up
     bool subsampledKernel = false;  // likewise the subsampled kernel
     SubsampledFormat subsampled = SubsampledFormat::FullRange420;
     SwsContext* main = nullptr;

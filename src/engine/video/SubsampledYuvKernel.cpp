@@ -67,8 +67,8 @@ CheckResult CompareWithSwscale(SubsampledFormat format, Yuv420Form form, bool sp
     for (int band = 0; band < EverySubsampledCombination::kBands; ++band) {
         const SubsampledYuvPlanes p = every.Band(band);
         const std::uint8_t* src[4] = {p.y, p.u, p.v, nullptr};
-        const int srcStride[4] = {static_cast<int>(p.yStride), static_cast<int>(p.uStride),
-                                  static_cast<int>(p.vStride), 0};
+        const int srcStride[4] = {static_cast<int>(p.yStride), static_cast<int>(p.uStride), static_cast<int>(p.vStride),
+                                  0};
         std::uint8_t* dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
         const int dstStride[4] = {4 * n, 0, 0, 0};
         sws_scale(sws, src, srcStride, 0, n, dst, dstStride);

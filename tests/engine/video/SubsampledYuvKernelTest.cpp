@@ -74,7 +74,8 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
                                 std::to_string(t[1]) + " " + std::to_string(t[2]);
                 }
             }
-            EXPECT_EQ(differing, 0) << Yuv420FormName(form) << ", " << SubsampledFormatName(rows) << ", first " << first;
+            EXPECT_EQ(differing, 0) << Yuv420FormName(form) << ", " << SubsampledFormatName(rows) << ", first "
+                                    << first;
         }
         sws_freeContext(sws);
     }
