@@ -28,6 +28,21 @@ extern "C" {
 
 namespace brennot::video {
 
+namespace {
+std::atomic<int> failingAheadAllocations{0};
+
+AVFrame* AllocateAheadPicture()
+{
+    int left = failingAheadAllocations.load(std::memory_order_relaxed);
+    while (left > 0) {
+        if (failingAheadAllocations.compare_exchange_weak(left, left - 1)) return nullptr;
+    }
+    return av_frame_alloc();
+}
+}  // namespace
+
+void VideoFileReader::FailDecodeAheadAllocationsForTest(int count) { failingAheadAllocations.store(count); }
+
 const char* ToString(VideoReadStatus status)
 {
     switch (status) {
@@ -125,7 +140,8 @@ bool CopyPictureStreaming(const AVFrame& src, AVFrame& dst)
 {
     const auto format = static_cast<AVPixelFormat>(src.format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-    if (desc == nullptr || (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) {
+    if (desc == nullptr ||
+        (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) {
         return false;
     }
     int rowBytes[4] = {};
@@ -242,15 +258,15 @@ struct VideoFileReader::Ahead {
         WrongSize wrong;
     };
     platform::Thread thread;
-    std::mutex mutex;  // a leaf lock: guards the members below up to the counters
+    std::mutex mutex;              // a leaf lock: guards the members below up to the counters
     std::condition_variable wake;  // to the thread: running again, stop, or room while it sleeps
     std::condition_variable done;  // to the caller, while it sleeps: a picture queued, or the thread idle
     bool stop = false;
-    bool running = false;       // decoding ahead from `next`
-    bool busy = false;          // inside a decode: the decoder is the thread's
-    bool asleep = false;        // its pictures left so long that it waits to be woken
-    bool callerAsleep = false;  // the caller waits on `done`
-    int next = 0;               // the frame the thread decodes next (or is decoding)
+    bool running = false;                   // decoding ahead from `next`
+    bool busy = false;                      // inside a decode: the decoder is the thread's
+    bool asleep = false;                    // its pictures left so long that it waits to be woken
+    bool callerAsleep = false;              // the caller waits on `done`
+    int next = 0;                           // the frame the thread decodes next (or is decoding)
     std::size_t depth = kMinAheadPictures;  // pictures it holds at most
     std::deque<Entry> queue;
     std::vector<AVFrame*> spare;
@@ -812,7 +828,8 @@ void VideoFileReader::SetDecodeAhead(bool on)
     if (!IsOpened()) return;
     ahead_ = std::make_unique<Ahead>();
     const std::size_t pictureBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
-    ahead_->depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures, kMaxAheadPictures);
+    ahead_->depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures,
+                               kMaxAheadPictures);
     // A copy for each picture held, for the one the caller converts and one to spare.
     ahead_->copies.assign(ahead_->depth + 2, nullptr);
     // No thread to be had: frames decode on the caller's.
@@ -869,7 +886,7 @@ void VideoFileReader::AheadLoop()
             e.picture = a.spare.back();
             a.spare.pop_back();
         } else {
-            e.picture = av_frame_alloc();
+            e.picture = AllocateAheadPicture();
         }
         a.busy = true;
         lock.unlock();
@@ -909,9 +926,12 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
         }
         a.Poke();
     }
-    // Frame n is queued, or the thread (running) decodes it now or next.
+    // Frame n is queued, or the thread (running) decodes it now or next. A
+    // thread that stops without queueing it (no memory for a picture) left
+    // the decoder before frame n: it is decoded here.
     a.WaitForThread(
-        lock, [&] { return !a.queue.empty(); }, kPictureSpin);
+        lock, [&] { return !a.queue.empty() || !a.running; }, kPictureSpin);
+    if (a.queue.empty()) return false;
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
     ++a.hits;

@@ -100,6 +100,9 @@ public:
     /// Pictures the decode-ahead thread holds at most (3 to 8, fewer the
     /// larger the frames); 0 when not decoding ahead.
     int GetDecodeAheadDepth() const;
+    /// For tests: the next `count` pictures the decode-ahead threads of every
+    /// reader would allocate fail, as when memory runs out.
+    static void FailDecodeAheadAllocationsForTest(int count);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }

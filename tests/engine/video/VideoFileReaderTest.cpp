@@ -502,6 +502,43 @@ TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused)
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 37, DataRecord(12, 37).begin()));
 }
 
+TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCallersThread)
+{
+    TempDir dir("ahead-oom");
+    constexpr int w = 96, h = 64, frames = 40;
+    const auto path = dir / "rec.avi";
+    {
+        Layout layout;
+        AviWriter writer;
+        ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
+                  AviWriteStatus::Ok);
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+    }
+    VideoFileReader here(path, 0), ahead(path, 0);
+    ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
+    ahead.SetDecodeAhead(true);
+    // The thread gets no picture for the first half: every frame is then
+    // decoded here, also when the caller asks before the thread has failed
+    // (frames asked for one after the other, nothing done between).
+    VideoFileReader::FailDecodeAheadAllocationsForTest(1000);
+    std::vector<std::vector<std::uint8_t>> got;
+    for (int n = 0; n < frames; ++n) {
+        if (n == frames / 2) VideoFileReader::FailDecodeAheadAllocationsForTest(0);
+        got.emplace_back(ahead.FrameBytes());
+        ASSERT_EQ(ahead.DecodeNextFrame(got.back()), VideoReadStatus::Ok) << "frame " << n;
+    }
+    std::vector<std::uint8_t> a(here.FrameBytes());
+    for (int n = 0; n < frames; ++n) {
+        ASSERT_EQ(here.DecodeNextFrame(a), VideoReadStatus::Ok);
+        ASSERT_TRUE(a == got[static_cast<std::size_t>(n)]) << "pixels of frame " << n << " differ";
+    }
+    VideoFileReader::FailDecodeAheadAllocationsForTest(0);
+    EXPECT_GT(ahead.GetDecodeAheadHits(), 0u);
+}
+
 }  // namespace
 }  // namespace brennot::video
 
@@ -985,8 +1022,9 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     // decoder threads, -3 the 3-byte layout, -4 pauses long enough for the
     // thread, its pictures all decoded, to wait until it is woken, -5 is the
     // frame after every picture the thread holds then.
-    const std::vector<int> order = {0,  1, 2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1, 42, 5,  -2, 6,  7,  8,  -4,
-                                    9, 10, 11, 12, 13, -4, -5, 20, -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
+    const std::vector<int> order = {0,  1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1,
+                                    42, 5,  -2, 6,  7,  8,  -4, 9,  10, 11, 12, 13, -4, -5, 20,
+                                    -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
     for (const auto& path : {own, foreign, full}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
