@@ -502,43 +502,6 @@ TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused)
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 37, DataRecord(12, 37).begin()));
 }
 
-TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCallersThread)
-{
-    TempDir dir("ahead-oom");
-    constexpr int w = 96, h = 64, frames = 40;
-    const auto path = dir / "rec.avi";
-    {
-        Layout layout;
-        AviWriter writer;
-        ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
-                  AviWriteStatus::Ok);
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
-        }
-        ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
-    }
-    VideoFileReader here(path, 0), ahead(path, 0);
-    ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
-    ahead.SetDecodeAhead(true);
-    // The thread gets no picture for the first half: every frame is then
-    // decoded here, also when the caller asks before the thread has failed
-    // (frames asked for one after the other, nothing done between).
-    VideoFileReader::FailDecodeAheadAllocationsForTest(1000);
-    std::vector<std::vector<std::uint8_t>> got;
-    for (int n = 0; n < frames; ++n) {
-        if (n == frames / 2) VideoFileReader::FailDecodeAheadAllocationsForTest(0);
-        got.emplace_back(ahead.FrameBytes());
-        ASSERT_EQ(ahead.DecodeNextFrame(got.back()), VideoReadStatus::Ok) << "frame " << n;
-    }
-    std::vector<std::uint8_t> a(here.FrameBytes());
-    for (int n = 0; n < frames; ++n) {
-        ASSERT_EQ(here.DecodeNextFrame(a), VideoReadStatus::Ok);
-        ASSERT_TRUE(a == got[static_cast<std::size_t>(n)]) << "pixels of frame " << n << " differ";
-    }
-    VideoFileReader::FailDecodeAheadAllocationsForTest(0);
-    EXPECT_GT(ahead.GetDecodeAheadHits(), 0u);
-}
-
 }  // namespace
 }  // namespace brennot::video
 
@@ -986,21 +949,25 @@ namespace {
 // caller's: the same pixels, records and statuses for every frame asked for,
 // read on or out of line, in our recordings (every frame a new scene) and in
 // other programs' files with reordered frames (4:2:0, and 4:4:4 of an odd size).
+/// A recording of ours, w x h, with a new scene and its record every frame.
+void RecordANewSceneEveryFrame(const std::filesystem::path& path, int w, int h, int frames)
+{
+    Layout layout;
+    AviWriter writer;
+    ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
+              AviWriteStatus::Ok);
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+}
+
 TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodingHere)
 {
     TempDir dir("ahead");
     constexpr int w = 330, h = 240, frames = 60;
     const auto own = dir / "rec.avi";
-    {
-        Layout layout;
-        AviWriter writer;
-        ASSERT_EQ(writer.Open(own, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
-                  AviWriteStatus::Ok);
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
-        }
-        ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(own, w, h, frames));
     const auto foreign = dir / "h264.mp4";
     std::string out;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 60 -c:v libx264 "
@@ -1064,6 +1031,34 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         int len = 0;
         ASSERT_EQ(ahead.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::Ok);
     }
+}
+
+TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCallersThread)
+{
+    TempDir dir("ahead-oom");
+    constexpr int w = 96, h = 64, frames = 40;
+    const auto path = dir / "rec.avi";
+    ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(path, w, h, frames));
+    VideoFileReader here(path, 0), ahead(path, 0);
+    ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
+    ahead.SetDecodeAhead(true);
+    // The thread gets no picture for the first half: every frame is then
+    // decoded here, also when the caller asks before the thread has failed
+    // (frames asked for one after the other, nothing done between).
+    VideoFileReader::FailDecodeAheadAllocationsForTest(1000);
+    std::vector<std::vector<std::uint8_t>> got;
+    for (int n = 0; n < frames; ++n) {
+        if (n == frames / 2) VideoFileReader::FailDecodeAheadAllocationsForTest(0);
+        got.emplace_back(ahead.FrameBytes());
+        ASSERT_EQ(ahead.DecodeNextFrame(got.back()), VideoReadStatus::Ok) << "frame " << n;
+    }
+    std::vector<std::uint8_t> a(here.FrameBytes());
+    for (int n = 0; n < frames; ++n) {
+        ASSERT_EQ(here.DecodeNextFrame(a), VideoReadStatus::Ok);
+        ASSERT_TRUE(a == got[static_cast<std::size_t>(n)]) << "pixels of frame " << n << " differ";
+    }
+    VideoFileReader::FailDecodeAheadAllocationsForTest(0);
+    EXPECT_GT(ahead.GetDecodeAheadHits(), 0u);
 }
 
 }  // namespace
