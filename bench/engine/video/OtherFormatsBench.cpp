@@ -207,8 +207,8 @@ BENCHMARK(BM_OtherConversion)
 void BM_SubsampledKernel(benchmark::State& state)
 {
     const auto format = static_cast<SubsampledFormat>(state.range(0));
-    const auto form = static_cast<Yuv420Form>(state.range(1));
-    if (!Yuv420FormAvailable(form)) {
+    const auto form = static_cast<KernelForm>(state.range(1));
+    if (!KernelFormRuns(form)) {
         state.SkipWithError("this processor does not run the form");
         return;
     }
@@ -224,7 +224,7 @@ void BM_SubsampledKernel(benchmark::State& state)
         SubsampledYuvToBgr0(in, format, out.data(), 4 * kW, kW, kH, form);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(std::string(SubsampledFormatName(format)) + ", " + Yuv420FormName(form));
+    state.SetLabel(std::string(SubsampledFormatName(format)) + ", " + KernelFormName(form));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }

@@ -51,14 +51,14 @@ void Rate(benchmark::State& state)
 // arg: 0 plain, 1 SSE2, 2 AVX2.
 void BM_Yuv420Kernel(benchmark::State& state)
 {
-    const auto form = static_cast<Yuv420Form>(state.range(0));
-    if (!Yuv420FormAvailable(form)) {
+    const auto form = static_cast<KernelForm>(state.range(0));
+    if (!KernelFormRuns(form)) {
         state.SkipWithError("this processor lacks the form");
         return;
     }
     const BenchPicture p;
-    const Yuv420Planes planes{p.frame->data[0],     p.frame->data[1],     p.frame->data[2],
-                              p.frame->linesize[0], p.frame->linesize[1], p.frame->linesize[2]};
+    const YuvPlanes planes{p.frame->data[0],     p.frame->data[1],     p.frame->data[2],
+                           p.frame->linesize[0], p.frame->linesize[1], p.frame->linesize[2]};
     const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {

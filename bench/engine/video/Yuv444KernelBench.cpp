@@ -86,19 +86,19 @@ BENCHMARK(BM_Yuv444SwscaleFullRangePacked)->Unit(benchmark::kMicrosecond);
 // form: 0 plain, 1 SSE2, 2 AVX2; full: the full range's factors.
 void BM_Yuv444Kernel(benchmark::State& state)
 {
-    const auto form = static_cast<Yuv444Form>(state.range(0));
+    const auto form = static_cast<KernelForm>(state.range(0));
     const auto range = state.range(1) != 0 ? Yuv444Range::Full : Yuv444Range::Video;
-    if (!Yuv444FormRuns(form)) {
+    if (!KernelFormRuns(form)) {
         state.SkipWithError("this processor does not run the form");
         return;
     }
     std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(kW) * kH);
-    const Yuv444Planes in{Plane(0), Plane(1), Plane(2), kStride, kStride, kStride};
+    const YuvPlanes in{Plane(0), Plane(1), Plane(2), kStride, kStride, kStride};
     for (auto _ : state) {
         Yuv444ToBgr0(in, out.data(), 4 * kW, kW, kH, form, range);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(Yuv444FormName(form));
+    state.SetLabel(KernelFormName(form));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }

@@ -74,10 +74,10 @@ std::string Yuv420KernelDifference()
     EveryYuv420Combination every;
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(n) * n, 0);
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * n * 4), ours(expected.size());
-    const Yuv420Form form = BestYuv420Form();
+    const KernelForm form = FastestKernelForm();
     std::string difference;
     for (int band = 0; band < EveryYuv420Combination::kBands && difference.empty(); ++band) {
-        const Yuv420Planes p = every.Band(band);
+        const YuvPlanes p = every.Band(band);
         const std::uint8_t* src[4] = {p.y, p.u, p.v, zeros.data()};
         const int srcStride[4] = {n, n / 2, n / 2, n};
         std::uint8_t* dst[4] = {expected.data(), nullptr, nullptr, nullptr};
@@ -93,7 +93,7 @@ std::string Yuv420KernelDifference()
         const std::uint8_t* o = &ours[i / 4 * 4];
         char text[200];
         std::snprintf(text, sizeof text, "%s kernel gives %d %d %d %d for Y %d, U %d, V %d, swscale %d %d %d %d",
-                      Yuv420FormName(form), o[0], o[1], o[2], o[3], every.YAt(x, y), band, every.VAt(x, y), e[0], e[1],
+                      KernelFormName(form), o[0], o[1], o[2], o[3], every.YAt(x, y), band, every.VAt(x, y), e[0], e[1],
                       e[2], e[3]);
         difference = text;
     }
@@ -139,7 +139,7 @@ void PictureConverter::AllowSubsampledKernel(bool allowed) { g_subsampledAllowed
 bool PictureConverter::Yuv420KernelInUse()
 {
     // The plain loop alone is slower than swscale's own SIMD routes.
-    if (!g_yuv420Allowed.load() || BestYuv420Form() == Yuv420Form::Plain) return false;
+    if (!g_yuv420Allowed.load() || FastestKernelForm() == KernelForm::Plain) return false;
     std::call_once(g_yuv420Checked, [] { CheckYuv420Kernel(); });
     return g_yuv420Agrees.load();
 }
@@ -307,10 +307,10 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
     if (!s.Setup(w, h, static_cast<AVPixelFormat>(picture.format), layout)) return false;
 
     if (s.route == Route::Yuv420Kernel) {
-        const Yuv420Planes planes{picture.data[0],     picture.data[1],     picture.data[2],
-                                  picture.linesize[0], picture.linesize[1], picture.linesize[2]};
+        const YuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
+                               picture.linesize[0], picture.linesize[1], picture.linesize[2]};
         ConvertYuv420ToBgr0(planes, w, h, out.data(), static_cast<std::ptrdiff_t>(rowBytes),
-                            DefaultYuv420Coefficients(), BestYuv420Form());
+                            DefaultYuv420Coefficients(), FastestKernelForm());
         lastRoute_ = Route::Yuv420Kernel;
         return true;
     }
@@ -319,7 +319,7 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         const SubsampledYuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
                                          picture.linesize[0], picture.linesize[1], picture.linesize[2]};
         SubsampledYuvToBgr0(planes, s.subsampled, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h,
-                            BestYuv420Form());
+                            FastestKernelForm());
         lastRoute_ = Route::SubsampledKernel;
         return true;
     }
@@ -332,9 +332,9 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
     }
 
     if (s.route == Route::Yuv444Kernel) {
-        const Yuv444Planes planes{src[0], src[1], src[2], srcStride[0], srcStride[1], srcStride[2]};
+        const YuvPlanes planes{src[0], src[1], src[2], srcStride[0], srcStride[1], srcStride[2]};
         const auto range = s.source == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video;
-        Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestYuv444Form(), range);
+        Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestKernelForm(), range);
         lastRoute_ = Route::Yuv444Kernel;
         return true;
     }

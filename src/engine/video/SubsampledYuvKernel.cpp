@@ -50,7 +50,7 @@ struct CheckResult {
     int firstY = 0, firstU = 0, firstV = 0;
 };
 
-CheckResult CompareWithSwscale(SubsampledFormat format, Yuv420Form form, bool spoil)
+CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool spoil)
 {
     CheckResult result;
     constexpr int n = EverySubsampledCombination::kSize;
@@ -131,7 +131,7 @@ Yuv420Coefficients FullRangeYuvCoefficients(const int table[4])
 }
 
 void SubsampledYuvToBgr0(const SubsampledYuvPlanes& in, SubsampledFormat format, std::uint8_t* out,
-                         std::ptrdiff_t outStride, int width, int height, Yuv420Form form)
+                         std::ptrdiff_t outStride, int width, int height, KernelForm form)
 {
     if (width <= 0 || height <= 0) return;
     const Yuv420Coefficients& c = CoefficientsOf(format);
@@ -173,7 +173,7 @@ bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format)
     CheckState& state = *Check();
     const int f = static_cast<int>(format);
     std::call_once(state.once[f], [&state, format, f] {
-        const Yuv420Form form = BestYuv420Form();
+        const KernelForm form = FastestKernelForm();
         const CheckResult c = CompareWithSwscale(format, form, state.spoil);
         state.agrees[f] = c.agrees;
         if (c.swscaleFailed) {
@@ -185,7 +185,7 @@ bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format)
             BRENNOT_LOG_CODED(nullptr,
                               "The %s %s colour kernel differs from this FFmpeg build's swscale in %lld of "
                               "16777216 colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
-                              Yuv420FormName(form), SubsampledFormatName(format), c.differing, c.firstY, c.firstU,
+                              KernelFormName(form), SubsampledFormatName(format), c.differing, c.firstY, c.firstU,
                               c.firstV);
         }
     });

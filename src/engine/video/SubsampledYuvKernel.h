@@ -46,14 +46,14 @@ inline bool ChromaRowPerRow(SubsampledFormat format) { return format != Subsampl
 Yuv420Coefficients FullRangeYuvCoefficients(const int table[4]);
 
 /// The planes of a picture; the chroma planes are (width + 1) / 2 samples wide.
-using SubsampledYuvPlanes = Yuv420Planes;
+using SubsampledYuvPlanes = YuvPlanes;
 
 /// Converts `width` x `height` pixels into rows of B, G, R, 0 `outStride`
 /// bytes apart, with swscale's default colour table, by `form` (nothing for
 /// a form the processor does not run). Writes exactly width * 4 bytes a row
 /// and reads no sample past a row's last.
 void SubsampledYuvToBgr0(const SubsampledYuvPlanes& in, SubsampledFormat format, std::uint8_t* out,
-                         std::ptrdiff_t outStride, int width, int height, Yuv420Form form);
+                         std::ptrdiff_t outStride, int width, int height, KernelForm form);
 
 /// Pictures that together hold every (Y, U, V) combination once: band u
 /// (0..255) is a kSize x kSize picture with U = u throughout; chroma sample

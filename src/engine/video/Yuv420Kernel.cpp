@@ -71,7 +71,7 @@ struct RowPair {
     std::uint8_t* o1;
 };
 
-RowPair RowPairAt(const Yuv420Planes& in, int row, int height, std::uint8_t* out, std::ptrdiff_t outStride)
+RowPair RowPairAt(const YuvPlanes& in, int row, int height, std::uint8_t* out, std::ptrdiff_t outStride)
 {
     const std::ptrdiff_t r = row;
     const bool two = row + 1 < height;
@@ -263,7 +263,7 @@ __attribute__((target("avx2"))) void RowPairAvx2(const RowPair& p, int width, co
     RowPairPlain(p, RowPairStepsSse2(p, x, width, k2), width, c);
 }
 
-__attribute__((target("avx2"))) void ConvertAvx2(const Yuv420Planes& in, int width, int height, std::uint8_t* out,
+__attribute__((target("avx2"))) void ConvertAvx2(const YuvPlanes& in, int width, int height, std::uint8_t* out,
                                                  std::ptrdiff_t outStride, const Yuv420Coefficients& c)
 {
     const Avx2Constants k = MakeAvx2Constants(c);
@@ -290,57 +290,14 @@ Yuv420Coefficients Yuv420Coefficients::VideoRange(const int table[4])
     return c;
 }
 
-bool Yuv420FormAvailable(Yuv420Form form)
+void ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+                         const Yuv420Coefficients& c, KernelForm form)
 {
-    switch (form) {
-    case Yuv420Form::Plain: return true;
+    if (width <= 0 || height <= 0 || !KernelFormRuns(form)) return;
+    if (!SimdFits(c)) form = KernelForm::Plain;
 #if BRENNOT_YUV420_X86
-    case Yuv420Form::Sse2: return true;
-    case Yuv420Form::Avx2: {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        return avx2;
-    }
-#endif
-    default: return false;
-    }
-}
-
-Yuv420Form BestYuv420Form()
-{
-    // The first Zen cores run each 256-bit operation as two 128-bit halves;
-    // there the AVX2 form, with its extra cross-lane steps, is about 10 %
-    // slower than the SSE2 one.
-    static const bool splitsWideOperations = [] {
-#if BRENNOT_YUV420_X86
-        __builtin_cpu_init();
-        return __builtin_cpu_is("znver1") != 0;
-#else
-        return false;
-#endif
-    }();
-    if (Yuv420FormAvailable(Yuv420Form::Avx2) && !splitsWideOperations) return Yuv420Form::Avx2;
-    if (Yuv420FormAvailable(Yuv420Form::Sse2)) return Yuv420Form::Sse2;
-    return Yuv420Form::Plain;
-}
-
-const char* Yuv420FormName(Yuv420Form form)
-{
-    switch (form) {
-    case Yuv420Form::Plain: return "plain";
-    case Yuv420Form::Sse2: return "SSE2";
-    case Yuv420Form::Avx2: return "AVX2";
-    }
-    return "?";
-}
-
-void ConvertYuv420ToBgr0(const Yuv420Planes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
-                         const Yuv420Coefficients& c, Yuv420Form form)
-{
-    if (width <= 0 || height <= 0 || !Yuv420FormAvailable(form)) return;
-    if (!SimdFits(c)) form = Yuv420Form::Plain;
-#if BRENNOT_YUV420_X86
-    if (form == Yuv420Form::Avx2) return ConvertAvx2(in, width, height, out, outStride, c);
-    if (form == Yuv420Form::Sse2) {
+    if (form == KernelForm::Avx2) return ConvertAvx2(in, width, height, out, outStride, c);
+    if (form == KernelForm::Sse2) {
         const Sse2Constants k(c);
         for (int row = 0; row < height; row += 2) RowPairSse2(RowPairAt(in, row, height, out, outStride), width, c, k);
         return;
@@ -365,7 +322,7 @@ EveryYuv420Combination::EveryYuv420Combination()
     }
 }
 
-Yuv420Planes EveryYuv420Combination::Band(int u)
+YuvPlanes EveryYuv420Combination::Band(int u)
 {
     std::memset(u_.data(), u, u_.size());
     return {y_.data(), u_.data(), v_.data(), kSize, kSize / 2, kSize / 2};

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/video/KernelForm.h"
+
 namespace brennot::video {
 
 /// The fixed-point constants of the conversion: luma scale and offset, the
@@ -48,27 +50,10 @@ struct Yuv420Coefficients {
     bool operator==(const Yuv420Coefficients&) const = default;
 };
 
-struct Yuv420Planes {
-    const std::uint8_t* y = nullptr;
-    const std::uint8_t* u = nullptr;
-    const std::uint8_t* v = nullptr;
-    std::ptrdiff_t yStride = 0;
-    std::ptrdiff_t uStride = 0;
-    std::ptrdiff_t vStride = 0;
-};
-
-enum class Yuv420Form { Plain, Sse2, Avx2 };
-
-/// Whether this processor (and this build) can run `form`.
-bool Yuv420FormAvailable(Yuv420Form form);
-/// The fastest available form on this processor.
-Yuv420Form BestYuv420Form();
-const char* Yuv420FormName(Yuv420Form form);
-
 /// Converts a width x height picture into rows of width x 4 bytes, `outStride`
 /// bytes apart. Does nothing for an empty picture or a form not available.
-void ConvertYuv420ToBgr0(const Yuv420Planes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
-                         const Yuv420Coefficients& c, Yuv420Form form);
+void ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+                         const Yuv420Coefficients& c, KernelForm form);
 
 /// Pictures that together hold every (Y, U, V) combination once, to compare a
 /// conversion with another on all of them: band u (0..255) is a kSize x kSize
@@ -82,7 +67,7 @@ public:
 
     EveryYuv420Combination();
     /// The planes of band `u` (valid until the next call).
-    Yuv420Planes Band(int u);
+    YuvPlanes Band(int u);
     /// Y and V of the pixel at column x, row y of every band.
     int YAt(int x, int y) const { return y_[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)]; }
     int VAt(int x, int y) const

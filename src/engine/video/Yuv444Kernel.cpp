@@ -198,35 +198,6 @@ __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::u
 
 #endif  // BRENNOT_YUV444_X86
 
-bool HasAvx2()
-{
-#if defined(BRENNOT_YUV444_X86)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
-
-// The first Zen cores run each 256-bit operation as two 128-bit halves;
-// there the AVX2 form is a little slower than the SSE2 one (about 10 % at
-// 640 x 480), which needs fewer cross-lane steps.
-bool SplitsWideOperations()
-{
-#if defined(BRENNOT_YUV444_X86)
-    static const bool splits = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_is("znver1") != 0;
-    }();
-    return splits;
-#else
-    return false;
-#endif
-}
-
 // The every-combination picture of the check: pixel k (counted over the
 // bands, row by row) has y = k & 255, u = (k >> 8) & 255, v = (k >> 16) & 255.
 // The odd width makes every row start at another combination and ends
@@ -244,7 +215,7 @@ struct CheckResult {
 
 // swscale converts as the picture converter's routes do: video range into
 // G, B, R planes, full range (FFmpeg's YUVJ format) into packed B, G, R, x.
-CheckResult CompareWithSwscale(Yuv444Form form, Yuv444Range range, bool spoil)
+CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil)
 {
     CheckResult result;
     const bool full = range == Yuv444Range::Full;
@@ -312,44 +283,15 @@ std::unique_ptr<CheckState>& Check()
 
 }  // namespace
 
-bool Yuv444FormRuns(Yuv444Form form)
-{
-    switch (form) {
-    case Yuv444Form::Plain: return true;
-#if defined(BRENNOT_YUV444_X86)
-    case Yuv444Form::Sse2: return true;
-#endif
-    case Yuv444Form::Avx2: return HasAvx2();
-    default: return false;
-    }
-}
-
-Yuv444Form FastestYuv444Form()
-{
-    if (Yuv444FormRuns(Yuv444Form::Avx2) && !SplitsWideOperations()) return Yuv444Form::Avx2;
-    if (Yuv444FormRuns(Yuv444Form::Sse2)) return Yuv444Form::Sse2;
-    return Yuv444Form::Plain;
-}
-
-const char* Yuv444FormName(Yuv444Form form)
-{
-    switch (form) {
-    case Yuv444Form::Plain: return "plain";
-    case Yuv444Form::Sse2: return "SSE2";
-    case Yuv444Form::Avx2: return "AVX2";
-    }
-    return "?";
-}
-
-void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                  Yuv444Form form, Yuv444Range range)
+void Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                  KernelForm form, Yuv444Range range)
 {
     if (width <= 0 || height <= 0) return;
-    if (!Yuv444FormRuns(form)) form = form == Yuv444Form::Avx2 ? FastestYuv444Form() : Yuv444Form::Plain;
+    if (!KernelFormRuns(form)) form = form == KernelForm::Avx2 ? FastestKernelForm() : KernelForm::Plain;
     auto row = RowPlain;
 #if defined(BRENNOT_YUV444_X86)
-    if (form == Yuv444Form::Sse2) row = RowSse2;
-    if (form == Yuv444Form::Avx2) row = RowAvx2;
+    if (form == KernelForm::Sse2) row = RowSse2;
+    if (form == KernelForm::Avx2) row = RowAvx2;
 #endif
     const Factors& f = FactorsOf(range);
     for (int i = 0; i < height; ++i) {
@@ -362,7 +304,7 @@ bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
     CheckState& state = *Check();
     const int r = range == Yuv444Range::Full;
     std::call_once(state.once[r], [&state, range, r] {
-        const Yuv444Form form = FastestYuv444Form();
+        const KernelForm form = FastestKernelForm();
         const CheckResult c = CompareWithSwscale(form, range, state.spoil);
         state.agrees[r] = c.agrees;
         const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
@@ -375,7 +317,7 @@ bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
             BRENNOT_LOG_CODED(nullptr,
                               "The %s %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of "
                               "16777216 colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
-                              Yuv444FormName(form), name, static_cast<long long>(c.differing), c.firstY, c.firstU,
+                              KernelFormName(form), name, static_cast<long long>(c.differing), c.firstY, c.firstU,
                               c.firstV);
         }
     });

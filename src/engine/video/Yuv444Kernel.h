@@ -29,36 +29,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/video/KernelForm.h"
+
 namespace brennot::video {
 
-/// The kernel's forms: a plain loop, SSE2 (every x86-64 processor), AVX2.
-enum class Yuv444Form { Plain, Sse2, Avx2 };
 /// Sample range: video (16-235 luma) or full (0-255, FFmpeg's YUVJ formats).
 enum class Yuv444Range { Video, Full };
-
-/// True when this processor runs `form`.
-bool Yuv444FormRuns(Yuv444Form form);
-/// The fastest form this processor runs: AVX2 where it has it, except on
-/// the first Zen cores, which split 256-bit operations (SSE2 there).
-Yuv444Form FastestYuv444Form();
-const char* Yuv444FormName(Yuv444Form form);
-
-/// The three planes of a picture, each with its own row step in bytes.
-struct Yuv444Planes {
-    const std::uint8_t* y = nullptr;
-    const std::uint8_t* u = nullptr;
-    const std::uint8_t* v = nullptr;
-    std::ptrdiff_t yStride = 0;
-    std::ptrdiff_t uStride = 0;
-    std::ptrdiff_t vStride = 0;
-};
 
 /// Converts `width` x `height` pixels into rows of B, G, R, 0 starting
 /// `outStride` bytes apart, by `form` (by the fastest form below it when the
 /// processor does not run it). Writes exactly width * 4 bytes per row and
 /// reads exactly `width` samples of every plane row.
-void Yuv444ToBgr0(const Yuv444Planes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                  Yuv444Form form, Yuv444Range range = Yuv444Range::Video);
+void Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                  KernelForm form, Yuv444Range range = Yuv444Range::Video);
 
 /// True when the fastest form gives swscale's bytes in `range` for every
 /// Y, U, V combination. Checked on the first call, once per process and

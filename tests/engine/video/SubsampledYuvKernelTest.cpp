@@ -23,11 +23,11 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<Yuv420Form> FormsHere()
+std::vector<KernelForm> FormsHere()
 {
-    std::vector<Yuv420Form> forms;
-    for (const Yuv420Form f : {Yuv420Form::Plain, Yuv420Form::Sse2, Yuv420Form::Avx2})
-        if (Yuv420FormAvailable(f)) forms.push_back(f);
+    std::vector<KernelForm> forms;
+    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
+        if (KernelFormRuns(f)) forms.push_back(f);
     return forms;
 }
 
@@ -52,7 +52,7 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
         ASSERT_NE(sws, nullptr);
         EverySubsampledCombination every(ChromaRowPerRow(rows));
         std::vector<std::uint8_t> theirs(4 * n * n + 64), ours(4 * n * n);
-        for (const Yuv420Form form : FormsHere()) {
+        for (const KernelForm form : FormsHere()) {
             long long differing = 0;
             std::string first;
             for (int band = 0; band < EverySubsampledCombination::kBands; ++band) {
@@ -74,7 +74,7 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
                                 std::to_string(t[1]) + " " + std::to_string(t[2]);
                 }
             }
-            EXPECT_EQ(differing, 0) << Yuv420FormName(form) << ", " << SubsampledFormatName(rows) << ", first "
+            EXPECT_EQ(differing, 0) << KernelFormName(form) << ", " << SubsampledFormatName(rows) << ", first "
                                     << first;
         }
         sws_freeContext(sws);
@@ -142,8 +142,8 @@ TEST(SubsampledYuvKernel, AwkwardSizesGiveTheConvertersSwscaleBytesAndWriteNothi
             PictureConverter::AllowSubsampledKernel(true);
             ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::Plain);
             av_frame_free(&frame);
-            for (const Yuv420Form form : FormsHere()) {
-                SCOPED_TRACE(std::string(Yuv420FormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
+            for (const KernelForm form : FormsHere()) {
+                SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
                              std::to_string(w) + " x " + std::to_string(h));
                 std::vector<std::uint8_t> out(outStride * h, 0xA5);
                 SubsampledYuvToBgr0(pic.In(), rows, out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form);

@@ -24,11 +24,11 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<Yuv420Form> AvailableForms()
+std::vector<KernelForm> AvailableForms()
 {
-    std::vector<Yuv420Form> forms;
-    for (const Yuv420Form f : {Yuv420Form::Plain, Yuv420Form::Sse2, Yuv420Form::Avx2})
-        if (Yuv420FormAvailable(f)) forms.push_back(f);
+    std::vector<KernelForm> forms;
+    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
+        if (KernelFormRuns(f)) forms.push_back(f);
     return forms;
 }
 
@@ -52,7 +52,7 @@ struct Picture {
     std::uint8_t& Y(int x, int row) { return y[static_cast<std::size_t>(row) * yStride + x]; }
     std::uint8_t& U(int x, int row) { return u[static_cast<std::size_t>(row) * cStride + x]; }
     std::uint8_t& V(int x, int row) { return v[static_cast<std::size_t>(row) * cStride + x]; }
-    Yuv420Planes Planes() const { return {y.data(), u.data(), v.data(), yStride, cStride, cStride}; }
+    YuvPlanes Planes() const { return {y.data(), u.data(), v.data(), yStride, cStride, cStride}; }
     void Randomise(std::mt19937& rng)
     {
         for (auto* plane : {&y, &u, &v})
@@ -123,8 +123,8 @@ TEST(Yuv420KernelTest, EveryYuvCombinationGivesSwscalesBytesInEveryForm)
     }
     const std::vector<std::uint8_t> expected = SwscaleBytes(p);
     std::vector<std::uint8_t> ours(expected.size());
-    for (const Yuv420Form form : AvailableForms()) {
-        SCOPED_TRACE(Yuv420FormName(form));
+    for (const KernelForm form : AvailableForms()) {
+        SCOPED_TRACE(KernelFormName(form));
         std::fill(ours.begin(), ours.end(), 0xA5);
         ConvertYuv420ToBgr0(p.Planes(), kSide, kSide, ours.data(), 4 * kSide,
                             Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT)), form);
@@ -164,9 +164,9 @@ TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
         const std::vector<std::uint8_t> expected = SwscaleBytes(p);
         const std::size_t row = static_cast<std::size_t>(s.w) * 4;
         const std::size_t stride = row + kGuard;
-        for (const Yuv420Form form : AvailableForms()) {
+        for (const KernelForm form : AvailableForms()) {
             SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " with gaps " + std::to_string(s.yPad) +
-                         ", " + std::to_string(s.cPad) + ", " + Yuv420FormName(form));
+                         ", " + std::to_string(s.cPad) + ", " + KernelFormName(form));
             // The kernel reads planes cut to the rows it is given.
             Picture cut = p;
             cut.h = s.h;
@@ -207,11 +207,11 @@ TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
     p.Randomise(rng);
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::vector<std::uint8_t> plain(static_cast<std::size_t>(p.w) * p.h * 4);
-        ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, plain.data(), p.w * 4, table[i], Yuv420Form::Plain);
-        for (const Yuv420Form form : AvailableForms()) {
+        ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, plain.data(), p.w * 4, table[i], KernelForm::Plain);
+        for (const KernelForm form : AvailableForms()) {
             std::vector<std::uint8_t> out(plain.size(), 0xA5);
             ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, out.data(), p.w * 4, table[i], form);
-            EXPECT_EQ(out, plain) << "constants " << i << ", " << Yuv420FormName(form);
+            EXPECT_EQ(out, plain) << "constants " << i << ", " << KernelFormName(form);
         }
     }
 }

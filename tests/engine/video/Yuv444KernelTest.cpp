@@ -23,11 +23,11 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<Yuv444Form> FormsHere()
+std::vector<KernelForm> FormsHere()
 {
-    std::vector<Yuv444Form> forms;
-    for (const Yuv444Form f : {Yuv444Form::Plain, Yuv444Form::Sse2, Yuv444Form::Avx2})
-        if (Yuv444FormRuns(f)) forms.push_back(f);
+    std::vector<KernelForm> forms;
+    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
+        if (KernelFormRuns(f)) forms.push_back(f);
     return forms;
 }
 
@@ -47,7 +47,7 @@ struct Picture {
         }
     }
     std::uint8_t& At(int p, int x, int y) { return planes[p][static_cast<std::size_t>(y * strides[p] + x)]; }
-    Yuv444Planes In() const
+    YuvPlanes In() const
     {
         return {planes[0].data(), planes[1].data(), planes[2].data(), strides[0], strides[1], strides[2]};
     }
@@ -147,8 +147,8 @@ TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryFormAndRange)
                 const std::uint8_t white = want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4];
                 ASSERT_EQ(white, range == Yuv444Range::Video ? 0 : 255);
             }
-            for (const Yuv444Form form : FormsHere()) {
-                SCOPED_TRACE(std::string(Yuv444FormName(form)) + ", " + RangeName(range) + ", band " +
+            for (const KernelForm form : FormsHere()) {
+                SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", band " +
                              std::to_string(band));
                 Yuv444ToBgr0(pic.In(), got.data(), kW * 4, kW, kRows, form, range);
                 ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
@@ -181,8 +181,8 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
         for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
             const auto want = SwscaleBgr0(pic, range);
             ASSERT_FALSE(want.empty());
-            for (const Yuv444Form form : FormsHere()) {
-                SCOPED_TRACE(std::string(Yuv444FormName(form)) + ", " + RangeName(range) + ", " + std::to_string(w) +
+            for (const KernelForm form : FormsHere()) {
+                SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", " + std::to_string(w) +
                              " x " + std::to_string(h));
                 std::vector<std::uint8_t> out(outStride * h, 0xA5);
                 Yuv444ToBgr0(pic.In(), out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form, range);

@@ -1,0 +1,32 @@
+#pragma once
+// KernelForm: the instruction sets the colour kernels come in, which of them
+// this processor runs, and the picture planes they read.
+//
+// Threading: all of these may be called from any thread.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brennot::video {
+
+/// A plain loop, SSE2 (every x86-64 processor) or AVX2.
+enum class KernelForm { Plain, Sse2, Avx2 };
+
+/// Whether this processor (and this build) runs `form`.
+bool KernelFormRuns(KernelForm form);
+/// The fastest form this processor runs: AVX2 where it has it, except on
+/// the first Zen cores, which split 256-bit operations (SSE2 there).
+KernelForm FastestKernelForm();
+const char* KernelFormName(KernelForm form);
+
+/// The three planes of a picture, each with its own row step in bytes.
+struct YuvPlanes {
+    const std::uint8_t* y = nullptr;
+    const std::uint8_t* u = nullptr;
+    const std::uint8_t* v = nullptr;
+    std::ptrdiff_t yStride = 0;
+    std::ptrdiff_t uStride = 0;
+    std::ptrdiff_t vStride = 0;
+};
+
+}  // namespace brennot::video
