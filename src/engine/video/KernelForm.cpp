@@ -58,6 +58,14 @@ KernelForm FastestKernelForm()
     return KernelForm::Plain;
 }
 
+std::vector<KernelForm> KernelFormsThatRun()
+{
+    std::vector<KernelForm> forms;
+    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
+        if (KernelFormRuns(f)) forms.push_back(f);
+    return forms;
+}
+
 const char* KernelFormName(KernelForm form)
 {
     switch (form) {

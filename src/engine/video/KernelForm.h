@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brennot::video {
 
@@ -17,6 +18,8 @@ bool KernelFormRuns(KernelForm form);
 /// The fastest form this processor runs: AVX2 where it has it, except on
 /// the first Zen cores, which split 256-bit operations (SSE2 there).
 KernelForm FastestKernelForm();
+/// Every form this processor runs, plain first.
+std::vector<KernelForm> KernelFormsThatRun();
 const char* KernelFormName(KernelForm form);
 
 /// The three planes of a picture, each with its own row step in bytes.

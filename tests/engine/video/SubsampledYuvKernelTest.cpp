@@ -23,14 +23,6 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<KernelForm> FormsHere()
-{
-    std::vector<KernelForm> forms;
-    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
-        if (KernelFormRuns(f)) forms.push_back(f);
-    return forms;
-}
-
 constexpr SubsampledFormat kFormats[] = {SubsampledFormat::FullRange420, SubsampledFormat::FullRange422,
                                          SubsampledFormat::VideoRange422};
 
@@ -52,7 +44,7 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
         ASSERT_NE(sws, nullptr);
         EverySubsampledCombination every(ChromaRowPerRow(rows));
         std::vector<std::uint8_t> theirs(4 * n * n + 64), ours(4 * n * n);
-        for (const KernelForm form : FormsHere()) {
+        for (const KernelForm form : KernelFormsThatRun()) {
             long long differing = 0;
             std::string first;
             for (int band = 0; band < EverySubsampledCombination::kBands; ++band) {
@@ -142,7 +134,7 @@ TEST(SubsampledYuvKernel, AwkwardSizesGiveTheConvertersSwscaleBytesAndWriteNothi
             PictureConverter::AllowSubsampledKernel(true);
             ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::Plain);
             av_frame_free(&frame);
-            for (const KernelForm form : FormsHere()) {
+            for (const KernelForm form : KernelFormsThatRun()) {
                 SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
                              std::to_string(w) + " x " + std::to_string(h));
                 std::vector<std::uint8_t> out(outStride * h, 0xA5);

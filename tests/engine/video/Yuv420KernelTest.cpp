@@ -24,14 +24,6 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<KernelForm> AvailableForms()
-{
-    std::vector<KernelForm> forms;
-    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
-        if (KernelFormRuns(f)) forms.push_back(f);
-    return forms;
-}
-
 /// A 4:2:0 picture whose planes are exactly as long as their rows need, so
 /// that the sanitizer sees any read past the last sample.
 struct Picture {
@@ -123,7 +115,7 @@ TEST(Yuv420KernelTest, EveryYuvCombinationGivesSwscalesBytesInEveryForm)
     }
     const std::vector<std::uint8_t> expected = SwscaleBytes(p);
     std::vector<std::uint8_t> ours(expected.size());
-    for (const KernelForm form : AvailableForms()) {
+    for (const KernelForm form : KernelFormsThatRun()) {
         SCOPED_TRACE(KernelFormName(form));
         std::fill(ours.begin(), ours.end(), 0xA5);
         ConvertYuv420ToBgr0(p.Planes(), kSide, kSide, ours.data(), 4 * kSide,
@@ -164,7 +156,7 @@ TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
         const std::vector<std::uint8_t> expected = SwscaleBytes(p);
         const std::size_t row = static_cast<std::size_t>(s.w) * 4;
         const std::size_t stride = row + kGuard;
-        for (const KernelForm form : AvailableForms()) {
+        for (const KernelForm form : KernelFormsThatRun()) {
             SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " with gaps " + std::to_string(s.yPad) +
                          ", " + std::to_string(s.cPad) + ", " + KernelFormName(form));
             // The kernel reads planes cut to the rows it is given.
@@ -208,7 +200,7 @@ TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::vector<std::uint8_t> plain(static_cast<std::size_t>(p.w) * p.h * 4);
         ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, plain.data(), p.w * 4, table[i], KernelForm::Plain);
-        for (const KernelForm form : AvailableForms()) {
+        for (const KernelForm form : KernelFormsThatRun()) {
             std::vector<std::uint8_t> out(plain.size(), 0xA5);
             ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, out.data(), p.w * 4, table[i], form);
             EXPECT_EQ(out, plain) << "constants " << i << ", " << KernelFormName(form);

@@ -23,14 +23,6 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-std::vector<KernelForm> FormsHere()
-{
-    std::vector<KernelForm> forms;
-    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
-        if (KernelFormRuns(f)) forms.push_back(f);
-    return forms;
-}
-
 // A picture of three planes with row steps of their own.
 struct Picture {
     int width = 0, height = 0;
@@ -147,7 +139,7 @@ TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryFormAndRange)
                 const std::uint8_t white = want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4];
                 ASSERT_EQ(white, range == Yuv444Range::Video ? 0 : 255);
             }
-            for (const KernelForm form : FormsHere()) {
+            for (const KernelForm form : KernelFormsThatRun()) {
                 SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", band " +
                              std::to_string(band));
                 Yuv444ToBgr0(pic.In(), got.data(), kW * 4, kW, kRows, form, range);
@@ -181,7 +173,7 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
         for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
             const auto want = SwscaleBgr0(pic, range);
             ASSERT_FALSE(want.empty());
-            for (const KernelForm form : FormsHere()) {
+            for (const KernelForm form : KernelFormsThatRun()) {
                 SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", " + std::to_string(w) +
                              " x " + std::to_string(h));
                 std::vector<std::uint8_t> out(outStride * h, 0xA5);
