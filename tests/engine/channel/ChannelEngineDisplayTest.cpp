@@ -344,8 +344,8 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
     };
     std::uint32_t nextCounter = 0;
     // One phase: every source's thread feeds the same span of frames; the
-    // counts are taken once all threads are done, and the render thread has
-    // caught up with the last wake.
+    // counts are taken once all threads are done and the render thread has
+    // rendered at least once in the phase.
     auto phase = [&] {
         Phase before;
         before.renders = window.RenderCount();
@@ -385,10 +385,15 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
 
     for (const Phase& p : {first, second}) {
         EXPECT_GT(p.renders, 0u);
-        EXPECT_LE(p.renders, p.wakes + 1);
         for (int ch = 0; ch < kSources; ++ch)  // 20 refreshed frames a second of camera time
             EXPECT_NEAR(static_cast<double>(p.presented[ch]), 40.0, 1.0) << ch;
     }
+    // Every render takes a wake, and several wakes may give one. A phase ends
+    // at its first render, so up to two renders for the first phase's last
+    // wakes (one running, one waiting) may be counted in the second phase:
+    // only the first phase and the sum are bounded by their wakes.
+    EXPECT_LE(first.renders, first.wakes);
+    EXPECT_LE(first.renders + second.renders, first.wakes + second.wakes);
     // The wakes are exactly the current source's refreshed frames.
     EXPECT_EQ(first.wakes, first.presented[1]);
     EXPECT_EQ(second.wakes, second.presented[3]);
