@@ -23,11 +23,16 @@ VideoFileFrameReader::VideoFileFrameReader(std::unique_ptr<video::VideoFileReade
     }
 }
 
-std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int length)
+void VideoFileFrameReader::LoadValues(int length)
 {
-    if (!hasData_ || length <= 0) return std::nullopt;
+    hasValues_ = hasData_ && length > 0;
+    if (!hasValues_) return;
     header_.LoadFrameValues(std::span<const std::uint8_t>(record_.data(), static_cast<std::size_t>(length)));
-    RecordedFrameValues v;
+    // Filled in place: the lists keep their memory from frame to frame.
+    RecordedFrameValues& v = values_;
+    v.points.clear();
+    v.events.clear();
+    v.motionMeasure.reset();
     v.frameTime = header_.GetTimestamp();
     v.frameNumber = header_.GetFrameNumber();
     // The input-state item of a recording carries the frame's strobe bit.
@@ -55,7 +60,6 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::ValuesOfRecord(int leng
         }
         v.events.push_back(e);
     }
-    return v;
 }
 
 VideoFileFrameReader::~VideoFileFrameReader() = default;
@@ -85,7 +89,7 @@ bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowByt
                         row);
     }
     valuesFrame_ = index;
-    values_ = ValuesOfRecord(length);
+    LoadValues(length);
     return true;
 }
 
@@ -110,8 +114,9 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int inde
         int length = -1;
         if (reader_->ReadFrameData(record_, length, index) != video::VideoReadStatus::Ok) return std::nullopt;
         valuesFrame_ = index;
-        values_ = ValuesOfRecord(length);
+        LoadValues(length);
     }
+    if (!hasValues_) return std::nullopt;
     return values_;
 }
 

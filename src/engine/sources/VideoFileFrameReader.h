@@ -55,7 +55,8 @@ public:
 
 private:
     explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
-    std::optional<RecordedFrameValues> ValuesOfRecord(int length);
+    /// The values of the record in record_ (`length` bytes, none when 0 or less).
+    void LoadValues(int length);
     bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout);
 
     std::unique_ptr<video::VideoFileReader> reader_;
@@ -64,7 +65,8 @@ private:
     std::vector<std::uint8_t> frame_;
     std::vector<std::uint8_t> record_;
     int valuesFrame_ = -1;
-    std::optional<RecordedFrameValues> values_;
+    bool hasValues_ = false;
+    RecordedFrameValues values_;
 };
 
 /// The factory that opens files on disk through VideoFileFrameReader.

@@ -182,6 +182,11 @@ struct VideoFileReader::Codec {
     AVFrame* held = nullptr;  // the picture a caller's decode hands on to its conversion
     AVPacket* packet = nullptr;
     bool endOfInput = false;
+    /// Own recordings: the buffers their packets are read into, each back
+    /// in the pool once the decoder is done with it, so that a packet is
+    /// neither allocated nor copied again on its way in.
+    AVBufferPool* packetPool = nullptr;
+    std::size_t packetPoolSize = 0;
 
     ~Codec()
     {
@@ -190,6 +195,8 @@ struct VideoFileReader::Codec {
         if (held) av_frame_free(&held);
         if (decoder) avcodec_free_context(&decoder);
         if (format) avformat_close_input(&format);
+        // Buffers still out are freed as they come back.
+        av_buffer_pool_uninit(&packetPool);
     }
 };
 
@@ -561,22 +568,35 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
     sentUpTo_ = i;
     ++packetsDecoded_;
     if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
-    if (packetBuffer_.size() < e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE) {
-        packetBuffer_.resize(e.videoSize + AV_INPUT_BUFFER_PADDING_SIZE);
+    // The decoder keeps a reference to a buffer of ours where it would copy
+    // a packet it does not share. A packet larger than the pool's buffers
+    // gets a pool of larger ones (the old pool goes once its buffers are back).
+    const std::size_t need = std::size_t{e.videoSize} + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (need > c.packetPoolSize) {
+        av_buffer_pool_uninit(&c.packetPool);
+        c.packetPoolSize = 0;
+        constexpr std::size_t kStep = std::size_t{16} << 10;
+        const std::size_t size = (need + need / 8 + kStep - 1) / kStep * kStep;
+        c.packetPool = av_buffer_pool_init(size, nullptr);
+        if (c.packetPool == nullptr) return VideoReadStatus::DecodeError;
+        c.packetPoolSize = size;
     }
-    if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(packetBuffer_.data(), e.videoSize))) {
+    AVBufferRef* buffer = av_buffer_pool_get(c.packetPool);
+    if (buffer == nullptr) return VideoReadStatus::DecodeError;
+    if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(buffer->data, e.videoSize))) {
+        av_buffer_unref(&buffer);
         return VideoReadStatus::DecodeError;
     }
-    std::memset(packetBuffer_.data() + e.videoSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memset(buffer->data + e.videoSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     av_packet_unref(c.packet);
-    c.packet->data = packetBuffer_.data();
+    c.packet->buf = buffer;
+    c.packet->data = buffer->data;
     c.packet->size = static_cast<int>(e.videoSize);
     c.packet->pts = i;
     c.packet->dts = i;
     if (e.key) c.packet->flags |= AV_PKT_FLAG_KEY;
     const int rc = avcodec_send_packet(c.decoder, c.packet);
-    c.packet->data = nullptr;
-    c.packet->size = 0;
+    av_packet_unref(c.packet);
     // A damaged picture; the next key frame repairs.
     return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::DecodeError : VideoReadStatus::Ok;
 }
@@ -735,6 +755,25 @@ VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, i
 {
     dataLength = -1;
     if (!ownRecording_ || recordSize_ == 0) return VideoReadStatus::NoData;
+    // The record's chunk, header and record, in one read where the file
+    // holds as much behind the frame; the same checks as below.
+    if (static_cast<std::size_t>(n) < index_.frames.size() && data.size() >= recordSize_) {
+        const AviFrameEntry& f = index_.frames[static_cast<std::size_t>(n)];
+        const std::uint64_t chunk = f.videoPos + f.videoSize;
+        const std::uint64_t bytes = std::uint64_t{8} + recordSize_;
+        if (chunk <= file_.Size() && bytes <= file_.Size() - chunk) {
+            recordChunk_.resize(static_cast<std::size_t>(bytes));
+            if (file_.ReadAt(chunk, recordChunk_)) {
+                platform::ByteReader r(recordChunk_.data() + 4, 4);
+                if (std::memcmp(recordChunk_.data(), "01zv", 4) != 0 || r.u32() != recordSize_) {
+                    return VideoReadStatus::NoData;
+                }
+                std::memcpy(data.data(), recordChunk_.data() + 8, recordSize_);
+                dataLength = static_cast<int>(recordSize_);
+                return VideoReadStatus::Ok;
+            }
+        }
+    }
     std::uint64_t pos = 0;
     std::uint32_t length = 0;
     if (!index_.DataRecordOf(file_, static_cast<std::size_t>(n), pos, length) || length != recordSize_ ||

@@ -212,7 +212,7 @@ private:
     int sentUpTo_ = -1;
     std::atomic<std::uint64_t> packetsDecoded_{0};
     std::uint64_t picturesConverted_ = 0;  ///< own recordings: last frame whose packet the decoder has
-    std::vector<std::uint8_t> packetBuffer_;
+    std::vector<std::uint8_t> recordChunk_;  ///< a data record's chunk as read
     PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Ahead> ahead_;

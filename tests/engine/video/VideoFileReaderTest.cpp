@@ -814,6 +814,59 @@ TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime)
     EXPECT_LE(r.GetPacketsDecoded() - before, 2u * 200u) << "every frame decoded from the start again";
 }
 
+// Packets that grow far beyond the first ones (a flat picture, then detailed
+// scenes, with key frames in both) are read whole into larger buffers as they
+// come, on one decoder thread and on several, going on and seeking back.
+TEST(VideoFileReaderTest, PacketsLargerThanAnyBeforeDecodeWhole)
+{
+    TempDir dir("growing");
+    const auto path = dir / "rec.avi";
+    Layout layout;
+    constexpr int kFrames = 40;
+    {
+        AviWriter w;
+        ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
+                  AviWriteStatus::Ok);
+        const std::vector<std::uint8_t> flat = BgrToUyvy(std::vector<std::uint8_t>(kW * kH * 3, 90), kW, kH);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(w.WriteFrame(flat, layout.Record(i)), AviWriteStatus::Ok);
+        ASSERT_NO_FATAL_FAILURE(WriteFrames(w, layout, kFrames - 16, 16));
+        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+    }
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+    ASSERT_EQ(idx.frames.size(), static_cast<std::size_t>(kFrames));
+    std::uint32_t largest = 0;
+    for (const AviFrameEntry& e : idx.frames) largest = std::max(largest, e.videoSize);
+    ASSERT_GT(largest, std::max(4 * idx.frames[0].videoSize, idx.frames[0].videoSize + (16u << 10)))
+        << "the fixture needs packets that grow";
+
+    const std::vector<std::uint8_t> flatBgr(kW * kH * 3, 90);
+    std::vector<int> order;
+    for (int n = 0; n < kFrames; ++n) order.push_back(n);
+    order.insert(order.end(), {3, 17, 39, 0, 24});
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        VideoFileReader r(path, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        r.SetDecoderThreads(threads);
+        std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
+        for (const int n : order) {
+            int len = 0;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(len, 76) << n;
+            if (n < 16) {
+                EXPECT_GE(Psnr(frame.data(), flatBgr.data(), flatBgr.size()), kMinPsnr) << "frame " << n;
+            } else {
+                ExpectFrame(frame, n);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brennot::video
 
