@@ -22,6 +22,11 @@ KernelForm FastestKernelForm();
 std::vector<KernelForm> KernelFormsThatRun();
 const char* KernelFormName(KernelForm form);
 
+/// Whether rows of neutral chroma (U = V = 128 throughout: grey footage) take
+/// a kernel's luma-only form (Detect, what the program does) or its full
+/// arithmetic like any other (Ignore: tests and benchmarks compare the two).
+enum class NeutralChroma { Detect, Ignore };
+
 /// The three planes of a picture, each with its own row step in bytes.
 struct YuvPlanes {
     const std::uint8_t* y = nullptr;

@@ -63,8 +63,12 @@ const Yuv420Coefficients& DefaultYuv420Coefficients()
     return c;
 }
 
+std::atomic<bool> g_yuv420SpoilNeutral{false};
+
 /// Empty when the kernel gives the bytes of swscale's zero-alpha route for
-/// every combination; otherwise where they first differ.
+/// every combination, and for every Y with neutral chroma (grey footage,
+/// which the kernel converts by its luma-only form); otherwise where they
+/// first differ.
 std::string Yuv420KernelDifference()
 {
     constexpr int n = EveryYuv420Combination::kSize;
@@ -73,18 +77,21 @@ std::string Yuv420KernelDifference()
     if (sws == nullptr) return "swscale has no 4:2:0 route to B, G, R, A";
     EveryYuv420Combination every;
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(n) * n, 0);
+    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(n / 2) * (n / 2), 128);
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * n * 4), ours(expected.size());
     const KernelForm form = FastestKernelForm();
-    std::string difference;
-    for (int band = 0; band < EveryYuv420Combination::kBands && difference.empty(); ++band) {
-        const YuvPlanes p = every.Band(band);
+    // Band `u`, or with `grey` its luma with neutral chroma.
+    const auto differenceIn = [&](int u, bool grey) -> std::string {
+        YuvPlanes p = every.Band(u);
+        if (grey) p.u = p.v = neutral.data();
         const std::uint8_t* src[4] = {p.y, p.u, p.v, zeros.data()};
         const int srcStride[4] = {n, n / 2, n / 2, n};
         std::uint8_t* dst[4] = {expected.data(), nullptr, nullptr, nullptr};
         const int dstStride[4] = {4 * n, 0, 0, 0};
         sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
         ConvertYuv420ToBgr0(p, n, n, ours.data(), 4 * n, DefaultYuv420Coefficients(), form);
-        if (std::memcmp(expected.data(), ours.data(), expected.size()) == 0) continue;
+        if (grey && g_yuv420SpoilNeutral.load()) ours[4 * 1234 + 1] ^= 1;
+        if (std::memcmp(expected.data(), ours.data(), expected.size()) == 0) return {};
         std::size_t i = 0;
         while (expected[i] == ours[i]) ++i;
         const int x = static_cast<int>(i / 4 % n);
@@ -93,10 +100,14 @@ std::string Yuv420KernelDifference()
         const std::uint8_t* o = &ours[i / 4 * 4];
         char text[200];
         std::snprintf(text, sizeof text, "%s kernel gives %d %d %d %d for Y %d, U %d, V %d, swscale %d %d %d %d",
-                      KernelFormName(form), o[0], o[1], o[2], o[3], every.YAt(x, y), band, every.VAt(x, y), e[0], e[1],
-                      e[2], e[3]);
-        difference = text;
-    }
+                      KernelFormName(form), o[0], o[1], o[2], o[3], every.YAt(x, y), grey ? 128 : u,
+                      grey ? 128 : every.VAt(x, y), e[0], e[1], e[2], e[3]);
+        return text;
+    };
+    std::string difference;
+    for (int band = 0; band < EveryYuv420Combination::kBands && difference.empty(); ++band)
+        difference = differenceIn(band, false);
+    if (difference.empty()) difference = differenceIn(0, true);
     sws_freeContext(sws);
     return difference;
 }
@@ -150,8 +161,9 @@ bool PictureConverter::UseYuv420Kernel(bool allowed)
     return Yuv420KernelInUse();
 }
 
-bool PictureConverter::RecheckYuv420Kernel()
+bool PictureConverter::RecheckYuv420Kernel(bool spoilNeutral)
 {
+    g_yuv420SpoilNeutral.store(spoilNeutral);
     std::call_once(g_yuv420Checked, [] {});
     CheckYuv420Kernel();
     return Yuv420KernelInUse();

@@ -78,7 +78,8 @@ public:
     /// Whether 4:2:0 pictures of an even height go through Yuv420Kernel (in
     /// a SIMD form: the plain loop alone is slower than swscale's routes).
     /// Decided once per process, at the first such picture: the kernel is
-    /// compared with swscale's route on every Y, U, V combination, and where
+    /// compared with swscale's route on every Y, U, V combination and on every
+    /// Y with neutral chroma (the kernel's luma-only form), and where
     /// any byte differs (another FFmpeg build, a processor swscale has no SIMD
     /// route for) the difference is logged once and swscale keeps converting.
     static bool Yuv420KernelInUse();
@@ -88,7 +89,10 @@ public:
     static bool UseYuv420Kernel(bool allowed);
     /// Tests: compares the kernel with swscale again, in the conditions of now
     /// (for example with FFmpeg's SIMD turned off), and keeps the outcome.
-    static bool RecheckYuv420Kernel();
+    /// With `spoilNeutral` one byte of the kernel's neutral-chroma picture is
+    /// changed before the comparison, as a build whose luma-only form differed
+    /// would show.
+    static bool RecheckYuv420Kernel(bool spoilNeutral = false);
     /// Allows or forbids the kernel for full-range 4:2:0 and 4:2:2 and
     /// video-range 4:2:2 pictures from the next picture on (tests and
     /// benchmarks compare it with swscale's route).

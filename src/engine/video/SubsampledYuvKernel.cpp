@@ -50,7 +50,7 @@ struct CheckResult {
     int firstY = 0, firstU = 0, firstV = 0;
 };
 
-CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool spoil)
+CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool spoil, bool spoilGrey)
 {
     CheckResult result;
     constexpr int n = EverySubsampledCombination::kSize;
@@ -64,8 +64,13 @@ CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool sp
     EverySubsampledCombination every(perRow);
     // swscale may write a little past the last row's end.
     std::vector<std::uint8_t> theirs(4 * n * n + 64), ours(4 * n * n);
-    for (int band = 0; band < EverySubsampledCombination::kBands; ++band) {
-        const SubsampledYuvPlanes p = every.Band(band);
+    // Every band, then (as band kBands) the luma of band 0 with neutral chroma,
+    // which the kernel converts by its luma-only form.
+    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(n / 2) * n, 128);
+    for (int band = 0; band <= EverySubsampledCombination::kBands; ++band) {
+        const bool grey = band == EverySubsampledCombination::kBands;
+        SubsampledYuvPlanes p = every.Band(grey ? 0 : band);
+        if (grey) p.u = p.v = neutral.data();
         const std::uint8_t* src[4] = {p.y, p.u, p.v, nullptr};
         const int srcStride[4] = {static_cast<int>(p.yStride), static_cast<int>(p.uStride), static_cast<int>(p.vStride),
                                   0};
@@ -74,6 +79,7 @@ CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool sp
         sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
         SubsampledYuvToBgr0(p, format, ours.data(), 4 * n, n, n, form);
         if (spoil && band == 0) ours[4 * 1234 + 1] ^= 1;
+        if (spoilGrey && grey) ours[4 * 1234 + 1] ^= 1;
         for (int i = 0; i < n * n; ++i) {
             const std::uint8_t* o = &ours[4 * static_cast<std::size_t>(i)];
             const std::uint8_t* t = &theirs[4 * static_cast<std::size_t>(i)];
@@ -81,7 +87,7 @@ CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool sp
             if (result.differing++ == 0) {
                 const int x = i % n, y = i / n;
                 result.firstY = p.y[y * p.yStride + x];
-                result.firstU = band;
+                result.firstU = p.u[(perRow ? y : y / 2) * p.uStride + x / 2];
                 result.firstV = p.v[(perRow ? y : y / 2) * p.vStride + x / 2];
             }
         }
@@ -95,6 +101,7 @@ struct CheckState {
     std::once_flag once[kFormats];
     bool agrees[kFormats] = {};
     bool spoil = false;
+    bool spoilGrey = false;
 };
 
 std::unique_ptr<CheckState>& Check()
@@ -135,7 +142,10 @@ void SubsampledYuvToBgr0(const SubsampledYuvPlanes& in, SubsampledFormat format,
 {
     if (width <= 0 || height <= 0) return;
     const Yuv420Coefficients& c = CoefficientsOf(format);
-    if (!ChromaRowPerRow(format)) return ConvertYuv420ToBgr0(in, width, height, out, outStride, c, form);
+    if (!ChromaRowPerRow(format)) {
+        ConvertYuv420ToBgr0(in, width, height, out, outStride, c, form);
+        return;
+    }
     for (std::ptrdiff_t i = 0; i < height; ++i) {
         const SubsampledYuvPlanes row{in.y + i * in.yStride, in.u + i * in.uStride, in.v + i * in.vStride, 0, 0, 0};
         ConvertYuv420ToBgr0(row, width, 1, out + i * outStride, 0, c, form);
@@ -174,7 +184,7 @@ bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format)
     const int f = static_cast<int>(format);
     std::call_once(state.once[f], [&state, format, f] {
         const KernelForm form = FastestKernelForm();
-        const CheckResult c = CompareWithSwscale(format, form, state.spoil);
+        const CheckResult c = CompareWithSwscale(format, form, state.spoil, state.spoilGrey);
         state.agrees[f] = c.agrees;
         if (c.swscaleFailed) {
             BRENNOT_LOG_CODED(nullptr,
@@ -192,10 +202,11 @@ bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format)
     return state.agrees[f];
 }
 
-void RecheckSubsampledYuvKernelForTest(bool spoil)
+void RecheckSubsampledYuvKernelForTest(bool spoil, bool spoilGrey)
 {
     auto fresh = std::make_unique<CheckState>();
     fresh->spoil = spoil;
+    fresh->spoilGrey = spoilGrey;
     Check() = std::move(fresh);
 }
 

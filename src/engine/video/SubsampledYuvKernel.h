@@ -74,15 +74,16 @@ private:
 };
 
 /// True when the fastest form gives the bytes of swscale's route to B, G, R
-/// for every Y, U, V combination of `format`. Checked once per process and
+/// for every Y, U, V combination of `format` and every Y with neutral chroma. Checked once per process and
 /// format; when they differ the program log says so once and this stays
 /// false.
 bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format);
 
 /// For tests: the next SubsampledYuvKernelAgreesWithSwscale checks again,
 /// and with `spoil` one byte of the kernel's picture is changed before the
-/// comparison, as a differing FFmpeg build would show. Not for use while
-/// other threads convert.
-void RecheckSubsampledYuvKernelForTest(bool spoil);
+/// comparison, as a differing FFmpeg build would show (with `spoilGrey`, of
+/// its picture of neutral chroma, which the luma-only form converts). Not for
+/// use while other threads convert.
+void RecheckSubsampledYuvKernelForTest(bool spoil, bool spoilGrey = false);
 
 }  // namespace brennot::video

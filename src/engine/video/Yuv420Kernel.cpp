@@ -51,6 +51,40 @@ inline void PixelOf(int y8, const ChromaTerms& t, const Yuv420Coefficients& c, s
     out[3] = 0;
 }
 
+// Neutral chroma (U = V = 128): u and v are 0, so the chroma terms are the
+// high halves of zero products. They are derived here all the same, and the
+// luma-only form is used only when the three are equal, each pixel then
+// being (L, L, L, 0) with L = the clamped luma term plus that common term.
+struct NeutralTerm {
+    bool usable = false;
+    int term = 0;
+};
+
+NeutralTerm NeutralTermOf(const Yuv420Coefficients& c)
+{
+    const ChromaTerms t = ChromaTermsOf(128, 128, c);
+    return {t.b == t.g && t.g == t.r, t.b};
+}
+
+/// Whether the first `n` samples of both chroma rows are 128.
+bool NeutralSamplesPlain(const std::uint8_t* u, const std::uint8_t* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (((u[i] ^ 0x80) | (v[i] ^ 0x80)) != 0) return false;
+    return true;
+}
+
+/// Columns [from, width) of a row of neutral chroma.
+void NeutralRowPlain(const std::uint8_t* y, std::uint8_t* out, int from, int width, int term,
+                     const Yuv420Coefficients& c)
+{
+    for (int x = from; x < width; ++x) {
+        const int luma = HighHalf(Wrap16((y[x] << 3) - c.yOffset), c.yScale);
+        const std::uint32_t pixel = ToByte(Saturate16(luma + term)) * 0x010101u;
+        std::memcpy(out + 4 * x, &pixel, 4);  // little-endian: L, L, L, 0
+    }
+}
+
 /// Constants the SIMD forms take: the luma offset a multiple of 8 and the
 /// scale such that 8 yScale - 65536 fits in 16 bits.
 bool SimdFits(const Yuv420Coefficients& c)
@@ -102,7 +136,8 @@ void RowPairPlain(const RowPair& p, int from, int width, const Yuv420Coefficient
 //                                    = a + (a * (8 yScale - 65536) >> 16),
 // exactly, for the constants SimdFits accepts.
 struct Sse2Constants {
-    __m128i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, byteMax, zero;
+    __m128i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, byteMax, zero, neutralTerm, repeatByte;
+    int neutral;  // the neutral chroma term for the plain columns
     explicit Sse2Constants(const Yuv420Coefficients& c)
         : lumaExcess(_mm_set1_epi16(LumaExcess(c))),
           lumaOffset(_mm_set1_epi16(static_cast<std::int16_t>(c.yOffset / 8))),
@@ -112,7 +147,10 @@ struct Sse2Constants {
           vToR(_mm_set1_epi16(c.vToR)),
           chromaOffset(_mm_set1_epi16(kChromaOffset)),
           byteMax(_mm_set1_epi16(255)),
-          zero(_mm_setzero_si128())
+          zero(_mm_setzero_si128()),
+          neutralTerm(_mm_set1_epi16(static_cast<std::int16_t>(NeutralTermOf(c).term))),
+          repeatByte(_mm_set1_epi16(0x0101)),
+          neutral(NeutralTermOf(c).term)
     {
     }
 };
@@ -175,6 +213,64 @@ void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const
     RowPairPlain(p, RowPairStepsSse2(p, 0, width, k), width, c);
 }
 
+/// The look at the chroma rows, 64 samples of each a step (the last step
+/// overlapping the one before), stopping at the first step with another
+/// value than 128.
+bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
+{
+    if (n < 16) return NeutralSamplesPlain(u, v, n);
+    const __m128i neutral = _mm_set1_epi8(static_cast<char>(0x80));
+    const auto off = [u, v, neutral](int i) {
+        return _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), neutral),
+                            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), neutral));
+    };
+    const auto none = [](__m128i bits) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xFFFF;
+    };
+    int i = 0;
+    for (; i + 64 <= n; i += 64)
+        if (!none(_mm_or_si128(_mm_or_si128(off(i), off(i + 16)), _mm_or_si128(off(i + 32), off(i + 48)))))
+            return false;
+    for (; i + 16 <= n; i += 16)
+        if (!none(off(i))) return false;
+    return i == n || none(off(n - 16));
+}
+
+/// 16 pixels of a row of neutral chroma: the luma terms clamped as words are
+/// the L, 0 halves of the pixels, and the same times 0x0101 the L, L halves.
+inline void NeutralPixelsSse2(const std::uint8_t* y, const Sse2Constants& k, std::uint8_t* out)
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(px, k.zero), k.lumaOffset);
+    __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(px, k.zero), k.lumaOffset);
+    low = _mm_add_epi16(low, _mm_mulhi_epi16(low, k.lumaExcess));
+    high = _mm_add_epi16(high, _mm_mulhi_epi16(high, k.lumaExcess));
+    low = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(low, k.neutralTerm), k.zero), k.byteMax);
+    high = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(high, k.neutralTerm), k.zero), k.byteMax);
+    const __m128i llLow = _mm_mullo_epi16(low, k.repeatByte);
+    const __m128i llHigh = _mm_mullo_epi16(high, k.repeatByte);
+    __m128i* q = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(q, _mm_unpacklo_epi16(llLow, low));
+    _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(llLow, low));
+    _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(llHigh, high));
+    _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(llHigh, high));
+}
+
+/// Columns [from, end of the last whole step) of a neutral row; returns where
+/// it stopped.
+inline int NeutralRowStepsSse2(const std::uint8_t* y, std::uint8_t* out, int from, int width, const Sse2Constants& k)
+{
+    int x = from;
+    for (; x + 16 <= width; x += 16) NeutralPixelsSse2(y + x, k, out + 4 * x);
+    return x;
+}
+
+void NeutralRowSse2(const std::uint8_t* y, std::uint8_t* out, int width, const Yuv420Coefficients& c,
+                    const Sse2Constants& k)
+{
+    NeutralRowPlain(y, out, NeutralRowStepsSse2(y, out, 0, width, k), width, k.neutral, c);
+}
+
 // AVX2, 32 pixels a step, the luma bytes taken as the words of the even
 // pixels (low bytes) and of the odd ones (high bytes), so that the k-th word
 // of either meets the k-th chroma sample with no repeating of the terms; the
@@ -186,6 +282,7 @@ void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const
 // 1, 3, 5, 7 to the high half.
 struct Avx2Constants {
     __m256i lumaExcess, lumaOffset, uToB, uToG, vToG, vToR, chromaOffset, lowBytes, highByte, spread, weaveGreen, zero;
+    __m256i neutralTerm, byteMax, repeatByte;
 };
 
 __attribute__((target("avx2"))) inline Avx2Constants MakeAvx2Constants(const Yuv420Coefficients& c)
@@ -205,6 +302,9 @@ __attribute__((target("avx2"))) inline Avx2Constants MakeAvx2Constants(const Yuv
     k.weaveGreen = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4,
                                     12, 5, 13, 6, 14, 7, 15);
     k.zero = _mm256_setzero_si256();
+    k.neutralTerm = _mm256_set1_epi16(static_cast<std::int16_t>(NeutralTermOf(c).term));
+    k.byteMax = _mm256_set1_epi16(255);
+    k.repeatByte = _mm256_set1_epi16(0x0101);
     return k;
 }
 
@@ -263,12 +363,52 @@ __attribute__((target("avx2"))) void RowPairAvx2(const RowPair& p, int width, co
     RowPairPlain(p, RowPairStepsSse2(p, x, width, k2), width, c);
 }
 
-__attribute__((target("avx2"))) void ConvertAvx2(const YuvPlanes& in, int width, int height, std::uint8_t* out,
-                                                 std::ptrdiff_t outStride, const Yuv420Coefficients& c)
+/// 32 pixels of a row of neutral chroma, as NeutralPixelsSse2 in two halves
+/// of 16 (pixels 0-7 in the low lane, 8-15 in the high one).
+__attribute__((target("avx2"))) inline void NeutralPixelsAvx2(const std::uint8_t* y, const Avx2Constants& k,
+                                                              std::uint8_t* out)
+{
+    for (int half = 0; half < 2; ++half) {
+        __m256i w = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * half)));
+        w = _mm256_sub_epi16(w, k.lumaOffset);
+        w = _mm256_add_epi16(w, _mm256_mulhi_epi16(w, k.lumaExcess));
+        w = _mm256_min_epi16(_mm256_max_epi16(_mm256_adds_epi16(w, k.neutralTerm), k.zero), k.byteMax);
+        const __m256i ll = _mm256_mullo_epi16(w, k.repeatByte);
+        const __m256i first = _mm256_unpacklo_epi16(ll, w);   // pixels 0-3 | 8-11
+        const __m256i second = _mm256_unpackhi_epi16(ll, w);  // pixels 4-7 | 12-15
+        __m256i* q = reinterpret_cast<__m256i*>(out + 64 * half);
+        _mm256_storeu_si256(q, _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(q + 1, _mm256_permute2x128_si256(first, second, 0x31));
+    }
+}
+
+__attribute__((target("avx2"))) void NeutralRowAvx2(const std::uint8_t* y, std::uint8_t* out, int width,
+                                                    const Yuv420Coefficients& c, const Avx2Constants& k,
+                                                    const Sse2Constants& k2)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) NeutralPixelsAvx2(y + x, k, out + 4 * x);
+    NeutralRowPlain(y, out, NeutralRowStepsSse2(y, out, x, width, k2), width, k2.neutral, c);
+}
+
+__attribute__((target("avx2"))) int ConvertAvx2(const YuvPlanes& in, int width, int height, std::uint8_t* out,
+                                                std::ptrdiff_t outStride, const Yuv420Coefficients& c, bool detect)
 {
     const Avx2Constants k = MakeAvx2Constants(c);
     const Sse2Constants k2(c);
-    for (int row = 0; row < height; row += 2) RowPairAvx2(RowPairAt(in, row, height, out, outStride), width, c, k, k2);
+    const int samples = (width + 1) / 2;
+    int neutral = 0;
+    for (int row = 0; row < height; row += 2) {
+        const RowPair p = RowPairAt(in, row, height, out, outStride);
+        if (detect && NeutralSamplesSse2(p.u, p.v, samples)) {
+            NeutralRowAvx2(p.y0, p.o0, width, c, k, k2);
+            if (p.y1 != nullptr) NeutralRowAvx2(p.y1, p.o1, width, c, k, k2);
+            ++neutral;
+        } else {
+            RowPairAvx2(p, width, c, k, k2);
+        }
+    }
+    return neutral;
 }
 
 #endif  // BRENNOT_YUV420_X86
@@ -290,20 +430,43 @@ Yuv420Coefficients Yuv420Coefficients::VideoRange(const int table[4])
     return c;
 }
 
-void ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
-                         const Yuv420Coefficients& c, KernelForm form)
+int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+                        const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutralChroma)
 {
-    if (width <= 0 || height <= 0 || !KernelFormRuns(form)) return;
+    if (width <= 0 || height <= 0 || !KernelFormRuns(form)) return 0;
     if (!SimdFits(c)) form = KernelForm::Plain;
+    const NeutralTerm term = NeutralTermOf(c);
+    const bool detect = neutralChroma == NeutralChroma::Detect && term.usable;
+    const int samples = (width + 1) / 2;
+    int neutral = 0;
 #if BRENNOT_YUV420_X86
-    if (form == KernelForm::Avx2) return ConvertAvx2(in, width, height, out, outStride, c);
+    if (form == KernelForm::Avx2) return ConvertAvx2(in, width, height, out, outStride, c, detect);
     if (form == KernelForm::Sse2) {
         const Sse2Constants k(c);
-        for (int row = 0; row < height; row += 2) RowPairSse2(RowPairAt(in, row, height, out, outStride), width, c, k);
-        return;
+        for (int row = 0; row < height; row += 2) {
+            const RowPair p = RowPairAt(in, row, height, out, outStride);
+            if (detect && NeutralSamplesSse2(p.u, p.v, samples)) {
+                NeutralRowSse2(p.y0, p.o0, width, c, k);
+                if (p.y1 != nullptr) NeutralRowSse2(p.y1, p.o1, width, c, k);
+                ++neutral;
+            } else {
+                RowPairSse2(p, width, c, k);
+            }
+        }
+        return neutral;
     }
 #endif
-    for (int row = 0; row < height; row += 2) RowPairPlain(RowPairAt(in, row, height, out, outStride), 0, width, c);
+    for (int row = 0; row < height; row += 2) {
+        const RowPair p = RowPairAt(in, row, height, out, outStride);
+        if (detect && NeutralSamplesPlain(p.u, p.v, samples)) {
+            NeutralRowPlain(p.y0, p.o0, 0, width, term.term, c);
+            if (p.y1 != nullptr) NeutralRowPlain(p.y1, p.o1, 0, width, term.term, c);
+            ++neutral;
+        } else {
+            RowPairPlain(p, 0, width, c);
+        }
+    }
+    return neutral;
 }
 
 EveryYuv420Combination::EveryYuv420Combination()

@@ -21,6 +21,15 @@
 // loop. Rows are converted in pairs sharing their chroma terms; nothing is
 // read past a row's last sample or written past its last pixel.
 //
+// Grey footage (monochrome and infrared cameras recorded through a colour
+// codec) decodes to chroma samples of exactly 128, for which u and v are 0
+// and so are the chroma terms: each pixel is (L, L, L, 0) with L the clamped
+// luma term. A row pair whose chroma samples (the (width + 1) / 2 of its U
+// and V rows) are all 128 is converted by a luma-only form of the same
+// arithmetic, which gives the same bytes in far fewer steps; the look at the
+// samples stops at the first other one, so colour pictures pay next to
+// nothing for it.
+//
 // Threading: the functions keep no state; any thread.
 
 #include <cstddef>
@@ -52,8 +61,10 @@ struct Yuv420Coefficients {
 
 /// Converts a width x height picture into rows of width x 4 bytes, `outStride`
 /// bytes apart. Does nothing for an empty picture or a form not available.
-void ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
-                         const Yuv420Coefficients& c, KernelForm form);
+/// Returns how many row pairs (a last odd row counting as one) were of
+/// neutral chroma and took the luma-only form.
+int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+                        const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutral = NeutralChroma::Detect);
 
 /// Pictures that together hold every (Y, U, V) combination once, to compare a
 /// conversion with another on all of them: band u (0..255) is a kSize x kSize

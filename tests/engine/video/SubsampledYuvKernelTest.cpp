@@ -75,20 +75,29 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
 
 // A decoder's picture: planes with rows padded past the width, the last row
 // ending where the allocation ends (the sanitizer sees any read past it).
+// Random samples, or with `grey` neutral chroma (128) except for one colour
+// sample in every third chroma row, alternately in U and in V, at the first,
+// the last or another sample.
 struct Picture {
     int width = 0, height = 0;
     SubsampledFormat rows;
     int strides[3] = {};
     std::vector<std::uint8_t> planes[3];
 
-    Picture(int w, int h, SubsampledFormat r, std::mt19937& rng) : width(w), height(h), rows(r)
+    Picture(int w, int h, SubsampledFormat r, std::mt19937& rng, bool grey = false) : width(w), height(h), rows(r)
     {
         const int cw = (w + 1) / 2, ch = ChromaRowPerRow(r) ? h : (h + 1) / 2;
         for (int p = 0; p < 3; ++p) {
             const int pw = p == 0 ? w : cw, ph = p == 0 ? h : ch;
             strides[p] = pw + static_cast<int>(rng() % 40);
             planes[p].resize(static_cast<std::size_t>(strides[p]) * (ph - 1) + pw);
-            for (auto& b : planes[p]) b = static_cast<std::uint8_t>(rng());
+            for (auto& b : planes[p]) b = grey && p > 0 ? 128 : static_cast<std::uint8_t>(rng());
+        }
+        if (!grey) return;
+        for (int cy = 1; cy < ch; cy += 3) {
+            const int at[] = {0, cw - 1, cy * 7 % cw};
+            const int p = 1 + cy / 3 % 2;
+            planes[p][static_cast<std::size_t>(cy) * strides[p] + at[cy / 3 % 3]] = cy / 3 % 2 ? 255 : 20;
         }
     }
     SubsampledYuvPlanes In() const
@@ -112,7 +121,9 @@ struct Picture {
 
 // Widths around every step (1-40), odd ones, single columns, even heights
 // down to 2, in each format with random chroma rows (a 4:2:2 kernel reading
-// 4:2:0's rows shows): each form equals the converter's swscale route
+// 4:2:0's rows shows) and with grey ones holding single colour samples (a
+// kernel taking the luma-only form for the wrong rows shows): each form
+// equals the converter's swscale route
 // (columns up to the last whole step plus its padded right edge), and
 // output rows keep the guard bytes after them.
 TEST(SubsampledYuvKernel, AwkwardSizesGiveTheConvertersSwscaleBytesAndWriteNothingElse)
@@ -124,30 +135,32 @@ TEST(SubsampledYuvKernel, AwkwardSizesGiveTheConvertersSwscaleBytesAndWriteNothi
     constexpr int kGuard = 13;
     PictureConverter swscale;
     for (const SubsampledFormat rows : kFormats) {
-        for (const auto& [w, h] : sizes) {
-            const Picture pic(w, h, rows, rng);
-            AVFrame* frame = pic.Frame();
-            const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
-            std::vector<std::uint8_t> want(row * h);
-            PictureConverter::AllowSubsampledKernel(false);
-            ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::Bgrx32, want));
-            PictureConverter::AllowSubsampledKernel(true);
-            ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::Plain);
-            av_frame_free(&frame);
-            for (const KernelForm form : KernelFormsThatRun()) {
-                SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
-                             std::to_string(w) + " x " + std::to_string(h));
-                std::vector<std::uint8_t> out(outStride * h, 0xA5);
-                SubsampledYuvToBgr0(pic.In(), rows, out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form);
-                for (int y = 0; y < h; ++y) {
-                    const auto* r = out.data() + y * outStride;
-                    for (int g = 0; g < kGuard; ++g)
-                        ASSERT_EQ(r[row + g], 0xA5) << "guard byte " << g << " of row " << y;
-                    for (std::size_t i = 0; i < row; ++i)
-                        ASSERT_EQ(r[i], want[y * row + i]) << "pixel " << i / 4 << " byte " << i % 4 << " of row " << y;
+        for (const auto& [w, h] : sizes)
+            for (const bool grey : {false, true}) {
+                const Picture pic(w, h, rows, rng, grey);
+                AVFrame* frame = pic.Frame();
+                const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
+                std::vector<std::uint8_t> want(row * h);
+                PictureConverter::AllowSubsampledKernel(false);
+                ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::Bgrx32, want));
+                PictureConverter::AllowSubsampledKernel(true);
+                ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::Plain);
+                av_frame_free(&frame);
+                for (const KernelForm form : KernelFormsThatRun()) {
+                    SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
+                                 std::to_string(w) + " x " + std::to_string(h) + (grey ? ", grey" : ""));
+                    std::vector<std::uint8_t> out(outStride * h, 0xA5);
+                    SubsampledYuvToBgr0(pic.In(), rows, out.data(), static_cast<std::ptrdiff_t>(outStride), w, h, form);
+                    for (int y = 0; y < h; ++y) {
+                        const auto* r = out.data() + y * outStride;
+                        for (int g = 0; g < kGuard; ++g)
+                            ASSERT_EQ(r[row + g], 0xA5) << "guard byte " << g << " of row " << y;
+                        for (std::size_t i = 0; i < row; ++i)
+                            ASSERT_EQ(r[i], want[y * row + i])
+                                << "pixel " << i / 4 << " byte " << i % 4 << " of row " << y;
+                    }
                 }
             }
-        }
     }
 }
 
@@ -165,9 +178,15 @@ TEST(SubsampledYuvKernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscales
         return n;
     };
     using Route = PictureConverter::Route;
-    for (const bool spoil : {false, true}) {
-        SCOPED_TRACE(spoil ? "check spoilt" : "check as it is");
-        RecheckSubsampledYuvKernelForTest(spoil);
+    struct Check {
+        bool spoilColour, spoilGrey;
+        const char* name;
+    };
+    for (const Check check : {Check{false, false, "check as it is"}, Check{true, false, "colour picture spoilt"},
+                              Check{false, true, "grey picture spoilt"}}) {
+        SCOPED_TRACE(check.name);
+        const bool spoil = check.spoilColour || check.spoilGrey;
+        RecheckSubsampledYuvKernelForTest(check.spoilColour, check.spoilGrey);
         const int before = log->Newest();
         for (const SubsampledFormat rows : kFormats) {
             for (const int h : {22, 21}) {

@@ -131,10 +131,52 @@ TEST(Yuv420KernelTest, EveryYuvCombinationGivesSwscalesBytesInEveryForm)
     }
 }
 
+const Yuv420Coefficients& Defaults()
+{
+    static const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
+    return c;
+}
+
+/// Converts the first `h` rows of `p` (an even height), from planes cut to
+/// those rows so that the sanitizer sees any read past them, into rows with
+/// guard bytes after them, and expects the rows of `expected` (swscale's
+/// bytes for all of `p`) and untouched guards. Returns how many row pairs
+/// took the neutral form.
+int ExpectSwscalesRows(const Picture& p, int h, const std::vector<std::uint8_t>& expected, KernelForm form)
+{
+    constexpr int kGuard = 13;
+    Picture cut = p;
+    cut.h = h;
+    cut.y.resize(static_cast<std::size_t>(cut.yStride) * (h - 1) + p.w);
+    cut.u.resize(static_cast<std::size_t>(cut.cStride) * ((h + 1) / 2 - 1) + (p.w + 1) / 2);
+    cut.v.resize(cut.u.size());
+    const std::size_t row = static_cast<std::size_t>(p.w) * 4;
+    const std::size_t stride = row + kGuard;
+    std::vector<std::uint8_t> out(stride * h, 0xA5);
+    const int neutral = ConvertYuv420ToBgr0(cut.Planes(), p.w, h, out.data(), static_cast<std::ptrdiff_t>(stride),
+                                            Defaults(), form);
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* o = out.data() + r * stride;
+        if (std::memcmp(o, expected.data() + r * row, row) != 0) {
+            int x = 0;
+            while (std::memcmp(o + 4 * x, expected.data() + r * row + 4 * x, 4) == 0) ++x;
+            ADD_FAILURE() << "row " << r << ", column " << x;
+            return neutral;
+        }
+        for (int g = 0; g < kGuard; ++g)
+            if (o[row + g] != 0xA5) {
+                ADD_FAILURE() << "guard byte " << g << " of row " << r;
+                return neutral;
+            }
+    }
+    return neutral;
+}
+
 // Widths around the 16- and 32-pixel steps, odd widths, one-pixel columns,
 // rows and chroma rows with gaps after them, the smallest even height; odd
 // heights (which the converter leaves to swscale) against the rows of the
-// next even height. Output rows have guard bytes after them.
+// next even height. Each with colour and with neutral chroma (grey footage,
+// which takes the luma-only form in every row pair).
 TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
 {
     struct Size {
@@ -146,30 +188,95 @@ TEST(Yuv420KernelTest, AwkwardSizesGiveSwscalesBytesAndWriteNothingPastTheRows)
                          Size{640, 8, 64, 32}, Size{1, 8, 0, 0}, Size{1, 7, 2, 1}, Size{2, 9, 0, 0}, Size{47, 3, 1, 2},
                          Size{97, 5, 0, 0}, Size{64, 1, 0, 0}})
         sizes.push_back(s);
-    const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
-    constexpr int kGuard = 13;
     std::mt19937 rng(11);
     for (const Size s : sizes) {
+        for (const bool grey : {false, true}) {
+            const int even = s.h + s.h % 2;
+            Picture p(s.w, even, s.yPad, s.cPad);
+            p.Randomise(rng);
+            if (grey) {
+                std::fill(p.u.begin(), p.u.end(), 128);
+                std::fill(p.v.begin(), p.v.end(), 128);
+            }
+            const std::vector<std::uint8_t> expected = SwscaleBytes(p);
+            for (const KernelForm form : KernelFormsThatRun()) {
+                SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " with gaps " +
+                             std::to_string(s.yPad) + ", " + std::to_string(s.cPad) + (grey ? ", grey, " : ", ") +
+                             KernelFormName(form));
+                const int neutral = ExpectSwscalesRows(p, s.h, expected, form);
+                if (grey) {
+                    EXPECT_EQ(neutral, (s.h + 1) / 2);
+                }
+            }
+        }
+    }
+}
+
+// Neutral chroma: every Y value in every column of a picture whose rows are a
+// 32-pixel step, a 16-pixel step and a last pixel, so that it meets every
+// form's steps and the plain last column.
+TEST(Yuv420KernelTest, NeutralChromaGivesSwscalesBytesForEveryLumaInEveryForm)
+{
+    Picture p(49, 256, 7, 3);
+    for (int row = 0; row < p.h; ++row)
+        for (int x = 0; x < p.w; ++x) p.Y(x, row) = static_cast<std::uint8_t>(x + row);
+    std::fill(p.u.begin(), p.u.end(), 128);
+    std::fill(p.v.begin(), p.v.end(), 128);
+    const std::vector<std::uint8_t> expected = SwscaleBytes(p);
+    for (const KernelForm form : KernelFormsThatRun()) {
+        SCOPED_TRACE(KernelFormName(form));
+        EXPECT_EQ(ExpectSwscalesRows(p, p.h, expected, form), p.h / 2);
+    }
+}
+
+// Grey pictures with single colour samples, in U or in V, at the first
+// sample, the last (the right edge's) or in the middle of some row pairs
+// only, some of them next to neutral (127, 129): those row pairs take the
+// full arithmetic, the others the luma-only form, and the bytes are
+// swscale's throughout.
+TEST(Yuv420KernelTest, SingleColourSamplesSendOnlyTheirRowPairsToTheFullArithmetic)
+{
+    struct Size {
+        int w, h, yPad, cPad;
+    };
+    std::mt19937 rng(23);
+    for (const Size s : {Size{1, 12, 0, 0}, Size{2, 7, 1, 0}, Size{17, 12, 0, 1}, Size{49, 12, 2, 2},
+                         Size{64, 12, 0, 0}, Size{160, 12, 0, 0}, Size{333, 13, 5, 3}, Size{641, 12, 0, 0}}) {
         const int even = s.h + s.h % 2;
         Picture p(s.w, even, s.yPad, s.cPad);
         p.Randomise(rng);
-        const std::vector<std::uint8_t> expected = SwscaleBytes(p);
-        const std::size_t row = static_cast<std::size_t>(s.w) * 4;
-        const std::size_t stride = row + kGuard;
-        for (const KernelForm form : KernelFormsThatRun()) {
-            SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + " with gaps " + std::to_string(s.yPad) +
-                         ", " + std::to_string(s.cPad) + ", " + KernelFormName(form));
-            // The kernel reads planes cut to the rows it is given.
-            Picture cut = p;
-            cut.h = s.h;
-            cut.y.resize(static_cast<std::size_t>(cut.yStride) * (s.h - 1) + s.w);
-            std::vector<std::uint8_t> out(stride * s.h, 0xA5);
-            ConvertYuv420ToBgr0(cut.Planes(), s.w, s.h, out.data(), static_cast<std::ptrdiff_t>(stride), c, form);
-            for (int r = 0; r < s.h; ++r) {
-                const std::uint8_t* o = out.data() + r * stride;
-                ASSERT_EQ(std::memcmp(o, expected.data() + r * row, row), 0) << "row " << r;
-                for (int g = 0; g < kGuard; ++g) ASSERT_EQ(o[row + g], 0xA5) << "guard byte " << g << " of row " << r;
+        std::fill(p.u.begin(), p.u.end(), 128);
+        std::fill(p.v.begin(), p.v.end(), 128);
+        const int last = (s.w + 1) / 2 - 1;
+        struct Mark {
+            bool inU;
+            int at;
+            std::uint8_t value;
+        };
+        // By chroma row, repeating; -1 leaves the row neutral.
+        const Mark marks[] = {{true, 0, 255},
+                              {true, -1, 0},
+                              {false, last, 0},
+                              {true, last / 2, 129},
+                              {true, -1, 0},
+                              {false, last / 2, 127},
+                              {false, std::min(last, 64), 200}};
+        int neutralPairs = 0;
+        for (int cy = 0; cy < (s.h + 1) / 2; ++cy) {
+            const Mark m = marks[cy % std::size(marks)];
+            if (m.at < 0) {
+                ++neutralPairs;
+                continue;
             }
+            (m.inU ? p.U(m.at, cy) : p.V(m.at, cy)) = m.value;
+            // Mid grey in its block, where any chroma term shows in B or R.
+            for (int k = 0; k < 4; ++k)
+                if (2 * m.at + k % 2 < s.w) p.Y(2 * m.at + k % 2, 2 * cy + k / 2) = 128;
+        }
+        const std::vector<std::uint8_t> expected = SwscaleBytes(p);
+        for (const KernelForm form : KernelFormsThatRun()) {
+            SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + ", " + KernelFormName(form));
+            EXPECT_EQ(ExpectSwscalesRows(p, s.h, expected, form), neutralPairs);
         }
     }
 }
@@ -285,6 +392,37 @@ TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheKernelDiffersFromIt)
     PictureConverter again;
     EXPECT_EQ(ConvertedBy(again, p), ours);
     EXPECT_EQ(again.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+}
+
+// The check covers the luma-only form too: should its bytes differ (spoilt
+// here), the difference is logged and 4:2:0 pictures, grey ones included, go
+// to swscale until a check agrees again.
+TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheNeutralFormDiffersFromIt)
+{
+    struct CheckedAgainAtTheEnd {
+        ~CheckedAgainAtTheEnd() { PictureConverter::RecheckYuv420Kernel(); }
+    } checkedAgain;
+    Picture grey(66, 10, 2, 1);
+    std::mt19937 rng(17);
+    grey.Randomise(rng);
+    std::fill(grey.u.begin(), grey.u.end(), 128);
+    std::fill(grey.v.begin(), grey.v.end(), 128);
+
+    zorvui::ZorvLog* log = zorvui::ZorvLog::Instance();
+    const int before = log->Newest();
+    EXPECT_FALSE(PictureConverter::RecheckYuv420Kernel(true));
+    ASSERT_EQ(log->Newest(), before + 1);
+    const std::string message = log->GetRecordMessage(log->Newest());
+    EXPECT_NE(message.find("4:2:0 pictures are converted by swscale"), std::string::npos) << message;
+    EXPECT_NE(message.find("U 128, V 128"), std::string::npos) << message;
+    PictureConverter converter;
+    ConvertedBy(converter, grey);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+
+    EXPECT_TRUE(PictureConverter::RecheckYuv420Kernel());
+    EXPECT_EQ(log->Newest(), before + 1);
+    EXPECT_EQ(ConvertedBy(converter, grey), SwscaleBytes(grey));
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Yuv420Kernel);
 }
 
 // A converter set up while the kernel was allowed changes route when it is
