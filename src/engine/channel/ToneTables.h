@@ -67,6 +67,8 @@ public:
         if (index >= kEntries) return values_[kEntries - 1];
         return values_[static_cast<std::size_t>(index)];
     }
+    /// All kEntries values, entry i the root of i.
+    const float* values() const { return values_.data(); }
 
 private:
     std::array<float, kEntries> values_{};
