@@ -6,6 +6,7 @@
 
 #include "engine/video/SubsampledYuvKernel.h"
 #include "engine/video/Yuv420Kernel.h"
+#include "engine/video/Yuv444Kernel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +35,12 @@ struct BenchPicture {
         frame->height = kH;
         av_frame_get_buffer(frame, 0);
         const int chromaRows = format == AV_PIX_FMT_YUV420P ? kH / 2 : kH;
+        const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kW : kW / 2;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(x + y);
         for (int p = 1; p < 3; ++p)
             for (int y = 0; y < chromaRows; ++y)
-                for (int x = 0; x < kW / 2; ++x)
+                for (int x = 0; x < chromaWidth; ++x)
                     frame->data[p][y * frame->linesize[p] + x] = grey ? 128 : static_cast<std::uint8_t>(p * 40 + x - y);
     }
     ~BenchPicture() { av_frame_free(&frame); }
@@ -106,6 +108,26 @@ void BM_Yuv422Neutral(benchmark::State& state)
     Rate(state);
 }
 BENCHMARK(BM_Yuv422Neutral)
+    ->ArgNames({"form", "grey", "lumaOnly"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Video-range 4:4:4 by its own kernel. Same arguments.
+void BM_Yuv444Neutral(benchmark::State& state)
+{
+    const auto form = static_cast<KernelForm>(state.range(0));
+    if (!Runs(state, form)) return;
+    const BenchPicture p(AV_PIX_FMT_YUV444P, state.range(1) != 0);
+    const auto neutral = state.range(2) != 0 ? NeutralChroma::Detect : NeutralChroma::Ignore;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
+    for (auto _ : state) {
+        Yuv444ToBgr0(p.Planes(), out.data(), kW * 4, kW, kH, form, Yuv444Range::Video, neutral);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_Yuv444Neutral)
     ->ArgNames({"form", "grey", "lumaOnly"})
     ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);

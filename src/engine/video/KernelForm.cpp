@@ -1,5 +1,9 @@
 #include "engine/video/KernelForm.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace brennot::video {
 
 namespace {
@@ -39,7 +43,47 @@ bool SplitsWideOperations()
 #endif
 }
 
+bool NeutralSamplesPlain(const std::uint8_t* u, const std::uint8_t* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (((u[i] ^ 0x80) | (v[i] ^ 0x80)) != 0) return false;
+    return true;
+}
+
+#if defined(__x86_64__)
+// 64 samples of each row a step, then 16, the last step overlapping the one
+// before.
+bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
+{
+    if (n < 16) return NeutralSamplesPlain(u, v, n);
+    const __m128i neutral = _mm_set1_epi8(static_cast<char>(0x80));
+    const auto off = [u, v, neutral](int i) {
+        return _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), neutral),
+                            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), neutral));
+    };
+    const auto none = [](__m128i bits) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xFFFF;
+    };
+    int i = 0;
+    for (; i + 64 <= n; i += 64)
+        if (!none(_mm_or_si128(_mm_or_si128(off(i), off(i + 16)), _mm_or_si128(off(i + 32), off(i + 48)))))
+            return false;
+    for (; i + 16 <= n; i += 16)
+        if (!none(off(i))) return false;
+    return i == n || none(off(n - 16));
+}
+#endif
+
 }  // namespace
+
+bool NeutralChromaSamples(const std::uint8_t* u, const std::uint8_t* v, int n, KernelForm form)
+{
+#if defined(__x86_64__)
+    if (form != KernelForm::Plain) return NeutralSamplesSse2(u, v, n);
+#endif
+    (void)form;
+    return NeutralSamplesPlain(u, v, n);
+}
 
 bool KernelFormRuns(KernelForm form)
 {

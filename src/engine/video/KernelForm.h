@@ -27,6 +27,11 @@ const char* KernelFormName(KernelForm form);
 /// arithmetic like any other (Ignore: tests and benchmarks compare the two).
 enum class NeutralChroma { Detect, Ignore };
 
+/// Whether the first `n` samples of both chroma rows are 128 (neutral), the
+/// look stopping at the first block of samples holding another value: 16 or
+/// 64 at a time in the SIMD forms, one at a time in the plain one.
+bool NeutralChromaSamples(const std::uint8_t* u, const std::uint8_t* v, int n, KernelForm form);
+
 /// The three planes of a picture, each with its own row step in bytes.
 struct YuvPlanes {
     const std::uint8_t* y = nullptr;

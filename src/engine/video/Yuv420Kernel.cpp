@@ -66,14 +66,6 @@ NeutralTerm NeutralTermOf(const Yuv420Coefficients& c)
     return {t.b == t.g && t.g == t.r, t.b};
 }
 
-/// Whether the first `n` samples of both chroma rows are 128.
-bool NeutralSamplesPlain(const std::uint8_t* u, const std::uint8_t* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (((u[i] ^ 0x80) | (v[i] ^ 0x80)) != 0) return false;
-    return true;
-}
-
 /// Columns [from, width) of a row of neutral chroma.
 void NeutralRowPlain(const std::uint8_t* y, std::uint8_t* out, int from, int width, int term,
                      const Yuv420Coefficients& c)
@@ -211,29 +203,6 @@ inline int RowPairStepsSse2(const RowPair& p, int from, int width, const Sse2Con
 void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const Sse2Constants& k)
 {
     RowPairPlain(p, RowPairStepsSse2(p, 0, width, k), width, c);
-}
-
-/// The look at the chroma rows, 64 samples of each a step (the last step
-/// overlapping the one before), stopping at the first step with another
-/// value than 128.
-bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
-{
-    if (n < 16) return NeutralSamplesPlain(u, v, n);
-    const __m128i neutral = _mm_set1_epi8(static_cast<char>(0x80));
-    const auto off = [u, v, neutral](int i) {
-        return _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), neutral),
-                            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), neutral));
-    };
-    const auto none = [](__m128i bits) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xFFFF;
-    };
-    int i = 0;
-    for (; i + 64 <= n; i += 64)
-        if (!none(_mm_or_si128(_mm_or_si128(off(i), off(i + 16)), _mm_or_si128(off(i + 32), off(i + 48)))))
-            return false;
-    for (; i + 16 <= n; i += 16)
-        if (!none(off(i))) return false;
-    return i == n || none(off(n - 16));
 }
 
 /// 16 pixels of a row of neutral chroma: the luma terms clamped as words are
@@ -400,7 +369,7 @@ __attribute__((target("avx2"))) int ConvertAvx2(const YuvPlanes& in, int width, 
     int neutral = 0;
     for (int row = 0; row < height; row += 2) {
         const RowPair p = RowPairAt(in, row, height, out, outStride);
-        if (detect && NeutralSamplesSse2(p.u, p.v, samples)) {
+        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Sse2)) {
             NeutralRowAvx2(p.y0, p.o0, width, c, k, k2);
             if (p.y1 != nullptr) NeutralRowAvx2(p.y1, p.o1, width, c, k, k2);
             ++neutral;
@@ -445,7 +414,7 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
         const Sse2Constants k(c);
         for (int row = 0; row < height; row += 2) {
             const RowPair p = RowPairAt(in, row, height, out, outStride);
-            if (detect && NeutralSamplesSse2(p.u, p.v, samples)) {
+            if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Sse2)) {
                 NeutralRowSse2(p.y0, p.o0, width, c, k);
                 if (p.y1 != nullptr) NeutralRowSse2(p.y1, p.o1, width, c, k);
                 ++neutral;
@@ -458,7 +427,7 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
 #endif
     for (int row = 0; row < height; row += 2) {
         const RowPair p = RowPairAt(in, row, height, out, outStride);
-        if (detect && NeutralSamplesPlain(p.u, p.v, samples)) {
+        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Plain)) {
             NeutralRowPlain(p.y0, p.o0, 0, width, term.term, c);
             if (p.y1 != nullptr) NeutralRowPlain(p.y1, p.o1, 0, width, term.term, c);
             ++neutral;

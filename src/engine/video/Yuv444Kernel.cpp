@@ -57,7 +57,97 @@ void RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* 
     }
 }
 
+// Neutral chroma (U = V = 128): cu = cv = 0, so the three sums are the luma
+// term s = (y - black) * luma + 4096 alone. In neither range does |s| reach
+// 2^22, so B does not wrap and each channel is clamp(s >> 13) = L: the pixel
+// is (L, L, L, 0).
+constexpr bool NeutralSumsStayNarrow(const Factors& f)
+{
+    return (255 - f.lumaOffset) * f.luma + kHalf < (1 << 22) && -f.lumaOffset * f.luma + kHalf > -(1 << 22);
+}
+static_assert(NeutralSumsStayNarrow(kVideoRange) && NeutralSumsStayNarrow(kFullRange));
+
+void NeutralRowPlain(const std::uint8_t* y, std::uint8_t* out, int width, const Factors& factors)
+{
+    const Factors f = factors;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t pixel = ChannelOf((y[x] - f.lumaOffset) * f.luma + kHalf) * 0x010101u;
+        std::memcpy(out + 4 * x, &pixel, 4);  // little-endian: L, L, L, 0
+    }
+}
+
 #if defined(BRENNOT_YUV444_X86)
+
+// The luma-only forms work in 16 bits: with a = y - black,
+//     s >> 13 = (8a * luma + 32768) >> 16 = high half of 8a * luma plus the
+//               top bit of its low half,
+// exactly (8a and luma fit in 16 bits). The clamped words are the L, 0
+// halves of the pixels, and the same times 0x0101 the L, L halves.
+struct NeutralSse2 {
+    __m128i black, luma, zero, byteMax, repeatByte;
+    explicit NeutralSse2(const Factors& f)
+        : black(_mm_set1_epi16(static_cast<std::int16_t>(f.lumaOffset))),
+          luma(_mm_set1_epi16(static_cast<std::int16_t>(f.luma))),
+          zero(_mm_setzero_si128()),
+          byteMax(_mm_set1_epi16(255)),
+          repeatByte(_mm_set1_epi16(0x0101))
+    {
+    }
+};
+
+inline __m128i NeutralLevelsSse2(__m128i y, const NeutralSse2& k)
+{
+    const __m128i a8 = _mm_slli_epi16(_mm_sub_epi16(y, k.black), 3);
+    const __m128i level = _mm_add_epi16(_mm_mulhi_epi16(a8, k.luma), _mm_srli_epi16(_mm_mullo_epi16(a8, k.luma), 15));
+    return _mm_min_epi16(_mm_max_epi16(level, k.zero), k.byteMax);
+}
+
+void NeutralRowSse2(const std::uint8_t* y, std::uint8_t* out, int width, const Factors& f)
+{
+    const NeutralSse2 k(f);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        const __m128i low = NeutralLevelsSse2(_mm_unpacklo_epi8(px, k.zero), k);
+        const __m128i high = NeutralLevelsSse2(_mm_unpackhi_epi8(px, k.zero), k);
+        const __m128i llLow = _mm_mullo_epi16(low, k.repeatByte);
+        const __m128i llHigh = _mm_mullo_epi16(high, k.repeatByte);
+        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(q, _mm_unpacklo_epi16(llLow, low));
+        _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(llLow, low));
+        _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(llHigh, high));
+        _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(llHigh, high));
+    }
+    NeutralRowPlain(y + x, out + 4 * x, width - x, f);
+}
+
+// Sixteen pixels a step, lane 0 holding pixels 0-7 and lane 1 pixels 8-15.
+__attribute__((target("avx2"))) void NeutralRowAvx2(const std::uint8_t* y, std::uint8_t* out, int width,
+                                                    const Factors& f)
+{
+    const __m256i black = _mm256_set1_epi16(static_cast<std::int16_t>(f.lumaOffset));
+    const __m256i luma = _mm256_set1_epi16(static_cast<std::int16_t>(f.luma));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byteMax = _mm256_set1_epi16(255);
+    const __m256i repeatByte = _mm256_set1_epi16(0x0101);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a8 = _mm256_slli_epi16(
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x))), black), 3);
+        __m256i level = _mm256_add_epi16(_mm256_mulhi_epi16(a8, luma),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(a8, luma), 15));
+        level = _mm256_min_epi16(_mm256_max_epi16(level, zero), byteMax);
+        const __m256i ll = _mm256_mullo_epi16(level, repeatByte);
+        const __m256i first = _mm256_unpacklo_epi16(ll, level);   // pixels 0-3 | 8-11
+        const __m256i second = _mm256_unpackhi_epi16(ll, level);  // pixels 4-7 | 12-15
+        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(q, _mm256_castsi256_si128(first));
+        _mm_storeu_si128(q + 1, _mm256_castsi256_si128(second));
+        _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
+        _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
+    }
+    NeutralRowPlain(y + x, out + 4 * x, width - x, f);
+}
 
 // Both SIMD forms pair 16-bit samples with 16-bit factors and add each pair
 // in 32 bits (pmaddwd), three pairs for three channels, the offsets of the
@@ -215,7 +305,7 @@ struct CheckResult {
 
 // swscale converts as the picture converter's routes do: video range into
 // G, B, R planes, full range (FFmpeg's YUVJ format) into packed B, G, R, x.
-CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil)
+CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil, bool spoilGrey)
 {
     CheckResult result;
     const bool full = range == Yuv444Range::Full;
@@ -234,12 +324,17 @@ CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil)
     std::uint8_t* y = yuv.data();
     std::uint8_t* u = y + n;
     std::uint8_t* v = u + n;
-    for (std::int64_t start = 0; start < kCombinations; start += static_cast<std::int64_t>(n)) {
+    // The combinations, then a last picture of every Y with neutral chroma,
+    // which the kernel converts by its luma-only form.
+    const std::int64_t pictures = (kCombinations + static_cast<std::int64_t>(n) - 1) / static_cast<std::int64_t>(n);
+    for (std::int64_t picture = 0; picture <= pictures; ++picture) {
+        const bool grey = picture == pictures;
+        const std::int64_t start = grey ? 0 : picture * static_cast<std::int64_t>(n);
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t k = static_cast<std::uint64_t>(start) + i;
             y[i] = static_cast<std::uint8_t>(k);
-            u[i] = static_cast<std::uint8_t>(k >> 8);
-            v[i] = static_cast<std::uint8_t>(k >> 16);
+            u[i] = grey ? 128 : static_cast<std::uint8_t>(k >> 8);
+            v[i] = grey ? 128 : static_cast<std::uint8_t>(k >> 16);
         }
         const std::uint8_t* src[4] = {y, u, v, nullptr};
         const int srcStride[4] = {kCheckWidth, kCheckWidth, kCheckWidth, 0};
@@ -251,7 +346,7 @@ CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil)
         sws_scale(sws, src, srcStride, 0, kCheckRows, full ? packed : planes, full ? packedStrides : planeStrides);
         Yuv444ToBgr0({y, u, v, kCheckWidth, kCheckWidth, kCheckWidth}, ours.data(), 4 * kCheckWidth, kCheckWidth,
                      kCheckRows, form, range);
-        if (spoil && start == 0) ours[4 * 1234 + 1] ^= 1;
+        if ((spoil && picture == 0) || (spoilGrey && grey)) ours[4 * 1234 + 1] ^= 1;
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t* p = ours.data() + 4 * i;
             const bool same = full ? p[0] == theirs[4 * i] && p[1] == theirs[4 * i + 1] && p[2] == theirs[4 * i + 2]
@@ -273,6 +368,7 @@ struct CheckState {
     std::once_flag once[2];  // by range
     bool agrees[2] = {false, false};
     bool spoil = false;
+    bool spoilGrey = false;
 };
 
 std::unique_ptr<CheckState>& Check()
@@ -283,20 +379,31 @@ std::unique_ptr<CheckState>& Check()
 
 }  // namespace
 
-void Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                  KernelForm form, Yuv444Range range)
+int Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                 KernelForm form, Yuv444Range range, NeutralChroma neutral)
 {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return 0;
     if (!KernelFormRuns(form)) form = form == KernelForm::Avx2 ? FastestKernelForm() : KernelForm::Plain;
     auto row = RowPlain;
+    auto neutralRow = NeutralRowPlain;
 #if defined(BRENNOT_YUV444_X86)
-    if (form == KernelForm::Sse2) row = RowSse2;
-    if (form == KernelForm::Avx2) row = RowAvx2;
+    if (form == KernelForm::Sse2) row = RowSse2, neutralRow = NeutralRowSse2;
+    if (form == KernelForm::Avx2) row = RowAvx2, neutralRow = NeutralRowAvx2;
 #endif
     const Factors& f = FactorsOf(range);
+    const bool detect = neutral == NeutralChroma::Detect;
+    int neutralRows = 0;
     for (int i = 0; i < height; ++i) {
-        row(in.y + i * in.yStride, in.u + i * in.uStride, in.v + i * in.vStride, out + i * outStride, width, f);
+        const std::uint8_t* u = in.u + i * in.uStride;
+        const std::uint8_t* v = in.v + i * in.vStride;
+        if (detect && NeutralChromaSamples(u, v, width, form)) {
+            neutralRow(in.y + i * in.yStride, out + i * outStride, width, f);
+            ++neutralRows;
+        } else {
+            row(in.y + i * in.yStride, u, v, out + i * outStride, width, f);
+        }
     }
+    return neutralRows;
 }
 
 bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
@@ -305,7 +412,7 @@ bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
     const int r = range == Yuv444Range::Full;
     std::call_once(state.once[r], [&state, range, r] {
         const KernelForm form = FastestKernelForm();
-        const CheckResult c = CompareWithSwscale(form, range, state.spoil);
+        const CheckResult c = CompareWithSwscale(form, range, state.spoil, state.spoilGrey);
         state.agrees[r] = c.agrees;
         const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
         if (c.swscaleFailed) {
@@ -324,10 +431,11 @@ bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
     return state.agrees[r];
 }
 
-void RecheckYuv444KernelForTest(bool spoil)
+void RecheckYuv444KernelForTest(bool spoil, bool spoilGrey)
 {
     auto fresh = std::make_unique<CheckState>();
     fresh->spoil = spoil;
+    fresh->spoilGrey = spoilGrey;
     Check() = std::move(fresh);
 }
 

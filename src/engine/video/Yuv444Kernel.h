@@ -39,20 +39,23 @@ enum class Yuv444Range { Video, Full };
 /// Converts `width` x `height` pixels into rows of B, G, R, 0 starting
 /// `outStride` bytes apart, by `form` (by the fastest form below it when the
 /// processor does not run it). Writes exactly width * 4 bytes per row and
-/// reads exactly `width` samples of every plane row.
-void Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                  KernelForm form, Yuv444Range range = Yuv444Range::Video);
+/// reads exactly `width` samples of every plane row. Rows whose chroma
+/// samples are all 128 (grey footage) take a luma-only form of the same
+/// arithmetic, unless `neutral` says otherwise; returns how many did.
+int Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
+                 KernelForm form, Yuv444Range range = Yuv444Range::Video,
+                 NeutralChroma neutral = NeutralChroma::Detect);
 
 /// True when the fastest form gives swscale's bytes in `range` for every
-/// Y, U, V combination. Checked on the first call, once per process and
+/// Y, U, V combination and every Y with neutral chroma. Checked on the first call, once per process and
 /// range (about 0.15 s: swscale converts 2^24 pixels by its generic route);
 /// when they differ, the program log says so once and this stays false.
 bool Yuv444KernelAgreesWithSwscale(Yuv444Range range = Yuv444Range::Video);
 
 /// For tests: the next Yuv444KernelAgreesWithSwscale checks again, and with
 /// `spoil` one byte of the kernel's picture is changed before the comparison,
-/// as a differing FFmpeg build would show. Not for use while other threads
-/// convert.
-void RecheckYuv444KernelForTest(bool spoil);
+/// as a differing FFmpeg build would show (with `spoilGrey`, of its picture
+/// of neutral chroma). Not for use while other threads convert.
+void RecheckYuv444KernelForTest(bool spoil, bool spoilGrey = false);
 
 }  // namespace brennot::video

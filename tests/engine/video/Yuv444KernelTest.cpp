@@ -191,6 +191,45 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
     }
 }
 
+// Neutral chroma (grey footage): every Y in every column of a picture whose
+// rows are a 16-pixel step and a last pixel, then awkward sizes with single
+// colour samples, in U or in V, at the first, the last or a middle column of
+// every third row, some next to neutral (127, 129). Only the rows without
+// one take the luma-only form, and the bytes are swscale's throughout.
+TEST(Yuv444Kernel, GreyRowsGiveSwscalesBytesAndOnlyTheyTakeTheLumaOnlyForm)
+{
+    std::mt19937 rng(128);
+    for (const auto& [w, h] : {std::pair{17, 256}, {1, 5}, {2, 3}, {31, 17}, {64, 6}, {333, 7}, {641, 5}}) {
+        int extra[3] = {static_cast<int>(rng() % 40), static_cast<int>(rng() % 3), static_cast<int>(rng() % 70)};
+        Picture pic(w, h, extra);
+        std::fill(pic.planes[1].begin(), pic.planes[1].end(), 128);
+        std::fill(pic.planes[2].begin(), pic.planes[2].end(), 128);
+        int greyRows = h;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                pic.At(0, x, y) = static_cast<std::uint8_t>(w == 17 ? x + y : static_cast<int>(rng()));
+            if (w == 17 || y % 3 != 1) continue;
+            const int mark = y / 3;
+            const int at[] = {0, w - 1, w / 2};
+            const std::uint8_t values[] = {255, 129, 0, 127};
+            pic.At(1 + mark % 2, at[mark % 3], y) = values[mark % 4];
+            pic.At(0, at[mark % 3], y) = 128;  // mid grey, where any chroma term shows
+            --greyRows;
+        }
+        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+            const auto want = SwscaleBgr0(pic, range);
+            ASSERT_FALSE(want.empty());
+            for (const KernelForm form : KernelFormsThatRun()) {
+                SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", " + std::to_string(w) +
+                             " x " + std::to_string(h));
+                std::vector<std::uint8_t> got(want.size(), 0xA5);
+                EXPECT_EQ(Yuv444ToBgr0(pic.In(), got.data(), w * 4, w, h, form, range), greyRows);
+                ASSERT_TRUE(got == want) << FirstDifference(pic, got, want);
+            }
+        }
+    }
+}
+
 // A decoder's 4:4:4 picture (rows padded past the width) of either range
 // through the converter: our kernel once the check has passed; swscale's
 // routes when the check finds a difference, said once per range in the
@@ -220,9 +259,15 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
     };
 
     using Route = PictureConverter::Route;
-    for (const bool spoil : {false, true}) {
-        SCOPED_TRACE(spoil ? "check spoilt" : "check as it is");
-        RecheckYuv444KernelForTest(spoil);
+    struct Check {
+        bool spoilColour, spoilGrey;
+        const char* name;
+    };
+    for (const Check check : {Check{false, false, "check as it is"}, Check{true, false, "colour picture spoilt"},
+                              Check{false, true, "grey picture spoilt"}}) {
+        SCOPED_TRACE(check.name);
+        const bool spoil = check.spoilColour || check.spoilGrey;
+        RecheckYuv444KernelForTest(check.spoilColour, check.spoilGrey);
         const int before = log->Newest();
         for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
             SCOPED_TRACE(RangeName(range));
