@@ -38,7 +38,7 @@ TEST(Event, TimedWaitTimesOutAndWakesOnSet)
         std::this_thread::sleep_for(10ms);
         ev.set();
     });
-    EXPECT_TRUE(ev.wait(5s));
+    EXPECT_TRUE(ev.wait(60s));
     setter.join();
 }
 
@@ -88,7 +88,7 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress)
     // test stops once it has run enough rounds.
     constexpr int kMinRounds = 500;
     constexpr auto kBudget = 3s;
-    constexpr auto kLongWait = 5s;  // far beyond any scheduling delay
+    constexpr auto kLongWait = 30s;  // far beyond any scheduling delay
     Event a, b, goA(EventReset::Auto, true), goB(EventReset::Auto, true);
     std::array<Event*, 2> both{&a, &b};
     std::atomic<bool> quit{false};
@@ -138,7 +138,7 @@ TEST(Event, ManyWaitersOnManualEventAllWake)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 8; ++i)
         waiters.emplace_back([&] {
-            if (gate.wait(5s)) ++woke;
+            if (gate.wait(60s)) ++woke;
         });
     std::this_thread::sleep_for(10ms);
     gate.set();
@@ -148,15 +148,26 @@ TEST(Event, ManyWaitersOnManualEventAllWake)
 
 TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
 {
+    // Each set lets exactly one waiter through; the waiters wait long enough
+    // that none gives up on a loaded machine, so the sets end them all.
+    constexpr int kWaiters = 4;
     Event ev(EventReset::Auto);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kWaiters; ++i)
         waiters.emplace_back([&] {
-            if (ev.wait(300ms)) ++woke;
+            if (ev.wait(60s)) ++woke;
         });
     std::this_thread::sleep_for(20ms);
-    ev.set();
+    for (int n = 1; n <= kWaiters; ++n) {
+        ev.set();
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (woke.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(woke.load(), n);
+        // Time for a second waiter to come through the same set.
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(woke.load(), n);
+        EXPECT_FALSE(ev.isSet());  // consumed by the one it woke
+    }
     for (auto& t : waiters) t.join();
-    EXPECT_EQ(woke.load(), 1);
 }

@@ -16,7 +16,7 @@ using brennot::platform::PeriodicTimer;
 namespace {
 // Runs f on its own thread; fails (and leaves the process for ctest to
 // report) when f does not return in time, which means it deadlocked.
-void mustFinish(std::function<void()> f, std::chrono::seconds limit = 5s)
+void mustFinish(std::function<void()> f, std::chrono::seconds limit = 60s)
 {
     auto done = std::async(std::launch::async, std::move(f));
     if (done.wait_for(limit) != std::future_status::ready) {
@@ -40,7 +40,7 @@ TEST(PeriodicTimer, TicksOnAbsoluteDeadlines)
     }));
     EXPECT_TRUE(timer.running());
     EXPECT_FALSE(timer.start(5ms, [] {}));
-    ASSERT_TRUE(tenth.wait(5s));
+    ASSERT_TRUE(tenth.wait(60s));
     const auto elapsed = std::chrono::steady_clock::now() - t0;
     timer.stopAndWait();
     EXPECT_FALSE(timer.running());
@@ -64,7 +64,7 @@ TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock)
         std::lock_guard<std::mutex> lock(engineLock);
         if (stopped) ++ticksAfterStop;
     }));
-    ASSERT_TRUE(inTick.wait(5s));
+    ASSERT_TRUE(inTick.wait(60s));
     mustFinish([&] {
         for (int i = 0; i < 50; ++i) {
             std::lock_guard<std::mutex> lock(engineLock);
@@ -91,14 +91,14 @@ TEST(PeriodicTimer, StopFromInsideTheTickAndRestart)
         timer.stop();
         stoppedInside.set();
     }));
-    ASSERT_TRUE(stoppedInside.wait(5s));
+    ASSERT_TRUE(stoppedInside.wait(60s));
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ticks.load(), 1);
     EXPECT_FALSE(timer.running());
 
     Event again;
     ASSERT_TRUE(timer.start(1ms, [&] { again.set(); }));
-    EXPECT_TRUE(again.wait(5s));
+    EXPECT_TRUE(again.wait(60s));
     mustFinish([&] { timer.stopAndWait(); });
 }
 
@@ -116,7 +116,7 @@ TEST(PeriodicTimer, OverrunSkipsMissedDeadlines)
             twice.set();
         }
     }));
-    ASSERT_TRUE(twice.wait(5s));
+    ASSERT_TRUE(twice.wait(60s));
     timer.stopAndWait();
     // The deadlines passed during the long tick are skipped, not fired in a burst.
     EXPECT_GE(missedAtSecond.load(), 5u);

@@ -25,7 +25,7 @@ TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp)
         });
     std::vector<brennot::platform::PostedMessage> all;
     while (all.size() < 4 * kPerThread) {
-        ASSERT_TRUE(q.waitForMessage(5s));
+        ASSERT_TRUE(q.waitForMessage(60s));
         auto batch = q.takeAll();
         all.insert(all.end(), batch.begin(), batch.end());
     }

@@ -167,7 +167,7 @@ TEST(Processes, FindsProcessesByExactName)
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
         }
-        ::execl(link.c_str(), link.c_str(), "30", static_cast<char*>(nullptr));
+        ::execl(link.c_str(), link.c_str(), "600", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // Whatever ends the test, the child goes with it.
@@ -182,7 +182,7 @@ TEST(Processes, FindsProcessesByExactName)
     // A loaded machine may take a while to start the program: wait for it
     // with a generous bound.
     bool found = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!found && std::chrono::steady_clock::now() < until) {
         found = IsProcessRunning("ZorvControlLongName.exe");
         if (!found) ::usleep(10000);

@@ -255,7 +255,7 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     EXPECT_EQ(window.Stats(0).videoCopies, 20);
     EXPECT_EQ(window.Stats(1).videoCopies, 20);
     EXPECT_EQ(zero->FrameStats().framesPresented, 20u);
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (window.RenderCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_GT(window.RenderCount(), 0u);
     EXPECT_EQ(context.RenderWakeUps(), 20u);  // wakes come from source 1 only

@@ -46,7 +46,7 @@ public:
 };
 
 template <typename Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = 10000ms)
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 60000ms)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {

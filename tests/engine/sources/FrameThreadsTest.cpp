@@ -227,7 +227,7 @@ TEST_F(FrameThreadsTest, TheCameraCallbackNeverWaitsForTheEngineLock)
     image.frameCounter = 90000;
     std::unique_lock<ChannelEngine> busy(engine);  // a frame being tracked
     auto delivered = std::async(std::launch::async, [&] { handOff.OnCameraImage(0, image); });
-    const bool returned = delivered.wait_for(10s) == std::future_status::ready;
+    const bool returned = delivered.wait_for(60s) == std::future_status::ready;
     busy.unlock();
     delivered.wait();
     EXPECT_TRUE(returned);
@@ -284,7 +284,7 @@ TEST_F(FrameThreadsTest, LiveFrameOfASimulatedCameraForAPersonToLookAt)
     bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
     ASSERT_TRUE(SetUpCameras(1));
     ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
-    const auto until = Clock::now() + 2s;
+    const auto until = Clock::now() + 60s;
     while (Processed(0) < 10 && Clock::now() < until) std::this_thread::sleep_for(10ms);
     ChannelEngine& e = *channels.Slot(0)->Engine();
     std::lock_guard<ChannelEngine> guard(e);

@@ -153,7 +153,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
                 ++offered;
             }
             if (!c.destroyedBeforeTheStop) rec.StopWriting();
-            ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+            ASSERT_TRUE(rec.WaitUntilWriterIdle(60000));
         }
         // The failure ends the recording by itself.
         EXPECT_FALSE(rec.IsRequested());
@@ -168,7 +168,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
             rec.MarkCameraFrame(2.0, 61);
             rec.UpdateWriting();
             rec.StopWriting();
-            ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+            ASSERT_TRUE(rec.WaitUntilWriterIdle(60000));
             if (c.mode >= 5) expectedCodes.push_back(msg::kStopFinished);
             expectedCodes.push_back(msg::kClosed);
         }

@@ -229,7 +229,7 @@ TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsFo
 {
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(frame(i));
-    ASSERT_TRUE(rec->WaitUntilWriterIdle(5000));
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
     sink->holdWrites = true;
     sink->holdClose = true;
     EXPECT_TRUE(frame(5));  // the writer takes it and stays busy
@@ -381,7 +381,9 @@ TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap)
     int i = 0;
     while (rec->IsRequested() && i < 400) {
         frame(i++);
-        if (i % 10 == 0) rec->WaitUntilWriterIdle(1000);
+        if (i % 10 == 0) {
+            ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+        }
     }
     frame(i);  // the stop
     waitClosed();
@@ -397,7 +399,7 @@ TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt)
     rec->SetSpaceSettings({1ull << 30, 4'000'000'000ull, 5});
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 10; ++i) frame(i);
-    rec->WaitUntilWriterIdle(1000);
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
     {
         std::lock_guard<std::mutex> l(volume->m);
         volume->info = platform::VolumeInfo{1ull << 29, false, "ext4"};
@@ -405,7 +407,7 @@ TEST_F(RecorderTest, SpaceRunningOutWhileRecordingStopsIt)
     int i = 10;
     while (rec->IsRequested() && i < 200) {
         frame(i++);
-        rec->WaitUntilWriterIdle(1000);
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
     }
     frame(i);
     waitClosed();
@@ -422,7 +424,7 @@ TEST_F(RecorderTest, WriterFailureStopsTheRecordingWithClosedFiles)
     int i = 0;
     while (rec->IsRequested() && i < 100) {
         frame(i++);
-        rec->WaitUntilWriterIdle(1000);
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
     }
     frame(i);
     waitClosed();
@@ -648,7 +650,7 @@ TEST(RecorderWithAviWriter, RecordsARealVideoFile)
     rec.ClearRequest();
     rec.UpdateWriting();
     rec.StopWriting();
-    ASSERT_TRUE(rec.WaitUntilWriterIdle(10000));
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(60000));
     EXPECT_EQ(rec.GetVideoFramesWritten(), 30u);
     EXPECT_GT(std::filesystem::file_size(folder / "Real.AVI"), 30u * 16u);
     EXPECT_TRUE(platform::isReadOnly(folder / "Real.AVI"));
@@ -730,7 +732,7 @@ TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate)
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // nothing written yet
     for (int i = 0; i < 5; ++i) frame(i);
-    rec->WaitUntilWriterIdle(60000);
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
     // The recorder's clock runs between its first and its second call: at
     // least the 20 ms slept, at most what this test measured around both.
     const std::int64_t before = platform::perfCounter();

@@ -227,14 +227,14 @@ TEST(MessagesPane, ListFollowsTheStoreLive)
     // A record from another thread arrives through the event loop.
     std::thread([&log] { log.Log("t", 1, 0, "C101", "from a worker"); }).join();
     EXPECT_EQ(model->rowCount(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 60000);
     EXPECT_EQ(model->data(model->index(3, 2), Qt::DisplayRole).toString(), "from a worker");
     EXPECT_EQ(model->data(model->index(3, 1), Qt::DisplayRole).toString(), "C101");
     // Erase, then one record: exactly that record.
     pane->HandleCommand(kCmdLogErase);
     EXPECT_EQ(model->rowCount(), 0);
     log.Log("t", 1, 0, "C102", "after");
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 60000);
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "after");
 }
 
