@@ -136,14 +136,28 @@ TEST_F(FrameThreadsTest, ASilentCameraIsReportedOnceAndNothingIsProcessedTwice)
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
     channels.Slot(0)->SetChannelFrameRate(60, false);  // time-out 400 ms
     for (int n = 0; n < 10; ++n) ASSERT_TRUE(Step(0) && Step(1));
+    // The last frame before the silence. On a loaded machine a gap between
+    // two frames may itself be a time-out, reported as a silence of its own:
+    // its message is posted before the next frame is taken, so the messages
+    // are emptied once that frame is handed over. The frame is stepped again
+    // while a time-out fell between its release and the emptying, which
+    // could be the start of the silence below.
+    std::uint64_t quietFrom = 0;
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 50);
+        quietFrom = handOff.CaptureTimeouts(0);
+        ASSERT_TRUE(Step(0));
+        CountMessages(engine_message::kCameraSilent, 0);
+        if (handOff.CaptureTimeouts(0) == quietFrom) break;
+    }
 
     // Camera 0 falls silent, camera 1 goes on: the capture thread of 0 times
     // out, tells once, and hands nothing over again.
     const std::uint64_t before = Processed(0);
     const std::uint64_t otherBefore = Processed(1);
-    const auto until = Clock::now() + 30s;
-    while (handOff.CaptureTimeouts(0) < 2 && Clock::now() < until) ASSERT_TRUE(Step(1));
-    EXPECT_GE(handOff.CaptureTimeouts(0), 2u);
+    const auto until = Clock::now() + 60s;
+    while (handOff.CaptureTimeouts(0) < quietFrom + 2 && Clock::now() < until) ASSERT_TRUE(Step(1));
+    EXPECT_GE(handOff.CaptureTimeouts(0), quietFrom + 2);
     EXPECT_EQ(Processed(0), before);
     EXPECT_GT(Processed(1), otherBefore);
     EXPECT_EQ(CountMessages(engine_message::kCameraSilent, 0), 1);
