@@ -209,9 +209,9 @@ private:
     int decoderThreads_ = 1;
     int next_ = 0;
     int lastDecoded_ = -1;
-    int sentUpTo_ = -1;
+    int sentUpTo_ = -1;  ///< own recordings: last frame whose packet the decoder has
     std::atomic<std::uint64_t> packetsDecoded_{0};
-    std::uint64_t picturesConverted_ = 0;  ///< own recordings: last frame whose packet the decoder has
+    std::uint64_t picturesConverted_ = 0;
     std::vector<std::uint8_t> recordChunk_;  ///< a data record's chunk as read
     PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
