@@ -61,6 +61,8 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr std::uint32_t kMaxPacket = 64u << 20;
+/// Buffers of packets up to this size are pooled.
+constexpr std::size_t kMaxPooledPacket = std::size_t{4} << 20;
 /// Pictures the decode-ahead thread holds at most: enough for the two
 /// threads to ride out the other's being off its core for a while on a busy
 /// machine (with 3, two threads playing on a machine with more threads to
@@ -570,18 +572,21 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
     if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
     // The decoder keeps a reference to a buffer of ours where it would copy
     // a packet it does not share. A packet larger than the pool's buffers
-    // gets a pool of larger ones (the old pool goes once its buffers are back).
+    // gets a pool of larger ones (the old pool goes once its buffers are back);
+    // one larger than any picture of ours (a damaged index) gets a buffer of
+    // its own, so that the pool's buffers, one per packet a decoder thread
+    // holds, stay small.
     const std::size_t need = std::size_t{e.videoSize} + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (need > c.packetPoolSize) {
+    if (need > c.packetPoolSize && need <= kMaxPooledPacket) {
         av_buffer_pool_uninit(&c.packetPool);
         c.packetPoolSize = 0;
         constexpr std::size_t kStep = std::size_t{16} << 10;
-        const std::size_t size = (need + need / 8 + kStep - 1) / kStep * kStep;
+        const std::size_t size = std::min((need + need / 8 + kStep - 1) / kStep * kStep, kMaxPooledPacket);
         c.packetPool = av_buffer_pool_init(size, nullptr);
         if (c.packetPool == nullptr) return VideoReadStatus::DecodeError;
         c.packetPoolSize = size;
     }
-    AVBufferRef* buffer = av_buffer_pool_get(c.packetPool);
+    AVBufferRef* buffer = need <= c.packetPoolSize ? av_buffer_pool_get(c.packetPool) : av_buffer_alloc(need);
     if (buffer == nullptr) return VideoReadStatus::DecodeError;
     if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(buffer->data, e.videoSize))) {
         av_buffer_unref(&buffer);

@@ -3,6 +3,7 @@
 // copies.
 
 #include "engine/video/AviFileIndex.h"
+#include "engine/video/AviFormat.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/VideoFileReader.h"
 #include "engine/video/DynValuesHeader.h"
@@ -864,6 +865,60 @@ TEST(VideoFileReaderTest, PacketsLargerThanAnyBeforeDecodeWhole)
                 ExpectFrame(frame, n);
             }
         }
+    }
+}
+
+// A damaged index entry that claims megabytes (the frame and the chunks
+// after it): that packet is read whole, and the frames from the next key
+// frame on are those of the undamaged file.
+TEST(VideoFileReaderTest, AnIndexEntryClaimingMegabytesCostsItsFrameOnly)
+{
+    TempDir dir("hugeentry");
+    const auto path = dir / "rec.avi";
+    Layout layout;
+    constexpr int kFrames = 16;
+    AviWriterSettings settings = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
+    settings.bitRate = 200000000;
+    settings.keyFrameInterval = 4;
+    {
+        AviWriter w;
+        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::Ok);
+        std::mt19937 rng(3);
+        std::vector<std::uint8_t> noise(kW * kH * 2);
+        for (int i = 0; i < kFrames; ++i) {
+            for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(rng());
+            ASSERT_EQ(w.WriteFrame(noise, layout.Record(i)), AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+    }
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path, err));
+    AviFileIndex idx;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+    ASSERT_EQ(idx.superIndex.size(), 1u);
+    ASSERT_EQ(idx.frames.size(), static_cast<std::size_t>(kFrames));
+    // Frame 1's entry reaches to the end of the last frame.
+    const std::uint64_t claimed = idx.frames[kFrames - 1].videoPos + idx.frames[kFrames - 1].videoSize -
+                                  idx.frames[1].videoPos;
+    ASSERT_GT(claimed, std::uint64_t{5} << 20) << "the fixture needs an entry of several megabytes";
+    std::vector<std::uint8_t> bytes = ReadAll(path);
+    PutU32(bytes, idx.superIndex[0].offset + 32 + 8 * 1 + 4, static_cast<std::uint32_t>(claimed) | kAviDeltaFrameBit);
+    const auto copy = dir / "damaged.avi";
+    WriteAll(copy, bytes);
+
+    VideoFileReader good(path, 0), damaged(copy, 0);
+    ASSERT_TRUE(good.IsOpened() && damaged.IsOpened()) << damaged.GetError();
+    std::vector<std::uint8_t> a(good.FrameBytes()), b(damaged.FrameBytes()), data(100);
+    for (int n = 0; n < kFrames; ++n) {
+        int len = 0;
+        const VideoReadStatus s = damaged.DecodeFrameAt(b, data, len, n);
+        if (n < 4) continue;
+        ASSERT_EQ(s, VideoReadStatus::Ok) << n;
+        ASSERT_EQ(len, 76) << n;
+        ASSERT_EQ(good.DecodeFrameAt(a, data, len, n), VideoReadStatus::Ok) << n;
+        EXPECT_TRUE(a == b) << "frame " << n;
     }
 }
 
