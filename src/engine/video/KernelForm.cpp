@@ -1,5 +1,7 @@
 #include "engine/video/KernelForm.h"
 
+#include "zorvui/ZorvLog.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -118,6 +120,22 @@ const char* KernelFormName(KernelForm form)
     case KernelForm::Avx2: return "AVX2";
     }
     return "?";
+}
+
+bool SwscaleCheck::Agrees()
+{
+    std::call_once(*once_, [this] {
+        const std::string difference = compare_(spoil_);
+        if (!difference.empty()) BRENNOT_LOG_CODED(nullptr, "%s", difference.c_str());
+        agrees_.store(difference.empty());
+    });
+    return agrees_.load();
+}
+
+void SwscaleCheck::RecheckForTest(Spoil spoil)
+{
+    spoil_ = spoil;
+    once_ = std::make_unique<std::once_flag>();
 }
 
 }  // namespace brennot::video

@@ -1,11 +1,17 @@
 #pragma once
 // KernelForm: the instruction sets the colour kernels come in, which of them
-// this processor runs, and the picture planes they read.
+// this processor runs, the picture planes they read, and their run-time
+// comparison with swscale.
 //
-// Threading: all of these may be called from any thread.
+// Threading: all of these may be called from any thread, except where said.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace brennot::video {
@@ -40,6 +46,40 @@ struct YuvPlanes {
     std::ptrdiff_t yStride = 0;
     std::ptrdiff_t uStride = 0;
     std::ptrdiff_t vStride = 0;
+};
+
+/// A kernel's comparison with swscale, once per process: swscale's arithmetic
+/// belongs to the installed FFmpeg and processor, so a kernel is used only
+/// after it has given swscale's bytes here. The first Agrees() runs the
+/// comparison; should it find a difference, its account goes to the program
+/// log once and Agrees() stays false, and swscale keeps converting.
+class SwscaleCheck {
+public:
+    /// For tests: the comparison's picture that gets one byte changed before
+    /// the comparison, as a differing FFmpeg build would show: the first
+    /// colour picture, or the grey one (neutral chroma, the luma-only form).
+    struct Spoil {
+        bool colour = false;
+        bool grey = false;
+    };
+    /// Compares, spoilt as asked; returns empty when every byte agrees, else
+    /// the line for the log.
+    using Comparison = std::function<std::string(const Spoil&)>;
+
+    explicit SwscaleCheck(Comparison compare) : compare_(std::move(compare)) {}
+    SwscaleCheck(const SwscaleCheck&) = delete;
+    SwscaleCheck& operator=(const SwscaleCheck&) = delete;
+
+    bool Agrees();
+    /// For tests: the next Agrees() compares again, spoilt as said. Not for
+    /// use while other threads convert.
+    void RecheckForTest(Spoil spoil);
+
+private:
+    Comparison compare_;
+    std::unique_ptr<std::once_flag> once_ = std::make_unique<std::once_flag>();
+    std::atomic<bool> agrees_{false};
+    Spoil spoil_;
 };
 
 }  // namespace brennot::video

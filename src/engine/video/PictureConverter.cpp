@@ -3,13 +3,11 @@
 #include "engine/video/SubsampledYuvKernel.h"
 #include "engine/video/Yuv420Kernel.h"
 #include "engine/video/Yuv444Kernel.h"
-#include "zorvui/ZorvLog.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,13 +61,11 @@ const Yuv420Coefficients& DefaultYuv420Coefficients()
     return c;
 }
 
-std::atomic<bool> g_yuv420SpoilNeutral{false};
-
 /// Empty when the kernel gives the bytes of swscale's zero-alpha route for
 /// every combination, and for every Y with neutral chroma (grey footage,
 /// which the kernel converts by its luma-only form); otherwise where they
 /// first differ.
-std::string Yuv420KernelDifference()
+std::string Yuv420KernelDifference(bool spoilNeutral)
 {
     constexpr int n = EveryYuv420Combination::kSize;
     SwsContext* sws = sws_getContext(n, n, AV_PIX_FMT_YUVA420P, n, n, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
@@ -90,7 +86,7 @@ std::string Yuv420KernelDifference()
         const int dstStride[4] = {4 * n, 0, 0, 0};
         sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
         ConvertYuv420ToBgr0(p, n, n, ours.data(), 4 * n, DefaultYuv420Coefficients(), form);
-        if (grey && g_yuv420SpoilNeutral.load()) ours[4 * 1234 + 1] ^= 1;
+        if (grey && spoilNeutral) ours[4 * 1234 + 1] ^= 1;
         if (std::memcmp(expected.data(), ours.data(), expected.size()) == 0) return {};
         std::size_t i = 0;
         while (expected[i] == ours[i]) ++i;
@@ -113,17 +109,15 @@ std::string Yuv420KernelDifference()
 }
 
 std::atomic<bool> g_yuv420Allowed{true};
-std::atomic<bool> g_yuv420Agrees{false};
-std::once_flag g_yuv420Checked;
 
-void CheckYuv420Kernel()
+SwscaleCheck& Yuv420Check()
 {
-    const std::string difference = Yuv420KernelDifference();
-    if (!difference.empty())
-        BRENNOT_LOG_CODED(nullptr,
-                          "4:2:0 pictures are converted by swscale: its bytes differ from the fast kernel's (%s)",
-                          difference.c_str());
-    g_yuv420Agrees.store(difference.empty());
+    static SwscaleCheck check([](const SwscaleCheck::Spoil& spoil) -> std::string {
+        const std::string difference = Yuv420KernelDifference(spoil.grey);
+        if (difference.empty()) return {};
+        return "4:2:0 pictures are converted by swscale: its bytes differ from the fast kernel's (" + difference + ")";
+    });
+    return check;
 }
 
 std::atomic<bool> g_subsampledAllowed{true};
@@ -151,8 +145,7 @@ bool PictureConverter::Yuv420KernelInUse()
 {
     // The plain loop alone is slower than swscale's own SIMD routes.
     if (!g_yuv420Allowed.load() || FastestKernelForm() == KernelForm::Plain) return false;
-    std::call_once(g_yuv420Checked, [] { CheckYuv420Kernel(); });
-    return g_yuv420Agrees.load();
+    return Yuv420Check().Agrees();
 }
 
 bool PictureConverter::UseYuv420Kernel(bool allowed)
@@ -163,9 +156,7 @@ bool PictureConverter::UseYuv420Kernel(bool allowed)
 
 bool PictureConverter::RecheckYuv420Kernel(bool spoilNeutral)
 {
-    g_yuv420SpoilNeutral.store(spoilNeutral);
-    std::call_once(g_yuv420Checked, [] {});
-    CheckYuv420Kernel();
+    Yuv420Check().RecheckForTest({false, spoilNeutral});
     return Yuv420KernelInUse();
 }
 

@@ -1,10 +1,8 @@
 #include "engine/video/SubsampledYuvKernel.h"
 
-#include "zorvui/ZorvLog.h"
-
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <string>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -97,17 +95,35 @@ CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool sp
     return result;
 }
 
-struct CheckState {
-    std::once_flag once[kFormats];
-    bool agrees[kFormats] = {};
-    bool spoil = false;
-    bool spoilGrey = false;
-};
-
-std::unique_ptr<CheckState>& Check()
+/// What the comparison with swscale found, as the log says it; empty when
+/// they agree.
+std::string Account(SubsampledFormat format, const SwscaleCheck::Spoil& spoil)
 {
-    static std::unique_ptr<CheckState> state = std::make_unique<CheckState>();
-    return state;
+    const KernelForm form = FastestKernelForm();
+    const CheckResult c = CompareWithSwscale(format, form, spoil.colour, spoil.grey);
+    char text[400];
+    if (c.swscaleFailed) {
+        std::snprintf(text, sizeof text,
+                      "swscale could not be set up to check the %s colour kernel; such pictures are converted by "
+                      "swscale",
+                      SubsampledFormatName(format));
+        return text;
+    }
+    if (c.agrees) return {};
+    std::snprintf(text, sizeof text,
+                  "The %s %s colour kernel differs from this FFmpeg build's swscale in %lld of 16777216 colours "
+                  "(first: Y %d, U %d, V %d); such pictures are converted by swscale",
+                  KernelFormName(form), SubsampledFormatName(format), c.differing, c.firstY, c.firstU, c.firstV);
+    return text;
+}
+
+SwscaleCheck& CheckOf(SubsampledFormat format)
+{
+    static SwscaleCheck checks[kFormats] = {
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::FullRange420, s); }),
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::FullRange422, s); }),
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::VideoRange422, s); })};
+    return checks[static_cast<int>(format)];
 }
 
 }  // namespace
@@ -178,36 +194,13 @@ SubsampledYuvPlanes EverySubsampledCombination::Band(int u)
     return {y_.data(), u_.data(), v_.data(), kSize, kSize / 2, kSize / 2};
 }
 
-bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format)
-{
-    CheckState& state = *Check();
-    const int f = static_cast<int>(format);
-    std::call_once(state.once[f], [&state, format, f] {
-        const KernelForm form = FastestKernelForm();
-        const CheckResult c = CompareWithSwscale(format, form, state.spoil, state.spoilGrey);
-        state.agrees[f] = c.agrees;
-        if (c.swscaleFailed) {
-            BRENNOT_LOG_CODED(nullptr,
-                              "swscale could not be set up to check the %s colour kernel; "
-                              "such pictures are converted by swscale",
-                              SubsampledFormatName(format));
-        } else if (!c.agrees) {
-            BRENNOT_LOG_CODED(nullptr,
-                              "The %s %s colour kernel differs from this FFmpeg build's swscale in %lld of "
-                              "16777216 colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
-                              KernelFormName(form), SubsampledFormatName(format), c.differing, c.firstY, c.firstU,
-                              c.firstV);
-        }
-    });
-    return state.agrees[f];
-}
+bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format) { return CheckOf(format).Agrees(); }
 
 void RecheckSubsampledYuvKernelForTest(bool spoil, bool spoilGrey)
 {
-    auto fresh = std::make_unique<CheckState>();
-    fresh->spoil = spoil;
-    fresh->spoilGrey = spoilGrey;
-    Check() = std::move(fresh);
+    for (const SubsampledFormat f :
+         {SubsampledFormat::FullRange420, SubsampledFormat::FullRange422, SubsampledFormat::VideoRange422})
+        CheckOf(f).RecheckForTest({spoil, spoilGrey});
 }
 
 }  // namespace brennot::video

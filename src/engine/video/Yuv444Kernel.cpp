@@ -1,9 +1,9 @@
 #include "engine/video/Yuv444Kernel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <string>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,8 +15,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
-
-#include "zorvui/ZorvLog.h"
 
 namespace brennot::video {
 
@@ -364,17 +362,34 @@ CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil, b
     return result;
 }
 
-struct CheckState {
-    std::once_flag once[2];  // by range
-    bool agrees[2] = {false, false};
-    bool spoil = false;
-    bool spoilGrey = false;
-};
-
-std::unique_ptr<CheckState>& Check()
+/// What the comparison with swscale found, as the log says it; empty when
+/// they agree.
+std::string Account(Yuv444Range range, const SwscaleCheck::Spoil& spoil)
 {
-    static std::unique_ptr<CheckState> state = std::make_unique<CheckState>();
-    return state;
+    const KernelForm form = FastestKernelForm();
+    const CheckResult c = CompareWithSwscale(form, range, spoil.colour, spoil.grey);
+    const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
+    char text[400];
+    if (c.swscaleFailed) {
+        std::snprintf(text, sizeof text,
+                      "swscale could not be set up to check the %s 4:4:4 colour kernel; such pictures are converted "
+                      "by swscale",
+                      name);
+        return text;
+    }
+    if (c.agrees) return {};
+    std::snprintf(text, sizeof text,
+                  "The %s %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of 16777216 "
+                  "colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
+                  KernelFormName(form), name, static_cast<long long>(c.differing), c.firstY, c.firstU, c.firstV);
+    return text;
+}
+
+SwscaleCheck& CheckOf(Yuv444Range range)
+{
+    static SwscaleCheck video([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::Video, s); });
+    static SwscaleCheck full([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::Full, s); });
+    return range == Yuv444Range::Full ? full : video;
 }
 
 }  // namespace
@@ -406,37 +421,12 @@ int Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStrid
     return neutralRows;
 }
 
-bool Yuv444KernelAgreesWithSwscale(Yuv444Range range)
-{
-    CheckState& state = *Check();
-    const int r = range == Yuv444Range::Full;
-    std::call_once(state.once[r], [&state, range, r] {
-        const KernelForm form = FastestKernelForm();
-        const CheckResult c = CompareWithSwscale(form, range, state.spoil, state.spoilGrey);
-        state.agrees[r] = c.agrees;
-        const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
-        if (c.swscaleFailed) {
-            BRENNOT_LOG_CODED(nullptr,
-                              "swscale could not be set up to check the %s 4:4:4 colour kernel; "
-                              "such pictures are converted by swscale",
-                              name);
-        } else if (!c.agrees) {
-            BRENNOT_LOG_CODED(nullptr,
-                              "The %s %s 4:4:4 colour kernel differs from this FFmpeg build's swscale in %lld of "
-                              "16777216 colours (first: Y %d, U %d, V %d); such pictures are converted by swscale",
-                              KernelFormName(form), name, static_cast<long long>(c.differing), c.firstY, c.firstU,
-                              c.firstV);
-        }
-    });
-    return state.agrees[r];
-}
+bool Yuv444KernelAgreesWithSwscale(Yuv444Range range) { return CheckOf(range).Agrees(); }
 
 void RecheckYuv444KernelForTest(bool spoil, bool spoilGrey)
 {
-    auto fresh = std::make_unique<CheckState>();
-    fresh->spoil = spoil;
-    fresh->spoilGrey = spoilGrey;
-    Check() = std::move(fresh);
+    for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full})
+        CheckOf(range).RecheckForTest({spoil, spoilGrey});
 }
 
 }  // namespace brennot::video
