@@ -135,10 +135,31 @@ void CopyRowStreaming(std::uint8_t* d, const std::uint8_t* s, std::size_t n)
     std::memcpy(d, s, n);
 }
 
+/// True when the first `bytes` of each of `rows` rows hold `value` only.
+bool RowsHoldOnly(const std::uint8_t* p, int linesize, int rows, std::size_t bytes, std::uint8_t value)
+{
+    for (int y = 0; y < rows; ++y, p += linesize) {
+        std::size_t x = 0;
+#if defined(__x86_64__)
+        const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+        for (; x + 16 <= bytes; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)) != 0xFFFF) return false;
+        }
+#endif
+        for (; x < bytes; ++x) {
+            if (p[x] != value) return false;
+        }
+    }
+    return true;
+}
+
 /// Copies the planes of `src` into `dst` (same format and size, buffers of
 /// its own) with streaming stores. False, nothing copied, for formats with
-/// a palette or without planes in memory.
-bool CopyPictureStreaming(const AVFrame& src, AVFrame& dst)
+/// a palette or without planes in memory. With `neutral` given, 8-bit YUV
+/// pictures whose two chroma planes hold 128 only (grey footage) have their
+/// luma (and alpha) copied only, and `neutral` is set.
+bool CopyPictureStreaming(const AVFrame& src, AVFrame& dst, bool* neutral = nullptr)
 {
     const auto format = static_cast<AVPixelFormat>(src.format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
@@ -152,8 +173,20 @@ bool CopyPictureStreaming(const AVFrame& src, AVFrame& dst)
     for (int p = 0; p < planes; ++p) {
         if (src.data[p] == nullptr || dst.data[p] == nullptr) return false;
     }
+    const int chromaRows = AV_CEIL_RSHIFT(src.height, desc->log2_chroma_h);
+    bool grey = false;
+    if (neutral != nullptr) {
+        const bool planarYuv8 = planes >= 3 && desc->nb_components >= 3 && (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0 &&
+                                (desc->flags & AV_PIX_FMT_FLAG_PLANAR) != 0 && desc->comp[1].depth == 8 &&
+                                desc->comp[2].depth == 8 && desc->comp[1].plane == 1 && desc->comp[2].plane == 2;
+        grey = planarYuv8 &&
+               RowsHoldOnly(src.data[1], src.linesize[1], chromaRows, static_cast<std::size_t>(rowBytes[1]), 128) &&
+               RowsHoldOnly(src.data[2], src.linesize[2], chromaRows, static_cast<std::size_t>(rowBytes[2]), 128);
+        *neutral = grey;
+    }
     for (int p = 0; p < planes; ++p) {
-        const int rows = p == 1 || p == 2 ? AV_CEIL_RSHIFT(src.height, desc->log2_chroma_h) : src.height;
+        if (grey && (p == 1 || p == 2)) continue;
+        const int rows = p == 1 || p == 2 ? chromaRows : src.height;
         for (int y = 0; y < rows; ++y) {
             CopyRowStreaming(dst.data[p] + static_cast<std::ptrdiff_t>(y) * dst.linesize[p],
                              src.data[p] + static_cast<std::ptrdiff_t>(y) * src.linesize[p],
@@ -284,6 +317,9 @@ struct VideoFileReader::Ahead {
     /// thread's alone; the caller only lets go of its references).
     std::vector<AVFrame*> copies;
     std::size_t nextCopy = 0;
+    /// Chroma of grey pictures: 128s only, written once (the thread's; the
+    /// caller holds references).
+    AVBufferRef* neutralPlane = nullptr;
     // What each side spins on, bumped under the lock by the other side, each
     // on a cache line of its own so that spinning on one does not keep
     // pulling in the line the other side writes.
@@ -338,6 +374,7 @@ struct VideoFileReader::Ahead {
         for (Entry& e : queue) av_frame_free(&e.picture);
         for (AVFrame*& f : spare) av_frame_free(&f);
         for (AVFrame*& f : copies) av_frame_free(&f);
+        av_buffer_unref(&neutralPlane);
     }
 };
 
@@ -369,22 +406,40 @@ void VideoFileReader::Ahead::HandOver(AVFrame* picture)
         copy = f;
         nextCopy = (nextCopy + i + 1) % copies.size();
     }
-    if (copy == nullptr || !CopyPictureStreaming(*picture, *copy)) return;
+    if (copy == nullptr) return;
+    // Grey footage: both chroma planes of the picture become one plane of
+    // 128s that is never written again, in place of copies of them, when the
+    // picture has a buffer slot to spare for it.
+    const std::size_t freeSlot = std::find(std::begin(copy->buf), std::end(copy->buf), nullptr) - std::begin(copy->buf);
+    bool grey = false;
+    if (!CopyPictureStreaming(*picture, *copy, freeSlot < AV_NUM_DATA_POINTERS ? &grey : nullptr)) return;
     // The picture keeps what the decoder said of it; its pixels become the copy's.
     std::array<AVBufferRef*, AV_NUM_DATA_POINTERS> refs{};
+    auto dropRefs = [&] {
+        for (AVBufferRef*& r : refs) av_buffer_unref(&r);
+    };
     for (std::size_t i = 0; i < refs.size(); ++i) {
         if (copy->buf[i] == nullptr) continue;
         refs[i] = av_buffer_ref(copy->buf[i]);
-        if (refs[i] == nullptr) {
-            for (AVBufferRef*& r : refs) av_buffer_unref(&r);
-            return;
+        if (refs[i] == nullptr) return dropRefs();
+    }
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(copy->format));
+    const std::size_t neutralBytes = static_cast<std::size_t>(copy->linesize[1]) *
+                                     static_cast<std::size_t>(AV_CEIL_RSHIFT(copy->height, desc->log2_chroma_h));
+    if (grey) {
+        if (neutralPlane == nullptr || neutralPlane->size < neutralBytes) {
+            av_buffer_unref(&neutralPlane);
+            neutralPlane = av_buffer_alloc(neutralBytes);
+            if (neutralPlane != nullptr) std::memset(neutralPlane->data, 128, neutralBytes);
         }
+        if (neutralPlane == nullptr || (refs[freeSlot] = av_buffer_ref(neutralPlane)) == nullptr) return dropRefs();
     }
     for (std::size_t i = 0; i < refs.size(); ++i) {
         av_buffer_unref(&picture->buf[i]);
         picture->buf[i] = refs[i];
-        picture->data[i] = copy->data[i];
-        picture->linesize[i] = copy->linesize[i];
+        const bool neutral = grey && (i == 1 || i == 2);
+        picture->data[i] = neutral ? neutralPlane->data : copy->data[i];
+        picture->linesize[i] = neutral ? copy->linesize[1] : copy->linesize[i];
     }
     picture->extended_data = picture->data;
 }

@@ -1070,12 +1070,55 @@ void RecordANewSceneEveryFrame(const std::filesystem::path& path, int w, int h, 
     ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
 }
 
+/// Grey scenes (as monochrome cameras give), every third one with a red
+/// dot in its bottom right corner, the last chroma samples of the picture.
+void RecordGreyWithADotEveryThirdFrame(const std::filesystem::path& path, int w, int h, int frames)
+{
+    Layout layout;
+    AviWriter writer;
+    ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
+              AviWriteStatus::Ok);
+    for (int i = 0; i < frames; ++i) {
+        std::vector<std::uint8_t> bgr = SceneBgr(i, w, h);
+        for (std::size_t p = 0; p < bgr.size(); p += 3) bgr[p] = bgr[p + 2] = bgr[p + 1];
+        if (i % 3 == 2) {
+            for (int y = h - 2; y < h; ++y) {
+                for (int x = w - 2; x < w; ++x) {
+                    std::uint8_t* px = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
+                    px[0] = px[1] = 0;
+                    px[2] = 255;
+                }
+            }
+        }
+        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(bgr, w, h), layout.Record(i)), AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+}
+
 TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodingHere)
 {
     TempDir dir("ahead");
     constexpr int w = 330, h = 240, frames = 60;
     const auto own = dir / "rec.avi";
     ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(own, w, h, frames));
+    const auto grey = dir / "grey.avi";
+    ASSERT_NO_FATAL_FAILURE(RecordGreyWithADotEveryThirdFrame(grey, w, h, frames));
+    {
+        // Grey frames up to the first dot after a key frame (every 12th)
+        // decode with neutral chroma throughout (pixels with B = G = R); the
+        // dotted ones, and those predicted from them, do not.
+        VideoFileReader r(grey, 0);
+        std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
+        for (const int n : {0, 1, 2, 12, 13, 14}) {
+            int len = 0;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok);
+            bool neutral = true;
+            for (std::size_t p = 0; p < frame.size(); p += 3) {
+                neutral = neutral && frame[p] == frame[p + 1] && frame[p + 1] == frame[p + 2];
+            }
+            EXPECT_EQ(neutral, n % 3 != 2) << "frame " << n;
+        }
+    }
     const auto foreign = dir / "h264.mp4";
     std::string out;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 60 -c:v libx264 "
@@ -1100,7 +1143,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     const std::vector<int> order = {0,  1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1,
                                     42, 5,  -2, 6,  7,  8,  -4, 9,  10, 11, 12, 13, -4, -5, 20,
                                     -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
-    for (const auto& path : {own, foreign, full}) {
+    for (const auto& path : {own, grey, foreign, full}) {
         SCOPED_TRACE(path.filename().string());
         VideoFileReader here(path, 0), ahead(path, 0);
         ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
