@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -85,6 +87,45 @@ TEST(ContourSearch, GivesTheContoursOfOpenCvsSearchInItsOrder)
     copy.Find(full, copied);
     search.Find(empty, found);
     EXPECT_EQ(copied, OpenCvContours(full));
+}
+
+// Scenes with far more borders than the 126 numbers the search marks them
+// with, so that borders share numbers and a parent is told apart by
+// following the candidates: random speckle from sparse to dense (dense
+// speckle is one object full of holes with islands in them), a
+// checkerboard (touching only at corners, one object with a hole in every
+// background square), and rings nested fifty deep.
+TEST(ContourSearch, GivesOpenCvsTreeWhenBordersShareTheirNumbers)
+{
+    std::uint32_t seed = 5;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    std::vector<std::pair<std::string, cv::Mat>> scenes;
+    for (const int percent : {10, 30, 50, 70, 90})
+        for (const cv::Size size : {cv::Size(120, 90), cv::Size(333, 211)}) {
+            cv::Mat m(size, CV_8UC1);
+            for (int y = 0; y < m.rows; ++y)
+                for (int x = 0; x < m.cols; ++x) m.at<std::uint8_t>(y, x) = next(100) < percent ? 255 : 0;
+            scenes.emplace_back("speckle " + std::to_string(percent) + "% " + std::to_string(size.width), m);
+        }
+    cv::Mat board(61, 77, CV_8UC1);
+    for (int y = 0; y < board.rows; ++y)
+        for (int x = 0; x < board.cols; ++x) board.at<std::uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
+    scenes.emplace_back("checkerboard", board);
+    cv::Mat rings(203, 203, CV_8UC1, cv::Scalar(0));
+    for (int r = 1; r < 101; r += 2) cv::rectangle(rings, {101 - r, 101 - r}, {101 + r, 101 + r}, cv::Scalar(255), 1);
+    scenes.emplace_back("nested rings", rings);
+
+    ContourSearch search;
+    Contours found;
+    for (const auto& [name, image] : scenes) {
+        search.Find(image, found);
+        const Contours expected = OpenCvContours(image);
+        EXPECT_GT(expected.size(), 40u) << name;
+        EXPECT_EQ(found, expected) << name;
+    }
 }
 
 }  // namespace
