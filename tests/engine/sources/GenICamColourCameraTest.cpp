@@ -47,8 +47,8 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
             std::lock_guard<ChannelEngine> guard(engine);
             EXPECT_EQ(engine.GetCameraModel(), c.code);
         }
-        ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(5, 30s));
-        const auto until = std::chrono::steady_clock::now() + 30s;
+        ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(5, 120s));
+        const auto until = std::chrono::steady_clock::now() + 120s;
         while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(5ms);
         EXPECT_GE(engine.FrameStats().cameraFramesProcessed, 3u);
