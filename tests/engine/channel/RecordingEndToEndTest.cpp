@@ -107,6 +107,11 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     std::uint32_t counter = 1;
     for (int i = 0; i < 5; ++i) Feed(counter++);  // the camera runs before the recording
     ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    // The frames come faster than a camera gives them and outnumber the
+    // writer's ring: they wait for a slot rather than being dropped when the
+    // machine holds the writer back.
+    ASSERT_NE(engine->Recorder(), nullptr);
+    engine->Recorder()->SetCommitWaitMicroseconds(60'000'000);
     const std::uint32_t first = counter;
     const int recorded = 90;  // three seconds at 30 frames per second
     for (int i = 0; i < recorded; ++i) Feed(counter++);
