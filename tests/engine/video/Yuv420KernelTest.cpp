@@ -283,7 +283,8 @@ TEST(Yuv420KernelTest, SingleColourSamplesSendOnlyTheirRowPairsToTheFullArithmet
 
 // Other constants (another colour table, full range, extreme factors that
 // saturate the 16-bit sums): the SIMD forms give the plain loop's bytes, also
-// at and past the edges of the constants they take.
+// at and past the edges of the constants they take, on colour and on grey
+// pictures.
 TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
 {
     const Yuv420Coefficients base = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_ITU709));
@@ -302,15 +303,26 @@ TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
     with([](Yuv420Coefficients& c) { c.uToB = 32767, c.uToG = 32767, c.vToG = 32767, c.vToR = -32768; });
     with([](Yuv420Coefficients& c) { c.uToB = -32768, c.uToG = -32768, c.vToG = -32768, c.vToR = 32767; });
     std::mt19937 rng(3);
-    Picture p(97, 6, 3, 1);
-    p.Randomise(rng);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        std::vector<std::uint8_t> plain(static_cast<std::size_t>(p.w) * p.h * 4);
-        ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, plain.data(), p.w * 4, table[i], KernelForm::Plain);
-        for (const KernelForm form : KernelFormsThatRun()) {
-            std::vector<std::uint8_t> out(plain.size(), 0xA5);
-            ConvertYuv420ToBgr0(p.Planes(), p.w, p.h, out.data(), p.w * 4, table[i], form);
-            EXPECT_EQ(out, plain) << "constants " << i << ", " << KernelFormName(form);
+    Picture colour(97, 6, 3, 1);
+    colour.Randomise(rng);
+    // Grey: every Y in every column of a 32-pixel step, a 16-pixel step and a
+    // last pixel, through the luma-only forms.
+    Picture grey(49, 256, 0, 0);
+    for (int row = 0; row < grey.h; ++row)
+        for (int x = 0; x < grey.w; ++x) grey.Y(x, row) = static_cast<std::uint8_t>(x + row);
+    std::fill(grey.u.begin(), grey.u.end(), 128);
+    std::fill(grey.v.begin(), grey.v.end(), 128);
+    for (const Picture* p : {&colour, &grey}) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            std::vector<std::uint8_t> plain(static_cast<std::size_t>(p->w) * p->h * 4);
+            ConvertYuv420ToBgr0(p->Planes(), p->w, p->h, plain.data(), p->w * 4, table[i], KernelForm::Plain);
+            for (const KernelForm form : KernelFormsThatRun()) {
+                std::vector<std::uint8_t> out(plain.size(), 0xA5);
+                const int neutral = ConvertYuv420ToBgr0(p->Planes(), p->w, p->h, out.data(), p->w * 4, table[i], form);
+                EXPECT_EQ(out, plain) << "constants " << i << ", " << KernelFormName(form)
+                                      << (p == &grey ? ", grey" : "");
+                EXPECT_EQ(neutral, p == &grey ? p->h / 2 : 0);
+            }
         }
     }
 }
