@@ -53,8 +53,8 @@ bool NeutralSamplesPlain(const std::uint8_t* u, const std::uint8_t* v, int n)
 }
 
 #if defined(__x86_64__)
-// 64 samples of each row a step, then 16, the last step overlapping the one
-// before.
+// The first 16 samples of each row alone (where colour pictures stop), then
+// 64 a step, then 16, the last step overlapping the one before.
 bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
 {
     if (n < 16) return NeutralSamplesPlain(u, v, n);
@@ -66,7 +66,8 @@ bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
     const auto none = [](__m128i bits) {
         return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xFFFF;
     };
-    int i = 0;
+    if (!none(off(0))) return false;
+    int i = 16;
     for (; i + 64 <= n; i += 64)
         if (!none(_mm_or_si128(_mm_or_si128(off(i), off(i + 16)), _mm_or_si128(off(i + 32), off(i + 48)))))
             return false;
