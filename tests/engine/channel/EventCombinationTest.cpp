@@ -152,10 +152,7 @@ protected:
     }
     void TearDown() override
     {
-        if (second) {
-            std::lock_guard<ChannelEngine> guard(*second);
-            second->Shutdown();
-        }
+        if (second) second->Shutdown();
         second.reset();
         EventEngineTest::TearDown();
     }
@@ -204,10 +201,7 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
         context.events.AddGlobalComboEvent();
     }
     // The second engine goes: the combination keeps no pointer into it.
-    {
-        std::lock_guard<ChannelEngine> guard(*second);
-        second->Shutdown();
-    }
+    second->Shutdown();
     EXPECT_EQ(comb->operand2, nullptr);
     EXPECT_NE(comb->operand1, nullptr);
     box.ClearCallLog();
@@ -219,10 +213,7 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
         EXPECT_EQ(context.events.GlobalComboCount(), 1);
     }
     // Shutting down channel 0 switches the outputs off and removes the rest.
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Shutdown();
-    }
+    engine->Shutdown();
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     EXPECT_EQ(context.events.GlobalComboCount(), 0);
 }

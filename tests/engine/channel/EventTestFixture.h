@@ -51,10 +51,9 @@ public:
     {
         // Every call of the engine reached the box under the box's lock.
         EXPECT_EQ(box.UnlockedCalls(), 0);
-        if (engine) {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            engine->Shutdown();
-        }
+        // Shutdown takes the engine lock itself, after leaving the context's
+        // registry: the registry comes before an engine lock, never after.
+        if (engine) engine->Shutdown();
     }
 
     int AddSquareZone(float x, float y, float half, std::unique_ptr<HZN_BasicZOI> zone = nullptr)

@@ -143,12 +143,8 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
         second->SetSourceKind(kInputFile);
     }
     EXPECT_EQ(context.outputs.framePacketItems.load(), 5);
-    {
-        std::lock_guard<ChannelEngine> guard(*first);
-        first->Shutdown();
-    }
+    first->Shutdown();
     EXPECT_EQ(context.outputs.framePacketItems.load(), 0);
-    std::lock_guard<ChannelEngine> guard(*second);
     second->Shutdown();
 }
 
