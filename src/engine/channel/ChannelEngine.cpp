@@ -219,14 +219,9 @@ void ChannelEngine::Shutdown()
     recorderFrame_.Free();
     secondWorkingFrame_.Free();
     photometryFrame_.Free();
-    noiseSums_.clear();
-    noiseSums_.shrink_to_fit();
-    noiseSquares_.clear();
-    noiseSquares_.shrink_to_fit();
     noiseGathered_.clear();
     noiseGathered_.shrink_to_fit();
     noiseSamples_ = 0;
-    noiseGatheredFrames_ = 0;
     CloseVideoFile();
     videoFilePath_.clear();
     // The lock is the first member and goes last, with the engine itself.

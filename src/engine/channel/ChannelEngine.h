@@ -1482,14 +1482,11 @@ private:
     std::int64_t recordedFrameIndex_ = 0;
 
     // Noise measure.
-    std::vector<std::uint16_t> noiseSums_;
-    std::vector<std::uint32_t> noiseSquares_;
-    std::vector<std::uint8_t> noiseGathered_;  // the samples of frames not yet added
+    std::vector<std::uint8_t> noiseGathered_;  // the samples of the window's frames
     std::size_t noiseBytes_ = 0;
     std::size_t noiseEntries_ = 0;
     std::size_t noiseSamples_ = 0;  // sampled pixels a frame
     int noiseWindowCount_ = 0;
-    int noiseGatheredFrames_ = 0;
     float imageNoise_ = 0.0f;
 
     // Coordinates.

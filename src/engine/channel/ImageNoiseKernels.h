@@ -1,18 +1,16 @@
 #pragma once
 
-// The per-frame steps of the image noise measure: the B, G and R bytes of
-// sampled pixels added up, with their squares, over a window of frames, and
-// the mean deviation of a window.
+// The steps of the image noise measure: the B, G and R bytes of sampled
+// pixels gathered frame by frame over a window, and the window's deviations
+// added up from them.
 //
-// The measure keeps one accumulator per entry, an entry being the B, G or R
-// byte of a sampled pixel (entry 3k + c is byte c of sample k; the fourth
-// byte of a pixel is no entry). Sums stay exact: a window holds at most 32
-// frames, so a sum is at most 32 x 255 and a sum of squares at most
-// 32 x 255 x 255.
-//
-// A frame's entries are first gathered (three bytes a sample, side by side)
-// and a few frames are then added in one pass, so the accumulators are read
-// and written once for those frames rather than once a frame.
+// An entry is the B, G or R byte of a sampled pixel (entry 3k + c is byte c
+// of sample k; the fourth byte of a pixel is no entry). A frame's entries
+// are gathered side by side; at the window's end each entry's sum and sum of
+// squares over the window's frames are taken in registers, and its deviation
+// straight from them, so that no running sums are read and written frame
+// after frame. The sums are exact: a window holds at most 32 frames, so a
+// sum is at most 32 x 255 and a sum of squares at most 32 x 255 x 255.
 //
 // Threading: pure functions over caller-owned buffers.
 
@@ -23,31 +21,15 @@
 
 namespace brennot {
 
-/// Copies the B, G and R bytes of `samples` pixels of one row, 16 bytes
-/// apart starting at `row` (every fourth pixel of a 4-byte frame), to `out`,
-/// three bytes each. Reads only the four bytes of each sampled pixel and
-/// writes exactly 3 x `samples` bytes.
-void GatherNoiseSamples(const std::uint8_t* row, int samples, std::uint8_t* out);
-
-/// Asks for the cache lines of the pixels GatherNoiseSamples(row, samples)
-/// will read; reads nothing itself.
-void PrefetchNoiseSamples(const std::uint8_t* row, int samples);
-
-/// Adds `frames` (at most 32) gathered frames of `entries` bytes each, the
-/// first at `gathered` and each next one `frameStride` bytes on, to
-/// sums[i] and squares[i], with the fastest form this processor runs.
-void FoldNoiseSamples(const std::uint8_t* gathered, std::size_t frameStride, int frames, std::size_t entries,
-                      std::uint16_t* sums, std::uint32_t* squares);
-
-/// The same with a chosen form (one this processor runs), for comparing
-/// them: all give the same sums.
-void FoldNoiseSamplesWith(video::KernelForm form, const std::uint8_t* gathered, std::size_t frameStride, int frames,
-                          std::size_t entries, std::uint16_t* sums, std::uint32_t* squares);
-
-/// Adds the B, G and R bytes of `samples` pixels of one row, 16 bytes apart
-/// starting at `row`, one byte at a time: the reference the gathered steps
-/// must match.
-void AccumulateNoiseSamplesPlain(const std::uint8_t* row, int samples, std::uint16_t* sums, std::uint32_t* squares);
+/// Copies the B, G and R bytes of sampled pixels of a 4-byte frame to
+/// `out`, three bytes each, `samples` in all: `perRow` pixels 16 bytes apart
+/// (every fourth pixel) from each row, the rows `rowStep` bytes apart from
+/// `first` on. Reads only the four bytes of each sampled pixel and writes
+/// exactly 3 x `samples` bytes. The bytes go to memory past the caches where
+/// the processor can (they are read at the window's end, long after), and
+/// are in place when the call returns.
+void GatherNoiseSamples(const std::uint8_t* first, std::size_t rowStep, std::size_t perRow, std::size_t samples,
+                        std::uint8_t* out);
 
 /// The root table the deviations are read from: `count` (at least 1)
 /// values, an index below 0 reading the first and one past the end the last.
@@ -56,17 +38,20 @@ struct NoiseRoots {
     int count = 0;
 };
 
-/// The deviations of a window of `frames` frames added up: for each of the
-/// `entries` accumulators in order, then for `constantEntries` entries that
-/// never changed, the root of the truncated variance (of 0 when it is not
-/// above 0), added to a double. The result is that of adding them one after
-/// the other in that order; the additions are spread over several sums only
-/// where the values added make every addition exact.
-double SumOfNoiseDeviations(const std::uint16_t* sums, const std::uint32_t* squares, std::size_t entries,
-                            std::size_t constantEntries, int frames, NoiseRoots roots);
+/// The deviations of a window of `frames` (1 to 32) gathered frames of
+/// `entries` bytes each, the first at `gathered` and each next one
+/// `frameStride` bytes on, added up: for each entry in order, the root of
+/// the truncated variance of its bytes (of 0 when it is not above 0), then
+/// for `constantEntries` entries that never changed the root of 0, added to
+/// a double. With the fastest form this processor runs.
+double SumOfNoiseDeviations(const std::uint8_t* gathered, std::size_t frameStride, int frames, std::size_t entries,
+                            std::size_t constantEntries, NoiseRoots roots);
 
-/// SumOfNoiseDeviations one addition after the other, for comparing.
-double SumOfNoiseDeviationsInOrder(const std::uint16_t* sums, const std::uint32_t* squares, std::size_t entries,
-                                   std::size_t constantEntries, int frames, NoiseRoots roots);
+/// The same with a chosen form (one this processor runs), for comparing.
+/// The plain form adds one deviation after the other in entry order; the
+/// others give its result bit for bit, spreading the additions over several
+/// sums only where the values added make every addition exact.
+double SumOfNoiseDeviationsWith(video::KernelForm form, const std::uint8_t* gathered, std::size_t frameStride,
+                                int frames, std::size_t entries, std::size_t constantEntries, NoiseRoots roots);
 
 }  // namespace brennot

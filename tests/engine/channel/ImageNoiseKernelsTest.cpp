@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,91 +16,76 @@ std::uint8_t NextByte(std::uint32_t& seed)
     return static_cast<std::uint8_t>(seed >> 24);
 }
 
-// Gathering and adding frames a few at a time, with every form the CPU has,
-// against adding each frame one byte at a time, over a full window of random
-// rows, for entry counts around the 16- and 32-entry steps and groups of
-// frames around the pair step.
-// Each row ends right after its last sampled pixel and each gathered frame
-// right after its last entry (a group of one frame has nothing after it),
-// so a read or write past either shows under the address sanitiser. The
-// first frame is all 255, the largest square; the fourth byte of a pixel is
-// no entry, so a form that took it would shift every sum after it.
-TEST(ImageNoiseKernelsTest, GatheredFramesAddUpToThePlainSums)
+// The B, G and R bytes of every fourth pixel of the sampled rows, side by
+// side, for row lengths that leave every remainder of the 16-sample step
+// and rows whose output is or is not 16-byte aligned (the streamed and the
+// plain stores). The frame ends right after its last sampled pixel and the
+// output right after its last entry, so a read or write past either shows
+// under the address sanitiser.
+TEST(ImageNoiseKernelsTest, GatheringTakesTheThreeColourBytesOfEveryFourthPixel)
 {
-    std::uint32_t seed = 7;
-    for (const video::KernelForm form : video::KernelFormsThatRun()) {
-        const char* name = video::KernelFormName(form);
-        for (const int group : {1, 2, 3, 7, 8, 16}) {
-            for (const int samples : {0, 1, 2, 5, 6, 10, 11, 16, 21, 22, 160, 161}) {
-                const std::size_t bytes = samples == 0 ? 0 : static_cast<std::size_t>(16 * (samples - 1) + 4);
-                const std::size_t entries = 3 * static_cast<std::size_t>(samples);
-                std::vector<std::uint16_t> sums(entries), plainSums(entries);
-                std::vector<std::uint32_t> squares(entries), plainSquares(entries);
-                auto gathered = std::make_unique<std::uint8_t[]>(entries * static_cast<std::size_t>(group));
-                int waiting = 0;
-                for (int frame = 0; frame < 32; ++frame) {
-                    auto row = std::make_unique<std::uint8_t[]>(bytes);
-                    for (std::size_t i = 0; i < bytes; ++i) row[i] = frame == 0 ? 255 : NextByte(seed);
-                    AccumulateNoiseSamplesPlain(row.get(), samples, plainSums.data(), plainSquares.data());
-                    PrefetchNoiseSamples(row.get(), samples);
-                    GatherNoiseSamples(row.get(), samples,
-                                       gathered.get() + entries * static_cast<std::size_t>(waiting));
-                    if (++waiting == group || frame == 31) {
-                        FoldNoiseSamplesWith(form, gathered.get(), entries, waiting, entries, sums.data(),
-                                             squares.data());
-                        waiting = 0;
-                    }
-                }
-                EXPECT_EQ(sums, plainSums) << samples << " samples, " << group << " frames at a time, " << name;
-                EXPECT_EQ(squares, plainSquares) << samples << " samples, " << group << " frames at a time, " << name;
-                if (samples > 0) {
-                    EXPECT_GE(squares[0], 255u * 255u) << samples << " samples";
-                }
-            }
+    std::uint32_t seed = 3;
+    constexpr std::size_t kRowStep = 16 * 170;
+    for (const std::size_t perRow : {1, 7, 16, 17, 160}) {
+        for (const std::size_t samples : {0, 1, 3, 16, 33, 161, 480}) {
+            if (samples > 3 * perRow + 1) continue;
+            const std::size_t lastRow = samples == 0 ? 0 : (samples - 1) / perRow;
+            const std::size_t lastInRow = samples == 0 ? 0 : (samples - 1) % perRow;
+            const std::size_t bytes = samples == 0 ? 0 : lastRow * kRowStep + 16 * lastInRow + 4;
+            auto frame = std::make_unique<std::uint8_t[]>(bytes);
+            for (std::size_t i = 0; i < bytes; ++i) frame[i] = NextByte(seed);
+            auto out = std::make_unique<std::uint8_t[]>(3 * samples);
+            GatherNoiseSamples(frame.get(), kRowStep, perRow, samples, out.get());
+            for (std::size_t k = 0; k < samples; ++k)
+                for (std::size_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(out[3 * k + c], frame[(k / perRow) * kRowStep + 16 * (k % perRow) + c])
+                        << perRow << " a row, " << samples << " samples, sample " << k << " byte " << c;
         }
     }
 }
 
-// The window's deviations added up against adding them one after the other,
-// bit for bit: with the square roots the measure reads (whose additions are
-// exact), and with tables whose values are not whole-number roots (sums of
-// tenths round, so the order matters) or whose root of 0 is not 0 (the
-// constant entries count). Random frames give the accumulators; the entry
-// counts leave every remainder of the four-way split.
-TEST(ImageNoiseKernelsTest, TheDeviationsAddUpAsInOrder)
+// The window's deviations with every form the CPU has against adding them
+// one after the other, bit for bit, over random gathered frames: with the
+// square roots the measure reads (whose additions are exact), and with
+// tables whose values are not whole-number roots (billionths beside ones,
+// or steps of 2^-23 above 1 beside 3 x 10^9, round in the sums, so the order of the
+// additions matters) or whose root of 0 is not 0 (the
+// constant entries count). Entry counts sit around the 16-entry step and
+// frame counts around the pair step; every fourth entry keeps its byte
+// over the window (a variance of 0) and the first frame is all 255 (the
+// largest squares). Each frame ends right after its last entry.
+TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
 {
     const SquareRootTable& builtIn = SquareRootTable::Instance();
-    std::vector<float> tenths(SquareRootTable::kEntries), shifted(SquareRootTable::kEntries);
+    std::vector<float> tiny(SquareRootTable::kEntries), mixed(SquareRootTable::kEntries), shifted(SquareRootTable::kEntries);
     for (int i = 0; i < SquareRootTable::kEntries; ++i) {
-        tenths[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i % 997);
+        tiny[static_cast<std::size_t>(i)] = i % 2 ? 1.0e-9f * static_cast<float>(i % 1000 + 1) : 1.0f;
+        mixed[static_cast<std::size_t>(i)] = i % 2 ? 3.0e9f : 1.0f + static_cast<float>(i % 1000) / 8388608.0f;
         shifted[static_cast<std::size_t>(i)] = builtIn.at(i) + 1.0f;
     }
     const NoiseRoots tables[] = {{builtIn.values(), SquareRootTable::kEntries},
-                                 {tenths.data(), SquareRootTable::kEntries},
+                                 {tiny.data(), SquareRootTable::kEntries},
+                                 {mixed.data(), SquareRootTable::kEntries},
                                  {shifted.data(), SquareRootTable::kEntries}};
     std::uint32_t seed = 99;
-    for (const std::size_t entries : {std::size_t{0}, std::size_t{1}, std::size_t{6}, std::size_t{4803},
-                                      std::size_t{46080}}) {
-        std::vector<std::uint16_t> sums(entries);
-        std::vector<std::uint32_t> squares(entries);
-        for (std::size_t e = 0; e < entries; ++e) {
-            // Every fourth entry constant, the others random.
-            const bool flat = e % 4 == 0;
-            const unsigned first = NextByte(seed);
-            for (int f = 0; f < 32; ++f) {
-                const unsigned v = flat ? first : NextByte(seed);
-                sums[e] = static_cast<std::uint16_t>(sums[e] + v);
-                squares[e] += v * v;
-            }
-        }
-        for (const NoiseRoots& roots : tables) {
-            for (const std::size_t constant : {std::size_t{0}, std::size_t{7}}) {
-                const double spread =
-                    SumOfNoiseDeviations(sums.data(), squares.data(), entries, constant, 32, roots);
-                const double inOrder =
-                    SumOfNoiseDeviationsInOrder(sums.data(), squares.data(), entries, constant, 32, roots);
-                EXPECT_EQ(spread, inOrder) << entries << " entries, " << constant << " constant, table "
-                                           << (&roots - tables);
+    for (const int frames : {1, 2, 7, 32}) {
+        for (const std::size_t entries : {0, 1, 15, 16, 17, 33, 4803}) {
+            std::vector<std::uint8_t> window(entries * static_cast<std::size_t>(frames));
+            for (int f = 0; f < frames; ++f)
+                for (std::size_t e = 0; e < entries; ++e)
+                    window[static_cast<std::size_t>(f) * entries + e] =
+                        f == 0 ? 255 : (e % 4 == 0 ? window[e] : NextByte(seed));
+            for (const NoiseRoots& roots : tables) {
+                for (const std::size_t constant : {0, 7}) {
+                    const double inOrder = SumOfNoiseDeviationsWith(video::KernelForm::Plain, window.data(), entries,
+                                                                    frames, entries, constant, roots);
+                    for (const video::KernelForm form : video::KernelFormsThatRun())
+                        EXPECT_EQ(SumOfNoiseDeviationsWith(form, window.data(), entries, frames, entries, constant,
+                                                           roots),
+                                  inOrder)
+                            << frames << " frames, " << entries << " entries, " << constant << " constant, table "
+                            << (&roots - tables) << ", " << video::KernelFormName(form);
+                }
             }
         }
     }
