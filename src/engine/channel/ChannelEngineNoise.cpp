@@ -38,8 +38,7 @@ void ChannelEngine::MeasureImageNoise()
     const std::size_t columns = static_cast<std::size_t>((width_ + kSampleColumnStep - 1) / kSampleColumnStep);
     const std::size_t frameBytes = 3 * noiseSamples_;
     GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep), columns,
-                       noiseSamples_,
-                       noiseGathered_.data() + static_cast<std::size_t>(noiseWindowCount_) * frameBytes);
+                       noiseSamples_, noiseGathered_.data() + static_cast<std::size_t>(noiseWindowCount_) * frameBytes);
     if (++noiseWindowCount_ < kNoiseWindowFrames) return;
 
     // The mean deviation over the entries, the unsampled ones counting as

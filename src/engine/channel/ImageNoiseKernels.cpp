@@ -45,9 +45,9 @@ inline __m128i PixelAt(const std::uint8_t* p)
 __attribute__((target("ssse3"))) inline __m128i FourSamples(const std::uint8_t* p)
 {
     const __m128i colours = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m128i whole = _mm_unpacklo_epi64(_mm_unpacklo_epi32(PixelAt(p), PixelAt(p + kSampleBytes)),
-                                             _mm_unpacklo_epi32(PixelAt(p + 2 * kSampleBytes),
-                                                                PixelAt(p + 3 * kSampleBytes)));
+    const __m128i whole = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(PixelAt(p), PixelAt(p + kSampleBytes)),
+        _mm_unpacklo_epi32(PixelAt(p + 2 * kSampleBytes), PixelAt(p + 3 * kSampleBytes)));
     return _mm_shuffle_epi8(whole, colours);
 }
 
@@ -55,8 +55,7 @@ __attribute__((target("ssse3"))) inline __m128i FourSamples(const std::uint8_t* 
 // 16-byte aligned `out`: the gathered frames are read only at the window's
 // end, so they need not be fetched before they are written nor keep a place
 // in the caches. The rest goes out plainly.
-__attribute__((target("ssse3"))) void GatherRowStreamed(const std::uint8_t* row, std::size_t samples,
-                                                        std::uint8_t* out)
+__attribute__((target("ssse3"))) void GatherRowStreamed(const std::uint8_t* row, std::size_t samples, std::uint8_t* out)
 {
     std::size_t k = 0;
     for (; k + 16 <= samples; k += 16) {
@@ -243,13 +242,13 @@ double SumSse2(const std::uint8_t* gathered, std::size_t frameStride, int frames
         for (int f = 0; f < frames; f += 2) {
             const std::uint8_t* pf = p + static_cast<std::size_t>(f) * frameStride;
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pf));
-            const __m128i b =
-                f + 1 < frames ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pf + frameStride)) : zero;
+            const __m128i b = f + 1 < frames ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pf + frameStride))
+                                             : zero;
             const __m128i lo = _mm_unpacklo_epi8(a, b);
             const __m128i hi = _mm_unpackhi_epi8(a, b);
             // Entries 0-3, 4-7, 8-11 and 12-15, both frames of each.
-            const __m128i v[4] = {_mm_unpacklo_epi8(lo, zero), _mm_unpackhi_epi8(lo, zero),
-                                  _mm_unpacklo_epi8(hi, zero), _mm_unpackhi_epi8(hi, zero)};
+            const __m128i v[4] = {_mm_unpacklo_epi8(lo, zero), _mm_unpackhi_epi8(lo, zero), _mm_unpacklo_epi8(hi, zero),
+                                  _mm_unpackhi_epi8(hi, zero)};
             for (int j = 0; j < 4; ++j) {
                 s[j] = _mm_add_epi16(s[j], v[j]);
                 q[j] = _mm_add_epi32(q[j], _mm_madd_epi16(v[j], v[j]));

@@ -57,7 +57,8 @@ TEST(ImageNoiseKernelsTest, GatheringTakesTheThreeColourBytesOfEveryFourthPixel)
 TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
 {
     const SquareRootTable& builtIn = SquareRootTable::Instance();
-    std::vector<float> tiny(SquareRootTable::kEntries), mixed(SquareRootTable::kEntries), shifted(SquareRootTable::kEntries);
+    std::vector<float> tiny(SquareRootTable::kEntries), mixed(SquareRootTable::kEntries),
+        shifted(SquareRootTable::kEntries);
     for (int i = 0; i < SquareRootTable::kEntries; ++i) {
         tiny[static_cast<std::size_t>(i)] = i % 2 ? 1.0e-9f * static_cast<float>(i % 1000 + 1) : 1.0f;
         mixed[static_cast<std::size_t>(i)] = i % 2 ? 3.0e9f : 1.0f + static_cast<float>(i % 1000) / 8388608.0f;
@@ -73,16 +74,17 @@ TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
             std::vector<std::uint8_t> window(entries * static_cast<std::size_t>(frames));
             for (int f = 0; f < frames; ++f)
                 for (std::size_t e = 0; e < entries; ++e)
-                    window[static_cast<std::size_t>(f) * entries + e] =
-                        f == 0 ? 255 : (e % 4 == 0 ? window[e] : NextByte(seed));
+                    window[static_cast<std::size_t>(f) * entries + e] = f == 0
+                                                                            ? 255
+                                                                            : (e % 4 == 0 ? window[e] : NextByte(seed));
             for (const NoiseRoots& roots : tables) {
                 for (const std::size_t constant : {0, 7}) {
                     const double inOrder = SumOfNoiseDeviationsWith(video::KernelForm::Plain, window.data(), entries,
                                                                     frames, entries, constant, roots);
                     for (const video::KernelForm form : video::KernelFormsThatRun())
-                        EXPECT_EQ(SumOfNoiseDeviationsWith(form, window.data(), entries, frames, entries, constant,
-                                                           roots),
-                                  inOrder)
+                        EXPECT_EQ(
+                            SumOfNoiseDeviationsWith(form, window.data(), entries, frames, entries, constant, roots),
+                            inOrder)
                             << frames << " frames, " << entries << " entries, " << constant << " constant, table "
                             << (&roots - tables) << ", " << video::KernelFormName(form);
                 }
