@@ -1,12 +1,13 @@
 #include "app/common/Processes.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -31,12 +32,28 @@ bool readFirstLine(const std::filesystem::path& p, std::string& out)
     return true;
 }
 
+// A process's files under /proc fail to read once it has ended, also midway
+// through a read: that is an answer (false), not an error.
 bool readWhole(const std::filesystem::path& p, std::string& out)
 {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    out.clear();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool isNumber(const std::string& s)
@@ -95,12 +112,12 @@ bool IsProcessRunning(std::string_view moduleName, const std::filesystem::path& 
 {
     if (moduleName.empty()) return false;
     std::error_code ec;
-    std::filesystem::directory_iterator it(procRoot, ec);
-    if (ec) return false;
-    for (const auto& entry : it) {
-        const std::string pid = entry.path().filename().string();
+    // Processes come and go while the list is read: a step that fails ends
+    // the look rather than throwing.
+    for (std::filesystem::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
         if (!isNumber(pid) || pid == "0") continue;
-        if (processHasName(entry.path(), moduleName)) return true;
+        if (processHasName(it->path(), moduleName)) return true;
     }
     return false;
 }

@@ -144,6 +144,22 @@ TEST(Processes, CoreCountFromAFakeSysfsTree)
     EXPECT_EQ(ReadProcessorCounts(dir / "missing").cores, 0);
 }
 
+// A process that ends while the list is read leaves files that open but fail
+// to read (a directory stands in for one here): it is passed over, and the
+// look goes on, rather than throwing.
+TEST(Processes, AProcessWhoseFilesFailToReadIsPassedOver)
+{
+    brennot::test::TempDir dir;
+    std::filesystem::create_directories(dir / "17" / "cmdline");
+    brennot::test::writeFileText(dir / "17" / "comm", "ZorvControlLong\n");
+    std::filesystem::create_directories(dir / "23");
+    brennot::test::writeFileText(dir / "23" / "comm", "other\n");
+    brennot::test::writeFileText(dir / "23" / "cmdline", std::string("/opt/ZorvControlLongName.exe\0-q\0", 32));
+    EXPECT_TRUE(IsProcessRunning("ZorvControlLongName.exe", dir.path()));
+    std::filesystem::remove_all(dir / "23");
+    EXPECT_FALSE(IsProcessRunning("ZorvControlLongName.exe", dir.path()));
+}
+
 TEST(Processes, FindsProcessesByExactName)
 {
     std::string self;
