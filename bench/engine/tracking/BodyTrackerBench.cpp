@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,32 @@ using brennot::testsupport::SyntheticAnimal;
 
 namespace {
 
+SyntheticAnimal AnimalFor(bool background)
+{
+    SyntheticAnimal animal;
+    if (background) {
+        animal.gradedBackground = true;
+        animal.backgroundColour = cv::Scalar(230, 230, 230, 0);
+        animal.animalColour = cv::Scalar(20, 20, 20, 0);
+    }
+    return animal;
+}
+
+/// The 300 frames of the animal, drawn once per process (drawing them is
+/// slow in a sanitizer build): each source tracks its own copy.
+const std::vector<cv::Mat>& AnimalFrames(bool background)
+{
+    static std::mutex mutex;
+    static std::vector<cv::Mat> drawn[2];
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<cv::Mat>& frames = drawn[background ? 1 : 0];
+    if (frames.empty()) {
+        const SyntheticAnimal animal = AnimalFor(background);
+        for (int k = 0; k < 300; ++k) frames.push_back(animal.Frame(k));
+    }
+    return frames;
+}
+
 struct Source {
     TrackOverlay overlay;
     HZN_OneRat rat;
@@ -28,12 +55,7 @@ struct Source {
 
     Source(int channel, bool background)
     {
-        SyntheticAnimal animal;
-        if (background) {
-            animal.gradedBackground = true;
-            animal.backgroundColour = cv::Scalar(230, 230, 230, 0);
-            animal.animalColour = cv::Scalar(20, 20, 20, 0);
-        }
+        SyntheticAnimal animal = AnimalFor(background);
         overlay.channel = channel;
         overlay.Allocate(animal.width, animal.height, 4);
         overlay.Vis().connectTrackPoints = true;
@@ -50,7 +72,7 @@ struct Source {
             tracker.useBackground = tracker.backgroundAvailable = true;
             rat.body.threshold = 60;
         }
-        for (int k = 0; k < 300; ++k) frames.push_back(animal.Frame(k));
+        for (const cv::Mat& f : AnimalFrames(background)) frames.push_back(f.clone());
     }
     void Step(int k)
     {
