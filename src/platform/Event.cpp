@@ -38,6 +38,9 @@ struct Event::WaiterNode {
     Waiter* waiter = nullptr;
     WaiterNode* prev = nullptr;
     WaiterNode* next = nullptr;
+    // Set by set() of a manual-reset event: this wait is released even if
+    // the event is reset before the waiting thread runs.
+    bool released = false;
 };
 
 struct EventAccess {
@@ -48,6 +51,7 @@ struct EventAccess {
     }
     static void attach(Event& e, Event::WaiterNode& n)
     {
+        n.released = false;
         n.prev = nullptr;
         n.next = e.waiters_;
         if (e.waiters_) e.waiters_->prev = &n;
@@ -80,23 +84,27 @@ public:
     {
         for (std::size_t i = 0; i < events_.size(); ++i) EventAccess::detach(*events_[i], nodes_[i]);
     }
+    /// Whether event i, a manual-reset one, was set during this wait.
+    bool released(std::size_t i) const { return nodes_[i].released; }
 
 private:
     std::span<Event* const> events_;
     std::vector<Event::WaiterNode> nodes_;
 };
 
+// `ready` is called with the wait's registration, or with none before the
+// thread registers.
 template <typename Ready>
 bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events, std::chrono::milliseconds timeout,
                Ready ready)
 {
-    if (ready()) return true;
+    if (ready(nullptr)) return true;
     const auto deadline = deadlineAfter(timeout);
     if (std::chrono::steady_clock::now() >= deadline) return false;
     Waiter w;
     Registration reg(events, w);
-    while (!ready()) {
-        if (w.cv.wait_until(lock, deadline) == std::cv_status::timeout) return ready();
+    while (!ready(&reg)) {
+        if (w.cv.wait_until(lock, deadline) == std::cv_status::timeout) return ready(&reg);
     }
     return true;
 }
@@ -111,7 +119,10 @@ void Event::set()
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = true;
-    for (WaiterNode* n = waiters_; n; n = n->next) n->waiter->cv.notify_one();
+    for (WaiterNode* n = waiters_; n; n = n->next) {
+        if (reset_ == EventReset::Manual) n->released = true;
+        n->waiter->cv.notify_one();
+    }
 }
 
 void Event::reset()
@@ -124,6 +135,14 @@ bool Event::isSet() const
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     return signalled_;
+}
+
+int Event::waitingCount() const
+{
+    std::lock_guard<std::mutex> lock(eventMutex());
+    int count = 0;
+    for (const WaiterNode* n = waiters_; n; n = n->next) ++count;
+    return count;
 }
 
 bool Event::wait(std::chrono::milliseconds timeout)
@@ -140,7 +159,7 @@ void Event::wait()
 bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(eventMutex());
-    auto allSet = [&] {
+    auto allSet = [&](const Registration*) {
         for (Event* e : events)
             if (!EventAccess::signalled(*e)) return false;
         return true;
@@ -155,9 +174,9 @@ int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout)
     if (events.empty()) return -1;
     std::unique_lock<std::mutex> lock(eventMutex());
     int index = -1;
-    auto anySet = [&] {
+    auto anySet = [&](const Registration* reg) {
         for (std::size_t i = 0; i < events.size(); ++i) {
-            if (EventAccess::signalled(*events[i])) {
+            if (EventAccess::signalled(*events[i]) || (reg != nullptr && reg->released(i))) {
                 index = static_cast<int>(i);
                 return true;
             }

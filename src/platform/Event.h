@@ -2,8 +2,10 @@
 // Events with manual or automatic reset, as the capture, engine and writer
 // threads use them to hand work to each other.
 //
-// A manual-reset event stays set until reset(); every waiter sees it. An
-// auto-reset event is consumed by the one wait that returns because of it.
+// A manual-reset event stays set until reset(); every waiter sees it: a wait
+// (wait(), waitAny()) that is under way when it is set returns, even if it
+// is reset before the waiting thread runs. An auto-reset event is consumed
+// by the one wait that returns because of it.
 // waitAll() returns true only when every event was set at one moment, and
 // consumes the auto-reset ones then, all together; on a time-out it consumes
 // nothing. waitAny() consumes only the event whose index it returns (the
@@ -29,6 +31,8 @@ public:
     void set();
     void reset();
     bool isSet() const;
+    /// Threads waiting on this event now (for diagnostics and tests).
+    int waitingCount() const;
     /// True when signalled (an auto-reset event is consumed), false on time-out.
     bool wait(std::chrono::milliseconds timeout);
     /// Waits with no time-out.

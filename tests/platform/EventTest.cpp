@@ -146,6 +146,37 @@ TEST(Event, ManyWaitersOnManualEventAllWake)
     EXPECT_EQ(woke.load(), 8);
 }
 
+// A manual-reset event set and reset at once (a tick) still ends every wait
+// under way when it was set, also a wait on several events.
+TEST(Event, AManualSetReleasesTheWaitsUnderWayEvenWhenResetAtOnce)
+{
+    Event tick(EventReset::Manual);
+    Event other(EventReset::Auto);
+    std::atomic<int> woke{0};
+    std::atomic<int> index{-1};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (tick.wait(60s)) ++woke;
+        });
+    waiters.emplace_back([&] {
+        Event* const both[] = {&other, &tick};
+        index = waitAny(both, 60s);
+    });
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (tick.waitingCount() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(tick.waitingCount(), 4);
+    tick.set();
+    tick.reset();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(woke.load(), 3);
+    EXPECT_EQ(index.load(), 1);
+    EXPECT_FALSE(tick.isSet());
+    EXPECT_EQ(tick.waitingCount(), 0);
+    // A wait begun after the reset waits for the next set.
+    EXPECT_FALSE(tick.wait(10ms));
+}
+
 TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
 {
     // Each set lets exactly one waiter through; the waiters wait long enough
