@@ -31,6 +31,16 @@ constexpr int kSceneStep = 8;
 // Decoded frames of this scene at 2 Mbit/s stay above this.
 constexpr double kMinPsnr = 30.0;
 
+// The index of a recording as the reader builds it.
+void ReadIndex(const std::filesystem::path& path, AviFileIndex& idx)
+{
+    ReadOnlyFile f;
+    std::string err;
+    ASSERT_TRUE(f.Open(path, err)) << err;
+    ASSERT_EQ(idx.WalkHeader(f), 0);
+    idx.BuildFrameTable(f);
+}
+
 // A real per-frame layout: time, frame number, one point, two zone events
 // and one angle event: 16 + 8 + 12 + 12 + 12 + 16 = 76 bytes.
 struct Layout {
@@ -150,12 +160,8 @@ TEST_F(ReaderRoundTrip, OpensAsOwnRecording)
 TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords)
 {
     // The segment edges are part of the draw.
-    ReadOnlyFile f;
-    std::string err;
-    ASSERT_TRUE(f.Open(path_, err));
     AviFileIndex idx;
-    ASSERT_EQ(idx.WalkHeader(f), 0);
-    idx.BuildFrameTable(f);
+    ASSERT_NO_FATAL_FAILURE(ReadIndex(path_, idx));
     ASSERT_GE(idx.superIndex.size(), 3u) << "the test needs several segments";
     EXPECT_EQ(idx.indexedSegments, idx.superIndex.size());
     EXPECT_EQ(idx.walkedSegments, 0u);
@@ -229,12 +235,8 @@ TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions)
 TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame)
 {
     const std::vector<std::uint8_t> whole = ReadAll(path_);
-    ReadOnlyFile f;
-    std::string err;
-    ASSERT_TRUE(f.Open(path_, err));
     AviFileIndex idx;
-    ASSERT_EQ(idx.WalkHeader(f), 0);
-    idx.BuildFrameTable(f);
+    ASSERT_NO_FATAL_FAILURE(ReadIndex(path_, idx));
     ASSERT_EQ(idx.frames.size(), 300u);
 
     struct Cut {
@@ -430,12 +432,8 @@ TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame)
     const auto path = dir / "rec.avi";
     const Recording rec = Record(path, 30);
     const std::vector<std::uint8_t> whole = ReadAll(path);
-    ReadOnlyFile f;
-    std::string err;
-    ASSERT_TRUE(f.Open(path, err));
     AviFileIndex idx;
-    ASSERT_EQ(idx.WalkHeader(f), 0);
-    idx.BuildFrameTable(f);
+    ASSERT_NO_FATAL_FAILURE(ReadIndex(path, idx));
     ASSERT_EQ(idx.superIndex.size(), 1u);
     const std::uint64_t ix00 = idx.superIndex[0].offset;
     const std::uint64_t record7 = idx.frames[7].videoPos + idx.frames[7].videoSize;
@@ -833,12 +831,8 @@ TEST(VideoFileReaderTest, PacketsLargerThanAnyBeforeDecodeWhole)
         ASSERT_NO_FATAL_FAILURE(WriteFrames(w, layout, kFrames - 16, 16));
         ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
     }
-    ReadOnlyFile f;
-    std::string err;
-    ASSERT_TRUE(f.Open(path, err));
     AviFileIndex idx;
-    ASSERT_EQ(idx.WalkHeader(f), 0);
-    idx.BuildFrameTable(f);
+    ASSERT_NO_FATAL_FAILURE(ReadIndex(path, idx));
     ASSERT_EQ(idx.frames.size(), static_cast<std::size_t>(kFrames));
     std::uint32_t largest = 0;
     for (const AviFrameEntry& e : idx.frames) largest = std::max(largest, e.videoSize);
@@ -891,12 +885,8 @@ TEST(VideoFileReaderTest, AnIndexEntryClaimingMegabytesCostsItsFrameOnly)
         }
         ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
     }
-    ReadOnlyFile f;
-    std::string err;
-    ASSERT_TRUE(f.Open(path, err));
     AviFileIndex idx;
-    ASSERT_EQ(idx.WalkHeader(f), 0);
-    idx.BuildFrameTable(f);
+    ASSERT_NO_FATAL_FAILURE(ReadIndex(path, idx));
     ASSERT_EQ(idx.superIndex.size(), 1u);
     ASSERT_EQ(idx.frames.size(), static_cast<std::size_t>(kFrames));
     // Frame 1's entry reaches to the end of the last frame.
