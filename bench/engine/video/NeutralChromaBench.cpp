@@ -8,6 +8,8 @@
 #include "engine/video/Yuv420Kernel.h"
 #include "engine/video/Yuv444Kernel.h"
 
+#include "BenchPicture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,33 +25,6 @@ namespace {
 
 constexpr int kW = 640;
 constexpr int kH = 480;
-
-/// A decoder-made frame (aligned, padded rows) with smooth luma and either
-/// smooth colour or neutral chroma.
-struct BenchPicture {
-    AVFrame* frame = av_frame_alloc();
-    BenchPicture(AVPixelFormat format, bool grey)
-    {
-        frame->format = format;
-        frame->width = kW;
-        frame->height = kH;
-        av_frame_get_buffer(frame, 0);
-        const int chromaRows = format == AV_PIX_FMT_YUV420P ? kH / 2 : kH;
-        const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kW : kW / 2;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(x + y);
-        for (int p = 1; p < 3; ++p)
-            for (int y = 0; y < chromaRows; ++y)
-                for (int x = 0; x < chromaWidth; ++x)
-                    frame->data[p][y * frame->linesize[p] + x] = grey ? 128 : static_cast<std::uint8_t>(p * 40 + x - y);
-    }
-    ~BenchPicture() { av_frame_free(&frame); }
-    YuvPlanes Planes() const
-    {
-        return {frame->data[0],     frame->data[1],     frame->data[2],
-                frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-    }
-};
 
 void Rate(benchmark::State& state)
 {

@@ -7,6 +7,8 @@
 #include "engine/video/PictureConverter.h"
 #include "engine/video/Yuv420Kernel.h"
 
+#include "BenchPicture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,25 +25,6 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 
-/// A decoder-made frame (aligned, padded rows) with smooth content.
-struct BenchPicture {
-    AVFrame* frame = av_frame_alloc();
-    BenchPicture()
-    {
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = kW;
-        frame->height = kH;
-        av_frame_get_buffer(frame, 0);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(x + y);
-        for (int p = 1; p < 3; ++p)
-            for (int y = 0; y < kH / 2; ++y)
-                for (int x = 0; x < kW / 2; ++x)
-                    frame->data[p][y * frame->linesize[p] + x] = static_cast<std::uint8_t>(p * 40 + x - y);
-    }
-    ~BenchPicture() { av_frame_free(&frame); }
-};
-
 void Rate(benchmark::State& state)
 {
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -56,7 +39,7 @@ void BM_Yuv420Kernel(benchmark::State& state)
         state.SkipWithError("this processor lacks the form");
         return;
     }
-    const BenchPicture p;
+    const BenchPicture p(AV_PIX_FMT_YUV420P, false);
     const YuvPlanes planes{p.frame->data[0],     p.frame->data[1],     p.frame->data[2],
                            p.frame->linesize[0], p.frame->linesize[1], p.frame->linesize[2]};
     const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
@@ -79,7 +62,7 @@ void BM_Yuv420Converter(benchmark::State& state)
         PictureConverter::UseYuv420Kernel(true);
         return;
     }
-    const BenchPicture p;
+    const BenchPicture p(AV_PIX_FMT_YUV420P, false);
     PictureConverter converter;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
