@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
@@ -17,6 +15,7 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "support/FileSources.h"
+#include "support/TempDir.h"
 
 namespace brennot {
 namespace {
@@ -27,13 +26,19 @@ constexpr int kFrames = 12;
 
 int LumaOf(int n) { return 40 + 12 * n; }
 
+/// This test process's folder, removed with what is left in it at exit.
+const std::filesystem::path& TestFolder()
+{
+    static const brennot::test::TempDir folder("brennot-sources");
+    return folder.path();
+}
+
 /// Writes a short recording of this program: frame n is a flat grey of
 /// luma LumaOf(n) and carries time n / 25 s, frame number n + 100 and the
 /// strobe bit n % 2.
 std::filesystem::path WriteRecording(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path& dir = TestFolder();
     const auto path = dir / name;
     DynValuesHeader header;
     header.AddTime();
@@ -95,8 +100,7 @@ TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
 {
     // Two points (the second lost on odd frames), the motion measure and
     // three events of two kinds.
-    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path& dir = TestFolder();
     const auto path = dir / "positions.avi";
     DynValuesHeader header;
     header.AddTime();
@@ -219,8 +223,7 @@ TEST(VideoFileFrameReaderTest, AFileThatCannotBePlayedIsRefusedWithAReason)
     EXPECT_EQ(VideoFileFrameReader::Open("/nonexistent/none.avi", 0, &error), nullptr);
     EXPECT_FALSE(error.empty());
 
-    const auto dir = std::filesystem::temp_directory_path() / ("brennot-sources-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path& dir = TestFolder();
     const auto junk = dir / "junk.avi";
     {
         std::FILE* f = std::fopen(junk.string().c_str(), "wb");
