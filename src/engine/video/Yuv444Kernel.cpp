@@ -119,6 +119,18 @@ void NeutralRowSse2(const std::uint8_t* y, std::uint8_t* out, int width, const F
     NeutralRowPlain(y + x, out + 4 * x, width - x, f);
 }
 
+/// Stores 16 pixels given as pixels 0-3 | 8-11 (`first`) and 4-7 | 12-15
+/// (`second`) in order. Four 16-byte stores: a lane permute costs more on
+/// processors that split 256-bit operations in two.
+__attribute__((target("avx2"))) inline void StorePixelHalves(__m256i first, __m256i second, std::uint8_t* out)
+{
+    __m128i* q = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(q, _mm256_castsi256_si128(first));
+    _mm_storeu_si128(q + 1, _mm256_castsi256_si128(second));
+    _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
+    _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
+}
+
 // Sixteen pixels a step, lane 0 holding pixels 0-7 and lane 1 pixels 8-15.
 __attribute__((target("avx2"))) void NeutralRowAvx2(const std::uint8_t* y, std::uint8_t* out, int width,
                                                     const Factors& f)
@@ -138,11 +150,7 @@ __attribute__((target("avx2"))) void NeutralRowAvx2(const std::uint8_t* y, std::
         const __m256i ll = _mm256_mullo_epi16(level, repeatByte);
         const __m256i first = _mm256_unpacklo_epi16(ll, level);   // pixels 0-3 | 8-11
         const __m256i second = _mm256_unpackhi_epi16(ll, level);  // pixels 4-7 | 12-15
-        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
-        _mm_storeu_si128(q, _mm256_castsi256_si128(first));
-        _mm_storeu_si128(q + 1, _mm256_castsi256_si128(second));
-        _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
-        _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
+        StorePixelHalves(first, second, out + 4 * x);
     }
     NeutralRowPlain(y + x, out + 4 * x, width - x, f);
 }
@@ -273,13 +281,7 @@ __attribute__((target("avx2"))) void RowAvx2(const std::uint8_t* y, const std::u
         const __m256i r0 = _mm256_unpackhi_epi8(br, g0);
         const __m256i first = _mm256_unpacklo_epi16(bg, r0);   // pixels 0-3 | 8-11
         const __m256i second = _mm256_unpackhi_epi16(bg, r0);  // pixels 4-7 | 12-15
-        // Four 16-byte stores: a lane permute costs more on processors that
-        // split 256-bit operations in two.
-        __m128i* q = reinterpret_cast<__m128i*>(out + 4 * x);
-        _mm_storeu_si128(q, _mm256_castsi256_si128(first));
-        _mm_storeu_si128(q + 1, _mm256_castsi256_si128(second));
-        _mm_storeu_si128(q + 2, _mm256_extracti128_si256(first, 1));
-        _mm_storeu_si128(q + 3, _mm256_extracti128_si256(second, 1));
+        StorePixelHalves(first, second, out + 4 * x);
     }
     RowPlain(y + x, u + x, v + x, out + 4 * x, width - x, f);
 }
