@@ -7,6 +7,8 @@
 #include "engine/video/PictureConverter.h"
 #include "zorvui/ZorvLog.h"
 
+#include "KernelCheckCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -171,21 +173,10 @@ TEST(SubsampledYuvKernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscales
 {
     std::mt19937 rng(9);
     auto* log = zorvui::ZorvLog::Instance();
-    const auto messagesAboutTheKernel = [&](int from) {
-        int n = 0;
-        for (int i = from + 1; i <= log->Newest(); ++i)
-            n += log->GetRecordMessage(i).find("colour kernel differs") != std::string::npos;
-        return n;
-    };
     using Route = PictureConverter::Route;
-    struct Check {
-        bool spoilColour, spoilGrey;
-        const char* name;
-    };
-    for (const Check check : {Check{false, false, "check as it is"}, Check{true, false, "colour picture spoilt"},
-                              Check{false, true, "grey picture spoilt"}}) {
+    for (const testing::KernelCheckCase& check : testing::kKernelCheckCases) {
         SCOPED_TRACE(check.name);
-        const bool spoil = check.spoilColour || check.spoilGrey;
+        const bool spoil = check.Spoilt();
         RecheckSubsampledYuvKernelForTest(check.spoilColour, check.spoilGrey);
         const int before = log->Newest();
         for (const SubsampledFormat rows : kFormats) {
@@ -209,7 +200,7 @@ TEST(SubsampledYuvKernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscales
             }
             EXPECT_EQ(SubsampledYuvKernelAgreesWithSwscale(rows), !spoil);
         }
-        EXPECT_EQ(messagesAboutTheKernel(before), spoil ? 3 : 0);
+        EXPECT_EQ(testing::LogLinesWith("colour kernel differs", before), spoil ? 3 : 0);
     }
     RecheckSubsampledYuvKernelForTest(false);
 }

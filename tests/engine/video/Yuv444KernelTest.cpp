@@ -7,6 +7,8 @@
 #include "engine/video/PictureConverter.h"
 #include "zorvui/ZorvLog.h"
 
+#include "KernelCheckCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -251,22 +253,11 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
         frame->linesize[p] = static_cast<int>(pic.strides[p]);
     }
     auto* log = zorvui::ZorvLog::Instance();
-    const auto messagesAboutTheKernel = [&](int from) {
-        int n = 0;
-        for (int i = from + 1; i <= log->Newest(); ++i)
-            n += log->GetRecordMessage(i).find("4:4:4 colour kernel differs") != std::string::npos;
-        return n;
-    };
 
     using Route = PictureConverter::Route;
-    struct Check {
-        bool spoilColour, spoilGrey;
-        const char* name;
-    };
-    for (const Check check : {Check{false, false, "check as it is"}, Check{true, false, "colour picture spoilt"},
-                              Check{false, true, "grey picture spoilt"}}) {
+    for (const testing::KernelCheckCase& check : testing::kKernelCheckCases) {
         SCOPED_TRACE(check.name);
-        const bool spoil = check.spoilColour || check.spoilGrey;
+        const bool spoil = check.Spoilt();
         RecheckYuv444KernelForTest(check.spoilColour, check.spoilGrey);
         const int before = log->Newest();
         for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
@@ -283,7 +274,7 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
             }
             EXPECT_EQ(Yuv444KernelAgreesWithSwscale(range), !spoil);
         }
-        EXPECT_EQ(messagesAboutTheKernel(before), spoil ? 2 : 0);
+        EXPECT_EQ(testing::LogLinesWith("4:4:4 colour kernel differs", before), spoil ? 2 : 0);
     }
     RecheckYuv444KernelForTest(false);
     av_frame_free(&frame);
