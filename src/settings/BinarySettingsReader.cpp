@@ -26,6 +26,7 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
+#include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
 
 namespace brennot::settings {
@@ -166,8 +167,10 @@ void PutF64(std::vector<std::uint8_t>& b, std::size_t at, double v)
 
 class Applier {
 public:
-    Applier(const SettingsContext& ctx, SettingsTextReader& reader, bool reviewMode)
-        : ctx_(ctx), reader_(reader), reviewMode_(reviewMode)
+    /// `applying` false: the parse step, which changes no engine and no
+    /// program-wide setting (the records of `ctx` are the stage's copy).
+    Applier(const SettingsContext& ctx, SettingsTextReader& reader, bool reviewMode, bool applying)
+        : ctx_(ctx), reader_(reader), reviewMode_(reviewMode), applying_(applying)
     {
     }
 
@@ -197,6 +200,7 @@ private:
     const SettingsContext ctx_;
     SettingsTextReader& reader_;
     const bool reviewMode_;
+    const bool applying_;
 };
 
 int Applier::OlderOperandType(bool perSource, int event, int view) const
@@ -313,11 +317,20 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     ByteReader r(payload);
     ProgramRecords& rec = ctx_.records;
     switch (type) {
-    case 10094:
-        ctx_.SetInterruptEventsWhenLost(r.i32() != 0);
-        ctx_.SetInterruptWaitSeconds(r.i32());
+    case 10094: {
+        const bool interrupt = r.i32() != 0;
+        const int wait = r.i32();
+        if (applying_) {
+            ctx_.SetInterruptEventsWhenLost(interrupt);
+            ctx_.SetInterruptWaitSeconds(wait);
+        }
         return;
-    case 10075: ctx_.SetComputeEventsWhenArmed(r.u8() != 0); return;
+    }
+    case 10075: {
+        const bool armed = r.u8() != 0;
+        if (applying_) ctx_.SetComputeEventsWhenArmed(armed);
+        return;
+    }
     case 10060: {
         const int kind = r.i32();
         const std::string peer = Name(r, 20);
@@ -750,6 +763,28 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
             return result;
         }
     }
+    const std::string headText = formatC("//\nHZN_1000\t\n%d\n%d\n%d\n%d\n%d\n0\n", kTextVersion, sources, rate, speed,
+                                         tracking);
+    // The parse step: every record through its parser, nothing applied. Only
+    // a file whose every record parsed is applied below.
+    {
+        SettingsParseStage stage(ctx);
+        SettingsTextReader check(stage.Context());
+        check.Reset();
+        check.SetCheckOnly(true);
+        TextLineSource in(headText);
+        int sourcesRead = 0, trackingType = 0;
+        check.ReadHeader(in, sourcesRead, trackingType);
+        Applier parser(stage.Context(), check, options.reviewMode, false);
+        for (std::size_t k = 1; k < inFileOrder.size() && !check.IsDamaged(); ++k) {
+            const auto& e = inFileOrder[k];
+            parser.Apply(e.type, bytes.subspan(e.position, e.size));
+        }
+        if (check.IsDamaged()) {
+            result.message = "The settings file is damaged: " + check.Damage() + ".";
+            return result;
+        }
+    }
     if (options.checkOnly) {
         result.sourcesRead = std::min(std::max(sources, 0), ctx.SourceCount());
         result.trackingType = tracking >= 1 && tracking <= 4 ? tracking : 0;
@@ -768,12 +803,10 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     SettingsTextReader reader(ctx);
     reader.Reset();
     {
-        const std::string text = formatC("//\nHZN_1000\t\n%d\n%d\n%d\n%d\n%d\n0\n", kTextVersion, sources, rate, speed,
-                                         tracking);
-        TextLineSource in(text);
+        TextLineSource in(headText);
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     }
-    Applier applier(ctx, reader, options.reviewMode);
+    Applier applier(ctx, reader, options.reviewMode, true);
     for (std::size_t k = 1; k < inFileOrder.size() && !reader.IsDamaged(); ++k) {
         const auto& e = inFileOrder[k];
         applier.Apply(e.type, bytes.subspan(e.position, e.size));

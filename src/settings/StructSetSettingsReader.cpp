@@ -22,6 +22,7 @@
 #include "platform/CLocale.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
+#include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/StructSetSections.h"
 #include "settings/TextLineSource.h"
@@ -213,6 +214,8 @@ std::string_view StructSetApplyMessage(StructSetApplyResult result)
         return "This file has been recorded from the camera having different number than this source and cannot be "
                "opened here. \n Please load this AVI file to source with mathcing number to restore 3D calibration.";
     case StructSetApplyResult::NoSourceInformation: return "This file doesn't have information on source number.";
+    case StructSetApplyResult::Damaged:
+        return "The settings stored in this file are damaged and were not applied; the source keeps its settings.";
     }
     return {};
 }
@@ -495,15 +498,43 @@ void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
     for (CodedNote& n : ApplyRigRecords(set, ctx.SourceCount(), ctx.records.threeD.rig)) coded_.push_back(std::move(n));
 }
 
+std::string RecordSetDamage(const SettingsContext& ctx, const StructSet& set)
+{
+    SettingsParseStage stage(ctx);
+    SettingsTextReader text(stage.Context());
+    text.Reset();
+    text.SetCheckOnly(true);
+    if (const std::optional<std::string> head = CommonText(set)) {
+        TextLineSource in(*head);
+        int sources = 0, trackingType = 0;
+        text.ReadHeader(in, sources, trackingType);
+    }
+    for (std::size_t i = 0; i < set.size() && !text.IsDamaged(); ++i) {
+        const StructSetRecord& r = set.at(i);
+        if (r.Id() == kCommonRecord) continue;
+        if (const std::optional<std::string> fragment = RecordToText(r)) text.ReadSectionsFor(0, *fragment);
+    }
+    return text.Damage();
+}
+
 RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, std::span<const std::uint8_t> block,
                                                const RecordingSettingsOptions& options)
 {
     RecordingSettingsResult out;
     StructSet set;
     set.ReadAll(block);
+    // The whole block is parsed before anything is applied: a damaged one
+    // is refused and changes nothing.
+    std::string damage = set.StoppedEarly() ? std::string("a record is cut short or unknown")
+                                            : RecordSetDamage(ctx, set);
+    if (!damage.empty()) {
+        out.result = StructSetApplyResult::Damaged;
+        out.message = std::string(StructSetApplyMessage(out.result));
+        out.notes.push_back("the recording's settings are damaged (" + damage + ") and were not applied");
+        return out;
+    }
     StructSetSettingsReader reader;
     reader.Reset();
-    if (set.StoppedEarly()) out.notes.push_back("the recording's settings end early; the records before were used");
     out.trackingType = reader.ApplyCommon(ctx, set);
     if (options.prepareSource) options.prepareSource(out.trackingType);
     out.result = reader.ApplyToSource(ctx, source, set, options.filesWithExperiment);

@@ -27,7 +27,9 @@ namespace brennot::settings {
 
 class SettingsTextReader;
 
-enum class StructSetApplyResult { Applied = 0, WrongSource = 1, NoSourceInformation = 2 };
+/// Damaged: the block holds a record that cannot be read (cut short, an id
+/// outside the set's, a count out of its range); nothing was applied.
+enum class StructSetApplyResult { Applied = 0, WrongSource = 1, NoSourceInformation = 2, Damaged = 3 };
 
 /// The message shown for a refused application (empty for Applied).
 std::string_view StructSetApplyMessage(StructSetApplyResult result);
@@ -119,8 +121,13 @@ struct RecordingSettingsResult {
     std::vector<CodedNote> coded;
 };
 
+/// The damage of a record set, found by parsing every record without
+/// applying anything (empty for a sound set).
+std::string RecordSetDamage(const SettingsContext& ctx, const StructSet& set);
+
 /// The whole sequence of restoring a recording's settings on `source` from
-/// the record-set block the recording carries: the common values, the
+/// the record-set block the recording carries. A damaged block is refused
+/// whole before anything changes; otherwise: the common values, the
 /// source's settings (nothing further when the source check fails), the
 /// background, the program-wide combinations and input events (first source
 /// with an experiment open), the event options and the 3D settings.

@@ -10,6 +10,7 @@
 #include "platform/CLocale.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
+#include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextLineSource.h"
 
@@ -75,9 +76,11 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
     TextLoadResult result;
     if (!CheckFileHead(text, result.message)) return result;
 
-    SettingsTextReader reader(ctx);
-    // Check pass: every section is read, nothing changes.
+    // The parse step: every section is read, nothing changes (what a parser
+    // decodes lands in the stage's copy of the records).
     {
+        SettingsParseStage stage(ctx);
+        SettingsTextReader reader(stage.Context());
         TextLineSource in(text);
         reader.Reset();
         reader.SetCheckOnly(true);
@@ -116,6 +119,7 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
     // Apply pass, with every source's settings-load gate set.
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
     PrepareSources(ctx);
+    SettingsTextReader reader(ctx);
     TextLineSource in(text);
     reader.Reset();
     reader.ReadHeader(in, result.sourcesRead, result.trackingType);

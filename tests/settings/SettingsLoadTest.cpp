@@ -1,0 +1,187 @@
+// A refused settings input changes nothing: each damaged file or record set
+// is loaded into a set-up that differs from the one it was saved from, and
+// the whole state of the engines and the program's records is compared.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/video/StructSet.h"
+#include "platform/BinaryIO.h"
+#include "settings/BinarySettingsFormat.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsFixture.h"
+#include "settings/StructSetSettingsBuilder.h"
+#include "settings/StructSetSettingsReader.h"
+#include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
+
+namespace brennot::settings::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const std::vector<int> kFixtureRoles{kRoleBehavior, kRolePhotometry};
+
+/// The fixture with some values changed, so that anything a load applies shows.
+struct Loaded {
+    Loaded() : s(kFixtureRoles)
+    {
+        FillFixture(s);
+        std::lock_guard<ChannelEngine> lock(s.engine(0));
+        s.engine(0).SetBodyThreshold(99);
+        s.engine(0).SetFrameRate(25);
+        s.engine(0).SetSpeedAveragingInterval(2.5);
+    }
+    SettingsSetup s;
+};
+
+/// Everything a settings load can change.
+std::string State(SettingsSetup& s)
+{
+    std::ostringstream o;
+    o << BuildTextSettings(s.ctx());
+    const Bytes binary = BuildBinarySettings(s.ctx());
+    o.write(reinterpret_cast<const char*>(binary.data()), static_cast<std::streamsize>(binary.size()));
+    for (int i = 0; i < 2; ++i) {
+        ChannelEngine& e = s.engine(i);
+        std::lock_guard<ChannelEngine> lock(e);
+        o << '\n' << e.GetEventCount() << ' ' << e.GetZoneSeqCount() << ' ' << (e.GetArena() != nullptr);
+    }
+    const HZN_EventGlobal& events = s.context.events.settings;
+    o << ' ' << events.computeWhenArmed << events.interruptWhenLost << events.interruptDelay << ' ' << s.box.FrameRate()
+      << ' ' << s.context.playbackSpeed.load();
+    return o.str();
+}
+
+Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return bytes;
+}
+
+/// Offset of the payload of the first record of `type`.
+std::size_t PayloadOf(const Bytes& bytes, std::uint16_t type)
+{
+    SettingsRecordIndex index;
+    EXPECT_TRUE(index.Scan(bytes));
+    std::size_t best = std::string::npos;
+    for (const auto& e : index.entries())
+        if (e.type == type && e.position < best) best = e.position;
+    EXPECT_NE(best, std::string::npos) << type;
+    return best;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(SettingsLoad, ARefusedBinaryFileChangesNothing)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const Bytes good = BuildBinarySettings(a.ctx());
+    const std::size_t arena = PayloadOf(good, 10022), zone = PayloadOf(good, 10076), leds = PayloadOf(good, 10016),
+                      event = PayloadOf(good, 10107), file = PayloadOf(good, 10008);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {"arena with 5000 shapes", WithWord(good, arena + 60, 5000)},
+        {"arena with a negative zone count", WithWord(good, arena + 64, -2)},
+        {"zone with 5000 shapes", WithWord(good, zone + 68, 5000)},
+        {"LED list count out of range", WithWord(good, leds + 4, 40)},
+        {"event record cut short", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(event + 100))},
+        {"file settings record cut short", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(file + 3))},
+        {"truncated file", Bytes(good.begin(), good.end() - 7)},
+        {"wrong version", WithWord(good, 35, 20)},
+    };
+    for (const Case& c : cases) {
+        Loaded b;
+        const std::string before = State(b.s);
+        const BinaryLoadResult r = LoadBinarySettings(c.bytes, b.s.ctx());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_TRUE(State(b.s) == before) << c.what;
+        // Nor does a check of the same file pass it.
+        BinaryLoadOptions check;
+        check.checkOnly = true;
+        EXPECT_FALSE(LoadBinarySettings(c.bytes, b.s.ctx(), nullptr, check).ok) << c.what;
+    }
+}
+
+TEST(SettingsLoad, ARefusedTextFileChangesNothing)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const std::string good = BuildTextSettings(a.ctx());
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"arena with 5000 shapes", Replace(good, "1\t//Num shapes in arena", "5000\t//Num shapes in arena")},
+        {"LED count out of range", Replace(good, "3\t//Max num LED", "99999\t//Max num LED")},
+        {"sequence with a negative length",
+         Replace(good, "2\t//Seq SQ1.1 number of zones", "-2\t//Seq SQ1.1 number of zones")},
+        {"truncated file", good.substr(0, good.find("\t//Event EV1.2 condition"))},
+        {"wrong version", Replace(good, "40\t//Version number", "20\t//Version number")},
+    };
+    for (const Case& c : cases) {
+        Loaded b;
+        const std::string before = State(b.s);
+        const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_TRUE(State(b.s) == before) << c.what;
+    }
+}
+
+TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    Bytes good = BuildRecordingSettingsSet(a.ctx(), 0);
+    StructSet whole;
+    whole.ReadAll(good);
+    ASSERT_FALSE(whole.StoppedEarly());
+    // The last record's end, then a marker sensitivity list longer than the trackers keep.
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) end += whole.at(i).Size();
+    Bytes records(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end));
+    Bytes tooMany = records;
+    StructSetWriter extra;
+    const Bytes sensitivity(40, 1);
+    ASSERT_TRUE(extra.AddVariable(1043, 40, {sensitivity}));
+    const Bytes e = extra.Block();
+    tooMany.insert(tooMany.end(), e.begin(), e.end());
+    if (tooMany.size() % 2) tooMany.push_back(0);
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    const std::vector<Case> cases{
+        {"cut inside a record", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end / 2 + 1))},
+        {"an unknown id inside", WithWord(good, whole.at(0).Size() + whole.at(1).Size(), 4242)},
+        {"a count out of range", tooMany},
+    };
+    for (const Case& c : cases) {
+        Loaded b;
+        const std::string before = State(b.s);
+        const RecordingSettingsResult r = ApplyRecordingSettings(b.s.ctx(), 0, c.block);
+        EXPECT_EQ(r.result, StructSetApplyResult::Damaged) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_TRUE(State(b.s) == before) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace brennot::settings::test
