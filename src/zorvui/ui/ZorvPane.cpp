@@ -184,15 +184,32 @@ void ZorvPane::SetTextBelowIcons(bool on)
     if (toolbar_) toolbar_->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
+bool ZorvPane::ForwardKey(QKeyEvent* event)
+{
+    // A key the pane gets goes on to its hosted widget once. A key that comes
+    // from the hosted widget (the focus is in it, or it passed the key up as
+    // unwanted) is not sent back to it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!hosted_ || forwardingKey_ || (focus && (focus == hosted_ || hosted_->isAncestorOf(focus)))) return false;
+    forwardingKey_ = true;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), event->text(), event->isAutoRepeat(), event->count());
+    QApplication::sendEvent(hosted_, &copy);
+    forwardingKey_ = false;
+    // An unwanted key has already gone on from the hosted widget to the
+    // pane's parents; the original stops here.
+    event->accept();
+    return true;
+}
+
 void ZorvPane::keyPressEvent(QKeyEvent* event)
 {
-    // Keys go on to the hosted widget.
-    if (hosted_ && hosted_ != QApplication::focusWidget()) {
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
-        QApplication::sendEvent(hosted_, &copy);
-        return;
-    }
-    QDockWidget::keyPressEvent(event);
+    if (!ForwardKey(event)) QDockWidget::keyPressEvent(event);
+}
+
+void ZorvPane::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!ForwardKey(event)) QDockWidget::keyReleaseEvent(event);
 }
 
 QWidget* PlaceholderPane::CreateClientWindow(QWidget* parent)

@@ -118,8 +118,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    /// Sends a key on to the hosted widget; false when it is not sent.
+    bool ForwardKey(QKeyEvent* event);
+
     const int paneId_;
     int dockingId_ = -1;
     int toolbarResource_ = 0;
@@ -129,6 +133,7 @@ private:
     QPointer<QWidget> hosted_;
     std::unique_ptr<PaneOptions> options_;
     bool windowMade_ = false;
+    bool forwardingKey_ = false;
 };
 
 /// A titled pane with no content yet (its class comes with a later part of
