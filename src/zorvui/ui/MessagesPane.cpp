@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 
 namespace brennot::zorvui {
@@ -112,8 +113,13 @@ bool LogMessagesCtl::HandleCommand(int id)
                                                                            QStringLiteral("Vantor.log"),
                                                                            tr("Vantor log (*.log);;All Files (*)"));
         if (path.isEmpty()) return true;
-        if (!SaveLogText(path.toStdString(), BuildLogText(log, model_->ShowCode())) && showMessage)
-            showMessage(tr("Cannot open output file!"));
+        if (!SaveLogText(path.toStdString(), BuildLogText(log, model_->ShowCode()))) {
+            const QString text = tr("Cannot open output file!");
+            if (showMessage)
+                showMessage(text);
+            else
+                QMessageBox::warning(this, tr("Messages"), text);
+        }
         return true;
     }
     case kCmdLogMail:
@@ -182,7 +188,14 @@ MessagesPane::MessagesPane(bool showCode, ZorvLog* log)
 QWidget* MessagesPane::CreateClientWindow(QWidget* parent)
 {
     control_ = new LogMessagesCtl(*log_, showCode_, parent);
+    control_->showMessage = messagePort_;
     return control_;
+}
+
+void MessagesPane::SetMessagePort(std::function<void(const QString&)> port)
+{
+    messagePort_ = std::move(port);
+    if (control_) control_->showMessage = messagePort_;
 }
 
 bool MessagesPane::HandleCommand(int id) { return control_ && control_->HandleCommand(id); }

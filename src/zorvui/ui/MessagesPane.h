@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <functional>
 
 #include "zorvui/LogListModel.h"
 #include "zorvui/ZorvLog.h"
@@ -65,7 +66,8 @@ public:
     LogTableModel* Model() const { return model_; }
     bool HandleCommand(int id);
     bool UpdateCommand(int id, ZorvPane::CommandState& state) const;
-    /// Save and mail ports (tests replace them).
+    /// Save and message ports: the save dialog, and the box that tells what
+    /// failed (a warning box when none is set; the frame sets its own).
     std::function<QString()> chooseSavePath;
     std::function<void(const QString&)> showMessage;
 
@@ -87,10 +89,14 @@ public:
     bool HandleCommand(int id) override;
     bool UpdateCommand(int id, CommandState& state) override;
     LogMessagesCtl* Control() const { return control_; }
+    /// Where the log's commands tell what failed; the control gets it when
+    /// it is made.
+    void SetMessagePort(std::function<void(const QString&)> port);
 
 private:
     bool showCode_;
     ZorvLog* log_;
+    std::function<void(const QString&)> messagePort_;
     LogMessagesCtl* control_ = nullptr;
 };
 

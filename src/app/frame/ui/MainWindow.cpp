@@ -920,7 +920,11 @@ ZorvPane* MainWindow::MakePane(int paneId)
 {
     const PaneDescription d = DescribePane(paneId);
     switch (d.kind) {
-    case PaneKind::Messages: return new zorvui::MessagesPane(true);
+    case PaneKind::Messages: {
+        auto* pane = new zorvui::MessagesPane(true);
+        pane->SetMessagePort([this](const QString& text) { ShowMessage(text.toStdString()); });
+        return pane;
+    }
     case PaneKind::Video: return new views::VideoPane(paneId, VideoSourceLinks());
     case PaneKind::Other: return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));
     default: return nullptr;

@@ -839,3 +839,33 @@ TEST(MainWindow, PhotometryModeWithASourceInUseHasNoTrackerMenu)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, MessagesPaneTellsWhenTheLogCannotBeSaved)
+{
+    WindowRig rig(false);
+    auto& [dir, app, window] = rig;
+    const QString target = QString::fromStdString((dir.path() / "missing" / "Vantor.log").string());
+    // The pane of the start-up layout, then one the View command makes anew.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            window.ClosePane(kPaneMessages);
+            ASSERT_TRUE(window.RouteCommand(kPaneMessages));
+        }
+        auto* messages = qobject_cast<zorvui::MessagesPane*>(window.FindPane(kPaneMessages));
+        ASSERT_NE(messages, nullptr);
+        ASSERT_NE(messages->Control(), nullptr);
+        messages->Control()->chooseSavePath = [&target] { return target; };
+        window.SetActivePane(messages);
+        const int before = CountLines(app.log, "", "Cannot open output file!");
+        ASSERT_TRUE(window.RouteCommand(zorvui::kCmdLogSave));
+        EXPECT_EQ(CountLines(app.log, "", "Cannot open output file!"), before + 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+}  // namespace
+}  // namespace brennot::frame
