@@ -263,6 +263,9 @@ void MainWindow::BuildCommandBars()
                 connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id](int index) {
                     if (comboSelected) comboSelected(id, index);
                 });
+                // Nothing acts on a choice yet (the source modes do): the
+                // combo boxes stay disabled until their handlers come.
+                combo->setEnabled(false);
                 QAction* holder = bar->addWidget(combo);
                 // The file-data combo shows only when its mode is chosen.
                 if (id == kComboFileData) holder->setVisible(false);

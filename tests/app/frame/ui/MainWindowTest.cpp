@@ -439,6 +439,11 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
     EXPECT_EQ(source->width(), 100);
     ASSERT_NE(window.Combo(kComboSessionMode), nullptr);
     EXPECT_EQ(window.Combo(kComboSessionMode)->width(), 160);
+    // No choice has its handler yet: none can be picked.
+    for (int id : {kComboVideoSource, kComboSessionMode, kComboFileData}) {
+        ASSERT_NE(window.Combo(id), nullptr) << id;
+        EXPECT_FALSE(window.Combo(id)->isEnabled()) << id;
+    }
     std::vector<std::pair<int, int>> picked;
     window.comboSelected = [&](int id, int index) { picked.emplace_back(id, index); };
     // Selecting from the program reports nothing; the user's pick does.
