@@ -51,11 +51,12 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     redrawRequest_ = true;
     backgroundLearning_ = false;
 
-    // Trackers start again on the new frames, inside the tracking area.
-    bodyTracker_.ResetBody();
+    // Trackers start again on the new frames, inside the tracking area. Only
+    // their running state starts again: their settings are the user's, or
+    // those a recording of this size just restored.
     bodyTracker_.backgroundAvailable = backgroundReady_;
-    ResetLedTracking();
-    ResetMarkerTracking();
+    ApplyTrackingAreaToLeds();
+    ApplyTrackingAreaToMarkers();
     ApplyTrackingAreaToBody();
     if (sourceKind_ == kInputFile) {
         fileRunning_ = false;

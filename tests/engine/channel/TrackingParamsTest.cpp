@@ -136,5 +136,47 @@ TEST_F(TrackingParamsTest, SpeedWindowAndNoiseFilterReachTheAnimal)
     EXPECT_TRUE(engine->IsMotionMeasureOn());
 }
 
+TEST_F(TrackingParamsTest, AFrameSizeChangeKeepsEveryTrackerSetting)
+{
+    // A recording of another size restores its settings, then the size.
+    for (const int kind : {kInputFile, kInputCamera}) {
+        SCOPED_TRACE(kind);
+        engine->SetSourceKind(kind);
+        engine->SetBodyContourTreatment(3);
+        engine->SetBodyDetailFilter(4);
+        engine->SetBodyCloseContourLevel(2);
+        engine->SetObjectVsBackground(1);
+        engine->SetUseBackground(true);
+        engine->SetMotionMeasure(true);
+        engine->SetLedPureColors(false);
+        engine->SetLedSingleAnimal(false);
+        engine->SetLedFilterDetails(true);
+        engine->SetLedSelected(0, true);
+        engine->SetLedSelected(2, true);
+        engine->SetMarkerFilterDetails(5);
+        engine->SetMarkerDefaultColors(true);
+        engine->SetMarkerSingleAnimal(false);
+        engine->SetMarkerSelected(7, true);
+
+        ASSERT_TRUE(engine->ChangeFrameSize(kind == kInputFile ? 80 : 64, kind == kInputFile ? 60 : 48, false));
+
+        EXPECT_EQ(engine->GetBodyContourTreatment(), 3);
+        EXPECT_EQ(engine->GetBodyDetailFilter(), 4);
+        EXPECT_EQ(engine->GetBodyCloseContourLevel(), 2);
+        EXPECT_EQ(engine->GetObjectVsBackground(), 1);
+        EXPECT_TRUE(engine->IsUseBackground());
+        EXPECT_TRUE(engine->IsMotionMeasureOn());
+        EXPECT_FALSE(engine->IsLedPureColors());
+        EXPECT_FALSE(engine->IsLedSingleAnimal());
+        EXPECT_TRUE(engine->GetLedFilterDetails());
+        EXPECT_EQ(engine->GetSelectedLedCount(), 2);
+        EXPECT_EQ(engine->GetLedTracker().ledIndices[1], 2);
+        EXPECT_EQ(engine->GetMarkersDetailFilter(), 5);
+        EXPECT_TRUE(engine->IsMarkerDefaultColors());
+        EXPECT_FALSE(engine->IsMarkerSingleAnimal());
+        EXPECT_EQ(engine->GetSelectedMarkerCount(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace brennot
