@@ -189,7 +189,13 @@ void ChannelEngine::ApplyFileContrast()
 void ChannelEngine::ApplyFileTones()
 {
     // The working frame already holds the decoded pixels (B, G, R, 0):
-    // brightness, then contrast, in one pass through the composed row.
+    // brightness, then contrast, in one pass through the composed row. They
+    // help to look at a stopped file; frames that play or record are tracked
+    // and recorded as the file holds them.
+    if (playState_.load() != kPlayStopped) {
+        ConvertToRecorderFrame();
+        return;
+    }
     const int bRow = ToneTables::RowForSetting(fileBrightness_);
     const int cRow = ToneTables::RowForSetting(fileContrast_);
     if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {

@@ -629,6 +629,26 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
 }
 
+TEST_F(EngineFileTest, PlayingAndRecordingFramesAreTrackedAsTheFileHoldsThem)
+{
+    // Brightness and contrast are for looking at a stopped file only.
+    for (const int state : {kPlayPlaying, kPlayRecordingFromFile}) {
+        SCOPED_TRACE(state);
+        auto engine = MakeEngine(0);
+        SyntheticFileReader::Options o;
+        o.width = 64;
+        o.height = 48;
+        o.frameCount = 10;
+        Open(*engine, o);
+        engine->SetFileBrightness(0.5f);
+        engine->SetFileContrast(2.0f);
+        engine->SetFilePlayState(state);
+        Tick(*engine, 2);
+        EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
+        EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 200);
+    }
+}
+
 /// A file whose pixels run through every byte value, decoded into the colour
 /// frame or straight into the working layout.
 class GradientFile : public SyntheticFileReader {
