@@ -35,7 +35,7 @@ void ChannelEngine::SetFrameRate(int fps)
     captureFps_ = fps;
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    // TODO(tracking): size the photometry tracker for fps.
+    photoTracker_.ApplyFrameRate(static_cast<double>(fps));
     if (rec_.recorder) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
         rec_.recorder->SetNominalFrameRate(fps);
@@ -54,6 +54,7 @@ void ChannelEngine::SetTrackingFrameRate(int fps)
     std::lock_guard<ChannelEngine> guard(*this);
     trackingFps_ = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
+    photoTracker_.ApplyFrameRate(static_cast<double>(trackingFps_));
 }
 
 void ChannelEngine::SetSpeedAveragingInterval(double seconds)

@@ -230,6 +230,38 @@ TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
     EXPECT_TRUE(engine->RecordingValues().fiberValues.empty());
 }
 
+TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
+{
+    auto engine = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CreateArena();
+    }
+    AddFibre(*engine, 0, 80, 100);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    engine->SetFiberF0MinimumWindow(2.0f, 0);
+    // Samples of the 0.75 s mean, the F0 window (3 s, then 2 s) and five
+    // 0.2 s time constants.
+    struct Case {
+        bool trackingOnly;
+        int fps, mean, baseline, response;
+    };
+    const Case cases[] = {{false, 60, 45, 120, 61}, {true, 15, 12, 30, 16}, {false, 30, 23, 60, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        if (c.trackingOnly)
+            engine->SetTrackingFrameRate(c.fps);
+        else
+            engine->SetFrameRate(c.fps);
+        const PhotometryChain* chain = engine->GetPhotometryTracker().Chain(0);
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->mean.WindowLength(), c.mean);
+        EXPECT_EQ(chain->baseline.WindowLength(), c.baseline);
+        EXPECT_EQ(chain->response.WindowLength(), c.response);
+        EXPECT_FLOAT_EQ(engine->GetFiberTau1(0), 2.0f);
+    }
+}
+
 TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThem)
 {
     // The recording's data file: two fibres, frame n stores F = 100 + n and
