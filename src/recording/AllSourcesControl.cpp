@@ -290,7 +290,7 @@ public:
     }
     void SetTrackingMode(int index, int mode) override
     {
-        WithEngine(index, [mode](ChannelEngine& e) { e.SetTrackingType(mode); });
+        WithEngine(index, [mode](ChannelEngine& e) { e.ApplyTrackingMode(mode); });
     }
     void DiscardPrepared(int index) override
     {

@@ -498,6 +498,10 @@ public:
         markerTracker_.SetExtendedMode(type == kTrackingExtendedMarkers);
     }
     int GetTrackingType() const { return trackingType_; }
+    /// The program's tracking mode reaches a behaviour source: its tracker,
+    /// the tracking state started again and the tracker's objects given the
+    /// tracking area (LEDs with their colour vectors recomputed).
+    void ApplyTrackingMode(int mode);
     /// Both frame rates; clamped to at least 1 frame per second.
     void SetFrameRate(int fps);
     void SetTrackingFrameRate(int fps);

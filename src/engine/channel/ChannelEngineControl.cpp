@@ -61,6 +61,25 @@ void ChannelEngine::ClearTrackLayer(bool redraw)
 
 // ---- Tracker and track resets ----------------------------------------------------
 
+void ChannelEngine::ApplyTrackingMode(int mode)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    SetTrackingType(mode);
+    ResetTrackingState(videoViewOpen_);
+    switch (mode) {
+    case kTrackingBody: ApplyTrackingAreaToBody(); break;
+    case kTrackingLed:
+        // Moving the LEDs into the area forgets their vectors.
+        ApplyTrackingAreaToLeds();
+        UpdateLedColorVectors();
+        break;
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    default: break;
+    }
+    PresentOverlayNow();
+}
+
 void ChannelEngine::ResetBodyTracking()
 {
     std::lock_guard<ChannelEngine> guard(*this);

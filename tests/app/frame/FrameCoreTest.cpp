@@ -201,6 +201,23 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
         found = slot->Engine()->GetAnimal()->body.found && app.compositor->Compositions() > 3;
     }
     EXPECT_TRUE(found);
+
+    // The LED command reaches the engine: its LEDs search the arena's area
+    // with their colour vectors.
+    core.experimentSelected = true;
+    core.OnTrackingCommand(recording::kTrackLeds);
+    {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        ChannelEngine& e = *slot->Engine();
+        EXPECT_EQ(e.GetTrackingType(), kTrackingLed);
+        const AreaRect area = e.TrackingAreaRect();
+        ASSERT_LT(area.right, e.GetFrameWidth());
+        for (const HZN_LED& led : e.GetAnimal()->leds) {
+            EXPECT_EQ(led.full.left, area.left);
+            EXPECT_EQ(led.full.right, area.right);
+            EXPECT_GE(led.colorVector[0], 0.0f);
+        }
+    }
     core.Teardown();
 }
 

@@ -348,6 +348,50 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
     EXPECT_EQ(rat.leds[1].full.minSize, 7);
 }
 
+TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
+{
+    struct Case {
+        int mode;
+        bool body, leds, markers;
+    };
+    const Case cases[] = {{kTrackingBody, true, false, false},
+                          {kTrackingLed, false, true, false},
+                          {kTrackingMarkers, false, false, true},
+                          {kTrackingExtendedMarkers, false, false, true},
+                          {kTrackingNone, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto e = MakeEngine();
+        ShowInWindow(*e);
+        std::lock_guard<ChannelEngine> lock(*e);
+        ASSERT_NE(e->CreateArena(), nullptr);
+        ASSERT_NE(e->AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
+        e->ArenaChanged();
+        const AreaRect area = e->TrackingAreaRect();
+        HZN_OneRat& rat = *e->GetAnimal();
+        // A colour set without its vector, a trail under way.
+        rat.leds[1].targetR = 3;
+        rat.leds[1].targetG = 4;
+        rat.leds[1].targetB = 0;
+        rat.leds[1].colorVector.fill(-1.0f);
+        rat.body.trailHead = 5;
+        rat.body.trailRestart = false;
+        const int presented = window.Stats(0).contourCopies;
+
+        e->ApplyTrackingMode(c.mode);
+        EXPECT_EQ(e->GetTrackingType(), c.mode);
+        EXPECT_TRUE(rat.body.trailRestart);
+        EXPECT_EQ(window.Stats(0).contourCopies, presented + 1);  // the view shows the cleared track
+        EXPECT_EQ(rat.body.full.right == area.right, c.body);
+        EXPECT_EQ(rat.leds[0].full.right == area.right, c.leds);
+        EXPECT_EQ(rat.markers[11].full.right == area.right, c.markers);
+        if (c.leds)
+            EXPECT_FLOAT_EQ(rat.leds[1].colorVector[0], 5.0f);
+        else
+            EXPECT_FLOAT_EQ(rat.leds[1].colorVector[0], -1.0f);
+    }
+}
+
 TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
 {
     for (bool recorded : {false, true}) {
