@@ -590,6 +590,7 @@ void ChannelRecorder::markFrame(double seconds, RateMeasure& m)
     havePreviousFrame_ = true;
     previousFrameRecorded_ = false;
     markPending_ = true;
+    frameDropped_ = false;
     words_.clear();
     ints_.clear();
     floats_.clear();
@@ -625,6 +626,7 @@ void ChannelRecorder::resetSession()
     videoFrames_ = 0;
     largestBacklog_ = 0;
     dropRun_ = false;
+    frameDropped_ = false;
     markGap_ = 0;  // frames lost before the start frame are not in the recording
     lastResume_ = timeStamp_;
 }
@@ -671,6 +673,19 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
     ++frameCounter_;
     currentIndex_ = static_cast<std::int32_t>(frameCounter_ - 1);
     if (!recordAvi_ || !videoOpen_.load() || writerFailed_.load()) return true;
+    // A frame the video cannot take leaves every file of the recording: its
+    // rows are not written and the next frame takes its number, so that
+    // frame i of the video and row i of the track and data files stay the
+    // same frame.
+    auto drop = [this] {
+        ++ringDrops_;
+        frameDropped_ = true;
+        if (frameCounter_ > 0) {
+            --framesRecorded_;
+            --frameCounter_;
+            currentIndex_ = static_cast<std::int32_t>(frameCounter_) - 1;
+        }
+    };
 
     const int slotIndex = nextSlot_;
     RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
@@ -690,7 +705,7 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
         }
         l.lock();
         if (!writing_ || nextSlot_ != slotIndex) {
-            ++ringDrops_;  // the recording changed while waiting: the frame is not written
+            drop();  // the recording changed while waiting: the frame is not written
             return false;
         }
     }
@@ -699,7 +714,7 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
         if (slot.pending) {
             // The writer is 80 frames behind: drop this frame rather than
             // overwrite one that waits to be written.
-            ++ringDrops_;
+            drop();
             const bool first = !dropRun_;
             dropRun_ = true;
             p.unlock();
@@ -854,31 +869,33 @@ void ChannelRecorder::AddInputEventState(std::uint8_t state)
 void ChannelRecorder::WriteTextRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
+    if (!frameDropped_ && files_->text.isOpen())
+        files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
     words_.clear();
 }
 void ChannelRecorder::WriteTextRow10Bit()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
+    if (!frameDropped_ && files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
     words_.clear();
 }
 void ChannelRecorder::WriteCoordinatesRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     TrackFile& f = coordsType_ == 1 ? files_->text : files_->coords;
-    if (f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
+    if (!frameDropped_ && f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
 }
 void ChannelRecorder::WriteBinaryRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (files_->data.isOpen()) files_->data.writeRow(currentIndex_, timeStamp_, floats_);
+    if (!frameDropped_ && files_->data.isOpen()) files_->data.writeRow(currentIndex_, timeStamp_, floats_);
     ints_.clear();
 }
 void ChannelRecorder::WriteInputEventRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (files_->inputEvents.isOpen()) files_->inputEvents.writeRow(currentIndex_, timeStamp_, states_);
+    if (!frameDropped_ && files_->inputEvents.isOpen())
+        files_->inputEvents.writeRow(currentIndex_, timeStamp_, states_);
     states_.clear();
 }
 

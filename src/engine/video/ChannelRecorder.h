@@ -6,7 +6,8 @@
 // A frame is never overwritten while it waits for the writer: when the ring
 // is full, CommitFrame waits up to the commit wait for the writer to free
 // the slot, then drops the frame, counts the drop and reports it (message
-// kFramesDropped for the first drop of a run). Every state change goes to
+// kFramesDropped for the first drop of a run). A dropped frame leaves the
+// track and data files too, so that every file holds the same frames. Every state change goes to
 // the window as message kRecorderEvent (1025) with the wParam codes below
 // and lParam = the channel index (a value, never a pointer).
 //
@@ -213,8 +214,10 @@ public:
     bool RecordThisFrame() const { return recordThisFrame_; }
     /// Hands the frame (width x height x 2 bytes, packed 4:2:2) and its data
     /// record to the writer. Never overwrites a slot still waiting: a frame
-    /// that finds no free slot in time is dropped and counted. True when
-    /// the frame was queued (or no video is recorded).
+    /// that finds no free slot in time is dropped and counted, and dropped
+    /// from every file of the recording (the row writers pass over it until
+    /// the next frame is marked). True when the frame was queued (or no
+    /// video is recorded).
     bool CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord);
     /// Ends the recording when its request was withdrawn while writing.
     void StopWriting();
@@ -413,6 +416,8 @@ private:
     std::atomic<std::uint32_t> ringDrops_{0};
     std::atomic<std::uint32_t> videoFrames_{0};
     bool dropRun_ = false;
+    /// The current frame was dropped: none of its rows is written.
+    bool frameDropped_ = false;
     int commitWaitUs_ = 5000;
     std::atomic<bool> videoOpen_{false};
     std::atomic<bool> closing_{false};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -160,6 +161,7 @@ protected:
             rec->CommitFrame(img, data);
             rec->AddFloatValue(float(i));
             rec->AddFloatValue(float(2 * i));
+            rec->WriteCoordinatesRow();  // where a coordinates file is open
             rec->WriteBinaryRow();
         }
         rec->StopWriting();
@@ -279,6 +281,8 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
     // fills, the rest are dropped and counted.
     sink->holdWrites = true;
     rec->SetCommitWaitMicroseconds(0);
+    rec->SetProcessingMode(6);
+    rec->SetRecordTrackingCoords(true);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     const int n = 200;
     for (int i = 0; i < n; ++i) frame(i);
@@ -297,10 +301,32 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
     // Frames reach the writer in order, none twice.
     std::lock_guard<std::mutex> l(sink->m);
     for (std::size_t i = 1; i < sink->indices.size(); ++i) EXPECT_LT(sink->indices[i - 1], sink->indices[i]);
-    // The data file keeps every frame's row, dropped video frames included.
+    // A dropped frame leaves the data file too: row j is the frame the video
+    // holds as frame j, numbered j.
     DataFileReader r;
     ASSERT_TRUE(r.open(folder / "Session1.bntk"));
-    EXPECT_EQ(r.recordCount(), static_cast<std::uint32_t>(n));
+    EXPECT_EQ(r.storedCount(), rec->GetVideoFramesWritten());
+    ASSERT_EQ(r.recordCount(), static_cast<std::uint32_t>(sink->indices.size()));
+    for (std::uint32_t j = 0; j < r.recordCount(); ++j) {
+        const auto row = r.record(j);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->frameIndex, static_cast<std::int32_t>(j));
+        EXPECT_EQ(row->values.at(0), static_cast<float>(sink->indices[j])) << j;
+    }
+    // So does the coordinates file: its row j + 1 holds the same frame.
+    std::ifstream pvt(folder / "Session1.PVT");
+    std::string line;
+    ASSERT_TRUE(std::getline(pvt, line));
+    std::uint32_t rows = 0;
+    while (std::getline(pvt, line)) {
+        ASSERT_LT(rows, sink->indices.size());
+        const std::uint32_t i = sink->indices[rows];
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%u, %.5f,%.3f,%.3f", rows + 1, i / 30.0, float(i), float(2 * i));
+        EXPECT_EQ(line, expected);
+        ++rows;
+    }
+    EXPECT_EQ(rows, sink->indices.size());
 }
 
 TEST_F(RecorderTest, ShortWaitForASlotAvoidsDrops)
