@@ -1,9 +1,11 @@
 #include "engine/video/AviFileIndex.h"
 
 #include "engine/video/AviFormat.h"
+#include "engine/video/DynValuesHeader.h"
 #include "platform/BinaryIO.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -56,8 +58,18 @@ bool ReadOnlyFile::ReadAt(std::uint64_t pos, std::span<std::uint8_t> out) const
 
 namespace {
 
-// Settings blocks carry background images, but never this much.
-constexpr std::uint32_t kMaxPrivateBlock = 256u << 20;
+// A settings block holds the settings records, which stay far below this,
+// and at most one background image of the video's frame size.
+constexpr std::uint64_t kMaxSettingsRecords = 16u << 20;
+constexpr std::uint64_t kBackgroundRecordHead = 24;  // id, count, width, height, bytes per pixel, 0
+constexpr std::uint64_t kBackgroundBytesPerPixel = 4;
+
+std::uint64_t MaxSettingsBlock(std::int32_t width, std::int32_t height)
+{
+    const std::uint64_t w = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+    const std::uint64_t h = height != 0 ? static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height))) : 0;
+    return kMaxSettingsRecords + kBackgroundRecordHead + w * h * kBackgroundBytesPerPixel;
+}
 
 struct ChunkHeader {
     std::string code;
@@ -158,9 +170,22 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
         const std::uint64_t next = payload + ch.size + (ch.size & 1);
 
         if (ch.code == "ZVST" || ch.code == "ZVDN") {
-            if (ch.size > kMaxPrivateBlock) {
-                error = ch.code + " block of " + std::to_string(ch.size) + " bytes is damaged";
-                return -1;
+            // A block larger than its decoder takes is never read: the
+            // recording plays without it.
+            const std::uint64_t most = ch.code == "ZVST" ? MaxSettingsBlock(width, height)
+                                                         : DynValuesHeader::kMaxHeaderSize;
+            if (ch.size > most) {
+                refusedBlocks += (refusedBlocks.empty() ? "" : "; ") + ch.code + " block of " +
+                                 std::to_string(ch.size) + " bytes is larger than its reader takes";
+                if (ch.code == "ZVST") {
+                    settingsBlock.clear();
+                    hasSettingsBlock = true;
+                } else {
+                    headerBlock.clear();
+                    hasHeaderBlock = true;
+                }
+                pos = payload + ch.size;
+                continue;
             }
             std::vector<std::uint8_t> block(ch.size);
             if (!file.ReadAt(payload, block)) break;

@@ -103,6 +103,9 @@ public:
     std::vector<std::uint8_t> settingsBlock;
     bool hasHeaderBlock = false;
     std::vector<std::uint8_t> headerBlock;
+    /// Private blocks passed over unread because they are larger than their
+    /// decoder takes (the block is then present but empty), or empty.
+    std::string refusedBlocks;
 
     // Frame table.
     std::vector<AviFrameEntry> frames;

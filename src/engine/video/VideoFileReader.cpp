@@ -284,6 +284,7 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
             recordSize_ = 0;
             error_ = "the data-record description cannot be decoded; frames play without data";
         }
+        if (!index_.refusedBlocks.empty()) error_ = index_.refusedBlocks + (error_.empty() ? "" : "; " + error_);
         results_.ffmpegOpen = OpenOwnDecoder() && ProbePictureSize() ? 0 : -1;
         return;
     }

@@ -316,6 +316,53 @@ TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens)
     EXPECT_EQ(len, 76);
 }
 
+TEST(VideoFileReaderTest, PrivateBlocksLargerThanTheirReadersTakeAreNeverHeld)
+{
+    // A settings block above the settings records' allowance and one
+    // background of the frame size, and a data-record description above
+    // what its decoder reads: the recording plays, without the block.
+    TempDir dir("hugeblocks");
+    const std::size_t settingsMost = (std::size_t{16} << 20) + 24 + std::size_t{kW} * kH * 4;
+    struct Case {
+        const char* what;
+        std::size_t zvst, zvdnPad;
+        bool settingsKept, dataKept;
+    };
+    const Case cases[] = {
+        {"settings block at its bound", settingsMost, 0, true, true},
+        {"settings block above its bound", settingsMost + 2, 0, false, true},
+        {"description above its bound", 777, DynValuesHeader::kMaxHeaderSize, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "rec.AVI";
+        std::filesystem::remove(path);
+        Layout layout;
+        std::vector<std::uint8_t> zvdn = layout.zvdn;
+        zvdn.resize(zvdn.size() + c.zvdnPad, 0);
+        {
+            AviWriter w;
+            ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), SettingsBlock(c.zvst), zvdn,
+                             static_cast<std::uint32_t>(layout.h.frameRecordSize())),
+                      AviWriteStatus::Ok);
+            const std::vector<std::uint8_t> uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
+            for (int i = 0; i < 3; ++i) ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::Ok);
+            ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+        }
+        VideoFileReader r(path, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        EXPECT_TRUE(r.HasRecordedData());
+        EXPECT_EQ(r.GetSettingsBlockSize(), c.settingsKept ? static_cast<std::int64_t>(c.zvst) : 0);
+        EXPECT_EQ(r.GetHeaderBlockSize(), c.dataKept ? static_cast<std::int64_t>(zvdn.size()) : 0);
+        EXPECT_EQ(r.GetError().find("ZVST block") != std::string::npos, !c.settingsKept) << r.GetError();
+        EXPECT_EQ(r.GetError().find("ZVDN block") != std::string::npos, !c.dataKept) << r.GetError();
+        std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
+        int len = 0;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 2), VideoReadStatus::Ok);
+        EXPECT_EQ(len, c.dataKept ? 76 : -1);
+    }
+}
+
 TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData)
 {
     TempDir dir("foreign");
