@@ -578,6 +578,17 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
     // byte of the file.
     frameCount_ = static_cast<int>(std::clamp<std::int64_t>(
         frameCount_, 0, static_cast<std::int64_t>(std::min<std::uint64_t>(file_.Size(), INT32_MAX))));
+    // An AVI file holds the frames its index lists; without a whole index,
+    // the packets its stream holds.
+    if (c.format->iformat != nullptr && std::strcmp(c.format->iformat->name, "avi") == 0) {
+        int packets = avformat_index_get_entries_count(st);
+        if (packets < frameCount_ || frameCount_ == 0) packets = CountStreamPackets();
+        frameCount_ = frameCount_ > 0 ? std::min(frameCount_, packets) : packets;
+        if (frameCount_ == 0) {
+            error_ = "the file holds no frame";
+            return false;
+        }
+    }
     if (!OpenDecoder(dec, st->codecpar)) return false;
     width_ = c.decoder->width;
     height_ = c.decoder->height;
@@ -587,6 +598,22 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
         return false;
     }
     return true;
+}
+
+int VideoFileReader::CountStreamPackets()
+{
+    Codec& c = *codec_;
+    AVPacket* p = av_packet_alloc();
+    if (!p) return 0;
+    int n = 0;
+    while (av_read_frame(c.format, p) >= 0) {
+        if (p->stream_index == c.stream && n < INT32_MAX) ++n;
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    // The first decode seeks to its frame; back to the start all the same.
+    av_seek_frame(c.format, c.stream, c.startTime, AVSEEK_FLAG_BACKWARD);
+    return n;
 }
 
 VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture, const WrongSize& wrong,

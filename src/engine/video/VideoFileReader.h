@@ -167,6 +167,8 @@ private:
     VideoReadStatus SendOwnPacket(int i);
     std::string PictureSizeError(int w, int h) const;
     bool OpenWithFfmpeg(const std::filesystem::path& path);
+    /// Packets of the video stream of a foreign file, read through once.
+    int CountStreamPackets();
     // The decoding steps give frame n's picture as a reference in `out`,
     // unconverted; they touch the decoder and its positions only.
     VideoReadStatus DecodeOwnPicture(int n, AVFrame* out, WrongSize& wrong);

@@ -811,14 +811,34 @@ TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds)
     }
     ASSERT_TRUE(strh && avih && idx1);
     // Without an index FFmpeg believes the headers: 2,147,483,647 frames.
+    // The file holds the three frames its stream has, every one decodable.
     PutU32(bytes, strh + 8 + 32, 0x7FFFFFFFu);
     PutU32(bytes, avih + 8 + 16, 0x7FFFFFFFu);
     bytes.resize(idx1);
     WriteAll(path, bytes);
-    VideoFileReader r(path, 0);
-    ASSERT_TRUE(r.IsOpened()) << r.GetError();
-    EXPECT_GE(r.GetFrameCount(), 0);
-    EXPECT_LE(static_cast<std::uint64_t>(r.GetFrameCount()), bytes.size());
+    {
+        VideoFileReader r(path, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        EXPECT_EQ(r.GetFrameCount(), 3);
+        std::vector<std::uint8_t> frame(32 * 32 * 3), data(16);
+        int len = 0, decoded = 0;
+        for (int n = 0; n < r.GetFrameCount(); ++n)
+            if (r.DecodeFrameAt(frame, data, len, n) == VideoReadStatus::Ok) ++decoded;
+        EXPECT_EQ(decoded, 3);
+    }
+    // With its movie list emptied it holds none, and is refused.
+    std::size_t movi = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size() && !movi; ++i)
+        if (CodeAt(bytes, i) == "movi") movi = i;
+    ASSERT_NE(movi, 0u);
+    bytes.resize(movi + 4);
+    PutU32(bytes, movi - 4, 4);
+    PutU32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
+    WriteAll(path, bytes);
+    VideoFileReader empty(path, 0);
+    EXPECT_FALSE(empty.IsOpened());
+    EXPECT_EQ(empty.GetFrameCount(), 0);
+    EXPECT_EQ(empty.GetError(), "the file holds no frame");
 }
 
 TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime)
