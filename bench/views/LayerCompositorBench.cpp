@@ -39,6 +39,26 @@ void CopyEightCells(benchmark::State& state)
 }
 BENCHMARK(CopyEightCells)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The overlays of eight sources reduced into their cells: every cell pixel
+// looks for a drawn pixel in its block, mostly in vain (sparse overlays).
+void CopyEightOverlayCells(benchmark::State& state)
+{
+    const int reduction = static_cast<int>(state.range(0));
+    LayerCompositor c(8, 3);
+    c.SetCellSize(640 / reduction, 480 / reduction);
+    c.SetReady(true);
+    std::vector<std::uint8_t> overlay(640u * 480u * 4u, 0);
+    for (std::size_t i = 0; i < overlay.size(); i += 64) overlay[i + 2] = 200;
+    for (auto _ : state) {
+        for (int v = 0; v < 8; ++v) {
+            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Contour));
+            benchmark::DoNotOptimize(c.CopyContourLayer(v, overlay.data(), 640, 480));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(CopyEightOverlayCells)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
 void ComposeEightCells(benchmark::State& state)
 {
     LayerCompositor c(8, 3);

@@ -122,6 +122,40 @@ std::uint8_t* LayerCompositor::CellOrigin(std::vector<std::uint8_t>& image, int 
            static_cast<std::size_t>(place.column) * cellWidth_ * 4u;
 }
 
+namespace {
+
+/// Reduces an overlay by the factor f: each destination pixel takes the first
+/// pixel of its f x f block (rows top down, each left to right) whose blue,
+/// green or red is set, else black.
+void ReduceKeepingMarks(const std::uint8_t* src, std::size_t srcPitch, int f, std::uint8_t* dst, std::size_t dstPitch,
+                        int width, int height)
+{
+    constexpr std::uint32_t kColour = 0x00FFFFFFu;  // blue, green, red of a little-endian BGRA word
+    const std::size_t blockBytes = static_cast<std::size_t>(f) * 4u;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* blockRow = src + static_cast<std::size_t>(y) * f * srcPitch;
+        std::uint8_t* out = dst + static_cast<std::size_t>(y) * dstPitch;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const std::uint8_t* block = blockRow + static_cast<std::size_t>(x) * blockBytes;
+            std::uint32_t chosen = 0;
+            for (int dy = 0; dy < f && chosen == 0; ++dy) {
+                const std::uint8_t* p = block + static_cast<std::size_t>(dy) * srcPitch;
+                for (int dx = 0; dx < f; ++dx, p += 4) {
+                    std::uint32_t v;
+                    std::memcpy(&v, p, 4);
+                    if ((v & kColour) != 0) {
+                        chosen = v;
+                        break;
+                    }
+                }
+            }
+            std::memcpy(out, &chosen, 4);
+        }
+    }
+}
+
+}  // namespace
+
 int LayerCompositor::WriteCell(Plane plane, int view, const std::uint8_t* pixels, int width, int height)
 {
     // The caller holds the plane's lock.
@@ -130,8 +164,8 @@ int LayerCompositor::WriteCell(Plane plane, int view, const std::uint8_t* pixels
     if (!ValidView(view) || pixels == nullptr || cellWidth_ <= 0 || cellHeight_ <= 0 || width <= 0 || height <= 0)
         return kBadSize;
     // A frame larger than the cell is reduced by the integer factor between
-    // them (the display grid's power of two): cell pixel (x, y) is frame
-    // pixel (x f, y f).
+    // them (the display grid's power of two): cell pixel (x, y) of the video
+    // is frame pixel (x f, y f); the overlays keep their drawn pixels.
     const int f = width / cellWidth_;
     if (f < 1 || height / cellHeight_ != f || width < cellWidth_ * f || height < cellHeight_ * f) return kBadSize;
     const std::size_t pitch = static_cast<std::size_t>(CompositeWidth()) * 4u;
@@ -140,6 +174,13 @@ int LayerCompositor::WriteCell(Plane plane, int view, const std::uint8_t* pixels
     if (f == 1) {
         for (int y = 0; y < cellHeight_; ++y)
             std::memcpy(dst + y * pitch, pixels + y * srcPitch, static_cast<std::size_t>(cellWidth_) * 4u);
+        return kCopied;
+    }
+    if (plane != kStage) {
+        // The overlays are one-pixel lines and marks on black: every second
+        // row and column of them would lose the lines that lie on the
+        // others. A cell pixel shows the first drawn pixel of its block.
+        ReduceKeepingMarks(pixels, srcPitch, f, dst, pitch, cellWidth_, cellHeight_);
         return kCopied;
     }
     for (int y = 0; y < cellHeight_; ++y) {

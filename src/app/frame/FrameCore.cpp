@@ -15,6 +15,7 @@
 #include "engine/channel/GlobalEventOps.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/ChannelRecorder.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
@@ -108,6 +109,9 @@ bool FrameCore::BuildDisplay()
     const int desktopHeight = ports_.DesktopHeight();
     grid_ = views::ComputeDisplayGrid(kSourceCount, frameWidth_, frameHeight_, std::max(1, desktopWidth),
                                       std::max(1, desktopHeight));
+    // The overlays draw their lines wider by the reduction, so that they
+    // stay lines in the reduced views.
+    SetDisplayReductionFactor(grid_.reduction);
     app_.engine.SetRenderWindow(nullptr);
     app_.compositor = std::make_unique<views::LayerCompositor>(kSourceCount, grid_.gridDimension);
     app_.compositor->SetCellSize(grid_.cellWidth, grid_.cellHeight);

@@ -109,6 +109,8 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     EXPECT_TRUE(app.captureLog.IsOpen());
     EXPECT_EQ(core.Grid().gridDimension, 3);
     EXPECT_EQ(core.Grid().reduction, 2);
+    // The overlays widen their lines for the reduced views.
+    EXPECT_EQ(DisplayReductionFactor(), 2);
     EXPECT_TRUE(app.compositor->IsDeviceReady());
     EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
     EXPECT_EQ(app.engine.imageKernelThreadCount.load(), ImageKernelThreads(common::GetProcessorCoreCount()));
@@ -262,6 +264,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     EXPECT_EQ(ports.statusTexts[50157], " 320x240 ");
     EXPECT_EQ(core.FrameWidth(), 320);
     EXPECT_EQ(core.FrameHeight(), 240);
+    EXPECT_EQ(DisplayReductionFactor(), 1);  // the grid of 320 x 240 frames fits the desktop
     ASSERT_NE(app.compositor.get(), nullptr);
     EXPECT_NE(app.compositor.get(), before);
     EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
