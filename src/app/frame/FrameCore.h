@@ -136,6 +136,10 @@ public:
     virtual void ForgetEditSelections() {}
     /// The text of a status-bar pane.
     virtual void SetStatusText(int /*paneId*/, const std::string& /*text*/) {}
+    /// The open Video Edit view enables its controls after file playback
+    /// changed: only its play button (`playOnly`, while a file without this
+    /// program's recorded data is open) or all its player controls.
+    virtual void EnableVideoEditControls(bool /*playOnly*/) {}
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -201,8 +205,12 @@ public:
     bool OpenFileOnSource(int source, const std::string& path);
     /// Closes the video file of file source `source` under its engine lock
     /// and logs C109 with the file's name; false (nothing done) for a source
-    /// that is not a file source with an engine.
+    /// that is not a file source with an engine. A recording of every source
+    /// is stopped first; afterwards the source's view is cleared and
+    /// redrawn, and an open Video Edit view enables its controls.
     bool CloseVideoFileOfSource(int source);
+    /// Some file source has a file open that holds no recorded data.
+    bool AnyOpenFileWithoutRecordedData();
     /// Starts recording on every source in use; each recorder first gets the
     /// record set of its source's current settings, which its video carries.
     void BeginRecording();

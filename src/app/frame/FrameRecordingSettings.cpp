@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
@@ -65,6 +66,9 @@ bool FrameCore::CloseVideoFileOfSource(int source)
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
     if (!engine || slot->GetInputKind() != kInputFile) return false;
+    // A recording of every source (from their files) is stopped before one
+    // of the files goes.
+    if (app_.control.AreAllSourcesRecording()) app_.control.MarkStop();
     std::string name;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -72,7 +76,26 @@ bool FrameCore::CloseVideoFileOfSource(int source)
         engine->CloseVideoFile();
     }
     LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
+    // The closed file's picture, track and overlays leave its view. The file
+    // thread draws nothing more for a closed file, so nothing puts them back.
+    if (app_.compositor) {
+        app_.compositor->ClearViewLayers(source);
+        app_.compositor->RenderViews(true);
+    }
+    if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());
     return true;
+}
+
+bool FrameCore::AnyOpenFileWithoutRecordedData()
+{
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        ChannelEngine* engine = slot ? slot->Engine() : nullptr;
+        if (!engine || slot->GetInputKind() != kInputFile) continue;
+        std::lock_guard<ChannelEngine> guard(*engine);
+        if (engine->IsFileOpen() && !engine->HasRecordedFileData()) return true;
+    }
+    return false;
 }
 
 bool FrameCore::OnFileSourceOpened(int source)

@@ -418,8 +418,11 @@ PresentImages ChannelEngine::CurrentPresentImages()
     PresentImages images;
     images.width = width_;
     images.height = height_;
-    images.displayFrame = workingFrame_.data();
     images.blankTrack = blankLayer_.data();
+    // A file source whose file was closed keeps the file's last picture in
+    // its working frame: its view shows black instead.
+    const bool closedFile = sourceKind_ == kInputFile && !fileOpen_;
+    images.displayFrame = closedFile ? blankLayer_.data() : workingFrame_.data();
     if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
         images.wholeTrack = trackOverlay_.WholeTrackBuffer();
         images.partialTrack = trackOverlay_.PartialTrackBuffer();

@@ -958,6 +958,74 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     EXPECT_FALSE(core.CloseVideoFileOfSource(7));
 }
 
+struct VideoEditPorts : FakePorts {
+    bool videoEditOpen = false;
+    std::vector<bool> videoEditPlayOnly;  // each time the view was told
+    bool IsPaneOpen(int paneId) const override { return paneId == kPaneVideoEdit && videoEditOpen; }
+    void EnableVideoEditControls(bool playOnly) override { videoEditPlayOnly.push_back(playOnly); }
+};
+
+// Close Video Files on two file sources, both recording: the recording
+// stops, the closed file's picture leaves its view and does not come back,
+// and the open Video Edit view enables its controls for the files still open.
+TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
+{
+    recording::test::FakeSources sources;
+    sources.config = kVideoConfigFiles;
+    for (int i : {0, 1}) sources.Use(i, false).writing = true;
+    CoreRig<VideoEditPorts> rig(false, &sources);
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    ports.videoEditOpen = true;
+    views::LayerCompositor& display = *app.compositor;
+    display.RenderViews(true);  // the first composition clears every layer
+    auto engineOf = [&app](int i) -> ChannelEngine& { return *app.channels.Slot(i)->Engine(); };
+    for (int i : {0, 1}) {
+        app.channels.Slot(i)->SetSourceKind(kInputFile);
+        display.RegisterView(i, true);
+        std::lock_guard<ChannelEngine> guard(engineOf(i));
+        engineOf(i).SetVideoFileName("Session.AVI");
+        ASSERT_TRUE(engineOf(i).OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
+        engineOf(i).SetSourceRole(kRoleBehavior);
+        engineOf(i).SetVideoViewOpen(true);
+        engineOf(i).SetFilePlayState(kPlayStopped);
+    }
+    app.engine.playback.targetFrame.store(5);
+    for (int i : {0, 1}) {
+        std::lock_guard<ChannelEngine> guard(engineOf(i));
+        engineOf(i).OnFileFrame();  // shows frame 5
+    }
+    display.RenderViews(false);
+    auto lit = [&display](int view) {
+        std::vector<std::uint8_t> cell;
+        EXPECT_TRUE(display.CopyComposedCell(view, cell, nullptr, nullptr));
+        return static_cast<int>(std::count_if(cell.begin(), cell.end(), [](std::uint8_t b) { return b != 0; }));
+    };
+    ASSERT_GT(lit(0), 0);
+
+    ASSERT_TRUE(core.CloseVideoFileOfSource(0));
+    EXPECT_EQ(lit(0), 0);
+    EXPECT_GT(lit(1), 0);
+    ASSERT_GE(sources.calls.size(), 2u);
+    EXPECT_EQ(sources.calls[sources.calls.size() - 2].rfind("stop 0 ", 0), 0u);
+    EXPECT_EQ(sources.calls.back().rfind("stop 1 ", 0), 0u);
+    // Source 2 still plays a file without recorded data: only its play button.
+    EXPECT_EQ(ports.videoEditPlayOnly, std::vector<bool>{true});
+    // Redrawing the closed source's overlay shows no picture either.
+    engineOf(0).ClearOverlay(true);
+    display.RenderViews(false);
+    EXPECT_EQ(lit(0), 0);
+
+    // Nothing records any more: closing the second file stops nothing.
+    const std::size_t calls = sources.calls.size();
+    ASSERT_TRUE(core.CloseVideoFileOfSource(1));
+    EXPECT_EQ(sources.calls.size(), calls);
+    EXPECT_EQ(lit(1), 0);
+    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
+    core.Teardown();
+}
+
 }  // namespace
 }  // namespace brennot::frame
 
