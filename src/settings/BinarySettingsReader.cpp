@@ -169,8 +169,8 @@ class Applier {
 public:
     /// `applying` false: the parse step, which changes no engine and no
     /// program-wide setting (the records of `ctx` are the stage's copy).
-    Applier(const SettingsContext& ctx, SettingsTextReader& reader, bool reviewMode, bool applying)
-        : ctx_(ctx), reader_(reader), reviewMode_(reviewMode), applying_(applying)
+    Applier(const SettingsContext& ctx, SettingsTextReader& reader, bool reviewMode, bool applying, int fileVersion)
+        : ctx_(ctx), reader_(reader), reviewMode_(reviewMode), applying_(applying), fileVersion_(fileVersion)
     {
     }
 
@@ -190,6 +190,10 @@ private:
         return false;
     }
     void ApplyOlderForm(const OlderRecordForm& form, std::span<const std::uint8_t> payload);
+    /// The MPEG quality, or the bit rate older files keep in its place.
+    void ApplyQuality(std::span<const std::uint8_t> payload);
+    /// A video file's brightness and contrast, by the file's version.
+    void ApplyFileSettings(std::span<const std::uint8_t> payload);
     /// The type an operand of an older combination refers to (these forms
     /// store none): a source's tracking event, or by a negative view a
     /// combination (of the record's source, or a global one).
@@ -201,7 +205,49 @@ private:
     SettingsTextReader& reader_;
     const bool reviewMode_;
     const bool applying_;
+    const int fileVersion_;
 };
+
+void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
+{
+    if (!applying_) return;
+    ByteReader r(payload);
+    const int q = r.i32();
+    for (int s = 0; s < reader_.SourcesRead(); ++s) {
+        ChannelEngine* e = ctx_.Engine(s);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        if (q > 10) {
+            // Older files keep the bit rate itself.
+            e->SetMpeg4Quality(q / 500000);
+        } else if (e->GetSourceRole() == kRolePhotometry) {
+            // A photometry camera records at its own best quality and bit rate.
+            e->SetMpeg4Quality(10);
+            e->SetHighBitRate();
+        } else {
+            e->SetMpeg4Quality(q);
+        }
+    }
+}
+
+void Applier::ApplyFileSettings(std::span<const std::uint8_t> payload)
+{
+    ByteReader r(payload);
+    const int s = r.i32();
+    if (!KnownSource(10008, s)) return;
+    const int brightness = r.u8(), contrast = r.u8();
+    // Version 410 kept the values themselves, 420 kept tenths; another
+    // version's bytes mean nothing known.
+    double scale = 0.0;
+    if (fileVersion_ == 410) scale = 1.0;
+    if (fileVersion_ == 420) scale = 0.1;
+    if (scale == 0.0) {
+        notes.push_back(
+            formatC("the file settings of source %d (a version %d file) were passed over", s + 1, fileVersion_));
+        return;
+    }
+    Text(s, Fragment(1008).S("NA").F(brightness * scale).F(contrast * scale));
+}
 
 int Applier::OlderOperandType(bool perSource, int event, int view) const
 {
@@ -297,6 +343,14 @@ CombinationRecord Applier::ReadCombination(ByteReader& r, int source)
 
 void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
+    if (type == 10095) {
+        ApplyQuality(payload);
+        return;
+    }
+    if (type == 10008) {
+        ApplyFileSettings(payload);
+        return;
+    }
     if (const SectionLayout* layout = FindSectionLayout(type)) {
         int s = 0;
         if (layout->sourceAt >= 0) {
@@ -775,7 +829,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         TextLineSource in(headText);
         int sourcesRead = 0, trackingType = 0;
         check.ReadHeader(in, sourcesRead, trackingType);
-        Applier parser(stage.Context(), check, options.reviewMode, false);
+        Applier parser(stage.Context(), check, options.reviewMode, false, result.version);
         for (std::size_t k = 1; k < inFileOrder.size() && !check.IsDamaged(); ++k) {
             const auto& e = inFileOrder[k];
             parser.Apply(e.type, bytes.subspan(e.position, e.size));
@@ -806,7 +860,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         TextLineSource in(headText);
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     }
-    Applier applier(ctx, reader, options.reviewMode, true);
+    Applier applier(ctx, reader, options.reviewMode, true, result.version);
     for (std::size_t k = 1; k < inFileOrder.size() && !reader.IsDamaged(); ++k) {
         const auto& e = inFileOrder[k];
         applier.Apply(e.type, bytes.subspan(e.position, e.size));

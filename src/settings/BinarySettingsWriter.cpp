@@ -90,6 +90,21 @@ void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
     w.zeros(1);
 }
 
+/// The MPEG quality a file keeps: that of the first source playing a
+/// file, else that of the first source.
+int QualityToSave(const SettingsContext& ctx)
+{
+    for (int s = 0; s < ctx.SourceCount(); ++s)
+        if (ChannelEngine* e = ctx.Engine(s); e && e->IsFileOpen()) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            return e->GetMpeg4Quality();
+        }
+    ChannelEngine* first = ctx.Engine(0);
+    if (!first) return 0;
+    std::lock_guard<ChannelEngine> lock(*first);
+    return first->GetMpeg4Quality();
+}
+
 }  // namespace
 
 BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadWriter& p, std::uint16_t type, int view,
@@ -99,20 +114,20 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
-    case 10095: p.Int(first ? first->GetMpeg4Quality() : 0); return Filled::Yes;
+    case 10095: p.Int(QualityToSave(ctx_)); return Filled::Yes;
     case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::Yes;
     case 10039:
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
         return Filled::Yes;
     case 10003:
-        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(rec.sources[0].singleAnimal));
+        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(first && first->IsLedSingleAnimal()));
         return Filled::Yes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
             p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);
         return Filled::Yes;
     case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::Yes;
-    case 10001: p.Int(first ? first->GetMpeg4Quality() : 0); return Filled::Yes;
+    case 10001: p.Int(QualityToSave(ctx_)); return Filled::Yes;
     default: break;
     }
 
@@ -131,7 +146,13 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10079:
     case 10081:
     case 10108: {
-        const CameraSettingsRecord& c = sr.camera;
+        // The camera's own values while it is connected; else what a file
+        // left for it.
+        CameraSettingsRecord c = sr.camera;
+        if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
+            c = cam->ReadSettings();
+            c.frameRate = e->GetCameraFrameRate();
+        }
         p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight()).Int(c.gain).Int(Flag(c.autoBrightness));
         p.Int(c.brightness);
         if (type == 10079) p.Int(c.whiteBalanceRed).Int(c.whiteBalanceBlue);
@@ -179,10 +200,10 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
-        p.Int(kLedCount).Int(Flag(sr.ledPureColors)).Int(Flag(sr.ledFilterDetails));
+        p.Int(kLedCount).Int(Flag(e->IsLedPureColors())).Int(Flag(e->GetLedFilterDetails()));
         p.Int(e->GetLedMinObjectSize()).Int(e->GetLedMaxObjectSize()).Int(e->GetLedThreshold(0));
         break;
-    case 10092: p.Int(kMarkerCount).Int(Flag(sr.markerDefaultColors)).Int(sr.markerFilterLevel); break;
+    case 10092: p.Int(kMarkerCount).Int(Flag(e->IsMarkerDefaultColors())).Int(e->GetMarkersDetailFilter()); break;
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
         p.Int(Flag(e->IsConnectPoints())).Int(Flag(e->IsShowWholeTrack())).Int(e->GetTrackPointsToShow());
@@ -377,9 +398,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         // The older marker record: count and source swapped, with the sizes of all markers.
         w.i32(kMarkerCount);
         w.i32(s);
-        Byte(w, sr.markerDefaultColors);
+        Byte(w, e->IsMarkerDefaultColors());
         w.zeros(3);
-        w.i32(sr.markerFilterLevel);
+        w.i32(e->GetMarkersDetailFilter());
         w.i32(e->GetMarkersMinObjectSize());
         w.i32(e->GetMarkersMaxObjectSize());
         return true;

@@ -3,8 +3,8 @@
 // object keeps yet: program-wide options (recording folder, start and stop
 // conditions, the box's photometry LEDs, the real-time output's peer, the 3D
 // reconstruction options and point connections, event and group display
-// options) and per-source items (tracker options without an engine field,
-// LED and marker connections, photometry fibres, events and sequences).
+// options) and per-source items (LED and marker connections, photometry
+// fibres, events and sequences).
 //
 // These are plain values that the writers read and the readers fill, so that
 // a file read and written again keeps them; the subsystems that own them take
@@ -207,11 +207,6 @@ struct AnalysisElementRecord {
 
 /// Per-source items without an engine field.
 struct SourceRecords {
-    bool singleAnimal = false;
-    bool ledPureColors = false;
-    bool ledFilterDetails = false;
-    bool markerDefaultColors = false;
-    int markerFilterLevel = 0;
     std::vector<ConnectionRecord> ledConnections;
     std::vector<ConnectionRecord> markerConnections;
     /// Fibres of a photometry source, by zone position.

@@ -33,7 +33,8 @@ bool SettingsTextReader::ReadSourceSection(int id)
             if (!t) continue;
             std::lock_guard<ChannelEngine> lock(*t);
             if (mode >= 0 && mode <= 3) t->SetCoordsSendMode(mode);
-            ctx_.records.sources[s].singleAnimal = single;
+            t->SetLedSingleAnimal(single);
+            t->SetMarkerSingleAnimal(single);
         }
         return true;
     }
@@ -89,8 +90,8 @@ void SettingsTextReader::ReadCamera(int id)
                        ((id == section::kCameraFireflyColor && cam->IsFireflyMvColor()) ||
                         (id == section::kCameraFireflyMono && cam->IsFireflyMvMono()) ||
                         (id == section::kCameraGrasshopper && cam->IsGrasshopper3()));
-    r->camera = c;
     if (!model) {
+        r->camera = c;
         // Kept for a camera of this model connected later.
         slot->SetCameraSettings(c);
         return;
@@ -105,9 +106,9 @@ void SettingsTextReader::ReadCamera(int id)
             cam->StopCapture();
         }
     }
-    // The camera properties themselves are programmed by the camera layer
-    // from the stored record.
-    slot->SetCameraSettings(c);
+    // The running camera takes the properties now (the file's frame rate
+    // line is not used: the source keeps its own rate).
+    cam->ProgramProperties(c, id == section::kCameraFireflyColor);
 }
 
 void SettingsTextReader::ReadExtSender()

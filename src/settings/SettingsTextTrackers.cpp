@@ -22,7 +22,6 @@ constexpr int kMaxConnections = 1000;
 bool SettingsTextReader::ReadTrackerSection(int id)
 {
     ChannelEngine* e = Target();
-    SourceRecords* r = TargetRecords();
     switch (id) {
     case section::kBody:
     case section::kBodyOld:
@@ -47,8 +46,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int threshold = Int();
         if (e) {
             std::lock_guard<ChannelEngine> lock(*e);
-            r->ledPureColors = pure;
-            r->ledFilterDetails = details;
+            e->SetLedPureColors(pure);
+            e->SetLedFilterDetails(details);
             e->SetLedMinObjectSize(minArea);
             if (id == section::kLedGeneral) e->SetLedMaxObjectSize(maxArea);
             for (int i = 0; i < kLedCount; ++i) e->SetLedThreshold(i, threshold);
@@ -84,8 +83,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (id == section::kMarkerGeneralOld1074) maxSize = Int();
         if (e) {
             std::lock_guard<ChannelEngine> lock(*e);
-            r->markerDefaultColors = defaults;
-            r->markerFilterLevel = id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter;
+            e->SetMarkerDefaultColors(defaults);
+            e->SetMarkerFilterDetails(id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
             if (id != section::kMarkerGeneral) e->SetAllMarkersMinObjectSize(minSize);
             if (id == section::kMarkerGeneralOld1074) e->SetAllMarkersMaxObjectSize(maxSize);
         }
@@ -100,6 +99,10 @@ bool SettingsTextReader::ReadTrackerSection(int id)
                 std::lock_guard<ChannelEngine> lock(*e);
                 e->SetMarkerSensitivity(i, v);
             }
+        }
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->ApplyTrackingAreaToMarkers();
         }
         return true;
     }
@@ -117,6 +120,10 @@ bool SettingsTextReader::ReadTrackerSection(int id)
                 e->SetMarkerValueTolerance(i, dv);
             }
         }
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->ApplyTrackingAreaToMarkers();
+        }
         return true;
     }
     case section::kMarkerSizes: {
@@ -128,6 +135,10 @@ bool SettingsTextReader::ReadTrackerSection(int id)
                 e->SetMarkerMinObjectSize(i, minSize);
                 e->SetMarkerMaxObjectSize(i, maxSize);
             }
+        }
+        if (e) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->ApplyTrackingAreaToMarkers();
         }
         return true;
     }
@@ -202,6 +213,10 @@ void SettingsTextReader::ReadLedSingle()
         e->SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
         e->SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
+    // The tracker works from the colours' vectors and the selection's areas.
+    e->UpdateLedColorVectors();
+    e->CountActiveLeds();
+    e->ApplyTrackingAreaToLeds();
 }
 
 void SettingsTextReader::ReadMarkerSingle()
@@ -227,6 +242,10 @@ void SettingsTextReader::ReadMarkerSingle()
         e->SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
         e->SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
+    // The tracker works from each marker's colour table and the selection's areas.
+    for (int i = 0; i < n; ++i) e->UpdateMarkerColorTable(i);
+    e->CountActiveMarkers();
+    e->ApplyTrackingAreaToMarkers();
 }
 
 void SettingsTextReader::ReadConnection(int id)

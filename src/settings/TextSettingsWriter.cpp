@@ -131,7 +131,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
         out_.Int(first ? first->GetCoordsSendMode() : 0, "//Sending coords to ZVR");
-        out_.Flag(rec.sources[0].singleAnimal, "//Single or multiple animals");
+        out_.Flag(first && first->IsLedSingleAnimal(), "//Single or multiple animals");
         return;
     case section::kRecFolder:
         out_.Section(id, "//Rec Folder");
@@ -216,8 +216,15 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kCameraFireflyColor:
     case section::kCameraFireflyMono:
     case section::kCameraGrasshopper: {
-        if (slot->Camera() == nullptr) return;
-        const CameraSettingsRecord& c = srec->camera;
+        CameraDevice* cam = slot->Camera();
+        if (cam == nullptr) return;
+        // The camera's own values while it is connected; else what a file
+        // left for it.
+        CameraSettingsRecord c = srec->camera;
+        if (cam->HasConnection()) {
+            c = cam->ReadSettings();
+            c.frameRate = e->GetCameraFrameRate();
+        }
         static const char* const kTitles[] = {"//PGR FireFly color camera", "//PGR FireFly monochrome camera",
                                               "//PGR Grasshopper GS3-23S6M monochrome camera"};
         out_.Section(id, kTitles[id == section::kCameraFireflyColor ? 0 : (id == section::kCameraFireflyMono ? 1 : 2)]);
@@ -329,8 +336,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedGeneralOld:
         out_.Section(id, "//LED tracker - general settings");
         out_.Int(kLedCount, "//Max num LED");
-        out_.Flag(srec->ledPureColors, "//Use auto colors LED");
-        out_.Flag(srec->ledFilterDetails, "//Use detail filter LED");
+        out_.Flag(e->IsLedPureColors(), "//Use auto colors LED");
+        out_.Flag(e->GetLedFilterDetails(), "//Use detail filter LED");
         out_.Int(e->GetLedMinObjectSize(), "//LED min area");
         if (id == section::kLedGeneral) out_.Int(e->GetLedMaxObjectSize(), "//LED max area");
         out_.Int(e->GetLedThreshold(0), "//LED threshold");
@@ -366,8 +373,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        out_.Flag(srec->markerDefaultColors, "//Use auto colors Markers");
-        out_.Int(srec->markerFilterLevel, "//Detail filter level Markers");
+        out_.Flag(e->IsMarkerDefaultColors(), "//Use auto colors Markers");
+        out_.Int(e->GetMarkersDetailFilter(), "//Detail filter level Markers");
         return;
     case section::kMarkerSingle: {
         out_.Section(id, "//Marker tracker - single marker settings");

@@ -7,6 +7,10 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SimulatedCameraBackend.h"
+#include "engine/sources/SyntheticFileReader.h"
 #include "platform/BinaryIO.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsFormat.h"
@@ -15,6 +19,7 @@
 #include "settings/SettingsFixture.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
+#include "support/CameraSources.h"
 #include "support/TempDir.h"
 
 namespace brennot::settings::test {
@@ -176,6 +181,45 @@ TEST(BinarySettingsWriter, CameraRecordsKeepTheirLayout)
     }
 }
 
+TEST(SettingsFiles, CameraValuesAreSavedFromTheCameraAndProgramItWhenLoaded)
+{
+    brennot::test::CameraSourceRig<SimulatedCameraBackend> rig;
+    rig.bus.AddCamera({std::string(kFireflyMvColor), 7});
+    SourceChannel* slot = rig.OpenCameraSourceZero();
+    ASSERT_NE(slot, nullptr);
+    CameraDevice& cam = *slot->Camera();
+    ProgramRecords records;
+    const SettingsContext ctx{rig.channels, records};
+    auto set = [&cam](int gain, int brightness, int red, int blue, float shutter) {
+        cam.SetGain(gain);
+        cam.SetAutoBrightness(false);
+        cam.SetBrightness(brightness);
+        cam.SetWhiteBalance(red, blue);
+        cam.SetShutter(shutter);
+    };
+    auto expectSet = [&cam](const char* what) {
+        EXPECT_EQ(cam.GetGain(), 6) << what;
+        EXPECT_EQ(cam.GetBrightness(), 12) << what;
+        EXPECT_EQ(cam.GetWhiteBalanceRed(), 470) << what;
+        EXPECT_EQ(cam.GetWhiteBalanceBlue(), 650) << what;
+        EXPECT_NEAR(cam.GetShutter(), 8.5f, 0.01f) << what;
+    };
+    set(6, 12, 470, 650, 8.5f);
+    const std::string text = BuildTextSettings(ctx);
+    EXPECT_NE(text.find("\n6\t//Gain\n"), std::string::npos);
+    EXPECT_NE(text.find("\n470\t//White balance red value\n"), std::string::npos);
+    const Bytes binary = BuildBinarySettings(ctx);
+
+    set(1, 3, 500, 500, 2.0f);
+    const TextLoadResult t = LoadTextSettings(text, ctx);
+    ASSERT_TRUE(t.ok) << t.message;
+    expectSet("text");
+    set(1, 3, 500, 500, 2.0f);
+    const BinaryLoadResult b = LoadBinarySettings(binary, ctx);
+    ASSERT_TRUE(b.ok) << b.message;
+    expectSet("binary");
+}
+
 TEST(BinarySettingsReader, RoundTripGivesTheSameFileAndElements)
 {
     SettingsSetup a(kFixtureRoles);
@@ -315,6 +359,61 @@ Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
 {
     for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
     return bytes;
+}
+
+TEST(BinarySettingsReader, TrackerOptionsReachTheTrackers)
+{
+    Fresh b;
+    ASSERT_TRUE(LoadBinarySettings(FixtureBinary(), b.s.ctx()).ok);
+    ChannelEngine& e = b.s.engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    EXPECT_TRUE(e.IsLedPureColors());
+    EXPECT_TRUE(e.GetLedFilterDetails());
+    EXPECT_TRUE(e.IsMarkerDefaultColors());
+    EXPECT_EQ(e.GetMarkersDetailFilter(), 5);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_FALSE(b.s.engine(s).IsLedSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).IsMarkerSingleAnimal()) << s;
+    }
+    // A fresh program saves one animal.
+    SettingsSetup fresh(kFixtureRoles);
+    EXPECT_EQ(BinarySettingsWriter(fresh.ctx()).Payload(10003, -1, -1, -1)[4], 1);
+}
+
+TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
+{
+    const Bytes good = FixtureBinary();
+    const std::size_t quality = RecordAt(good, 10095) + kRecordHeadSize;
+    constexpr std::size_t kVersionAt = 29 + kRecordHeadSize;
+    struct Case {
+        const char* what;
+        std::int32_t version, quality;
+        int behaviourQuality, photometryQuality, photometryBitRate;
+        float brightness;  // of source 1, saved as 1.25 (the byte 13)
+    };
+    const Case cases[] = {
+        {"a quality", 420, 6, 6, 10, 8'000'000, 1.3f},
+        {"an older file's bit rate", 420, 4'000'000, 8, 8, 4'000'000, 1.3f},
+        {"values kept whole", 410, 6, 6, 10, 8'000'000, 13.0f},
+        {"an unknown version's values", 400, 6, 6, 10, 8'000'000, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = WithWord(WithWord(good, quality, c.quality), kVersionAt, c.version);
+        Fresh b;
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(b.s.engine(0).GetMpeg4Quality(), c.behaviourQuality) << c.what;
+        EXPECT_EQ(b.s.engine(1).GetMpeg4Quality(), c.photometryQuality) << c.what;
+        EXPECT_EQ(b.s.engine(1).GetRecordingBitRate(), c.photometryBitRate) << c.what;
+        EXPECT_FLOAT_EQ(b.s.engine(0).GetFileBrightness(), c.brightness) << c.what;
+    }
+    // The quality saved is that of the first source playing a file.
+    SettingsSetup a(kFixtureRoles);
+    a.engine(0).SetMpeg4Quality(3);
+    a.engine(1).SetMpeg4Quality(7);
+    EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{3, 0, 0, 0}));
+    ASSERT_TRUE(a.engine(1).OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
+    EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{7, 0, 0, 0}));
 }
 
 TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
@@ -612,8 +711,8 @@ TEST(BinarySettingsReader, OlderMarkerRecordSetsEveryMarkersSize)
     Fresh b;
     const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(b.s.records.sources[0].markerDefaultColors);
-    EXPECT_EQ(b.s.records.sources[0].markerFilterLevel, 2);
+    EXPECT_TRUE(b.s.engine(0).IsMarkerDefaultColors());
+    EXPECT_EQ(b.s.engine(0).GetMarkersDetailFilter(), 2);
     for (int i = 0; i < kMarkerCount; ++i) {
         EXPECT_EQ(b.s.engine(0).GetMarkerMinObjectSize(i), 9) << i;
         EXPECT_EQ(b.s.engine(0).GetMarkerMaxObjectSize(i), 500) << i;

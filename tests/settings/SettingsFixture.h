@@ -113,6 +113,10 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.SetFileBrightness(1.25f);
     e.SetTimecodeColor(255, 255, 0);
     e.SetCentGravSize(7);
+    e.SetLedPureColors(true);
+    e.SetLedFilterDetails(true);
+    e.SetMarkerDefaultColors(true);
+    e.SetMarkerFilterDetails(5);
     HZN_Arena* a = e.CreateArena();
     a->name = "Box";
     e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
@@ -144,8 +148,6 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.ArenaChanged();
 
     SourceRecords& r = s.records.sources[i];
-    r.ledPureColors = true;
-    r.markerFilterLevel = 2;
     r.ledConnections.push_back(ConnectionRecord{0, "Head", 0, 1, {255, 0, 0}});
     r.markerConnections.push_back(ConnectionRecord{0, "Back", 2, 5, {0, 0, 255}});
     ZoneSequenceRecord q;
@@ -249,6 +251,11 @@ inline void FillFixture(SettingsSetup& s)
     FillProgram(s);
     FillBehaviourSource(s, 0);
     FillPhotometrySource(s, 1);
+    for (int i = 0; i < 2; ++i) {
+        std::lock_guard<ChannelEngine> lock(s.engine(i));
+        s.engine(i).SetLedSingleAnimal(false);
+        s.engine(i).SetMarkerSingleAnimal(false);
+    }
     // The engines own the events, sequences, combinations and connections.
     ApplyElementsToEngines(s.ctx());
 }

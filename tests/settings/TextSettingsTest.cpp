@@ -108,6 +108,32 @@ TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
     EXPECT_EQ(b.s.engine(1).GetArena()->Zone(1)->shortName, "F2");
 }
 
+TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
+{
+    // A fresh program tracks one animal, and says so.
+    {
+        SettingsSetup fresh(kFixtureRoles);
+        EXPECT_NE(BuildTextSettings(fresh.ctx()).find("\n1\t//Single or multiple animals\n"), std::string::npos);
+    }
+    const std::string text = FixtureText();
+    ResetSharedDrawingSettings();
+    Fresh b;
+    ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
+    ChannelEngine& e = b.s.engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    EXPECT_TRUE(e.IsLedPureColors());
+    EXPECT_TRUE(e.GetLedFilterDetails());
+    EXPECT_TRUE(e.IsMarkerDefaultColors());
+    EXPECT_EQ(e.GetMarkersDetailFilter(), 5);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_FALSE(b.s.engine(s).IsLedSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).IsMarkerSingleAnimal()) << s;
+    }
+    // The trackers work on the loaded selection: LED 2 and marker 5.
+    EXPECT_EQ(e.GetSelectedLedCount(), 1);
+    EXPECT_EQ(e.GetSelectedMarkerCount(), 1);
+}
+
 TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngine)
 {
     Fresh b;

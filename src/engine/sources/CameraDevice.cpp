@@ -318,11 +318,29 @@ void CameraDevice::ApplySettings(const CameraSettingsRecord& record, const Camer
 {
     frameRate_ = std::max(1, std::min(record.frameRate, list.GetMaxFrameRate()));
     WriteFrameRate();
+    ProgramProperties(record, true);
+}
+
+void CameraDevice::ProgramProperties(const CameraSettingsRecord& record, bool whiteBalance)
+{
     SetGain(record.gain);
     SetAutoBrightness(record.autoBrightness);
     SetBrightness(record.brightness);
+    if (whiteBalance) SetWhiteBalance(record.whiteBalanceRed, record.whiteBalanceBlue);
     SetShutter(record.shutterMs);
-    SetWhiteBalance(record.whiteBalanceRed, record.whiteBalanceBlue);
+}
+
+CameraSettingsRecord CameraDevice::ReadSettings()
+{
+    CameraSettingsRecord r;
+    r.frameRate = frameRate_;
+    r.gain = GetGain();
+    r.autoBrightness = IsAutoBrightness();
+    r.brightness = GetBrightness();
+    r.whiteBalanceRed = GetWhiteBalanceRed();
+    r.whiteBalanceBlue = GetWhiteBalanceBlue();
+    r.shutterMs = GetShutter();
+    return r;
 }
 
 // ---- Properties -------------------------------------------------------------------

@@ -63,6 +63,13 @@ public:
     void InitProperties();
     /// The settings a settings file keeps for the camera.
     void ApplySettings(const CameraSettingsRecord& record, const CameraList& list);
+    /// Programs the running camera with the properties of `record` (gain,
+    /// automatic brightness, brightness, white balance when `whiteBalance`,
+    /// shutter); its frame rate is not touched.
+    void ProgramProperties(const CameraSettingsRecord& record, bool whiteBalance);
+    /// The properties as the camera has them now, with the device's frame
+    /// rate: what a settings file saves for it.
+    CameraSettingsRecord ReadSettings();
 
     // Properties. Readers give 0 (false) when the camera cannot be read;
     // writers do nothing then.
