@@ -14,6 +14,9 @@ public:
     std::vector<State> states = std::vector<State>(8);
     int config = 1;
     std::vector<std::string> calls;
+    /// Stop leaves a source writing, as an engine does until its next frame
+    /// (the test then ends the writing itself).
+    bool stopAtNextFrame = false;
 
     /// Slot i exists, is in use and enabled as a camera (or file) source.
     State& Use(int i, bool camera = true)
@@ -31,7 +34,7 @@ public:
     void Stop(int i, std::int64_t mark) override
     {
         Call("stop", i, mark);
-        states[static_cast<std::size_t>(i)].writing = false;
+        if (!stopAtNextFrame) states[static_cast<std::size_t>(i)].writing = false;
     }
     void Pause(int i, std::int64_t mark) override { Call("pause", i, mark); }
     void Resume(int i, std::int64_t mark) override { Call("resume", i, mark); }

@@ -467,17 +467,22 @@ void FrameCore::ApplyStartupConfiguration()
 
 bool FrameCore::OnClose()
 {
-    // Anything recording, prepared or armed would be cut: stop it and wait
-    // for the recorders to report their files closed.
+    // Anything recording, prepared or armed would be cut: disarm, stop the
+    // recordings, drop the prepared files that never started (after the
+    // stop, so a start that was only requested goes too), and wait for the
+    // recorders that wrote to report their files closed. What was only
+    // armed or prepared ends here and now: no recorder reports on it, and
+    // the close goes on at once.
     if (app_.control.IsAnyRecordingActive()) {
         if (!closePending_) {
             closePending_ = true;
             if (app_.control.IsArmed()) app_.control.DisarmAll();
-            app_.control.DiscardPreparedFiles();
             app_.control.MarkStop();
+            app_.control.DiscardPreparedFiles();
         }
-        return false;
+        if (app_.control.IsAnyRecordingActive()) return false;
     }
+    closePending_ = false;
     if (app_.control.IsArmed()) app_.control.DisarmAll();
     app_.channels.ShutDownCaptureGates();
     return true;
@@ -519,8 +524,11 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     const std::int64_t l = message.lParam;
     switch (message.message) {
     case kMsgRecorderEvent:
-        if (w == recorder_message::kStopFinished || w == recorder_message::kClosed) {
-            if (closePending_ && !app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
+        if (closePending_ && (w == recorder_message::kStopFinished || w == recorder_message::kClosed)) {
+            // A recorder that made its next files ready after the stop
+            // drops them: nothing starts any more.
+            app_.control.DiscardPreparedFiles();
+            if (!app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
         }
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;

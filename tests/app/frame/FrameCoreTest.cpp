@@ -24,6 +24,7 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsWriter.h"
+#include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 #include "app/common/Processes.h"
 #include <algorithm>
@@ -158,13 +159,15 @@ TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
     EXPECT_TRUE(core.OnClose());
 
     // One of two sources records: the close waits, the sources are told to stop.
+    fake.stopAtNextFrame = true;
     fake.Use(0).writing = true;
     fake.Use(1);
     EXPECT_FALSE(core.OnClose());
     EXPECT_TRUE(core.IsClosePending());
     EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "stop 0 " + std::to_string(app.control.StopMark())),
               fake.calls.end());
-    // The fake's stop ended the writing; a prepared recording still holds the close.
+    // The writing ended at the next frame; a prepared recording still holds the close.
+    fake.states[0].writing = false;
     fake.states[1].prepared = true;
     core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 0});
     EXPECT_EQ(ports.closes, 0);
@@ -172,6 +175,41 @@ TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
     core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 1});
     EXPECT_EQ(ports.closes, 1);
     EXPECT_TRUE(core.OnClose());
+}
+
+TEST(FrameCore, CloseWhileOnlyArmedOrPreparedDisarmsDropsTheFilesAndCloses)
+{
+    // No recorder reports on a recording that never started: the close
+    // cannot wait for one.
+    test::RoomyRecordingVolume volume;
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "armed");
+        CoreRig<FakePorts> rig(true);
+        auto& [dir, app, ports, core] = rig;
+        core.Construct();
+        core.FirstActivation();
+        ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+        if (prepared) {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetRecordingFolder(dir.path());
+            ASSERT_TRUE(engine.SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
+            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            ASSERT_EQ(engine.PrepareRecordingFiles(), kPrepareReady);
+            ASSERT_TRUE(std::filesystem::exists(dir.path() / "Session1.AVI"));
+        } else {
+            app.control.SetArmedState(true);
+            ASSERT_TRUE(engine.IsStartArmedOnTrigger());
+        }
+        ASSERT_TRUE(app.control.IsAnyRecordingActive());
+        EXPECT_TRUE(core.OnClose());
+        EXPECT_FALSE(core.IsClosePending());
+        EXPECT_FALSE(app.control.IsArmed());
+        EXPECT_FALSE(engine.IsStartArmedOnTrigger());
+        EXPECT_FALSE(engine.IsRecorderPrepared());
+        // The files prepared for a recording that never came are gone.
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "Session1.AVI"));
+        core.Teardown();
+    }
 }
 
 TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
