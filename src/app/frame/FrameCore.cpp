@@ -13,6 +13,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
@@ -84,9 +85,13 @@ void FrameCore::Construct()
         app_.simulatedCameras.AddCamera(
             {std::string(kFireflyMvMono), kSimulatedCameraSerial, std::max(1, app_.options.simulatedFps)});
     const int found = EnumerateCameras(app_.CameraBus(), kSourceCount, app_.cameras);
-    // Every camera is run at 640 x 480 frames.
-    frameWidth_ = 640;
-    frameHeight_ = 480;
+    // The frame is the cameras' picture. The camera layer runs every camera
+    // it takes at one image size: a Firefly MV in its 640 x 480 image mode
+    // (not the 752 columns of its sensor), a GenICam camera set to that size
+    // or resized to it, a photometry camera's larger picture resized to it.
+    // A frame of any other size would not match what the cameras deliver.
+    frameWidth_ = CameraDevice::kImageWidth;
+    frameHeight_ = CameraDevice::kImageHeight;
 
     videoConfig_ = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
                                                                                      : kVideoConfigNone;

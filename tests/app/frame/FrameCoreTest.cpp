@@ -15,6 +15,7 @@
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/video/AviWriter.h"
@@ -227,6 +228,11 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetInputKind(), kInputCamera);
     EXPECT_EQ(app.channels.Slot(1)->GetInputKind(), kInputNone);
+    // The frame is the size of the camera's picture.
+    ASSERT_NE(slot->Camera(), nullptr);
+    EXPECT_EQ(core.FrameWidth(), slot->Camera()->GetImageWidth());
+    EXPECT_EQ(core.FrameHeight(), slot->Camera()->GetImageHeight());
+    EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         EXPECT_EQ(slot->Engine()->GetTrackingType(), kTrackingBody);
@@ -553,6 +559,33 @@ TEST(StartupChecks, SecondInstanceIsRefused)
     }
     EXPECT_EQ(SingleInstanceLock::AlreadyRunningMessage("Brennot"),
               "An instance of Brennot is already running.\nOnly one instance of Brennot can run.");
+}
+
+TEST(StartupChecks, ADisplayIsNeededOnlyByThePlatformsThatUseOne)
+{
+    struct Case {
+        const char* platform;
+        const char* x11;
+        const char* wayland;
+        bool available;
+    };
+    const Case cases[] = {
+        {"", "", "", false},
+        {"", ":0", "", true},
+        {"", "", "wayland-0", true},
+        {"xcb", "", "", false},  // Qt would abort
+        {"xcb", ":1", "", true},
+        {"wayland", ":1", "", false},
+        {"wayland-egl", "", "wayland-0", true},
+        {"wayland;xcb", ":1", "", true},  // the fallback has its display
+        {"wayland;xcb", "", "", false},
+        {"offscreen", "", "", true},
+        {"minimal:enable_fonts", "", "", true},
+        {"vnc:size=800x600", "", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayAvailable(c.platform, c.x11, c.wayland), c.available)
+            << c.platform << " / " << c.x11 << " / " << c.wayland;
 }
 
 TEST(StartupChecks, ProcessorNeedsTwoCoresAndTheInstructionSets)
