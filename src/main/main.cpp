@@ -2,26 +2,45 @@
 // torn down in reverse when the window has closed.
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/CommandLine.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/StartupChecks.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/WindowEnd.h"
 
 namespace {
 
-bool HasDisplay()
+std::string Env(const char* name)
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) return true;
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string g_programName = "brennot";
+QtMessageHandler g_previousHandler = nullptr;
+
+/// While Qt starts: a platform that cannot start (a display that is set but
+/// does not answer) ends Qt with a fatal message and an abort. That is no
+/// crash: the program says there is no display and exits.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(brennot::frame::NoDisplayText(g_programName).c_str(), stderr);
+        std::fflush(stderr);
+        ::_exit(2);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 }  // namespace
@@ -34,37 +53,50 @@ int main(int argc, char** argv)
     frame::InstallCrashHandlers(
         {programFile, frame::CrashReportFolder(frame::ProgramBaseName(programFile)), frame::kProgramTitle});
     frame::InstallShutdownSignals();
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "brennot: no display. Run it on a desktop session, over 'ssh -X', or in a virtual display:\n"
-                     "    xvfb-run -a scripts/run --simulated-camera\n"
-                     "(QT_QPA_PLATFORM=offscreen runs it without any window.)\n");
+
+    const frame::CommandLine line = frame::CommandLine::Parse(argc, argv);
+    g_programName = line.options.programName;
+    switch (line.action) {
+    case frame::CommandLine::Action::Help: std::fputs(frame::UsageText(g_programName).c_str(), stdout); return 0;
+    case frame::CommandLine::Action::Version: std::printf("%s\n", frame::VersionLine().c_str()); return 0;
+    case frame::CommandLine::Action::Refuse:
+        std::fprintf(stderr, "%s: %s\n%s", g_programName.c_str(), line.error.c_str(),
+                     frame::UsageText(g_programName).c_str());
+        return 2;
+    case frame::CommandLine::Action::Run: break;
+    }
+    // The command line never opens a file.
+    for (const std::string& word : line.ignored)
+        std::fprintf(stderr, "%s: opens no file from its command line; passing over \"%s\"\n", g_programName.c_str(),
+                     word.c_str());
+
+    const std::string platform = line.qtPlatform.empty() ? Env("QT_QPA_PLATFORM") : line.qtPlatform;
+    if (!frame::DisplayAvailable(platform, Env("DISPLAY"), Env("WAYLAND_DISPLAY"))) {
+        std::fputs(frame::NoDisplayText(g_programName).c_str(), stderr);
         return 2;
     }
+    g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication qt(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     const std::string title = frame::kProgramTitle;
 
     frame::SingleInstanceLock instance(title);
     if (!instance.Acquired()) {
         const std::string text = frame::SingleInstanceLock::AlreadyRunningMessage(title);
         std::fprintf(stderr, "%s\n", text.c_str());
-        QMessageBox::warning(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+        frame::ShowStartupRefusal(title, text);
         return 0;
     }
     if (const int cpu = frame::CheckProcessor(frame::ReadProcessorInfo()); cpu != 0) {
         const std::string text = frame::ProcessorMessage(cpu, title);
         std::fprintf(stderr, "%s\n", text.c_str());
-        QMessageBox::warning(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+        frame::ShowStartupRefusal(title, text);
         return 0;
     }
 
-    std::string unknown;
-    frame::AppOptions options = frame::AppOptions::FromArguments(argc, argv, &unknown);
-    if (!unknown.empty()) std::fprintf(stderr, "brennot: ignoring arguments: %s\n", unknown.c_str());
-
     int rc = 0;
     {
-        frame::AppContext app(options);
+        frame::AppContext app(line.options);
         frame::MainWindow window(app);
         window.Start();
         window.ShowFrame();

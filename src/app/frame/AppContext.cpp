@@ -1,39 +1,8 @@
 #include "app/frame/AppContext.h"
 
-#include <cstring>
-
 #include "zorvui/AppPaths.h"
 
 namespace brennot::frame {
-
-AppOptions AppOptions::FromArguments(int argc, char** argv, std::string* unknown)
-{
-    AppOptions o;
-    // The program looks for real cameras; USB3 Vision only unless asked.
-    o.genicamCameras = true;
-    if (argc > 0 && argv[0]) {
-        const std::string base = std::filesystem::path(argv[0]).stem().string();
-        if (!base.empty()) o.programName = base;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--simulated-camera") {
-            o.simulatedCamera = true;
-        } else if (a == "--no-simulated-camera") {
-            o.simulatedCamera = false;
-        } else if (a == "--no-genicam-cameras") {
-            o.genicamCameras = false;
-        } else if (a == "--gige-cameras") {
-            o.gigEVisionCameras = true;
-        } else if (a == "--config" && i + 1 < argc) {
-            o.configFolder = argv[++i];
-        } else if (unknown) {
-            if (!unknown->empty()) *unknown += ' ';
-            *unknown += a;
-        }
-    }
-    return o;
-}
 
 namespace {
 std::unique_ptr<AravisCameraBackend> MakeGenICamBus(const AppOptions& o)

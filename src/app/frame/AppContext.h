@@ -48,10 +48,7 @@ struct AppOptions {
     /// options built in code (tests) leave them off.
     bool genicamCameras = false;
     bool gigEVisionCameras = false;
-    /// Parse the program's arguments: --simulated-camera, --no-simulated-camera
-    /// (the later one wins), --no-genicam-cameras, --gige-cameras, --config DIR.
-    /// Unknown arguments are collected in `unknown`.
-    static AppOptions FromArguments(int argc, char** argv, std::string* unknown = nullptr);
+    // The program's arguments set these through CommandLine::Parse.
 };
 
 /// The program's visualisation records, display reduction factor and

@@ -40,6 +40,33 @@ std::string SingleInstanceLock::AlreadyRunningMessage(const std::string& title)
     return "An instance of " + title + " is already running.\nOnly one instance of " + title + " can run.";
 }
 
+bool DisplayAvailable(std::string_view platform, std::string_view x11Display, std::string_view waylandDisplay)
+{
+    if (platform.empty()) return !x11Display.empty() || !waylandDisplay.empty();
+    while (!platform.empty()) {
+        const std::size_t end = platform.find(';');
+        std::string_view name = platform.substr(0, end);
+        name = name.substr(0, name.find(':'));
+        if (name == "xcb") {
+            if (!x11Display.empty()) return true;
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (!waylandDisplay.empty()) return true;
+        } else if (!name.empty()) {
+            return true;
+        }
+        platform = end == std::string_view::npos ? std::string_view() : platform.substr(end + 1);
+    }
+    return false;
+}
+
+std::string NoDisplayText(const std::string& programName)
+{
+    return programName +
+           ": no display. Run it on a desktop session, over 'ssh -X', or in a virtual display:\n"
+           "    xvfb-run -a scripts/run --simulated-camera\n"
+           "(QT_QPA_PLATFORM=offscreen runs it without any window.)\n";
+}
+
 ProcessorInfo ReadProcessorInfo()
 {
     ProcessorInfo p;

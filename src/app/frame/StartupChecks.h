@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace brennot::frame {
 
@@ -31,6 +32,16 @@ private:
     int fd_ = -1;
     bool acquired_ = false;
 };
+
+/// Whether Qt can open windows. `platform` is what QT_QPA_PLATFORM or
+/// "-platform" names: platforms tried in turn, separated by ';', each maybe
+/// with ":options". One that needs no display server (offscreen, minimal,
+/// vnc, linuxfb, eglfs, ...) will do; "xcb" needs DISPLAY, "wayland..."
+/// WAYLAND_DISPLAY. With no platform named Qt takes X11 or Wayland, so one
+/// of the two displays must be set.
+bool DisplayAvailable(std::string_view platform, std::string_view x11Display, std::string_view waylandDisplay);
+/// What the program says when there is no display to open its window on.
+std::string NoDisplayText(const std::string& programName);
 
 /// What the processor offers.
 struct ProcessorInfo {

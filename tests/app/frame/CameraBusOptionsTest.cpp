@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/CommandLine.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -29,10 +30,10 @@ TEST(CameraBusOptions, ArgumentsChooseTheBusAndItsInterfaces)
         words.insert(words.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
-        std::string unknown;
-        const AppOptions o = AppOptions::FromArguments(static_cast<int>(argv.size()), argv.data(), &unknown);
+        const CommandLine line = CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
+        const AppOptions& o = line.options;
         SCOPED_TRACE(words.size() > 1 ? words[1] : "no arguments");
-        EXPECT_TRUE(unknown.empty()) << unknown;
+        EXPECT_EQ(line.action, CommandLine::Action::Run) << line.error;
         EXPECT_EQ(o.simulatedCamera, c.simulated);
         EXPECT_EQ(o.genicamCameras, c.genicam);
         EXPECT_EQ(o.gigEVisionCameras, c.gigE);

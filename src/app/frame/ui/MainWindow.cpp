@@ -62,6 +62,10 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
             if (TakeShutdownRequest()) close();
         });
     }
+    // So does a window that another client destroyed (Qt gets no close
+    // event then): the program ends as Exit does, with no window left
+    // behind holding the single instance.
+    windowWatch_ = std::make_unique<NativeWindowWatch>(this, [this] { close(); });
     logo_ = new QLabel(tr("Vantor, Inc."), this);
     logo_->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
     statusBar()->addPermanentWidget(logo_);

@@ -14,6 +14,7 @@
 #include "app/frame/DefaultLayouts.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/ui/ExperimentDialogs.h"
+#include "app/frame/ui/WindowEnd.h"
 #include "views/ui/VideoView.h"
 #include "zorvui/UserTools.h"
 #include "zorvui/ui/ZorvMainFrame.h"
@@ -199,6 +200,8 @@ private:
     /// The large-icons option, put back on Expand.
     bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
+    /// A window destroyed by another client closes as Exit does.
+    std::unique_ptr<NativeWindowWatch> windowWatch_;
 };
 
 }  // namespace brennot::frame

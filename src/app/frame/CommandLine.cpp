@@ -1,0 +1,119 @@
+#include "app/frame/CommandLine.h"
+
+#include <array>
+#include <string_view>
+
+#include "app/frame/AboutText.h"
+#include "app/frame/StartupChecks.h"
+
+namespace brennot::frame {
+
+namespace {
+
+// Qt's own command-line options (QGuiApplication and QApplication); Qt takes
+// them out of the arguments when the application object is built.
+constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "style",           "stylesheet",         "display",       "geometry"};
+constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+template <std::size_t N>
+bool Contains(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+}  // namespace
+
+CommandLine CommandLine::Parse(int argc, char** argv)
+{
+    CommandLine c;
+    AppOptions& o = c.options;
+    // The program looks for real cameras; USB3 Vision only unless asked.
+    o.genicamCameras = true;
+    if (argc > 0 && argv[0]) {
+        const std::string base = std::filesystem::path(argv[0]).stem().string();
+        if (!base.empty()) o.programName = base;
+    }
+    auto refuse = [&c](std::string error) {
+        c.action = Action::Refuse;
+        c.error = std::move(error);
+        return c;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i] ? argv[i] : "";
+        if (a == "--help" || a == "-h") {
+            if (c.action == Action::Run) c.action = Action::Help;
+        } else if (a == "--version") {
+            if (c.action == Action::Run) c.action = Action::Version;
+        } else if (a == "--simulated-camera") {
+            o.simulatedCamera = true;
+        } else if (a == "--no-simulated-camera") {
+            o.simulatedCamera = false;
+        } else if (a == "--no-genicam-cameras") {
+            o.genicamCameras = false;
+        } else if (a == "--gige-cameras") {
+            o.gigEVisionCameras = true;
+        } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
+            std::string folder;
+            if (a == "--config") {
+                if (i + 1 >= argc || !argv[i + 1]) return refuse("option '--config' requires a folder");
+                folder = argv[++i];
+            } else {
+                folder = a.substr(9);
+            }
+            if (folder.empty()) return refuse("option '--config' requires a folder");
+            o.configFolder = folder;
+        } else if (a == "--") {
+            for (++i; i < argc; ++i) c.ignored.emplace_back(argv[i] ? argv[i] : "");
+        } else if (a.size() > 1 && a[0] == '-' && a[1] != '-') {
+            // Qt's options: "-name value", "-name=value" or a flag.
+            const std::string_view word = std::string_view(a).substr(1);
+            const std::size_t eq = word.find('=');
+            const std::string_view name = word.substr(0, eq);
+            if (Contains(kQtOptionsWithValue, name)) {
+                std::string value;
+                if (eq != std::string_view::npos) {
+                    value = std::string(word.substr(eq + 1));
+                } else {
+                    if (i + 1 >= argc || !argv[i + 1])
+                        return refuse("option '-" + std::string(name) + "' requires a value");
+                    value = argv[++i];
+                }
+                if (name == "platform") c.qtPlatform = value;
+            } else if (eq != std::string_view::npos || !Contains(kQtFlags, name)) {
+                return refuse("unrecognized option '" + a + "'");
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return refuse("unrecognized option '" + a + "'");
+        } else {
+            c.ignored.push_back(a);
+        }
+    }
+    return c;
+}
+
+std::string UsageText(const std::string& programName)
+{
+    return "Usage: " + programName +
+           " [OPTION]...\n"
+           "Tracks animals in the video of cameras and recorded files, and records it.\n"
+           "\n"
+           "  --simulated-camera      a simulated camera in source 1 (no hardware needed)\n"
+           "  --no-simulated-camera   no simulated camera (the later of the two wins)\n"
+           "  --no-genicam-cameras    leave GenICam cameras alone\n"
+           "  --gige-cameras          look for GenICam cameras on GigE Vision too (its\n"
+           "                          discovery broadcasts on every network interface)\n"
+           "  --config DIR            keep the configuration in DIR\n"
+           "  --help                  show this text and exit\n"
+           "  --version               show the version and exit\n"
+           "\n"
+           "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
+}
+
+std::string VersionLine() { return std::string(kProgramTitle) + " " + VersionText(ProgramVersionRecord()); }
+
+}  // namespace brennot::frame

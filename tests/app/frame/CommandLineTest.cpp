@@ -1,0 +1,73 @@
+// The program's command line: what runs, what only prints, what is refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/frame/CommandLine.h"
+
+namespace brennot::frame {
+namespace {
+
+CommandLine Parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/opt/brennot/bin/brennot");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndUnknownOptionsAreRefused)
+{
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<std::string> args;
+        A action;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, A::Run, ""},
+        {{"--help"}, A::Help, ""},
+        {{"-h", "--simulated-camera"}, A::Help, ""},
+        {{"--version", "--help"}, A::Version, ""},
+        {{"--frobnicate"}, A::Refuse, "unrecognized option '--frobnicate'"},
+        {{"--help", "--frobnicate"}, A::Refuse, "unrecognized option '--frobnicate'"},
+        {{"-x"}, A::Refuse, "unrecognized option '-x'"},
+        {{"--simulated-camera=yes"}, A::Refuse, "unrecognized option '--simulated-camera=yes'"},
+        {{"--config"}, A::Refuse, "option '--config' requires a folder"},
+        {{"--config="}, A::Refuse, "option '--config' requires a folder"},
+        {{"-style"}, A::Refuse, "option '-style' requires a value"},
+        // Qt's own options stay for Qt.
+        {{"-platform", "offscreen", "-style=fusion", "-reverse"}, A::Run, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = Parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args.front());
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.error, c.error);
+    }
+    EXPECT_EQ(Parse({"-platform", "offscreen"}).qtPlatform, "offscreen");
+    EXPECT_EQ(Parse({"-platform=minimal"}).qtPlatform, "minimal");
+}
+
+TEST(CommandLine, OptionsAreTakenAndFileNamesOnlyPassedOver)
+{
+    const CommandLine line = Parse({"--config=/tmp/a", "session.AVI", "--simulated-camera", "--", "--help"});
+    EXPECT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_EQ(line.options.configFolder, "/tmp/a");
+    EXPECT_TRUE(line.options.simulatedCamera);
+    EXPECT_EQ(line.options.programName, "brennot");
+    EXPECT_EQ(line.ignored, (std::vector<std::string>{"session.AVI", "--help"}));
+    EXPECT_EQ(Parse({"--config", "/tmp/b"}).options.configFolder, "/tmp/b");
+    // Every option the program takes is in its help.
+    const std::string usage = UsageText("brennot");
+    for (const char* option : {"--simulated-camera", "--no-simulated-camera", "--no-genicam-cameras", "--gige-cameras",
+                               "--config DIR", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_EQ(usage.rfind("Usage: brennot [OPTION]...\n", 0), 0u);
+    EXPECT_EQ(VersionLine().rfind("Brennot ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace brennot::frame
