@@ -379,6 +379,13 @@ bool FrameCore::RestoreFactorySettings()
 {
     const std::vector<std::uint8_t> defaults = BuildFactorySettings(Settings());
     StopCameraCapture();
+    // Every source back to its defaults, a camera's own at 30 fps among
+    // them; what a source reports while it is reset is left alone.
+    app_.control.SetTrackingMode(recording::kTrackNone);
+    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReset, i, true);
+    for (int i = 0; i < kSourceCount; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i)) slot->Reset(&app_.handOff);
+    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReset, i, false);
     const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
     if (r.ok) {
         app_.control.SetTrackingMode(r.trackingType);

@@ -45,6 +45,8 @@ void ChannelEngine::ResetTrackingDefaults()
         rat_->SetTrackingAreaBody(whole);
         rat_->SetSpeedWindow(speedWindowFrames_);
         rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
+        ledTracker_.ResetToDefaults(*rat_);
+        markerTracker_.ResetToDefaults(*rat_);
     }
     bodyTracker_.ResetBody();
     useJitterDetection_ = false;

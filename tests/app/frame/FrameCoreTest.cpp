@@ -267,6 +267,39 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     core.Teardown();
 }
 
+TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
+{
+    CoreRig<FakePorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    SourceChannel* slot = app.channels.Slot(0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->HasConnectedCamera());
+    ChannelEngine& e = *slot->Engine();
+    slot->SetChannelFrameRate(60, true);
+    slot->Camera()->SetGain(5);
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        ASSERT_EQ(e.GetFrameRate(), 60);
+        e.SetLedPureColors(false);
+        e.SetMarkerSingleAnimal(false);
+    }
+    ASSERT_EQ(slot->Camera()->GetGain(), 5);
+
+    EXPECT_TRUE(core.RestoreFactorySettings());
+    EXPECT_EQ(slot->Camera()->GetFrameRate(), 30);
+    EXPECT_EQ(slot->Camera()->GetGain(), 0);
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        EXPECT_EQ(e.GetFrameRate(), 30);
+        EXPECT_TRUE(e.IsLedPureColors());
+        EXPECT_TRUE(e.IsMarkerSingleAnimal());
+    }
+    EXPECT_FALSE(app.channels.AnyGateSet(0));
+    core.Teardown();
+}
+
 TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
 {
     CoreRig<FakePorts> rig;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_BasicZOI.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 
@@ -50,12 +52,29 @@ Snapshot Settings(const ChannelEngine& e)
     }
     add("led min size", e.GetLedMinObjectSize());
     add("led max size", e.GetLedMaxObjectSize());
+    add("led pure colours", e.IsLedPureColors());
+    add("led single animal", e.IsLedSingleAnimal());
+    add("led filter details", e.GetLedFilterDetails());
+    add("led selection", e.GetSelectedLedCount());
+    add("marker filter details", e.GetMarkersDetailFilter());
+    add("marker default colours", e.IsMarkerDefaultColors());
+    add("marker single animal", e.IsMarkerSingleAnimal());
+    add("marker selection", e.GetSelectedMarkerCount());
+    add("move noise filter", e.GetAnimal()->body.moveFilter);
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
         const std::string marker = "marker " + std::to_string(i) + " ";
         add(marker + "selected", e.IsMarkerSelected(i));
         add(marker + "threshold", e.GetMarkerThreshold(i));
         add(marker + "hue", e.GetMarkerHue(i));
         add(marker + "min size", e.GetMarkerMinObjectSize(i));
+        add(marker + "max size", e.GetMarkerMaxObjectSize(i));
+        add(marker + "sensitivity", e.GetMarkerSensitivity(i));
+        add(marker + "hue tolerance", e.GetMarkerHueTolerance(i));
+        add(marker + "saturation", e.GetMarkerSaturation(i));
+        add(marker + "saturation tolerance", e.GetMarkerSaturationTolerance(i));
+        add(marker + "value", e.GetMarkerValue(i));
+        add(marker + "value tolerance", e.GetMarkerValueTolerance(i));
+        add(marker + "in average", e.IsMarkerUsedForAveragedCentGrav(i));
         rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.GetMarkerColor(i, r, g, b); });
     }
     add("show tracking window", e.IsShowTrackingWindow());
@@ -87,6 +106,13 @@ Snapshot Settings(const ChannelEngine& e)
     add("quality", e.GetMpeg4Quality());
     add("bit rate", e.GetRecordingBitRate());
     add("recording rate", e.GetRecordingRate());
+    for (int n = 0; n < e.GetFiberChainCount(); ++n) {
+        const PhotometryChain& c = *e.GetPhotometryTracker().Chain(n);
+        const std::string fibre = "fibre " + std::to_string(n) + " ";
+        add(fibre + "mean window", std::to_string(e.GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));
+        add(fibre + "F0 window", std::to_string(e.GetFiberTau1(n)) + " s " + std::to_string(c.baseline.WindowLength()));
+        add(fibre + "denoising", std::to_string(e.GetFiberTau2(n)) + " s " + std::to_string(c.response.WindowLength()));
+    }
     return out;
 }
 
@@ -112,11 +138,26 @@ void ChangeEverything(ChannelEngine& e)
     }
     e.SetLedMinObjectSize(3);
     e.SetLedMaxObjectSize(77);
+    e.SetLedPureColors(false);
+    e.SetLedSingleAnimal(false);
+    e.SetLedFilterDetails(true);
+    e.SetMarkerFilterDetails(4);
+    e.SetMarkerDefaultColors(true);
+    e.SetMarkerSingleAnimal(false);
+    e.SetMoveNoiseFilter(false);
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
         e.SetMarkerSelected(i, true);
         e.SetMarkerThreshold(i, 44);
         e.SetMarkerHue(i, 123);
         e.SetMarkerMinObjectSize(i, 9);
+        e.SetMarkerMaxObjectSize(i, 99);
+        e.SetMarkerSensitivity(i, 100);
+        e.SetMarkerHueTolerance(i, 7);
+        e.SetMarkerSaturation(i, 33);
+        e.SetMarkerSaturationTolerance(i, 6);
+        e.SetMarkerValue(i, 44);
+        e.SetMarkerValueTolerance(i, 5);
+        e.SetMarkerUsedForAveragedCentGrav(i, !e.IsMarkerUsedForAveragedCentGrav(i));
         e.SetMarkerColor(i, 7, 8, 9);
     }
     e.SetShowTrackingWindow(!e.IsShowTrackingWindow());
@@ -141,6 +182,11 @@ void ChangeEverything(ChannelEngine& e)
     e.SetFrameRate(5);
     e.SetSpeedAveragingInterval(1.0);
     e.SetFrameRate(30);
+    e.CountActiveLeds();
+    e.CountActiveMarkers();
+    e.SetFiberF0AveragingWindow(0.5f, 0);
+    e.SetFiberF0MinimumWindow(6.0f, 0);
+    e.SetFiberDenoisingWindow(0.4f, 0);
     e.SetCoordsSendMode(3);
     e.SetRecordAviFile(false);
     e.SetRecordDvtFile(true);
@@ -162,6 +208,11 @@ TEST(SourceReset, AResetEngineEqualsANewOne)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetProcessingMode(kModeStandard);
+        // One fibre zone, so that the fibre windows are compared too.
+        ASSERT_NE(engine.CreateArena(), nullptr);
+        engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        engine.ReinitPhotometry();
+        ASSERT_EQ(engine.GetFiberChainCount(), 1);
         fresh = Settings(engine);
         ChangeEverything(engine);
         const Snapshot changed = Settings(engine);
