@@ -90,11 +90,27 @@ void HZN_BasicZOI::RebuildRegion()
         const int op1 = shapes[1]->combineOperation;
         if (IsValidClipOperation(op1))
             region = ClipRegions(op1, SingleContour(shapes[0]->outline), SingleContour(shapes[1]->outline));
-        for (std::size_t i = 2; i < shapes.size(); ++i) {
+        for (std::size_t i = 2; i < shapes.size();) {
             const int op = shapes[i]->combineOperation;
-            if (!IsValidClipOperation(op)) continue;
+            if (!IsValidClipOperation(op)) {
+                ++i;
+                continue;
+            }
+            if (op == kClipUnion) {
+                // A run of unions (shapes that take no part may stand
+                // between them) in one pass: a zone of hundreds of circles
+                // is built in one go, not once per circle.
+                std::vector<const std::vector<PointD>*> run;
+                for (; i < shapes.size() && (shapes[i]->combineOperation == kClipUnion ||
+                                             !IsValidClipOperation(shapes[i]->combineOperation));
+                     ++i)
+                    if (shapes[i]->combineOperation == kClipUnion) run.push_back(&shapes[i]->outline);
+                region = run.size() == 1 ? ClipRegions(op, SingleContour(*run[0]), region) : UniteRegions(region, run);
+                continue;
+            }
             const ZoneRegion s = SingleContour(shapes[i]->outline);
             region = op == kClipDifference ? ClipRegions(op, region, s) : ClipRegions(op, s, region);
+            ++i;
         }
     }
     UpdateHandles();

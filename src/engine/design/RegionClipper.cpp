@@ -95,6 +95,30 @@ ZoneRegion ClipRegions(int op, const ZoneRegion& subject, const ZoneRegion& clip
 
 ZoneRegion NormalizeRegion(const ZoneRegion& region) { return execute(ClipperLib::ctUnion, region, region); }
 
+ZoneRegion UniteRegions(const ZoneRegion& region, const std::vector<const std::vector<PointD>*>& outlines)
+{
+    // The clipper's own output has no crossings, its outer contours turn one
+    // way and its holes the other: read with the non-zero rule, a point lies
+    // in the union exactly when it lies in one of the parts.
+    ClipperLib::Paths paths = toPaths(region);
+    for (const std::vector<PointD>* outline : outlines) {
+        ClipperLib::Paths part = toPaths(NormalizeRegion(SingleContour(*outline)));
+        for (ClipperLib::Path& p : part) paths.push_back(std::move(p));
+    }
+    ZoneRegion out;
+    if (paths.empty()) return out;
+    ClipperLib::Clipper clipper;
+    ClipperLib::PolyTree tree;
+    try {
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return out;
+    } catch (const ClipperLib::clipperException&) {
+        return out;  // a region the clipper cannot take is left empty
+    }
+    for (const ClipperLib::PolyNode* child : tree.Childs) appendNode(*child, out);
+    return out;
+}
+
 ZoneRegion SingleContour(const std::vector<PointD>& vertices)
 {
     ZoneRegion r;

@@ -30,6 +30,12 @@ ZoneRegion ClipRegions(int op, const ZoneRegion& subject, const ZoneRegion& clip
 /// contours and holes, no self-crossings, no repeated or collinear vertices).
 ZoneRegion NormalizeRegion(const ZoneRegion& region);
 
+/// The region united with many shape outlines in one pass of the clipper,
+/// each outline read with the even-odd rule as ClipRegions reads it: the
+/// region that uniting them one by one gives, without the cost of a pass per
+/// outline over the growing region.
+ZoneRegion UniteRegions(const ZoneRegion& region, const std::vector<const std::vector<PointD>*>& outlines);
+
 /// A region of one outer contour.
 ZoneRegion SingleContour(const std::vector<PointD>& vertices);
 

@@ -292,3 +292,54 @@ TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs)
 
 }  // namespace
 }  // namespace brennot
+
+namespace brennot {
+namespace {
+
+TEST(ZoneRegion, ARunOfUnionsGivesTheRegionOfUnitingOneByOne)
+{
+    // Overlapping circles, a self-crossing outline (its even-odd inside is
+    // what counts), a ring cut out and more unions after it, with a shape of
+    // no operation among them.
+    std::vector<std::unique_ptr<HZN_Shape>> shapes;
+    shapes.push_back(box(0, 0, 30, 30));
+    for (int i = 0; i < 12; ++i)
+        shapes.push_back(std::make_unique<HZN_CircleShape>(0, 20.0f + 9.0f * i, 40.0f + (i % 3) * 7.0f, 8, 8, 0,
+                                                           design::kClipUnion, 0, 2));
+    auto bow = std::make_unique<HZN_FreehandShape>(0, 0.0f, design::kClipUnion, 0, 2);
+    for (auto [x, y] : {std::pair{60.0f, 0.0f}, {100.0f, 30.0f}, {100.0f, 0.0f}, {60.0f, 30.0f}}) bow->AddPoint(x, y);
+    bow->NormalizePoints();
+    shapes.push_back(std::move(bow));
+    shapes.push_back(box(10, 35, 70, 45, 7));
+    shapes.push_back(box(40, 30, 60, 50, design::kClipDifference));
+    for (int i = 0; i < 4; ++i) shapes.push_back(box(45.0f + i, 38, 47.0f + i, 42));
+
+    // The reference: every shape after the first pair united on its own.
+    ZoneRegion expected = design::ClipRegions(design::kClipUnion, design::SingleContour(shapes[0]->outline),
+                                              design::SingleContour(shapes[1]->outline));
+    for (std::size_t i = 2; i < shapes.size(); ++i) {
+        const int op = shapes[i]->combineOperation;
+        if (!design::IsValidClipOperation(op)) continue;
+        const ZoneRegion s = design::SingleContour(shapes[i]->outline);
+        expected = op == design::kClipDifference ? design::ClipRegions(op, expected, s)
+                                                 : design::ClipRegions(op, s, expected);
+    }
+    HZN_BasicZOI reference(0);
+    reference.region = expected;
+
+    auto zone = zoneOf(std::move(shapes));
+    int inside = 0;
+    for (int y = -2; y < 70; ++y)
+        for (int x = -2; x < 140; ++x) {
+            ASSERT_EQ(zone->ContainsPoint(x, y), reference.ContainsPoint(x, y)) << x << ", " << y;
+            inside += reference.ContainsPoint(x, y);
+        }
+    EXPECT_GT(inside, 1000);
+    EXPECT_TRUE(zone->ContainsPoint(95, 15));   // inside one of the bow's triangles
+    EXPECT_FALSE(zone->ContainsPoint(80, 4));   // between them
+    EXPECT_FALSE(zone->ContainsPoint(50, 34));  // cut out
+    EXPECT_TRUE(zone->ContainsPoint(46, 40));   // united again after the cut
+}
+
+}  // namespace
+}  // namespace brennot
