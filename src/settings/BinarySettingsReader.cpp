@@ -178,7 +178,10 @@ public:
     std::vector<std::string> notes;
 
 private:
-    void Text(int source, const Fragment& f) { reader_.ReadSectionsFor(source, f.text()); }
+    void Text(int source, const Fragment& f, int shapeZone = -1)
+    {
+        reader_.ReadSectionsFor(source, f.text(), shapeZone);
+    }
     SourceRecords* Records(int source) const
     {
         return ctx_.IsSourceInUse(source) ? &ctx_.records.sources[source] : nullptr;
@@ -540,24 +543,21 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10026:
     case 10027:
     case 10028: {
+        // A zone shape belongs to the zone at its owner position, wherever it
+        // stands in the file (a shape added to a zone in place is appended
+        // at the file's end).
         const int owner = r.i32();
         r.i32();  // shape number
         const int op = r.i32();
-        ChannelEngine* e = ctx_.Engine(s);
-        const HZN_Arena* arena = e ? e->GetArena() : nullptr;
-        // A zone shape belongs to the zone at its owner position, which the
-        // file lays out as the zone just read.
-        if (owner >= 0 && arena && owner != arena->ZoneCount() - 1) {
-            notes.push_back(formatC("a shape of zone %d out of its zone's place was passed over", owner));
-            return;
-        }
         if (type != 10028) {
             float v[5];
             for (float& x : v) x = r.f32();
-            Text(s, Fragment(type - 9000)
-                        .I(owner >= 0 ? 1 : 0)
-                        .I(op)
-                        .Line(formatC("%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", v[0], v[1], v[2], v[3], v[4])));
+            Text(s,
+                 Fragment(type - 9000)
+                     .I(owner >= 0 ? 1 : 0)
+                     .I(op)
+                     .Line(formatC("%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", v[0], v[1], v[2], v[3], v[4])),
+                 owner);
             return;
         }
         const double angle = Finite(r.f32());
@@ -569,7 +569,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
             const float x = r.f32(), y = r.f32();
             f.Line(formatC("%.9g\t%.9g\n", std::isfinite(x) ? x : 0.0f, std::isfinite(y) ? y : 0.0f));
         }
-        Text(s, f);
+        Text(s, f, owner);
         return;
     }
     case 10076:
@@ -865,6 +865,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         const auto& e = inFileOrder[k];
         applier.Apply(e.type, bytes.subspan(e.position, e.size));
     }
+    reader.FinishRegions();
     ApplyElementsToEngines(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();

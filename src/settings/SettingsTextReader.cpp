@@ -11,6 +11,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
@@ -31,6 +32,8 @@ void SettingsTextReader::Reset()
     ledCount_ = 3;
     markerCount_ = 12;
     arenaZoneCount_ = 0;
+    shapeZone_ = -1;
+    pendingRegions_.clear();
     fibreLinesPending_ = 0;
     storedWidth_ = 640;
     storedHeight_ = 480;
@@ -367,12 +370,29 @@ void SettingsTextReader::ReadSections(TextLineSource& in)
     }
 }
 
-void SettingsTextReader::ReadSectionsFor(int source, const std::string& text)
+void SettingsTextReader::ReadSectionsFor(int source, const std::string& text, int shapeZone)
 {
     currentSource_ = source;
+    shapeZone_ = shapeZone;
     TextLineSource in(text);
     ReadSections(in);
     in_ = nullptr;
+    shapeZone_ = -1;
+}
+
+void SettingsTextReader::FinishRegions()
+{
+    for (const auto& [source, zone] : pendingRegions_) {
+        ChannelEngine* e = ctx_.Engine(source);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_Arena* a = e->GetArena();
+        HZN_BasicZOI* owner = !a ? nullptr : zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
+        if (!owner) continue;
+        owner->RebuildRegion();
+        owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    }
+    pendingRegions_.clear();
 }
 
 bool SettingsTextReader::Dispatch(int id)

@@ -15,7 +15,9 @@
 // source's engine lock, one section at a time.
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/SettingsContext.h"
@@ -23,6 +25,7 @@
 
 namespace brennot {
 class ChannelEngine;
+class HZN_Arena;
 class HZN_BasicZOI;
 }  // namespace brennot
 
@@ -57,8 +60,15 @@ public:
     void ReadSections(TextLineSource& in);
     bool IsZoneIndexInAllSources(int zoneIndex) const;
     /// Applies sections given as text for `source` (the binary reader hands
-    /// its records over this way, each carrying its own source).
-    void ReadSectionsFor(int source, const std::string& text);
+    /// its records over this way, each carrying its own source). A shape
+    /// section for a zone goes to the zone at `shapeZone` when it is 0 or
+    /// more (a binary shape names its zone's position), else to the zone
+    /// read last, as in the text file.
+    void ReadSectionsFor(int source, const std::string& text, int shapeZone = -1);
+    /// Builds the region of every arena and zone that got shapes, once,
+    /// after all of them are read (the shape parsers only add shapes). The
+    /// loaders call it when the sections are applied.
+    void FinishRegions();
 
     bool IsDamaged() const { return !damage_.empty(); }
     const std::string& Damage() const { return damage_; }
@@ -110,6 +120,9 @@ private:
     void ReadShape(int id);
     void ReadFreehand();
     void ReadFibreLines(const std::string& firstLine);
+    /// The zone position a shape section goes to (-1: the arena, or no zone
+    /// to take it, which is noted).
+    int ShapeOwner(const HZN_Arena& arena, bool forZone);
 
     void ReadBody(int id);
     void ReadLedSingle();
@@ -139,6 +152,9 @@ private:
     int ledCount_ = 3;
     int markerCount_ = 12;
     int arenaZoneCount_ = 0;  // zones announced by the last arena section
+    int shapeZone_ = -1;      // the zone a shape section goes to (-1: the zone read last)
+    /// Arenas (zone -1) and zones, by source, whose regions wait for FinishRegions.
+    std::set<std::pair<int, int>> pendingRegions_;
     int fibreLinesPending_ = 0;
     int storedWidth_ = 640;
     int storedHeight_ = 480;

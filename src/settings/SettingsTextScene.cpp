@@ -228,11 +228,8 @@ void SettingsTextReader::ReadShape(int id)
     std::lock_guard<ChannelEngine> lock(*e);
     HZN_Arena* a = e->GetArena();
     if (!a) return;
-    const int zone = forZone > 0 ? a->ZoneCount() - 1 : -1;
-    if (forZone > 0 && zone < 0) {
-        Note("a zone shape before any zone was passed over");
-        return;
-    }
+    const int zone = ShapeOwner(*a, forZone > 0);
+    if (forZone > 0 && zone < 0) return;
     HZN_Shape* shape = nullptr;
     if (zone < 0) {
         if (id == section::kCircle) shape = e->AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
@@ -245,10 +242,24 @@ void SettingsTextReader::ReadShape(int id)
     }
     if (!shape) return;
     shape->Rebuild();
-    HZN_BasicZOI* owner = zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
-    owner->RebuildRegion();
-    owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    pendingRegions_.emplace(currentSource_, zone);
     shape->selected = false;
+}
+
+int SettingsTextReader::ShapeOwner(const HZN_Arena& arena, bool forZone)
+{
+    if (!forZone) return -1;
+    // A binary shape names its zone's position; a text one goes to the zone read last.
+    const int zone = shapeZone_ >= 0 ? shapeZone_ : arena.ZoneCount() - 1;
+    if (zone < 0) {
+        Note("a zone shape before any zone was passed over");
+        return -1;
+    }
+    if (zone >= arena.ZoneCount()) {
+        Note(formatC("a shape of zone %d, which the arena does not hold, was passed over", zone));
+        return -1;
+    }
+    return zone;
 }
 
 void SettingsTextReader::ReadFreehand()
@@ -286,20 +297,15 @@ void SettingsTextReader::ReadFreehand()
     std::lock_guard<ChannelEngine> lock(*e);
     HZN_Arena* a = e->GetArena();
     if (!a) return;
-    const int zone = forZone > 0 ? a->ZoneCount() - 1 : -1;
-    if (forZone > 0 && zone < 0) {
-        Note("a zone shape before any zone was passed over");
-        return;
-    }
+    const int zone = ShapeOwner(*a, forZone > 0);
+    if (forZone > 0 && zone < 0) return;
     HZN_Shape* shape = zone < 0 ? e->AddArenaFreehand(angle, op) : e->AddZoneFreehand(zone, angle, op);
     if (!shape) return;
     auto* f = static_cast<HZN_FreehandShape*>(shape);
     for (const PointF& p : points) f->AddPoint(p.x, p.y);
     f->NormalizePoints();
     f->Rebuild();
-    HZN_BasicZOI* owner = zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
-    owner->RebuildRegion();
-    owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
+    pendingRegions_.emplace(currentSource_, zone);
     f->selected = false;
 }
 

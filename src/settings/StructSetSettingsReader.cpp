@@ -418,6 +418,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         std::lock_guard<ChannelEngine> guard(*engine);
         ApplySourceElements(records, *engine);
     }
+    text.FinishRegions();
     engine->ArenaChanged();
     FinishText(text);
     return StructSetApplyResult::Applied;

@@ -124,6 +124,7 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
     reader.Reset();
     reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     reader.ReadSections(in);
+    reader.FinishRegions();
     FinishSources(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
     if (reader.IsDamaged()) {

@@ -19,6 +19,7 @@
 #include "settings/StructSetSettingsReader.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
+#include "support/TempDir.h"
 
 namespace brennot::settings::test {
 namespace {
@@ -181,6 +182,36 @@ TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_TRUE(State(b.s) == before) << c.what;
     }
+}
+
+TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
+{
+    brennot::test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "settings.bnst";
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    SettingsRecordIndex index;
+    ASSERT_TRUE(WriteBinarySettingsFile(file, a.ctx(), index));
+    // A second shape of the first of three zones: the in-place writer adds
+    // its record at the end of the file, after the other zones.
+    {
+        std::lock_guard<ChannelEngine> lock(a.engine(0));
+        ASSERT_NE(a.engine(0).AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
+    }
+    ASSERT_TRUE(UpdateBinarySettingsRecord(file, a.ctx(), index, 10025, 0, 0, 1));
+
+    Loaded b;
+    const BinaryLoadResult r = LoadBinarySettingsFile(file, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+    const HZN_Arena* arena = b.s.engine(0).GetArena();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_EQ(arena->ZoneCount(), 3);
+    EXPECT_EQ(arena->Zone(0)->ShapeCount(), 2);
+    EXPECT_EQ(arena->Zone(2)->ShapeCount(), 1);
+    EXPECT_TRUE(arena->Zone(0)->ContainsPoint(150, 150));  // its region holds both circles
+    EXPECT_TRUE(arena->Zone(0)->ContainsPoint(100, 100));
+    EXPECT_FALSE(arena->Zone(2)->ContainsPoint(150, 150));
 }
 
 }  // namespace
