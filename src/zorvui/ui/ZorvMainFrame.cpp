@@ -173,6 +173,7 @@ void ZorvMainFrame::EnterPane(ZorvPane* pane, int dockingId)
     pane->setObjectName(QStringLiteral("ZorvPane_%1").arg(dockingId));
     pane->setWindowTitle(pane->GetPaneTitle());
     panes_.push_back({dockingId, pane, pane});
+    ApplyTitleBar(pane);
     // A pane deleted by anyone else leaves the table with it (a widget sends
     // destroyed before its guarded pointers are cleared, so the entry is
     // found by the object's address, never dereferenced).
@@ -571,8 +572,7 @@ void ZorvMainFrame::ShowFrame()
         showMaximized();
     else
         show();
-    ApplyTheme(theme_);
-    SetTitleBarsHidden(hideTitleBars_);
+    ApplyThemeAndTitleBars();
 }
 
 bool ZorvMainFrame::ApplyLayoutFile(const std::filesystem::path& path)
@@ -659,14 +659,24 @@ void ZorvMainFrame::ApplyTheme(int theme)
 void ZorvMainFrame::SetTitleBarsHidden(bool hidden)
 {
     hideTitleBars_ = hidden;
-    for (ZorvPane* pane : Panes()) {
-        if (hidden) {
-            if (!pane->titleBarWidget()) pane->setTitleBarWidget(new QWidget(pane));
-        } else if (QWidget* bar = pane->titleBarWidget()) {
-            pane->setTitleBarWidget(nullptr);
-            delete bar;
-        }
+    for (ZorvPane* pane : Panes()) ApplyTitleBar(pane);
+}
+
+void ZorvMainFrame::ApplyTitleBar(ZorvPane* pane) const
+{
+    // An empty title-bar widget hides a dock widget's title bar.
+    if (hideTitleBars_) {
+        if (!pane->titleBarWidget()) pane->setTitleBarWidget(new QWidget(pane));
+    } else if (QWidget* bar = pane->titleBarWidget()) {
+        pane->setTitleBarWidget(nullptr);
+        delete bar;
     }
+}
+
+void ZorvMainFrame::ApplyThemeAndTitleBars()
+{
+    ApplyTheme(theme_);
+    SetTitleBarsHidden(hideTitleBars_);
 }
 
 void ZorvMainFrame::SetBarOptions(const CommandBarOptions& options)

@@ -122,7 +122,11 @@ public:
     void ApplyTheme(int theme);
     int Theme() const { return theme_; }
     bool TitleBarsHidden() const { return hideTitleBars_; }
+    /// Hides or shows the title bars of every pane, also of panes added later.
     void SetTitleBarsHidden(bool hidden);
+    /// Puts the stored theme and title-bar choice (a loaded layout's) on the
+    /// window, so that it agrees with their check marks.
+    void ApplyThemeAndTitleBars();
     bool TextBelowIcons() const { return textBelowIcons_; }
     void SetTextBelowIcons(bool on);
     const std::string& ToolsString() const { return tools_; }
@@ -195,6 +199,7 @@ private:
     void EnterPane(ZorvPane* pane, int dockingId);
     void DockPane(ZorvPane* pane, int direction, ZorvPane* neighbour);
     void ReadPlacementFromWindow();
+    void ApplyTitleBar(ZorvPane* pane) const;
     void ApplyStoredPlacement();
     void ExchangeGui(LayoutExchange& ex);
     void ExchangeBarOptions(LayoutExchange& ex);

@@ -671,6 +671,7 @@ void MainWindow::ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, c
         core_.LogBoth("C913", "Unable to load the requested layout! The default layout applied");
         ShowMessage(failureBox);
     }
+    ApplyThemeAndTitleBars();
     RefreshVideoViews();
     update();
     core_.StartCameraCapture();
@@ -730,6 +731,7 @@ void MainWindow::ShrinkCommand()
         SaveLayoutFile(RestoredLayoutPath());
         if (!std::filesystem::exists(ShrunkLayoutPath(), ec) || !LoadLayoutFile(ShrunkLayoutPath()))
             ShrinkWithoutLayout();
+        ApplyThemeAndTitleBars();
         core_.LogBoth("C165", "HZN Vorsk window size reduced by Shrink button");
         shrunk_ = true;
         SetShrunkStatusPanes(true);
@@ -748,6 +750,7 @@ void MainWindow::ShrinkCommand()
         RemoveAllPanes();
         CreateDefaultLayout();
     }
+    ApplyThemeAndTitleBars();
     shrunk_ = false;
     zorvui::CommandBarOptions restored = BarOptions();
     restored.largeIcons = largeIconsBeforeShrink_;
@@ -809,8 +812,7 @@ void MainWindow::Activate()
         if (trackerMenu_) trackerMenu_->menuAction()->setVisible(false);
         if (QToolBar* bar = Toolbar(kToolbarTracker)) bar->hide();
     }
-    ApplyTheme(Theme());
-    SetTitleBarsHidden(TitleBarsHidden());
+    ApplyThemeAndTitleBars();
     RefreshVideoViews();
     BuildStatusBar();
 }

@@ -874,3 +874,62 @@ TEST(MainWindow, MessagesPaneTellsWhenTheLogCannotBeSaved)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, LayoutCommandsPutTheLayoutsThemeAndTitleBarsOnTheWindow)
+{
+    WindowRig rig(true, {1200, 800});
+    auto& [dir, app, window] = rig;
+    auto setLook = [&window](bool grey) {
+        window.RouteCommand(grey ? zorvui::kCmdThemeIcyGray : zorvui::kCmdThemeBlue);
+        if (window.TitleBarsHidden() != grey) window.RouteCommand(zorvui::kCmdHideTitleBars);
+    };
+    setLook(false);
+    const QString blue = window.styleSheet();
+    // Layout 1, a picked file and the shrunk layout are saved grey without
+    // title bars.
+    setLook(true);
+    const QString grey = window.styleSheet();
+    ASSERT_NE(grey, blue);
+    const auto picked = dir.path() / "grey.xml";
+    window.chooseFile = [&picked](bool, const QString&) { return QString::fromStdString(picked.string()); };
+    ASSERT_TRUE(window.RouteCommand(zorvui::kCmdSaveAsLayout1));
+    ASSERT_TRUE(window.SaveLayoutFile(picked));
+    ASSERT_TRUE(window.SaveLayoutFile(window.ShrunkLayoutPath()));
+
+    auto expectLook = [&](bool isGrey) {
+        window.UpdateCommands();
+        EXPECT_EQ(window.styleSheet().toStdString(), (isGrey ? grey : blue).toStdString());
+        EXPECT_EQ(window.FindCommand(zorvui::kCmdThemeIcyGray)->isChecked(), isGrey);
+        EXPECT_EQ(window.FindCommand(zorvui::kCmdHideTitleBars)->isChecked(), isGrey);
+        for (zorvui::ZorvPane* pane : window.Panes())
+            EXPECT_EQ(pane->titleBarWidget() != nullptr, isGrey) << pane->PaneId();
+    };
+    struct Step {
+        int command;
+        bool lookBefore, lookAfter;  // grey?
+    };
+    const Step steps[] = {
+        {zorvui::kCmdApplyLayout1, false, true},
+        {zorvui::kCmdLoadLayoutFromFile, false, true},
+        {32897, false, true},  // Shrink loads the shrunk layout
+        {32897, true, false},  // Expand the one saved when shrinking
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        setLook(s.lookBefore);
+        ASSERT_TRUE(window.RouteCommand(s.command));
+        expectLook(s.lookAfter);
+    }
+    // A pane opened later follows the hidden title bars too.
+    setLook(true);
+    ASSERT_EQ(window.FindPane(kPane3DView), nullptr);
+    ASSERT_TRUE(window.RouteCommand(kPane3DView));
+    ASSERT_NE(window.FindPane(kPane3DView), nullptr);
+    expectLook(true);
+}
+
+}  // namespace
+}  // namespace brennot::frame
