@@ -474,11 +474,25 @@ std::string ZorvMainFrame::SaveLayout()
     return bytes.toStdString();
 }
 
-bool ZorvMainFrame::LoadLayout(const std::string& xml)
+bool ZorvMainFrame::LoadLayout(const std::string& xml) { return LoadLayoutDocument(xml, true); }
+
+bool ZorvMainFrame::LoadLayoutSettings(const std::filesystem::path& path)
+{
+    layoutObsolete_ = false;
+    std::error_code ec;
+    std::string xml;
+    if (std::filesystem::exists(path, ec) && ReadFile(path, xml) && LoadLayoutDocument(xml, false)) return true;
+    // A file that is there but is no layout this program reads.
+    layoutObsolete_ = std::filesystem::exists(path, ec);
+    OnToolsListEmpty();
+    return false;
+}
+
+bool ZorvMainFrame::LoadLayoutDocument(const std::string& xml, bool withPanes)
 {
     std::vector<Section> sections;
     if (!ParseLayout(xml, sections)) return false;
-    RemoveAllPanes();
+    if (withPanes) RemoveAllPanes();
     if (const Section* bars = FindSection(sections, "CommandBars")) {
         for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
             auto it = bars->values.find(bar->objectName().toStdString());
@@ -488,7 +502,7 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
         options.Values() = bars->values;
         ExchangeBarOptions(options);
     }
-    if (const Section* docking = FindSection(sections, "DockingPane")) {
+    if (const Section* docking = withPanes ? FindSection(sections, "DockingPane") : nullptr) {
         counter_ = 0;
         for (auto [dockingId, paneId] : docking->panes) {
             if (PaneByDockingId(dockingId)) {
@@ -514,7 +528,7 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
         barOptions_.textBelowIcons = textBelowIcons_;
         SetBarOptions(barOptions_);
     }
-    if (const Section* place = FindSection(sections, "WindowPlacement")) {
+    if (const Section* place = withPanes ? FindSection(sections, "WindowPlacement") : nullptr) {
         LayoutExchange ex(true);
         ex.Values() = place->values;
         ExchangePlacement(ex);
@@ -529,12 +543,24 @@ bool ZorvMainFrame::LoadLayout(const std::string& xml)
     for (const Entry& e : panes_) {
         if (!e.pane || !e.pane->Options()) continue;
         LayoutExchange ex(true);
-        const Section* s = FindSection(
-            sections, PaneSectionName(e.pane->GetPaneTitle().toStdString(), e.pane->PaneId(), e.dockingId));
+        const std::string title = e.pane->GetPaneTitle().toStdString();
+        const Section* s = FindSection(sections, PaneSectionName(title, e.pane->PaneId(), e.dockingId));
+        if (!s && !withPanes) {
+            // Over panes of its own the frame takes a pane's options from its
+            // section under any docking ID (a pane ID names one pane).
+            std::string prefix = PaneSectionName(title, e.pane->PaneId(), 0);
+            prefix.pop_back();
+            for (const Section& candidate : sections)
+                if (candidate.name.rfind(prefix, 0) == 0) {
+                    s = &candidate;
+                    break;
+                }
+            if (!s) continue;  // the pane keeps its options
+        }
         if (s) ex.Values() = s->values;
         e.pane->ExchangeOptions(ex);
     }
-    layoutLoaded_ = true;
+    if (withPanes) layoutLoaded_ = true;
     return true;
 }
 

@@ -103,6 +103,11 @@ public:
     /// False when a pane of the layout cannot be made (the layout is obsolete).
     bool LoadLayout(const std::string& xml);
     bool LoadLayoutFile(const std::filesystem::path& path);
+    /// Everything of a layout file but its panes and the window placement:
+    /// the command bars and keys, the GUI options and tools, the frame's data
+    /// and the options of the panes in the table. False when the file is
+    /// missing, or obsolete when it is there but cannot be read as a layout.
+    bool LoadLayoutSettings(const std::filesystem::path& path);
     bool ApplyLayoutFile(const std::filesystem::path& path);
     bool ApplyLayout(int which);
     bool IsLayoutSaved(int which) const;
@@ -198,6 +203,9 @@ private:
     };
     void EnterPane(ZorvPane* pane, int dockingId);
     void DockPane(ZorvPane* pane, int direction, ZorvPane* neighbour);
+    /// Loads a layout document; without `withPanes` the panes in the table
+    /// stay and the docking arrangement and placement are left out.
+    bool LoadLayoutDocument(const std::string& xml, bool withPanes);
     void ReadPlacementFromWindow();
     void ApplyTitleBar(ZorvPane* pane) const;
     void ApplyStoredPlacement();

@@ -801,9 +801,13 @@ void MainWindow::Activate()
     if (core_.Activated()) return;
     std::error_code ec;
     const bool layoutExists = std::filesystem::exists(GuiLayoutPath(), ec);
-    // The sources first, then the layout whose video panes show them.
+    // The sources first, then the default arrangement of the sources in use
+    // now; the layout file saved at the last exit gives the rest (bars, keys,
+    // theme, title bars, tools and the panes' options) and, in Start, the
+    // window placement.
     core_.FirstActivation();
-    LoadLayoutFile(GuiLayoutPath());
+    CreateDefaultLayout();
+    LoadLayoutSettings(GuiLayoutPath());
     core_.ReportLayout(layoutExists, IsLayoutObsolete());
     FilterViewMenu();
     // In photometry mode with a source in use there is no tracking mode to

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -100,27 +101,71 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     EXPECT_GE(messages->Control()->Model()->rowCount(), 5);
 }
 
-TEST(MainWindow, RestartRestoresThePlacementAndTheArrangement)
+TEST(MainWindow, RestartBuildsTheDefaultLayoutWithTheSavedPlacementAndSettings)
 {
+    auto paneIds = [](const MainWindow& w) {
+        std::set<int> ids;
+        for (zorvui::ZorvPane* p : w.Panes()) ids.insert(p->PaneId());
+        return ids;
+    };
+    zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
+    const int threshold = log.Threshold();
     test::TempDir dir{"brennot-window"};
     const QRect placed(120, 80, 1000, 700);
+    std::set<int> defaults;
     {
         AppContext app(Options(dir, false));
         MainWindow window(app);
         StartWindow(window);
+        defaults = paneIds(window);
         window.setGeometry(placed);
+        // The user's arrangement: the 3D view opened, the Messages pane
+        // closed and opened again (a new docking ID) with debug messages
+        // off; the look and a tool.
+        ASSERT_TRUE(window.RouteCommand(kPane3DView));
+        window.ClosePane(kPaneMessages);
+        ASSERT_TRUE(window.RouteCommand(kPaneMessages));
+        log.SetThreshold(0);
+        ASSERT_TRUE(window.RouteCommand(zorvui::kCmdThemeIcyGray));
+        ASSERT_TRUE(window.RouteCommand(zorvui::kCmdHideTitleBars));
+        window.SetToolsString("1 : (Editor,,gedit,) ");
         QApplication::processEvents();
-        EXPECT_NE(window.FindPane(kPaneExperiments), nullptr);  // the empty layout
         ASSERT_TRUE(window.close());
     }
-    AppContext app(Options(dir, false));
+    log.SetThreshold(1);
+    {
+        AppContext app(Options(dir, false));
+        MainWindow window(app);
+        StartWindow(window);
+        QApplication::processEvents();
+        EXPECT_EQ(window.geometry(), placed);
+        // The panes are the default layout for the sources in use ...
+        EXPECT_EQ(paneIds(window), defaults);
+        // ... with the rest of what the last run saved.
+        EXPECT_EQ(window.Theme(), 4);
+        EXPECT_TRUE(window.TitleBarsHidden());
+        EXPECT_EQ(window.ToolsString(), "1 : (Editor,,gedit,) ");
+        EXPECT_EQ(log.Threshold(), 0);
+        EXPECT_FALSE(window.IsLayoutObsolete());
+        window.close();
+    }
+    // A layout file that cannot be read: C811, and the default layout.
+    log.SetThreshold(threshold);
+    auto obsoleteLines = [&log] {
+        int n = 0;
+        for (int i = std::max(0, log.Newest() - 999); i <= log.Newest(); ++i)
+            n += log.GetRecordMessage(i) == "Obsolete layout format. Default layout format added instead.";
+        return n;
+    };
+    const int before = obsoleteLines();
+    test::TempDir damaged{"brennot-window"};
+    std::ofstream(damaged.path() / "brennot_gui.xml") << "<not a layout";
+    AppContext app(Options(damaged, false));
     MainWindow window(app);
     StartWindow(window);
-    QApplication::processEvents();
-    EXPECT_EQ(window.geometry(), placed);
-    EXPECT_NE(window.FindPane(kPaneExperiments), nullptr);
-    EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
-    EXPECT_FALSE(window.IsLayoutObsolete());
+    EXPECT_TRUE(window.IsLayoutObsolete());
+    EXPECT_EQ(obsoleteLines(), before + 1);
+    EXPECT_EQ(paneIds(window), defaults);
     window.close();
 }
 
