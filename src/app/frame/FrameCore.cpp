@@ -285,15 +285,23 @@ void FrameCore::SaveSettings()
     SaveExperimentSettings();
 }
 
+namespace {
+
+/// The one set of extensions of the settings dialogs, for saving and
+/// loading alike: ".bnst" of both encodings, and the ".cst" and ".txt" that
+/// earlier versions of the program saved under.
+constexpr const char* kSettingsFileFilter = "Settings Files (*.bnst *.cst *.txt);;All Files (*)";
+
+}  // namespace
+
 void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
     const std::filesystem::path own = ExperimentSettingsFile();
-    std::filesystem::path path = ports_.ChooseFile(true, e ? "Settings Files (*.bnst)" : "Text Files (*.txt)",
-                                                   e ? own.string() : std::string());
+    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter, e ? own.string() : std::string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
-    if (!path.has_extension()) path += e ? ".cst" : ".txt";
+    if (!path.has_extension()) path += ".bnst";
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
         !ports_.AskYesNo("File " + path.filename().string() + " exists. Overwrite it?"))
@@ -324,8 +332,7 @@ void FrameCore::SaveSettingsAs()
 void FrameCore::LoadSettings()
 {
     const std::filesystem::path start = ExperimentSettingsFile();
-    const std::string path = ports_.ChooseFile(
-        false, "Settings Files (*.bnst *.cst);;Text Files (*.txt);;All Files (*)", start.string());
+    const std::string path = ports_.ChooseFile(false, kSettingsFileFilter, start.string());
     if (!path.empty()) LoadSettingsAndRefresh(path);
 }
 

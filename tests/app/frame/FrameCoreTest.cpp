@@ -457,7 +457,8 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
     // No experiment: the save dialog, and nothing written when it is cancelled.
     ports.chosenFile.clear();
     core.SaveSettings();
-    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save Text Files (*.txt) "});
+    ASSERT_EQ(ports.dialogs.size(), 1u);
+    EXPECT_EQ(ports.dialogs[0].rfind("save Settings Files", 0), 0u);
 
     auto experiment = std::make_unique<HZN_Experiment>();
     experiment->name = "Maze";
@@ -489,11 +490,15 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     float& transparency = app.settingsRecords.sceneTransparency;
     transparency = 0.25f;
 
-    // Without an experiment: the text settings, ".txt" added to a bare name.
+    // Without an experiment: the text settings, ".bnst" added to a bare
+    // name. Saving and loading offer the same extensions.
+    const std::string filter = "Settings Files (*.bnst *.cst *.txt);;All Files (*)";
     ports.chosenFile = (dir.path() / "rig").string();
     core.SaveSettingsAs();
-    ASSERT_EQ(ports.dialogs, std::vector<std::string>{"save Text Files (*.txt) "});
-    const std::filesystem::path saved = dir.path() / "rig.txt";
+    ports.chosenFile.clear();
+    core.LoadSettings();
+    ASSERT_EQ(ports.dialogs, (std::vector<std::string>{"save " + filter + " ", "open " + filter + " "}));
+    const std::filesystem::path saved = dir.path() / "rig.bnst";
     ASSERT_TRUE(std::filesystem::exists(saved));
     const std::string text = FileText(saved);
     EXPECT_EQ(text, settings::BuildTextSettings(core.Settings()));
@@ -501,7 +506,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     transparency = 0.75f;
     ports.chosenFile = saved.string();
     core.SaveSettingsAs();
-    EXPECT_EQ(ports.questions, std::vector<std::string>{"File rig.txt exists. Overwrite it?"});
+    EXPECT_EQ(ports.questions, std::vector<std::string>{"File rig.bnst exists. Overwrite it?"});
     EXPECT_EQ(FileText(saved), text);
 
     // Loading it brings the setting back; the frames were held meanwhile
@@ -543,7 +548,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     ports.answer = true;
     ports.chosenFile = own.string();
     core.SaveSettingsAs();
-    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save Settings Files (*.bnst) " + own.string()});
+    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save " + filter + " " + own.string()});
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_EQ(ports.messages[0].rfind("This experiment already contains sessions", 0), 0u);
     EXPECT_EQ(FileText(own), "kept");
