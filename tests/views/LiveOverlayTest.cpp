@@ -94,14 +94,16 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
     std::vector<std::uint8_t> cell;
     for (std::uint32_t n = 1; n <= 40; ++n) {
         DrawSyntheticGrayFrame(image.data(), kW, kH, kW, n);
+        std::uint64_t before = 0;
         {
+            // The render thread composes under the engine lock: every
+            // composition counted after this one shows this frame, and the
+            // frame's wake brings one.
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
+            before = compositor.Compositions();
         }
         if (n <= 20) continue;  // the trail grows first
-        // A composition that ends after the frame started after it too (the
-        // render thread composes under the engine lock).
-        const std::uint64_t before = compositor.Compositions();
         const auto until = std::chrono::steady_clock::now() + 60s;
         while (compositor.Compositions() == before && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
