@@ -591,6 +591,17 @@ void ZorvMainFrame::ApplyStoredPlacement()
     if (w > 0 && h > 0) setGeometry(placement_.left, placement_.top, w, h);
 }
 
+void ZorvMainFrame::PlaceWindow()
+{
+    if (!placement_.loaded) return;
+    if (placement_.showCmd == 3) {
+        showMaximized();
+        return;
+    }
+    if (isMaximized() || isMinimized()) showNormal();
+    ApplyStoredPlacement();
+}
+
 void ZorvMainFrame::ShowFrame()
 {
     ApplyStoredPlacement();

@@ -115,6 +115,9 @@ public:
     void LoadWindowPlacement(const std::filesystem::path& path);
     /// Shows the window with the stored placement when one was loaded.
     void ShowFrame();
+    /// Moves the shown window to the stored placement (the last layout
+    /// file's) when one was loaded: its rectangle, or maximised.
+    void PlaceWindow();
     bool IsLayoutObsolete() const { return layoutObsolete_; }
     bool IsLayoutLoaded() const { return layoutLoaded_; }
     void SetSaveLayoutOnDestroy(bool on) { saveLayoutOnDestroy_ = on; }

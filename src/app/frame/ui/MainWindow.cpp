@@ -729,7 +729,10 @@ void MainWindow::ShrinkCommand()
     std::error_code ec;
     if (!shrunk_) {
         SaveLayoutFile(RestoredLayoutPath());
-        if (!std::filesystem::exists(ShrunkLayoutPath(), ec) || !LoadLayoutFile(ShrunkLayoutPath()))
+        // The shrunk layout keeps the shrunk window's place and size.
+        if (std::filesystem::exists(ShrunkLayoutPath(), ec) && LoadLayoutFile(ShrunkLayoutPath()))
+            PlaceWindow();
+        else
             ShrinkWithoutLayout();
         ApplyThemeAndTitleBars();
         core_.LogBoth("C165", "HZN Vorsk window size reduced by Shrink button");
@@ -746,7 +749,9 @@ void MainWindow::ShrinkCommand()
         return;
     }
     SaveLayoutFile(ShrunkLayoutPath());
-    if (!std::filesystem::exists(RestoredLayoutPath(), ec) || !LoadLayoutFile(RestoredLayoutPath())) {
+    if (std::filesystem::exists(RestoredLayoutPath(), ec) && LoadLayoutFile(RestoredLayoutPath())) {
+        PlaceWindow();  // the window as it was before shrinking
+    } else {
         RemoveAllPanes();
         CreateDefaultLayout();
     }

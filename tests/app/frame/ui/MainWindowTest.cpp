@@ -641,7 +641,8 @@ TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
     window.RouteCommand(32897);
     EXPECT_TRUE(window.IsShrunk());
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "HZN Vorsk window size reduced by Shrink button");
-    EXPECT_EQ(window.geometry(), QRect(normal.right() + 1 - 445, normal.bottom() + 1 - 460, 445, 460));
+    const QRect small(normal.right() + 1 - 445, normal.bottom() + 1 - 460, 445, 460);
+    EXPECT_EQ(window.geometry(), small);
     for (int id : {kSourcePanes[0], kTrackingPanes[0], kScenePanes[0], int{kPaneMessages}, int{kPaneEventStatistics}})
         EXPECT_EQ(window.FindPane(id), nullptr) << id;
     EXPECT_NE(window.FindPane(kVideoPanes[0]), nullptr);
@@ -650,18 +651,21 @@ TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
     EXPECT_TRUE(std::filesystem::exists(window.ShrunkLayoutPath()));
     EXPECT_TRUE(std::filesystem::exists(window.RestoredLayoutPath()));
 
-    // Expand: the layout saved before shrinking comes back.
+    // Expand: the layout saved before shrinking comes back, window size too.
     window.RouteCommand(32897);
     EXPECT_FALSE(window.IsShrunk());
+    EXPECT_EQ(window.geometry(), normal);
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C166");
     EXPECT_NE(window.FindPane(kSourcePanes[0]), nullptr);
     EXPECT_NE(window.FindPane(kPaneMessages), nullptr);
     EXPECT_TRUE(window.BarOptions().largeIcons);
     for (int id : {50145, 50151, 50157}) EXPECT_TRUE(window.StatusPane(id)->isVisibleTo(&window)) << id;
 
-    // A pane opened while shrunk stays in the shrunk layout; without the
-    // restored layout file Expand builds the default layout.
+    // A pane opened while shrunk stays in the shrunk layout, which also
+    // keeps the shrunk size; without the restored layout file Expand builds
+    // the default layout.
     window.RouteCommand(32897);
+    EXPECT_EQ(window.geometry(), small);
     window.RouteCommand(kPane3DView);
     std::filesystem::remove(window.RestoredLayoutPath());
     window.RouteCommand(32897);
