@@ -882,6 +882,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         for (const auto& e : scanned.entries())
             if (!IsRetired(e.type)) index->Add(e);
         index->Sort();
+        index->SetEndMark(scanned.HasEndMark());
     }
     result.ok = true;
     return result;

@@ -744,6 +744,8 @@ bool UpdateBinarySettingsRecord(const std::filesystem::path& path, const Setting
     // A record whose size changed (a freehand shape's points) cannot be
     // rewritten in place: the file is saved in full.
     if (entry && entry->size != payload.size()) return WriteBinarySettingsFile(path, context, index, error);
+    // Nor can one be appended behind the mark that ends a file's records.
+    if (!entry && index.HasEndMark()) return WriteBinarySettingsFile(path, context, index, error);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     if (!file) {
         if (error) *error = "cannot open the settings file for the update";

@@ -39,6 +39,7 @@ void SettingsRecordIndex::Clear()
 {
     entries_.clear();
     sorted_ = true;
+    endMark_ = false;
     bound_ = false;
 }
 
@@ -84,6 +85,11 @@ bool SettingsRecordIndex::Scan(std::span<const std::uint8_t> bytes, std::string*
         if (std::memcmp(bytes.data() + pos, "HZN_", 4) != 0)
             return fail(platform::formatC("no record mark at offset %zu", pos));
         const std::uint16_t type = static_cast<std::uint16_t>(bytes[pos + 4] | (bytes[pos + 5] << 8));
+        // Type 0 marks the end of the records; what follows is not read.
+        if (type == 0) {
+            endMark_ = true;
+            break;
+        }
         const RecordLayout* layout = FindRecordLayout(type);
         if (!layout) return fail(platform::formatC("unknown record type %u at offset %zu", type, pos));
         const std::size_t at = pos + kRecordHeadSize;

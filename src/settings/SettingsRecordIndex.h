@@ -35,8 +35,13 @@ public:
     const std::vector<SettingsRecordIndexEntry>& entries() const { return entries_; }
 
     /// Rebuilds the index from a file's bytes; false (index empty) when the
-    /// file is damaged.
+    /// file is damaged. A mark followed by type 0 ends the records: what
+    /// follows is not read, and HasEndMark says so.
     bool Scan(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    /// The file's records end before its last byte (at a type 0), so a record
+    /// appended at the file's end would not be read.
+    bool HasEndMark() const { return endMark_; }
+    void SetEndMark(bool on) { endMark_ = on; }
 
     /// Ties the index to the file as it is now on disk.
     bool BindToFile(const std::filesystem::path& path);
@@ -47,6 +52,7 @@ public:
 private:
     std::vector<SettingsRecordIndexEntry> entries_;
     bool sorted_ = true;
+    bool endMark_ = false;
     std::filesystem::path path_;
     std::uintmax_t fileSize_ = 0;
     std::filesystem::file_time_type modified_{};

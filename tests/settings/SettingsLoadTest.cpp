@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -212,6 +213,41 @@ TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
     EXPECT_TRUE(arena->Zone(0)->ContainsPoint(150, 150));  // its region holds both circles
     EXPECT_TRUE(arena->Zone(0)->ContainsPoint(100, 100));
     EXPECT_FALSE(arena->Zone(2)->ContainsPoint(150, 150));
+}
+
+TEST(SettingsLoad, AMarkOfTypeZeroEndsTheRecords)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const Bytes good = BuildBinarySettings(a.ctx());
+    Bytes ended = good;
+    for (const char c : std::string("HZN_\0\0junk", 10)) ended.push_back(static_cast<std::uint8_t>(c));
+    Loaded fromGood, fromEnded;
+    ASSERT_TRUE(LoadBinarySettings(good, fromGood.s.ctx()).ok);
+    const BinaryLoadResult r = LoadBinarySettings(ended, fromEnded.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(State(fromEnded.s) == State(fromGood.s));
+
+    // A record the file lacks is not appended behind the end mark, where no
+    // load would find it: the file is saved whole.
+    brennot::test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "ended.bnst";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(ended.data()), static_cast<std::streamsize>(ended.size()));
+    }
+    SettingsRecordIndex index;
+    ASSERT_TRUE(LoadBinarySettingsFile(file, a.ctx(), &index).ok);
+    EXPECT_TRUE(index.HasEndMark());
+    {
+        std::lock_guard<ChannelEngine> lock(a.engine(0));
+        ASSERT_NE(a.engine(0).AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
+    }
+    ASSERT_TRUE(UpdateBinarySettingsRecord(file, a.ctx(), index, 10025, 0, 0, 1));
+    Loaded b;
+    ASSERT_TRUE(LoadBinarySettingsFile(file, b.s.ctx()).ok);
+    std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+    EXPECT_EQ(b.s.engine(0).GetArena()->Zone(0)->ShapeCount(), 2);
 }
 
 }  // namespace
