@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/Thread.h"
 #include "zorvui/ZorvLog.h"
@@ -59,6 +61,7 @@ public:
         hasTrigger_ = Has("TriggerMode") && Has("TriggerSource");
         hasLines_ = Has("LineSelector") && Has("LineMode") && Has("LineSource");
         hasChunks_ = Has("ChunkModeActive") && Has("ChunkSelector") && Has("ChunkEnable");
+        hasLineStatus_ = Has("LineStatusAll");
         std::string lacks;
         auto lack = [&lacks](bool missing, const char* what) {
             if (!missing) return;
@@ -82,6 +85,7 @@ public:
 
     bool GetCameraInfo(CameraInfo* info) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_) return false;
         info->modelName = model_;
         info->serialNumber = serial_;
@@ -91,6 +95,7 @@ public:
 
     bool GetImageModeInfo(int mode, ImageModeInfo* info) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         *info = ImageModeInfo{};
         if (!camera_) return false;
         if (mode != 0 && mode != 1) return true;  // GenICam cameras have one image mode
@@ -117,6 +122,7 @@ public:
 
     bool ValidateImageMode(const ImageModeSettings& settings, int* packetBytes) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         ImageModeInfo info;
         if (!GetImageModeInfo(settings.mode, &info) || !info.supported) return false;
         if ((info.pixelFormats & settings.pixelFormat) == 0 || settings.width < 1 || settings.height < 1 ||
@@ -135,6 +141,7 @@ public:
 
     bool SetImageMode(const ImageModeSettings& settings) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || capturing_) return false;
         ImageModeInfo info;
         if (!GetImageModeInfo(settings.mode, &info)) return false;
@@ -170,12 +177,14 @@ public:
 
     bool SetConfiguration(const CaptureConfiguration& config) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         // Aravis hands over every image as it completes.
         return camera_ && config.imageNotifications == 1;
     }
 
     bool SetUserBuffers(std::uint8_t* memory, std::size_t bytesPerImage, int count) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || capturing_) return false;
         userMemory_ = memory;
         userBytes_ = memory ? bytesPerImage : 0;
@@ -185,6 +194,7 @@ public:
 
     bool GetPropertyInfo(CameraPropertyInfo* info) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_) return false;
         const CameraPropertyType type = info->type;
         *info = CameraPropertyInfo{};
@@ -209,6 +219,7 @@ public:
 
     bool GetProperty(CameraProperty* property) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_) return false;
         const CameraPropertyType type = property->type;
         *property = CameraProperty{};
@@ -242,6 +253,7 @@ public:
 
     bool SetProperty(const CameraProperty& property) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_) return false;
         const std::string& feature = FeatureOf(property.type);
         if (feature.empty()) return false;
@@ -272,6 +284,7 @@ public:
 
     bool GetTriggerMode(CameraTriggerMode* mode) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasTrigger_) return false;
         SelectFrameStartTrigger();
         GError* error = nullptr;
@@ -293,6 +306,7 @@ public:
 
     bool SetTriggerMode(const CameraTriggerMode& mode) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasTrigger_) return false;
         SelectFrameStartTrigger();
         GError* error = nullptr;
@@ -320,6 +334,7 @@ public:
 
     bool GetStrobe(CameraStrobe* strobe) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasLines_ || !SelectLine(strobe->source)) return false;
         GError* error = nullptr;
         const char* lineMode = arv_camera_get_string(camera_, "LineMode", &error);
@@ -339,6 +354,7 @@ public:
 
     bool SetStrobe(const CameraStrobe& strobe) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasLines_ || !SelectLine(strobe.source)) return false;
         GError* error = nullptr;
         if (strobe.onOff) {
@@ -360,6 +376,7 @@ public:
 
     bool GetEmbeddedImageInfo(EmbeddedImageInfo* info) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasChunks_) return false;
         *info = EmbeddedImageInfo{};
         for (const ChunkItem& c : ChunkItems(info)) {
@@ -372,6 +389,7 @@ public:
 
     bool SetEmbeddedImageInfo(const EmbeddedImageInfo& info) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || !hasChunks_) return false;
         GError* error = nullptr;
         arv_camera_set_boolean(camera_, "ChunkModeActive", TRUE, &error);
@@ -390,6 +408,7 @@ public:
 
     bool StartCapture(CameraImageCallback callback) override
     {
+        std::lock_guard<std::recursive_mutex> control(control_);
         if (!camera_ || capturing_) return false;
         GError* error = nullptr;
         const guint payload = arv_camera_get_payload(camera_, &error);
@@ -431,6 +450,7 @@ public:
         if (!capturing_) return;
         stop_ = true;
         thread_.join();
+        std::lock_guard<std::recursive_mutex> control(control_);
         GError* error = nullptr;
         arv_camera_stop_acquisition(camera_, &error);
         if (error) Fail("stopping acquisition", error);
@@ -443,6 +463,7 @@ public:
     {
         if (!camera_) return;
         StopCapture();
+        std::lock_guard<std::recursive_mutex> control(control_);
         g_object_unref(camera_);
         camera_ = nullptr;
     }
@@ -673,12 +694,22 @@ private:
         image.timeStamp.microSeconds = static_cast<std::uint32_t>((ns / 1000ull) % 1000000ull);
         image.timeStamp.cycleSeconds = static_cast<std::uint32_t>(image.timeStamp.seconds % 128);
         image.timeStamp.cycleCount = image.timeStamp.microSeconds / 125u;
+        // The lines' state as the image carries it, else as the camera
+        // tells it now.
+        std::optional<gint64> lines;
+        GError* error = nullptr;
         if (parser_ && arv_buffer_has_chunks(buffer)) {
-            GError* error = nullptr;
-            const gint64 lines = arv_chunk_parser_get_integer_value(parser_, buffer, "ChunkLineStatusAll", &error);
-            if (!error) image.gpioPinState = static_cast<std::uint32_t>(lines);
+            const gint64 v = arv_chunk_parser_get_integer_value(parser_, buffer, "ChunkLineStatusAll", &error);
+            if (!error) lines = v;
             g_clear_error(&error);
         }
+        if (!lines && hasLineStatus_) {
+            std::lock_guard<std::recursive_mutex> control(control_);
+            const gint64 v = arv_camera_get_integer(camera_, "LineStatusAll", &error);
+            if (!error) lines = v;
+            g_clear_error(&error);
+        }
+        if (lines) image.gpioPinState = AravisCameraBackend::GpioWordFromLineStatus(*lines);
         callback_(image);
     }
 
@@ -691,6 +722,10 @@ private:
     bool hasTrigger_ = false;
     bool hasLines_ = false;
     bool hasChunks_ = false;
+    bool hasLineStatus_ = false;
+    /// Guards the camera's features: the capture thread reads the line
+    /// status while the user-interface thread sets the camera up.
+    std::recursive_mutex control_;
     bool chunksOn_ = false;
     int width_ = 0;
     int height_ = 0;
@@ -729,6 +764,14 @@ AravisCameraBackend::AravisCameraBackend(AravisDiscoverySettings settings) : set
 }
 
 AravisCameraBackend::~AravisCameraBackend() = default;
+
+std::uint32_t AravisCameraBackend::GpioWordFromLineStatus(std::int64_t lines)
+{
+    std::uint32_t word = 0;
+    for (int line = 0; line < 4; ++line)
+        if ((lines >> line) & 1) word |= 1u << (31 - line);
+    return word;
+}
 
 int AravisCameraBackend::SerialNumberFromText(const std::string& serial)
 {

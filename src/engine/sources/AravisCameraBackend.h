@@ -1,6 +1,7 @@
 #pragma once
 // GenICam cameras (USB3 Vision, GigE Vision) through the Aravis library.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ struct AravisDiscoverySettings {
 /// ExposureTime, Gain, BlackLevel, BalanceRatio, TriggerMode/Source/
 /// Activation, LineSelector/Mode/Source/Inverter for the strobe, and
 /// ChunkModeActive/ChunkSelector/ChunkEnable for the embedded time stamp,
-/// frame counter and line status. What a camera lacks is logged once when
+/// frame counter and line status (LineStatusAll read with each image when
+/// the image carries no line status). What a camera lacks is logged once when
 /// it is connected, and the operations that need it fail.
 ///
 /// Aravis keeps the enabled interfaces process-wide: the last backend
@@ -54,6 +56,11 @@ public:
     /// Serial number of a camera as the program keeps it: the number the
     /// camera reports, or a stable number made from a serial with letters.
     static int SerialNumberFromText(const std::string& serial);
+    /// A frame's GPIO word from the camera's LineStatusAll (bit n = Line n):
+    /// Line0 to Line3 become bits 31 to 28, as the other cameras embed their
+    /// pins, so that Line2 carries the trigger state (bit 29) and Line3 the
+    /// strobe or channel select (bit 28).
+    static std::uint32_t GpioWordFromLineStatus(std::int64_t lines);
 
 private:
     struct Entry {

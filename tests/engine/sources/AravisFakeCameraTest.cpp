@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arv.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
 #include "engine/sources/AravisCameraBackend.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraList.h"
@@ -84,6 +88,91 @@ TEST(AravisFakeCameraTest, IsListedConnectsAndTakesItsSettings)
     EXPECT_NEAR(device.GetShutter(), 5.0f, 0.01f);
     device.Release();
     EXPECT_FALSE(device.HasConnection());
+}
+
+TEST(AravisFakeCameraTest, LinesZeroToThreeBecomeTheTopBitsOfTheFrameFlags)
+{
+    const std::pair<std::int64_t, std::uint32_t> cases[] = {
+        {0, 0u},    {1 << 2, kGpioTriggerBit}, {1 << 3, kGpioStrobeBit}, {0x1, 0x80000000u}, {0xF, 0xF0000000u},
+        {0x30, 0u},  // lines the frame flags have no place for
+    };
+    for (const auto& [lines, word] : cases)
+        EXPECT_EQ(AravisCameraBackend::GpioWordFromLineStatus(lines), word) << lines;
+}
+
+/// The Fake camera's own description with a LineStatusAll that reads its
+/// gain register, so that a test sets the camera's lines through its gain.
+std::string FakeCameraWithLines(const test::TempDir& dir)
+{
+    GBytes* bytes = g_resources_lookup_data("/org/aravis/arv-fake-camera.xml", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string xml(data, size);
+    g_bytes_unref(bytes);
+    const std::size_t end = xml.rfind("</RegisterDescription>");
+    if (end == std::string::npos) return {};
+    xml.insert(end,
+               "<Integer Name=\"LineStatusAll\" NameSpace=\"Standard\"><pValue>GainRawRegister</pValue></Integer>\n");
+    const std::string path = (dir / "fake-camera-lines.xml").string();
+    std::ofstream(path, std::ios::binary) << xml;
+    return path;
+}
+
+TEST(AravisFakeCameraTest, ItsTriggerLineStartsARecordingArmedOnTheTrigger)
+{
+    test::TempDir dir{"brennot-fake-lines"};
+    test::RoomyRecordingVolume volume;
+    static std::string description;  // Aravis keeps the name, not a copy
+    description = FakeCameraWithLines(dir);
+    ASSERT_FALSE(description.empty());
+    arv_set_fake_camera_genicam_filename(description.c_str());
+    {
+        AravisDiscoverySettings settings = FakeOnly();
+        settings.freeRunning = true;
+        test::CameraSourceRig<AravisCameraBackend> rig(settings);
+        SourceChannel* slot = rig.OpenCameraSourceZero();
+        ASSERT_NE(slot, nullptr);
+        ChannelEngine& engine = *slot->Engine();
+        auto waitFor = [&engine](auto condition) {
+            const auto until = std::chrono::steady_clock::now() + 60s;
+            while (std::chrono::steady_clock::now() < until) {
+                {
+                    std::lock_guard<ChannelEngine> guard(engine);
+                    if (condition()) return true;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+            return false;
+        };
+        slot->Camera()->SetGain(0);
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetRecordingFolder(dir.path());
+            ASSERT_TRUE(engine.SetOutputFileNames("Lines1.AVI", "Lines1.bntk", ""));
+            engine.SetStartArmedOnTrigger(true);
+        }
+        const auto processed = [&engine] { return engine.FrameStats().cameraFramesProcessed; };
+        std::uint64_t seen = 0;
+        ASSERT_TRUE(waitFor([&] { return (seen = processed()) >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return processed() >= seen + 3; }));
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            EXPECT_FALSE(engine.IsRecorderWriting());  // Line2 low: no trigger yet
+        }
+        slot->Camera()->SetGain(1 << 2);  // Line2 high
+        ASSERT_TRUE(waitFor([&engine] { return engine.IsRecorderWriting(); }));
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            EXPECT_FALSE(engine.IsStartArmedOnTrigger());
+            engine.StopRecording();
+        }
+        ChannelRecorder& rec = *engine.Recorder();
+        ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));
+        rig.handOff.Shutdown();
+        EXPECT_TRUE(rec.WaitUntilWriterIdle(20000));
+    }
+    arv_set_fake_camera_genicam_filename(nullptr);
 }
 
 TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
