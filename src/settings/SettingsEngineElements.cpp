@@ -360,6 +360,11 @@ void ApplyProgramElements(const SettingsContext& context)
         for (const auto& c : program.globalCombinations) ResolveAgainst(*c, *e, program);
         for (const auto& c : e->CombEventList()) ResolveAgainst(*c, *e, program);
     }
+    // A file may make a combination name itself, directly or through others:
+    // such an operand is refused, as it would be when set by hand.
+    std::vector<ChannelEngine*> sources;
+    for (int s = 0; s < kMaxSources; ++s) sources.push_back(context.Engine(s));
+    BreakCombinationCycles(engines, sources);
     const bool boxOpen = context.IsTriggerBoxOpen();
     for (std::size_t k = 0; k < combinations.size(); ++k) {
         const int n = static_cast<int>(k);

@@ -26,6 +26,7 @@
 #include "engine/channel/SettingsMemoryFile.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
@@ -902,7 +903,8 @@ public:
     void DeactivateEvent(HZN_TrackEventBasic& event);
     void DeactivateCombination(HZN_EventComb& comb);
     /// Run state and sequence progress of every event and combination of the
-    /// source (outputs and configuration unchanged).
+    /// source; the level lines of the active ones go low (configuration
+    /// unchanged).
     void ResetEventStates();
     /// Every tracking event inactive with its line stopped and re-programmed.
     void ResetEventOutputs();
@@ -1450,12 +1452,15 @@ private:
     void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
     void ReleaseOutputLine(HZN_TrackEventBasic& e);
     void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
+    /// Ends the level an active event or combination holds (before a reset).
+    void LowerActiveLine(HZN_TrackEventBasic& e);
     void ResetEvent(HZN_TrackEvent* e, bool releaseOutputs);
     double FrameTimeNow() const;
     std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
     std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
     std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
     std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
+    events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
     bool evaluateEvents_ = false;
     bool globalOwner_ = false;
     bool armed_ = false;

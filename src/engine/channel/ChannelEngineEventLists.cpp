@@ -187,7 +187,13 @@ bool ChannelEngine::IsEventObjectAvailable(int index) const
 
 void ChannelEngine::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
 {
-    if (!release || !TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
+    // Before the run state goes: without the release an active level still
+    // goes low, so that no reset leaves a line up.
+    if (!release) {
+        LowerActiveLine(e);
+        return;
+    }
+    if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
     TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.StopDigitalOutput(e.outputLine);
@@ -202,17 +208,17 @@ void ChannelEngine::ResetEvents(bool releaseOutputs)
 void ChannelEngine::ResetComboEvents(bool releaseOutputs)
 {
     for (auto& c : combEvents_) {
-        c->ResetState();
         ResetOwnLine(*c, releaseOutputs);
+        c->ResetState();
     }
 }
 
 void ChannelEngine::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
 {
     if (e == nullptr) return;
+    ResetOwnLine(*e, releaseOutputs);
     e->ResetState();
     e->ResetSequenceProgress();
-    ResetOwnLine(*e, releaseOutputs);
 }
 
 void ChannelEngine::ResetEvent(int i, bool releaseOutputs) { ResetEvent(GetEvent(i), releaseOutputs); }
@@ -220,8 +226,8 @@ void ChannelEngine::ResetEvent(int i, bool releaseOutputs) { ResetEvent(GetEvent
 void ChannelEngine::ResetComboEvent(int i, bool releaseOutputs)
 {
     if (HZN_EventComb* c = GetCombEvent(i)) {
-        c->ResetState();
         ResetOwnLine(*c, releaseOutputs);
+        c->ResetState();
     }
 }
 

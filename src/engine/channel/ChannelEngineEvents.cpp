@@ -71,28 +71,6 @@ FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, fl
     return s;
 }
 
-constexpr int kMaxCombinationDepth = 32;
-
-bool evaluateNode(const HZN_TrackEventBasic* node, int depth)
-{
-    if (node == nullptr || depth > kMaxCombinationDepth) return false;
-    if (node->kind == kEventKindTrack) return node->computeBasic.active.load();
-    const auto* c = static_cast<const HZN_EventComb*>(node);
-    switch (c->operation) {
-    case kCombAnd:
-        return c->operand1 && c->operand2 && evaluateNode(c->operand1, depth + 1) &&
-               evaluateNode(c->operand2, depth + 1);
-    case kCombOr:
-        return c->operand1 && c->operand2 &&
-               (evaluateNode(c->operand1, depth + 1) || evaluateNode(c->operand2, depth + 1));
-    case kCombNot: return c->operand1 && !evaluateNode(c->operand1, depth + 1);
-    case kCombXor:
-        return c->operand1 && c->operand2 &&
-               (evaluateNode(c->operand1, depth + 1) != evaluateNode(c->operand2, depth + 1));
-    default: return false;
-    }
-}
-
 }  // namespace
 
 // ---- creation and lists -------------------------------------------------------------------
@@ -188,9 +166,9 @@ void ChannelEngine::DeactivateEvent(HZN_TrackEventBasic& event)
 void ChannelEngine::DeactivateCombination(HZN_EventComb& comb)
 {
     HZN_TrackEventComputeBasic& c = comb.computeBasic;
-    // Only a line that was raised is lowered: a false combination does not
-    // write the box on every frame.
-    if (c.active && TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
+    // A level line goes low on every false frame, whatever raised it: a
+    // reset or a line moved while it was high leaves no line up.
+    if (TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
         TriggerBoxInterface& box = context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
@@ -636,6 +614,15 @@ bool sequenceZoneValid(const HZN_Arena* arena, const HZN_TrackEvent& e, int z)
     return arena && z >= 0 && z < arena->ZoneCount() && z < e.compute.SlotCount();
 }
 
+// One frame of a run: its time and distance.
+void addFrame(HZN_TrackEventComputeBasic& c, const FrameStep& s)
+{
+    c.episodeTime += s.dt;
+    c.totalTime += s.dt;
+    c.episodeDistance += s.d;
+    c.totalDistance += s.d;
+}
+
 void dropRunFromTotals(HZN_TrackEventComputeBasic& c)
 {
     c.totalTime -= c.episodeTime;
@@ -728,6 +715,10 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
         p.dwell[kz] = 0.0;
         c.pendingDistance = 0.0;
     };
+    // A run that ends here (the last zone left, or completed as the animal
+    // leaves it) still takes this frame's time and distance; a broken one
+    // has left the totals.
+    bool ended = false;
     if (p.confirmed[kz]) {
         // The animal has just left the zone of the current step.
         p.confirmed[kz] = 0;
@@ -736,6 +727,7 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
             endRun();  // left the last zone: the output stops, the run stays counted
             e.ResetSequenceProgress();
             InterruptEvent(e);
+            ended = true;
         } else {
             p.dwell[kz] = 0.0;
         }
@@ -747,6 +739,7 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
             endRun();
             e.ResetSequenceProgress();
             PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+            return;  // broken off
         } else if (last) {
             // This frame's time completes the last zone's dwell as the animal leaves it.
             endRun();
@@ -754,9 +747,14 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
             InterruptEvent(e);
             ++c.occurrences;
             PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i), channelIndex_);
+            ended = true;
         }
     }
-    if (!p.inProgress) return;  // the run ended in this frame
+    if (ended) {
+        // No other zone can break a run that is over.
+        addFrame(c, s);
+        return;
+    }
 
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
     const int zones = std::min(arena_->ZoneCount(), p.SlotCount());
@@ -786,15 +784,16 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }
-    c.episodeTime += s.dt;
-    c.totalTime += s.dt;
-    c.episodeDistance += s.d;
-    c.totalDistance += s.d;
+    addFrame(c, s);
 }
 
 // ---- combinations -------------------------------------------------------------------------
 
-bool ChannelEngine::EvaluateCombination(const HZN_TrackEventBasic* node) { return evaluateNode(node, 0); }
+bool ChannelEngine::EvaluateCombination(const HZN_TrackEventBasic* node)
+{
+    events::CombinationEvaluator evaluator;
+    return evaluator.Evaluate(node);
+}
 
 bool ChannelEngine::CombinationsComputed() const
 {
@@ -807,13 +806,15 @@ void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_Even
 {
     if (!CombinationsComputed()) return;
     const double now = FrameTimeNow();
+    // A combination that is also an operand is computed once in this pass.
+    combinationEvaluator_.NewPass();
     for (auto& comb : list) {
         HZN_TrackEventComputeBasic& c = comb->computeBasic;
         if (!comb->HasOperands()) {
             c.active = false;
             continue;
         }
-        const bool r = EvaluateCombination(comb.get());
+        const bool r = combinationEvaluator_.Evaluate(comb.get());
         // Never negative: a seek back or a reprocessed frame adds nothing.
         const double delta = c.lastEvaluationTime > 0.0 ? std::max(0.0, now - c.lastEvaluationTime) : 0.0;
         if (r && !c.active) {
@@ -843,13 +844,29 @@ void ChannelEngine::EvaluateGlobalCombinations()
 
 // ---- resets and housekeeping --------------------------------------------------------------
 
+void ChannelEngine::LowerActiveLine(HZN_TrackEventBasic& e)
+{
+    if (!e.computeBasic.active) return;
+    if (e.IsCombination()) {
+        DeactivateCombination(static_cast<HZN_EventComb&>(e));
+    } else {
+        DeactivateEvent(e);
+    }
+}
+
 void ChannelEngine::ResetEventStates()
 {
+    // The run state starts again; a line an active event raised goes down
+    // with it (a running pulse runs to its end).
     for (auto& e : trackEvents_) {
+        LowerActiveLine(*e);
         e->ResetState();
         e->ResetSequenceProgress();
     }
-    for (auto& c : combEvents_) c->ResetState();
+    for (auto& c : combEvents_) {
+        LowerActiveLine(*c);
+        c->ResetState();
+    }
 }
 
 void ChannelEngine::ResetEventOutputs()
@@ -942,7 +959,8 @@ void renumberZone(std::int32_t& index, int z)
 
 void renumberMainEvent(HZN_TrackEventMain& e, int z)
 {
-    if (e.target == kTargetZone) renumberZone(e.zoneIndex, z);
+    // Zone, and on a photometry source fibre, n is arena zone n.
+    if (e.target == kTargetZone || e.target == kTargetPhotometry) renumberZone(e.zoneIndex, z);
     renumberZone(e.ledHead.zone, z);
     renumberZone(e.markerHead.zone, z);
 }
@@ -959,14 +977,18 @@ void ChannelEngine::RenumberZonesAfterDelete(int zone)
         renumberMainEvent(*e, zone);
         e->compute.RemoveZone(zone);
     }
-    // Fibre indices (photometry events) follow the fibre list, not the zones.
     for (auto& s : zoneSeqs_)
         for (auto& step : s->zones) renumberZone(step, zone);
 }
 
 bool ChannelEngine::DeleteArenaZone(int zone)
 {
-    if (!arena_ || !arena_->DeleteZone(zone)) return false;
+    if (!arena_) return false;
+    // The fibre chains follow the zones one to one: the deleted zone's goes,
+    // the others keep their state.
+    const bool fibres = photoTracker_.ChainCount() == arena_->ZoneCount();
+    if (!arena_->DeleteZone(zone)) return false;
+    if (fibres) photoTracker_.RemoveChain(zone);
     RenumberZonesAfterDelete(zone);
     ArenaChanged();
     return true;

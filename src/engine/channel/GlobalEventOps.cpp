@@ -172,6 +172,24 @@ void ResetGlobalComboEvents(EngineContext& context, bool outputsToo)
     for (auto& c : context.events.globalCombinations) c->ResetState();
 }
 
+std::vector<std::string> BreakCombinationCycles(EngineContext& context, const std::vector<ChannelEngine*>& engines)
+{
+    // The links may run from one source's combinations through the global
+    // ones into another source's: every list is held still together.
+    std::vector<std::unique_lock<ChannelEngine>> held;
+    std::vector<HZN_EventComb*> all;
+    for (ChannelEngine* e : engines) {
+        if (e == nullptr) continue;
+        held.emplace_back(*e);
+        for (const auto& c : e->CombEventList()) all.push_back(c.get());
+    }
+    std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+    for (const auto& c : context.events.globalCombinations) all.push_back(c.get());
+    std::vector<std::string> names;
+    for (const HZN_EventComb* c : events::BreakOperandCycles(all)) names.push_back(c->shortName);
+    return names;
+}
+
 void ResetAllEvents(EngineContext& context, bool outputsToo)
 {
     forEachEngine(context, [](ChannelEngine& engine) {

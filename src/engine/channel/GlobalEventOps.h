@@ -9,6 +9,7 @@
 // that has left the registry may hold its own).
 
 #include <string>
+#include <vector>
 
 #include "engine/channel/EngineContext.h"
 
@@ -33,6 +34,12 @@ void SetGlobalComboSignalType(EngineContext& context, int n, int type);
 /// With `rearm` set and a line: the line is reset, the run state cleared
 /// and the line given the event's pulse duration again.
 void RearmGlobalComboOutput(EngineContext& context, int n, bool rearm);
+/// After a design is loaded: every operand of the given engines' combinations
+/// and of the global combinations that leads back to its own combination is
+/// unset (link and stored reference), so that no evaluation meets a cycle.
+/// Takes each engine's lock (in the order given), then the program events
+/// lock. Returns the short names of the combinations that lost an operand.
+std::vector<std::string> BreakCombinationCycles(EngineContext& context, const std::vector<ChannelEngine*>& engines);
 /// With `outputsToo` first ResetAllOutputs; then every global combination's run state.
 void ResetGlobalComboEvents(EngineContext& context, bool outputsToo);
 /// Every source's tracking events and combinations and the global

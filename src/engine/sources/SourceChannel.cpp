@@ -320,7 +320,9 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
             engine_->SetFirstFramePending();
             engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
             engine_->SetElapsedTime(0.0);
-            engine_->ResetEventStates();
+            // Source 0 paces the box: its events' lines are stopped and
+            // programmed again; the others' are reset with their levels lowered.
+            engine_->ResetEvents(index_ == 0);
         }
     }
     // In every case, also when the rate stays; the camera is not called

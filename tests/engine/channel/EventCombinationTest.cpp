@@ -92,9 +92,10 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     engine->SetEventTime(3.0);
     engine->EvaluateSourceCombinations();
     engine->SetEventTime(3.5);
-    engine->EvaluateSourceCombinations();  // already off: no second end
+    engine->EvaluateSourceCombinations();  // every false frame holds the level low
     EXPECT_FALSE(c->computeBasic.active);
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Start, 8, 0}, {Call::EndLevel, 8, 0}}));
+    EXPECT_EQ(box.CallLog(),
+              (std::vector<Logged>{{Call::Start, 8, 0}, {Call::EndLevel, 8, 0}, {Call::EndLevel, 8, 0}}));
     // A missing operand makes it inactive and leaves the line alone.
     box.ClearCallLog();
     c->operand2 = nullptr;
@@ -102,6 +103,55 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     engine->EvaluateSourceCombinations();
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_TRUE(box.CallLog().empty());
+}
+
+// No line stays up once its owner is not active: a false level combination
+// lowers a line that something else left high, and a reset (every recording
+// start) lowers the lines of the events and combinations it ends.
+TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
+{
+    HZN_TrackEvent *zone, *never;
+    HZN_EventComb *notNever, *both;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        zone = engine->AddTrackEvent();
+        zone->zoneIndex = 0;
+        zone->timeThreshold = 1;
+        ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
+        engine->SetEventSignalType(0, kSignalLevel);
+        never = engine->AddTrackEvent();  // zone -1: never active
+        notNever = engine->AddComboEvent();
+        notNever->operation = kCombNot;
+        notNever->operand1 = never;
+        ASSERT_TRUE(engine->SetCombEventOutputLine(0, 8));
+        engine->SetCombEventSignalType(0, kSignalLevel);
+        both = engine->AddComboEvent();
+        both->operation = kCombAnd;
+        both->operand1 = zone;
+        both->operand2 = never;
+        ASSERT_TRUE(engine->SetCombEventOutputLine(1, 9));
+        engine->SetCombEventSignalType(1, kSignalLevel);
+    }
+    {
+        std::lock_guard<platform::RecursiveLock> lock(box.Lock());
+        box.StartDigitalOutput(9);  // left high from before
+    }
+    Frame(kZoneX[0], kY);
+    EXPECT_TRUE(box.IsOutputOn(3));
+    EXPECT_TRUE(box.IsOutputOn(8));
+    EXPECT_FALSE(box.IsOutputOn(9)) << "a false combination holds its level low";
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->ResetEventStates();
+    }
+    EXPECT_FALSE(zone->computeBasic.active);
+    EXPECT_FALSE(box.IsOutputOn(3));
+    EXPECT_FALSE(box.IsOutputOn(8));
+    // The next frame starts them again from their reset state.
+    Frame(kZoneX[0], kY);
+    EXPECT_TRUE(box.IsOutputOn(3));
+    EXPECT_TRUE(box.IsOutputOn(8));
+    EXPECT_EQ(zone->computeBasic.occurrences, 1);
 }
 
 TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)

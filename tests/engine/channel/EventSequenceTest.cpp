@@ -54,7 +54,8 @@ TEST_F(SequenceTest, Scenarios)
     };
     const Case cases[] = {
         // The run starts when zone 0 is confirmed and completes when zone 2
-        // is; the output runs while the animal stays in zone 2.
+        // is; the output runs while the animal stays in zone 2. The frame in
+        // which it leaves zone 2 still counts.
         {"completion",
          [&](SequenceTest& t) {
              toZone2(t);
@@ -64,8 +65,9 @@ TEST_F(SequenceTest, Scenarios)
          1,
          {},
          {Call::Start, Call::Stop, Call::Duration},
-         42},
-        // Leaving zone 2 on the frame its dwell reaches 10 frames completes the run.
+         43},
+        // Leaving zone 2 on the frame its dwell reaches 10 frames completes
+        // the run, with that frame.
         {"completion at exit",
          [&](SequenceTest& t) {
              toZone2(t);
@@ -75,7 +77,7 @@ TEST_F(SequenceTest, Scenarios)
          1,
          {kAtExit},
          {Call::Stop, Call::Duration},
-         30},
+         31},
         // A visit to zone 1 shorter than its threshold breaks the run and
         // takes the run's time off the totals.
         {"short visit",
@@ -136,7 +138,7 @@ TEST_F(SequenceTest, Scenarios)
          1,
          {},
          {Call::Start, Call::Stop, Call::Duration},
-         42},
+         43},
         // The file ends while a run is under way.
         {"file end",
          [](SequenceTest& t) {

@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/CameraModels.h"
@@ -191,6 +192,40 @@ TEST_F(FrameThreadsTest, GatesStopTheHandOverOfTheirSource)
     handOff.Shutdown();
     EXPECT_EQ(Processed(0), a);
     EXPECT_EQ(Processed(1), b);
+}
+
+// A new frame rate starts the events again: source 0, which paces the box,
+// stops and re-programs its events' lines; another source lowers its levels.
+TEST_F(FrameThreadsTest, ARateChangeResetsTheEventsAndTheirLines)
+{
+    static SimulatedTriggerBox box;  // outlives the engines
+    context.SetTriggerBox(&box);
+    AddSteppedCamera(kFireflyMvMono, 1, 30);
+    AddSteppedCamera(kFireflyMvMono, 2, 30);
+    ASSERT_TRUE(SetUpCameras(2));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.Slot(i)->OpenCamera(bus, cameras, handOff));
+    for (int i = 0; i < 2; ++i) {
+        ChannelEngine& e = *channels.Slot(i)->Engine();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.AddTrackEvent()->computeBasic.active = true;
+        ASSERT_TRUE(e.SetEventOutputLine(0, 4 + i));
+        e.SetEventSignalType(0, kSignalLevel);
+        std::lock_guard<platform::RecursiveLock> lock(box.Lock());
+        box.StartDigitalOutput(4 + i);
+    }
+    box.ClearCallLog();
+    for (int i = 0; i < 2; ++i) channels.Slot(i)->SetChannelFrameRate(60, false);
+    handOff.Shutdown();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(channels.Slot(i)->Engine()->GetEvent(0)->computeBasic.active);
+        EXPECT_FALSE(box.IsOutputOn(4 + i));
+    }
+    using Call = SimulatedTriggerBox::Call;
+    const std::vector<SimulatedTriggerBox::LoggedCall> expected{
+        {Call::Stop, 4, 0}, {Call::Duration, 4, 1'000'000}, {Call::EndLevel, 5, 0}};
+    EXPECT_EQ(box.CallLog(), expected);
+    EXPECT_EQ(box.UnlockedCalls(), 0);
 }
 
 TEST_F(FrameThreadsTest, CameraOneFeedsSlotsOneAndThreeInAPhotometryRig)

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "settings/SettingsEngineElements.h"
+#include "settings/SettingsFixture.h"
+
+namespace brennot::settings::test {
+namespace {
+
+CombinationRecord Combination(int operation, CombinationOperand first, CombinationOperand second)
+{
+    CombinationRecord c;
+    c.operation = operation;
+    c.first = first;
+    c.second = second;
+    return c;
+}
+
+// A damaged or hand-edited file can make combinations name themselves,
+// directly or through the global list: such links are refused on load, the
+// sound ones kept, and a frame's evaluation ends at once.
+TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
+{
+    SettingsSetup s({kRoleBehavior});
+    SourceRecords& r = s.records.sources[0];
+    r.events.push_back(SpeedEvent(0, 0));
+    // 0: OR of itself and the event; 1: AND of the event and global 0;
+    // global 0: XOR of source combination 1 and the event.
+    r.combinations.push_back(Combination(kCombOr, {0, 0, kEventKindSourceCombination}, {0, 0, kEventKindTrack}));
+    r.combinations.push_back(Combination(kCombAnd, {0, 0, kEventKindTrack}, {0, -1, kEventKindGlobalCombination}));
+    s.records.globalCombinations.push_back(
+        Combination(kCombXor, {1, 0, kEventKindSourceCombination}, {0, 0, kEventKindTrack}));
+    ApplyElementsToEngines(s.ctx());
+
+    ChannelEngine& e = s.engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    std::lock_guard<platform::RecursiveLock> events(s.context.events.Lock());
+    const HZN_EventComb& self = *e.GetCombEvent(0);
+    const HZN_EventComb& local = *e.GetCombEvent(1);
+    const HZN_EventComb& global = *s.context.events.GlobalCombo(0);
+    ASSERT_EQ(self.operand1, nullptr);
+    EXPECT_EQ(self.operand1Type, -1);
+    EXPECT_EQ(self.operand2, e.GetEvent(0));
+    // The source-global cycle is cut at the first link that closes it.
+    EXPECT_EQ(local.operand1, e.GetEvent(0));
+    ASSERT_EQ(local.operand2, nullptr);
+    EXPECT_EQ(global.operand1, &local);
+    EXPECT_EQ(global.operand2, e.GetEvent(0));
+
+    e.GetEvent(0)->computeBasic.active = true;
+    e.SetEventTime(1.0);
+    e.EvaluateSourceCombinations();
+    EXPECT_FALSE(self.computeBasic.active);  // an operand missing
+    EXPECT_FALSE(local.computeBasic.active);
+}
+
+}  // namespace
+}  // namespace brennot::settings::test
