@@ -24,10 +24,14 @@ std::vector<PhotometryFibreRegion> ChannelEngine::FibreRegions() const
     if (!arena_) return zones;
     for (const auto& z : arena_->zones) {
         PhotometryFibreRegion r;
-        r.hasShape = IsFibreZone(z.get()) && z->boundsRight >= z->boundsLeft && z->boundsLeft >= 0;
+        r.hasShape = IsFibreZone(z.get());
+        r.valid = r.hasShape && z->HasPositiveBounds();
+        r.shown = !z->hidden;
         if (r.hasShape) {
-            r.bounds = cv::Rect(z->boundsLeft, z->boundsTop, z->boundsRight - z->boundsLeft + 1,
-                                z->boundsBottom - z->boundsTop + 1);
+            // The measured region: right - left columns and bottom - top rows
+            // from the zone's top-left bound.
+            r.bounds = cv::Rect(z->boundsLeft, z->boundsTop, std::max(z->boundsRight - z->boundsLeft, 0),
+                                std::max(z->boundsBottom - z->boundsTop, 0));
             const HZN_Shape& first = *z->shapes.front();
             r.spot = FibreSpot{first.centerX, first.centerY, first.halfWidth, z->name};
         }

@@ -141,7 +141,7 @@ bool HZN_TrackingFunctionPhoto::AllChainsComplete(const std::vector<PhotometryFi
 {
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
-        if (zones[i].hasShape && !chains_[i]->HasValues()) return false;
+        if (zones[i].Measured() && !chains_[i]->HasValues()) return false;
     return true;
 }
 
@@ -208,7 +208,7 @@ bool HZN_TrackingFunctionPhoto::ProcessFrame(const std::vector<PhotometryFibreRe
 {
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i)
-        if (zones[i].hasShape) MeasureFibre(zones[i], static_cast<int>(i), grey, fibreMask);
+        if (zones[i].Measured()) MeasureFibre(zones[i], static_cast<int>(i), grey, fibreMask);
     return true;
 }
 
@@ -227,7 +227,7 @@ bool HZN_TrackingFunctionPhoto::ShowFrame(const std::vector<PhotometryFibreRegio
     if (static_cast<int>(zones.size()) != ChainCount()) return false;
     for (std::size_t i = 0; i < zones.size(); ++i) {
         const PhotometryChain& c = *chains_[i];
-        if (!zones[i].hasShape || !c.recorded) continue;
+        if (!zones[i].Measured() || !zones[i].shown || !c.recorded) continue;
         // A damaged file may hold anything: only finite values move a range.
         if (autoRawRange && std::isfinite(c.raw)) ExtendRawRange(c.raw);
         if (autoNormalisedRange && std::isfinite(c.recordedNormalised)) {
@@ -248,7 +248,7 @@ void HZN_TrackingFunctionPhoto::DrawFibres(TrackOverlay& overlay, const std::vec
     cv::Mat& layer = overlay.ContourLayer();
     for (std::size_t i = 0; i < zones.size(); ++i) {
         const PhotometryFibreRegion& zone = zones[i];
-        if (!zone.hasShape || !zone.shown) continue;
+        if (!zone.Measured() || !zone.shown) continue;
         const int n = static_cast<int>(i);
         if (vis.displayKind == 1) {
             if (!complete) continue;

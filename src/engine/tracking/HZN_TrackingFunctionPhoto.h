@@ -26,7 +26,11 @@ namespace brennot {
 struct PhotometryFibreRegion {
     cv::Rect bounds;  ///< the zone's bounding rectangle (frame pixels)
     bool hasShape = true;
-    bool shown = true;
+    /// Its bounds are all above 0: only such a fibre is measured and drawn.
+    bool valid = true;
+    bool shown = true;  ///< not hidden: drawn (a hidden fibre is still measured)
+
+    bool Measured() const { return hasShape && valid; }
     FibreSpot spot{};  ///< where the level display draws the fibre
 };
 

@@ -195,6 +195,101 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
 }
 
+// Deleting a fibre's zone takes its chain and its events' fibre with it; the
+// later fibres move down, with their chains and their events.
+TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
+{
+    auto engine = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CreateArena();
+    }
+    const cv::Point spots[] = {{60, 100}, {160, 100}, {260, 100}};
+    for (int n = 0; n < 3; ++n) AddFibre(*engine, n, static_cast<float>(spots[n].x), static_cast<float>(spots[n].y));
+    std::vector<HZN_TrackEvent*> events;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        for (int n = 0; n < 3; ++n) {
+            HZN_TrackEvent* e = engine->AddTrackEvent();
+            e->target = kTargetPhotometry;
+            e->condition = kConditionAbove;
+            e->dataSource = 0;
+            e->rawThreshold = 150.0;
+            e->timeThreshold = 0;
+            e->zoneIndex = n;
+            events.push_back(e);
+        }
+    }
+    for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{spots[0], 100}, {spots[1], 120}, {spots[2], 200}});
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        ASSERT_TRUE(engine->DeleteArenaZone(1));
+        EXPECT_EQ(engine->GetPhotometryTracker().ChainCount(), 2);
+        EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f) << "the third chain moved down";
+        EXPECT_EQ(events[0]->zoneIndex, 0);
+        EXPECT_EQ(events[1]->zoneIndex, -1);
+        EXPECT_EQ(events[2]->zoneIndex, 1);
+    }
+    for (std::uint32_t n = 4; n <= 6; ++n) Feed(*engine, n, {{spots[0], 100}, {spots[1], 120}, {spots[2], 200}});
+    std::lock_guard<ChannelEngine> guard(*engine);
+    EXPECT_TRUE(events[2]->computeBasic.active);
+    EXPECT_NEAR(events[2]->currentValue, 200.0, 0.5);
+    EXPECT_EQ(engine->RecordingValues().fiberValues.size(), 2u);
+}
+
+// A fibre is measured over its zone's bounds (right - left by bottom - top)
+// only when all four bounds are above 0; a hidden fibre is measured but not
+// drawn.
+TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreNotDrawn)
+{
+    auto engine = MakeEngine();
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->CreateArena();
+        engine->SetVideoViewOpen(true);
+        for (int n = 0; n < 3; ++n) engine->GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        engine->AddZoneRectangle(0, 80.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
+        engine->AddZoneRectangle(1, 10.0f, 120.0f, 10.0f, 10.0f, 0.0f, 3);  // touches the left edge
+        engine->AddZoneRectangle(2, 240.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
+        engine->GetArena()->Zone(2)->hidden = true;
+        engine->ArenaChanged();
+        engine->ReinitPhotometry();
+    }
+    const HZN_BasicZOI* zone = engine->GetArena()->Zone(0);
+    ASSERT_GT(zone->boundsLeft, 0);
+    ASSERT_EQ(engine->GetArena()->Zone(1)->boundsLeft, 0);
+    // 100 inside the box, 250 on its right column and bottom row.
+    cv::Mat image(kH, kW, CV_8UC1, cv::Scalar(100));
+    image.col(zone->boundsRight).setTo(250);
+    image.row(zone->boundsBottom).setTo(250);
+    buffer.assign(image.data, image.data + image.total());
+    HZN_VisualizPhotoStruct& view = VisualizPhotoSettings(2);
+    view.displayKind = 0;  // raw values on a fixed range: drawn from the first frame
+    view.autoRawRange = false;
+    view.rawLow = 0.0f;
+    view.rawHigh = 255.0f;
+    std::uint64_t drawn = 0;
+    for (std::uint32_t n = 1; n <= 12 && drawn == 0; ++n) {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->OnCameraFrame(buffer.data(), n, CameraTimeStamp{}, 0);
+        drawn = engine->FrameStats().framesDrawn;
+    }
+    ASSERT_GT(drawn, 0u);
+    std::lock_guard<ChannelEngine> guard(*engine);
+    const HZN_TrackingFunctionPhoto& photo = engine->GetPhotometryTracker();
+    EXPECT_FLOAT_EQ(photo.GetRaw(0), 100.0f);
+    EXPECT_FLOAT_EQ(photo.GetRaw(1), 0.0f) << "not valid: not measured";
+    EXPECT_FLOAT_EQ(photo.GetRaw(2), 100.0f) << "hidden, still measured";
+    const cv::Mat& layer = engine->GetTrackOverlay().ContourLayer();
+    auto drawnAround = [&](int x, int y) {
+        const cv::Scalar sum = cv::sum(layer(cv::Rect(x - 25, y - 25, 50, 50)));
+        return sum[0] + sum[1] + sum[2] > 0.0;
+    };
+    EXPECT_TRUE(drawnAround(80, 120));
+    EXPECT_FALSE(drawnAround(240, 120));
+    view.ResetPhotoVisualization();
+}
+
 TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesTheMeasureAlone)
 {
     auto engine = MakeEngine();
