@@ -144,11 +144,7 @@ void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const 
     TrackingBlock& w = o.Working();
     TrackingBlock& other = half ? o.full : o.half;
     int s = 10 * side;
-    if (!rules.singleAnimal && largestDistance > 0.0f) {
-        // The distances are full-resolution pixels.
-        const float d = half ? largestDistance * 0.5f : largestDistance;
-        s = std::max(static_cast<int>(3.0f * d), BaseSide(o));
-    }
+    if (!rules.singleAnimal && largestDistance > 0.0f) s = static_cast<int>(3.0f * largestDistance);
     const bool change = !rules.lostWindowHysteresis || w.windowSize <= 0 ||
                         std::fabs(static_cast<double>(w.windowSize - s)) / w.windowSize > 0.2;
     if (change) {

@@ -66,6 +66,9 @@ struct MotionRules {
     /// A lost object's window changes only when the new side differs from the
     /// current one by more than 20 per cent (markers).
     bool lostWindowHysteresis = false;
+    /// The distances to the other objects are measured in every mode
+    /// (markers); otherwise only with Single Animal on (LEDs).
+    bool distancesAlways = false;
 };
 
 /// A found object: window size from its extent (3 x extent, at least 20 at
@@ -79,8 +82,9 @@ void FollowFound(HZN_TrackObject& o, const ArenaView* arena);
 /// `largestDistance` the object's largest distance to the others.
 void FollowLost(HZN_TrackObject& o, const HZN_TrackObject* companion, float largestDistance, const MotionRules& rules,
                 const ArenaView* arena);
-/// The window of a lost object: 10 x side (or 3 x the largest distance when
-/// Single Animal is off and one is known), predicted from the positions.
+/// The window of a lost object: 10 x side, or, when Single Animal is off and
+/// a largest distance is known, 3 x that distance (full-frame pixels, taken
+/// as they are at either resolution); predicted from the positions.
 void WidenLostWindow(HZN_TrackObject& o, int side, float largestDistance, const MotionRules& rules,
                      const ArenaView* arena);
 /// The object takes `from`'s position in its own resolution.
@@ -109,7 +113,7 @@ void FollowObjectMotion(std::array<Object, N>& objects, int index, TrackOverlay*
         if (overlay != nullptr) overlay->AddTrailPoint(o, o.full.pos, arena);
         moveZones();
         if (overlay != nullptr) overlay->DrawObjectTrackFrom(o, o.full.prevPos, o.foundPrevious, arena, false);
-        for (std::size_t j = 0; j < N; ++j) {
+        for (std::size_t j = 0; j < N && (rules.singleAnimal || rules.distancesAlways); ++j) {
             const Object& other = objects[j];
             if (j == self || !other.selected || !other.found) continue;
             const float d = std::hypot(o.full.x - other.full.x, o.full.y - other.full.y);

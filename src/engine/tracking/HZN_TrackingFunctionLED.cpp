@@ -382,8 +382,7 @@ void HZN_TrackingFunctionLED::UpdateLed(HZN_OneRat& animal, int ledIndex, ArenaV
     HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     if (overlay_ != nullptr) overlay_->Vis().trailLength = frameTrailLength_;
     led.UpdateSpeed();
-    // The distances are kept in every mode: the window of a lost LED spreads
-    // by them while Single Animal is off.
+    // The distances to the other LEDs are measured with Single Animal on only.
     FollowObjectMotion(animal.leds, ledIndex, overlay_, MotionRules{singleAnimal, false}, arena,
                        [&] { MoveLedZones(animal, ledIndex, arena); });
     if (overlay_ != nullptr) frameTrailLength_ = overlay_->Vis().trailLength;

@@ -321,7 +321,7 @@ void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, A
 {
     HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     TrackingBlock& f = m.full;
-    const MotionRules rules{singleAnimal, true};
+    const MotionRules rules{singleAnimal, true, true};
     if (m.found) {
         const double dt = m.foundPrevious ? m.framePeriod
                                           : (m.framesLost > 0 ? m.framesLost * m.framePeriod : m.framePeriod);

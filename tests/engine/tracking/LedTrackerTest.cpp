@@ -242,6 +242,23 @@ TEST(LedTracker, LostLedWithoutSingleAnimalIsResetOnTheSixthFrame)
     EXPECT_TRUE(rig.Led(0).found);
 }
 
+// Without Single Animal the LEDs' distances are not measured, so a lost LED
+// searches 10 x 20 pixels at full resolution (5 x 20 in the half block),
+// however close the other LEDs are.
+TEST(LedTracker, ALostLedWithoutSingleAnimalSearchesTwoHundredPixels)
+{
+    LedRig rig;
+    rig.tracker.singleAnimal = false;
+    rig.Select({0, 1});
+    for (int f = 0; f < 5; ++f) rig.Feed({Red(300.0f + f, 200.0f), Green(340.0f + f, 200.0f)});
+    ASSERT_TRUE(rig.Led(0).found && rig.Led(1).found);
+    EXPECT_EQ(rig.Led(0).largestDistance, 0.0f);
+    for (int lost = 1; lost <= 3; ++lost) rig.Feed({Green(344.0f, 200.0f)});
+    ASSERT_FALSE(rig.Led(0).found);
+    EXPECT_EQ(rig.Led(0).full.windowSize, 200);
+    EXPECT_EQ(rig.Led(0).half.windowSize, 100);
+}
+
 TEST(LedTracker, LostLedWithSingleAnimalSitsOnTheOtherLedUntilTheSixtiethFrame)
 {
     LedRig rig;
