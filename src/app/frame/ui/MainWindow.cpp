@@ -1,6 +1,8 @@
 #include "app/frame/ui/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QComboBox>
 #include <QPainter>
 #include <QToolBar>
@@ -59,13 +61,13 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     if (ShutdownRequestFd() >= 0) {
         auto* notifier = new QSocketNotifier(ShutdownRequestFd(), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] {
-            if (TakeShutdownRequest()) close();
+            if (TakeShutdownRequest()) RequestClose();
         });
     }
     // So does a window that another client destroyed (Qt gets no close
     // event then): the program ends as Exit does, with no window left
     // behind holding the single instance.
-    windowWatch_ = std::make_unique<NativeWindowWatch>(this, [this] { close(); });
+    windowWatch_ = std::make_unique<NativeWindowWatch>(this, [this] { RequestClose(); });
     logo_ = new QLabel(tr("Vantor, Inc."), this);
     logo_->setStyleSheet(QStringLiteral("color: rgb(54, 95, 145); font-weight: bold;"));
     statusBar()->addPermanentWidget(logo_);
@@ -1072,6 +1074,20 @@ void MainWindow::ShowMessage(const std::string& text)
     app_.log.SetLocation("mainfrm", __LINE__, 0);
     app_.log.Write("%s", text.c_str());
     if (messageBoxes_) QMessageBox::warning(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(text));
+}
+
+void MainWindow::RequestClose()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        // Once its loop has returned (and any modal beneath it has ended too).
+        QTimer::singleShot(50, this, &MainWindow::RequestClose);
+        return;
+    }
+    close();
 }
 
 void MainWindow::CloseWindow()

@@ -55,6 +55,11 @@ public:
     void Start();
     /// The first activation now (also done on the first show).
     void Activate();
+    /// A close from outside (SIGINT, SIGTERM, the window destroyed by
+    /// another client): an open modal dialog or box ends first, as its Cancel
+    /// does, then the window closes as Exit does, on the main loop and not
+    /// beneath the dialog, whose caller still needs the frame.
+    void RequestClose();
 
     FrameCore& Core() { return core_; }
     views::VideoViewRegistry& Views() { return *registry_; }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame/CrashHandler.h"
+#include "app/frame/ui/MainWindow.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -296,6 +302,55 @@ TEST(ProgramEnd, ARefusedSecondStartAndADestroyedWindowEndTheirProcessAsExitDoes
     EXPECT_TRUE(std::filesystem::exists(folders.config / "brennot_gui.xml"));
     EXPECT_NE(ReadFile(capture).find("C225"), std::string::npos);
     EXPECT_TRUE(folders.CrashReports().empty());
+}
+
+TEST(ProgramEnd, ATerminationRequestEndsAnOpenBoxBeforeTheWindowCloses)
+{
+    // SIGTERM now asks the window to close, as in the program.
+    InstallShutdownSignals();
+    test::TempDir dir{"brennot-window"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    AppContext app(options);
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.ShowFrame();
+    window.Activate();
+    window.SetMessageBoxesShown(true);
+
+    // A box the user has not answered; the request comes while it is up.
+    bool returned = false, frameAfterBox = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.ShowMessage("Nobody answers this box");
+        returned = true;
+        frameAfterBox = app.channels.Slot(0) != nullptr;
+    });
+    QTimer request;
+    bool raised = false;
+    QObject::connect(&request, &QTimer::timeout, [&raised] {
+        if (!raised && QApplication::activeModalWidget()) {
+            raised = true;
+            ::raise(SIGTERM);
+        }
+    });
+    request.start(20);
+    QTimer watchdog;  // a box left open fails the test in place of hanging it
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    watchdog.start(60000);
+    EXPECT_TRUE(WaitFor([&] {
+        QTest::qWait(20);
+        return returned && !window.isVisible();
+    }));
+    EXPECT_TRUE(raised);
+    // The box's caller still had its frame; the window closed after it.
+    EXPECT_TRUE(frameAfterBox);
+    EXPECT_FALSE(window.isVisible());
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace
