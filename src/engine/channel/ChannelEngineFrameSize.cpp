@@ -56,6 +56,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     // those a recording of this size just restored.
     bodyTracker_.backgroundAvailable = backgroundReady_;
     ApplyTrackingAreaToLeds();
+    UpdateLedColorVectors();
     ApplyTrackingAreaToMarkers();
     ApplyTrackingAreaToBody();
     if (sourceKind_ == kInputFile) {

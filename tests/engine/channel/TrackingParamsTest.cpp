@@ -171,6 +171,7 @@ TEST_F(TrackingParamsTest, AFrameSizeChangeKeepsEveryTrackerSetting)
         EXPECT_TRUE(engine->GetLedFilterDetails());
         EXPECT_EQ(engine->GetSelectedLedCount(), 2);
         EXPECT_EQ(engine->GetLedTracker().ledIndices[1], 2);
+        EXPECT_GT(engine->GetAnimal()->leds[2].colorVector[0], 0.0f);
         EXPECT_EQ(engine->GetMarkersDetailFilter(), 5);
         EXPECT_TRUE(engine->IsMarkerDefaultColors());
         EXPECT_FALSE(engine->IsMarkerSingleAnimal());
