@@ -76,10 +76,11 @@ bool FrameCore::CloseVideoFileOfSource(int source)
         engine->CloseVideoFile();
     }
     LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
-    // The closed file's picture, track and overlays leave its view. The file
-    // thread draws nothing more for a closed file, so nothing puts them back.
+    // The closed file's picture, track and overlays leave its view; the
+    // source's arena, which the engine keeps, stays. The file thread draws
+    // nothing more for a closed file, so nothing puts them back.
     if (app_.compositor) {
-        app_.compositor->ClearViewLayers(source);
+        app_.compositor->ClearViewExceptArena(source);
         app_.compositor->RenderViews(true);
     }
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());

@@ -1106,15 +1106,21 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
         engineOf(i).OnFileFrame();  // shows frame 5
     }
     display.RenderViews(false);
+    // The source's arena (one pixel of it here) is the engine's, not the file's.
+    display.LockArenaCell(0).pixels()[0] = 0x0000FF00u;
+    display.RenderViews(true);
+    // Pixels of the view that are not black.
     auto lit = [&display](int view) {
         std::vector<std::uint8_t> cell;
         EXPECT_TRUE(display.CopyComposedCell(view, cell, nullptr, nullptr));
-        return static_cast<int>(std::count_if(cell.begin(), cell.end(), [](std::uint8_t b) { return b != 0; }));
+        int n = 0;
+        for (std::size_t i = 0; i < cell.size(); i += 4) n += (cell[i] | cell[i + 1] | cell[i + 2]) != 0;
+        return n;
     };
-    ASSERT_GT(lit(0), 0);
+    ASSERT_GT(lit(0), 1);
 
     ASSERT_TRUE(core.CloseVideoFileOfSource(0));
-    EXPECT_EQ(lit(0), 0);
+    EXPECT_EQ(lit(0), 1);  // only the arena
     EXPECT_GT(lit(1), 0);
     ASSERT_GE(sources.calls.size(), 2u);
     EXPECT_EQ(sources.calls[sources.calls.size() - 2].rfind("stop 0 ", 0), 0u);
@@ -1124,7 +1130,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     // Redrawing the closed source's overlay shows no picture either.
     engineOf(0).ClearOverlay(true);
     display.RenderViews(false);
-    EXPECT_EQ(lit(0), 0);
+    EXPECT_EQ(lit(0), 1);
 
     // Nothing records any more: closing the second file stops nothing.
     const std::size_t calls = sources.calls.size();
