@@ -47,6 +47,7 @@ Snapshot Settings(const ChannelEngine& e)
         add(led + "selected", e.IsLedSelected(i));
         add(led + "threshold", e.GetLedThreshold(i));
         add(led + "in average", e.IsLedUsedForAveragedCentGrav(i));
+        add(led + "sent", e.IsLedSendCoords(i));
         rgb(led + "colour", [&](auto& r, auto& g, auto& b) { e.GetLedColor(i, r, g, b); });
         rgb(led + "track colour", [&](auto& r, auto& g, auto& b) { e.GetLedTrackColor(i, r, g, b); });
     }
@@ -75,6 +76,7 @@ Snapshot Settings(const ChannelEngine& e)
         add(marker + "value", e.GetMarkerValue(i));
         add(marker + "value tolerance", e.GetMarkerValueTolerance(i));
         add(marker + "in average", e.IsMarkerUsedForAveragedCentGrav(i));
+        add(marker + "sent", e.IsMarkerSendCoords(i));
         rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.GetMarkerColor(i, r, g, b); });
     }
     add("show tracking window", e.IsShowTrackingWindow());
@@ -135,6 +137,7 @@ void ChangeEverything(ChannelEngine& e)
         e.SetLedUsedForAveragedCentGrav(i, !e.IsLedUsedForAveragedCentGrav(i));
         e.SetLedColor(i, 1, 2, 3);
         e.SetLedTrackColor(i, 4, 5, 6);
+        e.SetLedSendCoords(i, !e.IsLedSendCoords(i));
     }
     e.SetLedMinObjectSize(3);
     e.SetLedMaxObjectSize(77);
@@ -158,6 +161,7 @@ void ChangeEverything(ChannelEngine& e)
         e.SetMarkerValue(i, 44);
         e.SetMarkerValueTolerance(i, 5);
         e.SetMarkerUsedForAveragedCentGrav(i, !e.IsMarkerUsedForAveragedCentGrav(i));
+        e.SetMarkerSendCoords(i, !e.IsMarkerSendCoords(i));
         e.SetMarkerColor(i, 7, 8, 9);
     }
     e.SetShowTrackingWindow(!e.IsShowTrackingWindow());
