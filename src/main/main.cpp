@@ -71,7 +71,8 @@ int main(int argc, char** argv)
                      word.c_str());
 
     const std::string platform = line.qtPlatform.empty() ? Env("QT_QPA_PLATFORM") : line.qtPlatform;
-    if (!frame::DisplayAvailable(platform, Env("DISPLAY"), Env("WAYLAND_DISPLAY"))) {
+    const std::string x11Display = line.qtDisplay.empty() ? Env("DISPLAY") : line.qtDisplay;
+    if (!frame::DisplayAvailable(platform, x11Display, Env("WAYLAND_DISPLAY"))) {
         std::fputs(frame::NoDisplayText(g_programName).c_str(), stderr);
         return 2;
     }

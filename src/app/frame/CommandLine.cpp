@@ -84,6 +84,7 @@ CommandLine CommandLine::Parse(int argc, char** argv)
                     value = argv[++i];
                 }
                 if (name == "platform") c.qtPlatform = value;
+                if (name == "display") c.qtDisplay = value;
             } else if (eq != std::string_view::npos || !Contains(kQtFlags, name)) {
                 return refuse("unrecognized option '" + a + "'");
             }

@@ -18,8 +18,10 @@ struct CommandLine {
     };
     Action action = Action::Run;
     AppOptions options;
-    /// The platform Qt is told to use by "-platform NAME" (empty: none).
+    /// The platform Qt is told to use by "-platform NAME" and the X11
+    /// display by "-display NAME" (empty: none).
     std::string qtPlatform;
+    std::string qtDisplay;
     /// Refuse: what was wrong, for example "unrecognized option '--foo'".
     std::string error;
     /// Arguments that are no option: the program opens nothing from its

@@ -49,6 +49,7 @@ TEST(CommandLine, HelpAndVersionPrintAndUnknownOptionsAreRefused)
     }
     EXPECT_EQ(Parse({"-platform", "offscreen"}).qtPlatform, "offscreen");
     EXPECT_EQ(Parse({"-platform=minimal"}).qtPlatform, "minimal");
+    EXPECT_EQ(Parse({"-display", ":3"}).qtDisplay, ":3");
 }
 
 TEST(CommandLine, OptionsAreTakenAndFileNamesOnlyPassedOver)

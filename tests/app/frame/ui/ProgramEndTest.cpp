@@ -297,6 +297,8 @@ TEST(ProgramEnd, ARefusedSecondStartAndADestroyedWindowEndTheirProcessAsExitDoes
 
     // The main window destroyed behind the program's back: it closes as
     // Exit does, layout saved, and leaves no process behind.
+    window = display.WindowOf(first.Pid());  // as it is now
+    ASSERT_NE(window, 0u);
     display.Destroy(window);
     EXPECT_TRUE(ExitedWith(first.WaitExit(), 0)) << first.Output();
     EXPECT_TRUE(std::filesystem::exists(folders.config / "brennot_gui.xml"));
