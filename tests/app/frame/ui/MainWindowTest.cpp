@@ -982,3 +982,32 @@ TEST(MainWindow, LayoutCommandsPutTheLayoutsThemeAndTitleBarsOnTheWindow)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(MainWindow, AKeyPressedInAPaneTheViewCommandFloatedEndsThere)
+{
+    WindowRig rig(true, {1200, 800});
+    auto& window = rig.window;
+    // The Experiments pane (a placeholder) and source 1's video, each closed
+    // by its title bar's button and brought back floating by its View command.
+    for (int id : {int{kPaneExperiments}, kVideoPanes[0]}) {
+        SCOPED_TRACE(id);
+        zorvui::ZorvPane* pane = window.FindPane(id);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->close());
+        ASSERT_TRUE(window.RouteCommand(id));
+        ASSERT_EQ(window.FindPane(id), pane);
+        ASSERT_TRUE(pane->isFloating());
+        QApplication::processEvents();
+        pane->setFocusPolicy(Qt::StrongFocus);
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_A);
+        QTest::keyClick(pane, Qt::Key_Space);
+        EXPECT_EQ(window.FindPane(id), pane);
+    }
+}
+
+}  // namespace
+}  // namespace brennot::frame
