@@ -85,7 +85,9 @@ TEST(ZorvPane, AKeyPressedInAPaneReachesItsHostedWidgetOnce)
         QApplication::processEvents();
         // Clicked into the pane outside its client: the pane has the focus.
         pane->setFocusPolicy(Qt::StrongFocus);
+        pane->activateWindow();
         pane->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->hasFocus(), 60000);
         QTest::keyClick(pane, Qt::Key_A);
         EXPECT_EQ(pane->view->presses, 1);
         EXPECT_EQ(pane->view->releases, 1);
@@ -94,6 +96,7 @@ TEST(ZorvPane, AKeyPressedInAPaneReachesItsHostedWidgetOnce)
         // With the focus in the client the key goes there as usual, once.
         pane->view->setFocusPolicy(Qt::StrongFocus);
         pane->view->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->view->hasFocus(), 60000);
         QTest::keyClick(pane->view, Qt::Key_B);
         EXPECT_EQ(pane->view->presses, 2);
         EXPECT_EQ(pane->view->releases, 2);

@@ -1002,7 +1002,9 @@ TEST(MainWindow, AKeyPressedInAPaneTheViewCommandFloatedEndsThere)
         ASSERT_TRUE(pane->isFloating());
         QApplication::processEvents();
         pane->setFocusPolicy(Qt::StrongFocus);
+        pane->activateWindow();
         pane->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->hasFocus(), 60000);
         QTest::keyClick(pane, Qt::Key_A);
         QTest::keyClick(pane, Qt::Key_Space);
         EXPECT_EQ(window.FindPane(id), pane);
