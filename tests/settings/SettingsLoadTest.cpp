@@ -15,6 +15,7 @@
 #include "settings/BinarySettingsFormat.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsFileCheck.h"
 #include "settings/SettingsFixture.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSettingsReader.h"
@@ -248,6 +249,77 @@ TEST(SettingsLoad, AMarkOfTypeZeroEndsTheRecords)
     ASSERT_TRUE(LoadBinarySettingsFile(file, b.s.ctx()).ok);
     std::lock_guard<ChannelEngine> lock(b.s.engine(0));
     EXPECT_EQ(b.s.engine(0).GetArena()->Zone(0)->ShapeCount(), 2);
+}
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);  // LED 2 selected, motion measure on, 640 x 480, tracking mode 0
+    const Bytes binary = BuildBinarySettings(a.ctx());
+    const std::string text = BuildTextSettings(a.ctx());
+    const std::size_t size = PayloadOf(binary, 10039);
+    auto sized = [&](int w, int h) {
+        return std::pair{WithWord(WithWord(binary, size, w), size + 4, h),
+                         AsBytes(Replace(Replace(text, "640\t//Frame W", std::to_string(w) + "\t//Frame W"),
+                                         "480\t//Frame H", std::to_string(h) + "\t//Frame H"))};
+    };
+    const auto ledMode = std::pair{WithWord(binary, 35 + 16, 2),
+                                   AsBytes(Replace(text, "0\t//Tracking mode", "2\t//Tracking mode"))};
+    const auto same = std::pair{binary, AsBytes(text)};
+    const auto large = sized(1280, 960), narrow = sized(320, 480);
+    const auto otherRate = std::pair{WithWord(binary, 35 + 8, 25),
+                                     AsBytes(Replace(text, "30\t//Camera framerate", "25\t//Camera framerate"))};
+
+    struct Case {
+        const char* what;
+        std::pair<Bytes, Bytes> file;
+        int mode;
+        bool firstLedSelected;
+        const char* experiment;  // the refusal's beginning, or "" when the file fits
+        bool cameras;
+    };
+    const std::vector<Case> cases{
+        {"the same set-up", same, 0, false, "", true},
+        {"another tracking mode", ledMode, 0, false, "Cannot use this settings file, since its tracking settings",
+         true},
+        {"the same LEDs", ledMode, 2, false, "", true},
+        {"other LEDs", ledMode, 2, true, "Cannot use this settings file, since its tracking settings", true},
+        {"twice the frame size", large, 0, false,
+         "Cannot use this settings file, since it has been created for a different frame resolution (1280x960) than "
+         "currently selected experiment (640x480).",
+         true},
+        {"half the width only", narrow, 0, false,
+         "Cannot use this settings file, since it has been created for a "
+         "different frame resolution (320x480)",
+         false},
+        {"another frame rate", otherRate, 0, false,
+         "Cannot use this settings file, since it has been created for a "
+         "different framerate",
+         true},
+    };
+    for (const Case& c : cases)
+        for (const Bytes* file : {&c.file.first, &c.file.second}) {
+            const char* encoding = file == &c.file.first ? " (binary)" : " (text)";
+            Loaded b;
+            {
+                std::lock_guard<ChannelEngine> lock(b.s.engine(0));
+                b.s.engine(0).SetFrameRate(30);
+                b.s.engine(0).SetLedSelected(0, c.firstLedSelected);
+            }
+            const std::string before = State(b.s);
+            const SettingsFileFit fit = CheckSettingsFitExperiment(*file, b.s.ctx(), c.mode);
+            EXPECT_EQ(fit.fits, std::string(c.experiment).empty()) << c.what << encoding << ": " << fit.message;
+            EXPECT_EQ(fit.message.rfind(c.experiment, 0), 0u) << c.what << encoding << ": " << fit.message;
+            const SettingsFileFit cameras = CheckSettingsFitCameras(*file, b.s.ctx());
+            EXPECT_EQ(cameras.fits, c.cameras) << c.what << encoding << ": " << cameras.message;
+            EXPECT_TRUE(State(b.s) == before) << c.what << encoding;
+        }
+    // A damaged file fits nothing, and says why.
+    const SettingsFileFit damaged = CheckSettingsFitCameras(Bytes(binary.begin(), binary.end() - 9), a.ctx());
+    EXPECT_FALSE(damaged.fits);
+    EXPECT_EQ(damaged.message.rfind("The settings file is damaged", 0), 0u) << damaged.message;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 
 #include "BrennotVersion.h"
@@ -21,6 +22,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"
+#include "settings/SettingsFileCheck.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
 #include "settings/TextSettingsLoader.h"
@@ -336,6 +338,25 @@ void FrameCore::LoadSettings()
     if (!path.empty()) LoadSettingsAndRefresh(path);
 }
 
+settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem::path& path)
+{
+    const bool sessions = HasCurrentExperiment() && app_.experiments.CurrentExperimentHasSessions();
+    const bool cameras = videoConfig_ == kVideoConfigCameras;
+    if (!sessions && !cameras) return {};
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::vector<std::uint8_t> bytes;
+    if (!ec && size <= settings::kMaxTextSettingsBytes) {
+        bytes.resize(static_cast<std::size_t>(size));
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
+    }
+    // What cannot be read here the loader refuses with its own message.
+    if (bytes.empty()) return {};
+    if (sessions) return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode());
+    return settings::CheckSettingsFitCameras(bytes, Settings());
+}
+
 bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
 {
     std::vector<std::uint8_t> head(64);
@@ -347,6 +368,15 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         }
         head.resize(std::fread(head.data(), 1, head.size(), f));
         std::fclose(f);
+    }
+    // The file must fit what it is loaded into, before anything changes:
+    // an experiment's recorded sessions keep their tracking settings, frame
+    // size and rate; live cameras take their own frame size or a scaled one.
+    if (const settings::SettingsFileFit fit = CheckSettingsFileFits(path); !fit.fits) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings not loaded from \"%s\": %s", path.string().c_str(), fit.message.c_str());
+        ports_.ShowMessage(fit.message);
+        return false;
     }
     StopCameraCapture();
     bool ok = false;

@@ -19,6 +19,7 @@
 #include "app/frame/AppContext.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsFileCheck.h"
 #include "platform/PostedMessages.h"
 #include "views/LayerCompositor.h"
 
@@ -245,6 +246,9 @@ public:
     /// readers refuse changes nothing and says why.
     void LoadSettings();
     bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// Whether the file may be loaded into the set-up as it stands (an
+    /// experiment with recorded sessions, live cameras); see SettingsFileCheck.
+    settings::SettingsFileFit CheckSettingsFileFits(const std::filesystem::path& path);
     /// Restore Factory Settings: every source, the program's records and
     /// the shared tracking mode back to the defaults (C107); the frames are
     /// held back meanwhile. The experiment's settings file is not touched.

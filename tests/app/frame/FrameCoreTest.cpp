@@ -1170,5 +1170,38 @@ TEST(AppContext, OwnsTheDisplayRecordsTheEnginesReachWhileItLives)
     EXPECT_EQ(DisplayReductionFactor(), 1);
 }
 
+TEST(FrameCore, LoadSettingsRefusesAFileMadeForAnotherFrameSizeOfAnExperimentWithSessions)
+{
+    CoreRig<FakePorts> rig;
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    experiment->sessions.push_back(std::make_unique<HZN_Trial>());
+    app.experiments.SetRoot(dir.path());
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    const std::filesystem::path file = dir.path() / "other.bnst";
+    std::string text = settings::BuildTextSettings(core.Settings());
+    const std::size_t at = text.find("640\t//Frame W");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 3, "1280");
+    text.replace(text.find("480\t//Frame H"), 3, "960");
+    std::ofstream(file, std::ios::binary) << text;
+
+    app.settingsRecords.sceneTransparency = 0.75f;
+    const std::string before = settings::BuildTextSettings(core.Settings());
+    ports.messages.clear();
+    EXPECT_FALSE(core.LoadSettingsAndRefresh(file));
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_EQ(ports.messages[0],
+              "Cannot use this settings file, since it has been created for a different frame resolution (1280x960) "
+              "than currently selected experiment (640x480).");
+    EXPECT_EQ(settings::BuildTextSettings(core.Settings()), before);
+    EXPECT_FALSE(app.channels.AnyGateSet(0));
+    core.Teardown();
+}
+
 }  // namespace
 }  // namespace brennot::frame
