@@ -243,23 +243,38 @@ ChosenOverlay OverlayChoice::Chosen() const
 namespace {
 
 /// The files of an overlay folder a new experiment takes over, each named
-/// after its experiment: required, then the sources' backgrounds when there.
-constexpr const char* kOverlayFiles[] = {".bnst", ".bnap", ".bnes", ".bnbg"};
+/// after its experiment: required, then the backgrounds when there (the
+/// sources' own, and the one background of the earlier layout).
+constexpr const char* kRequiredOverlayFiles[] = {".bnst", ".bnap", ".bnes"};
 
-std::vector<std::string> OverlaySuffixesPresent(const std::filesystem::path& folder, const std::string& experiment)
+struct OverlayFiles {
+    std::vector<std::string> present;  ///< suffixes to copy; empty when a required one is missing
+    std::vector<std::string> missing;  ///< file names of the required ones missing
+};
+
+OverlayFiles OverlaySuffixesPresent(const std::filesystem::path& folder, const std::string& experiment)
 {
-    std::vector<std::string> present;
-    if (!IsSafePathComponent(experiment, kNameChars)) return present;
+    OverlayFiles files;
+    if (!IsSafePathComponent(experiment, kNameChars)) {
+        files.missing.push_back(experiment + kRequiredOverlayFiles[0]);
+        return files;
+    }
     std::error_code ec;
-    for (const char* suffix : kOverlayFiles) {
-        if (!std::filesystem::is_regular_file(folder / (experiment + suffix), ec)) return {};
-        present.emplace_back(suffix);
+    for (const char* suffix : kRequiredOverlayFiles) {
+        if (std::filesystem::is_regular_file(folder / (experiment + suffix), ec))
+            files.present.emplace_back(suffix);
+        else
+            files.missing.push_back(experiment + suffix);
     }
-    for (int i = 1; i <= kStoreSources; ++i) {
-        const std::string suffix = std::to_string(i) + ".bnbg";
-        if (std::filesystem::is_regular_file(folder / (experiment + suffix), ec)) present.push_back(suffix);
+    if (!files.missing.empty()) {
+        files.present.clear();
+        return files;
     }
-    return present;
+    std::vector<std::string> backgrounds{".bnbg"};
+    for (int i = 1; i <= kStoreSources; ++i) backgrounds.push_back(std::to_string(i) + ".bnbg");
+    for (const std::string& suffix : backgrounds)
+        if (std::filesystem::is_regular_file(folder / (experiment + suffix), ec)) files.present.push_back(suffix);
+    return files;
 }
 
 }  // namespace
@@ -270,8 +285,13 @@ NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExper
     NewExperimentResult result;
     std::vector<std::string> copied;
     if (form.GetBasedOn() == NewExperimentForm::kOverlay) {
-        copied = OverlaySuffixesPresent(form.OverlayFolder(), form.OverlayExperiment());
-        if (copied.empty()) result.notice = kOverlayFilesMissing;
+        const OverlayFiles files = OverlaySuffixesPresent(form.OverlayFolder(), form.OverlayExperiment());
+        copied = files.present;
+        if (!files.missing.empty()) {
+            result.notice = kOverlayFilesMissing;
+            result.notice += " Missing:";
+            for (const std::string& name : files.missing) result.notice += " " + name;
+        }
     }
     // Everything is read before anything is made.
     std::vector<std::vector<std::uint8_t>> contents(copied.size());

@@ -144,9 +144,10 @@ using FactorySettings = std::function<std::vector<std::uint8_t>()>;
 /// Makes the accepted form's experiment: its folder and files under the
 /// list's root, added to the list. Based on an overlay, the master overlay
 /// takes over the chosen overlay's settings, analysis parameters, excluded
-/// sessions and background (and the sources' backgrounds it holds) under the
-/// new name; when one of the first four is missing nothing is copied and
-/// the notice says so. Otherwise the master overlay starts from the factory
+/// sessions and the backgrounds it holds (the sources' own, and the single
+/// background of the earlier layout) under the new name; when one of the
+/// first three is missing nothing is copied and the notice says so and
+/// names the files missing. Otherwise the master overlay starts from the factory
 /// defaults: the settings `factory` gives, the whole-arena analysis element
 /// alone and no excluded session.
 NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form,

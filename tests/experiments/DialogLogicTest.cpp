@@ -170,8 +170,11 @@ TEST(NewExperimentForm, NewExperimentTakesOverTheChosenOverlaysFiles)
         const char* missing;  // removed from the chosen overlay first
         bool copied;
     };
+    // (The cases run in order on the one overlay: each removal stays.)
     const Case cases[] = {
         {"From Dim", NewExperimentForm::kOverlay, nullptr, true},
+        // The program keeps backgrounds per source only.
+        {"No older background", NewExperimentForm::kOverlay, ".bnbg", true},
         {"No excluded list", NewExperimentForm::kOverlay, ".bnes", false},
         {"Defaults", NewExperimentForm::kFactoryDefaults, nullptr, false},
     };
@@ -188,14 +191,17 @@ TEST(NewExperimentForm, NewExperimentTakesOverTheChosenOverlaysFiles)
         });
         ASSERT_NE(made.experiment, nullptr) << c.name << ": " << made.error;
         EXPECT_EQ(made.error, "") << c.name;
-        EXPECT_EQ(made.notice, c.basedOn == NewExperimentForm::kOverlay && !c.copied ? kOverlayFilesMissing : "")
+        EXPECT_EQ(made.notice, c.basedOn == NewExperimentForm::kOverlay && !c.copied
+                                   ? std::string(kOverlayFilesMissing) + " Missing: Old.bnes"
+                                   : "")
             << c.name;
         EXPECT_TRUE(list.HasExperimentNamed(c.name));
         const fs::path master = db.root / c.name / "Overlays" / "0";
         const std::string base = (master / c.name).string();
         if (c.copied) {
-            for (const char* suffix : {".bnst", ".bnap", ".bnes", ".bnbg", "2.bnbg"})
+            for (const char* suffix : {".bnst", ".bnap", ".bnes", "2.bnbg"})
                 EXPECT_EQ(test::readFileText(base + suffix), std::string("bytes of ") + suffix) << c.name;
+            EXPECT_EQ(fs::exists(base + ".bnbg"), fs::exists(db.dim3 / "Old.bnbg")) << c.name;
         } else {
             EXPECT_EQ(test::readFileText(base + ".bnst"), "factory settings") << c.name;
             std::vector<std::uint8_t> bytes;
