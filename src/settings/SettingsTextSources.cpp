@@ -114,7 +114,11 @@ void SettingsTextReader::ReadCamera(int id)
 void SettingsTextReader::ReadExtSender()
 {
     const int kind = Int();
-    const std::string peer = Word();
+    // The peer's name fills its line up to the comment: it may hold spaces.
+    std::string peer = Name();
+    const std::size_t b = peer.find_first_not_of(" \r");
+    const std::size_t e = peer.find_last_not_of(" \r");
+    peer = b == std::string::npos ? std::string() : peer.substr(b, e - b + 1);
     if (checkOnly_ || !damage_.empty()) return;
     ExtSenderRecord& s = ctx_.records.sender;
     if (!s.exists) return;

@@ -7,6 +7,8 @@
 
 #include "engine/channel/GlobalEventOps.h"
 #include "platform/CLocale.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextSettingsLoader.h"
@@ -574,6 +576,16 @@ TEST(TextSettingsReader, ASettingsFileNeverRedirectsTheRealTimeOutputOnItsOwn)
     ASSERT_TRUE(LoadTextSettings(noName, b.s.ctx()).ok);
     EXPECT_EQ(b.s.records.sender.peer, "rtbox");
     EXPECT_FALSE(b.s.records.sender.peerChangePending);
+
+    // A name with a space is read whole, from the text and the binary file.
+    b.s.records.sender.peer = "lab room 2";
+    const std::string spaced = BuildTextSettings(b.s.ctx());
+    const std::vector<std::uint8_t> binary = BuildBinarySettings(b.s.ctx());
+    for (const bool text : {true, false}) {
+        Fresh c;
+        ASSERT_TRUE(text ? LoadTextSettings(spaced, c.s.ctx()).ok : LoadBinarySettings(binary, c.s.ctx()).ok);
+        EXPECT_EQ(c.s.records.sender.pendingPeer, "lab room 2") << text;
+    }
 }
 
 TEST(TextSettingsReader, PhotometryLedCurrentMustLieBelowItsMaximum)
