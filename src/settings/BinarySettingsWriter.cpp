@@ -545,7 +545,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(sub);
         // Angles stay in radians here.
         w.f64(ev.target == 2 || angle ? ev.value : 0.0);
-        w.f64(ev.tolerance);
+        w.f64(angle ? ev.tolerance : 0.0);  // used by the angle targets only
         w.i32(ev.number);
         w.fixedString(ev.name, kNameBytes);
         w.i32(ev.target);

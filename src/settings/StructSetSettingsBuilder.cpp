@@ -2,6 +2,8 @@
 
 #include "settings/StructSetSettingsBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +41,7 @@ constexpr std::int32_t kFibreRecord = 1096;
 constexpr std::int32_t kSourceKindRecord = 1099;
 constexpr std::int32_t kProgramRecord = 1104;
 constexpr std::size_t kNameWidth = 50;
+constexpr std::size_t kFileNameWidth = 512;
 constexpr std::size_t kProgramStringWidth = 22;
 constexpr const char* kProgramName = "Brennot";
 constexpr const char* kRecordSetKind = "recording settings";
@@ -194,6 +197,21 @@ void AddCamera(SettingsContext ctx, StructSetWriter& set, int source)
         AddSection(ctx, set, section::kCameraGrasshopper, source);
 }
 
+/// The file settings: the source's video file, its brightness and contrast
+/// in tenths.
+void AddFileSettings(SettingsContext ctx, StructSetWriter& set, int source)
+{
+    ChannelEngine* e = ctx.Engine(source);
+    std::lock_guard<ChannelEngine> guard(*e);
+    auto tenths = [](float v) {
+        return static_cast<std::uint8_t>(std::clamp<long long>(std::llround(v * 10.0), 0, 255));
+    };
+    StructSetRecordBuilder b(section::kFileSettings);
+    b.Text(4, e->GetVideoFileName(), kFileNameWidth);
+    b.U8(4 + kFileNameWidth, tenths(e->GetFileBrightness())).U8(5 + kFileNameWidth, tenths(e->GetFileContrast()));
+    set.Add(b);
+}
+
 /// One record per fibre: its number and its three time constants.
 void AddFibres(SettingsContext ctx, StructSetWriter& set, int source)
 {
@@ -245,7 +263,8 @@ void AddBehaviourSource(SettingsContext ctx, StructSetWriter& set, int source)
 {
     using namespace section;
     ChannelEngine* e = ctx.Engine(source);
-    for (int id : {kFileSettings, kDvr, kSyncOutputs, kCalib, kCalibOneBar, kCalibTwoBars, kJitter, kBody})
+    AddFileSettings(ctx, set, source);
+    for (int id : {kDvr, kSyncOutputs, kCalib, kCalibOneBar, kCalibTwoBars, kJitter, kBody})
         AddSection(ctx, set, id, source);
     if (source == 0) AddSection(ctx, set, kBodyOutputs, source);
     AddSection(ctx, set, kLedGeneral, source);
@@ -275,7 +294,7 @@ void AddPhotometrySource(SettingsContext ctx, StructSetWriter& set, int source)
 {
     using namespace section;
     ChannelEngine* e = ctx.Engine(source);
-    AddSection(ctx, set, kFileSettings, source);
+    AddFileSettings(ctx, set, source);
     AddSection(ctx, set, kSyncOutputs, source);
     AddSection(ctx, set, kDvr, source);
     AddArenaToSettingsSet(ctx, source, set);

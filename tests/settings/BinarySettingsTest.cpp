@@ -87,6 +87,12 @@ TEST(BinarySettingsWriter, EventAnglesStayInRadians)
     a.engine(0).GetEvent(1)->value = 0.5;
     a.engine(0).GetEvent(1)->tolerance = 0.0;
     const Bytes bytes = BuildBinarySettings(a.ctx());
+    // The tolerance is kept for the angle targets only: the speed event
+    // (event 1) stores 0 there.
+    CaptureSourceElements(a.engine(0), a.records.sources[0]);
+    const Bytes speed = BinarySettingsWriter(a.ctx()).Payload(10107, 0, 0, -1);
+    ASSERT_EQ(speed.size(), 224u);
+    EXPECT_EQ(Bytes(speed.begin() + 16, speed.begin() + 24), Bytes(8, 0));
     Fresh b;
     const BinaryLoadResult r = LoadBinarySettings(bytes, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;

@@ -246,10 +246,12 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
 }
 
 // Sections kept for the first source are absent from the other sources'
-// sets; a file source writes no camera record.
+// sets; a file source writes no camera record; the file settings name the
+// source's video file.
 TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
 {
     SettingsSetup setup{{kRoleBehavior, kRoleBehavior}};
+    setup.engine(0).SetVideoFileName("/data/rat 1.avi");
     for (int s = 0; s < 2; ++s) {
         const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(setup.ctx(), s);
         StructSet set;
@@ -259,6 +261,8 @@ TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
         for (std::int32_t id : {1079, 1081, 1108}) EXPECT_EQ(set.GetRecordCount(id), 0);
         for (std::int32_t id : {1000, 1101, 1072, 1016, 1018, 1100, 1039}) EXPECT_EQ(set.GetRecordCount(id), 1) << id;
         EXPECT_EQ(set.at(0).Id(), 1000);
+        ASSERT_EQ(set.GetRecordCount(1008), 1);
+        EXPECT_EQ(set.GetRecord(1008, 0)->Text(4, 512), s == 0 ? "/data/rat 1.avi" : "");
     }
 }
 
