@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,9 @@ struct ProgramRecords {
     /// The analysis elements; a load starts again from the whole-arena element.
     std::vector<AnalysisElementRecord> analysisElements{AnalysisElementRecord{}};
     std::array<SourceRecords, kMaxSources> sources{};
+    /// Set by the program: clears the included flag of the selected
+    /// experiment's sessions with these numbers (nothing without one).
+    std::function<void(const std::vector<int>&)> clearSessionFlags;
     void ClearElements();
 };
 

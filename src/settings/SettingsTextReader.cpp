@@ -585,7 +585,6 @@ bool SettingsTextReader::ReadCommonSection(int id)
     case section::kDvrOldest:
     case section::kDvrOld:
     case section::kDvr: ReadDvr(id); return true;
-    case section::kCalib3D: Skip(10); return true;
     case section::kConnection3DOldest:
     case section::kConnection3DOld:
     case section::kConnection3D: {
@@ -600,6 +599,27 @@ bool SettingsTextReader::ReadCommonSection(int id)
         c.second = Int() - 1;
         c.color = Colour();
         if (apply && rec.threeD.rigExists) rec.threeD.connections.push_back(c);
+        return true;
+    }
+    case section::kCalib3D: {
+        // Older 3D calibration settings: the board in inner corners.
+        const int width = Int(), height = Int();
+        const float square = Float();
+        const int frames = Int(), between = Int(), afterReference = Int();
+        const bool quality = Flag(), vertical = Flag(), advanced = Flag(), connect = Flag();
+        if (apply && rec.threeD.rigExists) {
+            CameraRigRecord& r = rec.threeD.rig;
+            r.boardWidth = width - 1;
+            r.boardHeight = height - 1;
+            r.squareSize = square;
+            r.calibFrameCount = frames;
+            r.cameraSnapshotDelay = between;
+            r.referenceSnapshotDelay = afterReference;
+            r.measureSnapshotQuality = quality;
+            r.verticalReference = vertical;
+            rec.threeD.useAdvancedCalibration = advanced && r.pairwiseCalibrated;
+            rec.threeD.connectPoints = connect;
+        }
         return true;
     }
     case section::kReconstruct3DOld:
@@ -657,7 +677,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
     case section::kSessionList: {
         if (in_->peek() == 'H') return true;
         const int n = Count("session count", 100000);
-        Skip(n);
+        std::vector<int> numbers;
+        for (int i = 0; i < n && damage_.empty(); ++i) numbers.push_back(Int());
+        if (apply && damage_.empty() && rec.clearSessionFlags) rec.clearSessionFlags(numbers);
         return true;
     }
     case section::kAnalysisElements: {

@@ -183,6 +183,35 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(static_cast<int>(std::floor(d.connectionWidth)), "//3D connections width");
         return;
     }
+    case section::kReconstruct3DOld: {
+        const Reconstruction3DRecord& d = rec.threeD;
+        if (!d.rigExists) return;
+        out_.Section(id, "//3D reconstruct settings");
+        out_.Flag(d.useAdvancedCalibration, "//use advanced calib");
+        out_.Flag(d.recordOnline, "//Record 3D reconstruction online");
+        out_.Flag(d.connectPoints, "//Connect 3D points");
+        out_.Int(d.dataSource2D, "//2D Data source");
+        out_.Real(d.threshold, "//Reconstruction threshold");
+        out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
+        return;
+    }
+    case section::kCalib3DSettings: {
+        if (!rec.threeD.rigExists) return;
+        const CameraRigRecord& r = rec.threeD.rig;
+        out_.Section(id, "//3D calib settings");
+        out_.Int(r.boardWidth + 1, "//Board width");
+        out_.Int(r.boardHeight + 1, "//Board height");
+        out_.Real(r.squareSize, "//Square size");
+        out_.Int(r.calibFrameCount, "//N calib frames");
+        out_.Int(r.cameraSnapshotDelay, "//Time delay between calibration frames");
+        out_.Int(r.referenceSnapshotDelay, "//Time delay after reference frame");
+        out_.Flag(r.measureSnapshotQuality, "//Measure snapshots quality");
+        out_.Flag(r.verticalReference, "//Vertical reference");
+        out_.Flag(r.pairwiseCalibration, "//Do advanced calib");
+        out_.Flag(r.useAllTrialsForPairwise, "//Use all trials for pairwise");
+        out_.Int(r.pairwiseTrialCount, "//N pairwise trials");
+        return;
+    }
     case section::kCommonEvents:
         out_.Section(id, "//Common settings for events");
         out_.Flag(ctx_.ComputeEventsWhenArmed(), "// Compute events when armed for remote recording");

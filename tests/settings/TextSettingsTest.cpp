@@ -136,6 +136,48 @@ TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
     EXPECT_EQ(e.GetSelectedMarkerCount(), 1);
 }
 
+TEST(TextSettingsFile, OlderThreeDSectionsAndTheSessionList)
+{
+    // The writer's cases of the older 3D sections, with the rig only.
+    SettingsSetup a(kFixtureRoles);
+    auto section = [&a](int id) {
+        TextSettingsWriter w(a.ctx());
+        w.WriteSettingsSection(id, 0);
+        return w.text();
+    };
+    EXPECT_EQ(section(1070), "");
+    a.records.threeD.rigExists = true;
+    a.records.threeD.rig.boardWidth = 8;
+    a.records.threeD.connectPoints = true;
+    EXPECT_NE(section(1070).find("HZN_1070\t//3D calib settings\n9\t//Board width\n"), std::string::npos);
+    EXPECT_NE(section(1047).find("\n1\t//Connect 3D points\n"), std::string::npos);
+
+    // The older calibration section and a session list, read.
+    const std::string text = FixtureText() +
+                             "HZN_1042\t//3D calib settings\n10\t//w\n7\t//h\n2.5\t//s\n30\t//n\n3\t//d\n6\t//r\n"
+                             "1\t//q\n1\t//v\n1\t//a\n1\t//c\n"
+                             "HZN_5000\t//Sessions\n2\t//n\n4\t//\n7\t//\n";
+    Fresh b;
+    b.s.records.threeD.rigExists = true;
+    std::vector<int> cleared;
+    b.s.records.clearSessionFlags = [&cleared](const std::vector<int>& numbers) { cleared = numbers; };
+    const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    const CameraRigRecord& rig = b.s.records.threeD.rig;
+    EXPECT_EQ(rig.boardWidth, 9);
+    EXPECT_EQ(rig.boardHeight, 6);
+    EXPECT_FLOAT_EQ(rig.squareSize, 2.5f);
+    EXPECT_EQ(rig.calibFrameCount, 30);
+    EXPECT_EQ(rig.cameraSnapshotDelay, 3);
+    EXPECT_EQ(rig.referenceSnapshotDelay, 6);
+    EXPECT_TRUE(rig.measureSnapshotQuality);
+    EXPECT_TRUE(rig.verticalReference);
+    EXPECT_FALSE(b.s.records.threeD.useAdvancedCalibration);  // the rig is not pairwise calibrated
+    EXPECT_TRUE(b.s.records.threeD.connectPoints);
+    EXPECT_EQ(cleared, (std::vector<int>{4, 7}));
+}
+
 TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngine)
 {
     Fresh b;

@@ -48,6 +48,15 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(por
 {
     // A changed record goes into the current experiment's settings file.
     settingsRecordChanged = [this](int type) { SaveSettingsRecord(static_cast<std::uint16_t>(type)); };
+    // A settings file's session list takes the listed sessions of the
+    // selected experiment out of the analysis.
+    app_.settingsRecords.clearSessionFlags = [this](const std::vector<int>& numbers) {
+        HZN_Experiment* e = app_.experiments.CurrentExperiment();
+        if (!e) return;
+        for (const auto& session : e->sessions)
+            if (std::find(numbers.begin(), numbers.end(), session->sessionNumber) != numbers.end())
+                session->included = false;
+    };
 }
 
 FrameCore::~FrameCore() { Teardown(); }
