@@ -431,7 +431,10 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10101:
         if (rec.globalCombinations.size() < kMaxElements) {
             r.skip(4);
-            rec.globalCombinations.push_back(ReadCombination(r, -1));
+            CombinationRecord c = ReadCombination(r, -1);
+            // Black is kept as the darkest red, as for zones.
+            if (c.color == RgbValue{}) c.color = RgbValue{1, 0, 0};
+            rec.globalCombinations.push_back(c);
         }
         return;
     case 10106: {

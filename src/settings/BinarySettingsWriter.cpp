@@ -687,7 +687,8 @@ void BinarySettingsWriter::WriteAll()
     entries_.clear();
     out_.fixedString(kBinaryHeaderText, kBinaryHeaderSize);
     for (std::uint16_t t : {10000, 10095, 10037, 10039, 10003, 10094, 10085}) Record(t);
-    if (ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen())
+    // The box's photometry LEDs, in photometry mode only.
+    if (ctx_.IsPhotometryMode() && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen())
         for (int i = 0; i < 3; ++i) Record(10106, -1, i);
     for (int s = 0; s < ctx_.SourceCount(); ++s) WriteSource(s);
     for (int k = 0; k < static_cast<int>(ctx_.records.globalCombinations.size()); ++k) Record(10101, -1, k);

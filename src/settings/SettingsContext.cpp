@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/TriggerBoxInterface.h"
 #include "engine/events/ProgramEvents.h"
@@ -30,6 +31,13 @@ ChannelEngine* SettingsContext::Engine(int index) const
 bool SettingsContext::IsTriggerBoxOpen() const { return sources.Context().TriggerBox().IsOpen(); }
 
 bool SettingsContext::IsCameraConfiguration() const { return sources.VideoConfiguration() == kVideoConfigCameras; }
+
+bool SettingsContext::IsPhotometryMode() const
+{
+    for (int s = 0; s < SourceCount(); ++s)
+        if (const ChannelEngine* e = Engine(s); e && e->GetSourceRole() == kRolePhotometry) return true;
+    return false;
+}
 
 bool SettingsContext::ComputeEventsWhenArmed() const { return sources.Context().events.settings.computeWhenArmed; }
 

@@ -28,6 +28,8 @@ struct SettingsContext {
     bool IsTriggerBoxOpen() const;
     /// Video configuration is live cameras.
     bool IsCameraConfiguration() const;
+    /// Photometry mode: a source in use is a photometry source.
+    bool IsPhotometryMode() const;
 
     /// The program's common event options, as the files carry them: events
     /// computed while armed, events interrupted when their object is lost,

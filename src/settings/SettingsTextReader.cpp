@@ -301,6 +301,7 @@ int SettingsTextReader::CheckFrameSizeDefault(TextLineSource& in)
 
 int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingType)
 {
+    constexpr int kBodyCheckOnly = 1090;
     if (trackingType == 0) return 0;
     if (trackingType < 0 || trackingType > 4) return 1;
     in_ = &in;
@@ -315,7 +316,10 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingTy
         if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
         const int id = raw;
         sectionId_ = id;
-        if (trackingType == 1 && (id == section::kBodyOldest || id == section::kBodyOld || id == section::kBody)) {
+        // 1090: a whole-body section of older files the check alone reads
+        // (its motion measure is the eighth value, as in 1072).
+        if (trackingType == 1 &&
+            (id == section::kBodyOldest || id == section::kBodyOld || id == section::kBody || id == kBodyCheckOnly)) {
             const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
             Skip(values - 1);
             const bool motion = Int() != 0;

@@ -244,6 +244,13 @@ TEST(BinarySettingsReader, RoundTripGivesTheSameFileAndElements)
     // The stored operand type (a combination of one source) is kept.
     ASSERT_EQ(b.s.records.globalCombinations.size(), 1u);
     EXPECT_EQ(b.s.records.globalCombinations[0].first.type, 3);
+
+    // A black global combination comes back as the darkest red.
+    a.records.globalCombinations[0].color = {};
+    ApplyProgramElements(a.ctx());
+    Fresh c;
+    ASSERT_TRUE(LoadBinarySettings(BuildBinarySettings(a.ctx()), c.s.ctx()).ok);
+    EXPECT_EQ(c.s.records.globalCombinations[0].color, (RgbValue{1, 0, 0}));
 }
 
 TEST(BinarySettingsReader, BinaryToTextToBinaryKeepsTheBytes)
@@ -433,6 +440,13 @@ TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
                            PhotoLedRecord{"Green", -5.0, 100.0, true}};
     const Bytes file = BuildBinarySettings(a.ctx());
     ASSERT_NE(RecordAt(file, 10106), std::string::npos);
+    // Without a photometry source (not in photometry mode) there are none.
+    {
+        SettingsSetup behaviour({kRoleBehavior});
+        behaviour.channels.SetVideoConfiguration(kVideoConfigCameras);
+        behaviour.box.SetOpen(true);
+        EXPECT_EQ(RecordAt(BuildBinarySettings(behaviour.ctx()), 10106), std::string::npos);
+    }
 
     struct Case {
         const char* what;

@@ -215,6 +215,7 @@ inline void FillProgram(SettingsSetup& s)
     g.name = "Any";
     g.shortName = "EC1";
     g.operation = 3;
+    g.color = {0, 90, 200};
     g.first = {0, 0, 3};
     g.second = {0, 1, 0};
     p.globalCombinations.push_back(g);

@@ -738,6 +738,7 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
 {
     const std::string good = FixtureText();  // motion measure on, LED 2 selected
     const std::string noBody = Replace(good, "HZN_1072\t", "HZN_1172\t");
+    const std::string body1090 = Replace(good, "HZN_1072\t", "HZN_1090\t");  // the older form the check reads
     struct Case {
         const std::string* text;
         int type;
@@ -747,7 +748,8 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
     };
     for (const Case& c :
          {Case{&good, 1, true, false, 0}, Case{&good, 1, false, false, 1}, Case{&noBody, 1, true, false, 2},
-          Case{&good, 2, true, true, 0}, Case{&good, 2, true, false, 1}, Case{&good, 0, false, false, 0}}) {
+          Case{&body1090, 1, true, false, 0}, Case{&body1090, 1, false, false, 1}, Case{&good, 2, true, true, 0},
+          Case{&good, 2, true, false, 1}, Case{&good, 0, false, false, 0}}) {
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
