@@ -24,6 +24,18 @@ bool ExistsIn(const std::filesystem::path& folder, const std::string& name)
     return !name.empty() && common::FileExists(folder / name);
 }
 
+/// An experiment whose folder links outside the database is not taken:
+/// saving its sessions' files would write where the link leads.
+bool FolderStaysInside(const std::filesystem::path& root, const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::path link;
+    if (StaysInsideRoot(root, folder, &link)) return true;
+    BRENNOT_LOG_CODED(storelog::kOutsideRoot,
+                      "Experiment \"%s\" is not used: \"%s\" leads outside the experiments folder \"%s\".",
+                      name.c_str(), link.string().c_str(), root.string().c_str());
+    return false;
+}
+
 }  // namespace
 
 void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root)
@@ -48,6 +60,7 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root)
         if (std::any_of(experiments.begin(), experiments.end(), [&](const auto& e) { return e->name == name; }))
             continue;
         const ExperimentPaths p(root, name);
+        if (!FolderStaysInside(root, p.folder, name)) continue;
         RecoverExperimentPair(p);
         if (!common::FileExists(p.experiment) || !common::FileExists(p.index)) continue;
         std::string error;
@@ -71,6 +84,10 @@ bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error)
     if (!old) return false;
     const std::string name = old->name;
     const ExperimentPaths p(root_, name);
+    if (!FolderStaysInside(root_, p.folder, name)) {
+        if (error) *error = "its folder leads outside the experiments folder";
+        return false;
+    }
     const bool earlier = common::FileExists(p.settings);
     if (!ReadExperiment(p.folder, name, p.experiment, p.index, earlier ? std::filesystem::path() : p.overlays, error))
         return false;

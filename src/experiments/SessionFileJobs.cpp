@@ -200,7 +200,12 @@ bool HZN_ExperimentList::ReadSessionScene(const std::filesystem::path& path, HZN
         return false;
     }
     SceneData scene;
-    bool fits = DecodeScene(bytes, scene);
+    std::string damage;
+    bool fits = DecodeScene(bytes, scene, &damage);
+    if (!fits)
+        BRENNOT_LOG_CODED(storelog::kDamagedFile,
+                          "The scene file \"%s\" of session %d is damaged (%s) and was not used.",
+                          path.string().c_str(), session.sessionNumber, damage.c_str());
     if (fits && sources_ && session.sourceIndex < SourceCount())
         sources_->WithArena(session.sourceIndex,
                             [&](HZN_Arena* arena, int w, int h) { fits = ApplySceneToArena(scene, arena, w, h); });
@@ -214,7 +219,12 @@ bool HZN_ExperimentList::ReadSessionCalibration(const std::filesystem::path& pat
     SessionCalibration cal;
     if (!sources_ || !ReadWholeFile(path, bytes, nullptr)) return false;
     sources_->GetCalibration(session.sourceIndex, cal);
-    if (!SessionCalibration::Decode(bytes, cal)) return false;
+    if (!SessionCalibration::Decode(bytes, cal)) {
+        BRENNOT_LOG_CODED(storelog::kDamagedFile,
+                          "The calibration file \"%s\" of session %d is damaged and was not used.",
+                          path.string().c_str(), session.sessionNumber);
+        return false;
+    }
     sources_->SetCalibration(session.sourceIndex, cal);
     return true;
 }

@@ -19,4 +19,41 @@ std::optional<std::filesystem::path> StorePath(const std::filesystem::path& fold
     return folder / std::filesystem::path(std::string(name));
 }
 
+namespace {
+
+bool Within(const std::filesystem::path& base, const std::filesystem::path& p)
+{
+    auto b = base.begin(), i = p.begin();
+    for (; b != base.end(); ++b, ++i)
+        if (i == p.end() || *i != *b) return false;
+    return true;
+}
+
+}  // namespace
+
+bool StaysInsideRoot(const std::filesystem::path& root, const std::filesystem::path& folder,
+                     std::filesystem::path* link)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(root, ec);
+    if (ec) return false;
+    auto inside = [&](const fs::path& p) {
+        std::error_code e;
+        const fs::path real = fs::weakly_canonical(p, e);
+        if (!e && Within(base, real)) return true;
+        if (link) *link = p;
+        return false;
+    };
+    if (!inside(folder)) return false;
+    // The walk does not follow links: each one met is checked where it leads.
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it.depth() >= 4) it.disable_recursion_pending();
+        std::error_code e;
+        if (it->is_symlink(e) && !inside(it->path())) return false;
+    }
+    return true;
+}
+
 }  // namespace brennot

@@ -22,4 +22,11 @@ bool IsSafePathComponent(std::string_view name, std::size_t maxBytes = 40);
 std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,
                                                std::size_t maxBytes = 40);
 
+/// Whether every link below `folder` (the folder itself, its subfolders and
+/// files, to a depth of four) leads to a place inside `root`: a folder
+/// received from elsewhere may hold a link that would have the store write
+/// outside the database. False with the offending path in `link`.
+bool StaysInsideRoot(const std::filesystem::path& root, const std::filesystem::path& folder,
+                     std::filesystem::path* link = nullptr);
+
 }  // namespace brennot

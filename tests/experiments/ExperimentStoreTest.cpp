@@ -405,6 +405,35 @@ TEST(ExperimentStore, DamagedExperimentFilesAreLeftOutWithAMessage)
     EXPECT_TRUE(test::LoggedSince(before, "C402"));
 }
 
+TEST(ExperimentStore, AnExperimentFolderLinkingOutsideTheDatabaseIsNotUsed)
+{
+    TempDir root, elsewhere;
+    FakeSources sources(4);
+    auto e = test::TypicalExperiment("Received", DatabaseVersion::Newest());
+    ASSERT_TRUE(CreateExperimentFolder(root.path(), *e, nullptr));
+    const ExperimentPaths paths(root.path(), e->name);
+    RecordSession(paths, *e, test::TypicalSession(1, 0, 1, "g"), 2);
+    auto kept = test::TypicalExperiment("Kept", DatabaseVersion::Newest());
+    ASSERT_TRUE(CreateExperimentFolder(root.path(), *kept, nullptr));
+    // Its master overlay moved out and linked back in, as a copied folder may hold it.
+    const fs::path outside = elsewhere.path() / "overlay";
+    fs::rename(paths.OverlayFolder(0), outside);
+    fs::create_directory_symlink(outside, paths.OverlayFolder(0));
+    // A link that stays inside the database is fine.
+    fs::create_directory_symlink(root.path() / "Kept" / "Results", root.path() / "Kept" / "Results again");
+
+    const int before = zorvui::ZorvLog::Instance()->Newest();
+    HZN_ExperimentList list(&sources);
+    list.LoadFromFolder(root.path());
+    ASSERT_EQ(list.ExperimentCount(), 1);
+    EXPECT_EQ(list.Experiment(0)->name, "Kept");
+    EXPECT_TRUE(test::LoggedSince(before, "C406"));
+    EXPECT_TRUE(StaysInsideRoot(root.path(), root.path() / "Kept"));
+    fs::path link;
+    EXPECT_FALSE(StaysInsideRoot(root.path(), paths.folder, &link));
+    EXPECT_EQ(link, paths.OverlayFolder(0));
+}
+
 TEST(ExperimentStore, CrashedTrackFileIsReadByItsSizeAndLogged)
 {
     TempDir root;

@@ -220,6 +220,18 @@ TEST(SessionFileJobs, StoredSceneIsLaidOntoTheSourceUntilTheFirstDifference)
     EXPECT_FALSE(f.list.ReadSessionScene(f.Scene(0, 1), s));
     EXPECT_FALSE(f.list.ReadSessionScene(f.root / "missing.bnsc", s));
     EXPECT_TRUE(s.sceneMissing);
+    // A damaged one is refused, the arena stays, and the log says so.
+    {
+        const fs::path cut = f.root / "cut.bnsc";
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(f.Scene(0, 1), bytes, nullptr));
+        test::writeFileText(cut, std::string(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+        arena.zones[0]->shapes[0]->centerX = 111;
+        const int before = zorvui::ZorvLog::Instance()->Newest();
+        EXPECT_FALSE(f.list.ReadSessionScene(cut, s));
+        EXPECT_EQ(arena.zones[0]->shapes[0]->centerX, 111);
+        EXPECT_TRUE(test::LoggedSince(before, "C402"));
+    }
 
     // A calibration file of type 5 keeps the source's type and takes the rest.
     SessionCalibration stored;
