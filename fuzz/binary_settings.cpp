@@ -2,6 +2,7 @@
 // into two small sources (a behaviour source and a photometry source).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/channel/EngineConstants.h"
@@ -9,6 +10,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/BinarySettingsReader.h"
+#include "support/SettingsState.h"
 
 namespace {
 
@@ -52,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Recorded sessions under review: the photometry LEDs take what the file holds.
     brennot::settings::BinaryLoadOptions review;
     review.reviewMode = true;
-    brennot::settings::LoadBinarySettings(bytes, ctx, &index, review);
+    // A refused file changes nothing.
+    const std::string before = brennot::fuzz::SettingsState(ctx);
+    if (!brennot::settings::LoadBinarySettings(bytes, ctx, &index, review).ok &&
+        brennot::fuzz::SettingsState(ctx) != before)
+        std::abort();
     return 0;
 }

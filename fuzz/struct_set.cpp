@@ -1,13 +1,48 @@
 // The settings record set ("ZVST") of a recording: reading it and walking
-// its records as the appliers do, decoding them and applying the rig's.
+// its records as the appliers do, decoding them and applying the rig's;
+// then restoring it on a source, where a set refused as damaged changes
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/SourceChannel.h"
 #include "engine/video/StructSet.h"
 #include "settings/StructSetRigRecords.h"
 #include "settings/StructSetSections.h"
+#include "settings/StructSetSettingsReader.h"
+#include "support/SettingsState.h"
+
+namespace {
+
+struct SetUp {
+    brennot::EngineContext context;
+    brennot::SourceChannels channels{context};
+    brennot::settings::ProgramRecords records;
+    SetUp()
+    {
+        channels.SetSourceCount(2);
+        channels.SetVideoConfiguration(brennot::kVideoConfigFiles);
+        for (int i = 0; i < 2; ++i) {
+            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
+            s->SetSourceKind(brennot::kInputFile);
+            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
+        }
+        records.threeD.rigExists = true;
+    }
+    ~SetUp() { channels.DestroyAll(); }
+};
+
+SetUp& Sources()
+{
+    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
+    return *setUp;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -38,5 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brennot::settings::CameraRigRecord rig;
     (void)brennot::settings::ApplyRigRecords(set, 8, rig);
     if (rig.cameras.size() > static_cast<std::size_t>(set.GetRecordCount(1056))) std::abort();
+
+    SetUp& s = Sources();
+    const brennot::settings::SettingsContext ctx{s.channels, s.records};
+    const std::string before = brennot::fuzz::SettingsState(ctx);
+    brennot::settings::RecordingSettingsOptions options;
+    options.experimentOpen = true;
+    const brennot::settings::RecordingSettingsResult r = brennot::settings::ApplyRecordingSettings(ctx, 0, block,
+                                                                                                   options);
+    if (r.result == brennot::settings::StructSetApplyResult::Damaged && brennot::fuzz::SettingsState(ctx) != before)
+        std::abort();
     return 0;
 }

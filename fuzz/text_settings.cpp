@@ -2,6 +2,7 @@
 // behaviour source and a photometry source).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/TextSettingsLoader.h"
+#include "support/SettingsState.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.frameSize = brennot::settings::FrameSizeCheck::Scaled;
     options.checkOnly = true;
     brennot::settings::LoadTextSettings(text, ctx, options);
-    brennot::settings::LoadTextSettings(text, ctx);
+    // A refused file changes nothing.
+    const std::string before = brennot::fuzz::SettingsState(ctx);
+    if (!brennot::settings::LoadTextSettings(text, ctx).ok && brennot::fuzz::SettingsState(ctx) != before) std::abort();
     return 0;
 }
