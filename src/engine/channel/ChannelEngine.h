@@ -891,9 +891,10 @@ public:
     void EvaluateSourceCombinations();
     void EvaluateGlobalCombinations();
     /// Truth of a combination tree from its leaves' active flags (a tracking
-    /// event gives its flag). Safe from any thread that holds the program
-    /// events lock for global combinations.
-    static bool EvaluateCombination(const HZN_TrackEventBasic* node);
+    /// event gives its flag), each combination computed once in the current
+    /// pass over a list. The frame thread's, with the program events lock
+    /// for global combinations.
+    bool EvaluateCombination(const HZN_TrackEventBasic* node);
     bool IsEventEvaluationFrame() const { return evaluateEvents_; }
     bool IsGlobalCombinationOwner() const { return globalOwner_; }
     /// The event's object: position (full frame) and speed; -1, -1, -1 when

@@ -791,8 +791,7 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
 
 bool ChannelEngine::EvaluateCombination(const HZN_TrackEventBasic* node)
 {
-    events::CombinationEvaluator evaluator;
-    return evaluator.Evaluate(node);
+    return combinationEvaluator_.Evaluate(node);
 }
 
 bool ChannelEngine::CombinationsComputed() const
@@ -814,7 +813,7 @@ void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_Even
             c.active = false;
             continue;
         }
-        const bool r = combinationEvaluator_.Evaluate(comb.get());
+        const bool r = EvaluateCombination(comb.get());
         // Never negative: a seek back or a reprocessed frame adds nothing.
         const double delta = c.lastEvaluationTime > 0.0 ? std::max(0.0, now - c.lastEvaluationTime) : 0.0;
         if (r && !c.active) {

@@ -69,19 +69,6 @@ bool OperandLeadsTo(const HZN_TrackEventBasic* from, const HZN_TrackEventBasic* 
     return false;
 }
 
-bool OperandAllowed(const HZN_EventComb& comb, const HZN_TrackEventBasic* operand)
-{
-    return !OperandLeadsTo(operand, &comb);
-}
-
-bool SetOperand(HZN_EventComb& comb, int which, HZN_TrackEventBasic* operand)
-{
-    if (which != 1 && which != 2) return false;
-    if (!OperandAllowed(comb, operand)) return false;
-    (which == 1 ? comb.operand1 : comb.operand2) = operand;
-    return true;
-}
-
 std::vector<HZN_EventComb*> BreakOperandCycles(const std::vector<HZN_EventComb*>& combinations)
 {
     std::vector<HZN_EventComb*> broken;

@@ -39,17 +39,9 @@ private:
 };
 
 /// Whether `from`, through operand links, leads to `target` (also when it
-/// is `target`).
+/// is `target`): a combination may not take as an operand what leads back
+/// to itself.
 bool OperandLeadsTo(const HZN_TrackEventBasic* from, const HZN_TrackEventBasic* target);
-
-/// Whether `comb` may take `operand` as an operand: false when the operand
-/// is the combination itself or leads back to it.
-bool OperandAllowed(const HZN_EventComb& comb, const HZN_TrackEventBasic* operand);
-
-/// Sets operand 1 or 2 of `comb` (its link only; the stored reference is the
-/// caller's). Refused, with the operand left as it was, when it would close
-/// a cycle.
-bool SetOperand(HZN_EventComb& comb, int which, HZN_TrackEventBasic* operand);
 
 /// Unsets every operand of the listed combinations that closes a cycle (its
 /// link and its stored reference), in list order. Returns the combinations

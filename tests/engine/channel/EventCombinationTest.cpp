@@ -54,7 +54,8 @@ TEST(CombinationTest, TruthFromTheLeaves)
     for (const Case& c : cases) {
         HZN_EventComb comb = c.comb;
         comb.kind = kEventKindSourceCombination;
-        EXPECT_EQ(ChannelEngine::EvaluateCombination(&comb), c.result) << c.what;
+        events::CombinationEvaluator evaluator;
+        EXPECT_EQ(evaluator.Evaluate(&comb), c.result) << c.what;
     }
 }
 

@@ -18,21 +18,20 @@ HZN_EventComb Comb(int operation, HZN_TrackEventBasic* a, HZN_TrackEventBasic* b
     return c;
 }
 
-TEST(CombinationLinks, AnOperandThatLeadsBackToItsCombinationIsRefused)
+TEST(CombinationLinks, WhatLeadsBackToACombinationIsFound)
 {
     HZN_TrackEvent leaf;
     HZN_EventComb a = Comb(kCombOr, &leaf, nullptr);
     HZN_EventComb b = Comb(kCombAnd, &a, &leaf);    // b -> a
     HZN_EventComb c = Comb(kCombNot, &b, nullptr);  // c -> b -> a
-    EXPECT_FALSE(SetOperand(a, 2, &a)) << "itself";
-    EXPECT_FALSE(SetOperand(a, 2, &c)) << "through two others";
-    EXPECT_EQ(a.operand2, nullptr);
-    EXPECT_FALSE(SetOperand(a, 3, &leaf)) << "no such operand";
-    // Sharing is no cycle: a diamond over one leaf is allowed.
-    EXPECT_TRUE(SetOperand(a, 2, &leaf));
+    EXPECT_TRUE(OperandLeadsTo(&a, &a)) << "itself";
+    EXPECT_TRUE(OperandLeadsTo(&c, &a)) << "through two others";
+    EXPECT_FALSE(OperandLeadsTo(&a, &c));
+    EXPECT_FALSE(OperandLeadsTo(&leaf, &a));
+    EXPECT_FALSE(OperandLeadsTo(nullptr, &a));
+    // Sharing is no cycle: a diamond over one leaf.
     HZN_EventComb d = Comb(kCombXor, &b, &c);
-    EXPECT_TRUE(OperandAllowed(d, &a));
-    EXPECT_TRUE(SetOperand(d, 1, nullptr));
+    EXPECT_FALSE(OperandLeadsTo(&a, &d));
 }
 
 TEST(CombinationLinks, LoadedCyclesAreCutAndTheRestKept)
