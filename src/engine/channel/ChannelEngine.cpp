@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/MarkerTableBuilder.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
@@ -23,7 +24,10 @@ void SizeFrame(HZN_Frame& frame, int width, int height)
     frame.ComputeFrameSizes();
 }
 
-ChannelEngine::ChannelEngine(EngineContext& context) : context_(context)
+ChannelEngine::ChannelEngine(EngineContext& context)
+    : context_(context),
+      markerTables_(
+          std::make_unique<MarkerTableBuilder>([this](const std::stop_token& stop) { BuildMarkerColorTables(stop); }))
 {
     shutDown_ = true;
     if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) context_.programClock = 0;
@@ -173,6 +177,9 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
 void ChannelEngine::Shutdown()
 {
+    // The table builder gives up at once (it never waits for the engine
+    // lock), so this holds also when the caller has the lock.
+    markerTables_->Stop();
     // Leave the registry first: the render thread takes the registry before
     // an engine lock, never the other way round.
     if (registered_) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <filesystem>
 #include <vector>
@@ -44,6 +45,8 @@
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
+
+class MarkerTableBuilder;
 
 class StructSetRecord;
 class StructSetWriter;
@@ -307,10 +310,14 @@ public:
     void ResetLedTracking();
     void ResetMarkerTracking();
     void UpdateLedColorVectors();
-    /// Rebuilds marker i's colour table on the calling thread. A caller that
-    /// can build it without the engine lock uses BuildMarkerColorTable and
-    /// InstallMarkerColorTable instead.
+    /// Asks for marker i's colour table (and any other selected marker's
+    /// that is missing) to be built on the engine's table builder, outside
+    /// the engine lock, and installed; the colour and selection setters ask
+    /// for it, and so does a frame that meets a marker without its table
+    /// (the marker is not searched until it is there). Any thread.
     void UpdateMarkerColorTable(int i);
+    /// Every selected marker has the table of its current colour.
+    bool MarkerColorTablesReady() const;
     /// False when the marker's colour changed since `color` was read.
     bool InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color);
     int CountActiveLeds();
@@ -1462,6 +1469,9 @@ private:
     std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
     std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
     events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
+    // The colour markers' tables, built off the frame thread.
+    void BuildMarkerColorTables(const std::stop_token& stop);
+    std::unique_ptr<MarkerTableBuilder> markerTables_;
     bool evaluateEvents_ = false;
     bool globalOwner_ = false;
     bool armed_ = false;

@@ -3,13 +3,16 @@
 // settings of the two trackers, the tracking area and the resets.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EventWordSenderInterface.h"
+#include "engine/channel/MarkerTableBuilder.h"
 #include "engine/channel/WholeFrameConversions.h"
 #include "engine/tracking/HZN_ArenaView.h"
 
@@ -37,6 +40,7 @@ void ChannelEngine::AttachColourTrackers()
     markerTracker_.SetFrames(&frame_, &halfFrame_);
     markerTracker_.SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
     markerTracker_.SetExtendedMode(trackingType_ == kTrackingExtendedMarkers);
+    markerTracker_.buildMissingTables = false;  // built on the table builder
     if (rat_) {
         ledTracker_.UpdateSelection(*rat_);
         markerTracker_.UpdateSelection(*rat_);
@@ -73,6 +77,9 @@ void ChannelEngine::ProcessColourFrame(bool leds)
         else
             ledTracker_.ReplayFrame(animal, arena);
     } else {
+        // The frame never builds a colour table: a missing one is asked for
+        // and its marker waits for it.
+        if (live && !markerTracker_.extendedMode && !MarkerColorTablesReady()) markerTables_->Request();
         if (live)
             markerTracker_.TrackFrame(animal, arena);
         else
@@ -334,7 +341,54 @@ void ChannelEngine::UpdateLedColorVectors()
 
 void ChannelEngine::UpdateMarkerColorTable(int i)
 {
-    if (rat_ && MarkerIndex(i)) markerTracker_.UpdateColorTable(*rat_, i);
+    if (MarkerIndex(i)) markerTables_->Request();
+}
+
+bool ChannelEngine::MarkerColorTablesReady() const
+{
+    if (!rat_) return true;
+    return std::all_of(rat_->markers.begin(), rat_->markers.end(), [](const HZN_Marker& m) {
+        return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m);
+    });
+}
+
+void ChannelEngine::BuildMarkerColorTables(const std::stop_token& stop)
+{
+    // The engine lock is taken only to read the colours and to install the
+    // tables, and never waited for: a stop (Shutdown, perhaps by a thread
+    // that holds the lock) ends the run at once.
+    auto lockUnlessStopping = [&] {
+        while (!try_lock()) {
+            if (stop.stop_requested()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    using Colour = std::array<std::uint8_t, 3>;
+    std::vector<Colour> wanted;
+    if (!lockUnlessStopping()) return;
+    {
+        std::lock_guard<ChannelEngine> guard(*this, std::adopt_lock);
+        if (rat_)
+            for (const HZN_Marker& m : rat_->markers) {
+                const Colour c{m.targetR, m.targetG, m.targetB};
+                if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
+                    std::find(wanted.begin(), wanted.end(), c) == wanted.end())
+                    wanted.push_back(c);
+            }
+    }
+    // Markers of one colour share its table.
+    std::vector<std::pair<Colour, MarkerColorTablePtr>> built;
+    for (const Colour& c : wanted) {
+        if (stop.stop_requested()) return;
+        if (MarkerColorTablePtr table = BuildMarkerColorTable(c[0], c[1], c[2])) built.emplace_back(c, table);
+    }
+    if (built.empty() || !lockUnlessStopping()) return;
+    std::lock_guard<ChannelEngine> guard(*this, std::adopt_lock);
+    // A marker whose colour changed meanwhile takes none: its setter asked
+    // for another run.
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i)
+        for (const auto& [colour, table] : built) InstallMarkerColorTable(i, table, colour);
 }
 
 bool ChannelEngine::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)

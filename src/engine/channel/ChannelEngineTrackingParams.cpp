@@ -158,7 +158,9 @@ void ChannelEngine::SetLedUsedForAveragedCentGrav(int i, bool on)
 bool ChannelEngine::IsMarkerSelected(int i) const { return MarkerIndex(i) && AnimalOrSpare().markers[i].selected; }
 void ChannelEngine::SetMarkerSelected(int i, bool on)
 {
-    if (MarkerIndex(i)) AnimalOrSpare().markers[i].selected = on;
+    if (!MarkerIndex(i)) return;
+    AnimalOrSpare().markers[i].selected = on;
+    if (on) UpdateMarkerColorTable(i);
 }
 
 int ChannelEngine::GetMarkerThreshold(int i) const
@@ -287,6 +289,7 @@ void ChannelEngine::SetMarkerColor(int i, std::uint8_t r, std::uint8_t g, std::u
     m.targetG = g;
     m.targetB = b;
     m.RebuildColorModel();
+    if (m.selected) UpdateMarkerColorTable(i);
 }
 
 void ChannelEngine::GetDefaultMarkerColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)

@@ -182,7 +182,10 @@ cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImag
         ClassifyByHsv(m, images, r);
     } else {
         if (!HasCurrentTable(m)) {
-            // Selected after a reset, or its colour changed without a rebuild.
+            // Selected after a reset, or its colour changed without a rebuild:
+            // built here only where the caller allows it (not under an
+            // engine's lock, whose engine builds its tables elsewhere).
+            if (!buildMissingTables) return {};
             const std::array<std::uint8_t, 3> c{m.targetR, m.targetG, m.targetB};
             InstallColorTable(m, BuildMarkerColorTable(c[0], c[1], c[2]), c);
             if (!HasCurrentTable(m)) return {};

@@ -73,6 +73,9 @@ public:
     int selectedCount = 0;
     bool extendedMode = false;
     int workerCount = 1;
+    /// A selected marker without its current colour table gets one built on
+    /// the spot; when off it is not searched until someone installs one.
+    bool buildMissingTables = true;
 
 private:
     bool Drawing() const { return overlay_ != nullptr && overlay_->drawingEnabled; }

@@ -8,6 +8,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EventWordQueue.h"
+#include "engine/channel/MarkerTableWait.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {
@@ -92,6 +93,61 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     EXPECT_EQ(last[3].word & 0xFC00, 0x6000);
     EXPECT_EQ(last[0].word & 0x3FF, static_cast<int>(rat.leds[1].full.x * (1023.0 / 639.0)));
     EXPECT_EQ(last[1].word & 0x3FF, static_cast<int>((kH - rat.leds[1].full.y) * (1023.0 / 639.0)));
+}
+
+// A marker's colour table (tens of milliseconds to build) is made off the
+// frame thread when its colour or selection changes: a frame that meets a
+// marker without its table does not build it, and the marker is tracked as
+// soon as the table is installed.
+TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
+{
+    auto engine = MakeEngine(0, kModeStandard);
+    // A red and a green disc seen by a colour camera (RGGB pattern).
+    const cv::Point at[2] = {{200, 150}, {400, 300}};
+    const cv::Scalar colours[2] = {{0, 0, 255}, {0, 255, 0}};  // blue, green, red
+    cv::Mat scene = cv::Mat::zeros(kH, kW, CV_8UC3);
+    for (int i = 0; i < 2; ++i) cv::circle(scene, at[i], 8, colours[i], cv::FILLED);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int channel = (y % 2 == 0 && x % 2 == 0) ? 2 : (y % 2 == 1 && x % 2 == 1) ? 0 : 1;
+            raw[static_cast<std::size_t>(y) * kW + x] = scene.at<cv::Vec3b>(y, x)[channel];
+        }
+    auto feed = [&](std::uint32_t counter) { engine->OnCameraFrame(raw.data(), counter, CameraTimeStamp{}, 0); };
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetCameraModel(kCameraFireflyMvColor);
+        engine->SetTrackingType(kTrackingMarkers);
+        for (int i : {0, 1}) {
+            engine->SetMarkerSelected(i, true);
+            engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                   static_cast<std::uint8_t>(colours[i][1]), static_cast<std::uint8_t>(colours[i][0]));
+        }
+        EXPECT_FALSE(engine->MarkerColorTablesReady());
+        // The frame runs under the lock the builder needs: nothing is built
+        // and the markers wait.
+        feed(1);
+        EXPECT_FALSE(engine->MarkerColorTablesReady());
+        EXPECT_FALSE(engine->GetAnimal()->markers[0].found);
+    }
+    ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        for (std::uint32_t n = 2; n <= 4; ++n) feed(n);
+        const HZN_OneRat& rat = *engine->GetAnimal();
+        ASSERT_TRUE(rat.markers[0].found && rat.markers[1].found);
+        EXPECT_NEAR(rat.markers[1].full.x, 400.0f, 2.0f);
+        // A new colour asks for a new table; the old one no longer serves.
+        engine->SetMarkerColor(1, 10, 250, 10);
+        EXPECT_FALSE(engine->MarkerColorTablesReady());
+    }
+    ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
+    // The engine goes while its builder may be at work.
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetMarkerColor(0, 200, 10, 10);
+    }
+    engine.reset();
 }
 
 TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)

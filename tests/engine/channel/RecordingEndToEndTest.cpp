@@ -10,6 +10,7 @@
 
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/MarkerTableWait.h"
 #include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/video/DataFileReader.h"
@@ -468,7 +469,6 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
             engine->SetMarkerSelected(i, true);
             engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
                                    static_cast<std::uint8_t>(colours[i][1]), static_cast<std::uint8_t>(colours[i][0]));
-            engine->UpdateMarkerColorTable(i);
         }
         CMrkConnect& c = engine->MarkerConnections();
         c.AddConnection();
@@ -480,6 +480,7 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
         c.SetSecondMarker(1, 2);
         c.SetColor(1, 0, 0, 255);
     }
+    ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
     auto feed = [&](std::uint32_t counter, bool third) {
         cv::Mat scene = cv::Mat::zeros(kH, kW, CV_8UC3);
         for (int i = 0; i < (third ? 3 : 2); ++i) cv::circle(scene, at[i], 6, colours[i], cv::FILLED);
