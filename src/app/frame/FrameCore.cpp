@@ -349,8 +349,13 @@ void FrameCore::LoadSettings()
 
 settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem::path& path)
 {
-    const bool sessions = HasCurrentExperiment() && app_.experiments.CurrentExperimentHasSessions();
+    // An experiment's own settings (its master overlay, an overlay made
+    // current) are what the set-up becomes: they are not checked against it.
+    const HZN_ExperimentList& list = app_.experiments;
+    if (list.IsLoadingSettings()) return {};
+    const bool sessions = HasCurrentExperiment() && list.CurrentExperimentHasSessions();
     const bool cameras = videoConfig_ == kVideoConfigCameras;
+    const bool overlay = list.IsLoadingOverlay();
     if (!sessions && !cameras) return {};
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -362,8 +367,9 @@ settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem
     }
     // What cannot be read here the loader refuses with its own message.
     if (bytes.empty()) return {};
-    if (sessions) return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode());
-    return settings::CheckSettingsFitCameras(bytes, Settings());
+    if (sessions)
+        return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode(), overlay);
+    return settings::CheckSettingsFitCameras(bytes, Settings(), overlay);
 }
 
 bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)

@@ -1200,6 +1200,14 @@ TEST(FrameCore, LoadSettingsRefusesAFileMadeForAnotherFrameSizeOfAnExperimentWit
               "than currently selected experiment (640x480).");
     EXPECT_EQ(settings::BuildTextSettings(core.Settings()), before);
     EXPECT_FALSE(app.channels.AnyGateSet(0));
+
+    // The experiment's own settings are what the set-up becomes: never refused.
+    const std::filesystem::path own = core.ExperimentSettingsFile();
+    std::filesystem::create_directories(own.parent_path());
+    std::filesystem::copy_file(file, own);
+    ports.messages.clear();
+    EXPECT_TRUE(core.LoadExperimentSettings());
+    EXPECT_TRUE(ports.messages.empty());
     core.Teardown();
 }
 
