@@ -23,6 +23,11 @@ using engine_message::kRemoteStop;
 
 }  // namespace
 
+namespace {
+/// Frame rates above this are no camera's or file's (file rates are capped there too).
+constexpr int kMaxRecordingRate = 1000;
+}  // namespace
+
 int recordingBitRateForQuality(int quality) { return std::min(std::max(quality, 1) * 500'000, 5'000'000); }
 
 // ---- life -----------------------------------------------------------------------
@@ -677,14 +682,14 @@ int ChannelEngine::GetRecordingBitRate() const { return rec_.bitRate; }
 
 void ChannelEngine::SetRecordingRate(int fps)
 {
-    static constexpr int kRates[] = {1, 2, 5, 10, 15, 30};
-    int chosen = 30;
-    for (int r : kRates)
-        if (fps >= r) chosen = r;
-    if (fps < 1) chosen = 1;
-    rec_.recordingRate = chosen;
-    rec_.framesSkipped = 30 / chosen - 1;
-    if (rec_.recorder) rec_.recorder->SetRecordingRate(chosen);
+    // The rate is kept as given (the program gives the source's own frame
+    // rate, 25 and 60 included): the recorder counts the frames missing
+    // between recorded frames by it, so a rate rounded to another one
+    // miscounts them. The frames skipped follow the capture rate.
+    const int rate = std::clamp(fps, 1, kMaxRecordingRate);
+    rec_.recordingRate = rate;
+    rec_.framesSkipped = std::max(std::max(captureFps_, 1) / rate - 1, 0);
+    if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
 int ChannelEngine::GetRecordingRate() const { return rec_.recordingRate; }

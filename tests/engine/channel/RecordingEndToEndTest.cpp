@@ -237,6 +237,39 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     EXPECT_TRUE(engine->IsRecorderPrepared());
 }
 
+TEST_F(RecordingEndToEnd, FramesMissingAtTheSourcesOwnRateAreCountedAsDropped)
+{
+    // The program gives the recording the source's own rate; frames the
+    // camera skipped between recorded frames count at that rate.
+    struct Case {
+        int fps;
+        std::vector<std::uint32_t> missing;
+    };
+    const Case cases[] = {{25, {5}}, {60, {4, 7}}, {30, {3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->SetFrameRate(c.fps);
+            engine->SetRecordingRate(c.fps);
+            EXPECT_EQ(engine->GetRecordingRate(), c.fps);
+        }
+        ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+        for (std::uint32_t counter = 1; counter <= 10; ++counter)
+            if (std::find(c.missing.begin(), c.missing.end(), counter) == c.missing.end()) Feed(counter);
+        ChannelRecorder* rec = engine->Recorder();
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->GetDroppedFrameCount(), c.missing.size());
+        engine->StopRecording();
+        Feed(11);
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+        for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"}) {
+            platform::markWritable(dir / name);
+            std::filesystem::remove(dir / name);
+        }
+    }
+}
+
 TEST_F(RecordingEndToEnd, TriggerArmedStartAndReserveRefusal)
 {
     std::uint32_t counter = 1;
@@ -553,6 +586,9 @@ TEST(RecordingParams, AccessorRules)
     EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 2);
     engine.SetRecordingRate(30);
     EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 0);
+    engine.SetRecordingRate(0);
+    EXPECT_EQ(engine.GetRecordingRate(), 1);
+    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 29);
     // Calibration: the default bar spans half the width; units switch the lengths.
     EXPECT_EQ(engine.GetCalibBarEnds(), (std::array<int, 4>{160, 240, 480, 240}));
     EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixel(), 100.0 / 320.0);
