@@ -1172,10 +1172,8 @@ public:
     int GetFramesSkippedBetweenRecorded() const;
     void SetRecording(bool on);
     bool IsRecording() const;
-    /// Selected LEDs and markers and the body's motion measure, for the
-    /// recorded objects of the next recording.
-    void SetRecordedObjectSelection(const std::array<bool, 3>& leds, const std::array<bool, 12>& markers,
-                                    bool motionMeasure);
+    /// Tells the recorder what the trackers record: the selected LEDs or
+    /// markers, or the body with its motion measure when it is on.
     void UpdateRecordedObjects();
 
     // Calibration.

@@ -26,6 +26,30 @@ using engine_message::kRemoteStop;
 namespace {
 /// Frame rates above this are no camera's or file's (file rates are capped there too).
 constexpr int kMaxRecordingRate = 1000;
+/// The objects a recording of this tracking type holds: the trackers' own
+/// choice of LEDs and markers, and the body with the motion measure when
+/// the body tracker measures it.
+RecordedObjects RecordedObjectsOf(int trackingType, const HZN_OneRat* animal, bool motionMeasure)
+{
+    switch (trackingType) {
+    case kTrackingBody: return RecordedObjects::body(motionMeasure);
+    case kTrackingLed: {
+        std::array<bool, HZN_OneRat::kLedCount> leds{};
+        if (animal)
+            for (std::size_t i = 0; i < leds.size(); ++i) leds[i] = animal->leds[i].selected;
+        return RecordedObjects::leds(leds);
+    }
+    case kTrackingMarkers:
+    case kTrackingExtendedMarkers: {
+        std::array<bool, HZN_OneRat::kMarkerCount> markers{};
+        if (animal)
+            for (std::size_t i = 0; i < markers.size(); ++i) markers[i] = animal->markers[i].selected;
+        return RecordedObjects::markers(markers);
+    }
+    default: return RecordedObjects::none();
+    }
+}
+
 }  // namespace
 
 int recordingBitRateForQuality(int quality) { return std::min(std::max(quality, 1) * 500'000, 5'000'000); }
@@ -89,20 +113,10 @@ void ChannelEngine::BuildDataRecordLayout()
     h.Clear();
     h.AddTime();
     h.AddFrameNumber();
-    int points = 0;
-    switch (trackingType_) {
-    case kTrackingBody: points = 1; break;
-    case kTrackingLed:
-        points = static_cast<int>(std::count(rec_.ledSelected.begin(), rec_.ledSelected.end(), true));
-        break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers:
-        points = static_cast<int>(std::count(rec_.markerSelected.begin(), rec_.markerSelected.end(), true));
-        break;
-    default: break;
-    }
-    h.AddPoints(points);
-    if (trackingType_ == kTrackingBody && rec_.motionMeasureOn) h.AddMotionMeasure();
+    // One point per recorded object, in the order the trackers hand them on.
+    const RecordedObjects objects = RecordedObjectsOf(trackingType_, rat_.get(), bodyTracker_.motionEnabled);
+    h.AddPoints(objects.activeCount);
+    if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
     if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior &&
         display_.GetSyncPulseInterval() > 0)
@@ -697,24 +711,11 @@ int ChannelEngine::GetFramesSkippedBetweenRecorded() const { return rec_.framesS
 void ChannelEngine::SetRecording(bool on) { rec_.recording = on; }
 bool ChannelEngine::IsRecording() const { return rec_.recording; }
 
-void ChannelEngine::SetRecordedObjectSelection(const std::array<bool, 3>& leds, const std::array<bool, 12>& markers,
-                                               bool motionMeasure)
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    rec_.ledSelected = leds;
-    rec_.markerSelected = markers;
-    rec_.motionMeasureOn = motionMeasure;
-}
-
 void ChannelEngine::UpdateRecordedObjects()
 {
-    switch (trackingType_) {
-    case kTrackingBody: rec_.objects = RecordedObjects::body(rec_.motionMeasureOn); break;
-    case kTrackingLed: rec_.objects = RecordedObjects::leds(rec_.ledSelected); break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: rec_.objects = RecordedObjects::markers(rec_.markerSelected); break;
-    default: rec_.objects = RecordedObjects::none(); break;
-    }
+    // Taken from the trackers at every preparation: the selection may have
+    // changed since the last recording.
+    rec_.objects = RecordedObjectsOf(trackingType_, rat_.get(), bodyTracker_.motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }
 

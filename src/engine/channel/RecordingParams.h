@@ -74,10 +74,7 @@ struct EngineRecording {
     int framesSkipped = 0;
     int bitRate = 2'000'000;
     bool recording = false;
-    RecordedObjects objects;
-    std::array<bool, 3> ledSelected{};
-    std::array<bool, 12> markerSelected{};
-    bool motionMeasureOn = false;
+    RecordedObjects objects;  ///< what the trackers record, as of the last preparation
     std::filesystem::path folder;
     std::string videoName, dataName, trackName, inputEventName;
     std::vector<InputEventInfo> inputEvents;

@@ -54,7 +54,6 @@ protected:
         engine->SetCameraFrameSize(kW, kH);
         engine->SetFirstFramePending();
         engine->SetTrackingType(kTrackingBody);
-        engine->SetRecordedObjectSelection({}, {}, false);
         engine->SetRecordingFolder(dir.path());
         ASSERT_TRUE(engine->SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
         engine->SetRecordTrackingCoords(true);
@@ -145,17 +144,20 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     layout.MakeBuffers4DynValues();
     EXPECT_EQ(layout.frameRecordSize(), engine->GetDataRecordLayout().frameRecordSize());
     EXPECT_EQ(layout.pointCount(), 1);
+    EXPECT_EQ(layout.motionCount(), 1);  // the camera mode measures the body's motion
     EXPECT_EQ(layout.eventCount(dynid::kEventZone), 1);
     EXPECT_EQ(layout.eventCount(dynid::kEventAngle), 1);
     EXPECT_EQ(layout.eventCount(dynid::kGlobalCombination), 1);
     EXPECT_EQ(layout.eventCount(dynid::kInputEvent), 1);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
     std::vector<std::uint8_t> record(layout.frameRecordSize());
+    std::vector<int> motion;  // per frame, as the video's records hold it
     for (int n = 0; n < recorded; ++n) {
         int length = 0;
         ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
         ASSERT_EQ(length, static_cast<int>(record.size()));
         layout.LoadFrameValues(record);
+        motion.push_back(layout.GetMotionMeasure());
         const std::uint32_t c = first + static_cast<std::uint32_t>(n);
         EXPECT_EQ(layout.GetFrameNumber(), static_cast<std::int32_t>(c)) << n;
         EXPECT_NEAR(layout.GetTimestamp(), (c - 1) / 30.0, 1e-9);
@@ -186,11 +188,14 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     ASSERT_TRUE(df.open(data));
     EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
     ASSERT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
-    EXPECT_EQ(df.objects(), RecordedObjects::body(false));
+    EXPECT_EQ(df.objects(), RecordedObjects::body(true));
+    EXPECT_GT(*std::max_element(motion.begin(), motion.end()), 0);
     for (std::uint32_t n = 0; n < df.recordCount(); ++n) {
         const auto r = df.record(n);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->frameIndex, static_cast<std::int32_t>(n));
+        ASSERT_EQ(r->values.size(), 3u);
+        EXPECT_EQ(r->values[2], static_cast<float>(motion[n])) << n;
         const std::uint32_t c = first + n;
         double x = 0, y = 0;
         SyntheticAnimalCentre(kW, kH, c, &x, &y);
@@ -207,11 +212,13 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     std::string line;
     int rows = 0;
     std::getline(in, line);
-    EXPECT_EQ(line, "Frame,Time,X,Y");
+    EXPECT_EQ(line, "Frame,Time,X,Y,MotionMeasure");
     while (std::getline(in, line)) {
         long long number = 0;
-        double seconds = 0, px = 0, py = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lld, %lf,%lf,%lf", &number, &seconds, &px, &py), 4) << line;
+        double seconds = 0, px = 0, py = 0, pm = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld, %lf,%lf,%lf,%lf", &number, &seconds, &px, &py, &pm), 5) << line;
+        ASSERT_LT(rows, recorded);
+        EXPECT_EQ(pm, motion[static_cast<std::size_t>(rows)]) << line;
         const std::uint32_t c = first + static_cast<std::uint32_t>(rows);
         double x = 0, y = 0;
         SyntheticAnimalCentre(kW, kH, c, &x, &y);

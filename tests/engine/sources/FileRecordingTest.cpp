@@ -111,7 +111,6 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
         ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
         ASSERT_EQ(engine.GetFrameWidth(), kW);
         engine.SetTrackingType(kTrackingBody);
-        engine.SetRecordedObjectSelection({}, {}, false);
         engine.SetRecordingFolder(out);
         ASSERT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -302,7 +301,6 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetTrackingType(kTrackingBody);
-        engine.SetRecordedObjectSelection({}, {}, false);
         engine.SetRecordingFolder(out);
         ASSERT_TRUE(engine.SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
         engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -511,7 +509,6 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             std::lock_guard<ChannelEngine> guard(engine);
             engine.SetTrackingType(kTrackingBody);
             engine.SetFileBrightness(brightness);
-            engine.SetRecordedObjectSelection({}, {}, false);
             engine.SetRecordingFolder(out);
             EXPECT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
             engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -550,7 +547,8 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         const auto after = retrack(false, "direct" + std::to_string(frames), brightness, frames);
         EXPECT_EQ(std::get<0>(before).size(), 2u * static_cast<std::size_t>(frames));
         EXPECT_EQ(std::get<0>(before), std::get<0>(after)) << "positions";
-        EXPECT_EQ(std::get<1>(before).size(), 32u + 20u * static_cast<std::size_t>(frames));
+        // Per frame: index, time, the body's x and y, and its motion measure.
+        EXPECT_EQ(std::get<1>(before).size(), 32u + 24u * static_cast<std::size_t>(frames));
         EXPECT_EQ(std::get<1>(before), std::get<1>(after)) << "data file";
         EXPECT_EQ(std::get<2>(before), std::get<2>(after)) << "recorded video with its data records";
     }

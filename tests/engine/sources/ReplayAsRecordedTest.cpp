@@ -80,7 +80,6 @@ protected:
             live.SetCameraFrameSize(kW, kH);
             live.SetFirstFramePending();
             Configure(live);
-            live.SetRecordedObjectSelection({}, {}, false);
             live.SetRecordingFolder(dir.path());
             EXPECT_TRUE(live.SetOutputFileNames("Live.AVI", "Live.bntk", ""));
             live.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});

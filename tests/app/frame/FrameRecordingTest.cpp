@@ -1,0 +1,286 @@
+// Recordings made through the program's recording start (the frame core's
+// BeginRecording and the all-sources controller's stop) with the program's
+// own engines: what each file of a recording holds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DataFileReader.h"
+#include "engine/video/DynValuesHeader.h"
+#include "engine/video/VideoFileReader.h"
+#include "platform/FileOps.h"
+#include "settings/StructSetSettingsBuilder.h"
+#include "support/RecordingVolume.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+class QuietPorts : public FramePorts {
+public:
+    std::vector<std::string> messages;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+    void SetStatusText(int, const std::string&) override {}
+    void ForgetEditSelections() override {}
+    std::string ChooseFile(bool, const std::string&, const std::string&) override { return {}; }
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+AppOptions OptionsIn(const test::TempDir& folder)
+{
+    AppOptions options;
+    options.configFolder = folder.path();
+    return options;
+}
+
+/// The program started and activated, with a roomy disk under its recordings.
+struct ProgramRig {
+    ProgramRig() : app(OptionsIn(dir)), core(app, ports)
+    {
+        core.Construct();
+        core.FirstActivation();
+    }
+    ~ProgramRig() { core.Teardown(); }
+    ChannelEngine& Engine(int source) { return *app.channels.Slot(source)->Engine(); }
+    /// Stops every recording as the program does; the stop takes effect at
+    /// the next frame `next` feeds, after which the writer is waited for.
+    template <typename Next>
+    void StopAndWait(int source, Next next)
+    {
+        app.control.MarkStop();
+        next();
+        ChannelRecorder* rec = Engine(source).Recorder();
+        ASSERT_NE(rec, nullptr);
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+        std::lock_guard<ChannelEngine> guard(Engine(source));
+        ASSERT_FALSE(Engine(source).IsRecorderWriting());
+    }
+
+    test::TempDir dir{"brennot-frame-recording"};
+    test::RoomyRecordingVolume volume;
+    AppContext app;
+    QuietPorts ports;
+    FrameCore core;
+};
+
+std::vector<std::string> Lines(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+/// The numbers of a coordinates row after its frame number and time.
+std::vector<double> RowValues(const std::string& line)
+{
+    std::vector<double> values;
+    std::size_t at = line.find(',');
+    at = at == std::string::npos ? at : line.find(',', at + 1);
+    while (at != std::string::npos) {
+        values.push_back(std::stod(line.substr(at + 1)));
+        at = line.find(',', at + 1);
+    }
+    return values;
+}
+
+// A camera source of each tracking type records the positions of what its
+// trackers follow (the body with its motion measure, the selected LEDs, the
+// selected markers) in the video's data records, the data file and the
+// coordinates file alike.
+TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
+{
+    ProgramRig rig;
+    ChannelEngine& engine = rig.Engine(0);
+    rig.app.channels.Slot(0)->SetSourceKind(kInputCamera);
+
+    struct Object {
+        int index;  // LED or marker number
+        cv::Point at;
+        cv::Scalar bgr;
+        int radius = 7;
+    };
+    struct Case {
+        const char* name;
+        int trackingType;
+        std::vector<Object> objects;  // none: the synthetic animal
+        RecordedObjects recorded;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"body", kTrackingBody, {}, RecordedObjects::body(true), "Frame,Time,X,Y,MotionMeasure"},
+        {"leds",
+         kTrackingLed,
+         {{0, {200, 150}, {255, 255, 255}, 8}, {2, {400, 300}, {255, 255, 255}, 5}},
+         RecordedObjects::leds({true, false, true}),
+         "Frame,Time,LED1_X,LED1_Y,LED3_X,LED3_Y"},
+        {"markers",
+         kTrackingMarkers,
+         {{0, {120, 100}, {0, 0, 255}}, {1, {300, 100}, {0, 255, 0}}, {2, {300, 300}, {255, 0, 0}}},
+         RecordedObjects::markers({true, true, true, false, false, false, false, false, false, false, false, false}),
+         "Frame,Time,Mrk1_X,Mrk1_Y,Mrk2_X,Mrk2_Y,Mrk3_X,Mrk3_Y"},
+    };
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool colour = c.trackingType == kTrackingMarkers;
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.SetProcessingMode(kModeCamera);
+            engine.SetSourceRole(kRoleBehavior);
+            engine.SetCameraModel(colour ? kCameraFireflyMvColor : kCameraFireflyMvMono);
+            engine.SetCameraFrameSize(kW, kH);
+            engine.SetFirstFramePending();
+            engine.SetTrackingType(c.trackingType);
+            for (const Object& o : c.objects) {
+                const auto r = static_cast<std::uint8_t>(o.bgr[2]), g = static_cast<std::uint8_t>(o.bgr[1]),
+                           b = static_cast<std::uint8_t>(o.bgr[0]);
+                if (c.trackingType == kTrackingLed) {
+                    engine.SetLedSelected(o.index, true);
+                    engine.SetLedColor(o.index, r, g, b);
+                } else {
+                    engine.SetMarkerSelected(o.index, true);
+                    engine.SetMarkerColor(o.index, r, g, b);
+                    engine.UpdateMarkerColorTable(o.index);
+                }
+            }
+            if (c.trackingType == kTrackingLed) engine.UpdateLedColorVectors();
+            engine.SetRecordingFolder(rig.dir.path());
+            ASSERT_TRUE(engine.SetOutputFileNames(std::string(c.name) + ".AVI", std::string(c.name) + ".bntk", ""));
+            engine.SetRecordTrackingCoords(true);
+            engine.SetCoordsFileType(0);
+        }
+        // A grey camera sees the animal, or white LEDs on black; a colour
+        // camera its raw pattern (red on even rows and columns, blue on odd ones).
+        auto feed = [&](std::uint32_t counter) {
+            if (c.objects.empty()) {
+                DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+            } else {
+                cv::Mat scene = cv::Mat::zeros(kH, kW, CV_8UC3);
+                for (const Object& o : c.objects) cv::circle(scene, o.at, o.radius, o.bgr, cv::FILLED);
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const int ch = !colour                      ? 0
+                                       : (y % 2 == 0 && x % 2 == 0) ? 2
+                                       : (y % 2 == 1 && x % 2 == 1) ? 0
+                                                                    : 1;
+                        image[static_cast<std::size_t>(y) * kW + x] = scene.at<cv::Vec3b>(y, x)[ch];
+                    }
+            }
+            std::lock_guard<ChannelEngine> guard(engine);
+            engine.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+        };
+        std::uint32_t counter = 1;
+        for (int i = 0; i < 3; ++i) feed(counter++);
+        rig.core.BeginRecording();
+        const std::uint32_t first = counter;
+        constexpr int kRecorded = 8;
+        for (int i = 0; i < kRecorded; ++i) feed(counter++);
+        rig.StopAndWait(0, [&] { feed(counter++); });
+
+        // Where each object of frame `n` of the recording is (y downward).
+        auto expected = [&](int n, std::size_t k) {
+            if (c.objects.empty()) {
+                double x = 0, y = 0;
+                SyntheticAnimalCentre(kW, kH, first + static_cast<std::uint32_t>(n), &x, &y);
+                return cv::Point2d(x, y);
+            }
+            return cv::Point2d(c.objects[k].at.x, c.objects[k].at.y);
+        };
+        const std::size_t points = c.objects.empty() ? 1 : c.objects.size();
+
+        video::VideoFileReader reader(rig.dir / (std::string(c.name) + ".AVI"), 0);
+        ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+        ASSERT_EQ(reader.GetFrameCount(), kRecorded);
+        DynValuesHeader layout;
+        ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+        layout.MakeBuffers4DynValues();
+        ASSERT_EQ(layout.pointCount(), static_cast<int>(points));
+        EXPECT_EQ(layout.motionCount(), c.recorded.motionMeasure ? 1 : 0);
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+        std::vector<int> motion;
+        for (int n = 0; n < kRecorded; ++n) {
+            int length = 0;
+            ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+            layout.LoadFrameValues(record);
+            for (std::size_t k = 0; k < points; ++k) {
+                const auto p = layout.GetPoint(static_cast<int>(k));
+                EXPECT_NEAR(p.x, expected(n, k).x, 1.0) << n << " " << k;
+                EXPECT_NEAR(p.y, kH - expected(n, k).y, 1.0) << n << " " << k;  // y upward in the record
+            }
+            if (c.recorded.motionMeasure) motion.push_back(layout.GetMotionMeasure());
+        }
+        if (c.recorded.motionMeasure) {
+            EXPECT_GT(*std::max_element(motion.begin(), motion.end()), 0);
+        }
+
+        DataFileReader data;
+        ASSERT_TRUE(data.open(rig.dir / (std::string(c.name) + ".bntk")));
+        EXPECT_EQ(data.objects(), c.recorded);
+        ASSERT_EQ(data.recordCount(), static_cast<std::uint32_t>(kRecorded));
+        for (int n = 0; n < kRecorded; ++n) {
+            const auto row = data.record(static_cast<std::uint32_t>(n));
+            ASSERT_TRUE(row);
+            ASSERT_EQ(row->values.size(), 2 * points + (c.recorded.motionMeasure ? 1 : 0));
+            for (std::size_t k = 0; k < points; ++k) {
+                EXPECT_NEAR(row->values[2 * k], expected(n, k).x, 1.0) << n;
+                EXPECT_NEAR(row->values[2 * k + 1], expected(n, k).y, 1.0) << n;  // y downward
+            }
+            if (c.recorded.motionMeasure) {
+                EXPECT_EQ(row->values.back(), static_cast<float>(motion[n])) << n;
+            }
+        }
+
+        const std::vector<std::string> coords = Lines(rig.dir / (std::string(c.name) + ".PVT"));
+        ASSERT_EQ(coords.size(), static_cast<std::size_t>(kRecorded) + 1);
+        EXPECT_EQ(coords[0], c.header);
+        for (int n = 0; n < kRecorded; ++n) {
+            const std::vector<double> v = RowValues(coords[static_cast<std::size_t>(n) + 1]);
+            ASSERT_EQ(v.size(), 2 * points + (c.recorded.motionMeasure ? 1 : 0)) << coords[n + 1];
+            for (std::size_t k = 0; k < points; ++k) {
+                EXPECT_NEAR(v[2 * k], expected(n, k).x, 1.0) << coords[n + 1];
+                EXPECT_NEAR(v[2 * k + 1], kH - expected(n, k).y, 1.0) << coords[n + 1];  // y upward
+            }
+            if (c.recorded.motionMeasure) {
+                EXPECT_EQ(v.back(), motion[n]) << coords[n + 1];
+            }
+        }
+        {
+            // The next case starts with no LED or marker chosen.
+            std::lock_guard<ChannelEngine> guard(engine);
+            for (const Object& o : c.objects) {
+                if (c.trackingType == kTrackingLed)
+                    engine.SetLedSelected(o.index, false);
+                else
+                    engine.SetMarkerSelected(o.index, false);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brennot::frame
