@@ -52,6 +52,9 @@ AppContext::AppContext(AppOptions opts)
       control(*sourceAccess)
 {
     engine.SetMainWindow(&messages);
+    // A played file is tracked and recorded at its own frame rate, in every
+    // processing mode.
+    engine.fileRateSetsEngineRate = true;
 }
 
 CameraBackend& AppContext::CameraBus()

@@ -129,6 +129,11 @@ bool FrameCore::OnFileSourceOpened(int source)
         int width = 0, height = 0;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
+            // The file's own rate is the source's rate and its recording's,
+            // whatever rate the restored settings name.
+            const int rate = static_cast<int>(engine->GetFileFrameRate());
+            engine->SetFrameRate(rate);
+            engine->SetRecordingRate(rate);
             width = engine->GetFrameWidth();
             height = engine->GetFrameHeight();
             if (width == frameWidth_ && height == frameHeight_) engine->SetupFrameBuffers(false);

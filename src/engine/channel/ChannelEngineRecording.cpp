@@ -214,8 +214,10 @@ void ChannelEngine::ApplyRecordingSettings()
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
-    r.SetEncoderFrameRate(static_cast<double>(std::max(trackingFps_, 1)));
-    r.SetNominalFrameRate(std::max(trackingFps_, 1));
+    // A played file is recorded at its own rate, whatever rate it is tracked at.
+    const int fps = fileOpen_ ? static_cast<int>(fileFrameRate_) : trackingFps_;
+    r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
+    r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
     r.SetSpaceSettings(rec_.space);
     r.SetRecordingFolder(rec_.folder);

@@ -282,5 +282,75 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
     }
 }
 
+// A 25 fps recording opened in the program (whose settings name the
+// program's 30 fps) is tracked at 25 fps, and a recording made of it runs at
+// 25 fps too.
+TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
+{
+    ProgramRig rig;
+    ChannelEngine& engine = rig.Engine(0);
+    const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(rig.core.Settings(), 0);
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    const auto source = rig.dir / "Session25.AVI";
+    constexpr int kFrames = 12;
+    {
+        video::AviWriter writer;
+        ASSERT_EQ(writer.Open(source, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), settingsBlock,
+                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+                  video::AviWriteStatus::Ok);
+        std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
+        for (int n = 0; n < kFrames; ++n) {
+            header.SetTime(n / 25.0);
+            header.SetFrameNumber(n + 1);
+            header.StoreFrameValues(record);
+            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    }
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.GetFrameRate(), 30);
+    }
+    rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+    ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_TRUE(engine.IsFileOpen());
+        EXPECT_EQ(engine.GetProcessingMode(), kModeStandard);
+        EXPECT_EQ(engine.GetFrameRate(), 25);
+        EXPECT_EQ(engine.GetCameraFrameRate(), 25);
+        EXPECT_EQ(engine.GetRecordingRate(), 25);
+        engine.SetRecordingFolder(rig.dir / "out");
+        ASSERT_TRUE(engine.SetOutputFileNames("Again.AVI", "Again.bntk", ""));
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+    }
+    std::filesystem::create_directories(rig.dir / "out");
+    auto play = [&](int n) {
+        rig.app.engine.playback.targetFrame = n;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    };
+    rig.core.BeginRecording();
+    constexpr int kRecorded = 8;
+    for (int n = 0; n < kRecorded; ++n) play(n);
+    rig.StopAndWait(0, [&] { play(kRecorded); });
+
+    video::VideoFileReader reader(rig.dir / "out" / "Again.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    EXPECT_DOUBLE_EQ(reader.GetFrameRate(), 25.0);
+    ASSERT_EQ(reader.GetFrameCount(), kRecorded);
+    DynValuesHeader layout;
+    ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+    layout.MakeBuffers4DynValues();
+    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    int length = 0;
+    ASSERT_EQ(reader.ReadFrameData(record, length, kRecorded - 1), video::VideoReadStatus::Ok);
+    layout.LoadFrameValues(record);
+    EXPECT_NEAR(layout.GetTimestamp(), (kRecorded - 1) / 25.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace brennot::frame

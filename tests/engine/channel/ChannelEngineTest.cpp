@@ -812,6 +812,10 @@ TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
         EXPECT_DOUBLE_EQ(engine->Recorder()->GetMeasuredFileFrameRate(), 25.0);
         EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
         EXPECT_EQ(context.playbackIntervalMs.load(), 40);
+        // A recording's preparation keeps the file's rate for the recorder,
+        // whatever rate the file is tracked at.
+        engine->PrepareRecordingFiles();
+        EXPECT_DOUBLE_EQ(engine->Recorder()->GetMeasuredFileFrameRate(), 25.0);
     }
     context.fileRateSetsEngineRate = false;
 }
