@@ -5,7 +5,10 @@
 // Every rate is the counter
 // "frames_per_second" ("fps_per_source" for eight files).
 //
-//   FfmpegDecodeOnly        ffmpeg -threads 1 -i FILE -f null -
+//   FfmpegDecodeOnly        FFmpeg's own decoding of the file in this process
+//                           (libavformat and libavcodec on one thread, what
+//                           "ffmpeg -threads 1 -i FILE -f null -" does without
+//                           the command's start-up of about 0.2 s a launch)
 //   ReaderDecodeToColour    the video reader into the engine's 4-byte layout
 //                           (on one thread, on FFmpeg's, decoding ahead on
 //                           one decoder thread or on FFmpeg's)
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -48,6 +52,11 @@
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/VideoFileReader.h"
 #include "engine/video/VideoTestSupport.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 namespace brennot {
 namespace {
@@ -137,27 +146,98 @@ void AllowThreads(bool threads)
     cv::setNumThreads(threads ? -1 : 1);
 }
 
-void BM_FfmpegDecodeOnly(benchmark::State& state)
-{
-    const std::string path = FileOf(state.range(0)).string();
-    std::string out;
-    double seconds = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        // The file ten times over, so that the command's start-up counts little.
-        if (video::testing::RunCommand(
-                "ffmpeg -v error -nostdin -threads 1 -stream_loop 9 -i '" + path + "' -f null - 2>&1", out) != 0) {
-            state.SkipWithError(("ffmpeg failed: " + out).c_str());
+/// FFmpeg's demuxer and decoder over a whole file, opened once: each pass
+/// seeks back to the start and decodes every frame, converting none.
+class FfmpegDecodeLoop {
+public:
+    explicit FfmpegDecodeLoop(const std::string& path)
+    {
+        if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) {
+            format_ = nullptr;
             return;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        frames += 10 * kFrames;
+        if (avformat_find_stream_info(format_, nullptr) < 0) return;
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream_ < 0 || codec == nullptr) return;
+        decoder_ = avcodec_alloc_context3(codec);
+        if (decoder_ == nullptr || avcodec_parameters_to_context(decoder_, format_->streams[stream_]->codecpar) < 0)
+            return;
+        decoder_->thread_count = 1;
+        if (avcodec_open2(decoder_, codec, nullptr) < 0) return;
+        packet_ = av_packet_alloc();
+        picture_ = av_frame_alloc();
+        ok_ = packet_ != nullptr && picture_ != nullptr;
     }
-    state.SetLabel(NameOf(state.range(0)));
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames) / seconds);
+    ~FfmpegDecodeLoop()
+    {
+        av_frame_free(&picture_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&decoder_);
+        avformat_close_input(&format_);
+    }
+    FfmpegDecodeLoop(const FfmpegDecodeLoop&) = delete;
+    FfmpegDecodeLoop& operator=(const FfmpegDecodeLoop&) = delete;
+    bool ok() const { return ok_; }
+
+    /// Frames decoded in one pass over the file; -1 on an error.
+    std::int64_t DecodeFile()
+    {
+        if (av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD) < 0) return -1;
+        avcodec_flush_buffers(decoder_);
+        std::int64_t frames = 0;
+        bool input = true;
+        for (;;) {
+            const int got = avcodec_receive_frame(decoder_, picture_);
+            if (got == 0) {
+                ++frames;
+                av_frame_unref(picture_);
+                continue;
+            }
+            if (got == AVERROR_EOF) return frames;
+            if (got != AVERROR(EAGAIN)) return -1;
+            if (!input) return frames;
+            if (av_read_frame(format_, packet_) < 0) {
+                input = false;
+                avcodec_send_packet(decoder_, nullptr);
+                continue;
+            }
+            if (packet_->stream_index == stream_) avcodec_send_packet(decoder_, packet_);
+            av_packet_unref(packet_);
+        }
+    }
+
+private:
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* decoder_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* picture_ = nullptr;
+    int stream_ = -1;
+    bool ok_ = false;
+};
+
+void BM_FfmpegDecodeOnly(benchmark::State& state)
+{
+    FfmpegDecodeLoop ffmpeg(FileOf(state.range(0)).string());
+    if (!ffmpeg.ok()) {
+        state.SkipWithError("FFmpeg cannot open or decode the file");
+        return;
+    }
+    ffmpeg.DecodeFile();  // warm up
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const std::int64_t n = ffmpeg.DecodeFile();
+        if (n != kFrames) {
+            state.SkipWithError(("FFmpeg decoded " + std::to_string(n) + " frames").c_str());
+            return;
+        }
+        frames += n;
+    }
+    state.SetLabel(std::string(NameOf(state.range(0))) +
+                   ", libavcodec in this process on one thread (no ffmpeg start-up)");
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: the file; 0 one thread, 1 FFmpeg's choice of decoder threads, 2
 // one decoder thread decoding ahead on the reader's own thread while the
