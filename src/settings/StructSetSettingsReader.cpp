@@ -17,6 +17,8 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/design/HZN_FreehandShape.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
 #include "platform/CLocale.h"
@@ -59,6 +61,48 @@ constexpr int kMaxElements = 1000;
 constexpr int kMaxFibres = 64;
 constexpr std::int32_t kCommonRecord = 1000;
 constexpr std::int32_t kFibreRecord = 1096;
+
+/// Older record ids: their byte layouts come from the recordings of other
+/// program versions, which this program never wrote, so a recording that
+/// carries them would have guessed values applied. They are passed over.
+bool IsOlderRecord(std::int32_t id)
+{
+    using namespace section;
+    static constexpr std::int32_t kOlder[] = {
+        kCommonOld,
+        kConditionsOld,
+        kDvrOldest,
+        kDvrOld,
+        kBodyOldest,
+        kBodyOld,
+        kLedGeneralOld,
+        kMarkerGeneralOldest,
+        kMarkerGeneralOld,
+        kMarkerGeneralOld1074,
+        kLedConnectionOldest,
+        kMarkerConnectionOldest,
+        kLedConnectionOld,
+        kMarkerConnectionOld,
+        kDrawingOldest,
+        kDrawingOld1038,
+        kDrawingOld1055,
+        kDrawingOld1095,
+        kTrackEventOldest,
+        kTrackEventOld1054,
+        kTrackEventOld1078,
+        kTrackEventOld1083,
+        kTrackEventOld1103,
+        kSourceCombOld,
+        kGlobalCombOld,
+        kConnection3DOldest,
+        kConnection3DOld,
+        kReconstruct3DOld,
+        kComputeEventsArmedOld,
+        kOldZoneRecord,
+        kOldDynamicZoneRecord,
+    };
+    return std::find(std::begin(kOlder), std::end(kOlder), id) != std::end(kOlder);
+}
 
 ZoneColor ColorAt(const StructSetRecord& r, std::size_t at)
 {
@@ -117,14 +161,6 @@ void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* 
     }
 }
 
-/// Older times in seconds as frames: floor(seconds x rate), at most 999.
-int FramesFromSeconds(double seconds, int fps)
-{
-    const double frames = std::floor(seconds * fps);
-    if (!(frames >= 0.0)) return 0;
-    return frames >= 1000.0 ? 999 : static_cast<int>(frames);
-}
-
 /// The arena record: the arena's name, drawing and shapes. Caller holds the
 /// engine lock. Returns the number of zones made.
 int ApplyArena(ChannelEngine& e, const StructSet& set)
@@ -133,35 +169,30 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
     if (!r) return 0;
     HZN_Arena* a = e.GetArena() ? e.GetArena() : e.CreateArena();
     if (!a) return 0;
+    a->number = r->I32(4);
     if (std::string_view name = r->Text(8, kNameWidth); !name.empty()) a->name = std::string(name);
     a->outline = r->U8(58) != 0;
     a->fill = r->U8(59) != 0;
-    a->outlineColor = ColorAt(*r, 60);
-    a->fillColor = ColorAt(*r, 63);
+    a->outlineColor = StoredColor(*r, 60);
+    a->fillColor = StoredColor(*r, 63);
     a->grouped = r->U8(66) != 0;
     ApplyShapes(e, set, r, r->I32(68), -1);
     a->RebuildRegion();
     a->UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
 
     // The zones the arena announces, counted in file order over the zone
-    // records (the older ids when the set has any).
+    // records (the older zone ids are passed over by the caller).
     std::vector<const StructSetRecord*> zones;
-    const bool older = set.GetRecordCount(kOldZoneRecord) + set.GetRecordCount(kOldDynamicZoneRecord) > 0;
     for (std::size_t i = 0; i < set.size(); ++i) {
         const std::int32_t id = set.at(i).Id();
-        if (older ? (id == kOldZoneRecord || id == kOldDynamicZoneRecord)
-                  : (id == kZoneRecord || id == kDynamicZoneRecord))
-            zones.push_back(&set.at(i));
+        if (id == kZoneRecord || id == kDynamicZoneRecord) zones.push_back(&set.at(i));
     }
     const int wanted = std::min({r->I32(72), static_cast<int>(zones.size()), kMaxZones});
     const int source = e.GetChannelIndex() + 1;
     int zonesMade = 0;
     for (int i = 0; i < wanted; ++i) {
         const StructSetRecord& z = *zones[static_cast<std::size_t>(i)];
-        // The older zones have the same layout with the time threshold in
-        // seconds (a float where the newer hold frames).
-        const bool dynamic = z.Id() == kDynamicZoneRecord || z.Id() == kOldDynamicZoneRecord;
-        const bool seconds = z.Id() == kOldZoneRecord || z.Id() == kOldDynamicZoneRecord;
+        const bool dynamic = z.Id() == kDynamicZoneRecord;
         std::unique_ptr<HZN_BasicZOI> made;
         if (dynamic) {
             auto d = std::make_unique<HZN_DynamicZOI>(e.GetChannelIndex());
@@ -185,7 +216,7 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
             zone.grouped = z.U8(66) != 0;
             zone.hidden = z.U8(67) != 0;
         }
-        zone.threshold = seconds ? FramesFromSeconds(z.F32(68), e.GetFrameRate()) : z.I32(68);
+        zone.threshold = z.I32(68);
         ApplyShapes(e, set, &z, z.I32(dynamic ? 80 : 72), a->ZoneCount() - 1);
         zone.RebuildRegion();
         zone.UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
@@ -249,9 +280,23 @@ int StructSetSettingsReader::ApplyCommon(SettingsContext ctx, const StructSet& s
 
 std::int32_t StructSetSettingsReader::FirstPresent(const StructSet& set, std::initializer_list<std::int32_t> ids)
 {
-    for (std::int32_t id : ids)
-        if (set.GetRecordCount(id) > 0) return id;
+    for (std::int32_t id : ids) {
+        if (set.GetRecordCount(id) == 0) continue;
+        if (IsOlderRecord(id)) {
+            NoteOlderRecord(id);
+            continue;
+        }
+        return id;
+    }
     return 0;
+}
+
+void StructSetSettingsReader::NoteOlderRecord(std::int32_t id)
+{
+    const std::string note = formatC(
+        "the recording's settings record %d is of an older form whose layout is not known; it was passed over",
+        static_cast<int>(id));
+    if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
 }
 
 void StructSetSettingsReader::ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id,
@@ -337,7 +382,17 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     // 2. The view: frame rate, an empty scene, the transparency.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        if (view.frameRate > 0 && view.frameRate <= kMaxSettingsFrameRate) engine->SetFrameRate(view.frameRate);
+        if (view.frameRate > 0 && view.frameRate <= kMaxSettingsFrameRate) {
+            // As from a settings file: the source, the capture and the
+            // recording take the rate (a camera's at most its own highest).
+            int rate = view.frameRate;
+            SourceChannel* slot = ctx.Slot(source);
+            if (slot && slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
+                rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
+            engine->SetFrameRate(rate);
+            if (slot) slot->ApplyFrameRate(rate);
+            engine->SetRecordingRate(rate);
+        }
         engine->DeleteAllComboEvents();
         engine->DeleteAllTrackEvents();
         engine->DeleteAllZoneSequences();
@@ -392,13 +447,18 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     int zones = 0;
     if (view.arena) {
         std::lock_guard<ChannelEngine> guard(*engine);
+        for (std::int32_t id : {kOldZoneRecord, kOldDynamicZoneRecord})
+            if (set.GetRecordCount(id) > 0) NoteOlderRecord(id);
         zones = ApplyArena(*engine, set);
     }
     // Their analysis events and elements follow without the lock (they look
     // at the lower sources).
     for (int z = 0; z < zones; ++z) AddZoneAnalysis(ctx, source, z);
     ApplyFibres(records, set);
-    ApplyRecords(text, source, set, section::kPhotoVisualiz, set.GetRecordCount(section::kPhotoVisualiz) > 0);
+    // The first photometry view record is the source's own.
+    if (set.GetRecordCount(section::kPhotoVisualiz) > 0)
+        if (const std::optional<std::string> fragment = RecordToText(*set.GetRecord(section::kPhotoVisualiz, 0)))
+            text.ReadSectionsFor(source, *fragment);
 
     // 9. Sequences, events and combinations of the source, as many as the
     // view record announced (a sequence past that count brings no analysis
@@ -464,12 +524,7 @@ void StructSetSettingsReader::ApplyInputEvents(SettingsContext ctx, const Struct
 void StructSetSettingsReader::ApplyEventOptions(SettingsContext ctx, const StructSet& set)
 {
     SettingsTextReader text(ctx);
-    if (set.GetRecordCount(section::kComputeEventsArmedOld) == 1) {
-        const StructSetRecord& r = *set.GetRecord(section::kComputeEventsArmedOld, 0);
-        text.ReadSectionsFor(0, formatC("HZN_%d\t\n%d\n", section::kComputeEventsArmedOld, r.U8(4)));
-    } else {
-        ApplyRecords(text, 0, set, section::kCommonEvents, false);
-    }
+    ApplyRecords(text, 0, set, FirstPresent(set, {section::kComputeEventsArmedOld, section::kCommonEvents}), false);
     FinishText(text);
 }
 

@@ -83,8 +83,11 @@ public:
     int FrameHeight() const { return frameHeight_; }
 
 private:
-    /// The first of `ids` the set holds a record of (0: none).
-    static std::int32_t FirstPresent(const StructSet& set, std::initializer_list<std::int32_t> ids);
+    /// The first of `ids` the set holds a record of (0: none). An older id
+    /// whose layout this program never wrote is passed over with a note.
+    std::int32_t FirstPresent(const StructSet& set, std::initializer_list<std::int32_t> ids);
+    /// Notes once per set that the older records of `id` were passed over.
+    void NoteOlderRecord(std::int32_t id);
     void ApplyRecords(SettingsTextReader& text, int source, const StructSet& set, std::int32_t id, bool every);
     void ApplyFibres(SourceRecords& records, const StructSet& set);
     void FinishText(const SettingsTextReader& text);

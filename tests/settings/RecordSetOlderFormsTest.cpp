@@ -117,7 +117,8 @@ TEST(RecordSetOlderForms, EachOlderRecordGivesBackTheSectionTheTextReaderTakes)
     }
 }
 
-/// A set of source 1 announcing an arena with `zones` zones and one event.
+/// A set of source 1 announcing an arena (number 3, black outline) with
+/// `zones` zones and one event.
 StructSetWriter ViewOfSourceOne(int zones)
 {
     StructSetWriter w;
@@ -125,15 +126,15 @@ StructSetWriter ViewOfSourceOne(int zones)
     view.I32(4, 1).I32(8, 0).I32(12, 20).I32(16, 1).F32(20, 0.5f).I32(24, 0).I32(28, 1);
     w.Add(view);
     StructSetRecordBuilder arena(section::kArena);
-    arena.Text(8, "Arena", 50).I32(68, 0).I32(72, zones);
+    arena.I32(4, 3).Text(8, "Arena", 50).I32(68, 0).I32(72, zones);
     w.Add(arena);
     return w;
 }
 
-void AddZone(StructSetWriter& w, int id, float threshold)
+void AddZone(StructSetWriter& w, int id, const char* name)
 {
     StructSetRecordBuilder z(id);
-    z.I32(4, 0).Text(8, "Old zone", 50).U8(58, 1).F32(68, threshold);
+    z.I32(4, 0).Text(8, name, 50).U8(58, 1).I32(68, 7);
     if (id == section::kDynamicZoneOld)
         z.I32(72, 1).I32(76, -1).I32(80, 1);
     else
@@ -144,17 +145,16 @@ void AddZone(StructSetWriter& w, int id, float threshold)
     w.Add(circle);
 }
 
-// Where an older and a newer record stand for one section the older one is
-// applied, with its own meaning: times in seconds become frames at the
-// source's rate (floor, at most 999).
-TEST(RecordSetOlderForms, TheOlderRecordOfASectionIsAppliedWithItsMeaning)
+// Older records, whose layouts this program never wrote, are passed over
+// with a note (a recording made elsewhere would have guessed values
+// applied); the newer records of the same sections are applied.
+TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
 {
     SettingsSetup setup{{0, 0, 0}};
     StructSetWriter w = ViewOfSourceOne(2);
-    AddZone(w, section::kZoneOld, 2.5f);
-    AddZone(w, section::kDynamicZoneOld, 100.0f);
-    // A newer zone is passed over while older ones are present.
-    AddZone(w, section::kZone, 7.0f);
+    AddZone(w, section::kZoneOld, "Old zone");
+    AddZone(w, section::kDynamicZoneOld, "Old dynamic zone");
+    AddZone(w, section::kZone, "Zone");
     const std::vector<std::string> oldBody{"1", "40",      "2",       "3",       "50",        "1",
                                            "0", "1\t2\t3", "4\t5\t6", "7\t8\t9", "10\t11\t12"};
     ASSERT_TRUE(AddSectionRecord(TextSection{section::kBodyOldest, oldBody}, w));
@@ -163,35 +163,40 @@ TEST(RecordSetOlderForms, TheOlderRecordOfASectionIsAppliedWithItsMeaning)
     body.insert(body.begin() + 2, "1");    // contour treatment
     body.insert(body.begin() + 6, "900");  // maximum area
     ASSERT_TRUE(AddSectionRecord(TextSection{section::kBody, body}, w));
-    for (const OlderForm& form : OlderForms()) {
+    for (const OlderForm& form : OlderForms())
         if (form.id == section::kTrackEventOld1054) {
             ASSERT_TRUE(AddSectionRecord(TextSection{form.id, form.lines}, w));
         }
-    }
+    // Two photometry views: the first is the source's.
+    for (const char* heatMaps : {"1", "0"})
+        ASSERT_TRUE(AddSectionRecord(
+            TextSection{section::kPhotoVisualiz, {"2", heatMaps, "0", "0", "1", "1", "1", "0", "1", "1", "0", "1"}},
+            w));
     const std::vector<std::uint8_t> block = w.Block();
     StructSet set;
     set.ReadAll(block);
 
+    ResetSharedDrawingSettings();
     StructSetSettingsReader reader;
     reader.Reset();
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 1, set, false), StructSetApplyResult::Applied);
     ChannelEngine& e = setup.engine(1);
-    ASSERT_EQ(e.GetFrameRate(), 20);
-    EXPECT_EQ(e.GetBodyThreshold(), 40);
-    ASSERT_EQ(setup.records.sources[1].events.size(), 1u);
-    EXPECT_EQ(setup.records.sources[1].events[0].timeThreshold, 30);  // 1.5 s at 20 frames/s
+    // The view's rate reaches the tracking and the recording (15 of the
+    // recorder's rates for 20).
+    EXPECT_EQ(e.GetFrameRate(), 20);
+    EXPECT_EQ(e.GetRecordingRate(), 15);
+    EXPECT_EQ(e.GetBodyThreshold(), 99);
+    EXPECT_TRUE(setup.records.sources[1].events.empty());
     ASSERT_NE(e.GetArena(), nullptr);
-    ASSERT_EQ(e.GetArena()->ZoneCount(), 2);
-    const HZN_BasicZOI& basic = *e.GetArena()->Zone(0);
-    EXPECT_EQ(basic.name, "Old zone");
-    EXPECT_EQ(basic.shortName, "ZS2.1");
-    EXPECT_EQ(basic.threshold, 50);
-    EXPECT_EQ(basic.ShapeCount(), 1);
-    const auto* dynamic = dynamic_cast<const HZN_DynamicZOI*>(e.GetArena()->Zone(1));
-    ASSERT_NE(dynamic, nullptr);
-    EXPECT_EQ(dynamic->shortName, "ZD2.2");
-    EXPECT_EQ(dynamic->ledIndex, 1);
-    EXPECT_EQ(dynamic->threshold, 999);
+    EXPECT_EQ(e.GetArena()->number, 3);
+    EXPECT_EQ(e.GetArena()->outlineColor, ZoneColor::FromRgb(1, 0, 0));
+    ASSERT_EQ(e.GetArena()->ZoneCount(), 1);
+    EXPECT_EQ(e.GetArena()->Zone(0)->name, "Zone");
+    EXPECT_EQ(e.GetArena()->Zone(0)->threshold, 7);
+    EXPECT_TRUE(VisualizPhotoSettings(1).flag1);
+    int passedOver = 0;
+    for (const std::string& n : reader.Notes()) passedOver += n.find("older form") != std::string::npos;
+    EXPECT_EQ(passedOver, 4);  // the older body, event and both zone forms
 }
 
 }  // namespace
