@@ -573,15 +573,6 @@ bool FrameCore::AnyDefaultsGateSet() const
     return false;
 }
 
-// The engines post the same numbers with the same payloads.
-static_assert(kMsgRecorderEvent == engine_message::kRecorderEvent);
-static_assert(kMsgBackgroundReady == engine_message::kBackgroundReady);
-static_assert(kMsgRemoteRequest == engine_message::kRemoteRequest);
-static_assert(kMsgEventEnded == engine_message::kEventEnded);
-static_assert(kMsgSequenceCompleted == engine_message::kSequenceCompletedAtExit);
-static_assert(kMsgBackgroundComputed == engine_message::kBackgroundFrameUsed);
-static_assert(kMsgSourceDataUpdate == engine_message::kPhotometryGraph);
-
 void FrameCore::OnMessage(const platform::PostedMessage& message)
 {
     const std::uint64_t w = message.wParam;

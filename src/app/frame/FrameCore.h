@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsFileCheck.h"
@@ -27,31 +28,32 @@ namespace brennot::frame {
 
 /// The window messages by which engines, worker threads and views reach the
 /// main frame: WM_USER + 1 to + 23. Every payload is a value: a source index,
-/// a grid row number, an experiment index, never a pointer.
+/// a grid row number, an experiment index, never a pointer. The messages the
+/// engines and recorders send take their numbers from the senders' lists.
 enum FrameMessage : std::uint32_t {
-    kMsgRecorderEvent = platform::kUserMessage + 1,    // wParam event code, lParam source
-    kMsgBackgroundReady = platform::kUserMessage + 2,  // wParam source
-    kMsgTrackingState = platform::kUserMessage + 3,
-    kMsgRemoteRequest = platform::kUserMessage + 4,  // wParam engine_message::RemoteRequest
+    kMsgRecorderEvent = recorder_message::kRecorderEvent,    // wParam event code, lParam source
+    kMsgBackgroundReady = engine_message::kBackgroundReady,  // wParam source
+    kMsgTrackingState = engine_message::kRecordingAllowed,
+    kMsgRemoteRequest = engine_message::kRemoteRequest,  // wParam engine_message::RemoteRequest
     kMsgWizardFinished = platform::kUserMessage + 5,
     kMsgResultsReady = platform::kUserMessage + 6,
-    kMsgEventEnded = platform::kUserMessage + 7,           // wParam event, lParam engine value
-    kMsgSequenceCompleted = platform::kUserMessage + 8,    // passed on as it comes
-    kMsgStatisticsRowChosen = platform::kUserMessage + 9,  // lParam row number
-    kMsgStatisticsRowReset = platform::kUserMessage + 10,  // lParam row number
+    kMsgEventEnded = engine_message::kEventEnded,                      // wParam event, lParam engine value
+    kMsgSequenceCompleted = engine_message::kSequenceCompletedAtExit,  // passed on as it comes
+    kMsgStatisticsRowChosen = platform::kUserMessage + 9,              // lParam row number
+    kMsgStatisticsRowReset = platform::kUserMessage + 10,              // lParam row number
     kMsgStatisticsResetAll = platform::kUserMessage + 11,
     kMsgPlaybackPosition = platform::kUserMessage + 12,
     kMsgExportProgress = platform::kUserMessage + 13,
     kMsgServerFileName = platform::kUserMessage + 14,
     kMsgServerTimeZero = platform::kUserMessage + 15,
-    kMsgBoardDriverError = platform::kUserMessage + 16,    // wParam 0, 1, 2
-    kMsgJobProgress = platform::kUserMessage + 17,         // wParam JobNotice, lParam done << 32 | total
-    kMsgSaveProgress = platform::kUserMessage + 18,        // wParam 0 progress, 1 end, lParam as above
-    kMsgBackgroundComputed = platform::kUserMessage + 19,  // lParam source
-    kMsgCalibrationDone = platform::kUserMessage + 20,     // wParam 1 success, 2 failure
+    kMsgBoardDriverError = platform::kUserMessage + 16,             // wParam 0, 1, 2
+    kMsgJobProgress = platform::kUserMessage + 17,                  // wParam JobNotice, lParam done << 32 | total
+    kMsgSaveProgress = platform::kUserMessage + 18,                 // wParam 0 progress, 1 end, lParam as above
+    kMsgBackgroundComputed = engine_message::kBackgroundFrameUsed,  // lParam source
+    kMsgCalibrationDone = platform::kUserMessage + 20,              // wParam 1 success, 2 failure
     kMsgRedraw3D = platform::kUserMessage + 21,
-    kMsgSelectExperiment = platform::kUserMessage + 22,  // lParam experiment index (-1 none)
-    kMsgSourceDataUpdate = platform::kUserMessage + 23,  // wParam PhotometryNotice, lParam source
+    kMsgSelectExperiment = platform::kUserMessage + 22,       // lParam experiment index (-1 none)
+    kMsgSourceDataUpdate = engine_message::kPhotometryGraph,  // wParam PhotometryNotice, lParam source
 };
 
 /// wParam of kMsgJobProgress.

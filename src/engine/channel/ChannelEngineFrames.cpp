@@ -293,22 +293,22 @@ void ChannelEngine::CheckRecordingConditions()
         if (rc.stopTimeSeconds.load() < currentFrameTime_ - recordingStartTime_) {
             if (recordingFlag_) {
                 if (!rc.stopLatch.exchange(true))
-                    PostToMain(engine_message::kRecorderEvent, engine_message::kStopTimeReached, channelIndex_);
+                    PostToMain(recorder_message::kRecorderEvent, recorder_message::kStopTimeReached, channelIndex_);
             } else if (!stopTimeNoticePosted_) {
                 stopTimeNoticePosted_ = true;
-                PostToMain(engine_message::kRecorderEvent, engine_message::kStopTimeReached, channelIndex_);
+                PostToMain(recorder_message::kRecorderEvent, recorder_message::kStopTimeReached, channelIndex_);
             }
         }
     }
     if (writing && rc.stopKind.load() == RecordingConditions::kStopByInput && !rc.stopLatch.load() &&
         inputIsHigh(rc.stopInputIndex.load())) {
         if (!rc.stopLatch.exchange(true))
-            PostToMain(engine_message::kRecorderEvent, engine_message::kStopInputSeen, channelIndex_);
+            PostToMain(recorder_message::kRecorderEvent, recorder_message::kStopInputSeen, channelIndex_);
     }
     if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && startArmedByInput_ &&
         !rc.startLatch.load() && inputIsHigh(rc.startInputIndex.load())) {
         if (!rc.startLatch.exchange(true))
-            PostToMain(engine_message::kRecorderEvent, engine_message::kStartInputSeen, channelIndex_);
+            PostToMain(recorder_message::kRecorderEvent, recorder_message::kStartInputSeen, channelIndex_);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/video/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {
@@ -58,9 +59,9 @@ inline constexpr std::uint32_t kGpioStrobeBit = 0x10000000u;   // bit 28
 inline constexpr std::uint32_t kGpioTriggerBit = 0x20000000u;  // bit 29
 
 /// Messages the engines post to the main window. Every payload is a value;
-/// where a channel index is sent it is the index itself.
+/// where a channel index is sent it is the index itself. The recording
+/// notices go as recorder_message::kRecorderEvent (1025) with its codes.
 namespace engine_message {
-inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;     // 1025
 inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;   // 1026
 inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;  // 1027
 /// A remote recording request (wParam a RemoteRequest).
@@ -80,11 +81,6 @@ inline constexpr const char* kCorruptedFileText = "Cannot open selected file, si
 
 /// wParam of kRemoteRequest, the same for its sender and its handler.
 enum RemoteRequest : std::uint64_t { kRemoteStart = 0, kRemotePause = 1, kRemoteStop = 2 };
-
-// wParam codes of kRecorderEvent posted by the engine (lParam = channel index).
-inline constexpr std::uint64_t kStopTimeReached = 7;
-inline constexpr std::uint64_t kStopInputSeen = 8;
-inline constexpr std::uint64_t kStartInputSeen = 9;
 // wParam of kPhotometryGraph when a recording started on the photometry path.
 inline constexpr std::uint64_t kPhotometryRecordingStarted = 3;
 }  // namespace engine_message

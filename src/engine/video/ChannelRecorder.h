@@ -40,33 +40,13 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/ChannelRecorderVideoSink.h"
 #include "engine/video/DataFile.h"
+#include "engine/video/RecorderMessages.h"
 #include "engine/video/RecordingFiles.h"
 #include "engine/video/TrackFile.h"
-#include "platform/PostedMessages.h"
 #include "platform/RecursiveLock.h"
 #include "platform/Thread.h"
 
 namespace brennot {
-
-namespace recorder_message {
-/// The message of every recorder state change (WM_USER + 1).
-inline constexpr std::uint32_t kRecorderEvent = platform::kUserMessage + 1;
-inline constexpr std::uint64_t kClosed = 0;          ///< recording closed (video closed)
-inline constexpr std::uint64_t kWritingStarted = 1;  ///< first frame of a recording
-inline constexpr std::uint64_t kSpaceExhausted = 2;  ///< recordable space used up
-inline constexpr std::uint64_t kVolumeUnknown = 3;   ///< volume information not readable
-inline constexpr std::uint64_t kNoFileName = 4;      ///< no (or no valid) video file name
-inline constexpr std::uint64_t kNoSpaceAtStart = 5;  ///< no recordable space at start
-inline constexpr std::uint64_t kStopFinished = 10;   ///< track and data files closed
-/// The writer fell behind and frames were dropped (first drop of a run).
-inline constexpr std::uint64_t kFramesDropped = 11;
-/// The video writer failed (full disk, encoder); the recording stops.
-inline constexpr std::uint64_t kWriteFailed = 12;
-/// A file of the recording could not be finished or made read-only.
-inline constexpr std::uint64_t kCloseFailed = 13;
-/// The video reached the cap of a volume with a 4 GB file limit.
-inline constexpr std::uint64_t kSmallVolumeCapReached = 0xFFFFFFFFu;
-}  // namespace recorder_message
 
 /// Results of PrepareRecording and RearmAfterRecording.
 enum RecorderPrepareResult : int {

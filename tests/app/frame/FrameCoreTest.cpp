@@ -170,10 +170,10 @@ TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
     // The writing ended at the next frame; a prepared recording still holds the close.
     fake.states[0].writing = false;
     fake.states[1].prepared = true;
-    core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 0});
+    core.OnMessage({recorder_message::kRecorderEvent, recorder_message::kStopFinished, 0});
     EXPECT_EQ(ports.closes, 0);
     fake.states[1].prepared = false;
-    core.OnMessage({engine_message::kRecorderEvent, recorder_message::kStopFinished, 1});
+    core.OnMessage({recorder_message::kRecorderEvent, recorder_message::kStopFinished, 1});
     EXPECT_EQ(ports.closes, 1);
     EXPECT_TRUE(core.OnClose());
 }

@@ -374,20 +374,20 @@ TEST_F(ChannelEngineTest, ADigitalInputStartIsNoticedOnceForAllSources)
         e->SetStartArmedByInput(true);
     }
     Feed(*zero, 1);
-    EXPECT_TRUE(Messages(engine_message::kRecorderEvent).empty());
+    EXPECT_TRUE(Messages(recorder_message::kRecorderEvent).empty());
     box.SetInput(7, true);
     for (std::uint32_t n = 2; n < 6; ++n) {
         Feed(*zero, n);
         Feed(*one, n);
     }
-    const auto notices = Messages(engine_message::kRecorderEvent);
+    const auto notices = Messages(recorder_message::kRecorderEvent);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].wParam, engine_message::kStartInputSeen);
+    EXPECT_EQ(notices[0].wParam, recorder_message::kStartInputSeen);
     EXPECT_EQ(notices[0].lParam, 0);
     // The recording control clears the latch for the next recording.
     context.recording.startLatch = false;
     Feed(*one, 7);
-    const auto again = Messages(engine_message::kRecorderEvent);
+    const auto again = Messages(recorder_message::kRecorderEvent);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].lParam, 1);
     context.SetTriggerBox(nullptr);
