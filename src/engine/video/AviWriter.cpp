@@ -85,6 +85,20 @@ struct IndexEntry {
     std::uint32_t size;
 };
 
+// Room for one more index entry, within `limit` entries. False when the
+// limit is reached or the memory cannot be had; the index is unchanged then.
+bool ReserveIndexEntry(std::vector<IndexEntry>& index, std::uint64_t entries, std::uint64_t limit)
+{
+    if (entries >= limit) return false;
+    if (index.size() < index.capacity()) return true;
+    try {
+        index.reserve(index.size() + std::max<std::size_t>(16384, index.size() / 2));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct AviWriter::State {
@@ -468,13 +482,9 @@ AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, st
         st.lastPosition = st.position;
     }
 
-    try {
-        if (st.totalFrames >= indexLimit_) throw std::bad_alloc();
-        if (st.index.size() == st.index.capacity()) {
-            st.index.reserve(st.index.size() + std::max<std::size_t>(16384, st.index.size() / 2));
-        }
-    } catch (const std::bad_alloc&) {
-        // Nothing of this frame is written, so video and data stay paired.
+    // The index grows before the frame is written: when it cannot, nothing
+    // of this frame is written, so video and data stay paired.
+    if (!ReserveIndexEntry(st.index, st.totalFrames, indexLimit_)) {
         return fail(AviWriteStatus::IndexAllocation, "out of memory for the frame index");
     }
 
