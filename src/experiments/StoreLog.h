@@ -1,7 +1,7 @@
 #pragma once
 // Numbered log messages of the experiment store.
 
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::storelog {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/CLocale.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::settings {
 

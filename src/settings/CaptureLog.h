@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "zorvui/ZorvLogSubscriber.h"
+#include "engine/log/ZorvLogSubscriber.h"
 
 namespace brennot::settings {
 

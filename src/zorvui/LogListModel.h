@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::zorvui {
 

@@ -13,7 +13,7 @@
 #include "engine/design/HZN_RectangleShape.h"
 #include "engine/video/DataFile.h"
 #include "experiments/HZN_ExperimentList.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::test {
 

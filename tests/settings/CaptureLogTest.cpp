@@ -7,7 +7,7 @@
 
 #include "settings/CaptureLog.h"
 #include "support/TempDir.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::settings {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/TempDir.h"
 #include "zorvui/LogListModel.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::zorvui {
 namespace {

@@ -29,7 +29,7 @@
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecordIndex.h"
 #include "views/LayerCompositor.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::frame {
 

@@ -8,7 +8,7 @@
 
 #include "engine/channel/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot {
 

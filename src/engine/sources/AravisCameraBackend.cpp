@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/Thread.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/sources/CameraModels.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot {
 

@@ -1,6 +1,6 @@
 #include "engine/video/KernelForm.h"
 
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "zorvui/LogListModel.h"
-#include "zorvui/ZorvLog.h"
-#include "zorvui/ZorvLogSubscriber.h"
+#include "engine/log/ZorvLog.h"
+#include "engine/log/ZorvLogSubscriber.h"
 #include "zorvui/ui/ZorvPane.h"
 
 namespace brennot::zorvui {

@@ -22,7 +22,7 @@
 #include "support/CameraSources.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot {
 namespace {

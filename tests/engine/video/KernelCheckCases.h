@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot::video::testing {
 

@@ -5,7 +5,7 @@
 #include "engine/video/SubsampledYuvKernel.h"
 
 #include "engine/video/PictureConverter.h"
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 #include "KernelCheckCases.h"
 

@@ -1,4 +1,4 @@
-#include "zorvui/ZorvLog.h"
+#include "engine/log/ZorvLog.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "zorvui/ZorvLogSubscriber.h"
+#include "engine/log/ZorvLogSubscriber.h"
 
 namespace brennot::zorvui {
 
