@@ -18,6 +18,7 @@
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/MarkerTableWait.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/video/AviWriter.h"
@@ -165,7 +166,6 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                 } else {
                     engine.SetMarkerSelected(o.index, true);
                     engine.SetMarkerColor(o.index, r, g, b);
-                    engine.UpdateMarkerColorTable(o.index);
                 }
             }
             if (c.trackingType == kTrackingLed) engine.UpdateLedColorVectors();
@@ -173,6 +173,10 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             ASSERT_TRUE(engine.SetOutputFileNames(std::string(c.name) + ".AVI", std::string(c.name) + ".bntk", ""));
             engine.SetRecordTrackingCoords(true);
             engine.SetCoordsFileType(0);
+        }
+        // The marker tables are built off the frame thread.
+        if (colour) {
+            ASSERT_TRUE(test::WaitForMarkerColorTables(engine));
         }
         // A grey camera sees the animal, or white LEDs on black; a colour
         // camera its raw pattern (red on even rows and columns, blue on odd ones).
