@@ -830,7 +830,8 @@ public:
     /// Whether the event's object exists for the tracking type.
     bool IsEventObjectAvailable(int index) const;
     /// Run states reset; with `releaseOutputs` each owned line is stopped
-    /// and programmed again (ResetAllOutputs does all sources' lines).
+    /// and programmed again (ResetAllOutputs does all sources' lines),
+    /// without it the level of an active one is lowered.
     void ResetEvents(bool releaseOutputs);
     void ResetComboEvents(bool releaseOutputs);
     void ResetEvent(int i, bool releaseOutputs);
