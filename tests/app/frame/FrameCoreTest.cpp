@@ -15,7 +15,10 @@
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_FreehandShape.h"
 #include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/video/AviWriter.h"
@@ -477,6 +480,119 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
     const std::string written = FileText(own);
     const std::vector<std::uint8_t> expected = settings::BuildBinarySettings(core.Settings());
     EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
+    core.Teardown();
+}
+
+/// The arena's and its zones' shapes, one line each.
+std::string ShapesOf(ChannelEngine& e)
+{
+    std::lock_guard<ChannelEngine> guard(e);
+    const HZN_Arena* a = e.GetArena();
+    if (!a) return "no arena";
+    std::string out;
+    auto describe = [&out](const char* owner, const HZN_Shape& s) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s kind %d op %d at %.1f %.1f size %.1f %.1f points %d\n", owner, s.kind,
+                      s.combineOperation, s.centerX, s.centerY, s.halfWidth, s.halfHeight, s.pointCount);
+        out += line;
+    };
+    for (const auto& s : a->shapes) describe("arena", *s);
+    for (int z = 0; z < a->ZoneCount(); ++z)
+        for (const auto& s : a->Zone(z)->shapes) describe(a->Zone(z)->name.c_str(), *s);
+    return out;
+}
+
+// Save Settings As and Load Settings give back every tracker option, the
+// camera's values and the zones' shapes, in the text file (no experiment)
+// and in the binary file (an experiment's).
+TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
+{
+    CoreRig<FakePorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
+    app.simulatedCameras.AddCamera({std::string(kFireflyMvColor), FrameCore::kSimulatedCameraSerial, 30});
+    core.Construct();
+    core.FirstActivation();
+    SourceChannel* slot = app.channels.Slot(0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->Camera(), nullptr);
+    ASSERT_TRUE(slot->Camera()->IsFireflyMvColor());
+    CameraDevice& cam = *slot->Camera();
+    ChannelEngine& e = *slot->Engine();
+    auto setOptions = [&](bool on, int level, int gain, int brightness, int red, int blue, float shutter) {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetLedPureColors(on);
+            e.SetLedFilterDetails(on);
+            e.SetMarkerDefaultColors(on);
+            e.SetMarkerFilterDetails(level);
+            e.SetLedSingleAnimal(!on);
+            e.SetMarkerSingleAnimal(!on);
+        }
+        cam.SetGain(gain);
+        cam.SetAutoBrightness(false);
+        cam.SetBrightness(brightness);
+        cam.SetWhiteBalance(red, blue);
+        cam.SetShutter(shutter);
+    };
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.DeleteArena();
+        HZN_Arena* a = e.CreateArena();
+        ASSERT_NE(a, nullptr);
+        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        auto zone = std::make_unique<HZN_BasicZOI>(0);
+        zone->name = "Nest";
+        zone->shortName = "ZS1.1";
+        a->AddZone(std::move(zone));
+        e.AddZoneEllipse(0, 200, 150, 40, 25, 0, 3);
+        auto* f = static_cast<HZN_FreehandShape*>(e.AddZoneFreehand(0, 0, 0));
+        for (auto [x, y] : {std::pair{400.0f, 300.0f}, {480.0f, 310.0f}, {470.0f, 400.0f}, {405.0f, 390.0f}})
+            f->AddPoint(x, y);
+        f->NormalizePoints();
+        f->Rebuild();
+        e.ArenaChanged();
+    }
+    const std::string shapes = ShapesOf(e);
+    ASSERT_EQ(std::count(shapes.begin(), shapes.end(), '\n'), 3) << shapes;
+
+    auto roundTrip = [&](const std::filesystem::path& path, const char* what) {
+        setOptions(true, 5, 6, 12, 470, 650, 8.5f);
+        ports.chosenFile = path.string();
+        core.SaveSettingsAs();
+        ASSERT_TRUE(std::filesystem::exists(path)) << what;
+        setOptions(false, 1, 1, 3, 500, 500, 2.0f);
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.DeleteArena();
+        }
+        ASSERT_TRUE(core.LoadSettingsAndRefresh(path)) << what << ": " << ::testing::PrintToString(ports.messages);
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            EXPECT_TRUE(e.IsLedPureColors()) << what;
+            EXPECT_TRUE(e.GetLedFilterDetails()) << what;
+            EXPECT_TRUE(e.IsMarkerDefaultColors()) << what;
+            EXPECT_EQ(e.GetMarkersDetailFilter(), 5) << what;
+            EXPECT_FALSE(e.IsLedSingleAnimal()) << what;
+            EXPECT_FALSE(e.IsMarkerSingleAnimal()) << what;
+        }
+        EXPECT_EQ(cam.GetGain(), 6) << what;
+        EXPECT_EQ(cam.GetBrightness(), 12) << what;
+        EXPECT_EQ(cam.GetWhiteBalanceRed(), 470) << what;
+        EXPECT_EQ(cam.GetWhiteBalanceBlue(), 650) << what;
+        EXPECT_NEAR(cam.GetShutter(), 8.5f, 0.01f) << what;
+        EXPECT_EQ(ShapesOf(e), shapes) << what;
+    };
+    roundTrip(dir.path() / "rig.txt", "text");
+
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Maze";
+    experiment->number = 1;
+    app.experiments.SetRoot(dir.path());
+    app.experiments.AddExperiment(std::move(experiment));
+    app.experiments.SetCurrentExperiment(0);
+    app.experiments.SetCurrentOverlay(0);
+    roundTrip(dir.path() / "rig.bnst", "binary");
+    EXPECT_TRUE(ports.messages.empty()) << ports.messages.front();
     core.Teardown();
 }
 
