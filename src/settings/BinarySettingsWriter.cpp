@@ -90,19 +90,15 @@ void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
     w.zeros(1);
 }
 
-/// The MPEG quality a file keeps: that of the first source playing a
-/// file, else that of the first source.
+/// The MPEG quality a file keeps: that of the first source with a video
+/// file loaded, else that of the first source.
 int QualityToSave(const SettingsContext& ctx)
 {
-    for (int s = 0; s < ctx.SourceCount(); ++s)
-        if (ChannelEngine* e = ctx.Engine(s); e && e->IsFileOpen()) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            return e->GetMpeg4Quality();
-        }
-    ChannelEngine* first = ctx.Engine(0);
-    if (!first) return 0;
-    std::lock_guard<ChannelEngine> lock(*first);
-    return first->GetMpeg4Quality();
+    ChannelEngine* e = ctx.Engine(ctx.sources.FirstLoadedFileSourceIndex());
+    if (!e) e = ctx.Engine(0);
+    if (!e) return 0;
+    std::lock_guard<ChannelEngine> lock(*e);
+    return e->GetMpeg4Quality();
 }
 
 }  // namespace

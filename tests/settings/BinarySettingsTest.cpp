@@ -420,11 +420,13 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
         EXPECT_EQ(b.s.engine(1).GetRecordingBitRate(), c.photometryBitRate) << c.what;
         EXPECT_FLOAT_EQ(b.s.engine(0).GetFileBrightness(), c.brightness) << c.what;
     }
-    // The quality saved is that of the first source playing a file.
+    // The quality saved is that of the first source with a file loaded.
     SettingsSetup a(kFixtureRoles);
     a.engine(0).SetMpeg4Quality(3);
     a.engine(1).SetMpeg4Quality(7);
     EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{3, 0, 0, 0}));
+    a.channels.SetFileEnabled(1, true);
+    a.engine(1).SetVideoFileName("session.avi");
     ASSERT_TRUE(a.engine(1).OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
     EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{7, 0, 0, 0}));
 }
