@@ -181,10 +181,9 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     reader.Reset();
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 1, set, false), StructSetApplyResult::Applied);
     ChannelEngine& e = setup.engine(1);
-    // The view's rate reaches the tracking and the recording (15 of the
-    // recorder's rates for 20).
+    // The view's rate reaches the tracking and the recording.
     EXPECT_EQ(e.GetFrameRate(), 20);
-    EXPECT_EQ(e.GetRecordingRate(), 15);
+    EXPECT_EQ(e.GetRecordingRate(), 20);
     EXPECT_EQ(e.GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());
     ASSERT_NE(e.GetArena(), nullptr);
