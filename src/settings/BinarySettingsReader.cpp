@@ -690,8 +690,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         if (!ctx_.IsTriggerBoxOpen()) ev.outputLine = -1;
         ev.shortName = formatC("EV%d.%d", s + 1, ev.number + 1);
         if (ChannelEngine* e = ctx_.Engine(s); e && ev.target == 2) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            ev.speedThreshold = ev.value * (e->IsUseCalibration() ? e->GetCalibUnitsPerPixel() : 1.0);
+            const EngineCalibration& c = e->Calibration();
+            ev.speedThreshold = ev.value * (c.IsUseCalibration() ? c.GetCalibUnitsPerPixel() : 1.0);
         }
         sr->events.push_back(ev);
         return;

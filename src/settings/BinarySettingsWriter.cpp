@@ -168,20 +168,23 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); }));
         break;
     case 10010: {
-        const auto c = e->GetCalibBarsColor();
-        p.Int(Flag(e->IsUseCalibration())).Int(e->GetCalibUnits()).Int(e->GetCalibType()).Colour(c[0], c[1], c[2]);
+        const auto c = e->Calibration().GetCalibBarsColor();
+        p.Int(Flag(e->Calibration().IsUseCalibration()))
+            .Int(e->Calibration().GetCalibUnits())
+            .Int(e->Calibration().GetCalibType())
+            .Colour(c[0], c[1], c[2]);
         break;
     }
     case 10011: {
-        const auto v = e->GetCalibBarEnds();
-        p.Quad(v[0], v[1], v[2], v[3]).Real(e->GetCalibNumUnits());
+        const auto v = e->Calibration().GetCalibBarEnds();
+        p.Quad(v[0], v[1], v[2], v[3]).Real(e->Calibration().GetCalibNumUnits());
         break;
     }
     case 10012: {
-        const auto h = e->GetCalibHorizBarEnds();
-        const auto v = e->GetCalibVertBarEnds();
-        p.Quad(h[0], h[1], h[2], h[3]).Real(e->GetCalibNumHorizUnits());
-        p.Quad(v[0], v[1], v[2], v[3]).Real(e->GetCalibNumVertUnits());
+        const auto h = e->Calibration().GetCalibHorizBarEnds();
+        const auto v = e->Calibration().GetCalibVertBarEnds();
+        p.Quad(h[0], h[1], h[2], h[3]).Real(e->Calibration().GetCalibNumHorizUnits());
+        p.Quad(v[0], v[1], v[2], v[3]).Real(e->Calibration().GetCalibNumVertUnits());
         break;
     }
     case 10087: p.Int(Flag(e->IsUseJitterDetection())); break;

@@ -416,7 +416,7 @@ bool SettingsTextReader::IsZoneIndexInAllSources(int zoneIndex) const
 
 double SettingsTextReader::CalibrationFactor(const ChannelEngine& e) const
 {
-    return e.IsUseCalibration() ? e.GetCalibUnitsPerPixel() : 1.0;
+    return e.Calibration().IsUseCalibration() ? e.Calibration().GetCalibUnitsPerPixel() : 1.0;
 }
 
 // ---- common sections -------------------------------------------------------
@@ -455,12 +455,11 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const int type = Int();
         const RgbValue c = Colour();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetCalibrated(false);
-            e->SetUseCalibration(use);
-            if (units == 0 || units == 1) e->SetCalibUnits(units);
-            if (type >= 0 && type <= 2) e->SetCalibType(type);
-            e->SetCalibBarColor(c.red, c.green, c.blue);
+            e->Calibration().SetCalibrated(false);
+            e->Calibration().SetUseCalibration(use);
+            if (units == 0 || units == 1) e->Calibration().SetCalibUnits(units);
+            if (type >= 0 && type <= 2) e->Calibration().SetCalibType(type);
+            e->Calibration().SetCalibBarColor(c.red, c.green, c.blue);
         }
         return true;
     }
@@ -469,13 +468,12 @@ bool SettingsTextReader::ReadCommonSection(int id)
         Quad(a, b, c, d);
         const double units = Double();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetCalibBar(a, b, c, d);
-            e->SetCalibBarLength(units);
-            if (e->GetCalibType() == 0) {
+            e->Calibration().SetCalibBar(a, b, c, d);
+            e->Calibration().SetCalibBarLength(units);
+            if (e->Calibration().GetCalibType() == 0) {
                 for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
                     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
-                e->SetCalibrated(true);
+                e->Calibration().SetCalibrated(true);
             }
         }
         return true;
@@ -487,15 +485,14 @@ bool SettingsTextReader::ReadCommonSection(int id)
         Quad(v[0], v[1], v[2], v[3]);
         const double vu = Double();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetCalibHorzBar(h[0], h[1], h[2], h[3]);
-            e->SetCalibHorzBarLength(hu);
-            e->SetCalibVertBar(v[0], v[1], v[2], v[3]);
-            e->SetCalibVertBarLength(vu);
-            if (e->GetCalibType() == 1) {
+            e->Calibration().SetCalibHorzBar(h[0], h[1], h[2], h[3]);
+            e->Calibration().SetCalibHorzBarLength(hu);
+            e->Calibration().SetCalibVertBar(v[0], v[1], v[2], v[3]);
+            e->Calibration().SetCalibVertBarLength(vu);
+            if (e->Calibration().GetCalibType() == 1) {
                 for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
                     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
-                e->SetCalibrated(true);
+                e->Calibration().SetCalibrated(true);
             }
         }
         return true;

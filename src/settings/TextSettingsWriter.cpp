@@ -304,28 +304,28 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kCalib: {
         out_.Section(id, "//Calib settings");
-        out_.Flag(e->IsUseCalibration(), "//Use calib");
-        out_.Int(e->GetCalibUnits(), "//Calib units");
-        out_.Int(e->GetCalibType(), "//Calib type");
-        const auto c = e->GetCalibBarsColor();
+        out_.Flag(e->Calibration().IsUseCalibration(), "//Use calib");
+        out_.Int(e->Calibration().GetCalibUnits(), "//Calib units");
+        out_.Int(e->Calibration().GetCalibType(), "//Calib type");
+        const auto c = e->Calibration().GetCalibBarsColor();
         out_.Colour(c[0], c[1], c[2], "//Calib bars color");
         return;
     }
     case section::kCalibOneBar: {
-        const auto b = e->GetCalibBarEnds();
+        const auto b = e->Calibration().GetCalibBarEnds();
         out_.Section(id, "//One-bar calib");
         out_.Quad(b[0], b[1], b[2], b[3], "//Bar ends");
-        out_.Real(e->GetCalibNumUnits(), "//Num units", 2);
+        out_.Real(e->Calibration().GetCalibNumUnits(), "//Num units", 2);
         return;
     }
     case section::kCalibTwoBars: {
-        const auto h = e->GetCalibHorizBarEnds();
-        const auto v = e->GetCalibVertBarEnds();
+        const auto h = e->Calibration().GetCalibHorizBarEnds();
+        const auto v = e->Calibration().GetCalibVertBarEnds();
         out_.Section(id, "//Two-bar calib (horiz and vert)");
         out_.Quad(h[0], h[1], h[2], h[3], "//Horiz bar ends");
-        out_.Real(e->GetCalibNumHorizUnits(), "//Num horiz units", 2);
+        out_.Real(e->Calibration().GetCalibNumHorizUnits(), "//Num horiz units", 2);
         out_.Quad(v[0], v[1], v[2], v[3], "//Vert bar ends");
-        out_.Real(e->GetCalibNumVertUnits(), "//Num vert units", 2);
+        out_.Real(e->Calibration().GetCalibNumVertUnits(), "//Num vert units", 2);
         return;
     }
     case section::kJitter:

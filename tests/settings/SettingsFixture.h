@@ -108,8 +108,8 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.SetMarkerMinObjectSize(4, 7);
     e.SetLedUsedForAveragedCentGrav(2, true);
     e.SetSyncPulseEveryNthFrame(4);
-    e.SetCalibBar(10, 20, 110, 20);
-    e.SetCalibBarLength(25.0);
+    e.Calibration().SetCalibBar(10, 20, 110, 20);
+    e.Calibration().SetCalibBarLength(25.0);
     e.SetFileBrightness(1.25f);
     e.SetTimecodeColor(255, 255, 0);
     e.SetCentGravSize(7);

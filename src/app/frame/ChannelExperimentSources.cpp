@@ -63,17 +63,17 @@ bool ChannelExperimentSources::GetCalibration(int source, SessionCalibration& ou
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return false;
-    std::lock_guard<ChannelEngine> lock(*e);
-    out.useCalibration = e->IsUseCalibration();
-    out.units = e->GetCalibUnits();
-    out.type = e->GetCalibType();
-    out.barRgb = e->GetCalibBarsColor();
-    out.singleBar = e->GetCalibBarEnds();
-    out.singleLength = e->GetCalibNumUnits();
-    out.horizontalBar = e->GetCalibHorizBarEnds();
-    out.horizontalLength = e->GetCalibNumHorizUnits();
-    out.verticalBar = e->GetCalibVertBarEnds();
-    out.verticalLength = e->GetCalibNumVertUnits();
+    const EngineCalibration& cal = e->Calibration();
+    out.useCalibration = cal.IsUseCalibration();
+    out.units = cal.GetCalibUnits();
+    out.type = cal.GetCalibType();
+    out.barRgb = cal.GetCalibBarsColor();
+    out.singleBar = cal.GetCalibBarEnds();
+    out.singleLength = cal.GetCalibNumUnits();
+    out.horizontalBar = cal.GetCalibHorizBarEnds();
+    out.horizontalLength = cal.GetCalibNumHorizUnits();
+    out.verticalBar = cal.GetCalibVertBarEnds();
+    out.verticalLength = cal.GetCalibNumVertUnits();
     return true;
 }
 
@@ -81,28 +81,27 @@ void ChannelExperimentSources::SetCalibration(int source, const SessionCalibrati
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
+    EngineCalibration& cal = e->Calibration();
     // Units first: switching them converts the bar lengths already set.
-    e->SetCalibrated(false);
-    e->SetUseCalibration(c.useCalibration);
-    if (c.units == 0 || c.units == 1) e->SetCalibUnits(c.units);
-    if (c.type >= 0 && c.type <= 2) e->SetCalibType(c.type);
-    e->SetCalibBarColor(c.barRgb[0], c.barRgb[1], c.barRgb[2]);
-    e->SetCalibBar(c.singleBar[0], c.singleBar[1], c.singleBar[2], c.singleBar[3]);
-    e->SetCalibBarLength(c.singleLength);
-    e->SetCalibHorzBar(c.horizontalBar[0], c.horizontalBar[1], c.horizontalBar[2], c.horizontalBar[3]);
-    e->SetCalibHorzBarLength(c.horizontalLength);
-    e->SetCalibVertBar(c.verticalBar[0], c.verticalBar[1], c.verticalBar[2], c.verticalBar[3]);
-    e->SetCalibVertBarLength(c.verticalLength);
-    e->SetCalibrated(true);
+    cal.SetCalibrated(false);
+    cal.SetUseCalibration(c.useCalibration);
+    if (c.units == 0 || c.units == 1) cal.SetCalibUnits(c.units);
+    if (c.type >= 0 && c.type <= 2) cal.SetCalibType(c.type);
+    cal.SetCalibBarColor(c.barRgb[0], c.barRgb[1], c.barRgb[2]);
+    cal.SetCalibBar(c.singleBar[0], c.singleBar[1], c.singleBar[2], c.singleBar[3]);
+    cal.SetCalibBarLength(c.singleLength);
+    cal.SetCalibHorzBar(c.horizontalBar[0], c.horizontalBar[1], c.horizontalBar[2], c.horizontalBar[3]);
+    cal.SetCalibHorzBarLength(c.horizontalLength);
+    cal.SetCalibVertBar(c.verticalBar[0], c.verticalBar[1], c.verticalBar[2], c.verticalBar[3]);
+    cal.SetCalibVertBarLength(c.verticalLength);
+    cal.SetCalibrated(true);
 }
 
 double ChannelExperimentSources::CalibUnitsPerPixel(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return 1.0;
-    std::lock_guard<ChannelEngine> lock(*e);
-    return e->GetCalibUnitsPerPixel();
+    return e->Calibration().GetCalibUnitsPerPixel();
 }
 
 int ChannelExperimentSources::FrameHeight(int source) const

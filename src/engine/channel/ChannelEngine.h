@@ -18,10 +18,10 @@
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/Engine3DServices.h"
+#include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
-#include "engine/channel/HZN_CalibrDirectView.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/RecordingParams.h"
 #include "engine/channel/SettingsMemoryFile.h"
@@ -75,23 +75,45 @@ struct EngineFrameStats {
 
 /// The processing engine of one video source. It owns the source's frame
 /// buffers, geometry, tone tables, result ring and file-playback state, and
-/// runs every frame of the source through its path by processing mode.
+/// runs every frame of the source through its path by processing mode
+/// (src/engine/sources/FRAME_PATH.md: the threads that bring the frames).
 ///
-/// Threading: the engine lock (the first member) guards all engine state.
-/// The frame threads call OnCameraFrame and OnFileFrame with the lock held;
-/// every other caller holds it around accessor calls that change state. The
-/// engine is BasicLockable itself, so `std::lock_guard<ChannelEngine>`
-/// takes its lock. Lock order: engine, then recorder; engine, then trigger
-/// box. FrameStats() is readable without the lock.
+/// Concerns. The engine's state and operations are being grouped by concern
+/// into objects of their own (EngineConcern.h), each with its header and
+/// source file. The engine owns them and hands them out by reference:
+///   Calibration()   EngineCalibration   direct-view calibration
+/// A concern header includes only what its operations take.
 ///
-/// The class is split by concern over several files: ChannelEngine.cpp
-/// (life cycle), ChannelEngineBuffers.cpp (geometry and buffers),
+/// The lock rule. The engine lock (the first member) guards all engine
+/// state, the concerns' included.
+/// - An operation called from outside the engine takes the engine lock
+///   itself; its caller does not lock around it.
+/// - A step called from inside the engine (the frame path and the steps it
+///   calls) asserts that the lock is held (BRENNOT_ASSERT_HELD, checked in
+///   builds with assertions, the test builds among them) and never takes it
+///   again. The frame threads take the lock around OnCameraFrame and
+///   OnFileFrame.
+/// The lock is recursive, so an operation that calls another operation is
+/// sound. The engine is BasicLockable itself (`std::lock_guard<ChannelEngine>`).
+/// Operations not yet moved into a concern still expect their caller to hold
+/// the lock where their comments say so. Lock order: engine, then recorder;
+/// engine, then trigger box. FrameStats() is readable without the lock.
+///
+/// Files of the engine itself: ChannelEngine.cpp (life cycle),
+/// ChannelEngineBuffers.cpp (geometry and buffers), ChannelEngineFrameSize.cpp,
 /// ChannelEngineFrames.cpp (entry points and frame paths),
-/// ChannelEngineFile.cpp (video files), ChannelEngineConversion.cpp (frame
-/// conversion), ChannelEngineSourceState.cpp (values the source slot sets).
-/// The per-concern steps the paths call (tracking, display, recording) have
-/// their default bodies in ChannelEngineDefaultSteps.cpp until each concern
-/// brings its own file.
+/// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
+/// ChannelEngineSourceState.cpp (values the source slot sets),
+/// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
+/// ChannelEngineColourTracking.cpp, ChannelEnginePhotometry.cpp,
+/// ChannelEngineBackground.cpp, ChannelEngineArena.cpp,
+/// ChannelEngineEvents.cpp, ChannelEngineEventLists.cpp,
+/// ChannelEngineEventParams.cpp, ChannelEngineOutputs.cpp,
+/// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
+/// ChannelEngineRecording.cpp, ChannelEngineSupport.cpp,
+/// ChannelEngineSettingsSet.cpp, ChannelEngineFile.cpp,
+/// ChannelEngineFileData.cpp, ChannelEngineReplay.cpp. Each section below
+/// names its file.
 class ChannelEngine {
 public:
     explicit ChannelEngine(EngineContext& context);
@@ -105,6 +127,10 @@ public:
     void unlock() { lock_.unlock(); }
     bool try_lock() { return lock_.try_lock(); }
     platform::RecursiveLock& Lock() { return lock_; }
+
+    // ---- Concerns ------------------------------------------------------------
+    EngineCalibration& Calibration() { return calibration_; }
+    const EngineCalibration& Calibration() const { return calibration_; }
 
     // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
     /// Initialises the engine for a channel and frame size; false when it
@@ -393,11 +419,8 @@ public:
     /// k-th stored fibre.
     bool ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const;
 
-    // ---- Calibration and background image (ChannelEngineCalibration.cpp) ---
-    const HZN_CalibrDirectView& GetCalibration() const { return calibration_; }
-    HZN_CalibrDirectView& CalibrationForEditing() { return calibrationCopy_; }
-    void LoadCalibrationForEditing();
-    void ApplyEditedCalibration();
+    // ---- Background image (ChannelEngineBackground.cpp) ---------------------
+    /// The arena and the calibration scaled from the old to the new size.
     void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
     /// Loads a background image file of the frame's size. A file that cannot
     /// be read, is short or holds another size is refused with a message in
@@ -1109,9 +1132,6 @@ public:
     void SetCameraSubMode(int mode);
     int GetCameraSubMode() const { return cameraSubMode_; }
     int GetProcessingSubMode() const { return cameraSubMode_; }
-    std::array<int, 2> GetCalibHorizBarEnd1() const;
-    std::array<int, 2> GetCalibHorizBarEnd2() const;
-    std::array<int, 2> GetCalibVertBarEnd1() const;
     /// A label setting changed: with a recorded file open, its frame is
     /// processed (and drawn) again.
     void RequestFrameReprocess();
@@ -1176,43 +1196,6 @@ public:
     /// Tells the recorder what the trackers record: the selected LEDs or
     /// markers, or the body with its motion measure when it is on.
     void UpdateRecordedObjects();
-
-    // Calibration.
-    void ResetCalibration();
-    void RecomputeCalibration();
-    bool IsUseCalibration() const;
-    void SetUseCalibration(bool on);
-    void SetCalibrated(bool on);
-    int GetCalibType() const;
-    void SetCalibType(int type);
-    int GetCalibUnits() const;
-    void SetCalibUnits(int units);
-    double GetCalibUnitsPerPixelX() const;
-    double GetCalibUnitsPerPixelY() const;
-    double GetCalibUnitsPerPixel() const;
-    double GetCalibNumUnits() const;
-    double GetCalibNumHorizUnits() const;
-    double GetCalibNumVertUnits() const;
-    void SetCalibBarLength(double units);
-    void SetCalibHorzBarLength(double units);
-    void SetCalibVertBarLength(double units);
-    std::array<int, 4> GetCalibBarEnds() const;
-    std::array<int, 4> GetCalibHorizBarEnds() const;
-    std::array<int, 4> GetCalibVertBarEnds() const;
-    void SetCalibBar(int x1, int y1, int x2, int y2);
-    void SetCalibHorzBar(int x1, int y1, int x2, int y2);
-    void SetCalibVertBar(int x1, int y1, int x2, int y2);
-    void SetCalibBarEnd1(int x, int y);
-    void SetCalibBarEnd2(int x, int y);
-    void SetCalibHorzBarEnd1(int x, int y);
-    void SetCalibHorzBarEnd2(int x, int y);
-    void SetCalibVertBarEnd1(int x, int y);
-    void SetCalibVertBarEnd2(int x, int y);
-    float GetCalibBarPixelLength() const;
-    int GetCalibHorizBarPixelLength() const;
-    int GetCalibVertBarPixelLength() const;
-    std::array<std::uint8_t, 3> GetCalibBarsColor() const;
-    void SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 private:
     bool InitLocked(int channelIndex, int width, int height);
@@ -1333,6 +1316,8 @@ private:
     // ---- Members ------------------------------------------------------------
     platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
     EngineContext& context_;
+    // The concerns, built after the lock they share and gone before it.
+    EngineCalibration calibration_{*this, lock_};
 
     // Text labels and their images; the strobe bit marks pulse frames.
     DisplayParams display_;
@@ -1399,7 +1384,7 @@ private:
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;
 
-    // Tracking (ChannelEngineTracking*.cpp, ChannelEngineCalibration.cpp).
+    // Tracking (ChannelEngineTracking*.cpp, ChannelEngineBackground.cpp).
     void CreateTrackingModel();
     void AttachTrackingBuffers(bool resetOverlay);
     void ApplySpeedWindowToAnimal(double period);
@@ -1435,8 +1420,6 @@ private:
     std::string recordedPhotometryError_;
     void OpenRecordedPhotometryDataOfFile();
     BodyFrameValues bodyValues_;
-    HZN_CalibrDirectView calibration_;
-    HZN_CalibrDirectView calibrationCopy_;
     bool backgroundReady_ = false;
 
     // Events (ChannelEngineEvents.cpp).

@@ -247,30 +247,12 @@ void ChannelEngine::DrawLowAccuracyNotice()
     PresentOverlayNow();
 }
 
-// ---- Source state, calibration ends, reprocess, settings memory file -----------
+// ---- Source state, reprocess, settings memory file -----------
 
 void ChannelEngine::SetCameraSubMode(int mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     cameraSubMode_ = mode;
-}
-
-std::array<int, 2> ChannelEngine::GetCalibHorizBarEnd1() const
-{
-    const std::array<int, 4> b = GetCalibHorizBarEnds();
-    return {b[0], b[1]};
-}
-
-std::array<int, 2> ChannelEngine::GetCalibHorizBarEnd2() const
-{
-    const std::array<int, 4> b = GetCalibHorizBarEnds();
-    return {b[2], b[3]};
-}
-
-std::array<int, 2> ChannelEngine::GetCalibVertBarEnd1() const
-{
-    const std::array<int, 4> b = GetCalibVertBarEnds();
-    return {b[0], b[1]};
 }
 
 void ChannelEngine::RequestFrameReprocess()

@@ -387,8 +387,9 @@ void ChannelEngine::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
         double value, threshold;
-        if (calibration_.useCalibration) {
-            value = round2(speed * (calibration_.unitsPerPixelX + calibration_.unitsPerPixelY) * 0.5);
+        const HZN_CalibrDirectView& calibration = calibration_.GetCalibration();
+        if (calibration.useCalibration) {
+            value = round2(speed * (calibration.unitsPerPixelX + calibration.unitsPerPixelY) * 0.5);
             threshold = e.calibratedValue;
         } else {
             value = round2(speed);

@@ -40,7 +40,6 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
                                   const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    std::lock_guard<ChannelEngine> guard(*this);
     const int w = cameraRawWidth_ > 0 ? cameraRawWidth_ : (cameraWidth_ > 0 ? cameraWidth_ : width_);
     const int h = cameraRawHeight_ > 0 ? cameraRawHeight_ : (cameraHeight_ > 0 ? cameraHeight_ : height_);
     if (imageBytes < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
@@ -57,7 +56,6 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
                                   std::uint32_t gpioPinState)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    std::lock_guard<ChannelEngine> guard(*this);
     // The camera's clock; a camera that stamps nothing counts in frames.
     if (timeStamp.seconds != 0 || timeStamp.microSeconds != 0)
         cameraStampSeconds_ = static_cast<double>(timeStamp.seconds) + timeStamp.microSeconds * 1e-6;
@@ -129,14 +127,11 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     if (pollsBox) PollTriggerBoxInputs();
     CheckRecordingConditions();
 
-    {
-        std::lock_guard<ChannelEngine> again(*this);
-        if (CheckRecordingTrigger(flags)) {
-            ResetTrackingState(videoViewOpen_);
-            ResetEventsForRecording();
-            StartRecordingAtThisFrame(frameCounter);
-            StartRecorder(0);
-        }
+    if (CheckRecordingTrigger(flags)) {
+        ResetTrackingState(videoViewOpen_);
+        ResetEventsForRecording();
+        StartRecordingAtThisFrame(frameCounter);
+        StartRecorder(0);
     }
 
     UpdateDrawDecision();
@@ -174,15 +169,12 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     NoteCameraFrame(frameCounter);
     StartCameraFrameClock(frameCounter, false);
 
-    {
-        std::lock_guard<ChannelEngine> again(*this);
-        if (CheckRecordingRequest()) {
-            ResetTrackingState(videoViewOpen_);
-            ResetEventsForRecording();
-            StartRecordingAtThisFrame(frameCounter);
-            recordingStartStamp_ = cameraStampSeconds_;
-            StartRecorder(0);
-        }
+    if (CheckRecordingRequest()) {
+        ResetTrackingState(videoViewOpen_);
+        ResetEventsForRecording();
+        StartRecordingAtThisFrame(frameCounter);
+        recordingStartStamp_ = cameraStampSeconds_;
+        StartRecorder(0);
     }
 
     UpdateDrawDecision();
@@ -222,15 +214,12 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
 
     PollTriggerBoxInputs();
     CheckRecordingConditions();
-    {
-        std::lock_guard<ChannelEngine> again(*this);
-        if (CheckRecordingTrigger(flags)) {
-            ResetTrackingState(videoViewOpen_);
-            ResetEventsForRecording();
-            StartRecordingAtThisFrame(frameCounter);
-            StartRecorder(0);
-            PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
-        }
+    if (CheckRecordingTrigger(flags)) {
+        ResetTrackingState(videoViewOpen_);
+        ResetEventsForRecording();
+        StartRecordingAtThisFrame(frameCounter);
+        StartRecorder(0);
+        PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
     }
 
     UpdateDrawDecision();
@@ -395,7 +384,6 @@ void ChannelEngine::UpdateRecordingAllowed(int limit)
 void ChannelEngine::OnFileFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    std::lock_guard<ChannelEngine> guard(*this);
     if (shutDown_ || !fileOpen_ || !reader_) return;
     const int count = fileFrameCount_.load();
     const int target = context_.playback.targetFrame.load();

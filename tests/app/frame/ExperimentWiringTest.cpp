@@ -104,10 +104,7 @@ TEST(ChannelExperimentSources, CalibrationRoundTripsInBothUnits)
         c.verticalLength = 60.0;
         // Start from the other unit: switching converts lengths already set,
         // so the lengths must be applied after the units.
-        {
-            std::lock_guard<ChannelEngine> lock(s.engine(0));
-            s.engine(0).SetCalibUnits(1 - units);
-        }
+        s.engine(0).Calibration().SetCalibUnits(1 - units);
         src.SetCalibration(0, c);
         SessionCalibration back;
         ASSERT_TRUE(src.GetCalibration(0, back));

@@ -289,15 +289,27 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
     platform::RecursiveLock::setNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
         unheld.push_back(std::string(where) + " " + lock.name());
     });
+    // An entry point or a concern's step reached without the lock is
+    // reported first (the steps it goes on to call report too); with the
+    // lock held nothing is reported.
     OpenAsCamera(*engine);
-    engine->OnFileFrame();
-    engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
-    }
+    const auto firstReported = [&](auto&& call) {
+        unheld.clear();
+        call();
+        return unheld.empty() ? std::string() : unheld.front();
+    };
+    EXPECT_EQ(firstReported([&] { engine->OnFileFrame(); }), "OnFileFrame engine");
+    EXPECT_EQ(firstReported([&] { engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0); }),
+              "OnCameraFrame engine");
+    EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibration(); }), "GetCalibration engine");
+    EXPECT_EQ(firstReported([&] {
+                  std::lock_guard<ChannelEngine> guard(*engine);
+                  engine->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
+                  (void)engine->Calibration().GetCalibration();
+              }),
+              "");
+    EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibUnitsPerPixel(); }), "");  // locks itself
     platform::RecursiveLock::setNotHeldHandler({});
-    EXPECT_EQ(unheld, (std::vector<std::string>{"OnFileFrame engine", "OnCameraFrame engine"}));
 #endif
 }
 

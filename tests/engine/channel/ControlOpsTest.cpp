@@ -314,11 +314,11 @@ TEST_F(ControlOpsTest, SingleBarEndsAndCameraSubMode)
 {
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
-    e->SetCalibHorzBar(1, 2, 30, 4);
-    e->SetCalibVertBar(5, 6, 7, 40);
-    EXPECT_EQ(e->GetCalibHorizBarEnd1(), (std::array<int, 2>{1, 2}));
-    EXPECT_EQ(e->GetCalibHorizBarEnd2(), (std::array<int, 2>{30, 4}));
-    EXPECT_EQ(e->GetCalibVertBarEnd1(), (std::array<int, 2>{5, 6}));
+    e->Calibration().SetCalibHorzBar(1, 2, 30, 4);
+    e->Calibration().SetCalibVertBar(5, 6, 7, 40);
+    EXPECT_EQ(e->Calibration().GetCalibHorizBarEnd1(), (std::array<int, 2>{1, 2}));
+    EXPECT_EQ(e->Calibration().GetCalibHorizBarEnd2(), (std::array<int, 2>{30, 4}));
+    EXPECT_EQ(e->Calibration().GetCalibVertBarEnd1(), (std::array<int, 2>{5, 6}));
     e->SetCameraSubMode(1);
     EXPECT_EQ(e->GetCameraSubMode(), 1);
     EXPECT_EQ(e->GetProcessingSubMode(), 1);

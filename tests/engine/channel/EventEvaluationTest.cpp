@@ -202,14 +202,14 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
             e->condition = c.condition;
             e->value = 32.0;
             e->timeThreshold = 1;
-            HZN_CalibrDirectView& edit = engine->CalibrationForEditing();
+            HZN_CalibrDirectView& edit = engine->Calibration().CalibrationForEditing();
             edit.type = HZN_CalibrDirectView::OneBar;
             ASSERT_TRUE(edit.SetSingleBar({160, 240, 480, 240}));
             edit.lengthSingle = 100.0;
             edit.useCalibration = c.calibrated;
-            engine->ApplyEditedCalibration();
+            engine->Calibration().ApplyEditedCalibration();
             if (c.calibrated) {
-                ASSERT_NEAR(engine->GetCalibUnitsPerPixelX(), 0.3125, 1e-9);
+                ASSERT_NEAR(engine->Calibration().GetCalibUnitsPerPixelX(), 0.3125, 1e-9);
                 EXPECT_NEAR(e->calibratedValue, 10.0, 1e-9);
             }
         }

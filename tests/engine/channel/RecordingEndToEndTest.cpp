@@ -597,21 +597,21 @@ TEST(RecordingParams, AccessorRules)
     EXPECT_EQ(engine.GetRecordingRate(), 1);
     EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 29);
     // Calibration: the default bar spans half the width; units switch the lengths.
-    EXPECT_EQ(engine.GetCalibBarEnds(), (std::array<int, 4>{160, 240, 480, 240}));
-    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixel(), 100.0 / 320.0);
-    engine.SetCalibUnits(1);
-    EXPECT_NEAR(engine.GetCalibNumUnits(), 100.0 / 2.54, 1e-9);
-    engine.SetCalibUnits(0);
-    EXPECT_NEAR(engine.GetCalibNumUnits(), 100.0, 1e-9);
+    EXPECT_EQ(engine.Calibration().GetCalibBarEnds(), (std::array<int, 4>{160, 240, 480, 240}));
+    EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixel(), 100.0 / 320.0);
+    engine.Calibration().SetCalibUnits(1);
+    EXPECT_NEAR(engine.Calibration().GetCalibNumUnits(), 100.0 / 2.54, 1e-9);
+    engine.Calibration().SetCalibUnits(0);
+    EXPECT_NEAR(engine.Calibration().GetCalibNumUnits(), 100.0, 1e-9);
     // A bar of zero length keeps the last factors.
-    engine.SetCalibBar(10, 10, 10, 10);
-    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixel(), 100.0 / 320.0);
-    engine.SetCalibType(1);
-    engine.SetCalibHorzBar(0, 0, 200, 0);
-    engine.SetCalibVertBar(0, 0, 0, 50);
-    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixelX(), 0.5);
-    EXPECT_DOUBLE_EQ(engine.GetCalibUnitsPerPixelY(), 2.0);
-    EXPECT_EQ(engine.GetCalibHorizBarPixelLength(), 200);
+    engine.Calibration().SetCalibBar(10, 10, 10, 10);
+    EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixel(), 100.0 / 320.0);
+    engine.Calibration().SetCalibType(1);
+    engine.Calibration().SetCalibHorzBar(0, 0, 200, 0);
+    engine.Calibration().SetCalibVertBar(0, 0, 0, 50);
+    EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixelX(), 0.5);
+    EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixelY(), 2.0);
+    EXPECT_EQ(engine.Calibration().GetCalibHorizBarPixelLength(), 200);
     // Names with a path are refused.
     EXPECT_FALSE(engine.SetOutputFileNames("../x.AVI", "a.bntk", ""));
     EXPECT_FALSE(engine.SetTrackFileName("/etc/x.DVT"));

@@ -1,4 +1,4 @@
-// Direct-view calibration and the background image of the channel engine.
+// The background image of the channel engine, and the scaling of its design.
 
 #include <cstdio>
 #include <fstream>
@@ -23,55 +23,7 @@ std::string SizeText(long long w, long long h) { return std::to_string(w) + " x 
 
 }  // namespace
 
-// ---- Calibration ----------------------------------------------------------------
-
-void ChannelEngine::LoadCalibrationForEditing()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    HZN_CalibrDirectView& copy = calibrationCopy_;
-    copy.Prepare(width_, height_);
-    copy.useCalibration = calibration_.useCalibration;
-    copy.units = calibration_.units;
-    copy.type = calibration_.type;
-    copy.barColourBgr = calibration_.barColourBgr;
-    copy.singleBar = calibration_.singleBar;
-    copy.horizontalBar = calibration_.horizontalBar;
-    copy.verticalBar = calibration_.verticalBar;
-    copy.lengthSingle = calibration_.lengthSingle;
-    copy.lengthHorizontal = calibration_.lengthHorizontal;
-    copy.lengthVertical = calibration_.lengthVertical;
-    copy.Recompute();
-}
-
-void ChannelEngine::ApplyEditedCalibration()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    HZN_CalibrDirectView& live = calibration_;
-    const HZN_CalibrDirectView& copy = calibrationCopy_;
-    live.Prepare(width_, height_);
-    live.useCalibration = copy.useCalibration;
-    live.initialised = false;
-    live.units = copy.units;
-    live.type = copy.type;
-    live.barColourBgr = copy.barColourBgr;
-    live.Recompute();
-    live.singleBar = copy.singleBar;
-    live.lengthSingle = copy.lengthSingle;
-    live.Recompute();
-    live.horizontalBar = copy.horizontalBar;
-    live.lengthHorizontal = copy.lengthHorizontal;
-    live.Recompute();
-    live.verticalBar = copy.verticalBar;
-    live.lengthVertical = copy.lengthVertical;
-    live.Recompute();
-    calibrationCopy_.Recompute();
-    if (live.type == HZN_CalibrDirectView::OneBar || live.type == HZN_CalibrDirectView::TwoBars) {
-        const double factor = live.useCalibration ? (live.unitsPerPixelX + live.unitsPerPixelY) / 2.0 : 1.0;
-        for (auto& e : trackEvents_)
-            if (e->target == kTargetSpeed) e->calibratedValue = e->value * factor;
-        live.initialised = true;
-    }
-}
+// ---- Design scaling -------------------------------------------------------------
 
 void ChannelEngine::ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight)
 {
