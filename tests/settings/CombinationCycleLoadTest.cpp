@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 
+#include "engine/log/ZorvLog.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsFixture.h"
 
@@ -31,7 +33,14 @@ TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
     r.combinations.push_back(Combination(kCombAnd, {0, 0, kEventKindTrack}, {0, -1, kEventKindGlobalCombination}));
     s.records.globalCombinations.push_back(
         Combination(kCombXor, {1, 0, kEventKindSourceCombination}, {0, 0, kEventKindTrack}));
+    zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
+    const int before = log.Newest();
     ApplyElementsToEngines(s.ctx());
+    // Each combination that lost a link is told in the log.
+    int told = 0;
+    for (int i = before + 1; i <= log.Newest(); ++i)
+        told += log.GetRecordMessage(i).find("leads back to itself") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 2);
 
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);

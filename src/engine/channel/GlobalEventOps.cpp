@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/log/ZorvLog.h"
 
 namespace brennot {
 
@@ -186,7 +187,11 @@ std::vector<std::string> BreakCombinationCycles(EngineContext& context, const st
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (const auto& c : context.events.globalCombinations) all.push_back(c.get());
     std::vector<std::string> names;
-    for (const HZN_EventComb* c : events::BreakOperandCycles(all)) names.push_back(c->shortName);
+    for (const HZN_EventComb* c : events::BreakOperandCycles(all)) {
+        names.push_back(c->shortName);
+        BRENNOT_LOG_CODED(nullptr, "Combination %s leads back to itself through its operands: that operand is unset",
+                          c->shortName.empty() ? c->name.c_str() : c->shortName.c_str());
+    }
     return names;
 }
 
