@@ -139,14 +139,15 @@ SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, c
     return fit;
 }
 
-SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, const SettingsContext& ctx, bool overlay)
+SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, const SettingsContext& ctx, bool overlay,
+                                        bool missingSizeFits)
 {
     SettingsFileFit fit;
     const FileFacts f = ReadFacts(file, ctx, 0, FrameSizeCheck::Scaled);
     if (!f.readable) {
         fit.fits = false;
         fit.message = f.damage;
-    } else if (f.frameSizeResult == 1) {
+    } else if (f.frameSizeResult == 1 && !missingSizeFits) {
         fit.fits = false;
         fit.message = Refusal(overlay, ", since it doesn't contain information about frame resolution.");
     } else if (f.frameSizeResult == 2) {

@@ -29,7 +29,9 @@ struct SettingsFileFit {
 
 SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, const SettingsContext& context,
                                            int trackingMode, bool overlay = false);
+/// `missingSizeFits`: a file that stores no frame size (an older one) fits,
+/// as a load takes it; the overlay and new-experiment checks refuse it.
 SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, const SettingsContext& context,
-                                        bool overlay = false);
+                                        bool overlay = false, bool missingSizeFits = false);
 
 }  // namespace brennot::settings

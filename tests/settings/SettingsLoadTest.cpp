@@ -316,6 +316,15 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
             EXPECT_EQ(cameras.fits, c.cameras) << c.what << encoding << ": " << cameras.message;
             EXPECT_TRUE(State(b.s) == before) << c.what << encoding;
         }
+    // A file without its frame size: refused by the cameras' check unless
+    // the caller takes such files (a load does).
+    Bytes noSize = binary;
+    noSize.erase(noSize.begin() + static_cast<std::ptrdiff_t>(size - 6),
+                 noSize.begin() + static_cast<std::ptrdiff_t>(size + 8));
+    EXPECT_FALSE(CheckSettingsFitCameras(noSize, a.ctx()).fits);
+    EXPECT_TRUE(CheckSettingsFitCameras(noSize, a.ctx(), false, true).fits);
+    EXPECT_EQ(CheckSettingsFitExperiment(noSize, a.ctx(), 0).message,
+              "Cannot use this settings file, since it doesn't contain information about frame resolution.");
     // A damaged file fits nothing, and says why.
     const SettingsFileFit damaged = CheckSettingsFitCameras(Bytes(binary.begin(), binary.end() - 9), a.ctx());
     EXPECT_FALSE(damaged.fits);

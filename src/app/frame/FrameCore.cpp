@@ -369,7 +369,8 @@ settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem
     if (bytes.empty()) return {};
     if (sessions)
         return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode(), overlay);
-    return settings::CheckSettingsFitCameras(bytes, Settings(), overlay);
+    // An older file that stores no frame size is loaded as it is.
+    return settings::CheckSettingsFitCameras(bytes, Settings(), overlay, true);
 }
 
 bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
