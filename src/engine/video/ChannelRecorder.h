@@ -259,10 +259,11 @@ public:
     std::uint32_t GetVideoFramesWritten() const { return videoFrames_.load(); }
     /// Frames dropped because the writer was behind (ring full).
     std::uint32_t GetRingDropCount() const { return ringDrops_.load(); }
-    /// Camera frames missing by the time stamps between consecutive recorded
-    /// frames (a frame marked with MarkCameraFrame/MarkFileFrame is recorded
-    /// when the next UpdateWriting returns true).
-    std::uint32_t GetDroppedFrameCount() const { return gapDrops_; }
+    /// Frames the recording lost: camera frames missing by the time stamps
+    /// between consecutive recorded frames (a frame marked with
+    /// MarkCameraFrame/MarkFileFrame is recorded when the next UpdateWriting
+    /// returns true), and the frames dropped because the writer was behind.
+    std::uint32_t GetDroppedFrameCount() const { return gapDrops_ + ringDrops_.load(); }
     /// Largest number of slots filled and not yet written.
     int GetLargestBacklog() const { return largestBacklog_.load(); }
     int GetBacklog() const;

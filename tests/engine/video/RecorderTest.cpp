@@ -296,6 +296,7 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
     EXPECT_EQ(c.back(), msg::kClosed);
     EXPECT_GT(rec->GetRingDropCount(), 0u);
     EXPECT_EQ(rec->GetVideoFramesWritten() + rec->GetRingDropCount(), static_cast<std::uint32_t>(n));
+    EXPECT_EQ(rec->GetDroppedFrameCount(), rec->GetRingDropCount());  // no frame missing at the source
     EXPECT_EQ(rec->GetLargestBacklog(), RecorderFrameRing::kSlots);
     EXPECT_EQ(sink->corrupt, 0);
     // Frames reach the writer in order, none twice.
