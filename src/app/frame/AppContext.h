@@ -23,7 +23,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/PostedMessages.h"
-#include "recording/AllSourcesControl.h"
+#include "recording/control/AllSourcesControl.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "settings/CaptureLog.h"
 #include "settings/SettingsContext.h"

@@ -18,7 +18,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"

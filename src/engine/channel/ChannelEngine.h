@@ -39,7 +39,7 @@
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
-#include "engine/video/DataFileReader.h"
+#include "recording/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/StructSet.h"
 #include "platform/RecursiveLock.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/video/RecorderMessages.h"
+#include "recording/recorder/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 #include "engine/video/DynValuesHeader.h"
 
 namespace brennot {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../recording/FakeSources.h"
+#include "../../recording/control/FakeSources.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
@@ -23,7 +23,7 @@
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"
 

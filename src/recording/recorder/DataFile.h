@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/RecordingFiles.h"
-#include "engine/video/RowOutput.h"
+#include "recording/recorder/RecordingFiles.h"
+#include "recording/recorder/RowOutput.h"
 
 namespace brennot {
 

@@ -1,4 +1,4 @@
-#include "engine/video/TrackFile.h"
+#include "recording/recorder/TrackFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/video/RecordingFiles.h"
+#include "recording/recorder/RecordingFiles.h"
 
 using namespace brennot;
 

@@ -1,4 +1,4 @@
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/video/TrackFile.h"
+#include "recording/recorder/TrackFile.h"
 
 #include <algorithm>
 #include <charconv>

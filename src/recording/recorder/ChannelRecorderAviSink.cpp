@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "engine/video/AviWriter.h"
-#include "engine/video/ChannelRecorderVideoSink.h"
+#include "recording/recorder/ChannelRecorderVideoSink.h"
 
 namespace brennot {
 

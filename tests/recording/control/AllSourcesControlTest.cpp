@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeSources.h"
-#include "recording/AllSourcesControl.h"
+#include "recording/control/AllSourcesControl.h"
 
 namespace brennot::recording {
 namespace {

@@ -1,4 +1,4 @@
-#include "recording/AllSourcesControl.h"
+#include "recording/control/AllSourcesControl.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 #include "platform/PerfCounter.h"
 
 namespace brennot::recording {

@@ -1,4 +1,4 @@
-#include "engine/video/RowOutput.h"
+#include "recording/recorder/RowOutput.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "engine/video/DataFileReader.h"
+#include "recording/recorder/DataFileReader.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
-#include "engine/video/DataFile.h"
+#include "recording/recorder/DataFile.h"
 #include "platform/BinaryIO.h"
 
 namespace brennot {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/ChannelRecorder.h"
-#include "engine/video/DataFile.h"
-#include "engine/video/DataFileReader.h"
+#include "recording/recorder/ChannelRecorder.h"
+#include "recording/recorder/DataFile.h"
+#include "recording/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
-#include "engine/video/TrackFile.h"
+#include "recording/recorder/TrackFile.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"

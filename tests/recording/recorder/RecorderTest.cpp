@@ -1,4 +1,4 @@
-#include "engine/video/ChannelRecorder.h"
+#include "recording/recorder/ChannelRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/video/DataFileReader.h"
+#include "recording/recorder/DataFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
 #include "platform/Volume.h"

@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "engine/video/RecordingFiles.h"
-#include "engine/video/RowOutput.h"
+#include "recording/recorder/RecordingFiles.h"
+#include "recording/recorder/RowOutput.h"
 
 namespace brennot {
 

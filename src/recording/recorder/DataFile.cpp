@@ -1,4 +1,4 @@
-#include "engine/video/DataFile.h"
+#include "recording/recorder/DataFile.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/RecordingFiles.h"
+#include "recording/recorder/RecordingFiles.h"
 
 namespace brennot {
 

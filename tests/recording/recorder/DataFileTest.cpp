@@ -1,11 +1,11 @@
-#include "engine/video/DataFile.h"
+#include "recording/recorder/DataFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/video/DataFileReader.h"
+#include "recording/recorder/DataFileReader.h"
 #include "platform/BinaryIO.h"
 
 using namespace brennot;
@@ -291,7 +291,7 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/video/TrackFile.h"
+#include "recording/recorder/TrackFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/video/RecordingFiles.h"
+#include "recording/recorder/RecordingFiles.h"
 
 namespace brennot {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/AllSourcesControl.h"
+#include "recording/control/AllSourcesControl.h"
 
 namespace brennot::recording::test {
 

@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "engine/video/AviWriter.h"
-#include "engine/video/ChannelRecorderVideoSink.h"
-#include "engine/video/DataFile.h"
-#include "engine/video/RecorderMessages.h"
-#include "engine/video/RecordingFiles.h"
-#include "engine/video/TrackFile.h"
+#include "recording/recorder/ChannelRecorderVideoSink.h"
+#include "recording/recorder/DataFile.h"
+#include "recording/recorder/RecorderMessages.h"
+#include "recording/recorder/RecordingFiles.h"
+#include "recording/recorder/TrackFile.h"
 #include "platform/RecursiveLock.h"
 #include "platform/Thread.h"
 
