@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/channel/ChannelEngine.h"
+#include "platform/Thread.h"
