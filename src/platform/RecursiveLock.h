@@ -5,9 +5,12 @@
 // its unlock()). Satisfies BasicLockable and Lockable, so it is used with
 // std::lock_guard<RecursiveLock> and std::unique_lock<RecursiveLock>.
 //
-// Lock order, everywhere: an engine lock before a recorder lock, an engine
-// lock before the trigger-box lock, the rig's first lock before its second.
-// Never take an engine lock while holding a recorder or trigger-box lock.
+// Lock order, everywhere: the engine registry before an engine lock, an
+// engine lock before a recorder lock, an engine lock before the trigger-box
+// lock, the rig's first lock before its second. Never take the registry while
+// holding an engine lock, nor an engine lock while holding a recorder or
+// trigger-box lock; the recorder and the trigger box are not held together
+// (the ranks let a recorder lock come first, never the box's).
 // A lock built with a LockRank checks this order: taking a ranked lock while
 // the same thread holds another ranked lock of a higher rank calls the
 // lock-order handler (by default: a message on standard error, then abort
@@ -30,12 +33,13 @@ namespace brennot::platform {
 enum class LockRank : int {
     None = 0,            // not checked
     ExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
+    EngineRegistry = 8,  // the engines by channel index (the render thread holds it around an engine lock)
     Engine = 10,         // one per source engine
     RigFirst = 12,       // the camera rig's calibration state, first lock
     RigSecond = 13,      // and second lock
     ProgramEvents = 15,  // the program-wide event lists (after an engine, before the trigger box)
     Recorder = 20,       // one per recorder
-    TriggerBox = 20,     // the trigger and photometry box
+    TriggerBox = 25,     // the trigger and photometry box
     Leaf = 100,          // locks under which no other ranked lock is taken
 };
 

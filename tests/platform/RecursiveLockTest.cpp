@@ -39,11 +39,14 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
     RecursiveLock::setLockOrderHandler([&](const RecursiveLock& taking, const RecursiveLock& held) {
         violations.push_back(std::string(taking.name()) + " under " + held.name());
     });
+    RecursiveLock registry(LockRank::EngineRegistry, "engine registry");
     RecursiveLock engine0(LockRank::Engine, "engine 0"), engine1(LockRank::Engine, "engine 1");
     RecursiveLock recorder(LockRank::Recorder, "recorder"), box(LockRank::TriggerBox, "trigger box");
     RecursiveLock plain;
     {
-        // The allowed orders: engine, then recorder or box; several engines.
+        // The allowed orders: the registry, then engines; engine, then
+        // recorder or box; several engines.
+        std::lock_guard<RecursiveLock> g(registry);
         std::lock_guard<RecursiveLock> e(engine0);
         std::lock_guard<RecursiveLock> e1(engine1);
         std::lock_guard<RecursiveLock> r(recorder);
@@ -52,13 +55,16 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
         std::lock_guard<RecursiveLock> p(plain);
     }
     EXPECT_TRUE(violations.empty());
-    {
-        // Engine under recorder: deadlock-prone. (Locks never taken in the
-        // other order, so that a thread checker sees no real cycle.)
-        RecursiveLock engine2(LockRank::Engine, "engine 2"), recorder2(LockRank::Recorder, "recorder 2");
-        std::lock_guard<RecursiveLock> r(recorder2);
-        std::lock_guard<RecursiveLock> e(engine2);
-    }
+    // The deadlock-prone orders. (Fresh locks, never taken in the other
+    // order, so that a thread checker sees no real cycle.)
+    auto wrongOrder = [](LockRank firstRank, const char* first, LockRank secondRank, const char* second) {
+        RecursiveLock a(firstRank, first), b(secondRank, second);
+        std::lock_guard<RecursiveLock> ga(a);
+        std::lock_guard<RecursiveLock> gb(b);
+    };
+    wrongOrder(LockRank::Recorder, "recorder 2", LockRank::Engine, "engine 2");
+    wrongOrder(LockRank::Engine, "engine 3", LockRank::EngineRegistry, "engine registry 3");
+    wrongOrder(LockRank::TriggerBox, "trigger box 4", LockRank::Recorder, "recorder 4");
     {
         std::lock_guard<RecursiveLock> b(box);
         EXPECT_TRUE(engine0.try_lock());  // try_lock cannot deadlock: not reported
@@ -70,6 +76,6 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
         std::lock_guard<RecursiveLock> r(recorder);
     }
     RecursiveLock::setLockOrderHandler({});
-    ASSERT_EQ(violations.size(), 1u);
-    EXPECT_EQ(violations[0], "engine 2 under recorder 2");
+    EXPECT_EQ(violations, (std::vector<std::string>{"engine 2 under recorder 2", "engine registry 3 under engine 3",
+                                                    "recorder 4 under trigger box 4"}));
 }

@@ -378,17 +378,20 @@ TEST(BinarySettingsReader, TrackerOptionsReachTheTrackers)
 {
     Fresh b;
     ASSERT_TRUE(LoadBinarySettings(FixtureBinary(), b.s.ctx()).ok);
-    ChannelEngine& e = b.s.engine(0);
-    std::lock_guard<ChannelEngine> lock(e);
-    EXPECT_TRUE(e.IsLedPureColors());
-    EXPECT_TRUE(e.GetLedFilterDetails());
-    EXPECT_TRUE(e.IsMarkerDefaultColors());
-    EXPECT_EQ(e.GetMarkersDetailFilter(), 5);
-    for (int s = 0; s < 2; ++s) {
-        EXPECT_FALSE(b.s.engine(s).IsLedSingleAnimal()) << s;
-        EXPECT_FALSE(b.s.engine(s).IsMarkerSingleAnimal()) << s;
+    {
+        ChannelEngine& e = b.s.engine(0);
+        std::lock_guard<ChannelEngine> lock(e);
+        EXPECT_TRUE(e.IsLedPureColors());
+        EXPECT_TRUE(e.GetLedFilterDetails());
+        EXPECT_TRUE(e.IsMarkerDefaultColors());
+        EXPECT_EQ(e.GetMarkersDetailFilter(), 5);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_FALSE(b.s.engine(s).IsLedSingleAnimal()) << s;
+            EXPECT_FALSE(b.s.engine(s).IsMarkerSingleAnimal()) << s;
+        }
     }
-    // A fresh program saves one animal.
+    // A fresh program saves one animal (its engines register without an
+    // engine lock held).
     SettingsSetup fresh(kFixtureRoles);
     EXPECT_EQ(BinarySettingsWriter(fresh.ctx()).Payload(10003, -1, -1, -1)[4], 1);
 }

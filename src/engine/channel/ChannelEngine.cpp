@@ -178,26 +178,32 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 void ChannelEngine::Shutdown()
 {
     // The table builder gives up at once (it never waits for the engine
-    // lock), so this holds also when the caller has the lock.
+    // lock).
     markerTables_->Stop();
-    // Leave the registry first: the render thread takes the registry before
-    // an engine lock, never the other way round.
+    // Leave the registry first, and close the program's design before
+    // taking this engine's lock: the registry comes before an engine lock,
+    // never the other way round.
     if (registered_) {
         context_.UnregisterEngine(channelIndex_, this);
         registered_ = false;
+    }
+    bool closesDesign = false;
+    {
+        std::lock_guard<ChannelEngine> guard(*this);
+        closesDesign = initialised_ && channelIndex_ == 0;
+    }
+    if (closesDesign) {
+        // Channel 0 closes the program's design: every output off, the
+        // global combinations gone. Both go through the registry to the
+        // other engines (this one has left it).
+        ResetAllOutputs(context_);
+        RemoveAllGlobalComboEvents(context_);
     }
     std::lock_guard<ChannelEngine> guard(*this);
     if (!initialised_) return;
     initialised_ = false;
     shutDown_ = true;
     UpdateFramePacketItems();
-
-    if (channelIndex_ == 0) {
-        // Channel 0 closes the program's design: every output off, the
-        // global combinations gone.
-        ResetAllOutputs(context_);
-        RemoveAllGlobalComboEvents(context_);
-    }
     {
         // No global combination may keep pointing into this engine's lists.
         std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());

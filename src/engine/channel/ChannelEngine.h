@@ -142,7 +142,10 @@ public:
     void ResetToDefaults(int channelIndex, int width, int height);
     /// Builds the two frame geometries and the models sized by them.
     void CreateFrameModel(int channelIndex, int width, int height);
-    /// Releases everything; safe to call more than once.
+    /// Releases everything; safe to call more than once. Called without
+    /// holding the engine lock: it leaves the registry first, and channel 0
+    /// resets the program's outputs through it (the registry comes before an
+    /// engine lock).
     void Shutdown();
     bool IsShutDown() const { return shutDown_; }
 

@@ -19,20 +19,20 @@ void EngineContext::Post(std::uint32_t message, std::uint64_t wParam, std::int64
 void EngineContext::RegisterEngine(int index, ChannelEngine* engine)
 {
     if (index < 0 || index >= kMaxSources) return;
-    std::lock_guard guard(registryMutex_);
+    std::lock_guard<platform::RecursiveLock> guard(registryLock_);
     engines_[static_cast<std::size_t>(index)] = engine;
 }
 
 void EngineContext::UnregisterEngine(int index, const ChannelEngine* engine)
 {
     if (index < 0 || index >= kMaxSources) return;
-    std::lock_guard guard(registryMutex_);
+    std::lock_guard<platform::RecursiveLock> guard(registryLock_);
     if (engines_[static_cast<std::size_t>(index)] == engine) engines_[static_cast<std::size_t>(index)] = nullptr;
 }
 
 void EngineContext::WithEngine(int index, const std::function<void(ChannelEngine*)>& fn) const
 {
-    std::lock_guard guard(registryMutex_);
+    std::lock_guard<platform::RecursiveLock> guard(registryLock_);
     fn(index >= 0 && index < kMaxSources ? engines_[static_cast<std::size_t>(index)] : nullptr);
 }
 
@@ -62,7 +62,7 @@ void EngineContext::WakeRenderFrom(int channel)
 
 void EngineContext::EngineSlot::LockEngine()
 {
-    context_->registryMutex_.lock();
+    context_->registryLock_.lock();
     locked_ = context_->engines_[static_cast<std::size_t>(index_)];
     if (locked_) locked_->lock();
 }
@@ -71,7 +71,7 @@ void EngineContext::EngineSlot::UnlockEngine()
 {
     if (locked_) locked_->unlock();
     locked_ = nullptr;
-    context_->registryMutex_.unlock();
+    context_->registryLock_.unlock();
 }
 
 bool EngineContext::EngineSlot::TakeViewReset() { return locked_ ? locked_->TakeViewResetFlag() : false; }

@@ -16,6 +16,7 @@
 #include "engine/frames/FileFrameReader.h"
 #include "platform/Event.h"
 #include "platform/PostedMessages.h"
+#include "platform/RecursiveLock.h"
 #include "platform/Thread.h"
 
 namespace brennot {
@@ -64,9 +65,11 @@ struct RecordingConditions {
 /// Threading: the service pointers are set before any engine is initialised
 /// and not changed while frames flow (the render window may change at any
 /// time). The values are atomics. The engine registry is guarded by its own
-/// mutex, which the render thread holds around an engine lock: an engine
-/// registers and unregisters without holding its own lock, and nobody
-/// destroys an engine while holding that engine's lock.
+/// ranked lock, always taken before an engine lock (the render thread and
+/// WithEngine hold it around one): an engine registers and unregisters
+/// without holding its own lock, nobody calls WithEngine while holding an
+/// engine lock, and nobody destroys an engine while holding that engine's
+/// lock.
 class EngineContext {
 public:
     EngineContext();
@@ -125,7 +128,8 @@ public:
     void RegisterEngine(int index, ChannelEngine* engine);
     void UnregisterEngine(int index, const ChannelEngine* engine);
     /// Calls `fn` with the engine of `index` (or null) while the registry
-    /// cannot change.
+    /// cannot change. Never called with an engine lock held (the registry
+    /// comes first); `fn` may take the engine's lock and call WithEngine again.
     void WithEngine(int index, const std::function<void(ChannelEngine*)>& fn) const;
 
     // Render thread: woken by the current source's engine; renders the views.
@@ -185,7 +189,7 @@ private:
     std::atomic<ViewCompositor*> renderWindow_{nullptr};
     FileFrameReaderFactory readerFactory_;
 
-    mutable std::mutex registryMutex_;
+    mutable platform::RecursiveLock registryLock_{platform::LockRank::EngineRegistry, "engine registry"};
     std::array<ChannelEngine*, kMaxSources> engines_{};
     std::array<EngineSlot, kMaxSources> slots_{};
 

@@ -4,9 +4,9 @@
 // checks of names and output lines that the event panes make.
 //
 // Threading: each takes the program events lock and, where it reads other
-// sources, each registered engine's lock in turn (through the engine
-// registry). Call them without holding an engine lock (a shut-down engine
-// that has left the registry may hold its own).
+// sources, the engine registry and each registered engine's lock in turn.
+// Call them without holding an engine lock: the registry comes before every
+// engine lock (the lock-order checker reports the other order).
 
 #include <string>
 #include <vector>

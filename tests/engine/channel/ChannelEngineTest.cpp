@@ -278,7 +278,9 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
         std::lock_guard<platform::RecursiveLock> b(box.Lock());  // engine, then box: in order
     }
     {
-        std::lock_guard<platform::RecursiveLock> b(box.Lock());
+        // The wrong order on another box, so that a thread checker sees no real cycle.
+        SimulatedTriggerBox other;
+        std::lock_guard<platform::RecursiveLock> b(other.Lock());
         std::lock_guard<ChannelEngine> e(*engine);
     }
     platform::RecursiveLock::setLockOrderHandler({});
@@ -311,6 +313,51 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
     EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibUnitsPerPixel(); }), "");  // locks itself
     platform::RecursiveLock::setNotHeldHandler({});
 #endif
+}
+
+TEST_F(ChannelEngineTest, TheEngineRegistryComesBeforeEveryEngineLockAlsoWhenChannelZeroShutsDown)
+{
+    std::vector<std::string> reported;
+    platform::RecursiveLock::setLockOrderHandler(
+        [&](const platform::RecursiveLock& taking, const platform::RecursiveLock& held) {
+            reported.push_back(std::string(taking.name()) + " under " + held.name());
+        });
+    SimulatedTriggerBox box;
+    box.SetOpen(true);
+    context.SetTriggerBox(&box);
+    auto zero = MakeEngine(0);
+    auto one = MakeEngine(1);
+    {
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        context.events.AddGlobalComboEvent();
+    }
+    context.WithEngine(1, [](ChannelEngine* e) {
+        ASSERT_NE(e, nullptr);
+        std::lock_guard<ChannelEngine> guard(*e);  // registry, then engine: in order
+    });
+    {
+        // An engine that no one locks under the registry, so that a thread
+        // checker sees no real cycle.
+        auto probe = MakeEngine(2);
+        context.UnregisterEngine(2, probe.get());
+        std::lock_guard<ChannelEngine> guard(*probe);
+        context.WithEngine(5, [](ChannelEngine*) {});
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>{"engine registry under engine"}));
+    reported.clear();
+    // Channel 0 closes the design (every output off, the global combinations
+    // gone) through the registry: not under its own lock.
+    const int stopsBefore = box.StopAllCalls();
+    zero.reset();
+    EXPECT_EQ(reported, std::vector<std::string>{});
+    EXPECT_EQ(box.StopAllCalls() - stopsBefore, 2);  // the design's reset and the engine's own
+    {
+        std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
+        EXPECT_EQ(context.events.GlobalComboCount(), 0);
+    }
+    one.reset();
+    platform::RecursiveLock::setLockOrderHandler({});
+    context.SetTriggerBox(nullptr);
 }
 
 TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)

@@ -65,14 +65,16 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     // Only the first source counts for the program.
     ChannelEngine second(context);
     ASSERT_TRUE(second.Init(1, kW, kH));
-    std::lock_guard<ChannelEngine> guard(second);
-    second.SetTrackingType(kTrackingBody);
-    second.GetAnimal()->body.sendCoordinates = true;
-    context.outputs.coordinateWordsPerFrame = 7;
-    second.UpdateEventWordCount();
-    EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), 7);
-    EXPECT_EQ(second.CountSentValues(), 0);
-    second.Shutdown();
+    {
+        std::lock_guard<ChannelEngine> guard(second);
+        second.SetTrackingType(kTrackingBody);
+        second.GetAnimal()->body.sendCoordinates = true;
+        context.outputs.coordinateWordsPerFrame = 7;
+        second.UpdateEventWordCount();
+        EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), 7);
+        EXPECT_EQ(second.CountSentValues(), 0);
+    }
+    second.Shutdown();  // leaves the registry: not under its own lock
 }
 
 /// A live mono camera source with its first frame pending.
