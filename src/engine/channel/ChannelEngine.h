@@ -345,7 +345,8 @@ public:
     /// for it, and so does a frame that meets a marker without its table
     /// (the marker is not searched until it is there). Any thread.
     void UpdateMarkerColorTable(int i);
-    /// Every selected marker has the table of its current colour.
+    /// Every selected marker has the table of its current colour (caller
+    /// holds the lock).
     bool MarkerColorTablesReady() const;
     /// False when the marker's colour changed since `color` was read.
     bool InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color);

@@ -346,6 +346,7 @@ void ChannelEngine::UpdateMarkerColorTable(int i)
 
 bool ChannelEngine::MarkerColorTablesReady() const
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rat_) return true;
     return std::all_of(rat_->markers.begin(), rat_->markers.end(), [](const HZN_Marker& m) {
         return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m);
