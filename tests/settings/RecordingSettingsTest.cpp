@@ -41,7 +41,7 @@ protected:
         ChannelEngine& e = s.engine(0);
         {
             std::lock_guard<ChannelEngine> lock(e);
-            e.SetProcessingMode(kModeCamera);
+            e.SetProcessingMode(ProcessingMode::kCamera);
             e.SetCameraFrameSize(kW, kH);
             e.SetFirstFramePending();
             e.SetRecordingFolder(dir.path());

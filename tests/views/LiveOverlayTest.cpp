@@ -74,7 +74,7 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);

@@ -30,7 +30,7 @@ struct Rig {
             engines[i]->Init(i, kWidth, kHeight);
             std::lock_guard<ChannelEngine> guard(*engines[i]);
             engines[i]->SetSourceKind(kInputCamera);
-            engines[i]->SetProcessingMode(kModeStandard);
+            engines[i]->SetProcessingMode(ProcessingMode::kStandard);
             engines[i]->SetSourceRole(kRoleBehavior);
             engines[i]->SetCameraModel(kCameraFireflyMvMono);
             engines[i]->SetCameraFrameSize(kWidth, kHeight);

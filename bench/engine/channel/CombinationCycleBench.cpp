@@ -21,7 +21,7 @@ struct OneSource {
         engine->Init(0, 640, 480);
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         leaf = engine->AddTrackEvent();
     }
     ~OneSource() { engine->Shutdown(); }

@@ -32,7 +32,7 @@ struct EightBodySources {
             ChannelEngine& e = *engines[i];
             std::lock_guard<ChannelEngine> guard(e);
             e.SetSourceKind(kInputCamera);
-            e.SetProcessingMode(kModeStandard);
+            e.SetProcessingMode(ProcessingMode::kStandard);
             e.SetSourceRole(kRoleBehavior);
             e.SetCameraModel(kCameraFireflyMvMono);
             e.SetCameraFrameSize(kWidth, kHeight);

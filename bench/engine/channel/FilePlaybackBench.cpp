@@ -323,7 +323,7 @@ struct PlayingEngine {
         engine->Init(0, kW, kH);
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
         ok = engine->OpenVideoFile(std::move(reader));
         engine->SetTrackingType(kTrackingBody);

@@ -32,7 +32,7 @@ struct Source {
         params.SetShowNthFrameTag(true);
         params.SetSyncPulseEveryNthFrame(3);
         params.SetNthFrameTagLocation(2);
-        overlay.SetupLabels({w, h, 0, 6}, params);
+        overlay.SetupLabels({w, h, 0, ProcessingMode::kCamera}, params);
     }
     int w, h;
     std::vector<std::uint8_t> display, recording;
@@ -53,7 +53,7 @@ void BM_EightSourceOverlay(benchmark::State& state)
         ++frame;
         for (Source& s : sources) {
             OverlayFrameInfo info;
-            info.processingMode = 6;
+            info.processingMode = ProcessingMode::kCamera;
             info.frameCounter = frame;
             info.pulseFrame = frame % 3 == 0;
             info.recorder.currentTimeSeconds = frame / 30.0;
@@ -103,7 +103,7 @@ void BM_EightSourcePathWithLabels(benchmark::State& state)
         engines[i]->Init(i, kW, kH);
         std::lock_guard<ChannelEngine> guard(*engines[i]);
         engines[i]->SetSourceKind(kInputCamera);
-        engines[i]->SetProcessingMode(kModeStandard);
+        engines[i]->SetProcessingMode(ProcessingMode::kStandard);
         engines[i]->SetSourceRole(kRoleBehavior);
         engines[i]->SetCameraModel(kCameraFireflyMvMono);
         engines[i]->SetCameraFrameSize(kW, kH);

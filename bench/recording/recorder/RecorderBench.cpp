@@ -82,7 +82,7 @@ struct Sources {
             r->SetRecordingFolder(folder);
             r->SetVideoFileName("Bench" + std::to_string(i) + ".AVI");
             r->SetDataFileName("Bench" + std::to_string(i) + ".bntk");
-            r->SetProcessingMode(7);
+            r->SetProcessingMode(ProcessingMode::kStandard);
             r->SetSpaceSettings({0, 4'000'000'000ull, 101});
             r->SetRecordingBlocks({0, 0, 0, 0}, {0xD0, 0x07, 0, 0, 1, 0, 0, 0}, kRecordBytes);
             r->SetCommitWaitMicroseconds(0);  // live: never hold the frame thread

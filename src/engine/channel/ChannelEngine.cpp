@@ -71,7 +71,7 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
     fileBrightness_ = 1.0f;
 
     cameraModel_ = kCameraNone;
-    processingMode_ = kModeNotConfigured;
+    processingMode_ = ProcessingMode::kNotConfigured;
 
     ResetToDefaults(channelIndex, width, height);
 

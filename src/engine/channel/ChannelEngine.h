@@ -510,8 +510,8 @@ public:
     int GetChannelIndex() const { return channelIndex_; }
     /// Entering mode 6 or 7 switches the body tracker's motion measure on;
     /// setting the same mode again leaves it as it is.
-    void SetProcessingMode(int mode);
-    int GetProcessingMode() const { return processingMode_; }
+    void SetProcessingMode(ProcessingMode mode);
+    ProcessingMode GetProcessingMode() const { return processingMode_; }
     void SetSourceRole(int role) { sourceRole_.store(role); }
     /// Readable without the engine lock.
     int GetSourceRole() const { return sourceRole_.load(); }
@@ -1343,7 +1343,7 @@ private:
     int trackingType_ = kTrackingNone;
     int sourceKind_ = kInputNone;
     std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock
-    int processingMode_ = kModeNotConfigured;
+    ProcessingMode processingMode_ = ProcessingMode::kNotConfigured;
     int cameraModel_ = kCameraNone;
     int cameraWidth_ = 0;
     int cameraHeight_ = 0;

@@ -77,7 +77,7 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
     // A colour camera whose images are not of the frame size converts them
     // at their own size first.
     if (rawStore4_.size() < CameraStoreBytes()) rawStore4_.Allocate(CameraStoreBytes());
-    if (processingMode_ == kModeStandard && sourceRole_ == kRolePhotometry &&
+    if (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry &&
         (cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3)) {
         // The photometry frame is one byte per pixel at the frame size; the
         // conversion resizes the camera's raw image into it.

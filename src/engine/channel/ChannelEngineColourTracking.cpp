@@ -67,7 +67,7 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+                      (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
     trackOverlay_.ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -101,7 +101,8 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
     RecordingFrameValues& rv = RecordingValues();
     rv.points.clear();
     rv.motionMeasure = 0.0f;
-    const bool sendWords = processingMode_ == kModeBasic && channelIndex_ == 0 && sourceKind_ == kInputCamera;
+    const bool sendWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
+                           sourceKind_ == kInputCamera;
     EventWordSenderInterface* sender = context_.EventWordSender();
     ChannelRecorder* recorder = rec_.recorder.get();
     const bool recordWords = recorder != nullptr && recorder->RecordThisFrame();

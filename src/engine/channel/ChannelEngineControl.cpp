@@ -86,7 +86,8 @@ void ChannelEngine::ResetBodyTracking()
     // The tracking window, the re-initialise flag, the motion images and
     // the file's reprocess request.
     ApplyTrackingAreaToBody();
-    if (processingMode_ == kModeCamera || processingMode_ == kModeStandard) bodyTracker_.motionEnabled = true;
+    if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
+        bodyTracker_.motionEnabled = true;
 }
 
 void ChannelEngine::ResetBodyTrack()

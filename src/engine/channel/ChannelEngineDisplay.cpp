@@ -87,7 +87,8 @@ void ChannelEngine::ResetDisplayDefaults()
 
 namespace {
 
-LabelGeometry CurrentLabelGeometry(int width, int height, int sourceKind, int cameraModel, int processingMode)
+LabelGeometry CurrentLabelGeometry(int width, int height, int sourceKind, int cameraModel,
+                                   ProcessingMode processingMode)
 {
     LabelGeometry geometry;
     geometry.frameWidth = width;

@@ -244,7 +244,7 @@ void ChannelEngine::EvaluateEventsAt(double now)
 {
     eventNow_ = now;
     EvaluateEvents();
-    if (processingMode_ >= 5 && processingMode_ <= 7) EvaluateSourceCombinations();
+    if (IsFullPath(processingMode_)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
@@ -318,7 +318,7 @@ void ChannelEngine::EvaluateEvents()
     switch (sourceKind_) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (processingMode_ >= 5 && processingMode_ <= 7)
+        if (IsFullPath(processingMode_))
             evaluateEvents_ = !skipEventEvaluation_;
         else
             evaluateEvents_ = !(armed_ && !context_.events.settings.computeWhenArmed.load() && !IsRecorderWriting());

@@ -49,7 +49,7 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
-    if (processingMode_ == kModeCamera || processingMode_ == kModeStandard) {
+    if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard) {
         if (context_.fileRateSetsEngineRate.load()) SetFrameRate(rate);
     } else {
         SetTrackingFrameRate(rate);

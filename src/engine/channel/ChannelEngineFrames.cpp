@@ -66,14 +66,14 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
         return;
     }
     switch (processingMode_) {
-    case kModeBasic: ProcessCameraFrameBasic(image, frameCounter); break;
-    case kModeStandard:
+    case ProcessingMode::kBasic: ProcessCameraFrameBasic(image, frameCounter); break;
+    case ProcessingMode::kStandard:
         if (sourceRole_ == kRolePhotometry)
             ProcessPhotometryCameraFrame(image, frameCounter, gpioPinState);
         else
             ProcessCameraFrame(image, frameCounter, gpioPinState);
         break;
-    case kModeCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
+    case ProcessingMode::kCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
     default: statCameraDropped_.fetch_add(1); break;
     }
 }
@@ -121,9 +121,9 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
     StartCameraFrameClock(frameCounter, true);
 
-    const bool pollsBox = (processingMode_ == kModeCamera &&
+    const bool pollsBox = (processingMode_ == ProcessingMode::kCamera &&
                            channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
-                          (processingMode_ == kModeStandard && channelIndex_ == 0);
+                          (processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
     if (pollsBox) PollTriggerBoxInputs();
     CheckRecordingConditions();
 
@@ -391,7 +391,7 @@ void ChannelEngine::OnFileFrame()
     const int state = playState_.load();
 
     auto process = [&](int i, bool shown) {
-        if (processingMode_ == kModeStandard && sourceRole_ == kRolePhotometry)
+        if (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry)
             ProcessPhotometryFileFrame(i, shown);
         else if (sourceRole_ == kRoleBehavior)
             ProcessFileFrame(i, shown);
@@ -449,13 +449,14 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
             if (display_.GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
-            if (processingMode_ == kModeBasic || processingMode_ == kModeCamera || processingMode_ == kModeStandard)
+            if (processingMode_ == ProcessingMode::kBasic || processingMode_ == ProcessingMode::kCamera ||
+                processingMode_ == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;
             if (IsReplayingAsRecorded()) LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
-            if (processingMode_ == kModeBasic) recordedFrameIndex_ = i + 1;
+            if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
         }
 
         if (freezeDisplay_) {
@@ -466,7 +467,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         }
         if (backgroundLearning_) {
             LearnBackgroundFrame();
-            if (processingMode_ == kModeCamera || processingMode_ == kModeStandard)
+            if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }
         FileFrameRecorderHandOff(i, shown);
@@ -564,7 +565,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
-            if (processingMode_ == kModeBasic) recordedFrameIndex_ = i + 1;
+            if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
             newFrame = i != lastFileFrame_;
         }
         if (freezeDisplay_) {

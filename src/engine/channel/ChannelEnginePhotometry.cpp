@@ -53,7 +53,7 @@ void ChannelEngine::ProcessPhotometryFrame()
     ComposeRecordingLabels();
     RecorderPendingRequests();
     const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+                      (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
     RecordingFrameValues& rv = RecordingValues();
     rv.fiberValues.clear();

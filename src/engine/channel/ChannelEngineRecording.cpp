@@ -118,8 +118,7 @@ void ChannelEngine::BuildDataRecordLayout()
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if ((processingMode_ == 6 || processingMode_ == 7) && sourceRole_ == kRoleBehavior &&
-        display_.GetSyncPulseInterval() > 0)
+    if (IsFullPath(processingMode_) && sourceRole_ == kRoleBehavior && display_.GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {
@@ -290,7 +289,8 @@ void ChannelEngine::StopRecording()
     }
     rec_.recorder->ClearRequest();
     // The next digital-input start notice must find the latch open.
-    if (processingMode_ == kModeCamera || processingMode_ == kModeStandard) context_.recording.startLatch = false;
+    if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
+        context_.recording.startLatch = false;
 }
 
 int ChannelEngine::RearmRecording()
@@ -568,7 +568,7 @@ void ChannelEngine::SendResultRow()
         }
         if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
     };
-    if (processingMode_ >= 5) {
+    if (IsFullPath(processingMode_)) {
         addRowValues(false);
         r.WriteBinaryRow();
         if (rec_.recordTrackingCoords) {

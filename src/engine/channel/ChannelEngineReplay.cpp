@@ -31,7 +31,7 @@ void PutRecorded(HZN_TrackObject& o, const RecordedFrameValues::Point* p)
 bool ChannelEngine::IsReplayingAsRecorded() const
 {
     if (sourceKind_ == kInputCamera) return false;
-    return processingMode_ == kModeBasic ? !retrackMode_ : viewSessionsAsRecorded_;
+    return processingMode_ == ProcessingMode::kBasic ? !retrackMode_ : viewSessionsAsRecorded_;
 }
 
 void ChannelEngine::LoadRecordedPositions(const RecordedFrameValues& values)

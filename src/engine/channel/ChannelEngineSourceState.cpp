@@ -7,12 +7,12 @@
 
 namespace brennot {
 
-void ChannelEngine::SetProcessingMode(int mode)
+void ChannelEngine::SetProcessingMode(ProcessingMode mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     const bool entering = mode != processingMode_;
     processingMode_ = mode;
-    if (entering && (mode == kModeCamera || mode == kModeStandard)) bodyTracker_.motionEnabled = true;
+    if (entering && IsFullPath(mode)) bodyTracker_.motionEnabled = true;
 }
 
 void ChannelEngine::SetCameraFrameSize(int width, int height)

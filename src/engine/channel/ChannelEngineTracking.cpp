@@ -19,7 +19,8 @@ void ChannelEngine::CreateTrackingModel()
     bodyTracker_.channel = channelIndex_;
     bodyTracker_.AttachOverlay(&trackOverlay_);
     bodyTracker_.SetFrames(&frame_, &halfFrame_);
-    bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
+    bodyTracker_.motionEnabled = processingMode_ == ProcessingMode::kCamera ||
+                                 processingMode_ == ProcessingMode::kStandard;
     AttachColourTrackers();
 
     calibration_.Prepare(width_, height_);
@@ -51,7 +52,8 @@ void ChannelEngine::ResetTrackingDefaults()
     bodyTracker_.ResetBody();
     useJitterDetection_ = false;
     // As on a new engine, whose source then entered its mode.
-    bodyTracker_.motionEnabled = processingMode_ == kModeCamera || processingMode_ == kModeStandard;
+    bodyTracker_.motionEnabled = processingMode_ == ProcessingMode::kCamera ||
+                                 processingMode_ == ProcessingMode::kStandard;
     bodyTracker_.backgroundAvailable = backgroundReady_;
 }
 
@@ -165,7 +167,7 @@ void ChannelEngine::ProcessBodyFrame()
     RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == kModeBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+                      (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
     if (shown) trackOverlay_.ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -214,7 +216,7 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
     // tags to the recording system and the recorder's word row.
-    if (processingMode_ != kModeBasic || channelIndex_ != 0 || sourceKind_ != kInputCamera) return;
+    if (processingMode_ != ProcessingMode::kBasic || channelIndex_ != 0 || sourceKind_ != kInputCamera) return;
     std::vector<std::uint16_t> words;
     if (b.sendCoordinates) {
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));

@@ -4,18 +4,11 @@
 
 #include <cstdint>
 
+#include "engine/frames/ProcessingMode.h"
 #include "recording/recorder/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {
-
-/// Processing modes. Live frames are ignored until the source sets a real mode.
-enum ProcessingMode : int {
-    kModeBasic = 0,
-    kModeNotConfigured = 1,
-    kModeCamera = 6,
-    kModeStandard = 7,
-};
 
 /// Source roles kept by the engine.
 enum SourceRole : int { kRolePlain = 0, kRoleBehavior = 1, kRolePhotometry = 2 };

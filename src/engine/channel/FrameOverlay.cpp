@@ -14,8 +14,8 @@ std::string FrameNumberSuffix(bool frameNumberShown, const OverlayFrameInfo& inf
     if (info.inputKind == 0) {
         number = info.fileFrameNumber;
     } else {
-        const int m = info.processingMode;
-        if (m != 0 && m != 6 && m != 7) return {};
+        const ProcessingMode m = info.processingMode;
+        if (m != ProcessingMode::kBasic && !IsFullPath(m)) return {};
         number = info.frameCounter;
     }
     return " FN=" + std::to_string(number);
@@ -52,7 +52,7 @@ std::string Countdown(int seconds)
     return buf;
 }
 
-std::string NthFrameTag(int processingMode) { return (processingMode == 6 || processingMode == 7) ? "N" : ""; }
+std::string NthFrameTag(ProcessingMode processingMode) { return IsFullPath(processingMode) ? "N" : ""; }
 
 }  // namespace overlay_text
 
@@ -73,7 +73,7 @@ double FrameOverlay::TimecodeFontScale(const LabelGeometry& g)
 
 double FrameOverlay::NthFrameTagFontScale(const LabelGeometry& g)
 {
-    const int limit = g.processingMode == 6 ? 376 : 320;
+    const int limit = g.processingMode == ProcessingMode::kCamera ? 376 : 320;
     return g.frameWidth <= limit ? 0.4 : 0.6;
 }
 
@@ -136,9 +136,9 @@ void FrameOverlay::DrawNthFrameTag(const FramePlane& frame, bool toDisplay, cons
     const double scale = NthFrameTagFontScale(g);
     const cv::Size t = FrameLabel::MeasureText(text, scale);
     int x = 0;
-    const bool mode67 = info.processingMode == 6 || info.processingMode == 7;
+    const bool mode67 = IsFullPath(info.processingMode);
     if ((g.cameraKind == 5 || g.cameraKind == 6) && mode67) {
-        const int limit = info.processingMode == 6 ? 376 : 320;
+        const int limit = info.processingMode == ProcessingMode::kCamera ? 376 : 320;
         x = g.frameWidth <= limit ? 1 : (label.Width() - t.width) / 2 - 2;
     }
     const cv::Point origin(x, label.Height() - 3);

@@ -33,7 +33,7 @@ struct OverlayRecorderState {
 
 /// Per-frame values of the engine that the label texts depend on.
 struct OverlayFrameInfo {
-    int processingMode = 0;
+    ProcessingMode processingMode = ProcessingMode::kBasic;
     int cameraKind = 0;
     int inputKind = 1;                  // 1 live camera, 0 video file
     std::uint32_t frameCounter = 0;     // live frames counted by the engine
@@ -54,7 +54,7 @@ std::string Timecode(double seconds, int storedFormat, std::string_view suffix);
 /// "HH:MM:SS" of the remaining whole seconds (negative counts as 0).
 std::string Countdown(int seconds);
 /// "N" in processing modes 6 and 7, empty (nothing visible) otherwise.
-std::string NthFrameTag(int processingMode);
+std::string NthFrameTag(ProcessingMode processingMode);
 }  // namespace overlay_text
 
 /// Top left corner of a label of size label in a frame of size frame for a

@@ -97,7 +97,7 @@ cv::Size OverlayLabels::LabelSize(LabelKind kind, const LabelGeometry& geometry)
     return {};
 }
 
-bool OverlayLabels::HasCountdown(int processingMode) { return processingMode >= 5 && processingMode <= 7; }
+bool OverlayLabels::HasCountdown(ProcessingMode processingMode) { return IsFullPath(processingMode); }
 
 void OverlayLabels::Build(const LabelGeometry& geometry)
 {

@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/channel/DisplayParams.h"
+#include "engine/frames/ProcessingMode.h"
 
 namespace brennot {
 
@@ -82,7 +83,7 @@ struct LabelGeometry {
     int frameWidth = 0;
     int frameHeight = 0;
     int cameraKind = 0;  // camera model code; 5 and 6 have a wider small limit
-    int processingMode = 0;
+    ProcessingMode processingMode = ProcessingMode::kBasic;
 };
 
 enum class LabelKind { Timecode, NthFrameTag, FileName, Countdown };
@@ -96,7 +97,7 @@ public:
     static cv::Size LabelSize(LabelKind kind, const LabelGeometry& geometry);
     /// The countdown label is built in processing modes 5, 6 and 7, the modes
     /// in which a start countdown is drawn.
-    static bool HasCountdown(int processingMode);
+    static bool HasCountdown(ProcessingMode processingMode);
 
     /// Frees the labels and rebuilds them for the geometry (all cleared).
     void Build(const LabelGeometry& geometry);

@@ -9,7 +9,6 @@ namespace brennot::events {
 
 namespace {
 
-constexpr int kPhotometryMode = 7;
 constexpr int kRoleBehaviour = 1;
 constexpr int kRolePhotometry = 2;
 
@@ -40,7 +39,7 @@ const char* wavelength(int sourceIndex)
 
 EventNames sourceNames(const SourceNaming& s, int n, const char* longWord, const char* shortWord)
 {
-    if (s.processingMode != kPhotometryMode)
+    if (s.processingMode != ProcessingMode::kStandard)
         return {format2((std::string(longWord) + " %d.%d").c_str(), s.sourceIndex + 1, n),
                 format2((std::string(shortWord) + "%d.%d").c_str(), s.sourceIndex + 1, n)};
     if (s.sourceRole == kRolePhotometry) {
@@ -128,7 +127,7 @@ std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr
     const EventNames names = TrackEventNames(source, e->number + 1);
     e->name = names.name;
     e->shortName = names.shortName;
-    if (source.processingMode == kPhotometryMode && source.sourceRole == kRolePhotometry) {
+    if (source.processingMode == ProcessingMode::kStandard && source.sourceRole == kRolePhotometry) {
         e->target = kTargetPhotometry;
         e->condition = kConditionAbove;
         e->dataSource = 1;

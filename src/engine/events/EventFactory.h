@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/events/HZN_EventComb.h"
+#include "engine/frames/ProcessingMode.h"
 #include "engine/events/HZN_InputEvent.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
@@ -30,7 +31,7 @@ struct EventNames {
 /// What decides the names and presets of a source's new event.
 struct SourceNaming {
     int sourceIndex = 0;
-    int processingMode = 0;
+    ProcessingMode processingMode = ProcessingMode::kBasic;
     int sourceRole = 0;  ///< 0 none, 1 behaviour, 2 photometry
 };
 

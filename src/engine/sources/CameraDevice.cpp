@@ -61,7 +61,7 @@ bool CameraDevice::Connect(CameraBackend& bus, const CameraList& list, CameraFra
     serialNumber_ = info.serialNumber;
     userBuffers_ = false;
     DropUserBuffers();
-    if (processingMode_ != 7) {
+    if (processingMode_ != ProcessingMode::kStandard) {
         camera->Disconnect();
         return false;
     }
@@ -98,7 +98,7 @@ bool CameraDevice::Connect(CameraBackend& bus, const CameraList& list, CameraFra
 
 bool CameraDevice::ConnectVirtual(const CameraList& list, CameraFrame& record)
 {
-    if (list.GetFourthMember() != 2 || index_ != 3 || processingMode_ != 7) return false;
+    if (list.GetFourthMember() != 2 || index_ != 3 || processingMode_ != ProcessingMode::kStandard) return false;
     modelName_ = std::string(kVirtualGrasshopper3);
     serialNumber_ = kVirtualCameraSerial;
     maxFrameRate_ = 60;

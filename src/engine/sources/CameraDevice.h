@@ -7,6 +7,7 @@
 
 #include "engine/sources/CameraBackend.h"
 #include "engine/frames/CameraFrame.h"
+#include "engine/frames/ProcessingMode.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/CameraSettingsRecord.h"
 
@@ -44,7 +45,7 @@ public:
 
     void SetIndex(int index);
     int GetIndex() const { return index_; }
-    void SetProcessingMode(int mode) { processingMode_ = mode; }
+    void SetProcessingMode(ProcessingMode mode) { processingMode_ = mode; }
     void SetCameraCount(int count) { cameraCount_ = count; }
 
     /// Connects to the camera of this slot; allocates the slot's frame
@@ -158,7 +159,7 @@ private:
     bool Check(bool ok, const char* operation) const;
 
     int index_ = 0;
-    int processingMode_ = 7;
+    ProcessingMode processingMode_ = ProcessingMode::kStandard;
     std::unique_ptr<CameraConnection> connection_;
     int cameraCount_ = 0;
     std::string modelName_;

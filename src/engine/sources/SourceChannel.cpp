@@ -109,10 +109,10 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     camera_->SetCameraCount(list.GetCameraCount());
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetProcessingMode(kModeStandard);
+        engine_->SetProcessingMode(ProcessingMode::kStandard);
         engine_->SetSourceRole(kRoleBehavior);
     }
-    camera_->SetProcessingMode(kModeStandard);
+    camera_->SetProcessingMode(ProcessingMode::kStandard);
     if (!camera_->Connect(bus, list, handOff.Record(index_))) return false;
     name_ = camera_->GetModelName();
 
@@ -171,10 +171,10 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
     }
     camera_ = std::make_unique<CameraDevice>();
     camera_->SetIndex(index_);
-    camera_->SetProcessingMode(kModeStandard);
+    camera_->SetProcessingMode(ProcessingMode::kStandard);
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetProcessingMode(kModeStandard);
+        engine_->SetProcessingMode(ProcessingMode::kStandard);
         engine_->SetSourceRole(kRoleBehavior);
     }
     if (!camera_->ConnectVirtual(list, handOff.Record(index_))) {
@@ -201,7 +201,7 @@ bool SourceChannel::OpenFileSource()
 {
     if (!engine_) return false;
     std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->SetProcessingMode(kModeStandard);
+    engine_->SetProcessingMode(ProcessingMode::kStandard);
     if (engine_->GetVideoFileName().empty()) return false;
     // The reader factory refuses a path that names no readable file.
     return engine_->OpenVideoFile();

@@ -117,10 +117,10 @@ void ChannelRecorder::SetFrameSize(int width, int height)
     encoder_.height = height;
 }
 
-void ChannelRecorder::SetProcessingMode(int mode)
+void ChannelRecorder::SetProcessingMode(ProcessingMode mode)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    processingMode_ = std::clamp(mode, 0, 7);
+    processingMode_ = mode;
 }
 
 void ChannelRecorder::SetSourceRole(SourceRole role)
@@ -456,7 +456,7 @@ int ChannelRecorder::prepareLocked()
         return kPrepareTrackFailed;
     };
     const bool coordsInText = recordCoords_ && coordsType_ == 1;
-    if (processingMode_ <= 4) {
+    if (!IsFullPath(processingMode_)) {
         if (recordDvt_ || coordsInText) {
             const auto p = TrackPath();
             if (p.empty() || !files_->text.open(p)) return fail();
@@ -471,7 +471,7 @@ int ChannelRecorder::prepareLocked()
             const auto p = InputEventPath();
             if (p.empty() || !files_->inputEvents.open(p, inputEvents_)) return fail();
         }
-        if ((processingMode_ == 5 || processingMode_ == 6) && recordCoords_) {
+        if (processingMode_ == ProcessingMode::kCamera && recordCoords_) {
             if (coordsInText) {
                 const auto p = TrackPath();
                 if (p.empty() || !files_->text.open(p)) return fail();
@@ -781,7 +781,7 @@ void ChannelRecorder::StopWriting()
         previousFrameRecorded_ = false;
         // The recorded time stops with the recording.
         if (!paused_) accumulatedTime_ += timeStamp_ - lastResume_;
-        close.stopFinished = processingMode_ >= 5 && role_ == kBehaviour;
+        close.stopFinished = IsFullPath(processingMode_) && role_ == kBehaviour;
         close.lastClose = !videoOpen_.load();
         // The files of this recording are closed: a new start needs a new
         // preparation (RearmAfterRecording or StartRecording).

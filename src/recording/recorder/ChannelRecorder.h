@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "engine/video/AviWriter.h"
+#include "engine/frames/ProcessingMode.h"
 #include "recording/recorder/ChannelRecorderVideoSink.h"
 #include "recording/recorder/DataFile.h"
 #include "recording/recorder/RecorderMessages.h"
@@ -107,8 +108,8 @@ public:
     // ---- configuration (while idle) -----------------------------------------
     void SetWindow(platform::MessagePoster* window);
     void SetFrameSize(int width, int height);
-    void SetProcessingMode(int mode);
-    int GetProcessingMode() const { return processingMode_; }
+    void SetProcessingMode(ProcessingMode mode);
+    ProcessingMode GetProcessingMode() const { return processingMode_; }
     void SetSourceRole(SourceRole role);
     SourceRole GetSourceRole() const { return role_; }
     void SetSpaceSettings(const RecorderSpaceSettings& s);
@@ -323,7 +324,7 @@ private:
     mutable platform::RecursiveLock lock_{platform::LockRank::Recorder, "recorder"};
     const int channel_;
     platform::MessagePoster* window_ = nullptr;
-    int processingMode_ = 0;
+    ProcessingMode processingMode_ = ProcessingMode::kBasic;
     SourceRole role_ = kBehaviour;
 
     // Flags of the recording control.

@@ -151,7 +151,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         const bool colour = c.trackingType == kTrackingMarkers;
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetProcessingMode(kModeCamera);
+            engine.SetProcessingMode(ProcessingMode::kCamera);
             engine.SetSourceRole(kRoleBehavior);
             engine.SetCameraModel(colour ? kCameraFireflyMvColor : kCameraFireflyMvMono);
             engine.SetCameraFrameSize(kW, kH);
@@ -323,7 +323,7 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_TRUE(engine.IsFileOpen());
-        EXPECT_EQ(engine.GetProcessingMode(), kModeStandard);
+        EXPECT_EQ(engine.GetProcessingMode(), ProcessingMode::kStandard);
         EXPECT_EQ(engine.GetFrameRate(), 25);
         EXPECT_EQ(engine.GetCameraFrameRate(), 25);
         EXPECT_EQ(engine.GetRecordingRate(), 25);

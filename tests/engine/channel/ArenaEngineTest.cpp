@@ -44,7 +44,7 @@ protected:
         EXPECT_TRUE(engine.Init(channel, width, height));
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(kRoleBehavior);
         engine.SetCameraModel(kCameraFireflyMvMono);
         engine.SetCameraFrameSize(width, height);

@@ -170,7 +170,7 @@ struct LiveEngine {
         engine.Init(0, 640, 480);
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(model == kCameraGrasshopper3 ? kRolePhotometry : kRoleBehavior);
         engine.SetCameraModel(model);
         engine.SetCameraFrameSize(frameW, frameH);

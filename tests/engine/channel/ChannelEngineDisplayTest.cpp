@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(engine->Init(channel, w, h));
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(w, h);
@@ -268,7 +268,7 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
         std::lock_guard<ChannelEngine> guard(*e);
         EXPECT_TRUE(e->GetFrameOverlay().Labels().Label(LabelKind::Countdown).Empty());
         e->SetSourceKind(kInputCamera);
-        e->SetProcessingMode(kModeStandard);
+        e->SetProcessingMode(ProcessingMode::kStandard);
         e->SetSourceRole(kRoleBehavior);
         e->SetCameraModel(kCameraFireflyMvMono);
         e->SetCameraFrameSize(352, 288);

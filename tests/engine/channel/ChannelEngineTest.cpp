@@ -43,7 +43,7 @@ protected:
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(kRoleBehavior);
         engine.SetCameraModel(model);
         engine.SetCameraFrameSize(engine.GetFrameWidth(), engine.GetFrameHeight());
@@ -87,7 +87,7 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_EQ(first->GetHalfFrameGeometry().height, kH / 2);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first->WorkingFrame()) % 16, 0u);
     EXPECT_DOUBLE_EQ(first->GetOverlayXScale(), 1023.0 / (kW - 1));
-    EXPECT_EQ(first->GetProcessingMode(), kModeNotConfigured);
+    EXPECT_EQ(first->GetProcessingMode(), ProcessingMode::kNotConfigured);
     EXPECT_EQ(first->GetSourceRole(), kRolePlain);
     EXPECT_EQ(first->GetFrameRate(), 30);
     EXPECT_EQ(first->GetRecordingAllowedState(), 1);
@@ -111,7 +111,7 @@ TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknown
 
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(3);
+        engine->SetProcessingMode(ProcessingMode::kNotConfigured);
     }
     Feed(*engine, 6);
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
@@ -121,13 +121,13 @@ TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknown
 TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
 {
     struct Case {
-        int mode;
+        ProcessingMode mode;
         int role;
     };
-    const Case cases[] = {{kModeBasic, kRoleBehavior},
-                          {kModeCamera, kRoleBehavior},
-                          {kModeStandard, kRoleBehavior},
-                          {kModeStandard, kRolePhotometry}};
+    const Case cases[] = {{ProcessingMode::kBasic, kRoleBehavior},
+                          {ProcessingMode::kCamera, kRoleBehavior},
+                          {ProcessingMode::kStandard, kRoleBehavior},
+                          {ProcessingMode::kStandard, kRolePhotometry}};
     for (const Case& c : cases) {
         auto engine = MakeEngine(2);
         OpenAsCamera(*engine);
@@ -138,13 +138,13 @@ TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
         }
         for (std::uint32_t n = 100; n < 190; ++n) Feed(*engine, n);
         const EngineFrameStats s = engine->FrameStats();
-        EXPECT_EQ(s.cameraFramesProcessed, 90u) << c.mode;
-        EXPECT_EQ(s.trackingSteps, 90u) << c.mode;
-        EXPECT_EQ(s.framesDrawn, 60u) << c.mode;  // 3 s at 30 fps, 20 per second
+        EXPECT_EQ(s.cameraFramesProcessed, 90u) << static_cast<int>(c.mode);
+        EXPECT_EQ(s.trackingSteps, 90u) << static_cast<int>(c.mode);
+        EXPECT_EQ(s.framesDrawn, 60u) << static_cast<int>(c.mode);  // 3 s at 30 fps, 20 per second
         // The last image is in the working frame, one grey byte per channel.
         const std::uint8_t* w = engine->WorkingFrame();
         for (int i = 0; i < kW * kH; i += 97) {
-            ASSERT_EQ(w[4 * i], image[static_cast<std::size_t>(i)]) << c.mode << " pixel " << i;
+            ASSERT_EQ(w[4 * i], image[static_cast<std::size_t>(i)]) << static_cast<int>(c.mode) << " pixel " << i;
             ASSERT_EQ(w[4 * i + 2], image[static_cast<std::size_t>(i)]);
         }
     }
@@ -381,15 +381,15 @@ TEST_F(ChannelEngineTest, TheTriggerBoxIsPolledByTheSourcesTheModeNames)
     context.SetTriggerBox(&box);
     context.firstEnabledCameraSourceIndex = 1;
     struct Case {
-        int mode;
+        ProcessingMode mode;
         int role;
         int channel;
         bool polls;
     };
     const Case cases[] = {
-        {kModeBasic, kRoleBehavior, 0, false},    {kModeCamera, kRoleBehavior, 1, true},
-        {kModeCamera, kRoleBehavior, 0, false},   {kModeStandard, kRoleBehavior, 0, true},
-        {kModeStandard, kRoleBehavior, 1, false}, {kModeStandard, kRolePhotometry, 2, true},
+        {ProcessingMode::kBasic, kRoleBehavior, 0, false},    {ProcessingMode::kCamera, kRoleBehavior, 1, true},
+        {ProcessingMode::kCamera, kRoleBehavior, 0, false},   {ProcessingMode::kStandard, kRoleBehavior, 0, true},
+        {ProcessingMode::kStandard, kRoleBehavior, 1, false}, {ProcessingMode::kStandard, kRolePhotometry, 2, true},
     };
     for (const Case& c : cases) {
         auto engine = MakeEngine(c.channel);
@@ -401,7 +401,8 @@ TEST_F(ChannelEngineTest, TheTriggerBoxIsPolledByTheSourcesTheModeNames)
         }
         const int before = box.PollCount();
         for (std::uint32_t n = 0; n < 3; ++n) Feed(*engine, n);
-        EXPECT_EQ(box.PollCount() - before, c.polls ? 3 : 0) << "mode " << c.mode << " channel " << c.channel;
+        EXPECT_EQ(box.PollCount() - before, c.polls ? 3 : 0)
+            << "mode " << static_cast<int>(c.mode) << " channel " << c.channel;
     }
     // A box that is not open, or has no inputs, is left alone.
     auto engine = MakeEngine(0);
@@ -466,7 +467,7 @@ TEST_F(ChannelEngineTest, OnlyTheLastEnabledSourceSignalsResultsReady)
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
     {
         std::lock_guard<ChannelEngine> guard(*one);
-        one->SetProcessingMode(kModeBasic);  // the basic path signals nothing
+        one->SetProcessingMode(ProcessingMode::kBasic);  // the basic path signals nothing
     }
     Feed(*one, 6);
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
@@ -622,7 +623,7 @@ protected:
         SyntheticFileReader* raw = reader.get();
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetSourceKind(kInputFile);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(kRoleBehavior);
         EXPECT_TRUE(engine.OpenVideoFile(std::move(reader)));
         return raw;
@@ -757,7 +758,7 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
             {
                 std::lock_guard<ChannelEngine> guard(*engine);
                 engine->SetSourceKind(kInputFile);
-                engine->SetProcessingMode(kModeStandard);
+                engine->SetProcessingMode(ProcessingMode::kStandard);
                 engine->SetSourceRole(kRoleBehavior);
                 ASSERT_TRUE(engine->OpenVideoFile(
                     std::make_unique<GradientFile>(SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
@@ -850,13 +851,13 @@ TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
 TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
 {
     struct Case {
-        int mode;
+        ProcessingMode mode;
         bool fileRateSetting;
         int trackingFps, captureFps;
     };
-    for (const Case c : {Case{kModeBasic, false, 25, 30}, Case{kModeStandard, false, 30, 30},
-                         Case{kModeStandard, true, 25, 25}, Case{kModeCamera, true, 25, 25}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " setting " << c.fileRateSetting);
+    for (const Case c : {Case{ProcessingMode::kBasic, false, 25, 30}, Case{ProcessingMode::kStandard, false, 30, 30},
+                         Case{ProcessingMode::kStandard, true, 25, 25}, Case{ProcessingMode::kCamera, true, 25, 25}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " setting " << c.fileRateSetting);
         context.fileRateSetsEngineRate = c.fileRateSetting;
         auto engine = MakeEngine(0);
         {
@@ -932,7 +933,7 @@ TEST_F(EngineFileTest, AnUndecodableRecordingIsReportedOnceAsCorrupted)
         auto engine = MakeEngine(0);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetProcessingMode(kModeStandard);
+            engine->SetProcessingMode(ProcessingMode::kStandard);
             engine->SetSourceRole(kRoleBehavior);
         }
         ASSERT_TRUE(engine->OpenVideoFile(

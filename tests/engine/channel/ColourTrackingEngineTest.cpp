@@ -25,7 +25,7 @@ protected:
         context.SetEventWordSender(&words);
     }
 
-    std::unique_ptr<ChannelEngine> MakeEngine(int channel, int mode)
+    std::unique_ptr<ChannelEngine> MakeEngine(int channel, ProcessingMode mode)
     {
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(channel, kW, kH));
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
 {
-    auto engine = MakeEngine(0, kModeBasic);
+    auto engine = MakeEngine(0, ProcessingMode::kBasic);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetTrackingType(kTrackingLed);
@@ -101,7 +101,7 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
 // soon as the table is installed.
 TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
 {
-    auto engine = MakeEngine(0, kModeStandard);
+    auto engine = MakeEngine(0, ProcessingMode::kStandard);
     // A red and a green disc seen by a colour camera (RGGB pattern).
     const cv::Point at[2] = {{200, 150}, {400, 300}};
     const cv::Scalar colours[2] = {{0, 0, 255}, {0, 255, 0}};  // blue, green, red
@@ -152,7 +152,7 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
 
 TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
 {
-    for (auto [channel, mode] : {std::pair{1, int(kModeBasic)}, std::pair{0, int(kModeStandard)}}) {
+    for (auto [channel, mode] : {std::pair{1, ProcessingMode::kBasic}, std::pair{0, ProcessingMode::kStandard}}) {
         auto engine = MakeEngine(channel, mode);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
@@ -164,13 +164,13 @@ TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
         for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f, 200.0f}});
         std::lock_guard<ChannelEngine> guard(*engine);
         EXPECT_TRUE(engine->GetAnimal()->leds[0].found);
-        EXPECT_TRUE(words.TakeAll().empty()) << channel << " " << mode;
+        EXPECT_TRUE(words.TakeAll().empty()) << channel << " " << static_cast<int>(mode);
     }
 }
 
 TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
 {
-    auto engine = MakeEngine(2, kModeStandard);
+    auto engine = MakeEngine(2, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->CreateArena();
     engine->AddArenaRectangle(320.0f, 240.0f, 100.0f, 80.0f, 0.0f, 3);
@@ -196,7 +196,7 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
 
 TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsClamp)
 {
-    auto engine = MakeEngine(3, kModeStandard);
+    auto engine = MakeEngine(3, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->SetTrackingType(kTrackingExtendedMarkers);
     EXPECT_TRUE(engine->GetMarkerTracker().extendedMode);
@@ -231,7 +231,7 @@ namespace {
 
 TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
 {
-    auto engine = MakeEngine(4, kModeStandard);
+    auto engine = MakeEngine(4, ProcessingMode::kStandard);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetTrackingType(kTrackingLed);

@@ -92,7 +92,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
 {
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
-    e->SetProcessingMode(kModeStandard);
+    e->SetProcessingMode(ProcessingMode::kStandard);
     HZN_OneRat& rat = *e->GetAnimal();
     // Mode 7 switched the motion measure on; a user then turned it off.
     e->SetMotionMeasure(false);
@@ -118,7 +118,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     e->ResetBodyTracking();
     EXPECT_TRUE(e->GetBodyTracker().reinitialise);
     EXPECT_TRUE(e->IsMotionMeasureOn());  // modes 6 and 7 measure motion
-    e->SetProcessingMode(kModeBasic);
+    e->SetProcessingMode(ProcessingMode::kBasic);
     e->SetMotionMeasure(false);
     e->ResetBodyTracking();
     EXPECT_FALSE(e->IsMotionMeasureOn());
@@ -130,7 +130,7 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
     {
         std::lock_guard<ChannelEngine> lock(*e);
         e->SetSourceKind(kInputCamera);
-        e->SetProcessingMode(kModeStandard);
+        e->SetProcessingMode(ProcessingMode::kStandard);
         e->SetSourceRole(kRoleBehavior);
         e->SetCameraModel(kCameraFireflyMvMono);
         e->SetCameraFrameSize(64, 48);
@@ -405,7 +405,7 @@ TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
         {
             std::lock_guard<ChannelEngine> lock(*e);
             e->SetSourceKind(kInputFile);
-            e->SetProcessingMode(kModeStandard);
+            e->SetProcessingMode(ProcessingMode::kStandard);
             e->SetSourceRole(kRoleBehavior);
         }
         auto reader = std::make_unique<SyntheticFileReader>(o);

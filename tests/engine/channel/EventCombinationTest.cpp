@@ -166,12 +166,12 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
         c->operation = kCombNot;
         c->operand1 = engine->AddTrackEvent();  // never active
     }
-    for (int mode : {kModeBasic, kModeCamera, kModeStandard}) {
+    for (ProcessingMode mode : {ProcessingMode::kBasic, ProcessingMode::kCamera, ProcessingMode::kStandard}) {
         std::lock_guard<ChannelEngine> guard(*engine);
         c->computeBasic.Reset();
         engine->SetProcessingMode(mode);
         engine->EvaluateEventsAt(1.0);
-        EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != kModeBasic) << mode;
+        EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != ProcessingMode::kBasic) << static_cast<int>(mode);
     }
 }
 
@@ -186,7 +186,7 @@ protected:
         {
             std::lock_guard<ChannelEngine> guard(*second);
             second->SetSourceKind(kInputFile);
-            second->SetProcessingMode(kModeCamera);
+            second->SetProcessingMode(ProcessingMode::kCamera);
         }
         std::lock_guard<ChannelEngine> g0(*engine);
         std::lock_guard<ChannelEngine> g1(*second);

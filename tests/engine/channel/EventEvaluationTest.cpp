@@ -442,18 +442,18 @@ TEST_F(EventEngineTest, EvaluationFollowsSourceKindModeAndArmedState)
 {
     struct Case {
         int kind;
-        int mode;
+        ProcessingMode mode;
         bool armed, computeWhenArmed, skip;
         bool evaluates;
     };
     const Case cases[] = {
-        {kInputFile, kModeBasic, true, false, false, true},
-        {kInputCamera, kModeStandard, true, false, false, true},  // modes 5-7 ignore the armed state
-        {kInputCamera, kModeStandard, false, false, true, false},
-        {kInputCamera, kModeBasic, true, false, false, false},
-        {kInputCamera, kModeBasic, true, true, false, true},
-        {kInputCamera, kModeBasic, false, false, false, true},
-        {kInputNone, kModeStandard, false, false, false, false},
+        {kInputFile, ProcessingMode::kBasic, true, false, false, true},
+        {kInputCamera, ProcessingMode::kStandard, true, false, false, true},  // modes 6 and 7 ignore the armed state
+        {kInputCamera, ProcessingMode::kStandard, false, false, true, false},
+        {kInputCamera, ProcessingMode::kBasic, true, false, false, false},
+        {kInputCamera, ProcessingMode::kBasic, true, true, false, true},
+        {kInputCamera, ProcessingMode::kBasic, false, false, false, true},
+        {kInputNone, ProcessingMode::kStandard, false, false, false, false},
     };
     {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -467,7 +467,8 @@ TEST_F(EventEngineTest, EvaluationFollowsSourceKindModeAndArmedState)
         engine->SetSkipEventEvaluation(c.skip);
         context.events.settings.computeWhenArmed = c.computeWhenArmed;
         engine->EvaluateEventsAt(1.0);
-        EXPECT_EQ(engine->IsEventEvaluationFrame(), c.evaluates) << c.kind << " " << c.mode << " " << c.armed;
+        EXPECT_EQ(engine->IsEventEvaluationFrame(), c.evaluates)
+            << c.kind << " " << static_cast<int>(c.mode) << " " << c.armed;
     }
 }
 

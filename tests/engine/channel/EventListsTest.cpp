@@ -70,14 +70,16 @@ TEST_F(EventEngineTest, SequenceDeletionsKeepSequenceEventsOnTheirSequence)
 TEST_F(EventEngineTest, ShortNamesByModeAndRole)
 {
     struct Case {
-        int channel, mode, role;
+        int channel;
+        ProcessingMode mode;
+        int role;
         const char* event;
         const char* comb;
     };
     const Case cases[] = {
-        {0, kModeCamera, kRoleBehavior, "EV1.3", "EC1.3"},
-        {0, kModeStandard, kRoleBehavior, "Beh.EV3", "Beh.EC3"},
-        {0, kModeStandard, kRolePhotometry, "unchanged", "unchanged"},
+        {0, ProcessingMode::kCamera, kRoleBehavior, "EV1.3", "EC1.3"},
+        {0, ProcessingMode::kStandard, kRoleBehavior, "Beh.EV3", "Beh.EC3"},
+        {0, ProcessingMode::kStandard, kRolePhotometry, "unchanged", "unchanged"},
     };
     for (const Case& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);

@@ -37,7 +37,7 @@ public:
         ASSERT_TRUE(engine->Init(0, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(kModeCamera);
+        engine->SetProcessingMode(ProcessingMode::kCamera);
         engine->SetTrackingType(kTrackingBody);
         engine->SetFrameRate(kFps);
         ASSERT_NE(engine->CreateArena(), nullptr);

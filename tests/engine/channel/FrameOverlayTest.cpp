@@ -101,7 +101,7 @@ std::filesystem::path outputDir()
     return dir;
 }
 
-OverlayFrameInfo liveInfo(int mode, double seconds, std::uint32_t counter)
+OverlayFrameInfo liveInfo(ProcessingMode mode, double seconds, std::uint32_t counter)
 {
     OverlayFrameInfo info;
     info.processingMode = mode;
@@ -162,16 +162,22 @@ TEST(FrameOverlayText, FrameNumberSuffixRules)
 {
     struct Case {
         int inputKind;
-        int mode;
+        ProcessingMode mode;
         bool flag;
         const char* expected;
     };
     const Case cases[] = {
-        {1, 0, true, " FN=41"}, {1, 6, true, " FN=41"}, {1, 7, true, " FN=41"}, {1, 3, true, ""},  {1, 1, true, ""},
-        {1, 5, true, ""},       {0, 3, true, " FN=9"},  {0, 7, true, " FN=9"},  {1, 0, false, ""}, {0, 7, false, ""},
+        {1, ProcessingMode::kBasic, true, " FN=41"},
+        {1, ProcessingMode::kCamera, true, " FN=41"},
+        {1, ProcessingMode::kStandard, true, " FN=41"},
+        {1, ProcessingMode::kNotConfigured, true, ""},
+        {0, ProcessingMode::kNotConfigured, true, " FN=9"},
+        {0, ProcessingMode::kStandard, true, " FN=9"},
+        {1, ProcessingMode::kBasic, false, ""},
+        {0, ProcessingMode::kStandard, false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "input " << c.inputKind << " mode " << c.mode);
+        SCOPED_TRACE(testing::Message() << "input " << c.inputKind << " mode " << static_cast<int>(c.mode));
         OverlayFrameInfo info;
         info.inputKind = c.inputKind;
         info.processingMode = c.mode;
@@ -188,10 +194,10 @@ TEST(FrameOverlayText, CountdownAndTag)
     EXPECT_EQ(overlay_text::Countdown(3725), "01:02:05");
     EXPECT_EQ(overlay_text::Countdown(36000), "10:00:00");
     EXPECT_EQ(overlay_text::Countdown(-4), "00:00:00");
-    EXPECT_EQ(overlay_text::NthFrameTag(6), "N");
-    EXPECT_EQ(overlay_text::NthFrameTag(7), "N");
-    EXPECT_EQ(overlay_text::NthFrameTag(0), "");
-    EXPECT_EQ(overlay_text::NthFrameTag(3), "");
+    EXPECT_EQ(overlay_text::NthFrameTag(ProcessingMode::kCamera), "N");
+    EXPECT_EQ(overlay_text::NthFrameTag(ProcessingMode::kStandard), "N");
+    EXPECT_EQ(overlay_text::NthFrameTag(ProcessingMode::kBasic), "");
+    EXPECT_EQ(overlay_text::NthFrameTag(ProcessingMode::kNotConfigured), "");
 }
 
 // --- sizes and placement ------------------------------------------------------
@@ -207,7 +213,7 @@ TEST(OverlayLabels, SizesFollowTheFrameWidth)
                           {376, 6, true}, {377, 6, false}, {160, 0, true},  {640, 0, false}, {350, 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " kind " << c.cameraKind);
-        LabelGeometry g{c.width, 240, c.cameraKind, 6};
+        LabelGeometry g{c.width, 240, c.cameraKind, ProcessingMode::kCamera};
         EXPECT_EQ(OverlayLabels::IsSmallFrame(c.width, c.cameraKind), c.small);
         OverlayLabels labels;
         labels.Build(g);
@@ -224,10 +230,14 @@ TEST(OverlayLabels, SizesFollowTheFrameWidth)
 
 TEST(OverlayLabels, CountdownOnlyInTheCountdownModes)
 {
-    for (int mode = 0; mode <= 7; ++mode) {
+    const std::pair<ProcessingMode, bool> cases[] = {{ProcessingMode::kBasic, false},
+                                                     {ProcessingMode::kNotConfigured, false},
+                                                     {ProcessingMode::kCamera, true},
+                                                     {ProcessingMode::kStandard, true}};
+    for (const auto& [mode, countdown] : cases) {
         OverlayLabels labels;
         labels.Build({640, 480, 0, mode});
-        EXPECT_EQ(labels.Label(LabelKind::Countdown).Empty(), mode < 5) << mode;
+        EXPECT_EQ(labels.Label(LabelKind::Countdown).Empty(), !countdown) << static_cast<int>(mode);
         EXPECT_FALSE(labels.Label(LabelKind::Timecode).Empty());
     }
 }
@@ -245,7 +255,7 @@ TEST(FrameOverlay, CornerPositions)
 
 class FrameOverlayComposition : public testing::Test {
 protected:
-    void setUpFrames(int width, int height, int cameraKind = 0, int mode = 6)
+    void setUpFrames(int width, int height, int cameraKind = 0, ProcessingMode mode = ProcessingMode::kCamera)
     {
         w = width;
         h = height;
@@ -288,7 +298,7 @@ TEST_F(FrameOverlayComposition, DumpsLabelledFramesInEveryCorner)
             params.SetNthFrameTagLocation((corner1 + 1) % 4 + 1);  // the opposite corner
             setUpFrames(width, height);
 
-            OverlayFrameInfo info = liveInfo(6, 3725.0426, 111718);
+            OverlayFrameInfo info = liveInfo(ProcessingMode::kCamera, 3725.0426, 111718);
             info.pulseFrame = true;
             info.recorder.currentFileName = "mouse07_day3";
             overlay.DrawRecordingLabels(recordingPlane(), params, info);
@@ -335,7 +345,7 @@ TEST_F(FrameOverlayComposition, PureRedLabelReplacesAllColourBytes)
     params.SetShowTimecode(true);
     params.SetTimecodeColor(255, 0, 0);
     setUpFrames(640, 480);
-    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(0, 12.5, 1));
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(ProcessingMode::kBasic, 12.5, 1));
     int textPixels = 0;
     for (std::size_t i = 0; i < display.size() / 4; ++i) {
         const std::uint8_t* p = display.data() + i * 4;
@@ -357,7 +367,7 @@ TEST_F(FrameOverlayComposition, FileNameEndsWhereTheTimecodeBegins)
     params.SetShowFileName(true);
     params.SetFileNameLocation(2);
     setUpFrames(640, 480);
-    OverlayFrameInfo info = liveInfo(0, 1.0, 1);
+    OverlayFrameInfo info = liveInfo(ProcessingMode::kBasic, 1.0, 1);
     overlay.DrawFileNameLabel(displayPlane(), true, params, info);
     const cv::Rect fileName = changedRegion(display, displayVideo, w, 4);
     ASSERT_GT(fileName.area(), 0);
@@ -373,8 +383,8 @@ TEST_F(FrameOverlayComposition, TagDrawsNothingInModeZero)
 {
     params.SetShowNthFrameTag(true);
     params.SetSyncPulseEveryNthFrame(2);
-    setUpFrames(640, 480, 0, 0);
-    OverlayFrameInfo info = liveInfo(0, 1.0, 1);
+    setUpFrames(640, 480, 0, ProcessingMode::kBasic);
+    OverlayFrameInfo info = liveInfo(ProcessingMode::kBasic, 1.0, 1);
     info.pulseFrame = true;
     overlay.DrawRecordingLabels(recordingPlane(), params, info);
     overlay.DrawDisplayLabels(displayPlane(), params, info);
@@ -385,8 +395,8 @@ TEST_F(FrameOverlayComposition, TagDrawsNothingInModeZero)
 TEST_F(FrameOverlayComposition, TagNeedsPulseFrameAndInterval)
 {
     params.SetShowNthFrameTag(true);
-    setUpFrames(640, 480, 0, 6);
-    OverlayFrameInfo info = liveInfo(6, 1.0, 1);
+    setUpFrames(640, 480, 0, ProcessingMode::kCamera);
+    OverlayFrameInfo info = liveInfo(ProcessingMode::kCamera, 1.0, 1);
     info.pulseFrame = true;
     overlay.DrawDisplayLabels(displayPlane(), params, info);  // N = 0
     EXPECT_EQ(display, displayVideo);
@@ -403,7 +413,7 @@ TEST_F(FrameOverlayComposition, FileNameStaysWhileTheRecorderWrites)
 {
     params.SetShowFileName(true);
     setUpFrames(640, 480);
-    OverlayFrameInfo info = liveInfo(0, 1.0, 1);
+    OverlayFrameInfo info = liveInfo(ProcessingMode::kBasic, 1.0, 1);
     info.recorder.currentFileName = "first";
     overlay.DrawFileNameLabel(displayPlane(), true, params, info);
     EXPECT_EQ(overlay.LastDrawnFileName(), "first");
@@ -431,17 +441,17 @@ TEST_F(FrameOverlayComposition, FileNameStaysWhileTheRecorderWrites)
     EXPECT_EQ(overlay.LastDrawnFileName(), "third");
 }
 
-TEST_F(FrameOverlayComposition, LiveModeThreeTimecodeHasNoFrameNumber)
+TEST_F(FrameOverlayComposition, LiveTimecodeOfAnotherModeHasNoFrameNumber)
 {
     params.SetShowTimecode(true);
     params.SetShowFrameNumber(true);
-    setUpFrames(640, 480, 0, 3);
+    setUpFrames(640, 480, 0, ProcessingMode::kNotConfigured);
     // Rendering the text with and without the flag gives the same pixels.
-    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(ProcessingMode::kNotConfigured, 5.0, 77));
     const std::vector<std::uint8_t> withFlag = display;
     display = displayVideo;
     params.SetShowFrameNumber(false);
-    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(3, 5.0, 77));
+    overlay.DrawDisplayLabels(displayPlane(), params, liveInfo(ProcessingMode::kNotConfigured, 5.0, 77));
     EXPECT_EQ(display, withFlag);
 }
 
@@ -449,8 +459,8 @@ TEST_F(FrameOverlayComposition, CountdownIsCentredInTheDisplayFrame)
 {
     params.SetCountdownActive(true);
     params.SetCountdownSeconds(65);
-    setUpFrames(640, 480, 0, 6);
-    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
+    setUpFrames(640, 480, 0, ProcessingMode::kCamera);
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(ProcessingMode::kCamera, 0, 0));
     const cv::Rect changed = changedRegion(display, displayVideo, w, 4);
     ASSERT_GT(changed.area(), 0);
     const int cx = changed.x + changed.width / 2;
@@ -465,9 +475,9 @@ TEST_F(FrameOverlayComposition, CountdownIsCentredInTheDisplayFrame)
 
     // Not in mode 0, and not when inactive.
     display = displayVideo;
-    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(0, 0, 0));
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(ProcessingMode::kBasic, 0, 0));
     params.SetCountdownActive(false);
-    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(6, 0, 0));
+    overlay.DrawCountdownIfActive(displayPlane(), params, liveInfo(ProcessingMode::kCamera, 0, 0));
     EXPECT_EQ(display, displayVideo);
 }
 
@@ -479,8 +489,8 @@ TEST_F(FrameOverlayComposition, LabelsOnATinyFrameStayInside)
     params.SetTimecodeLocation(2);
     params.SetFileNameLocation(2);
     params.SetCountdownActive(true);
-    setUpFrames(160, 12, 0, 6);
-    OverlayFrameInfo info = liveInfo(6, 59.9, 3);
+    setUpFrames(160, 12, 0, ProcessingMode::kCamera);
+    OverlayFrameInfo info = liveInfo(ProcessingMode::kCamera, 59.9, 3);
     overlay.DrawLabelsIntoBoth(displayPlane(), recordingPlane(), params, info);
     overlay.DrawCountdownIfActive(displayPlane(), params, info);
     EXPECT_NE(display, displayVideo);
@@ -491,8 +501,8 @@ TEST_F(FrameOverlayComposition, WrongFrameKindIsLeftAlone)
     params.SetShowTimecode(true);
     setUpFrames(640, 480);
     // A 2-byte frame passed as the display target, and the reverse.
-    overlay.DrawTimecodeLabel(recordingPlane(), true, params, liveInfo(0, 1, 1));
-    overlay.DrawTimecodeLabel(displayPlane(), false, params, liveInfo(0, 1, 1));
+    overlay.DrawTimecodeLabel(recordingPlane(), true, params, liveInfo(ProcessingMode::kBasic, 1, 1));
+    overlay.DrawTimecodeLabel(displayPlane(), false, params, liveInfo(ProcessingMode::kBasic, 1, 1));
     EXPECT_EQ(display, displayVideo);
     EXPECT_EQ(recording, recordingVideo);
 }
@@ -502,7 +512,8 @@ TEST_F(FrameOverlayComposition, NoTrackingPathLabelsBothFrames)
     params.SetShowTimecode(true);
     params.SetTimecodeFormat(2);
     setUpFrames(640, 480);
-    overlay.DrawLabelsIntoBoth(displayPlane(), recordingPlane(), params, liveInfo(0, 3725.0426, 5));
+    overlay.DrawLabelsIntoBoth(displayPlane(), recordingPlane(), params,
+                               liveInfo(ProcessingMode::kBasic, 3725.0426, 5));
     const cv::Rect d = changedRegion(display, displayVideo, w, 4);
     const cv::Rect r = changedRegion(recording, recordingVideo, w, 2);
     EXPECT_GT(d.area(), 0);

@@ -84,7 +84,7 @@ std::unique_ptr<ChannelEngine> MakeCameraEngine(EngineContext& context, int chan
     EXPECT_TRUE(e->Init(channel, EventEngineTest::kW, EventEngineTest::kH));
     std::lock_guard<ChannelEngine> guard(*e);
     e->SetSourceKind(kInputCamera);
-    e->SetProcessingMode(kModeCamera);
+    e->SetProcessingMode(ProcessingMode::kCamera);
     e->SetSourceRole(kRoleBehavior);
     e->SetCameraModel(kCameraFireflyMvMono);
     e->SetCameraFrameSize(EventEngineTest::kW, EventEngineTest::kH);

@@ -31,7 +31,7 @@ protected:
         EXPECT_TRUE(engine->Init(2, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRolePhotometry);
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);
@@ -110,7 +110,7 @@ protected:
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->SetSourceKind(kInputFile);
-            engine->SetProcessingMode(kModeStandard);
+            engine->SetProcessingMode(ProcessingMode::kStandard);
             engine->SetSourceRole(kRolePhotometry);
             engine->SetVideoFileName(name);
             EXPECT_TRUE(engine->OpenVideoFile(std::move(file)));

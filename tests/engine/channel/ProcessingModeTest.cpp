@@ -32,20 +32,20 @@ TEST_F(ProcessingModeTest, EnteringModeSixOrSevenSwitchesTheMotionMeasureOn)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_FALSE(engine->IsMotionMeasureOn());  // not configured yet
-    engine->SetProcessingMode(kModeBasic);
+    engine->SetProcessingMode(ProcessingMode::kBasic);
     EXPECT_FALSE(engine->IsMotionMeasureOn());
-    engine->SetProcessingMode(kModeStandard);
+    engine->SetProcessingMode(ProcessingMode::kStandard);
     EXPECT_TRUE(engine->IsMotionMeasureOn());
     // A user's choice survives the same mode being set again...
     engine->SetMotionMeasure(false);
-    engine->SetProcessingMode(kModeStandard);
+    engine->SetProcessingMode(ProcessingMode::kStandard);
     EXPECT_FALSE(engine->IsMotionMeasureOn());
     // ...and leaving the mode does not switch it off.
     engine->SetMotionMeasure(true);
-    engine->SetProcessingMode(kModeBasic);
+    engine->SetProcessingMode(ProcessingMode::kBasic);
     EXPECT_TRUE(engine->IsMotionMeasureOn());
     engine->SetMotionMeasure(false);
-    engine->SetProcessingMode(kModeCamera);
+    engine->SetProcessingMode(ProcessingMode::kCamera);
     EXPECT_TRUE(engine->IsMotionMeasureOn());
     // Defaults rebuild the model in the current mode: on again.
     engine->SetMotionMeasure(false);
@@ -58,7 +58,7 @@ TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(kModeStandard);
+        engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);

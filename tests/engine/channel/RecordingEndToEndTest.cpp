@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(engine->Init(0, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(kModeCamera);
+        engine->SetProcessingMode(ProcessingMode::kCamera);
         engine->SetSourceRole(kRoleBehavior);
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);
@@ -311,7 +311,7 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
 {
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(kModeBasic);
+        engine->SetProcessingMode(ProcessingMode::kBasic);
         engine->SetTrackingType(kTrackingNone);
         engine->SetRecordDvtFile(true);
         engine->SetRecordTrackingCoords(false);
@@ -385,7 +385,7 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
 {
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(kModeBasic);
+        engine->SetProcessingMode(ProcessingMode::kBasic);
         engine->SetTrackingType(kTrackingNone);
         engine->SetRecordTrackingCoords(false);
         engine->SetRecordingInputEvents({});

@@ -16,7 +16,7 @@ namespace {
 TEST(EventModel, DefaultsOfANewTrackingEvent)
 {
     std::vector<std::unique_ptr<HZN_TrackEvent>> list;
-    auto e = events::MakeTrackEvent(list, {0, 0, 1}, 3);
+    auto e = events::MakeTrackEvent(list, {0, ProcessingMode::kBasic, 1}, 3);
     EXPECT_EQ(e->number, 0);
     EXPECT_EQ(e->name, "Event 1.1");
     EXPECT_EQ(e->shortName, "EV1.1");
@@ -40,10 +40,10 @@ TEST(EventModel, DefaultsOfANewTrackingEvent)
 TEST(EventModel, NumbersFollowTheLastAndNamesFollowModeAndRole)
 {
     std::vector<std::unique_ptr<HZN_TrackEvent>> list;
-    list.push_back(events::MakeTrackEvent(list, {0, 0, 1}, -1));
-    list.push_back(events::MakeTrackEvent(list, {0, 0, 1}, -1));
+    list.push_back(events::MakeTrackEvent(list, {0, ProcessingMode::kBasic, 1}, -1));
+    list.push_back(events::MakeTrackEvent(list, {0, ProcessingMode::kBasic, 1}, -1));
     list.back()->number = 4;  // a gap after deletions
-    auto next = events::MakeTrackEvent(list, {0, 0, 1}, -1);
+    auto next = events::MakeTrackEvent(list, {0, ProcessingMode::kBasic, 1}, -1);
     EXPECT_EQ(next->number, 5);
     EXPECT_EQ(next->name, "Event 1.6");
 
@@ -55,13 +55,13 @@ TEST(EventModel, NumbersFollowTheLastAndNamesFollowModeAndRole)
         const char* combShort;
     };
     const Case cases[] = {
-        {{2, 0, 2}, "Event 3.1", "EV3.1", "Comb 3.1", "EC3.1"},
-        {{1, 7, 2}, "465nm Event 1", "465.EV1", "465nm Comb 1", "465.EC1"},
-        {{2, 7, 2}, "560nm Event 1", "560.EV1", "560nm Comb 1", "560.EC1"},
-        {{3, 7, 2}, "410nm Event 1", "410.EV1", "410nm Comb 1", "410.EC1"},
-        {{0, 7, 1}, "Behav Event 1", "Beh.EV1", "Behav Comb 1", "Beh.EC1"},
-        {{4, 7, 2}, "", "", "", ""},
-        {{1, 7, 1}, "", "", "", ""},
+        {{2, ProcessingMode::kBasic, 2}, "Event 3.1", "EV3.1", "Comb 3.1", "EC3.1"},
+        {{1, ProcessingMode::kStandard, 2}, "465nm Event 1", "465.EV1", "465nm Comb 1", "465.EC1"},
+        {{2, ProcessingMode::kStandard, 2}, "560nm Event 1", "560.EV1", "560nm Comb 1", "560.EC1"},
+        {{3, ProcessingMode::kStandard, 2}, "410nm Event 1", "410.EV1", "410nm Comb 1", "410.EC1"},
+        {{0, ProcessingMode::kStandard, 1}, "Behav Event 1", "Beh.EV1", "Behav Comb 1", "Beh.EC1"},
+        {{4, ProcessingMode::kStandard, 2}, "", "", "", ""},
+        {{1, ProcessingMode::kStandard, 1}, "", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -77,13 +77,13 @@ TEST(EventModel, NumbersFollowTheLastAndNamesFollowModeAndRole)
 TEST(EventModel, PhotometrySourcesGetThePhotometryPresets)
 {
     std::vector<std::unique_ptr<HZN_TrackEvent>> list;
-    auto p = events::MakeTrackEvent(list, {2, 7, 2}, -1);
+    auto p = events::MakeTrackEvent(list, {2, ProcessingMode::kStandard, 2}, -1);
     EXPECT_EQ(p->name, "560nm Event 1");
     EXPECT_EQ(p->target, kTargetPhotometry);
     EXPECT_EQ(p->condition, kConditionAbove);
     EXPECT_DOUBLE_EQ(p->currentValue, -2.0);
     // A behaviour camera in the same mode keeps zone events.
-    auto b = events::MakeTrackEvent(list, {0, 7, 1}, -1);
+    auto b = events::MakeTrackEvent(list, {0, ProcessingMode::kStandard, 1}, -1);
     EXPECT_EQ(b->target, kTargetZone);
 }
 
@@ -92,7 +92,7 @@ TEST(EventModel, NewColoursKeepAwayFromEveryOtherColour)
     std::vector<std::unique_ptr<HZN_TrackEvent>> made;
     std::vector<std::unique_ptr<HZN_ZoneSeq>> sequences;
     for (int i = 0; i < 60; ++i) {
-        made.push_back(events::MakeTrackEvent(made, {0, 0, 1}, -1));
+        made.push_back(events::MakeTrackEvent(made, {0, ProcessingMode::kBasic, 1}, -1));
         sequences.push_back(events::MakeZoneSequence(sequences, 0));
     }
     auto far = [](int a, int b) { return std::abs(a - b) > 5; };

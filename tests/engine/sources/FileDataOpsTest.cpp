@@ -59,7 +59,7 @@ protected:
         engine.Init(0, kW, kH);
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetSourceKind(kInputFile);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(kRoleBehavior);
     }
     bool Open(const std::filesystem::path& path)

@@ -324,7 +324,7 @@ TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture
     EXPECT_FALSE(s->HasConnectedCamera());
     EXPECT_EQ(s->GetName(), "");
     EXPECT_FALSE(handOff.IsCaptureThreadRunning(0));
-    EXPECT_EQ(s->Engine()->GetProcessingMode(), kModeStandard);
+    EXPECT_EQ(s->Engine()->GetProcessingMode(), ProcessingMode::kStandard);
     EXPECT_EQ(s->GetSourceRole(), kRoleBehavior);
 }
 

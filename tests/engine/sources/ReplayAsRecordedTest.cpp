@@ -76,7 +76,7 @@ protected:
         {
             std::lock_guard<ChannelEngine> guard(live);
             live.SetSourceKind(kInputCamera);
-            live.SetProcessingMode(kModeCamera);
+            live.SetProcessingMode(ProcessingMode::kCamera);
             live.SetCameraFrameSize(kW, kH);
             live.SetFirstFramePending();
             Configure(live);
@@ -126,8 +126,8 @@ TEST_F(ReplayAsRecorded, PositionsAndEventStatesAreThoseOfTheLiveSession)
     ASSERT_GT(active, 0);
     ASSERT_LT(active, kRecorded);
 
-    for (int mode : {kModeBasic, kModeStandard}) {
-        SCOPED_TRACE(mode);
+    for (ProcessingMode mode : {ProcessingMode::kBasic, ProcessingMode::kStandard}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         ChannelEngine replay(context);
         ASSERT_TRUE(replay.Init(1, kW, kH));
         std::string error;
@@ -136,7 +136,7 @@ TEST_F(ReplayAsRecorded, PositionsAndEventStatesAreThoseOfTheLiveSession)
         std::lock_guard<ChannelEngine> guard(replay);
         replay.SetSourceKind(kInputFile);
         replay.SetProcessingMode(mode);
-        replay.SetViewSessionsAsRecorded(mode != kModeBasic);
+        replay.SetViewSessionsAsRecorded(mode != ProcessingMode::kBasic);
         Configure(replay);
         ASSERT_TRUE(replay.OpenVideoFile(std::move(reader)));
         ASSERT_TRUE(replay.IsReplayingAsRecorded());

@@ -211,7 +211,7 @@ TEST(SourceReset, AResetEngineEqualsANewOne)
     Snapshot fresh;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetProcessingMode(kModeStandard);
+        engine.SetProcessingMode(ProcessingMode::kStandard);
         // One fibre zone, so that the fibre windows are compared too.
         ASSERT_NE(engine.CreateArena(), nullptr);
         engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));

@@ -86,15 +86,15 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
     test::RoomyRecordingVolume volume;
     struct Case {
         const char* name;
-        int mode;
+        ProcessingMode mode;
         bool coordinates;
         int coordinatesType;  ///< 0 a coordinates file, 1 into the track file
         bool destroyedBeforeTheStop = false;
     } cases[] = {
-        {"data file", 7, false, 0},
-        {"data and coordinates files", 5, true, 0},
-        {"track file with the coordinates", 4, true, 1},
-        {"recorder destroyed before the stop", 5, true, 0, true},
+        {"data file", ProcessingMode::kStandard, false, 0},
+        {"data and coordinates files", ProcessingMode::kCamera, true, 0},
+        {"track file with the coordinates", ProcessingMode::kBasic, true, 1},
+        {"recorder destroyed before the stop", ProcessingMode::kCamera, true, 0, true},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
@@ -120,7 +120,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         rec.SetVideoFileName("Session1.AVI");
         rec.SetDataFileName("Session1.bntk");
         rec.SetProcessingMode(c.mode);
-        rec.SetRecordDvtFile(c.mode <= 4);
+        rec.SetRecordDvtFile(!IsFullPath(c.mode));
         rec.SetRecordTrackingCoords(c.coordinates);
         rec.SetCoordsFileType(c.coordinatesType);
         rec.SetRecordedObjects(RecordedObjects::body(false));
@@ -144,7 +144,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
                 rec.ClearFloatValues();
                 rec.AddFloatValue(static_cast<float>(i));
                 rec.AddFloatValue(0.0f);
-                if (c.mode >= 5) {
+                if (IsFullPath(c.mode)) {
                     rec.WriteBinaryRow();
                 } else {
                     rec.WriteTextRow();
@@ -169,7 +169,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
             rec.UpdateWriting();
             rec.StopWriting();
             ASSERT_TRUE(rec.WaitUntilWriterIdle(60000));
-            if (c.mode >= 5) expectedCodes.push_back(msg::kStopFinished);
+            if (IsFullPath(c.mode)) expectedCodes.push_back(msg::kStopFinished);
             expectedCodes.push_back(msg::kClosed);
         }
         std::vector<std::uint64_t> codes;
@@ -199,7 +199,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         for (int i = 1; i <= kFailAt; ++i) videoFrames.push_back(i);
         std::vector<std::int64_t> twice;
         for (std::int64_t f : videoFrames) twice.insert(twice.end(), {f, f});
-        if (c.mode >= 5) {
+        if (IsFullPath(c.mode)) {
             DataFileReader rows;
             std::string error;
             ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;

@@ -130,7 +130,7 @@ protected:
         rec->SetRecordingFolder(folder);
         rec->SetVideoFileName("Session1.AVI");
         rec->SetDataFileName("Session1.bntk");
-        rec->SetProcessingMode(7);
+        rec->SetProcessingMode(ProcessingMode::kStandard);
         rec->SetRecordedObjects(RecordedObjects::body(false));
         rec->SetRecordingBlocks({1, 2, 3}, {4, 5}, kRecordBytes);
     }
@@ -281,7 +281,7 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
     // fills, the rest are dropped and counted.
     sink->holdWrites = true;
     rec->SetCommitWaitMicroseconds(0);
-    rec->SetProcessingMode(6);
+    rec->SetProcessingMode(ProcessingMode::kCamera);
     rec->SetRecordTrackingCoords(true);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     const int n = 200;
@@ -529,7 +529,7 @@ TEST_F(RecorderTest, TriggerGatedStopWaitsForTheArmedStop)
 TEST_F(RecorderTest, TextAndCoordinatesFilesByMode)
 {
     // Mode 6 with the coordinates output of type 0: PVT beside the binary file.
-    rec->SetProcessingMode(6);
+    rec->SetProcessingMode(ProcessingMode::kCamera);
     rec->SetRecordTrackingCoords(true);
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
     for (int i = 0; i < 3; ++i) {
@@ -554,8 +554,8 @@ TEST_F(RecorderTest, TextAndCoordinatesFilesByMode)
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.PVT"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Session1.DVT"));
 
-    // Mode 2 with the DVT output: a text track file and no binary file.
-    rec->SetProcessingMode(2);
+    // Mode 0 with the DVT output: a text track file and no binary file.
+    rec->SetProcessingMode(ProcessingMode::kBasic);
     rec->SetRecordDvtFile(true);
     rec->SetRecordTrackingCoords(false);
     rec->SetVideoFileName("Session2.AVI");
@@ -662,7 +662,7 @@ TEST(RecorderWithAviWriter, RecordsARealVideoFile)
     rec.SetWindow(&queue);
     rec.SetRecordingFolder(folder);
     rec.SetVideoFileName("Real.AVI");
-    rec.SetProcessingMode(7);
+    rec.SetProcessingMode(ProcessingMode::kStandard);
     rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
     rec.SetRecordingBlocks({1, 2, 3, 4}, {0xD0, 0x07, 0, 0, 1, 0, 0, 0}, 16);
     ASSERT_EQ(rec.StartRecording(), kPrepareReady);
