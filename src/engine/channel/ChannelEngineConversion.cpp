@@ -8,6 +8,7 @@
 
 #include "engine/channel/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 namespace brennot {
@@ -102,8 +103,9 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         statCameraDropped_.fetch_add(1);
         if (!conversionRefusalLogged_) {
             conversionRefusalLogged_ = true;
-            BRENNOT_LOG_CODED(nullptr, "Source %d: camera image of %d x %d does not fit the frame of %d x %d",
-                              channelIndex_ + 1, rawW, rawH, width_, height_);
+            BRENNOT_LOG_CODED(enginelog::kImageDoesNotFit,
+                              "Source %d: camera image of %d x %d does not fit the frame of %d x %d", channelIndex_ + 1,
+                              rawW, rawH, width_, height_);
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/Thread.h"
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 namespace brennot {
@@ -77,7 +78,8 @@ public:
         lack(!hasLines_, "strobe outputs (LineSelector, LineMode, LineSource)");
         lack(!hasChunks_, "embedded time stamp, frame counter and line state (ChunkData)");
         if (!lacks.empty())
-            BRENNOT_LOG_CODED(nullptr, "GenICam camera %s (serial %d) has no %s; the program leaves them as they are",
+            BRENNOT_LOG_CODED(enginelog::kCameraLacksFeature,
+                              "GenICam camera %s (serial %d) has no %s; the program leaves them as they are",
                               model_.c_str(), serial_, lacks.c_str());
     }
 
@@ -165,8 +167,9 @@ public:
         arv_camera_get_region(camera_, &x, &y, &w, &h, &error);
         if (error) return Fail("reading the image size", error);
         if (w != settings.width || h != settings.height) {
-            BRENNOT_LOG_CODED(nullptr, "GenICam camera %s (serial %d) runs at %d x %d instead of %d x %d",
-                              model_.c_str(), serial_, w, h, settings.width, settings.height);
+            BRENNOT_LOG_CODED(enginelog::kCameraSizeRefused,
+                              "GenICam camera %s (serial %d) runs at %d x %d instead of %d x %d", model_.c_str(),
+                              serial_, w, h, settings.width, settings.height);
             return false;
         }
         width_ = w;
@@ -313,8 +316,8 @@ public:
         // GenICam cameras have no numbered trigger modes: one image per
         // pulse is their standard one.
         if (mode.onOff && settings_.freeRunning) {
-            BRENNOT_LOG_CODED(nullptr, "GenICam camera %s (serial %d) runs free at its frame rate", model_.c_str(),
-                              serial_);
+            BRENNOT_LOG_CODED(enginelog::kCameraRunsFree, "GenICam camera %s (serial %d) runs free at its frame rate",
+                              model_.c_str(), serial_);
             arv_camera_set_string(camera_, "TriggerMode", "Off", &error);
             return error ? Fail("switching the trigger off", error) : true;
         }
@@ -504,8 +507,8 @@ private:
 
     bool Fail(const char* what, GError*& error) const
     {
-        BRENNOT_LOG_CODED(nullptr, "GenICam camera %s (serial %d): %s failed: %s", model_.c_str(), serial_, what,
-                          TakeError(error).c_str());
+        BRENNOT_LOG_CODED(enginelog::kCameraCallFailed, "GenICam camera %s (serial %d): %s failed: %s", model_.c_str(),
+                          serial_, what, TakeError(error).c_str());
         return false;
     }
 
@@ -815,8 +818,8 @@ std::unique_ptr<CameraConnection> AravisCameraBackend::Connect(int busIndex)
     GError* error = nullptr;
     ArvCamera* camera = arv_camera_new(e.deviceId.c_str(), &error);
     if (!camera) {
-        BRENNOT_LOG_CODED(nullptr, "GenICam camera %s: connecting failed: %s", e.deviceId.c_str(),
-                          TakeError(error).c_str());
+        BRENNOT_LOG_CODED(enginelog::kCameraConnectFailed, "GenICam camera %s: connecting failed: %s",
+                          e.deviceId.c_str(), TakeError(error).c_str());
         return nullptr;
     }
     return std::make_unique<AravisConnection>(camera, e.serialNumber, settings_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/sources/CameraModels.h"
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 namespace brennot {
@@ -33,7 +34,7 @@ CameraDevice::~CameraDevice() { Release(); }
 bool CameraDevice::Check(bool ok, const char* operation) const
 {
     if (!ok) {
-        BRENNOT_LOG_CODED(nullptr, "Camera %d (%s, serial %d): %s failed", index_ + 1,
+        BRENNOT_LOG_CODED(enginelog::kCameraCallFailed, "Camera %d (%s, serial %d): %s failed", index_ + 1,
                           modelName_.empty() ? "unknown model" : modelName_.c_str(), serialNumber_, operation);
     }
     return ok;

@@ -1,5 +1,6 @@
 #include "engine/video/KernelForm.h"
 
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 #if defined(__x86_64__)
@@ -127,7 +128,7 @@ bool SwscaleCheck::Agrees()
 {
     std::call_once(*once_, [this] {
         const std::string difference = compare_(spoil_);
-        if (!difference.empty()) BRENNOT_LOG_CODED(nullptr, "%s", difference.c_str());
+        if (!difference.empty()) BRENNOT_LOG_CODED(enginelog::kKernelDisagrees, "%s", difference.c_str());
         agrees_.store(difference.empty());
     });
     return agrees_.load();

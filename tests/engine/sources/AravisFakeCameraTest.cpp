@@ -22,6 +22,7 @@
 #include "support/CameraSources.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 namespace brennot {
@@ -61,7 +62,10 @@ TEST(AravisFakeCameraTest, IsListedConnectsAndTakesItsSettings)
     bool toldLacks = false;
     for (int i = before + 1; i <= log->Newest(); ++i) {
         const std::string m = log->GetRecordMessage(i);
-        if (m.find("has no") != std::string::npos && m.find("strobe") != std::string::npos) toldLacks = true;
+        if (m.find("has no") != std::string::npos && m.find("strobe") != std::string::npos) {
+            toldLacks = true;
+            EXPECT_EQ(log->GetRecordCode(i), enginelog::kCameraLacksFeature);
+        }
     }
     EXPECT_TRUE(toldLacks);
 

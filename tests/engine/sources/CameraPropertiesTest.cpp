@@ -11,6 +11,7 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
 #include "support/CameraSources.h"
+#include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 
 namespace brennot {
@@ -107,6 +108,7 @@ TEST(CameraPropertiesTest, AFailedCameraCallIsLogged)
     one.device.ConfigureTrigger();
     ASSERT_GT(log->Newest(), before);
     const std::string message = log->GetRecordMessage(log->Newest());
+    EXPECT_EQ(log->GetRecordCode(log->Newest()), enginelog::kCameraCallFailed);
     EXPECT_NE(message.find("Firefly MV FMVU-03MTM"), std::string::npos) << message;
     EXPECT_NE(message.find("serial 100"), std::string::npos) << message;
     EXPECT_NE(message.find("trigger"), std::string::npos) << message;
