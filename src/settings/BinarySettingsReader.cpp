@@ -700,18 +700,6 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
 }
 
-void PrepareSources(const SettingsContext& ctx)
-{
-    ctx.records.ClearElements();
-    for (int s = 0; s < ctx.SourceCount(); ++s) {
-        ChannelEngine* e = ctx.Engine(s);
-        if (!e) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
-        e->DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
-    }
-}
 
 }  // namespace
 
@@ -856,7 +844,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         box.SetFrameRate(rate);
     }
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
-    PrepareSources(ctx);
+    PrepareSourcesForLoad(ctx);
     SettingsTextReader reader(ctx);
     reader.Reset();
     {
@@ -869,9 +857,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         applier.Apply(e.type, bytes.subspan(e.position, e.size));
     }
     reader.FinishRegions();
-    ApplyElementsToEngines(ctx);
-    for (int s = 0; s < ctx.SourceCount(); ++s)
-        if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
+    FinishSourcesAfterLoad(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
     result.notes = applier.notes;
     for (const auto& n : reader.Notes()) result.notes.push_back(n);

@@ -392,6 +392,26 @@ void CaptureProgramElements(const SettingsContext& context)
     }
 }
 
+void PrepareSourcesForLoad(const SettingsContext& ctx)
+{
+    ctx.records.ClearElements();
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
+        e->DeleteArena();
+        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
+    }
+}
+
+void FinishSourcesAfterLoad(const SettingsContext& ctx)
+{
+    ApplyElementsToEngines(ctx);
+    for (int s = 0; s < ctx.SourceCount(); ++s)
+        if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
+}
+
 void ApplyElementsToEngines(const SettingsContext& context)
 {
     // The global combinations may point at the sources' events: they go first.

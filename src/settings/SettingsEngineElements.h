@@ -31,6 +31,14 @@ void CaptureProgramElements(const SettingsContext& context);
 void ApplyElementsToEngines(const SettingsContext& context);
 void CaptureElementsFromEngines(const SettingsContext& context);
 
+/// The two ends of loading a text or binary settings file: before, the
+/// records' elements are cleared and every source in use loses its analysis
+/// events and arena (a photometry source gets a new, empty one); after, the
+/// elements go to the engines and every arena is rebuilt. Call without an
+/// engine lock.
+void PrepareSourcesForLoad(const SettingsContext& context);
+void FinishSourcesAfterLoad(const SettingsContext& context);
+
 /// What a zone made by a settings file brings along: the source's analysis
 /// event of zone `zone` (target zone, averaged centre of gravity) and, when
 /// every lower source holds that zone too and the records' analysis

@@ -49,25 +49,6 @@ bool CheckFileHead(const std::string& text, std::string& message)
     return true;
 }
 
-void PrepareSources(const SettingsContext& ctx)
-{
-    ctx.records.ClearElements();
-    for (int s = 0; s < ctx.SourceCount(); ++s) {
-        ChannelEngine* e = ctx.Engine(s);
-        if (!e) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
-        e->DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
-    }
-}
-
-void FinishSources(const SettingsContext& ctx)
-{
-    ApplyElementsToEngines(ctx);
-    for (int s = 0; s < ctx.SourceCount(); ++s)
-        if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
-}
 
 }  // namespace
 
@@ -118,14 +99,14 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
 
     // Apply pass, with every source's settings-load gate set.
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
-    PrepareSources(ctx);
+    PrepareSourcesForLoad(ctx);
     SettingsTextReader reader(ctx);
     TextLineSource in(text);
     reader.Reset();
     reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     reader.ReadSections(in);
     reader.FinishRegions();
-    FinishSources(ctx);
+    FinishSourcesAfterLoad(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
     if (reader.IsDamaged()) {
         result.message = "The settings file is damaged: " + reader.Damage() + ".";

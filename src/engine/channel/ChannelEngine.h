@@ -196,6 +196,9 @@ public:
     /// The last frame shown again is tracked once more while the recorder
     /// writes, so that it can finish.
     bool LastFileFrameStillToTrack(int frameIndex) const;
+    /// Whether file frame i is tracked on either file path; uses up the
+    /// refresh request.
+    bool FileFrameToTrack(int frameIndex);
     void StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime);
     void UpdateDrawDecision();
     void UpdateSlowDrawDecision();
@@ -1391,6 +1394,9 @@ private:
     // Tracking (ChannelEngineTracking*.cpp, ChannelEngineBackground.cpp).
     void CreateTrackingModel();
     void AttachTrackingBuffers(bool resetOverlay);
+    void FitAnimalToFrame();
+    /// The frame geometry and the buffers sized by it (ChannelEngineBuffers.cpp).
+    void SizeFrameBuffers(int width, int height);
     void ApplySpeedWindowToAnimal(double period);
     void FillHalfSizeFrame();
     void StoreBodyValues(bool tracked);

@@ -16,15 +16,11 @@ constexpr std::size_t kDecodeOffset = 8;
 std::size_t Bytes(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 }  // namespace
 
-void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
+// The frame geometry of a w x h frame and every buffer sized by it, the same
+// for a file and a camera. The decode buffer is new, so it holds no decoded
+// file frame.
+void ChannelEngine::SizeFrameBuffers(int w, int h)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    int w = width_;
-    int h = height_;
-    if (fileOpen_ && reader_ && reader_->Width() > 1 && reader_->Height() > 1) {
-        w = reader_->Width();
-        h = reader_->Height();
-    }
     SizeFrame(frame_, w, h);
     width_ = w;
     height_ = h;
@@ -41,6 +37,18 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
     SizeFrame(halfFrame_, w / 2, h / 2);
     freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
     overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
+}
+
+void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    int w = width_;
+    int h = height_;
+    if (fileOpen_ && reader_ && reader_->Width() > 1 && reader_->Height() > 1) {
+        w = reader_->Width();
+        h = reader_->Height();
+    }
+    SizeFrameBuffers(w, h);
     AttachTrackingBuffers(resetOverlay);
     BuildLabelImages();
 }
@@ -50,25 +58,11 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
     std::lock_guard<ChannelEngine> guard(*this);
     const int w = cameraWidth_ > 1 ? cameraWidth_ : width_;
     const int h = cameraHeight_ > 1 ? cameraHeight_ : height_;
-    SizeFrame(frame_, w, h);
-    width_ = w;
-    height_ = h;
-
-    decodeBuffer_.Allocate(Bytes(frame_.colourPlaneBytes) + kDecodeSlack);
-    decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
-    workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
-    recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
-    secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
-    pixelsDiv16_ = frame_.pixelsDiv16;
-    pixelsDiv64_ = frame_.pixelsDiv64;
-    AllocateNoiseBuffers();
-    SizeFrame(halfFrame_, w / 2, h / 2);
+    SizeFrameBuffers(w, h);
     // The LED and marker trackers limit large objects to pixels / 64 on the
     // live path.
     frame_.largeObjectLimit = frame_.pixelsDiv64;
     halfFrame_.largeObjectLimit = frame_.pixelsDiv64;
-    freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
-    overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
 
     if (cameraModel_ >= kCameraFireflyMvColor && cameraModel_ <= kCameraGrasshopper3) {
         rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);

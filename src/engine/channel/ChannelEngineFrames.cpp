@@ -472,15 +472,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         }
         FileFrameRecorderHandOff(i, shown);
 
-        bool track;
-        if (retrackMode_ && !viewSessionsAsRecorded_) {
-            track = true;
-        } else {
-            track = refreshRequest_ || i != lastFileFrame_;
-            refreshRequest_ = false;
-            if (!track && LastFileFrameStillToTrack(i)) track = true;
-        }
-        if (track) {
+        if (FileFrameToTrack(i)) {
             lastFileFrame_ = i;
             RunTrackingStep();
             SignalResultReadyIfLast();
@@ -511,6 +503,18 @@ void ChannelEngine::FileEndOfRecordingStep(int i)
 bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 {
     return i == fileFrameCount_.load() - 1 && IsRecorderWriting() && !RecorderContinueFlag();
+}
+
+// Whether file frame i is tracked, the same on both file paths: always while
+// retracking without viewing as recorded; else a new frame or a refresh (the
+// request is used up), and the last frame again while the recorder still
+// writes it.
+bool ChannelEngine::FileFrameToTrack(int i)
+{
+    if (retrackMode_ && !viewSessionsAsRecorded_) return true;
+    const bool track = refreshRequest_ || i != lastFileFrame_;
+    refreshRequest_ = false;
+    return track || LastFileFrameStillToTrack(i);
 }
 
 // The recording trigger, the recorder's bookkeeping and the noise measure of
@@ -576,15 +580,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         }
         FileFrameRecorderHandOff(i, shown);
 
-        bool track;
-        if (retrackMode_ && !viewSessionsAsRecorded_) {
-            track = true;
-        } else {
-            track = refreshRequest_ || i != lastFileFrame_;
-            refreshRequest_ = false;
-            if (!track && LastFileFrameStillToTrack(i)) track = true;
-        }
-        if (track) {
+        if (FileFrameToTrack(i)) {
             lastFileFrame_ = i;
             RunPhotometryStep();
             SignalResultReadyIfLast();

@@ -24,7 +24,13 @@ void ChannelEngine::CreateTrackingModel()
     AttachColourTrackers();
 
     calibration_.Prepare(width_, height_);
-    if (!rat_) return;
+    if (rat_) FitAnimalToFrame();
+}
+
+// The animal's tracking areas cover the whole frame, and its speed window and
+// frame period follow the engine's.
+void ChannelEngine::FitAnimalToFrame()
+{
     const AreaRect whole{0, 0, width_, height_};
     rat_->SetTrackingAreaLeds(whole);
     rat_->SetTrackingAreaMarkers(whole);
@@ -40,12 +46,7 @@ void ChannelEngine::ResetTrackingDefaults()
         HZN_Arena* arena = rat_->arena;
         *rat_ = HZN_OneRat();
         rat_->arena = arena;
-        const AreaRect whole{0, 0, width_, height_};
-        rat_->SetTrackingAreaLeds(whole);
-        rat_->SetTrackingAreaMarkers(whole);
-        rat_->SetTrackingAreaBody(whole);
-        rat_->SetSpeedWindow(speedWindowFrames_);
-        rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(trackingFps_, 1)));
+        FitAnimalToFrame();
         ledTracker_.ResetToDefaults(*rat_);
         markerTracker_.ResetToDefaults(*rat_);
     }
