@@ -52,6 +52,14 @@ AppContext::AppContext(AppOptions opts)
       control(*sourceAccess)
 {
     engine.SetMainWindow(&messages);
+    triggerBox.SetLog(&log);
+    if (options.simulatedTriggerBox) {
+        simulatedBoard = std::make_shared<recording::SimulatedFpgaBoard>();
+        recording::AddSimulatedBoxPages(*simulatedBoard);
+        boardLibrary.AddBoard(recording::kSimulatedBoardSerial, simulatedBoard);
+        triggerBox.LoadLibrary(&boardLibrary);
+    }
+    engine.SetTriggerBox(&triggerBox);
     // A played file is tracked and recorded at its own frame rate, in every
     // processing mode.
     engine.fileRateSetsEngineRate = true;
@@ -77,6 +85,7 @@ void AppContext::ShutDownSources()
 AppContext::~AppContext()
 {
     ShutDownSources();
+    engine.SetTriggerBox(nullptr);
     engine.SetMainWindow(nullptr);
 }
 

@@ -24,6 +24,8 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/PostedMessages.h"
 #include "recording/control/AllSourcesControl.h"
+#include "recording/trigbox/HZN_TrigBox.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "settings/CaptureLog.h"
 #include "settings/SettingsContext.h"
@@ -48,6 +50,10 @@ struct AppOptions {
     /// options built in code (tests) leave them off.
     bool genicamCameras = false;
     bool gigEVisionCameras = false;
+    /// A simulated trigger and photometry box on the board list (there is
+    /// no board SDK on this platform). The program's arguments switch it on
+    /// by default; options built in code leave it off.
+    bool simulatedTriggerBox = false;
     // The program's arguments set these through CommandLine::Parse.
 };
 
@@ -90,6 +96,14 @@ public:
     /// The main window's message queue: engines post here; the window drains
     /// it on its event loop.
     platform::MessageQueue messages;
+    /// The boards the trigger box is looked for on: simulated ones.
+    recording::SimulatedFpgaLibrary boardLibrary;
+    /// The simulated board when the options ask for one, else null.
+    std::shared_ptr<recording::SimulatedFpgaBoard> simulatedBoard;
+    /// The trigger and photometry box; the engines reach it through their
+    /// context, so it is built before them and goes after them. Opened by
+    /// the start-up check (CheckTriggerBox).
+    recording::HZN_TrigBox triggerBox;
     EngineContext engine;
     SimulatedCameraBackend simulatedCameras;
     /// The GenICam bus when the options ask for it, else null.

@@ -34,6 +34,8 @@ CommandLine CommandLine::Parse(int argc, char** argv)
     AppOptions& o = c.options;
     // The program looks for real cameras; USB3 Vision only unless asked.
     o.genicamCameras = true;
+    // And for the trigger box; the simulated one stands in for the board.
+    o.simulatedTriggerBox = true;
     if (argc > 0 && argv[0]) {
         const std::string base = std::filesystem::path(argv[0]).stem().string();
         if (!base.empty()) o.programName = base;
@@ -55,6 +57,8 @@ CommandLine CommandLine::Parse(int argc, char** argv)
             o.simulatedCamera = false;
         } else if (a == "--no-genicam-cameras") {
             o.genicamCameras = false;
+        } else if (a == "--no-trigger-box") {
+            o.simulatedTriggerBox = false;
         } else if (a == "--gige-cameras") {
             o.gigEVisionCameras = true;
         } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
@@ -108,6 +112,7 @@ std::string UsageText(const std::string& programName)
            "  --no-genicam-cameras    leave GenICam cameras alone\n"
            "  --gige-cameras          look for GenICam cameras on GigE Vision too (its\n"
            "                          discovery broadcasts on every network interface)\n"
+           "  --no-trigger-box        no (simulated) trigger and photometry box\n"
            "  --config DIR            keep the configuration in DIR\n"
            "  --help                  show this text and exit\n"
            "  --version               show the version and exit\n"
