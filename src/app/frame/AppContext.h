@@ -41,6 +41,10 @@ struct AppOptions {
     std::string programName = "brennot";
     /// Configuration folder; empty: the per-user one of programName.
     std::filesystem::path configFolder;
+    /// The folder the default data folder ("VantorData") is made in; empty:
+    /// the configuration folder when one was given (so a run with its own
+    /// configuration leaves the user's home alone), else $HOME.
+    std::filesystem::path homeFolder;
     /// A simulated camera in source 0 (no hardware needed).
     bool simulatedCamera = false;
     int simulatedFps = 30;

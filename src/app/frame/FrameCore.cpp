@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -85,7 +86,6 @@ void FrameCore::Construct()
     app_.channels.CountEnabledSources();
 
     if (!app_.configFolder.empty()) app_.captureLog.Open(app_.configFolder);
-    app_.engine.imageKernelThreadCount.store(ImageKernelThreads(common::GetProcessorCoreCount()));
     app_.engine.perfFrequency.store(platform::perfFrequency());
 
     LogBoth("C100", "%s version %s Starting...", kProgramTitle, version::kProductVersion);
@@ -104,10 +104,13 @@ void FrameCore::Construct()
     frameWidth_ = CameraDevice::kImageWidth;
     frameHeight_ = CameraDevice::kImageHeight;
 
-    videoConfig_ = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
-                                                                                     : kVideoConfigNone;
-    (void)found;
-    LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(videoConfig_).c_str());
+    RestoreFrameState(found);
+    // The files configuration comes back as it was; otherwise the cameras
+    // when there are any.
+    const int detected = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
+                                                                                           : kVideoConfigNone;
+    videoConfig_ = frameState.videoConfig == kVideoConfigFiles ? kVideoConfigFiles : detected;
+    LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(frameState.videoConfig).c_str());
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -115,6 +118,57 @@ void FrameCore::Construct()
     LogBoth("C101", "Current date: %d.%d.%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
     LogBoth("C183", "Screen saver and power management disabled");
     SetUpDisplayGrid();
+}
+
+std::filesystem::path FrameCore::HomeFolder() const
+{
+    if (!app_.options.homeFolder.empty()) return app_.options.homeFolder;
+    if (!app_.options.configFolder.empty()) return app_.options.configFolder;
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    return app_.configFolder;
+}
+
+void FrameCore::RestoreFrameState(int camerasFound)
+{
+    FrameStateLimits limits;
+    limits.processors = common::GetProcessorCoreCount();
+    limits.sourceCount = kSourceCount;
+    limits.camerasFound = camerasFound;
+    limits.photometryMode = photometryMode;
+    limits.home = HomeFolder();
+    MemoryFrameStateStore none;
+    FrameStateStore* store = ports_.StateStore();
+    frameState = frame::RestoreFrameState(store ? *store : none, limits);
+
+    app_.engine.imageKernelThreadCount.store(frameState.imageThreads);
+    SourceChannels& ch = app_.channels;
+    for (int i = 0; i < kSourceCount; ++i) {
+        ch.SetCameraEnabled(i, frameState.camerasInUse[static_cast<std::size_t>(i)]);
+        ch.SetFileEnabled(i, frameState.filesInUse[static_cast<std::size_t>(i)]);
+    }
+    ch.CountEnabledSources();
+}
+
+bool FrameCore::SaveFrameState()
+{
+    FrameStateStore* store = ports_.StateStore();
+    if (!store) return true;
+    SourceChannels& ch = app_.channels;
+    frameState.videoConfig = videoConfig_;
+    frameState.imageThreads = app_.engine.imageKernelThreadCount.load();
+    for (int i = 0; i < kSourceCount; ++i) {
+        frameState.camerasInUse[static_cast<std::size_t>(i)] = ch.IsCameraEnabled(i);
+        frameState.filesInUse[static_cast<std::size_t>(i)] = ch.IsFileEnabled(i);
+    }
+    // A state that could not be written costs only the next start-up's
+    // choices, which then take their defaults.
+    return frame::SaveFrameState(frameState, *store);
+}
+
+void FrameCore::CopyDataFolderToSources()
+{
+    app_.experiments.SetRoot(frameState.dataFolder);
+    app_.browsingExperiments.SetRoot(frameState.dataFolder);
 }
 
 void FrameCore::SetUpDisplayGrid() { ReportDisplay(BuildDisplay()); }
@@ -464,6 +518,7 @@ void FrameCore::FirstActivation()
     if (activated_) return;
     activated_ = true;
     CreateSourceChannels();
+    CopyDataFolderToSources();
     ApplyStartupConfiguration();
     app_.engine.EnsureRenderThread();
     ports_.RefreshVideoViews();
@@ -502,7 +557,10 @@ void FrameCore::ApplyStartupConfiguration()
     SourceChannels& ch = app_.channels;
     SourceChannel* slot = ch.Slot(0);
     if (!slot || !slot->Engine()) return;
-    ch.SetActiveSources(0, 0);
+    int last = 0;
+    for (int i = 0; i < kSourceCount; ++i)
+        if (ch.IsCameraEnabled(i) && ch.Slot(i)) last = i;
+    ch.SetActiveSources(0, last);
     app_.engine.SetCurrentSource(0);
     if (!slot->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff)) {
         LogBoth("C110", "Camera %d could not be started", 1);
@@ -526,6 +584,15 @@ void FrameCore::ApplyStartupConfiguration()
         e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.ArenaChanged();
+    // The other cameras that were in use at the last exit.
+    for (int i = 1; i < kSourceCount; ++i) {
+        SourceChannel* other = ch.Slot(i);
+        if (!other || !ch.IsCameraEnabled(i)) continue;
+        if (other->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff))
+            LogBoth("C196", "Camera %d started", i + 1);
+        else
+            LogBoth("C110", "Camera %d could not be started", i + 1);
+    }
     app_.control.SetTrackingMode(recording::kTrackContour);
     LogBoth("C145", "Tracking switched to Object Contour mode");
 }

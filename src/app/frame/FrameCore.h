@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/FrameState.h"
 #include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
@@ -143,6 +144,9 @@ public:
     /// changed: only its play button (`playOnly`, while a file without this
     /// program's recorded data is open) or all its player controls.
     virtual void EnableVideoEditControls(bool /*playOnly*/) {}
+    /// Where the frame state is kept across runs; null: nowhere (every
+    /// start-up takes the defaults).
+    virtual FrameStateStore* StateStore() { return nullptr; }
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -186,6 +190,20 @@ public:
     int FrameHeight() const { return frameHeight_; }
     const views::DisplayGrid& Grid() const { return grid_; }
     int VideoConfiguration() const { return videoConfig_; }
+    /// The state kept across runs, as restored by Construct and saved by
+    /// SaveFrameState; the values no part of the program uses yet (the
+    /// equipment choice, the new-experiment camera count, the experiment
+    /// options) are kept here for the parts that will.
+    FrameState frameState;
+    /// Saves the frame state (the close of the main window); the sources in
+    /// use and the configuration are taken from the source table as they
+    /// stand. False when the store could not be written (logged).
+    bool SaveFrameState();
+    /// The data folder becomes the root of the experiment lists, under which
+    /// the experiments and their recordings go.
+    void CopyDataFolderToSources();
+    /// The folder the default data folder is made in.
+    std::filesystem::path HomeFolder() const;
     /// Installation values the message handlers read.
     bool photometryMode = false;
     bool experimentSelected = false;
@@ -314,6 +332,9 @@ private:
     void ReportDisplay(bool ready);
     void CreateSourceChannels();
     void ApplyStartupConfiguration();
+    /// Reads the frame state and gives the values to the source table and
+    /// the engines' context.
+    void RestoreFrameState(int camerasFound);
     /// True while a source in use is being reset to factory settings.
     bool AnyDefaultsGateSet() const;
     // The message handlers that do more than pass a notice on.
