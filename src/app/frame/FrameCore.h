@@ -194,7 +194,7 @@ public:
     /// SaveFrameState; the values no part of the program uses yet (the
     /// equipment choice, the new-experiment camera count, the experiment
     /// options) are kept here for the parts that will.
-    FrameState frameState;
+    PersistentFrameState frameState;
     /// Saves the frame state (the close of the main window); the sources in
     /// use and the configuration are taken from the source table as they
     /// stand. False when the store could not be written (logged).

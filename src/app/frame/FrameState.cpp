@@ -76,9 +76,9 @@ std::string InUseText(const std::array<bool, 8>& flags)
     return text;
 }
 
-FrameState RestoreFrameState(const FrameStateStore& store, const FrameStateLimits& limits)
+PersistentFrameState RestoreFrameState(const FrameStateStore& store, const FrameStateLimits& limits)
 {
-    FrameState s;
+    PersistentFrameState s;
     const std::string config = TextOr(store, key::kVideoConfig, "File");
     s.videoConfig = config == "Cameras" ? kVideoConfigCameras
                     : config == "Files" ? kVideoConfigFiles
@@ -117,7 +117,7 @@ FrameState RestoreFrameState(const FrameStateStore& store, const FrameStateLimit
     return s;
 }
 
-bool SaveFrameState(const FrameState& s, FrameStateStore& store)
+bool SaveFrameState(const PersistentFrameState& s, FrameStateStore& store)
 {
     const char* config = s.videoConfig == kVideoConfigCameras ? "Cameras"
                          : s.videoConfig == kVideoConfigFiles ? "Files"

@@ -49,7 +49,7 @@ int RestoreInUseFlags(const std::string& stored, int limit, std::array<bool, 8>&
 /// The eight "0"/"1" characters of the flags.
 std::string InUseText(const std::array<bool, 8>& flags);
 
-struct FrameState {
+struct PersistentFrameState {
     /// kVideoConfigNone, kVideoConfigCameras or kVideoConfigFiles.
     int videoConfig = 0;
     int imageThreads = 1;
@@ -85,9 +85,9 @@ struct FrameStateLimits {
 };
 
 /// Reads the items in their order, each absent or unusable one taking its default.
-FrameState RestoreFrameState(const FrameStateStore& store, const FrameStateLimits& limits);
+PersistentFrameState RestoreFrameState(const FrameStateStore& store, const FrameStateLimits& limits);
 /// Writes every item in the same order and flushes the store.
-bool SaveFrameState(const FrameState& state, FrameStateStore& store);
+bool SaveFrameState(const PersistentFrameState& state, FrameStateStore& store);
 
 /// The store's key names, in the order the items are restored and saved.
 namespace frame_state_key {

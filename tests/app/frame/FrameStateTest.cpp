@@ -34,13 +34,13 @@ TEST(FrameState, RestoreRulesTurnAnyStoredTextIntoAUsableValue)
         const char* stored;  // null: absent
         int processors;
         bool photometry;
-        std::function<int(const FrameState&)> item;
+        std::function<int(const PersistentFrameState&)> item;
         int expected;
     };
-    auto threads = [](const FrameState& s) { return s.imageThreads; };
-    auto config = [](const FrameState& s) { return s.videoConfig; };
-    auto mode = [](const FrameState& s) { return s.defaultSessionMode; };
-    auto cameras = [](const FrameState& s) { return s.newExperimentCameras; };
+    auto threads = [](const PersistentFrameState& s) { return s.imageThreads; };
+    auto config = [](const PersistentFrameState& s) { return s.videoConfig; };
+    auto mode = [](const PersistentFrameState& s) { return s.defaultSessionMode; };
+    auto cameras = [](const PersistentFrameState& s) { return s.newExperimentCameras; };
     const std::vector<Case> cases = {
         {key::kImageThreads, "64", 8, false, threads, 6},
         {key::kImageThreads, "8", 8, false, threads, 6},
@@ -61,18 +61,22 @@ TEST(FrameState, RestoreRulesTurnAnyStoredTextIntoAUsableValue)
         {key::kNewExperimentCameras, "4", 8, true, cameras, 1},
         {key::kNewExperimentCameras, "4", 8, false, cameras, 4},
         {key::kNewExperimentCameras, "0", 8, false, cameras, 1},
-        {key::kShrunk, "Shrinked", 8, false, [](const FrameState& s) { return int(s.shrunk); }, 1},
-        {key::kShrunk, "Normal", 8, false, [](const FrameState& s) { return int(s.shrunk); }, 0},
-        {key::kShrunkIcons, "Small", 8, false, [](const FrameState& s) { return int(s.largeIconsWhileShrunk); }, 0},
-        {key::kShrunkIcons, nullptr, 8, false, [](const FrameState& s) { return int(s.largeIconsWhileShrunk); }, 1},
-        {key::kSessionComment, "5", 8, false, [](const FrameState& s) { return int(s.sessionCommentDialog); }, 1},
-        {key::kOfferConversion, nullptr, 8, false, [](const FrameState& s) { return int(s.offerConversion); }, 1},
-        {key::kOfferConversion, "0", 8, false, [](const FrameState& s) { return int(s.offerConversion); }, 0},
+        {key::kShrunk, "Shrinked", 8, false, [](const PersistentFrameState& s) { return int(s.shrunk); }, 1},
+        {key::kShrunk, "Normal", 8, false, [](const PersistentFrameState& s) { return int(s.shrunk); }, 0},
+        {key::kShrunkIcons, "Small", 8, false,
+         [](const PersistentFrameState& s) { return int(s.largeIconsWhileShrunk); }, 0},
+        {key::kShrunkIcons, nullptr, 8, false,
+         [](const PersistentFrameState& s) { return int(s.largeIconsWhileShrunk); }, 1},
+        {key::kSessionComment, "5", 8, false, [](const PersistentFrameState& s) { return int(s.sessionCommentDialog); },
+         1},
+        {key::kOfferConversion, nullptr, 8, false, [](const PersistentFrameState& s) { return int(s.offerConversion); },
+         1},
+        {key::kOfferConversion, "0", 8, false, [](const PersistentFrameState& s) { return int(s.offerConversion); }, 0},
     };
     for (const Case& c : cases) {
         MemoryFrameStateStore store;
         if (c.stored) store.SetValue(c.key, c.stored);
-        const FrameState s = RestoreFrameState(store, Limits(home.path(), c.processors, 0, c.photometry));
+        const PersistentFrameState s = RestoreFrameState(store, Limits(home.path(), c.processors, 0, c.photometry));
         EXPECT_EQ(c.item(s), c.expected) << c.key << " = " << (c.stored ? c.stored : "(absent)") << ", " << c.processors
                                          << " processors";
     }
@@ -100,7 +104,7 @@ TEST(FrameState, InUseFlagsComeFromAllEightSlotsLimitedByTheCamerasFound)
         MemoryFrameStateStore store;
         store.SetValue(key::kCamerasInUse, c.cameras);
         store.SetValue(key::kFilesInUse, c.cameras);
-        const FrameState s = RestoreFrameState(store, Limits(home.path(), 8, c.found));
+        const PersistentFrameState s = RestoreFrameState(store, Limits(home.path(), 8, c.found));
         EXPECT_EQ(InUseText(s.camerasInUse), c.expectedFlags) << c.cameras;
         EXPECT_EQ(s.camerasInUseCount, c.expectedCount) << c.cameras;
         // The files are not limited by the cameras.
@@ -118,7 +122,7 @@ TEST(FrameState, AMissingOrBlankFolderBecomesTheCreatedDefaultFolder)
     MemoryFrameStateStore store;
     store.SetValue(key::kDataFolder, (home.path() / "Deleted").string());
     store.SetValue(key::kVideoFileFolder, kept.string());
-    const FrameState s = RestoreFrameState(store, Limits(home.path()));
+    const PersistentFrameState s = RestoreFrameState(store, Limits(home.path()));
     EXPECT_EQ(s.dataFolder, home.path() / "VantorData" / "");
     EXPECT_TRUE(fs::is_directory(s.dataFolder));
     EXPECT_EQ(s.videoFileFolder, kept / "");

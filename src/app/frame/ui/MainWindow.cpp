@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QSettings>
 #include <QDialog>
 #include <QComboBox>
 #include <QPainter>
@@ -42,10 +43,44 @@ namespace brennot::frame {
 
 using zorvui::ZorvPane;
 
+namespace {
+
+/// The frame state in an INI file (QSettings), written when flushed.
+class IniFrameStateStore : public FrameStateStore {
+public:
+    explicit IniFrameStateStore(const std::filesystem::path& file)
+        : settings_(QString::fromStdString(file.string()), QSettings::IniFormat)
+    {
+    }
+    std::optional<std::string> Value(const std::string& key) const override
+    {
+        const QVariant v = settings_.value(QString::fromStdString(key));
+        if (!v.isValid()) return std::nullopt;
+        return v.toString().toStdString();
+    }
+    void SetValue(const std::string& key, const std::string& value) override
+    {
+        settings_.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
+    bool Flush() override
+    {
+        settings_.sync();
+        return settings_.status() == QSettings::NoError;
+    }
+
+private:
+    QSettings settings_;
+};
+
+}  // namespace
+
 MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry_(new views::VideoViewRegistry(this))
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     SetLayoutNames(app_.configFolder, app_.options.programName);
+    if (!app_.configFolder.empty())
+        stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
+                                                           (app_.options.programName + "_frame.ini"));
     showMessage = [this](const QString& text) { ShowMessage(text.toStdString()); };
     chooseFile = [this](bool save, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
@@ -784,6 +819,10 @@ void MainWindow::Start()
     if (started_) return;
     started_ = true;
     core_.Construct();
+    // The layout saved at the last exit is the shrunk one when the window
+    // was shrunk then; Expand goes back to the icons of before.
+    shrunk_ = core_.frameState.shrunk;
+    largeIconsBeforeShrink_ = core_.frameState.largeIconsWhileShrunk;
     HookCompositor();
     LoadWindowPlacement(GuiLayoutPath());
     if (!StoredPlacement().loaded) {
@@ -1125,6 +1164,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!closing_) {
         closing_ = true;
         if (app_.compositor) app_.compositor->SetPresentHook({});
+        core_.frameState.shrunk = shrunk_;
+        core_.frameState.largeIconsWhileShrunk = largeIconsBeforeShrink_;
+        core_.SaveFrameState();
         SaveAndRemovePanes();
         core_.Teardown();
     }

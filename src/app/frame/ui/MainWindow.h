@@ -83,6 +83,8 @@ public:
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
+    /// The frame state's INI file beside the layout files.
+    FrameStateStore* StateStore() override { return stateStore_.get(); }
     std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override;
     /// The file-dialog port of the settings commands (tests answer it).
     std::function<std::string(bool save, const std::string& filter, const std::string& proposed)> chooseSettingsFile;
@@ -205,6 +207,7 @@ private:
     /// The large-icons option, put back on Expand.
     bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
+    std::unique_ptr<FrameStateStore> stateStore_;
     /// A window destroyed by another client closes as Exit does.
     std::unique_ptr<NativeWindowWatch> windowWatch_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSettings>
 #include <QTest>
 
 #include <chrono>
@@ -624,6 +625,39 @@ TEST(MainWindow, WizardAsksThenEndsWithItsPane)
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(window.FindPane(kPaneWizard), nullptr);
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C164");
+}
+
+TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
+{
+    test::TempDir dir("brennot-window");
+    const std::filesystem::path data = dir.path() / "Lab" / "";
+    std::filesystem::create_directories(data);
+    {
+        AppContext app(Options(dir, true));
+        MainWindow window(app);
+        StartWindow(window);
+        EXPECT_EQ(app.experiments.Root(), dir.path() / "VantorData" / "");
+        window.Core().frameState.dataFolder = data;
+        window.Core().frameState.defaultSessionMode = 2;
+        window.close();
+    }
+    const std::filesystem::path ini = dir.path() / "brennot_frame.ini";
+    ASSERT_TRUE(std::filesystem::exists(ini));
+    {
+        AppContext app(Options(dir, true));
+        MainWindow window(app);
+        StartWindow(window);
+        EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_TRUE(app.channels.IsCameraEnabled(0));
+        EXPECT_EQ(app.experiments.Root(), data);
+        EXPECT_EQ(window.Core().frameState.defaultSessionMode, 2);
+        window.close();
+    }
+    // What the file says at the last exit, in its own words.
+    QSettings stored(QString::fromStdString(ini.string()), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Frame/VideoConfiguration").toString(), QStringLiteral("Cameras"));
+    EXPECT_EQ(stored.value("Frame/CamerasInUse").toString(), QStringLiteral("10000000"));
+    EXPECT_EQ(stored.value("Frame/DataFolder").toString().toStdString(), data.string());
 }
 
 TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
