@@ -319,7 +319,7 @@ void FrameCore::OnTrackingCommand(int mode)
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         slot->Engine()->SetFileRunning(false);
     }
-    app_.control.SetTrackingMode(stop ? recording::kTrackNone : mode);
+    app_.control.SetTrackingMode(stop ? kTrackingNone : mode);
     app_.channels.UpdateSentCoordinateCount();
     StartCameraCapture();
     if (stop)
@@ -488,7 +488,7 @@ bool FrameCore::RestoreFactorySettings()
     StopCameraCapture();
     // Every source back to its defaults, a camera's own at 30 fps among
     // them; what a source reports while it is reset is left alone.
-    app_.control.SetTrackingMode(recording::kTrackNone);
+    app_.control.SetTrackingMode(kTrackingNone);
     for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReset, i, true);
     for (int i = 0; i < kSourceCount; ++i)
         if (SourceChannel* slot = app_.channels.Slot(i)) slot->Reset(&app_.handOff);
@@ -593,7 +593,7 @@ void FrameCore::ApplyStartupConfiguration()
         else
             LogBoth("C110", "Camera %d could not be started", i + 1);
     }
-    app_.control.SetTrackingMode(recording::kTrackContour);
+    app_.control.SetTrackingMode(kTrackingBody);
     LogBoth("C145", "Tracking switched to Object Contour mode");
 }
 

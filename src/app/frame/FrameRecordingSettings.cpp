@@ -32,7 +32,7 @@ bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_
     // settings arrive (tracking by contour, LEDs or markers decides what
     // they mean); a recording that names no tracking type leaves tracking off.
     options.prepareSource = [this](int trackingType) {
-        const bool known = trackingType >= recording::kTrackContour && trackingType <= recording::kTrackExtendedMarkers;
+        const bool known = trackingType >= kTrackingBody && trackingType <= kTrackingExtendedMarkers;
         app_.control.SetTrackingMode(known ? trackingType : 0);
     };
     const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(Settings(), source, block, options);

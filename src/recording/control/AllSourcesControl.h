@@ -1,9 +1,10 @@
 #pragma once
 // The all-sources controller: the values that belong to all sources at once
-// (time marks of recording actions, the shared tracking mode, the armed flag,
-// the clock watchdog's loss state) and the questions asked over every source
-// in use. It reaches the sources through SourceAccess, which the program
-// fills from its source table and tests fill with fakes.
+// (time marks of recording actions, the shared tracking mode, a TrackingType
+// value, the armed flag, the clock watchdog's loss state) and the questions
+// asked over every source in use. It reaches the sources through
+// SourceAccess, which the program fills from its source table and tests fill
+// with fakes.
 //
 // Threading: user-interface thread only. SourceAccess implementations take
 // each engine's lock around the engine calls.
@@ -12,20 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "engine/channel/EngineConstants.h"
+
 namespace brennot {
 class SourceChannels;
 }
 
 namespace brennot::recording {
-
-/// Tracking modes shared by all sources.
-enum TrackingMode : int {
-    kTrackNone = 0,
-    kTrackContour = 1,
-    kTrackLeds = 2,
-    kTrackMarkers = 3,
-    kTrackExtendedMarkers = 4
-};
 
 /// What the controller asks and tells of one source.
 class SourceAccess {
@@ -81,8 +75,11 @@ public:
 
     void SetTrackingMode(int mode);
     int GetTrackingMode() const { return trackingMode_; }
-    bool IsMarkersTracking() const { return trackingMode_ == kTrackMarkers || trackingMode_ == kTrackExtendedMarkers; }
-    bool IsLedTracking() const { return trackingMode_ == kTrackLeds; }
+    bool IsMarkersTracking() const
+    {
+        return trackingMode_ == kTrackingMarkers || trackingMode_ == kTrackingExtendedMarkers;
+    }
+    bool IsLedTracking() const { return trackingMode_ == kTrackingLed; }
 
     /// Stores the armed flag and passes it to every source in use.
     void SetArmedState(bool armed);
@@ -128,7 +125,7 @@ private:
     SourceAccess* sources_;
     std::function<std::int64_t()> clock_;
     std::int64_t beginMark_ = 0, stopMark_ = 0, pauseMark_ = 0, resumeMark_ = 0;
-    int trackingMode_ = kTrackNone;
+    int trackingMode_ = kTrackingNone;
     bool armed_ = false;
 };
 

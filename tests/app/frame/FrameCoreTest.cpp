@@ -254,7 +254,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     // The LED command reaches the engine: its LEDs search the arena's area
     // with their colour vectors.
     core.experimentSelected = true;
-    core.OnTrackingCommand(recording::kTrackLeds);
+    core.OnTrackingCommand(kTrackingLed);
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         ChannelEngine& e = *slot->Engine();
@@ -686,7 +686,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
         ASSERT_NE(first.CreateArena(), nullptr);
         first.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
     }
-    app.control.SetTrackingMode(recording::kTrackContour);
+    app.control.SetTrackingMode(kTrackingBody);
     const settings::ProgramRecords defaults;
     const float factory = defaults.sceneTransparency;
     EXPECT_TRUE(core.RestoreFactorySettings());
@@ -1057,7 +1057,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         engineOf(0).CreateArena();
         engineOf(0).AddArenaCircle(320, 240, 100, 100, 0, 3);
-        engineOf(0).SetTrackingType(recording::kTrackContour);
+        engineOf(0).SetTrackingType(kTrackingBody);
     }
     const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
     for (int i : {0, 1}) {
@@ -1082,7 +1082,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         EXPECT_TRUE(engineOf(0).IsFileOpen());
         ASSERT_NE(engineOf(0).GetArena(), nullptr);
         EXPECT_EQ(engineOf(0).GetArena()->ShapeCount(), 1);
-        EXPECT_EQ(engineOf(0).GetTrackingType(), recording::kTrackContour);
+        EXPECT_EQ(engineOf(0).GetTrackingType(), kTrackingBody);
         EXPECT_NE(engineOf(0).GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engineOf(0).GetFilePlayState(), kPlayStopped);
     }

@@ -65,7 +65,7 @@ TEST(AllSourcesControl, MarksAndModesReachTheSourcesInUse)
     AllSourcesControl control(sources, [&now] { return now++; });
     control.MarkRecordingBegin();
     control.MarkStop();
-    control.SetTrackingMode(kTrackContour);
+    control.SetTrackingMode(kTrackingBody);
     control.SetArmedState(true);
     EXPECT_EQ(control.RecordingBeginMark(), 100);
     EXPECT_EQ(control.StopMark(), 101);
@@ -73,7 +73,7 @@ TEST(AllSourcesControl, MarksAndModesReachTheSourcesInUse)
                                                        "mode 0 1", "arm 0 0", "arm 2 0"}));
     EXPECT_TRUE(control.IsArmed());
     EXPECT_FALSE(control.IsMarkersTracking());
-    control.SetTrackingMode(kTrackExtendedMarkers);
+    control.SetTrackingMode(kTrackingExtendedMarkers);
     EXPECT_TRUE(control.IsMarkersTracking());
 }
 
