@@ -156,16 +156,16 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     }
     case 10008: p.Real(e->GetFileBrightness()).Real(e->GetFileContrast()); break;
-    case 10041: p.Int(e->GetSyncPulseInterval()); break;
+    case 10041: p.Int(e->Display().GetSyncPulseInterval()); break;
     case 10111:
         p.Int(Flag(e->IsRecordTrackingCoords())).Int(e->GetCoordsFileType());
-        p.Int(Flag(e->IsShowTimecode())).Int(Flag(e->IsShowFrameNumber()));
-        p.Int(e->GetTimecodeLocation()).Int(e->GetTimecodeFormat());
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); }));
-        p.Int(Flag(e->IsFileNameVisible())).Int(e->GetFileNameLocation());
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); }));
-        p.Int(Flag(e->IsShowNthFrameTag())).Int(e->GetNthFrameTagLocation());
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsShowTimecode())).Int(Flag(e->Display().IsShowFrameNumber()));
+        p.Int(e->Display().GetTimecodeLocation()).Int(e->Display().GetTimecodeFormat());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsFileNameVisible())).Int(e->Display().GetFileNameLocation());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsShowNthFrameTag())).Int(e->Display().GetNthFrameTagLocation());
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }));
         break;
     case 10010: {
         const auto c = e->Calibration().GetCalibBarsColor();
@@ -192,10 +192,10 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(e->GetObjectVsBackground()).Int(e->GetBodyThreshold()).Int(e->GetBodyContourTreatment());
         p.Int(e->GetBodyDetailFilter()).Int(e->GetBodyCloseContourLevel()).Int(e->GetBodyMinArea());
         p.Int(e->GetBodyMaxArea()).Int(Flag(e->IsMotionMeasureOn())).Int(Flag(e->IsUseBackground()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyFillContourColor(r, g, b); }));
         break;
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
@@ -205,15 +205,23 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10092: p.Int(kMarkerCount).Int(Flag(e->IsMarkerDefaultColors())).Int(e->GetMarkersDetailFilter()); break;
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
-        p.Int(Flag(e->IsConnectPoints())).Int(Flag(e->IsShowWholeTrack())).Int(e->GetTrackPointsToShow());
-        p.Int(Flag(e->IsShowTrackPoints())).Int(Flag(vis.connectionFlag)).Int(Flag(e->IsShowCentGrav()));
-        p.Int(e->GetCentGravShape()).Int(e->GetCentGravSize()).Int(Flag(e->IsShowAvgCentGrav()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); }));
-        p.Int(Flag(e->IsShowTrackingWindow()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); }));
-        p.Int(Flag(e->IsShowContour())).Int(Flag(e->IsFillContour())).Int(Flag(e->GetFillAllObjectsSetting()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); }));
-        p.Int(Flag(e->IsStaticZoneColor())).Real(rec.contourTransparency).Real(rec.trackTransparency);
+        p.Int(Flag(e->Display().IsConnectPoints()))
+            .Int(Flag(e->Display().IsShowWholeTrack()))
+            .Int(e->Display().GetTrackPointsToShow());
+        p.Int(Flag(e->Display().IsShowTrackPoints()))
+            .Int(Flag(vis.connectionFlag))
+            .Int(Flag(e->Display().IsShowCentGrav()));
+        p.Int(e->Display().GetCentGravShape())
+            .Int(e->Display().GetCentGravSize())
+            .Int(Flag(e->Display().IsShowAvgCentGrav()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsShowTrackingWindow()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTrackingWindowColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsShowContour()))
+            .Int(Flag(e->Display().IsFillContour()))
+            .Int(Flag(e->Display().GetFillAllObjectsSetting()));
+        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }));
+        p.Int(Flag(e->Display().IsStaticZoneColor())).Real(rec.contourTransparency).Real(rec.trackTransparency);
         break;
     }
     case 10104: {
@@ -375,13 +383,13 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(kLedCount);
         for (int i = 0; i < kLedCount; ++i) ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedTrackColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedCentGravColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedContourColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedFillColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i) Byte(w, e->IsLedSelected(i));
         return true;
     }
@@ -409,13 +417,13 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerTrackColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerCentGravColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerContourColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerFillColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->IsMarkerSelected(i));
         for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->GetMarkerThreshold(i)));
         return true;

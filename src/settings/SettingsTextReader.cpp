@@ -777,22 +777,22 @@ void SettingsTextReader::ReadDvr(int id)
         if (fileType == 0 || fileType == 1) e->SetCoordsFileType(fileType);
         e->SetRecordDvtFile(dvt);
     }
-    e->SetShowTimecode(showTimecode);
-    e->SetShowFrameNumber(showFrameNumber);
-    e->SetTimecodeLocation(timecodeLocation);
-    e->SetTimecodeFormat(timecodeFormat);
-    e->SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);
-    e->SetShowFileName(showFileName);
-    e->SetFileNameLocation(fileNameLocation);
-    e->SetFileNameColor(fileNameColour.red, fileNameColour.green, fileNameColour.blue);
+    e->Display().SetShowTimecode(showTimecode);
+    e->Display().SetShowFrameNumber(showFrameNumber);
+    e->Display().SetTimecodeLocation(timecodeLocation);
+    e->Display().SetTimecodeFormat(timecodeFormat);
+    e->Display().SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);
+    e->Display().SetShowFileName(showFileName);
+    e->Display().SetFileNameLocation(fileNameLocation);
+    e->Display().SetFileNameColor(fileNameColour.red, fileNameColour.green, fileNameColour.blue);
     if (id != section::kDvrOldest) {
-        e->SetShowNthFrameTag(showNth);
-        e->SetNthFrameTagLocation(nthLocation);
-        e->SetNthFrameTagColor(nthColour.red, nthColour.green, nthColour.blue);
+        e->Display().SetShowNthFrameTag(showNth);
+        e->Display().SetNthFrameTagLocation(nthLocation);
+        e->Display().SetNthFrameTagColor(nthColour.red, nthColour.green, nthColour.blue);
     }
     if (e->GetFrameWidth() < 640) {
-        e->SetTimecodeLocation(1);
-        e->SetFileNameLocation(4);
+        e->Display().SetTimecodeLocation(1);
+        e->Display().SetFileNameLocation(4);
     }
 }
 

@@ -96,7 +96,7 @@ void SettingsTextReader::ReadViewInfo(int id)
     // The arena, zone and shape sections that follow need an arena.
     if (arenas > 0 && (id == section::kViewInfoOld || e->GetArena() == nullptr)) e->CreateArena();
     ctx_.records.sceneTransparency = std::clamp(transparency, 0.0f, 1.0f);
-    e->SetSceneTransparency(transparency);
+    e->Display().SetSceneTransparency(transparency);
 }
 
 void SettingsTextReader::ReadArena()

@@ -54,8 +54,7 @@ bool SettingsTextReader::ReadSourceSection(int id)
         const int n = Int();
         Skip(1);
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetSyncPulseEveryNthFrame(std::clamp(n, 0, 10));
+            e->Display().SetSyncPulseEveryNthFrame(std::clamp(n, 0, 10));
         }
         return true;
     }

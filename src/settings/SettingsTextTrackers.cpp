@@ -187,10 +187,10 @@ void SettingsTextReader::ReadBody(int id)
     if (id == section::kBody) e->SetBodyMaxArea(maxArea);
     e->SetMotionMeasure(motion != 0);
     e->SetUseBackground(useBackground);
-    e->SetTrackColor(track.red, track.green, track.blue);
-    e->SetBodyCentGravColor(centre.red, centre.green, centre.blue);
-    e->SetBodyContourColor(contour.red, contour.green, contour.blue);
-    e->SetBodyFillContourColor(fill.red, fill.green, fill.blue);
+    e->Display().SetTrackColor(track.red, track.green, track.blue);
+    e->Display().SetBodyCentGravColor(centre.red, centre.green, centre.blue);
+    e->Display().SetBodyContourColor(contour.red, contour.green, contour.blue);
+    e->Display().SetBodyFillContourColor(fill.red, fill.green, fill.blue);
 }
 
 void SettingsTextReader::ReadLedSingle()
@@ -208,10 +208,10 @@ void SettingsTextReader::ReadLedSingle()
     for (int i = 0; i < n; ++i) {
         e->SetLedSelected(i, active[i]);
         e->SetLedColor(i, target[i].red, target[i].green, target[i].blue);
-        e->SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
-        e->SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
-        e->SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
-        e->SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+        e->Display().SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
+        e->Display().SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
+        e->Display().SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
+        e->Display().SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
     // The tracker works from the colours' vectors and the selection's areas.
     e->UpdateLedColorVectors();
@@ -237,10 +237,10 @@ void SettingsTextReader::ReadMarkerSingle()
         e->SetMarkerSelected(i, active[i] != 0);
         e->SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
         e->SetMarkerThreshold(i, threshold[i]);
-        e->SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
-        e->SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
-        e->SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
-        e->SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+        e->Display().SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
+        e->Display().SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
+        e->Display().SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
+        e->Display().SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
     // The tracker works from each marker's colour table and the selection's areas.
     for (int i = 0; i < n; ++i) e->UpdateMarkerColorTable(i);
@@ -307,31 +307,30 @@ void SettingsTextReader::ReadDrawing(int id)
     const float trackTransparency = Float();
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    e->SetConnectPoints(track);
-    e->SetShowWholeTrack(whole);
-    e->SetTrackPointsToShow(points);
-    if (hasPoints) e->SetShowTrackPoints(trackPoints);
+    e->Display().SetConnectPoints(track);
+    e->Display().SetShowWholeTrack(whole);
+    e->Display().SetTrackPointsToShow(points);
+    if (hasPoints) e->Display().SetShowTrackPoints(trackPoints);
     if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;
-    e->SetShowCentGrav(centre);
-    if (shape >= 0 && shape <= 4) e->SetCentGravShape(shape);
-    e->SetCentGravSize(size);
-    e->SetShowAvgCentGrav(avgCentre);
-    e->SetAveragedCentGravColor(avgColour.red, avgColour.green, avgColour.blue);
-    e->SetShowTrackingWindow(window);
-    e->SetTrackingWindowColor(windowColour.red, windowColour.green, windowColour.blue);
+    e->Display().SetShowCentGrav(centre);
+    if (shape >= 0 && shape <= 4) e->Display().SetCentGravShape(shape);
+    e->Display().SetCentGravSize(size);
+    e->Display().SetShowAvgCentGrav(avgCentre);
+    e->Display().SetAveragedCentGravColor(avgColour.red, avgColour.green, avgColour.blue);
+    e->Display().SetShowTrackingWindow(window);
+    e->Display().SetTrackingWindowColor(windowColour.red, windowColour.green, windowColour.blue);
     if (old1091) {
-        e->SetShowNose(nose);
-        e->SetNosePointColor(noseColour.red, noseColour.green, noseColour.blue);
-        e->SetShowTail(tail);
-        e->SetTailPointColor(tailColour.red, tailColour.green, tailColour.blue);
-        e->SetNoseTailPointSize(noseTailSize);
+        e->Display().SetShowNose(nose);
+        e->Display().SetNosePointColor(noseColour.red, noseColour.green, noseColour.blue);
+        e->Display().SetShowTail(tail);
+        e->Display().SetTailPointColor(tailColour.red, tailColour.green, tailColour.blue);
+        e->Display().SetNoseTailPointSize(noseTailSize);
     }
-    e->SetShowContour(contour);
-    e->SetFillContour(fillContour);
-    e->SetFillAllObjects(fillAll);
-    e->SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
-    if (current) e->SetStaticZoneColor(byZone);
+    e->Display().SetShowContour(contour);
+    e->Display().SetFillContour(fillContour);
+    e->Display().SetFillAllObjects(fillAll);
+    e->Display().SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
+    if (current) e->Display().SetStaticZoneColor(byZone);
     ctx_.records.contourTransparency = std::clamp(contourTransparency, 0.0f, 1.0f);
     ctx_.records.trackTransparency = std::clamp(trackTransparency, 0.0f, 1.0f);
 }

@@ -399,7 +399,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         engine->DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
         engine->DeleteArena();
         if (view.arena) engine->CreateArena();
-        engine->SetSceneTransparency(view.transparency);
+        engine->Display().SetSceneTransparency(view.transparency);
     }
     const float transparency = VisualizSettings(source).transparency;
     for (int i = 0; i < kVisualizChannels; ++i) VisualizSettings(i).transparency = transparency;

@@ -283,23 +283,26 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Flag(e->IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
         const int type = e->GetCoordsFileType();
         out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
-        out_.Flag(e->IsShowTimecode(), "//Timecode visible");
-        out_.Flag(e->IsShowFrameNumber(), "//Frame number visible");
-        out_.Int(e->GetTimecodeLocation(), "//Timecode location");
-        out_.Int(e->GetTimecodeFormat(), "//Timecode format");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTimecodeColor(r, g, b); }), "//Timecode color");
-        out_.Flag(e->IsFileNameVisible(), "//Filename visible");
-        out_.Int(e->GetFileNameLocation(), "//Filename location");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetFileNameColor(r, g, b); }), "//Filename color");
-        out_.Flag(e->IsShowNthFrameTag(), "//Nth frame visible");
-        out_.Int(e->GetNthFrameTagLocation(), "//Nth frame location");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetNthFrameTagColor(r, g, b); }), "//Nth frame color");
+        out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
+        out_.Flag(e->Display().IsShowFrameNumber(), "//Frame number visible");
+        out_.Int(e->Display().GetTimecodeLocation(), "//Timecode location");
+        out_.Int(e->Display().GetTimecodeFormat(), "//Timecode format");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }),
+                    "//Timecode color");
+        out_.Flag(e->Display().IsFileNameVisible(), "//Filename visible");
+        out_.Int(e->Display().GetFileNameLocation(), "//Filename location");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }),
+                    "//Filename color");
+        out_.Flag(e->Display().IsShowNthFrameTag(), "//Nth frame visible");
+        out_.Int(e->Display().GetNthFrameTagLocation(), "//Nth frame location");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }),
+                    "//Nth frame color");
         return;
     }
     case section::kSyncOutputs:
         out_.Section(id, "//Sync digital outputs");
         out_.Int(1, "//Output sync pulse");
-        out_.Int(e->GetSyncPulseInterval(), "//N frames between sync output pulses");
+        out_.Int(e->Display().GetSyncPulseInterval(), "//N frames between sync output pulses");
         out_.Int(1, "//Output record level");
         return;
     case section::kCalib: {
@@ -347,12 +350,13 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         if (id == section::kBody) out_.Int(e->GetBodyMaxArea(), "//Body max area");
         out_.Flag(e->IsMotionMeasureOn(), "//Motion measure");
         out_.Flag(e->IsUseBackground(), "//Use background");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyTrackColor(r, g, b); }), "//Body track color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyCentGravColor(r, g, b); }),
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }),
+                    "//Body track color");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }),
                     "//Body cent. grav. color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyContourColor(r, g, b); }),
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }),
                     "//Body contour color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetBodyFillContourColor(r, g, b); }),
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyFillContourColor(r, g, b); }),
                     "//Body fill contour color");
         return;
     }
@@ -380,16 +384,16 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); }),
                         p + N(i + 1) + " target color");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedTrackColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }),
                         p + N(i + 1) + " track color");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedCentGravColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }),
                         p + N(i + 1) + " cent. grav. color");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedContourColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }),
                         p + N(i + 1) + " contour color");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedFillColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }),
                         p + N(i + 1) + " contour fill color");
         return;
     }
@@ -415,16 +419,16 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
                         p + N(i + 1) + " target color");
         for (int i = 0; i < kMarkerCount; ++i) out_.Int(e->GetMarkerThreshold(i), p + N(i + 1) + " threshold");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerTrackColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
                         p + N(i + 1) + " track color");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerCentGravColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(i, r, g, b); }),
                         p + N(i + 1) + " cent. grav. color");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerContourColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); }),
                         p + N(i + 1) + " contour color");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerFillColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); }),
                         p + N(i + 1) + " contour fill color");
         return;
     }
@@ -466,36 +470,36 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kDrawingOld1091: {
         const HZN_VisualizStruct& vis = VisualizSettings(source);
         out_.Section(id, "//Tracking visualiz");
-        out_.Flag(e->IsConnectPoints(), "//Show track");
+        out_.Flag(e->Display().IsConnectPoints(), "//Show track");
         // The line after this one begins with a space (readers skip it).
-        out_.Raw(e->IsShowWholeTrack() ? "1\t//Show whole track\n " : "0\t//Show whole track\n ");
-        out_.Int(e->GetTrackPointsToShow(), "//Number of track points to show when part of trajectory");
-        out_.Flag(e->IsShowTrackPoints(), "//Show points of track");
+        out_.Raw(e->Display().IsShowWholeTrack() ? "1\t//Show whole track\n " : "0\t//Show whole track\n ");
+        out_.Int(e->Display().GetTrackPointsToShow(), "//Number of track points to show when part of trajectory");
+        out_.Flag(e->Display().IsShowTrackPoints(), "//Show points of track");
         out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
-        out_.Flag(e->IsShowCentGrav(), "//Show cent. grav.");
-        out_.Int(e->GetCentGravShape(), "//Cent. grav. shape");
-        out_.Int(e->GetCentGravSize(), "//Cent. grav. size");
-        out_.Flag(e->IsShowAvgCentGrav(), "//Show average cent. grav.");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetAveragedCentGravColor(r, g, b); }),
+        out_.Flag(e->Display().IsShowCentGrav(), "//Show cent. grav.");
+        out_.Int(e->Display().GetCentGravShape(), "//Cent. grav. shape");
+        out_.Int(e->Display().GetCentGravSize(), "//Cent. grav. size");
+        out_.Flag(e->Display().IsShowAvgCentGrav(), "//Show average cent. grav.");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }),
                     "//Color of averaged cent. grav.");
-        out_.Flag(e->IsShowTrackingWindow(), "//Show tracking wnd");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTrackingWindowColor(r, g, b); }),
+        out_.Flag(e->Display().IsShowTrackingWindow(), "//Show tracking wnd");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTrackingWindowColor(r, g, b); }),
                     "//Color of tracking wnd");
         if (id == section::kDrawingOld1091) {
-            out_.Flag(e->IsShowNose(), "//Show nose");
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetNosePointColor(r, g, b); }),
+            out_.Flag(e->Display().IsShowNose(), "//Show nose");
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetNosePointColor(r, g, b); }),
                         "//Color of nose point");
-            out_.Flag(e->IsShowTail(), "//Show tail");
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetTailPointColor(r, g, b); }),
+            out_.Flag(e->Display().IsShowTail(), "//Show tail");
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTailPointColor(r, g, b); }),
                         "//Color of tail point");
-            out_.Int(e->GetNoseTailPointSize(), "//Size of nose and tail point ");
+            out_.Int(e->Display().GetNoseTailPointSize(), "//Size of nose and tail point ");
         }
-        out_.Flag(e->IsShowContour(), "//Show contour");
-        out_.Flag(e->IsFillContour(), "//Fill contour");
-        out_.Flag(e->GetFillAllObjectsSetting(), "//Fill all contours");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetFillAllContoursColor(r, g, b); }),
+        out_.Flag(e->Display().IsShowContour(), "//Show contour");
+        out_.Flag(e->Display().IsFillContour(), "//Fill contour");
+        out_.Flag(e->Display().GetFillAllObjectsSetting(), "//Fill all contours");
+        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }),
                     "//Color to fill all found contours");
-        if (id == section::kDrawing) out_.Flag(e->IsStaticZoneColor(), "//Color track by zone");
+        if (id == section::kDrawing) out_.Flag(e->Display().IsStaticZoneColor(), "//Color track by zone");
         out_.Real(rec.contourTransparency, "//Contour transpar", 2);
         out_.Real(rec.trackTransparency, "//Track transpar", 2);
         return;

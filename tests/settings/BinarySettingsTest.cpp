@@ -573,8 +573,8 @@ TEST(BinarySettingsReader, OlderDrawingRecordsAreApplied)
     Fresh b;
     const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(b.s.engine(0).GetCentGravShape(), 3);
-    EXPECT_EQ(b.s.engine(0).GetCentGravSize(), 9);
+    EXPECT_EQ(b.s.engine(0).Display().GetCentGravShape(), 3);
+    EXPECT_EQ(b.s.engine(0).Display().GetCentGravSize(), 9);
 }
 
 /// Piece of a payload: bytes [from, to) of the current record, or (from < 0)
@@ -827,8 +827,8 @@ TEST(BinarySettingsIndex, OlderRecordsOfAnOlderFileAreRewrittenInPlace)
         std::function<void(ChannelEngine&)> change;
         std::function<int(ChannelEngine&)> value;
     };
-    auto timecode = [](ChannelEngine& e) { e.SetTimecodeLocation(3); };
-    auto timecodeOf = [](ChannelEngine& e) { return e.GetTimecodeLocation(); };
+    auto timecode = [](ChannelEngine& e) { e.Display().SetTimecodeLocation(3); };
+    auto timecodeOf = [](ChannelEngine& e) { return e.Display().GetTimecodeLocation(); };
     const std::vector<Case> cases{
         {"10109", WithOlderForm(good, 10111, 10109, {{0, 19}, {24, 28}, {-1, 1}, {28, 43}, {-1, 1}}), 10109, 0,
          timecode, timecodeOf},

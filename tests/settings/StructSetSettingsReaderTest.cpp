@@ -146,7 +146,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     e.AddZoneCircle(1, 0, 0, 25, 25, 0, 3);
     follow.RebuildRegion();
     e.ArenaChanged();
-    e.SetSceneTransparency(0.375f);
+    e.Display().SetSceneTransparency(0.375f);
     const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(recorded.ctx(), 1);
     ASSERT_EQ(block.size() % 2, 0u);
     const std::string expected = ArenaText(recorded, 1);

@@ -563,14 +563,14 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     b.s.records.start.condition = 1;
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-        b.s.engine(0).SetCentGravShape(2);
+        b.s.engine(0).Display().SetCentGravShape(2);
         b.s.engine(0).SetCoordsFileType(1);
     }
     ASSERT_TRUE(LoadTextSettings(foreign, b.s.ctx()).ok);
-    EXPECT_EQ(b.s.engine(0).GetCentGravShape(), 2);  // kept
-    EXPECT_EQ(b.s.engine(0).GetCentGravSize(), 7);
+    EXPECT_EQ(b.s.engine(0).Display().GetCentGravShape(), 2);  // kept
+    EXPECT_EQ(b.s.engine(0).Display().GetCentGravSize(), 7);
     EXPECT_EQ(b.s.engine(0).GetCoordsFileType(), 1);  // kept
-    EXPECT_TRUE(b.s.engine(0).IsShowTimecode());
+    EXPECT_TRUE(b.s.engine(0).Display().IsShowTimecode());
     EXPECT_EQ(b.s.engine(0).GetBodyDetailFilter(), 3);
     EXPECT_NE(b.s.engine(0).GetBodyContourTreatment(), 5);
     EXPECT_EQ(b.s.records.start.condition, 1);  // kept

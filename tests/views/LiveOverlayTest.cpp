@@ -82,11 +82,11 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
         engine->SetFirstFramePending();
         engine->SetTrackingType(kTrackingBody);
         // The tracking window, the centre cross, the contour and the trail.
-        engine->SetShowTrackingWindow(true);
-        engine->SetShowCentGrav(true);
-        engine->SetShowContour(true);
-        engine->SetConnectPoints(true);
-        engine->SetShowWholeTrack(true);
+        engine->Display().SetShowTrackingWindow(true);
+        engine->Display().SetShowCentGrav(true);
+        engine->Display().SetShowContour(true);
+        engine->Display().SetConnectPoints(true);
+        engine->Display().SetShowWholeTrack(true);
         engine->SetVideoViewOpen(true);
     }
 

@@ -108,11 +108,11 @@ void BM_EightSourcePathWithLabels(benchmark::State& state)
         engines[i]->SetCameraModel(kCameraFireflyMvMono);
         engines[i]->SetCameraFrameSize(kW, kH);
         engines[i]->SetFrameRate(20);  // every frame refreshed
-        engines[i]->SetShowTimecode(labels);
-        engines[i]->SetTimecodeFormat(2);
-        engines[i]->SetShowFrameNumber(labels);
-        engines[i]->SetShowFileName(labels);
-        engines[i]->SetFileNameLocation(4);
+        engines[i]->Display().SetShowTimecode(labels);
+        engines[i]->Display().SetTimecodeFormat(2);
+        engines[i]->Display().SetShowFrameNumber(labels);
+        engines[i]->Display().SetShowFileName(labels);
+        engines[i]->Display().SetFileNameLocation(4);
         engines[i]->SetFirstFramePending();
     }
     std::uint32_t counter = 0;

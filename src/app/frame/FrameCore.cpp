@@ -261,8 +261,8 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scal
         if (!e) continue;
         std::lock_guard<ChannelEngine> guard(*e);
         if (e->GetFrameWidth() < 640) {
-            e->SetTimecodeLocation(1);
-            e->SetFileNameLocation(4);
+            e->Display().SetTimecodeLocation(1);
+            e->Display().SetFileNameLocation(4);
         }
     }
 }
@@ -570,17 +570,17 @@ void FrameCore::ApplyStartupConfiguration()
     ChannelEngine& e = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
-        e.SetShowContour(true);
-        e.SetShowCentGrav(true);
-        e.SetConnectPoints(true);
-        e.SetShowWholeTrack(false);
-        e.SetTrackPointsToShow(150);
+        e.Display().SetShowContour(true);
+        e.Display().SetShowCentGrav(true);
+        e.Display().SetConnectPoints(true);
+        e.Display().SetShowWholeTrack(false);
+        e.Display().SetTrackPointsToShow(150);
         HZN_Arena* arena = e.CreateArena();
         if (arena) {
             const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
             e.AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
-        e.SetSceneTransparency(0.6f);
+        e.Display().SetSceneTransparency(0.6f);
         e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.ArenaChanged();

@@ -112,8 +112,8 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
     skipEventEvaluation_ = false;
-    display_.ResetNthFrameTag();
-    display_.ResetLabelColors();
+    display_.Params().ResetNthFrameTag();
+    display_.Params().ResetLabelColors();
     overlay_.ClearLabelState();
     RestartNoiseWindow();
     imageNoise_ = 0.0f;
@@ -166,7 +166,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     SetSpeedAveragingInterval(0.0);
 
-    display_.ResetNthFrameTag();
+    display_.Params().ResetNthFrameTag();
 
     eventEvaluationWord_ = 0;
     noZoneIndex_ = -1;

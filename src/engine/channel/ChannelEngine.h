@@ -14,12 +14,12 @@
 
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/frames/CameraTimeStamp.h"
-#include "engine/channel/DisplayParams.h"
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/EngineDisplay.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
@@ -82,6 +82,8 @@ struct EngineFrameStats {
 /// into objects of their own (EngineConcern.h), each with its header and
 /// source file. The engine owns them and hands them out by reference:
 ///   Calibration()   EngineCalibration   direct-view calibration
+///   Display()       EngineDisplay       text labels, track and object marks,
+///                                       object colours
 /// A concern header includes only what its operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
@@ -115,6 +117,9 @@ struct EngineFrameStats {
 /// ChannelEngineFileData.cpp, ChannelEngineReplay.cpp. Each section below
 /// names its file.
 class ChannelEngine {
+    // The concerns reach the engine's own state that no concern holds yet.
+    friend class EngineDisplay;
+
 public:
     explicit ChannelEngine(EngineContext& context);
     /// Runs Shutdown. The caller has stopped every thread that enters the engine.
@@ -131,6 +136,8 @@ public:
     // ---- Concerns ------------------------------------------------------------
     EngineCalibration& Calibration() { return calibration_; }
     const EngineCalibration& Calibration() const { return calibration_; }
+    EngineDisplay& Display() { return display_; }
+    const EngineDisplay& Display() const { return display_; }
 
     // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
     /// Initialises the engine for a channel and frame size; false when it
@@ -570,8 +577,6 @@ public:
     void SetFreezeDisplay(bool freeze);
     void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
     bool IsBackgroundLearning() const { return backgroundLearning_; }
-    void SetSyncPulseEveryNthFrame(int n) { display_.SetSyncPulseEveryNthFrame(n); }
-    int GetSyncPulseInterval() const { return display_.GetSyncPulseInterval(); }
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
@@ -678,38 +683,7 @@ public:
     void SetEndOfPlaybackMarks();
     bool IsEndOfPlayback() const { return endOfPlayback_; }
 
-    // ---- Display parameters, labels and layers (ChannelEngineDisplay.cpp) ---
-    // Text labels. Corners (1 upper left, 2 upper right, 3 lower right,
-    // 4 lower left) and the time-code format (1 seconds, 2 hours-minutes-
-    // seconds) are exchanged 1-based and stored 0-based.
-    bool IsShowTimecode() const;
-    void SetShowTimecode(bool shown);
-    int GetTimecodeLocation() const;
-    void SetTimecodeLocation(int corner);
-    int GetTimecodeFormat() const;
-    void SetTimecodeFormat(int format);
-    void GetTimecodeColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetTimecodeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    bool IsShowFrameNumber() const;
-    void SetShowFrameNumber(bool shown);
-    bool IsFileNameVisible() const;
-    void SetShowFileName(bool shown);
-    int GetFileNameLocation() const;
-    void SetFileNameLocation(int corner);
-    void GetFileNameColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetFileNameColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    bool IsShowNthFrameTag() const;
-    void SetShowNthFrameTag(bool shown);
-    int GetNthFrameTagLocation() const;
-    void SetNthFrameTagLocation(int corner);
-    void GetNthFrameTagColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetNthFrameTagColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    /// The start countdown (the main frame's countdown timer, once a second).
-    void SetCountdownActive(bool active);
-    void SetCountdownSeconds(int seconds);
-    /// Visualisation record to its defaults, labels hidden in corner 1 with
-    /// format 1 and the default colours, label state cleared, no sync pulses.
-    void ResetDisplayDefaults();
+    // ---- Labels and layers (ChannelEngineDisplay.cpp) -----------------------
     /// The body, LED and marker settings of the animal and the body
     /// tracker's settings back to those of a new engine, the objects'
     /// tracking areas the whole frame; the arena and the calibration stay.
@@ -719,90 +693,7 @@ public:
     /// Rebuilds the label images when the frame size, camera or processing
     /// mode changed since they were built (the frame paths call it).
     void EnsureLabelImages();
-    const DisplayParams& GetDisplayParams() const { return display_; }
     const FrameOverlay& GetFrameOverlay() const { return overlay_; }
-
-    // Track and object marks (the channel's visualisation record).
-    bool IsShowTrackingWindow() const;
-    void SetShowTrackingWindow(bool shown);
-    bool IsConnectPoints() const;
-    void SetConnectPoints(bool on);
-    bool IsShowTrackPoints() const;
-    void SetShowTrackPoints(bool on);
-    /// True when track points are connected or shown.
-    bool IsShowTrack() const;
-    bool IsShowWholeTrack() const;
-    void SetShowWholeTrack(bool whole);
-    int GetTrackPointsToShow() const;
-    /// Also the trail length in use while nothing is tracked.
-    void SetTrackPointsToShow(int points);
-    int GetTrailLengthInUse() const;
-    bool IsStaticZoneColor() const;
-    void SetStaticZoneColor(bool on);
-    bool IsShowCentGrav() const;
-    void SetShowCentGrav(bool shown);
-    int GetCentGravShape() const;
-    void SetCentGravShape(int shape);
-    int GetCentGravSize() const;
-    void SetCentGravSize(int pixels);
-    bool IsShowContour() const;
-    void SetShowContour(bool shown);
-    bool IsFillContour() const;
-    void SetFillContour(bool fill);
-    bool IsFillAllContours() const;
-    void SetFillAllObjects(bool fill);
-    bool GetFillAllObjectsSetting() const;
-    void SetRecordedFillAll(bool fill);
-    void GetFillAllContoursColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetFillAllContoursColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetTrackingWindowColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetTrackingWindowColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    bool IsShowNose() const;
-    void SetShowNose(bool shown);
-    bool IsShowTail() const;
-    void SetShowTail(bool shown);
-    int GetNoseTailPointSize() const;
-    void SetNoseTailPointSize(int pixels);
-    bool IsShowAvgCentGrav() const;
-    void SetShowAvgCentGrav(bool shown);
-    /// Scene-layer transparency, 0-1 (clamped); also the fill transparency of
-    /// the arena and of every zone of the arena.
-    void SetSceneTransparency(float transparency);
-
-    // Object colours (red, green, blue). Centre-of-gravity, contour, fill,
-    // nose and tail colours store black as red 1; track colours store every
-    // zero component as 1. LED indices 0-2 and marker indices 0-11; an index
-    // out of range changes nothing and reads black.
-    void GetBodyCentGravColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetBodyCentGravColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetBodyContourColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetBodyContourColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetBodyFillContourColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetBodyFillContourColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetBodyTrackColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetTrackColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetLedCentGravColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetLedCentGravColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetLedContourColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetLedContourColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetLedFillColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetLedFillColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetLedTrackColor(int led, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetLedTrackColor(int led, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetMarkerCentGravColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetMarkerCentGravColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetMarkerContourColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetMarkerContourColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetMarkerFillColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetMarkerFillColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetMarkerTrackColor(int marker, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetMarkerTrackColor(int marker, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetAveragedCentGravColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetAveragedCentGravColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetNosePointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetNosePointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void GetTailPointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
-    void SetTailPointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     // ---- Events (ChannelEngineEvents.cpp, ChannelEngineEventParams.cpp) ----
     // Tracking events, the source's combinations, analysis events and zone
@@ -1280,11 +1171,6 @@ private:
     void ComposeDisplayLabels();
     void ComposeCountdownLabel();
     OverlayFrameInfo OverlayInfo() const;
-    /// True while no object is tracked: no tracking type, LED tracking with
-    /// no LED selected, or marker tracking with no marker selected.
-    bool NothingTracked() const;
-    /// Re-colours the trail already drawn in the old colour (track overlay).
-    void RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void PresentFrame();
     /// PresentFrame and the render wake-up, with an open video view.
     void PresentOverlayNow();
@@ -1325,9 +1211,9 @@ private:
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
     EngineCalibration calibration_{*this, lock_};
+    EngineDisplay display_{*this, lock_};
 
     // Text labels and their images; the strobe bit marks pulse frames.
-    DisplayParams display_;
     FrameOverlay overlay_;
     AlignedBuffer blankLayer_;  // all zero, clears the trajectory layer
     bool frameStrobeBit_ = false;

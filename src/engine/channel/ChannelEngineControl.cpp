@@ -206,7 +206,7 @@ void ChannelEngine::DrawLayerNotice(const std::string& text)
     int baseline = 0;
     const cv::Size size = cv::getTextSize(text, trackOverlay_.fontFace, 1.0, 1, &baseline);
     std::uint8_t r = 0, g = 0, b = 0;
-    GetTimecodeColor(r, g, b);
+    display_.GetTimecodeColor(r, g, b);
     const cv::Point at((layer.cols - size.width) / 2 - 2, size.height + 10);
     cv::putText(layer, text, at, trackOverlay_.fontFace, 1.0, cv::Scalar(b, g, r, 0), 1, cv::LINE_8);
 }

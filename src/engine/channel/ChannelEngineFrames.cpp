@@ -448,7 +448,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
-            if (display_.GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
+            if (display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (processingMode_ == ProcessingMode::kBasic || processingMode_ == ProcessingMode::kCamera ||
                 processingMode_ == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;

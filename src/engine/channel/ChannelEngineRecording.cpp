@@ -118,7 +118,8 @@ void ChannelEngine::BuildDataRecordLayout()
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if (IsFullPath(processingMode_) && sourceRole_ == kRoleBehavior && display_.GetSyncPulseInterval() > 0)
+    if (IsFullPath(processingMode_) && sourceRole_ == kRoleBehavior &&
+        display_.GetDisplayParams().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {

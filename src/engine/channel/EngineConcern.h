@@ -16,7 +16,9 @@
 //   good only while the lock is held.
 //
 // A concern reaches what other concerns own through the engine's public
-// accessors (`engine_`). Its header includes only what its operations take.
+// accessors (`engine_`); the engine names its concerns friends, so that a
+// concern also reaches the engine's own state that no concern holds yet.
+// Its header includes only what its operations take.
 
 #include <mutex>
 

@@ -248,14 +248,14 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->DropPreparedRecording();
         engine_->ResetCompressionDefaults();
         if (engine_->GetSourceRole() == kRolePhotometry) engine_->SetHighBitRate();
-        engine_->SetShowTimecode(false);
-        engine_->SetTimecodeLocation(0);
-        engine_->SetTimecodeFormat(0);
-        engine_->SetTimecodeColor(0, 255, 0);
-        engine_->SetShowFileName(false);
-        engine_->SetFileNameLocation(0);
-        engine_->SetFileNameColor(0, 255, 0);
-        engine_->ResetDisplayDefaults();
+        engine_->Display().SetShowTimecode(false);
+        engine_->Display().SetTimecodeLocation(0);
+        engine_->Display().SetTimecodeFormat(0);
+        engine_->Display().SetTimecodeColor(0, 255, 0);
+        engine_->Display().SetShowFileName(false);
+        engine_->Display().SetFileNameLocation(0);
+        engine_->Display().SetFileNameColor(0, 255, 0);
+        engine_->Display().ResetDisplayDefaults();
         engine_->ResetTrackingDefaults();
     }
     // TODO(events): the selected event index := -1.
@@ -354,13 +354,12 @@ bool SourceChannel::IsFireflyMvColor() const { return camera_ && camera_->IsFire
 bool SourceChannel::IsFireflyMvMono() const { return camera_ && camera_->IsFireflyMvMono(); }
 int SourceChannel::GetCameraSerialNumber() const { return camera_ ? camera_->GetSerialNumber() : 0; }
 
-int SourceChannel::GetSyncPulseInterval() const { return engine_ ? engine_->GetSyncPulseInterval() : 0; }
+int SourceChannel::GetSyncPulseInterval() const { return engine_ ? engine_->Display().GetSyncPulseInterval() : 0; }
 
 void SourceChannel::SetSyncPulseEveryNthFrame(int n)
 {
     if (!engine_) return;
-    std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->SetSyncPulseEveryNthFrame(n);
+    engine_->Display().SetSyncPulseEveryNthFrame(n);
 }
 
 }  // namespace brennot

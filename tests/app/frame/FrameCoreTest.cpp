@@ -314,8 +314,8 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     auto engine = [&app](int i) { return app.channels.Slot(i)->Engine(); };
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         std::lock_guard<ChannelEngine> guard(*engine(i));
-        engine(i)->SetTimecodeLocation(3);
-        engine(i)->SetFileNameLocation(2);
+        engine(i)->Display().SetTimecodeLocation(3);
+        engine(i)->Display().SetFileNameLocation(2);
         engine(i)->SetFileRunning(true);
     }
     // Source 1's arena and tracking survive every change of size.
@@ -352,10 +352,10 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         std::lock_guard<ChannelEngine> guard(*engine(i));
         EXPECT_EQ(engine(i)->GetFrameWidth(), 320) << i;
-        EXPECT_EQ(engine(i)->GetTimecodeLocation(), 1) << i;
-        EXPECT_EQ(engine(i)->GetFileNameLocation(), 4) << i;
+        EXPECT_EQ(engine(i)->Display().GetTimecodeLocation(), 1) << i;
+        EXPECT_EQ(engine(i)->Display().GetFileNameLocation(), 4) << i;
         EXPECT_FALSE(engine(i)->IsFileRunning()) << i;
-        engine(i)->SetTimecodeLocation(3);
+        engine(i)->Display().SetTimecodeLocation(3);
     }
     // A file's size for one view, wide enough: the labels stay; without a
     // display only the sizes change.
@@ -369,7 +369,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         std::lock_guard<ChannelEngine> guard(*engine(i));
         EXPECT_EQ(engine(i)->GetFrameWidth(), 800) << i;
-        EXPECT_EQ(engine(i)->GetTimecodeLocation(), 3) << i;
+        EXPECT_EQ(engine(i)->Display().GetTimecodeLocation(), 3) << i;
     }
     core.Teardown();
 }

@@ -236,10 +236,10 @@ TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask != before), 0);
     // The scene transparency is the fill transparency of the arena and its zones.
     engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(4));
-    engine.SetSceneTransparency(0.3f);
+    engine.Display().SetSceneTransparency(0.3f);
     EXPECT_FLOAT_EQ(engine.GetArena()->fillOpacity, 0.3f);
     EXPECT_FLOAT_EQ(engine.GetArena()->Zone(0)->fillOpacity, 0.3f);
-    engine.SetSceneTransparency(7.0f);
+    engine.Display().SetSceneTransparency(7.0f);
     EXPECT_FLOAT_EQ(engine.GetArena()->Zone(0)->fillOpacity, 1.0f);
     // Defaults drop the arena and its working copy.
     engine.ResetToDefaults(4, kW, kH);

@@ -64,55 +64,54 @@ protected:
 TEST_F(EngineDisplayTest, LabelAccessorsExchangeCornersOneBased)
 {
     auto e = MakeCamera(0, 64, 48);
-    std::lock_guard<ChannelEngine> guard(*e);
-    e->SetTimecodeLocation(3);
-    EXPECT_EQ(e->GetTimecodeLocation(), 3);
-    EXPECT_EQ(e->GetDisplayParams().Timecode().corner, kCornerLowerRight);
-    e->SetTimecodeFormat(2);
-    EXPECT_EQ(e->GetDisplayParams().TimecodeFormat(), kTimecodeHoursMinutes);
-    e->SetFileNameColor(0, 0, 0);
+    std::lock_guard<ChannelEngine> guard(*e);  // GetDisplayParams hands out a reference
+    e->Display().SetTimecodeLocation(3);
+    EXPECT_EQ(e->Display().GetTimecodeLocation(), 3);
+    EXPECT_EQ(e->Display().GetDisplayParams().Timecode().corner, kCornerLowerRight);
+    e->Display().SetTimecodeFormat(2);
+    EXPECT_EQ(e->Display().GetDisplayParams().TimecodeFormat(), kTimecodeHoursMinutes);
+    e->Display().SetFileNameColor(0, 0, 0);
     std::uint8_t r = 0, g = 0, b = 0;
-    e->GetFileNameColor(r, g, b);
+    e->Display().GetFileNameColor(r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 1, 1}));
-    e->SetSyncPulseEveryNthFrame(4);
-    EXPECT_EQ(e->GetSyncPulseInterval(), 4);
+    e->Display().SetSyncPulseEveryNthFrame(4);
+    EXPECT_EQ(e->Display().GetSyncPulseInterval(), 4);
 
-    e->ResetDisplayDefaults();
-    EXPECT_EQ(e->GetTimecodeLocation(), 1);
-    EXPECT_EQ(e->GetTimecodeFormat(), 1);
-    EXPECT_FALSE(e->IsShowTimecode());
-    EXPECT_EQ(e->GetSyncPulseInterval(), 0);
-    e->GetNthFrameTagColor(r, g, b);
+    e->Display().ResetDisplayDefaults();
+    EXPECT_EQ(e->Display().GetTimecodeLocation(), 1);
+    EXPECT_EQ(e->Display().GetTimecodeFormat(), 1);
+    EXPECT_FALSE(e->Display().IsShowTimecode());
+    EXPECT_EQ(e->Display().GetSyncPulseInterval(), 0);
+    e->Display().GetNthFrameTagColor(r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 1, 1}));
 }
 
 TEST_F(EngineDisplayTest, VisualisationAccessorsWriteTheChannelsRecord)
 {
     auto e = MakeCamera(5, 64, 48);
-    std::lock_guard<ChannelEngine> guard(*e);
-    e->ResetDisplayDefaults();
-    e->SetConnectPoints(true);
-    EXPECT_TRUE(e->IsShowTrack());
+    e->Display().ResetDisplayDefaults();
+    e->Display().SetConnectPoints(true);
+    EXPECT_TRUE(e->Display().IsShowTrack());
     EXPECT_TRUE(VisualizSettings(5).connectTrackPoints);
     EXPECT_FALSE(VisualizSettings(4).connectTrackPoints);
     // Nothing is tracked: the trail length in use follows.
-    e->SetTrackPointsToShow(120);
-    EXPECT_EQ(e->GetTrackPointsToShow(), 120);
-    EXPECT_EQ(e->GetTrailLengthInUse(), 120);
-    e->SetTrackPointsToShow(100000);
-    EXPECT_EQ(e->GetTrackPointsToShow(), 300);
-    e->SetCentGravShape(9);
-    EXPECT_EQ(e->GetCentGravShape(), 4);
-    e->SetFillAllContoursColor(0, 0, 0);
+    e->Display().SetTrackPointsToShow(120);
+    EXPECT_EQ(e->Display().GetTrackPointsToShow(), 120);
+    EXPECT_EQ(e->Display().GetTrailLengthInUse(), 120);
+    e->Display().SetTrackPointsToShow(100000);
+    EXPECT_EQ(e->Display().GetTrackPointsToShow(), 300);
+    e->Display().SetCentGravShape(9);
+    EXPECT_EQ(e->Display().GetCentGravShape(), 4);
+    e->Display().SetFillAllContoursColor(0, 0, 0);
     std::uint8_t r = 0, g = 0, b = 0;
-    e->GetFillAllContoursColor(r, g, b);
+    e->Display().GetFillAllContoursColor(r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 1, 1}));
-    e->SetSceneTransparency(0.3f);
+    e->Display().SetSceneTransparency(0.3f);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.3f);
-    e->SetSceneTransparency(7.0f);
+    e->Display().SetSceneTransparency(7.0f);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 1.0f);
-    e->ResetDisplayDefaults();
-    EXPECT_FALSE(e->IsConnectPoints());
+    e->Display().ResetDisplayDefaults();
+    EXPECT_FALSE(e->Display().IsConnectPoints());
 }
 
 TEST_F(EngineDisplayTest, ObjectColourRules)
@@ -123,32 +122,32 @@ TEST_F(EngineDisplayTest, ObjectColourRules)
     std::uint8_t r = 0, g = 0, b = 0;
     const auto read = [&] { return Rgb{r, g, b}; };
 
-    e->SetLedFillColor(1, 0, 0, 0);
-    e->GetLedFillColor(1, r, g, b);
+    e->Display().SetLedFillColor(1, 0, 0, 0);
+    e->Display().GetLedFillColor(1, r, g, b);
     EXPECT_EQ(read(), (Rgb{1, 0, 0}));
-    e->SetTrackColor(0, 128, 0);
-    e->GetBodyTrackColor(r, g, b);
+    e->Display().SetTrackColor(0, 128, 0);
+    e->Display().GetBodyTrackColor(r, g, b);
     EXPECT_EQ(read(), (Rgb{1, 128, 1}));
     EXPECT_EQ(e->GetAnimal()->body.trackColor.scalar, cv::Scalar(1, 128, 1, 0));
-    e->SetMarkerTrackColor(11, 0, 0, 200);
-    e->GetMarkerTrackColor(11, r, g, b);
+    e->Display().SetMarkerTrackColor(11, 0, 0, 200);
+    e->Display().GetMarkerTrackColor(11, r, g, b);
     EXPECT_EQ(read(), (Rgb{1, 1, 200}));
-    e->SetMarkerContourColor(3, 0, 0, 0);
-    e->GetMarkerContourColor(3, r, g, b);
+    e->Display().SetMarkerContourColor(3, 0, 0, 0);
+    e->Display().GetMarkerContourColor(3, r, g, b);
     EXPECT_EQ(read(), (Rgb{1, 0, 0}));
-    e->SetBodyCentGravColor(0, 0, 9);
-    e->GetBodyCentGravColor(r, g, b);
+    e->Display().SetBodyCentGravColor(0, 0, 9);
+    e->Display().GetBodyCentGravColor(r, g, b);
     EXPECT_EQ(read(), (Rgb{0, 0, 9}));
 
     // Indices from a settings file outside 0-2 / 0-11 touch nothing.
-    e->SetLedCentGravColor(3, 10, 20, 30);
-    e->SetMarkerFillColor(-1, 10, 20, 30);
-    e->GetLedCentGravColor(3, r, g, b);
+    e->Display().SetLedCentGravColor(3, 10, 20, 30);
+    e->Display().SetMarkerFillColor(-1, 10, 20, 30);
+    e->Display().GetLedCentGravColor(3, r, g, b);
     EXPECT_EQ(read(), (Rgb{0, 0, 0}));
 
     // The tracking-window colour goes to the record and to the whole body.
-    e->SetTrackingWindowColor(0, 0, 0);
-    e->GetTrackingWindowColor(r, g, b);
+    e->Display().SetTrackingWindowColor(0, 0, 0);
+    e->Display().GetTrackingWindowColor(r, g, b);
     EXPECT_EQ(e->GetAnimal()->body.windowColor.r, 1);
 }
 
@@ -157,7 +156,7 @@ TEST_F(EngineDisplayTest, NewTrackColourRecoloursTheDrawnTrail)
     auto e = MakeCamera(0, 64, 48);
     std::lock_guard<ChannelEngine> guard(*e);
     std::uint8_t r = 0, g = 0, b = 0;
-    e->GetBodyTrackColor(r, g, b);
+    e->Display().GetBodyTrackColor(r, g, b);
     TrackOverlay& overlay = e->GetTrackOverlay();
     ASSERT_EQ(overlay.Width(), 64);
     std::uint8_t* whole = overlay.WholeTrackBuffer();
@@ -168,12 +167,12 @@ TEST_F(EngineDisplayTest, NewTrackColourRecoloursTheDrawnTrail)
     whole[other] = 7;  // another colour stays
     whole[other + 1] = 7;
     whole[other + 2] = 7;
-    e->SetTrackColor(0, 128, 0);
+    e->Display().SetTrackColor(0, 128, 0);
     EXPECT_EQ(whole[trail], 1);
     EXPECT_EQ(whole[trail + 1], 128);
     EXPECT_EQ(whole[trail + 2], 1);
     EXPECT_EQ(whole[other + 1], 7);
-    e->GetBodyTrackColor(r, g, b);
+    e->Display().GetBodyTrackColor(r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 128, 1}));
 }
 
@@ -181,19 +180,19 @@ TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
 {
     auto e = MakeCamera(2, 64, 48);
     std::lock_guard<ChannelEngine> guard(*e);
-    e->ResetDisplayDefaults();
+    e->Display().ResetDisplayDefaults();
     e->SetTrackingType(kTrackingLed);
-    e->SetTrackPointsToShow(80);  // no LED selected: nothing tracked
-    EXPECT_EQ(e->GetTrailLengthInUse(), 80);
+    e->Display().SetTrackPointsToShow(80);  // no LED selected: nothing tracked
+    EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
     e->GetAnimal()->leds[0].selected = true;
     e->GetAnimal()->leds[2].selected = true;
-    e->SetTrackPointsToShow(150);
-    EXPECT_EQ(e->GetTrackPointsToShow(), 150);
-    EXPECT_EQ(e->GetTrailLengthInUse(), 80);
+    e->Display().SetTrackPointsToShow(150);
+    EXPECT_EQ(e->Display().GetTrackPointsToShow(), 150);
+    EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
     e->SetTrackingType(kTrackingNone);
-    e->SetTrackPointsToShow(40);
-    EXPECT_EQ(e->GetTrailLengthInUse(), 40);
-    e->ResetDisplayDefaults();
+    e->Display().SetTrackPointsToShow(40);
+    EXPECT_EQ(e->Display().GetTrailLengthInUse(), 40);
+    e->Display().ResetDisplayDefaults();
 }
 
 // A live frame with the time code shown leaves the label in the display
@@ -204,14 +203,13 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     auto e = MakeCamera(0, kW, kH);
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
     {
-        std::lock_guard<ChannelEngine> guard(*e);
-        e->SetShowTimecode(true);
-        e->SetTimecodeFormat(2);
-        e->SetShowFrameNumber(true);
-        e->SetTimecodeLocation(2);
-        e->SetTimecodeColor(255, 0, 0);
-        e->SetShowFileName(true);
-        e->SetFileNameLocation(4);
+        e->Display().SetShowTimecode(true);
+        e->Display().SetTimecodeFormat(2);
+        e->Display().SetShowFrameNumber(true);
+        e->Display().SetTimecodeLocation(2);
+        e->Display().SetTimecodeColor(255, 0, 0);
+        e->Display().SetShowFileName(true);
+        e->Display().SetFileNameLocation(4);
     }
     Feed(*e, image, 1);  // shown: the first frame
     std::lock_guard<ChannelEngine> guard(*e);
@@ -273,8 +271,8 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
         e->SetCameraModel(kCameraFireflyMvMono);
         e->SetCameraFrameSize(352, 288);
         e->SetFirstFramePending();
-        e->SetCountdownActive(true);
-        e->SetCountdownSeconds(5);
+        e->Display().SetCountdownActive(true);
+        e->Display().SetCountdownSeconds(5);
     }
     Feed(*e, image, 1);
     std::lock_guard<ChannelEngine> guard(*e);
@@ -326,7 +324,7 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
         engines.push_back(MakeCamera(ch, kW, kH, kFps));
         std::lock_guard<ChannelEngine> guard(*engines.back());
         engines.back()->SetVideoViewOpen(true);
-        engines.back()->SetShowTimecode(true);
+        engines.back()->Display().SetShowTimecode(true);
     }
     context.SetCurrentSource(1);
 

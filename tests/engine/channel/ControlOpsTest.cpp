@@ -216,8 +216,7 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
     auto e = MakeEngine(320, 240);
     ShowInWindow(*e);
     {
-        std::lock_guard<ChannelEngine> lock(*e);
-        e->SetTimecodeColor(255, 255, 0);
+        e->Display().SetTimecodeColor(255, 255, 0);
     }
     const int step = e->GetFrameGeometry().workingStep;
     auto fill = [&](int whitePercent, int blackPercent) {
@@ -258,7 +257,7 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
         // The text: the timecode colour in the top rows, nowhere without one.
         const cv::Mat top = layer.rowRange(0, 40);
         std::uint8_t r = 0, g = 0, b = 0;
-        e->GetTimecodeColor(r, g, b);
+        e->Display().GetTimecodeColor(r, g, b);
         cv::Mat text;
         cv::inRange(top, cv::Scalar(b, g, r, 0), cv::Scalar(b, g, r, 0), text);
         const int textPixels = cv::countNonZero(text);

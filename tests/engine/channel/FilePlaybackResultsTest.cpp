@@ -241,11 +241,11 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
         ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
         engine.SetViewWindow(&window);
         engine.SetVideoViewOpen(true);
-        engine.SetShowTimecode(true);
-        engine.SetShowContour(true);
-        engine.SetShowTrackingWindow(true);
-        engine.SetConnectPoints(true);
-        engine.SetTrackPointsToShow(40);
+        engine.Display().SetShowTimecode(true);
+        engine.Display().SetShowContour(true);
+        engine.Display().SetShowTrackingWindow(true);
+        engine.Display().SetConnectPoints(true);
+        engine.Display().SetTrackPointsToShow(40);
         engine.SetTrackingType(kTrackingBody);
         engine.SetRecordingFolder(out);
         ASSERT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));

@@ -87,12 +87,12 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     EXPECT_GT(cv::countNonZero(whole.reshape(1)), 0);
     // A new track colour repaints the drawn track (zero components as 1).
     std::uint8_t r = 0, g = 0, b = 0;
-    engine->GetBodyTrackColor(r, g, b);
+    engine->Display().GetBodyTrackColor(r, g, b);
     cv::Mat before;
     cv::inRange(whole, cv::Scalar(b, g, r, 0), cv::Scalar(b, g, r, 0), before);
     const int drawn = cv::countNonZero(before);
     ASSERT_GT(drawn, 0);
-    engine->SetTrackColor(200, 0, 50);
+    engine->Display().SetTrackColor(200, 0, 50);
     cv::Mat after;
     cv::inRange(whole, cv::Scalar(50, 1, 200, 0), cv::Scalar(50, 1, 200, 0), after);
     EXPECT_EQ(cv::countNonZero(after), drawn);

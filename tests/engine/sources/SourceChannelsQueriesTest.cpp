@@ -210,17 +210,17 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
         ChannelEngine& e = *s.Engine();
         {
             std::lock_guard<ChannelEngine> guard(e);
-            e.SetShowTimecode(true);
-            e.SetTimecodeColor(9, 9, 9);
+            e.Display().SetShowTimecode(true);
+            e.Display().SetTimecodeColor(9, 9, 9);
             e.SetRecordDvtFile(true);
             e.SetRecordAviFile(false);
             e.SetMpeg4Quality(9);
         }
         if (i == 1) s.SetSourceRole(kRolePhotometry);
         s.Reset(nullptr);
-        EXPECT_FALSE(e.IsShowTimecode());
+        EXPECT_FALSE(e.Display().IsShowTimecode());
         std::uint8_t r = 0, g = 0, b = 0;
-        e.GetTimecodeColor(r, g, b);
+        e.Display().GetTimecodeColor(r, g, b);
         EXPECT_EQ(g, 255);
         EXPECT_LE(r, 1);  // colours never store a 0 component
         EXPECT_TRUE(e.IsRecordAviFile());
@@ -245,8 +245,8 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     ASSERT_NE(source, nullptr);
     ChannelEngine& engine = *source->Engine();
     EXPECT_FALSE(source->HasWindows());
-    EXPECT_EQ(engine.ViewWindow(), &program);           // until the views hand theirs over
-    const bool wholeTrack = engine.IsShowWholeTrack();  // a per-channel record other tests share
+    EXPECT_EQ(engine.ViewWindow(), &program);                     // until the views hand theirs over
+    const bool wholeTrack = engine.Display().IsShowWholeTrack();  // a per-channel record other tests share
 
     source->SetWindows(&mainWindow, &view);
     EXPECT_TRUE(source->HasWindows());
@@ -255,15 +255,14 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
         std::lock_guard<ChannelEngine> guard(engine);
         engine.GetTrackOverlay().WholeTrackBuffer()[0] = 7;
         engine.GetTrackOverlay().PartialTrackBuffer()[0] = 9;
-        engine.SetShowWholeTrack(true);
+        engine.Display().SetShowWholeTrack(true);
     }
     engine.PresentOverlay();
     engine.RedrawTrack();
     EXPECT_EQ(view.Stats(0).contourCopies, 1);
     EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 7);  // the "Track Portion": whole
     {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetShowWholeTrack(false);
+        engine.Display().SetShowWholeTrack(false);
     }
     engine.RedrawTrack();
     EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 9);
@@ -283,8 +282,7 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     engine.RedrawTrack();  // a window that is not ready gets nothing
     EXPECT_EQ(view.Stats(0).trajectoryCopies, 2);
     context.SetRenderWindow(nullptr);
-    std::lock_guard<ChannelEngine> guard(engine);
-    engine.SetShowWholeTrack(wholeTrack);
+    engine.Display().SetShowWholeTrack(wholeTrack);
 }
 
 TEST(SourceTypeNameTest, NamesTheFourTypes)
