@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/WholeFrameConversions.h"
+#include "platform/ParallelRegionOrder.h"
 
 namespace brennot {
 
@@ -126,33 +127,47 @@ bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPl
     return true;
 }
 
-bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+BRENNOT_PARALLEL_REGION bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
 {
     if (!HalfFits(full, out, 4)) return false;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < out.height; ++y) {
+    auto row = [&](int y) {
         const std::uint8_t* s = full.data + static_cast<std::size_t>(2 * y) * full.step;
         std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
         for (int x = 0; x < out.width; ++x) {
             std::memcpy(d + 4 * x, s + 8 * x, 3);
             d[4 * x + 3] = 0;
         }
+    };
+    const int height = out.height;
+    platform::ParallelRegionOrder order;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < height; ++y) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
+        row(y);
     }
+    order.Joined();
     return true;
 }
 
-bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
+BRENNOT_PARALLEL_REGION bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
 {
     if (!HalfFits(gray, out, 1)) return false;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < out.height; ++y) {
+    auto row = [&](int y) {
         const std::uint8_t* s = gray.data + static_cast<std::size_t>(2 * y) * gray.step;
         std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
         for (int x = 0; x < out.width; ++x) {
             d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = s[2 * x];
             d[4 * x + 3] = 0;
         }
+    };
+    const int height = out.height;
+    platform::ParallelRegionOrder order;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < height; ++y) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
+        row(y);
     }
+    order.Joined();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/channel/WholeFrameConversions.h"
+#include "platform/ParallelRegionOrder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,10 +12,15 @@ inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(std::cla
 
 // Rows split into equal strips over the kernel threads; every row is converted.
 template <class RowFn>
-void forEachRow(int height, RowFn&& row)
+BRENNOT_PARALLEL_REGION void forEachRow(int height, RowFn&& row)
 {
+    platform::ParallelRegionOrder order;
 #pragma omp parallel for schedule(static)
-    for (int y = 0; y < height; ++y) row(y);
+    for (int y = 0; y < height; ++y) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
+        row(y);
+    }
+    order.Joined();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/tracking/MarkerColorTable.h"
+#include "platform/ParallelRegionOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,26 @@ inline std::uint8_t Score(const Target& t, float r, float g, float b)
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
 }
 
+// One red plane of 256 x 256 entries per iteration.
+BRENNOT_PARALLEL_REGION void FillTable(const Target& t, std::uint8_t* out)
+{
+    auto plane = [&](int r) {
+        std::uint8_t* p = out + static_cast<std::size_t>(r) * 65536u;
+        for (int g = 0; g < 256; ++g) {
+            std::uint8_t* row = p + static_cast<std::size_t>(g) * 256u;
+            for (int b = 0; b < 256; ++b)
+                row[b] = Score(t, static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+        }
+    };
+    platform::ParallelRegionOrder order;
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < 256; ++r) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
+        plane(r);
+    }
+    order.Joined();
+}
+
 }  // namespace
 
 std::uint8_t MarkerColorScore(std::uint8_t tr, std::uint8_t tg, std::uint8_t tb, std::uint8_t r, std::uint8_t g,
@@ -68,17 +89,7 @@ MarkerColorTablePtr BuildMarkerColorTable(std::uint8_t tr, std::uint8_t tg, std:
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    const Target t = MakeTarget(tr, tg, tb);
-    std::uint8_t* out = table->data();
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < 256; ++r) {
-        std::uint8_t* plane = out + static_cast<std::size_t>(r) * 65536u;
-        for (int g = 0; g < 256; ++g) {
-            std::uint8_t* row = plane + static_cast<std::size_t>(g) * 256u;
-            for (int b = 0; b < 256; ++b)
-                row[b] = Score(t, static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-        }
-    }
+    FillTable(MakeTarget(tr, tg, tb), table->data());
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/tracking/ParallelImageOps.h"
+#include "platform/ParallelRegionOrder.h"
 
 namespace brennot {
 
@@ -53,27 +54,23 @@ void ParallelDemosaic::Release()
     width_ = height_ = 0;
 }
 
-int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::uint8_t* colour3)
+BRENNOT_PARALLEL_REGION int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::uint8_t* colour3)
 {
     if (!IsSetUp() || raw == nullptr) return -2;
     const int code = OpenCvCode(grid_);
     int status[ParallelImageOps::kMaxThreads] = {};
     const int threads = std::min(threads_, height_);
-#pragma omp parallel for num_threads(threads) schedule(static, 1)
-    for (int i = 0; i < threads; ++i) {
+    auto strip = [&](int i) -> int {
         int first = 0, rows = 0;
         ParallelImageOps::StripRows(height_, threads, i, first, rows);
-        if (rows == 0) continue;
+        if (rows == 0) return 0;
         // Clamped read window: the strips never read outside the raw frame.
         // It starts on an even row so that its pattern phase is the frame's.
         int top = std::max(0, first - kOverlap);
         top -= top & 1;
         const int bottom = std::min(height_, first + rows + kOverlap);
         const int readRows = bottom - top;
-        if (readRows < 2) {
-            status[i] = -2;
-            continue;
-        }
+        if (readRows < 2) return -2;
         std::vector<std::uint8_t>& buf = strips_[i];
         if (buf.size() < static_cast<std::size_t>(readRows) * width_ * 3)
             buf.resize(static_cast<std::size_t>(readRows) * width_ * 3);
@@ -98,9 +95,17 @@ int ParallelDemosaic::Run(const std::uint8_t* raw, std::uint8_t* colour4, std::u
                 }
             }
         } catch (const cv::Exception&) {
-            status[i] = -2;
+            return -2;
         }
+        return 0;
+    };
+    platform::ParallelRegionOrder order;
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+    for (int i = 0; i < threads; ++i) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
+        status[i] = strip(i);
     }
+    order.Joined();
     int result = 0;
     for (int i = 0; i < threads; ++i)
         if (status[i] != 0) result = status[i];

@@ -1,4 +1,5 @@
 #include "engine/tracking/ParallelImageOps.h"
+#include "platform/ParallelRegionOrder.h"
 
 #include <immintrin.h>
 #include <omp.h>
@@ -364,19 +365,22 @@ void ParallelImageOps::StripRows(int height, int threads, int i, int& firstRow, 
     }
 }
 
-int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads)
+BRENNOT_PARALLEL_REGION int ParallelImageOps::RunStripsImpl(int height, KernelFn fn, void* ctx, int maxThreads)
 {
     if (height <= 0) return 0;
     const int threads = std::min({ThreadCount(), height, maxThreads});
     if (threads <= 1) return fn(ctx, 0, height) == 0 ? 0 : -2;
     int status[kMaxThreads] = {};
+    platform::ParallelRegionOrder order;
 #pragma omp parallel for num_threads(threads) schedule(static, 1)
     for (int i = 0; i < threads; ++i) {
+        const platform::ParallelRegionOrder::Iteration iteration(order);
         int first = 0;
         int rows = 0;
         StripRows(height, threads, i, first, rows);
         status[i] = rows > 0 ? fn(ctx, first, rows) : 0;
     }
+    order.Joined();
     for (int i = 0; i < threads; ++i)
         if (status[i] != 0) return -2;
     return 0;
