@@ -13,6 +13,10 @@
 #include "app/frame/CommandLine.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/StartupChecks.h"
+#include "app/frame/TriggerBoxCheck.h"
+#include "app/frame/ui/FirmwareDialog.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
+#include "BrennotVersion.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/WindowEnd.h"
 
@@ -98,6 +102,12 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         frame::AppContext app(line.options);
+        // The trigger box's firmware, before any window: a refusal or a
+        // failed loading ends the program.
+        frame::QtTriggerBoxCheckUi checkUi(title);
+        if (!frame::CheckTriggerBox(app.triggerBox, false, recording::TriggerBoxFirmwareImage(), checkUi,
+                                    {title, version::kSupportAddress}))
+            return -1;
         frame::MainWindow window(app);
         window.Start();
         window.ShowFrame();

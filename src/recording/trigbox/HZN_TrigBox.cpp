@@ -295,6 +295,84 @@ void HZN_TrigBox::ConfigureCameraChannels(int count, const std::vector<bool>& en
     ResetDigitalOutputs();
 }
 
+// ---- Firmware ----------------------------------------------------------
+
+long HZN_TrigBox::FirmwareDataStart(const std::vector<std::uint8_t>& image)
+{
+    constexpr std::size_t kBytes = kFirmwareBlocks * kFirmwareBlockBytes;
+    constexpr std::size_t kLastSyncAt = 1525743;
+    static constexpr std::uint8_t kSync[4] = {0xAA, 0x99, 0x55, 0x66};
+    // The data begins two bytes before the sync word, so a sync word at 0 or
+    // 1 would start it before the image.
+    for (std::size_t at = 2; at <= kLastSyncAt && at + 4 <= image.size(); ++at) {
+        if (std::memcmp(image.data() + at, kSync, 4) != 0) continue;
+        if (image.size() - (at - 2) < kBytes) return -1;
+        return static_cast<long>(at - 2);
+    }
+    return -1;
+}
+
+bool HZN_TrigBox::LoadFirmware(const std::vector<std::uint8_t>& image)
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    if (!device_ || device_->IsFrontPanelEnabled() != 1) return false;
+    const long start = FirmwareDataStart(image);
+    if (start < 0) return false;
+
+    SetWire(0x0B, 0);
+    SetWire(0x0C, 23);
+    device_->UpdateWireIns();
+    device_->UpdateTriggerOuts();
+    device_->ActivateTriggerIn(0x45, 3);
+    // The erase reports its progress on wire-out 0x31; 50 polls (10 s)
+    // without progress mean it has stopped, and the memory may not be
+    // erased: writing on would leave a damaged configuration.
+    bool erased = false;
+    std::uint32_t last = 0;
+    int unchanged = 0;
+    for (int poll = 0; poll < 3000; ++poll) {  // 10 min at most, progress or not
+        Sleep(200);
+        device_->UpdateTriggerOuts();
+        if (device_->IsTriggered(0x63, 1)) {
+            erased = true;
+            break;
+        }
+        device_->UpdateWireOuts();
+        const std::uint32_t progress = device_->GetWireOutValue(0x31);
+        if (poll > 0 && progress == last) {
+            if (++unchanged >= 50) break;
+        } else {
+            unchanged = 0;
+        }
+        last = progress;
+    }
+    if (!erased) return false;
+
+    for (std::size_t j = 0; j < kFirmwareBlocks; ++j) {
+        device_->WriteToPipeIn(0x80, kFirmwareBlockBytes,
+                               image.data() + static_cast<std::size_t>(start) + j * kFirmwareBlockBytes);
+        SetWire(0x0B, static_cast<std::uint32_t>(4 * j));
+        SetWire(0x0C, 3);
+        device_->UpdateWireIns();
+        device_->UpdateTriggerOuts();
+        device_->ActivateTriggerIn(0x45, 5);
+        bool done = false;
+        for (int t = 0; t < 51 && !done; ++t) {
+            device_->UpdateTriggerOuts();
+            done = device_->IsTriggered(0x63, 1);
+        }
+        if (!done) return false;
+    }
+    device_->ActivateTriggerIn(0x45, 0);
+    // The box restarts from its memory; give it 10 s to report the firmware.
+    for (int i = 0; i < 100; ++i) {
+        ReadFirmwareId();
+        if (IsFirmwareCurrent()) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 // ---- Registers and masks --------------------------------------------------
 
 void HZN_TrigBox::SetWire(int endpoint, std::uint32_t value)

@@ -83,6 +83,20 @@ public:
     bool HasBoxInfo() const { return !boxName_.empty() && boxValue_ > 0.0; }
     const std::string& BoxName() const { return boxName_; }
     double BoxValue() const { return boxValue_; }
+    /// Writes `image` into the box's configuration memory and restarts the
+    /// box from it: finds the sync word (at position 2 or later), erases,
+    /// writes 1490 blocks of 1024 bytes, restarts, and waits at most 10 s
+    /// for the box to report the current firmware. False when the image has
+    /// no sync word, the erase or a block is not acknowledged, or the new
+    /// firmware does not appear. Takes the lock itself; nothing else may use
+    /// the box meanwhile.
+    bool LoadFirmware(const std::vector<std::uint8_t>& image);
+    /// Where the data of `image` begins (two bytes before its sync word),
+    /// or -1 when it has no usable sync word.
+    static long FirmwareDataStart(const std::vector<std::uint8_t>& image);
+    static constexpr std::size_t kFirmwareBlocks = 1490;
+    static constexpr std::size_t kFirmwareBlockBytes = 1024;
+
     /// `count` camera slots, `enabled` one flag per camera.
     void ConfigureCameraChannels(int count, const std::vector<bool>& enabled);
 

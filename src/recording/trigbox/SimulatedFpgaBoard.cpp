@@ -387,3 +387,13 @@ std::vector<std::uint8_t> MakeFirmwareImage(const std::string& firmwareId, std::
 }
 
 }  // namespace brennot::recording
+
+namespace brennot::recording {
+
+const std::vector<std::uint8_t>& TriggerBoxFirmwareImage()
+{
+    static const std::vector<std::uint8_t> image = MakeFirmwareImage(kCurrentFirmwareId);
+    return image;
+}
+
+}  // namespace brennot::recording

@@ -153,6 +153,11 @@ inline constexpr const char* kSimulatedBoardSerial = "SIM0000001";
 /// LED calibration, as a simulated board shows them.
 void AddSimulatedBoxPages(SimulatedFpgaBoard& board);
 
+/// The firmware image the program loads into a box whose firmware is not
+/// current. There being no board here, it is the simulated board's image of
+/// the current firmware.
+const std::vector<std::uint8_t>& TriggerBoxFirmwareImage();
+
 /// A firmware image for the simulated board: the sync word AA 99 55 66 at
 /// `syncAt`, the firmware identification after it, `length` bytes in all.
 std::vector<std::uint8_t> MakeFirmwareImage(const std::string& firmwareId, std::size_t syncAt = 2,

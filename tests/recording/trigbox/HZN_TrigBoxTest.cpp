@@ -333,3 +333,99 @@ TEST_F(TrigBoxTest, ClosedBoxAnswersNothing)
 
 }  // namespace
 }  // namespace brennot::recording
+
+namespace brennot::recording {
+namespace {
+
+class FirmwareLoadTest : public ::testing::Test {
+protected:
+    FirmwareLoadTest()
+    {
+        library.AddBoard("S1", board);
+        box.LoadLibrary(&library);
+        box.OpenBox();
+        box.SetSleeper([this](int ms) { slept += ms; });
+    }
+    bool Load(const std::vector<std::uint8_t>& image) { return box.LoadFirmware(image); }
+    std::string IdAfter()
+    {
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        box.ReadFirmwareId();
+        return box.FirmwareId();
+    }
+
+    std::shared_ptr<SimulatedFpgaBoard> board = std::make_shared<SimulatedFpgaBoard>("Vantor 07-12-A-00 0101",
+                                                                                     "07-12-A-01-P10");
+    SimulatedFpgaLibrary library;
+    HZN_TrigBox box;
+    long slept = 0;
+};
+
+TEST_F(FirmwareLoadTest, LoadsEveryBlockAndRestartsIntoTheNewFirmware)
+{
+    EXPECT_TRUE(Load(MakeFirmwareImage(kCurrentFirmwareId, 40, 38 + 1525760)));
+    EXPECT_EQ(board->Erases(), 1);
+    EXPECT_EQ(board->BlocksWritten(), 1490);
+    EXPECT_EQ(board->Restarts(), 1);
+    EXPECT_EQ(IdAfter(), kCurrentFirmwareId);
+    // Block j goes to memory address 4j with command 3.
+    const auto log = board->CallLog();
+    std::vector<std::uint32_t> addresses;
+    for (std::size_t i = 0; i + 1 < log.size(); ++i)
+        if (log[i].kind == SimulatedFpgaBoard::Kind::WireIn && log[i].endpoint == 0x0B && log[i + 1].endpoint == 0x0C &&
+            log[i + 1].value == 3)
+            addresses.push_back(log[i].value);
+    ASSERT_EQ(addresses.size(), 1490u);
+    EXPECT_EQ(addresses[1], 4u);
+    EXPECT_EQ(addresses[1489], (4u * 1489u) & 0xFFFF);
+}
+
+TEST_F(FirmwareLoadTest, FailuresStopTheLoading)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedFpgaBoard&)> fault;
+        std::size_t syncAt;
+        int erases, blocks, restarts;
+    };
+    const Case cases[] = {
+        // The data would begin two bytes before the image.
+        {"sync word at 0", [](SimulatedFpgaBoard&) {}, 0, 0, 0, 0},
+        {"erase without progress", [](SimulatedFpgaBoard& b) { b.SetEraseStalls(true); }, 2, 1, 0, 0},
+        {"block not acknowledged", [](SimulatedFpgaBoard& b) { b.SetBlockWritesFail(true); }, 2, 1, 1, 0},
+        {"new firmware never reported", [](SimulatedFpgaBoard& b) { b.SetRestartLoadsNothing(true); }, 2, 1, 1490, 1},
+        {"front panel off", [](SimulatedFpgaBoard& b) { b.SetFrontPanelEnabled(0); }, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board = std::make_shared<SimulatedFpgaBoard>("Vantor 07-12-A-00 0101", "07-12-A-01-P10");
+        library = SimulatedFpgaLibrary();
+        library.AddBoard("S1", board);
+        box.LoadLibrary(&library);
+        box.OpenBox();
+        c.fault(*board);
+        slept = 0;
+        EXPECT_FALSE(Load(MakeFirmwareImage(kCurrentFirmwareId, c.syncAt)));
+        EXPECT_EQ(board->Erases(), c.erases);
+        EXPECT_EQ(board->BlocksWritten(), c.blocks);
+        EXPECT_EQ(board->Restarts(), c.restarts);
+        EXPECT_EQ(IdAfter(), "07-12-A-01-P10");
+        // Every wait is bounded: about 10 s at most.
+        EXPECT_LE(slept, 11000);
+    }
+}
+
+TEST_F(FirmwareLoadTest, ImageWithoutSyncWordOrTooShortIsRefused)
+{
+    std::vector<std::uint8_t> none(1525760 + 8, 0xFF);
+    EXPECT_EQ(HZN_TrigBox::FirmwareDataStart(none), -1);
+    auto shortImage = MakeFirmwareImage(kCurrentFirmwareId, 2, 1525760 - 1);
+    EXPECT_EQ(HZN_TrigBox::FirmwareDataStart(shortImage), -1);
+    EXPECT_EQ(HZN_TrigBox::FirmwareDataStart(MakeFirmwareImage(kCurrentFirmwareId, 1)), -1);
+    EXPECT_EQ(HZN_TrigBox::FirmwareDataStart(MakeFirmwareImage(kCurrentFirmwareId, 2)), 0);
+    EXPECT_FALSE(Load(none));
+    EXPECT_EQ(board->Erases(), 0);
+}
+
+}  // namespace
+}  // namespace brennot::recording
