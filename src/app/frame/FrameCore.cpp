@@ -43,8 +43,6 @@ std::string VideoConfigName(int config)
     return "No Video Config";
 }
 
-int ImageKernelThreads(int cores) { return std::clamp(cores, 1, 6); }
-
 FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(ports)
 {
     // A changed record goes into the current experiment's settings file.
@@ -141,6 +139,7 @@ void FrameCore::RestoreFrameState(int camerasFound)
     frameState = frame::RestoreFrameState(store ? *store : none, limits);
 
     app_.engine.imageKernelThreadCount.store(frameState.imageThreads);
+    app_.experiments.SetDefaultSessionMode(frameState.defaultSessionMode);
     SourceChannels& ch = app_.channels;
     for (int i = 0; i < kSourceCount; ++i) {
         ch.SetCameraEnabled(i, frameState.camerasInUse[static_cast<std::size_t>(i)]);
@@ -156,6 +155,7 @@ bool FrameCore::SaveFrameState()
     SourceChannels& ch = app_.channels;
     frameState.videoConfig = videoConfig_;
     frameState.imageThreads = app_.engine.imageKernelThreadCount.load();
+    frameState.defaultSessionMode = app_.experiments.GetDefaultSessionMode();
     for (int i = 0; i < kSourceCount; ++i) {
         frameState.camerasInUse[static_cast<std::size_t>(i)] = ch.IsCameraEnabled(i);
         frameState.filesInUse[static_cast<std::size_t>(i)] = ch.IsFileEnabled(i);

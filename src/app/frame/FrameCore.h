@@ -152,9 +152,6 @@ public:
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
 std::string VideoConfigName(int config);
 
-/// min(cores, 6): the thread count of the parallel image kernels.
-int ImageKernelThreads(int cores);
-
 class FrameCore {
 public:
     static constexpr int kSourceCount = 8;

@@ -38,6 +38,8 @@ std::string TextOr(const FrameStateStore& store, const char* name, const std::st
 
 }  // namespace
 
+int ImageKernelThreads(int cores) { return std::clamp(cores, 1, 6); }
+
 fs::path DefaultDataFolder(const fs::path& home)
 {
     fs::path folder = (home.empty() ? fs::path(".") : home) / "VantorData";
@@ -89,7 +91,7 @@ PersistentFrameState RestoreFrameState(const FrameStateStore& store, const Frame
     // below one is no count.
     const int processors = std::max(1, limits.processors);
     int threads = IntOr(store, key::kImageThreads, processors);
-    if (threads < 1 || threads >= processors) threads = std::min(processors, 6);
+    if (threads < 1 || threads >= processors) threads = ImageKernelThreads(processors);
     s.imageThreads = threads;
 
     // The cameras in use are limited by the cameras found; the count is the

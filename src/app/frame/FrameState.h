@@ -22,6 +22,9 @@
 
 namespace brennot::frame {
 
+/// min(cores, 6): the thread count of the parallel image kernels.
+int ImageKernelThreads(int cores);
+
 /// Where the frame state is kept: one value text per key.
 class FrameStateStore {
 public:

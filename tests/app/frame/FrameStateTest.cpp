@@ -176,7 +176,8 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         EXPECT_EQ(first.app.experiments.Root(), dir.path() / "VantorData" / "");
         first.core.frameState.dataFolder = data;
         first.core.frameState.equipment = "Pelmar";
-        first.core.frameState.defaultSessionMode = 2;
+        EXPECT_EQ(first.app.experiments.GetDefaultSessionMode(), 1);
+        first.app.experiments.SetDefaultSessionMode(2);
         first.app.engine.imageKernelThreadCount.store(1);
         ASSERT_TRUE(first.core.SaveFrameState());
     }
@@ -189,7 +190,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         EXPECT_EQ(second.app.experiments.Root(), data);
         EXPECT_EQ(second.app.browsingExperiments.Root(), data);
         EXPECT_EQ(second.core.frameState.equipment, "Pelmar");
-        EXPECT_EQ(second.core.frameState.defaultSessionMode, 2);
+        EXPECT_EQ(second.app.experiments.GetDefaultSessionMode(), 2);
         EXPECT_EQ(second.app.engine.imageKernelThreadCount.load(), 1);
     }
     // The files configuration with its files in use.

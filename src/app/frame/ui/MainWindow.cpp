@@ -865,6 +865,8 @@ void MainWindow::Activate()
     ApplyThemeAndTitleBars();
     RefreshVideoViews();
     BuildStatusBar();
+    // A window shrunk at the last exit comes back shrunk.
+    if (shrunk_) SetShrunkStatusPanes(true);
 }
 
 void MainWindow::BuildStatusBar()

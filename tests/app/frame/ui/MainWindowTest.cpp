@@ -638,7 +638,9 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
         StartWindow(window);
         EXPECT_EQ(app.experiments.Root(), dir.path() / "VantorData" / "");
         window.Core().frameState.dataFolder = data;
-        window.Core().frameState.defaultSessionMode = 2;
+        app.experiments.SetDefaultSessionMode(2);
+        window.RouteCommand(32897);  // shrunk at exit
+        ASSERT_TRUE(window.IsShrunk());
         window.close();
     }
     const std::filesystem::path ini = dir.path() / "brennot_frame.ini";
@@ -650,7 +652,13 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
         EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
         EXPECT_TRUE(app.channels.IsCameraEnabled(0));
         EXPECT_EQ(app.experiments.Root(), data);
-        EXPECT_EQ(window.Core().frameState.defaultSessionMode, 2);
+        EXPECT_EQ(app.experiments.GetDefaultSessionMode(), 2);
+        // Shrunk as it was, and Expand goes back to the large icons of before.
+        EXPECT_TRUE(window.IsShrunk());
+        EXPECT_FALSE(window.StatusPane(50157)->isVisibleTo(&window));
+        window.RouteCommand(32897);
+        EXPECT_FALSE(window.IsShrunk());
+        EXPECT_TRUE(window.BarOptions().largeIcons);
         window.close();
     }
     // What the file says at the last exit, in its own words.
