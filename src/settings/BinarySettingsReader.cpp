@@ -219,16 +219,15 @@ void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
     for (int s = 0; s < reader_.SourcesRead(); ++s) {
         ChannelEngine* e = ctx_.Engine(s);
         if (!e) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
         if (q > 10) {
             // Older files keep the bit rate itself.
-            e->SetMpeg4Quality(q / 500000);
+            e->Recording().SetMpeg4Quality(q / 500000);
         } else if (e->GetSourceRole() == kRolePhotometry) {
             // A photometry camera records at its own best quality and bit rate.
-            e->SetMpeg4Quality(10);
-            e->SetHighBitRate();
+            e->Recording().SetMpeg4Quality(10);
+            e->Recording().SetHighBitRate();
         } else {
-            e->SetMpeg4Quality(q);
+            e->Recording().SetMpeg4Quality(q);
         }
     }
 }

@@ -97,8 +97,7 @@ int QualityToSave(const SettingsContext& ctx)
     ChannelEngine* e = ctx.Engine(ctx.sources.FirstLoadedFileSourceIndex());
     if (!e) e = ctx.Engine(0);
     if (!e) return 0;
-    std::lock_guard<ChannelEngine> lock(*e);
-    return e->GetMpeg4Quality();
+    return e->Recording().GetMpeg4Quality();
 }
 
 }  // namespace
@@ -158,7 +157,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10008: p.Real(e->GetFileBrightness()).Real(e->GetFileContrast()); break;
     case 10041: p.Int(e->Display().GetSyncPulseInterval()); break;
     case 10111:
-        p.Int(Flag(e->IsRecordTrackingCoords())).Int(e->GetCoordsFileType());
+        p.Int(Flag(e->Recording().IsRecordTrackingCoords())).Int(e->Recording().GetCoordsFileType());
         p.Int(Flag(e->Display().IsShowTimecode())).Int(Flag(e->Display().IsShowFrameNumber()));
         p.Int(e->Display().GetTimecodeLocation()).Int(e->Display().GetTimecodeFormat());
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }));

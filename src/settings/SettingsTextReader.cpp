@@ -194,7 +194,7 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
         rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
     e->SetFrameRate(rate);
     slot->ApplyFrameRate(rate);
-    e->SetRecordingRate(rate);
+    e->Recording().SetRecordingRate(rate);
 }
 
 void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, int& trackingType)
@@ -433,20 +433,14 @@ bool SettingsTextReader::ReadCommonSection(int id)
         if (q > 10) q /= 500000;
         if (apply)
             for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) {
-                    std::lock_guard<ChannelEngine> lock(*t);
-                    t->SetMpeg4Quality(q);
-                }
+                if (ChannelEngine* t = ctx_.Engine(s)) t->Recording().SetMpeg4Quality(q);
         return true;
     }
     case section::kCompression: {
         const int q = Int();
         if (apply)
             for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) {
-                    std::lock_guard<ChannelEngine> lock(*t);
-                    t->SetMpeg4Quality(q);
-                }
+                if (ChannelEngine* t = ctx_.Engine(s)) t->Recording().SetMpeg4Quality(q);
         return true;
     }
     case section::kCalib: {
@@ -773,8 +767,8 @@ void SettingsTextReader::ReadDvr(int id)
     // The tracking data file follows the section's form, not the flag.
     e->SetRecordDvtFile(id == section::kDvrOld);
     if (id == section::kDvr) {
-        e->SetRecordTrackingCoords(coords);
-        if (fileType == 0 || fileType == 1) e->SetCoordsFileType(fileType);
+        e->Recording().SetRecordTrackingCoords(coords);
+        if (fileType == 0 || fileType == 1) e->Recording().SetCoordsFileType(fileType);
         e->SetRecordDvtFile(dvt);
     }
     e->Display().SetShowTimecode(showTimecode);

@@ -90,7 +90,7 @@ void SettingsTextReader::ReadViewInfo(int id)
             r = std::min(r, slot->Camera()->GetMaxFrameRate());
         e->SetFrameRate(r);
         slot->ApplyFrameRate(r);
-        e->SetRecordingRate(r);
+        e->Recording().SetRecordingRate(r);
     }
     std::lock_guard<ChannelEngine> lock(*e);
     // The arena, zone and shape sections that follow need an arena.

@@ -100,7 +100,7 @@ void SettingsTextReader::ReadCamera(int id)
         std::lock_guard<ChannelEngine> lock(*e);
         if (slot->GetInputKind() == 1) {
             slot->ApplyFrameRate(rate);
-            e->SetRecordingRate(rate);
+            e->Recording().SetRecordingRate(rate);
         } else {
             cam->StopCapture();
         }

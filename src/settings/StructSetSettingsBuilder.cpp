@@ -348,7 +348,7 @@ bool HandSettingsSetToRecorder(SettingsContext ctx, int source)
     ChannelEngine* e = ctx.Engine(source);
     if (!e) return false;
     std::vector<std::uint8_t> block = BuildRecordingSettingsSet(ctx, source);
-    e->SetSettingsRecordSet(std::move(block));
+    e->Recording().SetSettingsRecordSet(std::move(block));
     return true;
 }
 

@@ -391,7 +391,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
                 rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
             engine->SetFrameRate(rate);
             if (slot) slot->ApplyFrameRate(rate);
-            engine->SetRecordingRate(rate);
+            engine->Recording().SetRecordingRate(rate);
         }
         engine->DeleteAllComboEvents();
         engine->DeleteAllTrackEvents();

@@ -126,7 +126,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kCompression:
         out_.Section(id, "//Video compression common settings");
-        out_.Int(first ? first->GetMpeg4Quality() : 0, "//MPEG quality");
+        out_.Int(first ? first->Recording().GetMpeg4Quality() : 0, "//MPEG quality");
         return;
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
@@ -280,8 +280,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//DVR settings");
         out_.Flag(e->IsRecordAviFile(), "//Output Avi");
         out_.Flag(e->IsRecordDvtFile(), "//Output Dvt");
-        out_.Flag(e->IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
-        const int type = e->GetCoordsFileType();
+        out_.Flag(e->Recording().IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
+        const int type = e->Recording().GetCoordsFileType();
         out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
         out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
         out_.Flag(e->Display().IsShowFrameNumber(), "//Frame number visible");

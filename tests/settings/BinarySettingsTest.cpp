@@ -418,15 +418,15 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
         Fresh b;
         const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
-        EXPECT_EQ(b.s.engine(0).GetMpeg4Quality(), c.behaviourQuality) << c.what;
-        EXPECT_EQ(b.s.engine(1).GetMpeg4Quality(), c.photometryQuality) << c.what;
-        EXPECT_EQ(b.s.engine(1).GetRecordingBitRate(), c.photometryBitRate) << c.what;
+        EXPECT_EQ(b.s.engine(0).Recording().GetMpeg4Quality(), c.behaviourQuality) << c.what;
+        EXPECT_EQ(b.s.engine(1).Recording().GetMpeg4Quality(), c.photometryQuality) << c.what;
+        EXPECT_EQ(b.s.engine(1).Recording().GetRecordingBitRate(), c.photometryBitRate) << c.what;
         EXPECT_FLOAT_EQ(b.s.engine(0).GetFileBrightness(), c.brightness) << c.what;
     }
     // The quality saved is that of the first source with a file loaded.
     SettingsSetup a(kFixtureRoles);
-    a.engine(0).SetMpeg4Quality(3);
-    a.engine(1).SetMpeg4Quality(7);
+    a.engine(0).Recording().SetMpeg4Quality(3);
+    a.engine(1).Recording().SetMpeg4Quality(7);
     EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{3, 0, 0, 0}));
     a.channels.SetFileEnabled(1, true);
     a.engine(1).SetVideoFileName("session.avi");
@@ -839,7 +839,8 @@ TEST(BinarySettingsIndex, OlderRecordsOfAnOlderFileAreRewrittenInPlace)
          [](ChannelEngine&) { VisualizPhotoSettings(1).displayKind = 0; },
          [](ChannelEngine&) { return VisualizPhotoSettings(1).displayKind; }},
         {"10001", WithOlderForm(good, 10095, 10001, {{-1, 8}, {0, 4}}), 10001, -1,
-         [](ChannelEngine& e) { e.SetMpeg4Quality(3); }, [](ChannelEngine& e) { return e.GetMpeg4Quality(); }},
+         [](ChannelEngine& e) { e.Recording().SetMpeg4Quality(3); },
+         [](ChannelEngine& e) { return e.Recording().GetMpeg4Quality(); }},
     };
     for (const Case& c : cases) {
         const auto path = dir / (std::string(c.what) + ".bnst");

@@ -183,7 +183,7 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     ChannelEngine& e = setup.engine(1);
     // The view's rate reaches the tracking and the recording.
     EXPECT_EQ(e.GetFrameRate(), 20);
-    EXPECT_EQ(e.GetRecordingRate(), 20);
+    EXPECT_EQ(e.Recording().GetRecordingRate(), 20);
     EXPECT_EQ(e.GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());
     ASSERT_NE(e.GetArena(), nullptr);

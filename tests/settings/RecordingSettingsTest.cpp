@@ -44,8 +44,8 @@ protected:
             e.SetProcessingMode(ProcessingMode::kCamera);
             e.SetCameraFrameSize(kW, kH);
             e.SetFirstFramePending();
-            e.SetRecordingFolder(dir.path());
-            EXPECT_TRUE(e.SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
+            e.Recording().SetRecordingFolder(dir.path());
+            EXPECT_TRUE(e.Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
         }
         EXPECT_TRUE(HandSettingsSetToRecorder(s.ctx(), 0));
         atStart = BuildTextSettings(s.ctx());
@@ -56,11 +56,11 @@ protected:
             e.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
         };
         feed(1);
-        EXPECT_EQ(e.StartRecordingNow(), kPrepareReady);
+        EXPECT_EQ(e.Recording().StartRecordingNow(), kPrepareReady);
         for (std::uint32_t c = 2; c < 8; ++c) feed(c);
-        e.StopRecording();
+        e.Recording().StopRecording();
         feed(8);
-        ChannelRecorder* rec = e.Recorder();
+        ChannelRecorder* rec = e.Recording().Recorder();
         EXPECT_TRUE(rec && rec->WaitUntilWriterIdle(20000));
         video::VideoFileReader reader(dir / "Session1.AVI", 0);
         EXPECT_TRUE(reader.IsOpened()) << reader.GetError();

@@ -213,7 +213,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
         e.SetFileBrightness(1.2f);
         e.SetFileContrast(0.8f);
         e.SetSpeedAveragingInterval(0.75);
-        e.SetMpeg4Quality(7);
+        e.Recording().SetMpeg4Quality(7);
     }
     recorded.context.playbackSpeed.store(2);
     recorded.records.inputEvents.push_back(InputEventRecord{0, "Lever", {4, 5, 6}, true, -1});

@@ -564,12 +564,12 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(0));
         b.s.engine(0).Display().SetCentGravShape(2);
-        b.s.engine(0).SetCoordsFileType(1);
+        b.s.engine(0).Recording().SetCoordsFileType(1);
     }
     ASSERT_TRUE(LoadTextSettings(foreign, b.s.ctx()).ok);
     EXPECT_EQ(b.s.engine(0).Display().GetCentGravShape(), 2);  // kept
     EXPECT_EQ(b.s.engine(0).Display().GetCentGravSize(), 7);
-    EXPECT_EQ(b.s.engine(0).GetCoordsFileType(), 1);  // kept
+    EXPECT_EQ(b.s.engine(0).Recording().GetCoordsFileType(), 1);  // kept
     EXPECT_TRUE(b.s.engine(0).Display().IsShowTimecode());
     EXPECT_EQ(b.s.engine(0).GetBodyDetailFilter(), 3);
     EXPECT_NE(b.s.engine(0).GetBodyContourTreatment(), 5);

@@ -63,10 +63,10 @@ struct StallRig : EightBodySources {
             ChannelEngine& e = *engines[i];
             std::lock_guard<ChannelEngine> guard(e);
             const std::string base = "S" + std::to_string(i) + "R" + std::to_string(round);
-            e.SetRecordingFolder(folder);
-            if (!e.SetOutputFileNames(base + ".AVI", base + ".bntk", "")) return false;
-            e.SetSettingsRecordSet({10, 0, 0, 0});
-            if (e.StartRecordingNow() != kPrepareReady) return false;
+            e.Recording().SetRecordingFolder(folder);
+            if (!e.Recording().SetOutputFileNames(base + ".AVI", base + ".bntk", "")) return false;
+            e.Recording().SetSettingsRecordSet({10, 0, 0, 0});
+            if (e.Recording().StartRecordingNow() != kPrepareReady) return false;
         }
         return true;
     }
@@ -115,13 +115,13 @@ void BM_EightSourcesFourRecordingStop(benchmark::State& state)
         stopAsked = true;
         for (int i = 0; i < kRecording; ++i) {
             std::lock_guard<ChannelEngine> guard(*rig.engines[i]);
-            rig.engines[i]->StopRecording();
+            rig.engines[i]->Recording().StopRecording();
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         done = true;
         for (auto& t : threads) t.join();
         for (int i = 0; i < kRecording; ++i) {
-            ChannelRecorder* r = rig.engines[i]->Recorder();
+            ChannelRecorder* r = rig.engines[i]->Recording().Recorder();
             if (r) r->WaitUntilWriterIdle(20000);
         }
         before = std::max(before, *std::max_element(worstBefore.begin(), worstBefore.end()));

@@ -133,7 +133,7 @@ bool FrameCore::OnFileSourceOpened(int source)
             // whatever rate the restored settings name.
             const int rate = static_cast<int>(engine->GetFileFrameRate());
             engine->SetFrameRate(rate);
-            engine->SetRecordingRate(rate);
+            engine->Recording().SetRecordingRate(rate);
             width = engine->GetFrameWidth();
             height = engine->GetFrameHeight();
             if (width == frameWidth_ && height == frameHeight_) engine->SetupFrameBuffers(false);

@@ -94,7 +94,7 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
         context_.recording.startLatch = false;
     }
 
-    CreateRecorder();
+    recording_.CreateRecorder();
 
     SetFrameRate(30);
 
@@ -220,7 +220,7 @@ void ChannelEngine::Shutdown()
     freezeCopy_.Free();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;
-    DestroyRecorder();
+    recording_.DestroyRecorder();
     {
         TriggerBoxInterface& box = context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> boxGuard(box.Lock());

@@ -20,6 +20,7 @@
 #include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
+#include "engine/channel/EngineRecording.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
@@ -84,6 +85,8 @@ struct EngineFrameStats {
 ///   Calibration()   EngineCalibration   direct-view calibration
 ///   Display()       EngineDisplay       text labels, track and object marks,
 ///                                       object colours
+///   Recording()     EngineRecording     the recorder and the hand-off to it,
+///                                       recording control and settings
 /// A concern header includes only what its operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
@@ -112,13 +115,14 @@ struct EngineFrameStats {
 /// ChannelEngineEvents.cpp, ChannelEngineEventLists.cpp,
 /// ChannelEngineEventParams.cpp, ChannelEngineOutputs.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
-/// ChannelEngineRecording.cpp, ChannelEngineSupport.cpp,
+/// ChannelEngineSupport.cpp,
 /// ChannelEngineSettingsSet.cpp, ChannelEngineFile.cpp,
 /// ChannelEngineFileData.cpp, ChannelEngineReplay.cpp. Each section below
 /// names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineDisplay;
+    friend class EngineRecording;
 
 public:
     explicit ChannelEngine(EngineContext& context);
@@ -138,6 +142,8 @@ public:
     const EngineCalibration& Calibration() const { return calibration_; }
     EngineDisplay& Display() { return display_; }
     const EngineDisplay& Display() const { return display_; }
+    EngineRecording& Recording() { return recording_; }
+    const EngineRecording& Recording() const { return recording_; }
 
     // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
     /// Initialises the engine for a channel and frame size; false when it
@@ -216,9 +222,6 @@ public:
     /// The number a file frame's " FN=" label shows: counted from the
     /// recording's first frame while recording, the file's own otherwise.
     std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
-    /// Set by the recording control when a recording from a file goes on
-    /// past the file's end; the frame after the last one clears it.
-    void SetRecorderContinueFlag(bool on);
     bool IsEndOfFileRecording() const { return endOfFileRecording_; }
     EngineFrameStats FrameStats() const;
 
@@ -950,40 +953,6 @@ public:
     int GetZoneSeqZone(int i, int step) const;
     void SetZoneSeqZone(int i, int step, int zone);
 
-    // ---- Recording (ChannelEngineRecording.cpp) -----------------------------
-    bool IsRecorderWriting() const;
-    bool IsRecorderPreparedOrWriting() const;
-    bool IsRecorderPrepared() const;
-    bool IsRecorderPaused() const;
-    /// A recording is requested or being written.
-    bool IsRecordingInProgress() const;
-    ChannelRecorder* Recorder();
-    const ChannelRecorder* Recorder() const;
-    /// Test only: the video writer of the recorder made by the next Init.
-    void SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink);
-
-    /// Layout of the per-frame data record, built when a recording starts
-    /// from the tracking type, the recorded objects and the event values.
-    void BuildDataRecordLayout();
-    void BuildPhotometryDataRecordLayout();
-    const DynValuesHeader& GetDataRecordLayout() const;
-    /// The values of the current frame that fill the data record and the
-    /// rows (trackers and event evaluation write them before the hand-off).
-    RecordingFrameValues& RecordingValues();
-
-    /// Recording control; results as ChannelRecorder::PrepareRecording.
-    int PrepareRecordingFiles();
-    int StartRecordingAt(std::int64_t mark);
-    int StartRecordingNow();
-    void PauseRecording();
-    void PauseRecordingAt(std::int64_t mark);
-    void ResumeRecording();
-    void StopRecording();
-    /// After the recorder reported its video closed: prepare the next one.
-    int RearmRecording();
-    /// Drops a prepared recording that has not started (its empty files go).
-    void DropPreparedRecording();
-
     // Control operations (ChannelEngineControl.cpp). Callers hold the engine
     // lock (each also takes it).
     /// The whole track, the trail and the contour layer cleared; with the
@@ -1036,64 +1005,14 @@ public:
     /// A new, empty settings memory file for the next recording's record
     /// set (any earlier one is dropped); Commit hands its bytes to the
     /// recorder as the record set and frees it.
-    /// The recorder checks the volume of the recording folder (the folder
-    /// set now, unless a recording is prepared or written); false when it
-    /// cannot be queried.
-    bool CheckRecordingVolume();
-    /// The bytes a recording can use there (above the reserve, within a
-    /// small volume's cap). While writing: the space measured last, so the
-    /// running recording's start figure is not reset.
-    std::uint64_t GetRecordableSpace();
     SettingsMemoryFile& CreateSettingsMemoryFile();
     SettingsMemoryFile* GetSettingsMemoryFile() { return settingsMemoryFile_.get(); }
     bool CommitSettingsMemoryFile();
 
     // Support operations (ChannelEngineSupport.cpp).
-    /// Throws the recording away, prepared or writing: only the files it made
-    /// in its folder are deleted. Returns the paths deleted.
-    std::vector<std::filesystem::path> DiscardRecording();
-    void ResumeRecordingAt(std::int64_t mark);
     /// Linear resize of a 3-channel image with replicated borders.
     static bool ResizeImage(const std::uint8_t* src, int srcStep, int srcWidth, int srcHeight, std::uint8_t* dst,
                             int dstStep, int dstWidth, int dstHeight);
-    void SetStartArmedOnTrigger(bool armed);
-    bool IsStartArmedOnTrigger() const;
-    void RequestRemoteRecording(bool start, bool stop, bool pause);
-    void SetRemoteControlDisabled(bool disabled);
-    void SetRemoteRequestsDropped(bool dropped);
-    void ForwardRemoteRequests();
-    void ForwardIdleRemoteRequests();
-
-    /// Where and under which names (plain file names) the recording goes.
-    void SetRecordingFolder(const std::filesystem::path& folder);
-    bool SetOutputFileNames(const std::string& videoName, const std::string& dataName,
-                            const std::string& inputEventName);
-    bool SetTrackFileName(const std::string& name);
-    /// The settings record set of the next recording ("ZVST").
-    void SetSettingsRecordSet(std::vector<std::uint8_t> block);
-    std::size_t SettingsRecordSetSize() const;
-    void SetRecordingInputEvents(std::vector<InputEventInfo> events);
-    void SetRecordingFibers(std::vector<DataFileFiber> fibers);
-    void SetRecorderSpaceSettings(const RecorderSpaceSettings& space);
-
-    // Recording and output settings.
-    bool IsRecordTrackingCoords() const;
-    void SetRecordTrackingCoords(bool on);
-    int GetCoordsFileType() const;
-    void SetCoordsFileType(int type);
-    int GetMpeg4Quality() const;
-    void SetMpeg4Quality(int quality);
-    void ResetCompressionDefaults();
-    void SetHighBitRate();
-    int GetRecordingBitRate() const;
-    void SetRecordingRate(int fps);
-    int GetRecordingRate() const;
-    int GetFramesSkippedBetweenRecorded() const;
-    void SetRecording(bool on);
-    bool IsRecording() const;
-    /// Tells the recorder what the trackers record: the selected LEDs or
-    /// markers, or the body with its motion measure when it is on.
-    void UpdateRecordedObjects();
 
 private:
     bool InitLocked(int channelIndex, int width, int height);
@@ -1177,34 +1096,6 @@ private:
     void DrawCornerMarks(std::span<const CheckerCorner> corners);
     void DrawLayerNotice(const std::string& text);
     PresentImages CurrentPresentImages();
-    // Recording (ChannelEngineRecording.cpp): requests, recorder start and
-    // the per-frame hand-off to the recorder.
-    void CreateRecorder();
-    void DestroyRecorder();
-    bool CheckRecordingTrigger(std::uint32_t frameFlags);
-    bool CheckRecordingRequest();
-    /// Gated mode while writing: a pause and resume are noted, a stop request
-    /// arms the gated stop.
-    void ArmGatedStopWhenAsked(ChannelRecorder& recorder);
-    bool CheckFileRecordingTrigger(double frameTime, int frameIndex);
-    void StartRecorder(std::uint32_t frameCounter);
-    void ResetEventsForRecording();
-    void RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex);
-    void RecorderPendingRequests();
-    /// The recorder's time and file name for the labels.
-    OverlayRecorderState RecorderLabelState() const;
-    void RecorderWriteFrameData();
-    /// The frame's values to the recorder's rows: the text row in mode 0,
-    /// the binary row (and the coordinates row when asked) in modes 6 and 7,
-    /// then the input-event row.
-    void SendResultRow();
-    bool RecorderContinueFlag() const;
-    void ClearRecorderContinueFlag();
-    void ApplyRecordingSettings();
-    void FillDataRecord();
-    /// The working frame into the recorder frame (packed 4:2:2), while a
-    /// recording is requested or written.
-    void ConvertToRecorderFrame();
 
     // ---- Members ------------------------------------------------------------
     platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
@@ -1273,7 +1164,6 @@ private:
     AlignedBuffer decodeBuffer_;
     std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
 
-    int mpeg4Quality_ = 4;
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;
 
@@ -1319,6 +1209,8 @@ private:
     bool backgroundReady_ = false;
 
     // Events (ChannelEngineEvents.cpp).
+    /// The event states reset at a recording's start frame.
+    void ResetEventsForRecording();
     void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
     void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
     void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
@@ -1479,9 +1371,8 @@ private:
     std::atomic<std::uint32_t> statLastCounter_{0};
     std::atomic<int> statLastFileFrame_{-1};
 
-    // Recording (ChannelEngineRecording.cpp).
-    EngineRecording rec_;
-    std::unique_ptr<RecorderVideoSink> pendingRecorderSink_;
+    // The recording concern, declared last so that its recorder goes first.
+    EngineRecording recording_{*this, lock_};
 };
 
 }  // namespace brennot

@@ -64,7 +64,7 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     if (leds ? ledTracker_.NeedsHalfResolution(animal) : markerTracker_.NeedsHalfResolution(animal))
         FillHalfSizeFrame();
     ComposeRecordingLabels();
-    RecorderPendingRequests();
+    recording_.RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
                       (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
@@ -92,19 +92,19 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
     RunEventEvaluation();
-    RecorderWriteFrameData();
+    recording_.RecorderWriteFrameData();
 }
 
 void ChannelEngine::StoreColourObjectValues(bool leds)
 {
     HZN_OneRat& animal = *rat_;
-    RecordingFrameValues& rv = RecordingValues();
+    RecordingFrameValues& rv = recording_.RecordingValues();
     rv.points.clear();
     rv.motionMeasure = 0.0f;
     const bool sendWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
                            sourceKind_ == kInputCamera;
     EventWordSenderInterface* sender = context_.EventWordSender();
-    ChannelRecorder* recorder = rec_.recorder.get();
+    ChannelRecorder* recorder = recording_.Recorder();
     const bool recordWords = recorder != nullptr && recorder->RecordThisFrame();
     const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
     int sent = 0;
@@ -151,7 +151,7 @@ bool ChannelEngine::RebuildRecordingFrame()
     // The connection lines belong to what is recorded whenever they are shown,
     // in every recorded frame, not only in those the display draws.
     if (!rat_ || !trackOverlay_.Vis().connectionFlag || markerConnections_.GetCount() == 0) return false;
-    if (!rec_.recorder || !IsRecordingInProgress()) return false;
+    if (!recording_.InProgress()) return false;
     if (width_ < 2 || height_ < 1 || workingFrame_.data() == nullptr ||
         recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2)
         return false;

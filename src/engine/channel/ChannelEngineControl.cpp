@@ -262,38 +262,6 @@ void ChannelEngine::RequestFrameReprocess()
     if (IsFileOpen() && HasRecordedFileData()) lastFileFrame_ = -1;
 }
 
-namespace {
-
-// A recorder that is not preparing a recording measures the folder and the
-// space rules set now; a prepared or running one keeps its own.
-void UseCurrentFolder(ChannelRecorder& r, bool busy, const EngineRecording& rec)
-{
-    if (busy) return;
-    r.SetRecordingFolder(rec.folder);
-    r.SetSpaceSettings(rec.space);
-}
-
-}  // namespace
-
-bool ChannelEngine::CheckRecordingVolume()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rec_.recorder) return false;
-    UseCurrentFolder(*rec_.recorder, IsRecorderPreparedOrWriting(), rec_);
-    return rec_.recorder->CheckRecordingVolume();
-}
-
-std::uint64_t ChannelEngine::GetRecordableSpace()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rec_.recorder) return 0;
-    ChannelRecorder& r = *rec_.recorder;
-    if (r.IsWriting()) return r.GetRecordableBytesNow();
-    UseCurrentFolder(r, IsRecorderPreparedOrWriting(), rec_);
-    r.ComputeRecordableSpace();
-    return r.GetRecordableBytesAtStart();
-}
-
 SettingsMemoryFile& ChannelEngine::CreateSettingsMemoryFile()
 {
     std::lock_guard<ChannelEngine> guard(*this);
@@ -306,7 +274,7 @@ bool ChannelEngine::CommitSettingsMemoryFile()
     std::lock_guard<ChannelEngine> guard(*this);
     if (!settingsMemoryFile_) return false;
     const std::span<const std::uint8_t> bytes = settingsMemoryFile_->Bytes();
-    SetSettingsRecordSet(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    recording_.SetSettingsRecordSet(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     settingsMemoryFile_.reset();
     return true;
 }

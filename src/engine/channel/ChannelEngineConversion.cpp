@@ -112,13 +112,13 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     if (rawIsRecorderFrame)
         CopyToRecorderFrame(image, rawBytes);
     else
-        ConvertToRecorderFrame();
+        recording_.ConvertToRecorderFrame();
 }
 
 void ChannelEngine::CopyToRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
 {
     // Same guards as ConvertToRecorderFrame.
-    if (!rec_.recorder || !IsRecordingInProgress()) return;
+    if (!recording_.InProgress()) return;
     const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
     if (bytes < frameBytes || recorderFrame_.size() < frameBytes || recorderFrame_.data() == nullptr) return;
     std::memcpy(recorderFrame_.data(), packed, frameBytes);
@@ -195,7 +195,7 @@ void ChannelEngine::ApplyFileTones()
     // help to look at a stopped file; frames that play or record are tracked
     // and recorded as the file holds them.
     if (playState_.load() != kPlayStopped) {
-        ConvertToRecorderFrame();
+        recording_.ConvertToRecorderFrame();
         return;
     }
     const int bRow = ToneTables::RowForSetting(fileBrightness_);
@@ -207,7 +207,7 @@ void ChannelEngine::ApplyFileTones()
     } else if (cRow != ToneTables::kIdentityRow) {
         ApplyWorkingTone(toneTables_.contrast(cRow));
     }
-    ConvertToRecorderFrame();
+    recording_.ConvertToRecorderFrame();
 }
 
 }  // namespace brennot

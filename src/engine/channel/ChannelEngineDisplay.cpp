@@ -61,7 +61,7 @@ OverlayFrameInfo ChannelEngine::OverlayInfo() const
     info.frameCounter = statLastCounter_.load();
     info.fileFrameNumber = labelFileFrameNumber_;
     info.pulseFrame = frameStrobeBit_;
-    info.recorder = RecorderLabelState();
+    info.recorder = recording_.RecorderLabelState();
     return info;
 }
 
@@ -79,7 +79,7 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
 void ChannelEngine::ComposeRecordingLabels()
 {
     // The recording frame is filled only while a recording runs.
-    if (!IsRecordingInProgress()) return;
+    if (!recording_.InProgress()) return;
     EnsureLabelImages();
     overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_.GetDisplayParams(),
                                  OverlayInfo());
@@ -104,7 +104,7 @@ void ChannelEngine::ComposeFrameLabels()
     const OverlayFrameInfo info = OverlayInfo();
     const FramePlane display = PlaneOf(workingFrame_, width_, height_, 4);
     // The labels go only into frames that are shown or recorded.
-    const bool recording = IsRecordingInProgress();
+    const bool recording = recording_.InProgress();
     if (drawFrame_ && recording)
         overlay_.DrawLabelsIntoBoth(display, PlaneOf(recorderFrame_, width_, height_, 2), display_.GetDisplayParams(),
                                     info);

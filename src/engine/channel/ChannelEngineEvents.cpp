@@ -248,7 +248,7 @@ void ChannelEngine::EvaluateEventsAt(double now)
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
-void ChannelEngine::RunEventEvaluation() { EvaluateEventsAt(rec_.timeStamp); }
+void ChannelEngine::RunEventEvaluation() { EvaluateEventsAt(recording_.TimeStamp()); }
 
 void ChannelEngine::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
 {
@@ -321,7 +321,7 @@ void ChannelEngine::EvaluateEvents()
         if (IsFullPath(processingMode_))
             evaluateEvents_ = !skipEventEvaluation_;
         else
-            evaluateEvents_ = !(armed_ && !context_.events.settings.computeWhenArmed.load() && !IsRecorderWriting());
+            evaluateEvents_ = !(armed_ && !context_.events.settings.computeWhenArmed.load() && !recording_.Writing());
         break;
     default: break;
     }
@@ -799,7 +799,7 @@ bool ChannelEngine::CombinationsComputed() const
 {
     if (sourceKind_ != kInputFile && sourceKind_ != kInputCamera) return false;
     return !(sourceKind_ == kInputCamera && armed_ && !context_.events.settings.computeWhenArmed.load() &&
-             !IsRecorderWriting());
+             !recording_.Writing());
 }
 
 void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
@@ -998,7 +998,7 @@ bool ChannelEngine::DeleteArenaZone(int zone)
 
 void ChannelEngine::FillEventStates()
 {
-    RecordingFrameValues& v = rec_.values;
+    RecordingFrameValues& v = recording_.RecordingValues();
     v.trackEvents.resize(trackEvents_.size());
     for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
         const HZN_TrackEvent& e = *trackEvents_[k];
@@ -1043,7 +1043,7 @@ void ChannelEngine::FillEventStates()
 
 void ChannelEngine::FillInputStates()
 {
-    RecordingFrameValues& v = rec_.values;
+    RecordingFrameValues& v = recording_.RecordingValues();
     TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();

@@ -54,9 +54,9 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     } else {
         SetTrackingFrameRate(rate);
     }
-    if (rec_.recorder) {
-        rec_.recorder->SetNominalFrameRate(rate);
-        rec_.recorder->SetEncoderFrameRate(static_cast<double>(rate));
+    if (ChannelRecorder* recorder = recording_.Recorder()) {
+        recorder->SetNominalFrameRate(rate);
+        recorder->SetEncoderFrameRate(static_cast<double>(rate));
     }
     ApplyPlaybackSpeed();
     redrawRequest_ = true;

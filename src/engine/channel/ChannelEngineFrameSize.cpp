@@ -47,7 +47,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
         ApplyArenaLineSizes();
     }
 
-    if (rec_.recorder) rec_.recorder->SetFrameSize(width_, height_);
+    if (ChannelRecorder* recorder = recording_.Recorder()) recorder->SetFrameSize(width_, height_);
     redrawRequest_ = true;
     backgroundLearning_ = false;
 

@@ -127,11 +127,11 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     if (pollsBox) PollTriggerBoxInputs();
     CheckRecordingConditions();
 
-    if (CheckRecordingTrigger(flags)) {
+    if (recording_.CheckRecordingTrigger(flags)) {
         ResetTrackingState(videoViewOpen_);
         ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
-        StartRecorder(0);
+        recording_.StartRecorder(0);
     }
 
     UpdateDrawDecision();
@@ -142,7 +142,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
         if (!ShowFrozenFrame(image)) {
             PresentIfDrawn();
             recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-            RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+            recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
             return;
         }
     } else {
@@ -154,7 +154,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
         PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
     }
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-    RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+    recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
@@ -169,12 +169,12 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     NoteCameraFrame(frameCounter);
     StartCameraFrameClock(frameCounter, false);
 
-    if (CheckRecordingRequest()) {
+    if (recording_.CheckRecordingRequest()) {
         ResetTrackingState(videoViewOpen_);
         ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recordingStartStamp_ = cameraStampSeconds_;
-        StartRecorder(0);
+        recording_.StartRecorder(0);
     }
 
     UpdateDrawDecision();
@@ -187,7 +187,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
         if (!ShowFrozenFrame(image)) {
             PresentIfDrawn();
             recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-            RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
+            recording_.RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
             return;
         }
     } else {
@@ -196,7 +196,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
 
     if (backgroundLearning_) LearnBackgroundFrame();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-    RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
+    recording_.RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
@@ -214,11 +214,11 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
 
     PollTriggerBoxInputs();
     CheckRecordingConditions();
-    if (CheckRecordingTrigger(flags)) {
+    if (recording_.CheckRecordingTrigger(flags)) {
         ResetTrackingState(videoViewOpen_);
         ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
-        StartRecorder(0);
+        recording_.StartRecorder(0);
         PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
     }
 
@@ -229,7 +229,7 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     ConvertCameraFrame(image);
     ExtractPhotometryGrey();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-    RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+    recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
     if (drawFrame_) {
         MeasureImageNoise();
         if (videoViewOpen_) {
@@ -268,7 +268,7 @@ void ChannelEngine::PollTriggerBoxInputs()
 void ChannelEngine::CheckRecordingConditions()
 {
     RecordingConditions& rc = context_.recording;
-    const bool writing = IsRecorderWriting();
+    const bool writing = recording_.Writing();
     TriggerBoxInterface& box = context_.TriggerBox();
 
     auto inputIsHigh = [&](int inputIndex) {
@@ -478,11 +478,11 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             SignalResultReadyIfLast();
         } else if (trackingType_ == kTrackingNone) {
             ProcessNoTrackingFrame();
-        } else if (rec_.recorder) {
+        } else if (ChannelRecorder* recorder = recording_.Recorder()) {
             // A frame shown again is not recorded again, but a stop asked for
             // meanwhile is carried out: a recording stopped while its file is
             // held on one frame must not stay open with its files.
-            rec_.recorder->StopWriting();
+            recorder->StopWriting();
         }
     }
 
@@ -494,15 +494,16 @@ void ChannelEngine::FileEndOfRecordingStep(int i)
 {
     if (endOfFileRecording_) {
         endOfFileRecording_ = false;
-        ClearRecorderContinueFlag();
+        recording_.ClearRecorderContinueFlag();
     }
-    if (playState_.load() == kPlayRecordingFromFile && RecorderContinueFlag() && i == fileFrameCount_.load() - 1)
+    if (playState_.load() == kPlayRecordingFromFile && recording_.RecorderContinueFlag() &&
+        i == fileFrameCount_.load() - 1)
         endOfFileRecording_ = true;
 }
 
 bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 {
-    return i == fileFrameCount_.load() - 1 && IsRecorderWriting() && !RecorderContinueFlag();
+    return i == fileFrameCount_.load() - 1 && recording_.Writing() && !recording_.RecorderContinueFlag();
 }
 
 // Whether file frame i is tracked, the same on both file paths: always while
@@ -522,17 +523,17 @@ bool ChannelEngine::FileFrameToTrack(int i)
 // the number the recorder is given.
 void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
 {
-    CheckFileRecordingTrigger(currentFrameTime_, i);
+    recording_.CheckFileRecordingTrigger(currentFrameTime_, i);
     const auto counter = static_cast<std::uint32_t>(fileFrameCounter_);
-    if (IsRecorderPreparedOrWriting()) {
+    if (recording_.PreparedOrWriting()) {
         recordedFrameIndex_ = CounterDelta(counter, recordingStartCounter_);
-        RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
+        recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
         labelFileFrameNumber_ = static_cast<std::uint32_t>(recordedFrameIndex_);
     } else {
-        RecorderFrameBookkeeping(currentFrameTime_, counter);
+        recording_.RecorderFrameBookkeeping(currentFrameTime_, counter);
         labelFileFrameNumber_ = counter;
     }
-    if (shown && !IsRecorderWriting() && i != lastFileFrame_) MeasureImageNoise();
+    if (shown && !recording_.Writing() && i != lastFileFrame_) MeasureImageNoise();
 }
 
 void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
@@ -584,10 +585,10 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
             lastFileFrame_ = i;
             RunPhotometryStep();
             SignalResultReadyIfLast();
-        } else if (rec_.recorder) {
+        } else if (ChannelRecorder* recorder = recording_.Recorder()) {
             // As on the behaviour path: a stop asked for while the file is
             // held on one frame is carried out now.
-            rec_.recorder->StopWriting();
+            recorder->StopWriting();
         }
     }
     PresentIfDrawn();

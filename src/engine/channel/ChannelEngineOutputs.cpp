@@ -92,7 +92,7 @@ void ChannelEngine::UpdateFramePacketItems()
         return;
     int items = 0;
     if (!shutDown_ && sourceKind_ == kInputCamera && sourceRole_ == kRoleBehavior) {
-        const RecordingFrameValues& v = rec_.values;
+        const RecordingFrameValues& v = recording_.RecordingValues();
         if (trackingType_ != kTrackingNone) items += 2 * static_cast<int>(v.points.size());
         if (trackingType_ == kTrackingBody && bodyTracker_.motionEnabled) items += 1;
         items += static_cast<int>(trackEvents_.size());
@@ -121,7 +121,7 @@ void ChannelEngine::UpdateGlobalFileTime()
 
 bool ChannelEngine::IsCoordinateRecordOutputOn() const
 {
-    return sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ && IsRecorderWriting() &&
+    return sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ && recording_.Writing() &&
            context_.outputs.coordinateValueCount.load() > 0;
 }
 

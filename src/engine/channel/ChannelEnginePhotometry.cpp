@@ -51,11 +51,11 @@ void ChannelEngine::ProcessPhotometryFrame()
     // A photometry source without an arena does nothing, not even labels.
     if (!arena_) return;
     ComposeRecordingLabels();
-    RecorderPendingRequests();
+    recording_.RecorderPendingRequests();
     const bool live = sourceKind_ == kInputCamera ||
                       (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
-    RecordingFrameValues& rv = RecordingValues();
+    RecordingFrameValues& rv = recording_.RecordingValues();
     rv.fiberValues.clear();
     if (live && workingFrame_.data() != nullptr && width_ > 0 && height_ > 0) {
         // The frame paths prepare the grey image before the display tones.
@@ -96,7 +96,7 @@ void ChannelEngine::ProcessPhotometryFrame()
     SetPhotometryFibreValues(std::move(eventValues));
     RunEventEvaluation();
     if (drawFrame_) ComposeDisplayLabels();
-    RecorderWriteFrameData();
+    recording_.RecorderWriteFrameData();
 }
 
 // ---- The measured image and its display -----------------------------------------

@@ -36,10 +36,10 @@ void ChannelEngine::SetFrameRate(int fps)
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
     photoTracker_.ApplyFrameRate(static_cast<double>(fps));
-    if (rec_.recorder) {
+    if (ChannelRecorder* recorder = recording_.Recorder()) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
-        rec_.recorder->SetNominalFrameRate(fps);
-        rec_.recorder->ResetFrameRateMeasurement();
+        recorder->SetNominalFrameRate(fps);
+        recorder->ResetFrameRateMeasurement();
     }
     redrawRequest_ = true;
     if (channelIndex_ == 0) {

@@ -1,4 +1,4 @@
-// The colour resize, discarding a recording and resuming it at a given time.
+// The colour resize.
 
 #include <algorithm>
 
@@ -28,23 +28,6 @@ bool ChannelEngine::ResizeImage(const std::uint8_t* src, int srcStep, int srcWid
     // Linear interpolation; cv::resize replicates the border pixels.
     cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR);
     return true;
-}
-
-std::vector<std::filesystem::path> ChannelEngine::DiscardRecording()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    rec_.startArmedOnTrigger = false;
-    rec_.layoutBuilt = false;
-    if (!rec_.recorder) return {};
-    return rec_.recorder->Discard();
-}
-
-void ChannelEngine::ResumeRecordingAt(std::int64_t mark)
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rec_.recorder) return;
-    if (rec_.recorder->IsConditionalStop()) rec_.resumeMark = mark;
-    rec_.recorder->Resume();
 }
 
 }  // namespace brennot

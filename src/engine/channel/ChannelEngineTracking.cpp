@@ -144,8 +144,8 @@ void ChannelEngine::ProcessTrackingStep()
 void ChannelEngine::ProcessNoTrackingFrame()
 {
     ComposeFrameLabels();
-    RecorderPendingRequests();
-    RecorderWriteFrameData();
+    recording_.RecorderPendingRequests();
+    recording_.RecorderWriteFrameData();
 }
 
 void ChannelEngine::ProcessBodyFrame()
@@ -165,7 +165,7 @@ void ChannelEngine::ProcessBodyFrame()
 
     if (bodyTracker_.UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
     ComposeRecordingLabels();
-    RecorderPendingRequests();
+    recording_.RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
                       (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
@@ -182,7 +182,7 @@ void ChannelEngine::ProcessBodyFrame()
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
     RunEventEvaluation();
-    RecorderWriteFrameData();
+    recording_.RecorderWriteFrameData();
 }
 
 void ChannelEngine::StoreBodyValues(bool tracked)
@@ -212,7 +212,7 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     // What the recorder writes for this frame: the body in tracking
     // coordinates (the data record turns y upwards itself) and the 16-bit
     // motion measure.
-    RecordingFrameValues& rv = RecordingValues();
+    RecordingFrameValues& rv = recording_.RecordingValues();
     rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
@@ -227,10 +227,10 @@ void ChannelEngine::StoreBodyValues(bool tracked)
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
     EventWordSenderInterface* sender = context_.EventWordSender();
     const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
-    const bool record = rec_.recorder && rec_.recorder->RecordThisFrame();
+    const bool record = recording_.Recorder() && recording_.Recorder()->RecordThisFrame();
     for (std::uint16_t w : words) {
         if (sender != nullptr) sender->SendWord(w, stamp);
-        if (record) rec_.recorder->AddWordValue(w);
+        if (record) recording_.Recorder()->AddWordValue(w);
     }
 }
 

@@ -4,8 +4,8 @@
 // recording-control flags and the recording, output and calibration
 // settings the engine keeps.
 //
-// Threading: a member of ChannelEngine, guarded by the engine lock like
-// every other engine state.
+// Threading: held by the engine's recording concern (EngineRecording.h),
+// guarded by the engine lock like every other engine state.
 
 #include <array>
 #include <cstdint>
@@ -48,7 +48,7 @@ struct RecordingFrameValues {
 };
 
 /// Everything an engine keeps for recording.
-struct EngineRecording {
+struct RecordingState {
     std::unique_ptr<ChannelRecorder> recorder;
     DynValuesHeader layout;
     bool layoutBuilt = false;

@@ -130,7 +130,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         engine_->SetCameraModel(kind);
         if (kind == kCameraGrasshopper3) {
             engine_->SetSourceRole(kRolePhotometry);
-            engine_->SetHighBitRate();
+            engine_->Recording().SetHighBitRate();
         }
     }
     camera_->ConfigureTrigger();
@@ -187,7 +187,7 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(kCameraVirtualGrasshopper3);
         engine_->SetSourceRole(kRolePhotometry);
-        engine_->SetHighBitRate();
+        engine_->Recording().SetHighBitRate();
     }
     camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
     camera_->SetMaxFrameRate(60);
@@ -215,8 +215,8 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->SetCoordsSendMode(1);
         engine_->SetRecordDvtFile(false);
         engine_->SetRecordAviFile(true);
-        engine_->SetRecordTrackingCoords(false);
-        engine_->SetCoordsFileType(0);
+        engine_->Recording().SetRecordTrackingCoords(false);
+        engine_->Recording().SetCoordsFileType(0);
         engine_->SetSpeedAveragingInterval(0.0);
         engine_->ResetPhotometryFilters();
     }
@@ -244,10 +244,10 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     }
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetRecordingRate(engine_->GetFrameRate());
-        engine_->DropPreparedRecording();
-        engine_->ResetCompressionDefaults();
-        if (engine_->GetSourceRole() == kRolePhotometry) engine_->SetHighBitRate();
+        engine_->Recording().SetRecordingRate(engine_->GetFrameRate());
+        engine_->Recording().DropPreparedRecording();
+        engine_->Recording().ResetCompressionDefaults();
+        if (engine_->GetSourceRole() == kRolePhotometry) engine_->Recording().SetHighBitRate();
         engine_->Display().SetShowTimecode(false);
         engine_->Display().SetTimecodeLocation(0);
         engine_->Display().SetTimecodeFormat(0);
@@ -311,7 +311,7 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
     bool changed = false;
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        if (engine_->IsRecorderWriting()) return;  // the rate cannot change while recording
+        if (engine_->Recording().IsRecorderWriting()) return;  // the rate cannot change while recording
         fps = std::max(fps, 1);
         changed = fps != camera_->GetFrameRate();
         if (changed) {

@@ -241,7 +241,8 @@ bool SourceChannels::AllPhotometryChannelsPresent() const
 bool SourceChannels::NoBehaviorRecorderBusy() const
 {
     for (int i = 0; i < kSlots; ++i)
-        if (IsSourceEnabled(i) && RoleAt(i) == kRoleBehavior && Slot(i)->Engine()->IsRecorderWriting()) return false;
+        if (IsSourceEnabled(i) && RoleAt(i) == kRoleBehavior && Slot(i)->Engine()->Recording().IsRecorderWriting())
+            return false;
     return true;
 }
 
@@ -467,13 +468,13 @@ void SourceChannels::UpdateSentCoordinateCount()
 bool SourceChannels::FirstSourceCheckRecordingVolume() const
 {
     ChannelEngine* e = FirstEnabledEngine();
-    return e != nullptr && e->CheckRecordingVolume();
+    return e != nullptr && e->Recording().CheckRecordingVolume();
 }
 
 std::uint64_t SourceChannels::FirstSourceRecordableSpace() const
 {
     ChannelEngine* e = FirstEnabledEngine();
-    return e ? e->GetRecordableSpace() : 0;
+    return e ? e->Recording().GetRecordableSpace() : 0;
 }
 
 bool SourceChannels::FirstSourceFolderExists(const std::function<std::string(int)>& folderOf) const

@@ -253,11 +253,11 @@ public:
         ChannelEngine& e = *slot->Engine();
         std::lock_guard<ChannelEngine> guard(e);
         s.fileOpen = e.IsFileOpen();
-        s.writing = e.IsRecorderWriting();
-        s.prepared = e.IsRecorderPrepared();
-        s.paused = e.IsRecorderPaused();
-        s.engineArmed = e.IsStartArmedOnTrigger();
-        if (const ChannelRecorder* r = e.Recorder()) {
+        s.writing = e.Recording().IsRecorderWriting();
+        s.prepared = e.Recording().IsRecorderPrepared();
+        s.paused = e.Recording().IsRecorderPaused();
+        s.engineArmed = e.Recording().IsStartArmedOnTrigger();
+        if (const ChannelRecorder* r = e.Recording().Recorder()) {
             s.statusFirst = r->GetLargestBacklog();
             s.statusSecond = r->GetMeasuredFrameRate();
             s.freeSpace = static_cast<double>(r->GetRecordableBytesNow());
@@ -269,41 +269,44 @@ public:
     {
         // The strobe marks every exposure while the camera records.
         if (SourceChannel* slot = channels_.Slot(index)) slot->SetRecordingStrobe(true);
-        WithEngine(index, [mark](ChannelEngine& e) { e.StartRecordingAt(mark); });
+        WithEngine(index, [mark](ChannelEngine& e) { e.Recording().StartRecordingAt(mark); });
     }
     void Stop(int index, std::int64_t) override
     {
-        WithEngine(index, [](ChannelEngine& e) { e.StopRecording(); });
+        WithEngine(index, [](ChannelEngine& e) { e.Recording().StopRecording(); });
         if (SourceChannel* slot = channels_.Slot(index)) slot->SetRecordingStrobe(false);
     }
     void Pause(int index, std::int64_t mark) override
     {
-        WithEngine(index, [mark](ChannelEngine& e) { e.PauseRecordingAt(mark); });
+        WithEngine(index, [mark](ChannelEngine& e) { e.Recording().PauseRecordingAt(mark); });
     }
     void Resume(int index, std::int64_t) override
     {
-        WithEngine(index, [](ChannelEngine& e) { e.ResumeRecording(); });
+        WithEngine(index, [](ChannelEngine& e) { e.Recording().ResumeRecording(); });
     }
     void SetArmed(int index, bool armed) override
     {
-        WithEngine(index, [armed](ChannelEngine& e) { e.SetStartArmedOnTrigger(armed); });
+        WithEngine(index, [armed](ChannelEngine& e) { e.Recording().SetStartArmedOnTrigger(armed); });
     }
     void SetTrackingMode(int index, int mode) override
     {
-        WithEngine(index, [mode](ChannelEngine& e) { e.ApplyTrackingMode(mode); });
+        WithEngine(index, [mode](ChannelEngine& e) {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.ApplyTrackingMode(mode);
+        });
     }
     void DiscardPrepared(int index) override
     {
-        WithEngine(index, [](ChannelEngine& e) { e.DropPreparedRecording(); });
+        WithEngine(index, [](ChannelEngine& e) { e.Recording().DropPreparedRecording(); });
     }
 
 private:
+    /// The recording operations take the engine lock themselves.
     template <typename F>
     void WithEngine(int index, F f)
     {
         SourceChannel* slot = channels_.Slot(index);
         if (!slot || !slot->Engine()) return;
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
         f(*slot->Engine());
     }
 

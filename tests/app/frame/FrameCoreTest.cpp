@@ -195,21 +195,21 @@ TEST(FrameCore, CloseWhileOnlyArmedOrPreparedDisarmsDropsTheFilesAndCloses)
         ChannelEngine& engine = *app.channels.Slot(0)->Engine();
         if (prepared) {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetRecordingFolder(dir.path());
-            ASSERT_TRUE(engine.SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
-            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-            ASSERT_EQ(engine.PrepareRecordingFiles(), kPrepareReady);
+            engine.Recording().SetRecordingFolder(dir.path());
+            ASSERT_TRUE(engine.Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
+            engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            ASSERT_EQ(engine.Recording().PrepareRecordingFiles(), kPrepareReady);
             ASSERT_TRUE(std::filesystem::exists(dir.path() / "Session1.AVI"));
         } else {
             app.control.SetArmedState(true);
-            ASSERT_TRUE(engine.IsStartArmedOnTrigger());
+            ASSERT_TRUE(engine.Recording().IsStartArmedOnTrigger());
         }
         ASSERT_TRUE(app.control.IsAnyRecordingActive());
         EXPECT_TRUE(core.OnClose());
         EXPECT_FALSE(core.IsClosePending());
         EXPECT_FALSE(app.control.IsArmed());
-        EXPECT_FALSE(engine.IsStartArmedOnTrigger());
-        EXPECT_FALSE(engine.IsRecorderPrepared());
+        EXPECT_FALSE(engine.Recording().IsStartArmedOnTrigger());
+        EXPECT_FALSE(engine.Recording().IsRecorderPrepared());
         // The files prepared for a recording that never came are gone.
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "Session1.AVI"));
         core.Teardown();
@@ -1012,9 +1012,9 @@ TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
     core.FirstActivation();
     fake.Use(0);
     ChannelEngine& first = *app.channels.Slot(0)->Engine();
-    ASSERT_EQ(first.SettingsRecordSetSize(), 0u);
+    ASSERT_EQ(first.Recording().SettingsRecordSetSize(), 0u);
     core.BeginRecording();
-    EXPECT_GT(first.SettingsRecordSetSize(), 100u);
+    EXPECT_GT(first.Recording().SettingsRecordSetSize(), 100u);
     EXPECT_EQ(fake.calls.front(), "begin 0 " + std::to_string(app.control.RecordingBeginMark()));
 
     // Source 1's recording opened on source 2 is refused and shown; on its

@@ -74,11 +74,11 @@ struct ProgramRig {
     {
         app.control.MarkStop();
         next();
-        ChannelRecorder* rec = Engine(source).Recorder();
+        ChannelRecorder* rec = Engine(source).Recording().Recorder();
         ASSERT_NE(rec, nullptr);
         ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
         std::lock_guard<ChannelEngine> guard(Engine(source));
-        ASSERT_FALSE(Engine(source).IsRecorderWriting());
+        ASSERT_FALSE(Engine(source).Recording().IsRecorderWriting());
     }
 
     test::TempDir dir{"brennot-frame-recording"};
@@ -169,10 +169,11 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                 }
             }
             if (c.trackingType == kTrackingLed) engine.UpdateLedColorVectors();
-            engine.SetRecordingFolder(rig.dir.path());
-            ASSERT_TRUE(engine.SetOutputFileNames(std::string(c.name) + ".AVI", std::string(c.name) + ".bntk", ""));
-            engine.SetRecordTrackingCoords(true);
-            engine.SetCoordsFileType(0);
+            engine.Recording().SetRecordingFolder(rig.dir.path());
+            ASSERT_TRUE(
+                engine.Recording().SetOutputFileNames(std::string(c.name) + ".AVI", std::string(c.name) + ".bntk", ""));
+            engine.Recording().SetRecordTrackingCoords(true);
+            engine.Recording().SetCoordsFileType(0);
         }
         // The marker tables are built off the frame thread.
         if (colour) {
@@ -326,9 +327,9 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
         EXPECT_EQ(engine.GetProcessingMode(), ProcessingMode::kStandard);
         EXPECT_EQ(engine.GetFrameRate(), 25);
         EXPECT_EQ(engine.GetCameraFrameRate(), 25);
-        EXPECT_EQ(engine.GetRecordingRate(), 25);
-        engine.SetRecordingFolder(rig.dir / "out");
-        ASSERT_TRUE(engine.SetOutputFileNames("Again.AVI", "Again.bntk", ""));
+        EXPECT_EQ(engine.Recording().GetRecordingRate(), 25);
+        engine.Recording().SetRecordingFolder(rig.dir / "out");
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Again.AVI", "Again.bntk", ""));
         engine.SetFilePlayState(kPlayRecordingFromFile);
     }
     std::filesystem::create_directories(rig.dir / "out");

@@ -141,7 +141,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     // The MPEG quality goes into the record the file holds.
     {
         std::lock_guard<ChannelEngine> lock(f.engine());
-        f.engine().SetMpeg4Quality(4);
+        f.engine().Recording().SetMpeg4Quality(4);
     }
     EXPECT_EQ(f.core.SaveMpegQualityRecord(), settings::RecordSaveResult::Updated);
     EXPECT_EQ(ReadBytes(f.file).size(), loaded.size());

@@ -348,34 +348,25 @@ TEST(CameraFrameConversionTest, PackedColourOfTheFrameSizeIsRecordedAsTheCameraS
     platform::MessageQueue messages;
     LiveEngine live(kCameraPackedColour, 640, 480);
     live.context.SetMainWindow(&messages);
-    {
-        std::lock_guard<ChannelEngine> guard(live.engine);
-        live.engine.SetRecordingFolder(dir.path());
-        ASSERT_TRUE(live.engine.SetOutputFileNames("Packed.AVI", "Packed.bntk", ""));
-        live.engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-    }
+    live.engine.Recording().SetRecordingFolder(dir.path());
+    ASSERT_TRUE(live.engine.Recording().SetOutputFileNames("Packed.AVI", "Packed.bntk", ""));
+    live.engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
     // Bytes no conversion to colour and back would keep.
     std::vector<std::uint8_t> raw(640u * 480u * 2u);
     std::uint32_t seed = 12345;
     for (auto& v : raw) v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     live.Feed(raw, 1);
-    {
-        std::lock_guard<ChannelEngine> guard(live.engine);
-        ASSERT_EQ(live.engine.StartRecordingNow(), kPrepareReady);
-    }
+    ASSERT_EQ(live.engine.Recording().StartRecordingNow(), kPrepareReady);
     live.Feed(raw, 2);
     ASSERT_NE(live.engine.RecorderFrame(), nullptr);
     // The rows in the middle carry no label.
     const std::size_t row = 640u * 2u;
     for (std::size_t y = 200; y < 280; ++y)
         ASSERT_EQ(std::memcmp(live.engine.RecorderFrame() + y * row, raw.data() + y * row, row), 0) << y;
-    {
-        std::lock_guard<ChannelEngine> guard(live.engine);
-        live.engine.StopRecording();
-    }
+    live.engine.Recording().StopRecording();
     live.Feed(raw, 3);
-    ASSERT_NE(live.engine.Recorder(), nullptr);
-    EXPECT_TRUE(live.engine.Recorder()->WaitUntilWriterIdle(20000));
+    ASSERT_NE(live.engine.Recording().Recorder(), nullptr);
+    EXPECT_TRUE(live.engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
     platform::setVolumeQueryHookForTesting({});
 }
 

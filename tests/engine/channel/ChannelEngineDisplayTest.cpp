@@ -243,16 +243,16 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
         return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
     });
     test::TempDir dir{"brennot-labels"};
-    e->SetRecordingFolder(dir.path());
-    ASSERT_TRUE(e->SetOutputFileNames("Labels.AVI", "Labels.bntk", ""));
-    e->SetSettingsRecordSet({10, 0, 0, 0});
-    ASSERT_EQ(e->StartRecordingNow(), kPrepareReady);
+    e->Recording().SetRecordingFolder(dir.path());
+    ASSERT_TRUE(e->Recording().SetOutputFileNames("Labels.AVI", "Labels.bntk", ""));
+    e->Recording().SetSettingsRecordSet({10, 0, 0, 0});
+    ASSERT_EQ(e->Recording().StartRecordingNow(), kPrepareReady);
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 2);
     e->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
     EXPECT_GT(touched(), 50);
-    e->StopRecording();
+    e->Recording().StopRecording();
     e->OnCameraFrame(image.data(), 3, CameraTimeStamp{}, 0);
-    EXPECT_TRUE(e->Recorder()->WaitUntilWriterIdle(20000));
+    EXPECT_TRUE(e->Recording().Recorder()->WaitUntilWriterIdle(20000));
     platform::setVolumeQueryHookForTesting({});
 }
 

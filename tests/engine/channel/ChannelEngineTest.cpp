@@ -869,13 +869,13 @@ TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
         EXPECT_DOUBLE_EQ(engine->GetFileFrameRate(), 25.0);  // the integer rate
         EXPECT_EQ(engine->GetFrameRate(), c.trackingFps);
         EXPECT_EQ(engine->GetCameraFrameRate(), c.captureFps);
-        EXPECT_DOUBLE_EQ(engine->Recorder()->GetMeasuredFileFrameRate(), 25.0);
+        EXPECT_DOUBLE_EQ(engine->Recording().Recorder()->GetMeasuredFileFrameRate(), 25.0);
         EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
         EXPECT_EQ(context.playbackIntervalMs.load(), 40);
         // A recording's preparation keeps the file's rate for the recorder,
         // whatever rate the file is tracked at.
-        engine->PrepareRecordingFiles();
-        EXPECT_DOUBLE_EQ(engine->Recorder()->GetMeasuredFileFrameRate(), 25.0);
+        engine->Recording().PrepareRecordingFiles();
+        EXPECT_DOUBLE_EQ(engine->Recording().Recorder()->GetMeasuredFileFrameRate(), 25.0);
     }
     context.fileRateSetsEngineRate = false;
 }

@@ -78,7 +78,7 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     ASSERT_TRUE(rat.leds[2].found);
     EXPECT_NEAR(rat.leds[1].full.x, 200.0f, 1.0f);
     EXPECT_NEAR(rat.leds[2].full.y, 300.0f, 1.0f);
-    const RecordingFrameValues& rv = engine->RecordingValues();
+    const RecordingFrameValues& rv = engine->Recording().RecordingValues();
     ASSERT_EQ(rv.points.size(), 2u);
     EXPECT_NEAR(rv.points[0].x, 200.0f, 1.0f);
 

@@ -180,7 +180,7 @@ TEST_F(SequenceTest, ACompletedRunShowsInTheRecordedStates)
     In(2, 11);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->FillEventStates();
-    const RecordingFrameValues& v = engine->RecordingValues();
+    const RecordingFrameValues& v = engine->Recording().RecordingValues();
     ASSERT_EQ(v.trackEvents.size(), 1u);
     EXPECT_TRUE(v.trackEvents[0].active);
     EXPECT_EQ(v.trackEvents[0].targetKind, kTargetSequence);

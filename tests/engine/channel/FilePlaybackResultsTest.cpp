@@ -247,13 +247,13 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
         engine.Display().SetConnectPoints(true);
         engine.Display().SetTrackPointsToShow(40);
         engine.SetTrackingType(kTrackingBody);
-        engine.SetRecordingFolder(out);
-        ASSERT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.Recording().SetRecordingFolder(out);
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
+        engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine.SetFilePlayState(kPlayRecordingFromFile);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
-    ChannelRecorder* rec = engine.Recorder();
+    ChannelRecorder* rec = engine.Recording().Recorder();
     ASSERT_NE(rec, nullptr);
     int sinceWait = 0;
     for (const int target : ShownFrames()) {
@@ -281,16 +281,13 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     }
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.StopRecording();
+        engine.Recording().StopRecording();
         engine.SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = kFrames - 1;
         engine.OnFileFrame();
     }
     ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_FALSE(engine.IsRecorderWriting());
-    }
+    ASSERT_FALSE(engine.Recording().IsRecorderWriting());
     ASSERT_EQ(rec->GetVideoFramesWritten(), static_cast<std::uint32_t>(kFrames));
 
     // The new recording, frame by frame.

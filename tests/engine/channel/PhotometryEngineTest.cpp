@@ -145,7 +145,7 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     EXPECT_NEAR(photo.GetRaw(1), 200.0f, 0.5f);
     EXPECT_NEAR(photo.GetBaseline(1), 200.0f, 0.5f);
     EXPECT_NEAR(photo.GetNormalised(1), 0.0f, 1e-3f);
-    const RecordingFrameValues& rv = engine->RecordingValues();
+    const RecordingFrameValues& rv = engine->Recording().RecordingValues();
     ASSERT_EQ(rv.fiberValues.size(), 2u);
     EXPECT_FLOAT_EQ(rv.fiberValues[1][0], photo.GetRaw(1));
     EXPECT_FLOAT_EQ(engine->GetFiberTau0(0), 0.75f);
@@ -234,7 +234,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_TRUE(events[2]->computeBasic.active);
     EXPECT_NEAR(events[2]->currentValue, 200.0, 0.5);
-    EXPECT_EQ(engine->RecordingValues().fiberValues.size(), 2u);
+    EXPECT_EQ(engine->Recording().RecordingValues().fiberValues.size(), 2u);
 }
 
 // A fibre is measured over its zone's bounds (right - left by bottom - top)
@@ -322,7 +322,7 @@ TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{{80, 100}, 120}});
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_EQ(engine->GetPhotometryTracker().ChainCount(), 0);
-    EXPECT_TRUE(engine->RecordingValues().fiberValues.empty());
+    EXPECT_TRUE(engine->Recording().RecordingValues().fiberValues.empty());
 }
 
 TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)

@@ -54,12 +54,12 @@ protected:
         engine->SetCameraFrameSize(kW, kH);
         engine->SetFirstFramePending();
         engine->SetTrackingType(kTrackingBody);
-        engine->SetRecordingFolder(dir.path());
-        ASSERT_TRUE(engine->SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
-        engine->SetRecordTrackingCoords(true);
-        engine->SetCoordsFileType(0);
-        engine->SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine->SetRecordingInputEvents({{0, 1, "Input 1", 0, {0, 0, 255}}});
+        engine->Recording().SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
+        engine->Recording().SetRecordTrackingCoords(true);
+        engine->Recording().SetCoordsFileType(0);
+        engine->Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine->Recording().SetRecordingInputEvents({{0, 1, "Input 1", 0, {0, 0, 255}}});
         // A zone event without a zone (never active) and a head-direction
         // event whose last angle is a quarter turn (no points in body tracking).
         engine->AddTrackEvent();
@@ -106,18 +106,18 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
 {
     std::uint32_t counter = 1;
     for (int i = 0; i < 5; ++i) Feed(counter++);  // the camera runs before the recording
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
     // The frames come faster than a camera gives them and outnumber the
     // writer's ring: they wait for a slot rather than being dropped when the
     // machine holds the writer back.
-    ASSERT_NE(engine->Recorder(), nullptr);
-    engine->Recorder()->SetCommitWaitMicroseconds(60'000'000);
+    ASSERT_NE(engine->Recording().Recorder(), nullptr);
+    engine->Recording().Recorder()->SetCommitWaitMicroseconds(60'000'000);
     const std::uint32_t first = counter;
     const int recorded = 90;  // three seconds at 30 frames per second
     for (int i = 0; i < recorded; ++i) Feed(counter++);
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     Feed(counter++);  // the stop takes effect at the next frame
-    ChannelRecorder* rec = engine->Recorder();
+    ChannelRecorder* rec = engine->Recording().Recorder();
     ASSERT_NE(rec, nullptr);
     ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
 
@@ -142,7 +142,10 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     DynValuesHeader layout;
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
-    EXPECT_EQ(layout.frameRecordSize(), engine->GetDataRecordLayout().frameRecordSize());
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        EXPECT_EQ(layout.frameRecordSize(), engine->Recording().GetDataRecordLayout().frameRecordSize());
+    }
     EXPECT_EQ(layout.pointCount(), 1);
     EXPECT_EQ(layout.motionCount(), 1);  // the camera mode measures the body's motion
     EXPECT_EQ(layout.eventCount(dynid::kEventZone), 1);
@@ -239,9 +242,9 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     EXPECT_EQ(ie.record(1)->states[0], (first + 1) % 2);
 
     // Ready for the next recording once re-armed (after the close).
-    EXPECT_EQ(engine->SetOutputFileNames("Session2.AVI", "Session2.bntk", ""), true);
-    EXPECT_EQ(engine->RearmRecording(), kPrepareReady);
-    EXPECT_TRUE(engine->IsRecorderPrepared());
+    EXPECT_EQ(engine->Recording().SetOutputFileNames("Session2.AVI", "Session2.bntk", ""), true);
+    EXPECT_EQ(engine->Recording().RearmRecording(), kPrepareReady);
+    EXPECT_TRUE(engine->Recording().IsRecorderPrepared());
 }
 
 TEST_F(RecordingEndToEnd, FramesMissingAtTheSourcesOwnRateAreCountedAsDropped)
@@ -258,16 +261,16 @@ TEST_F(RecordingEndToEnd, FramesMissingAtTheSourcesOwnRateAreCountedAsDropped)
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->SetFrameRate(c.fps);
-            engine->SetRecordingRate(c.fps);
-            EXPECT_EQ(engine->GetRecordingRate(), c.fps);
+            engine->Recording().SetRecordingRate(c.fps);
+            EXPECT_EQ(engine->Recording().GetRecordingRate(), c.fps);
         }
-        ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+        ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
         for (std::uint32_t counter = 1; counter <= 10; ++counter)
             if (std::find(c.missing.begin(), c.missing.end(), counter) == c.missing.end()) Feed(counter);
-        ChannelRecorder* rec = engine->Recorder();
+        ChannelRecorder* rec = engine->Recording().Recorder();
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->GetDroppedFrameCount(), c.missing.size());
-        engine->StopRecording();
+        engine->Recording().StopRecording();
         Feed(11);
         ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
         for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"}) {
@@ -282,29 +285,29 @@ TEST_F(RecordingEndToEnd, TriggerArmedStartAndReserveRefusal)
     std::uint32_t counter = 1;
     Feed(counter++);
     // A reserve above the free space refuses the recording with message 5.
-    engine->SetRecorderSpaceSettings({2ull << 40, 4'000'000'000ull, 101});
-    EXPECT_EQ(engine->StartRecordingNow(), kPrepareNoSpace);
+    engine->Recording().SetRecorderSpaceSettings({2ull << 40, 4'000'000'000ull, 101});
+    EXPECT_EQ(engine->Recording().StartRecordingNow(), kPrepareNoSpace);
     EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{5}));
     EXPECT_FALSE(std::filesystem::exists(dir / "Session1.AVI"));
 
     // Armed on the trigger: nothing until the trigger bit of a frame.
-    engine->SetRecorderSpaceSettings({1ull << 30, 4'000'000'000ull, 101});
-    engine->SetStartArmedOnTrigger(true);
+    engine->Recording().SetRecorderSpaceSettings({1ull << 30, 4'000'000'000ull, 101});
+    engine->Recording().SetStartArmedOnTrigger(true);
     for (int i = 0; i < 3; ++i) Feed(counter++);
-    EXPECT_FALSE(engine->IsRecorderWriting());
+    EXPECT_FALSE(engine->Recording().IsRecorderWriting());
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), counter++, CameraTimeStamp{}, kGpioTriggerBit);
     }
-    EXPECT_TRUE(engine->IsRecorderWriting());
-    EXPECT_FALSE(engine->IsStartArmedOnTrigger());
+    EXPECT_TRUE(engine->Recording().IsRecorderWriting());
+    EXPECT_FALSE(engine->Recording().IsStartArmedOnTrigger());
     for (int i = 0; i < 10; ++i) Feed(counter++);
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     Feed(counter++);
-    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    ASSERT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
     EXPECT_EQ(RecorderCodes(), (std::vector<std::uint64_t>{1, 10, 0}));
-    EXPECT_EQ(engine->Recorder()->GetVideoFramesWritten(), 11u);
+    EXPECT_EQ(engine->Recording().Recorder()->GetVideoFramesWritten(), 11u);
 }
 
 TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
@@ -314,27 +317,27 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
         engine->SetProcessingMode(ProcessingMode::kBasic);
         engine->SetTrackingType(kTrackingNone);
         engine->SetRecordDvtFile(true);
-        engine->SetRecordTrackingCoords(false);
-        engine->SetRecordingInputEvents({});
+        engine->Recording().SetRecordTrackingCoords(false);
+        engine->Recording().SetRecordingInputEvents({});
     }
     std::uint32_t counter = 1;
     Feed(counter++);
-    ASSERT_EQ(engine->PrepareRecordingFiles(), kPrepareReady);
+    ASSERT_EQ(engine->Recording().PrepareRecordingFiles(), kPrepareReady);
     // A remote start goes to the main window (1028, wParam 0) and to the recorder.
-    engine->RequestRemoteRecording(true, false, false);
-    engine->ForwardRemoteRequests();
+    engine->Recording().RequestRemoteRecording(true, false, false);
+    engine->Recording().ForwardRemoteRequests();
     auto all = messages.takeAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].message, platform::kUserMessage + 4);
     EXPECT_EQ(all[0].wParam, 0u);
     Feed(counter++);  // the start request is taken at this frame
-    EXPECT_TRUE(engine->IsRecorderWriting());
+    EXPECT_TRUE(engine->Recording().IsRecorderWriting());
     for (int i = 0; i < 5; ++i) Feed(counter++);
-    engine->RequestRemoteRecording(false, true, false);
-    engine->ForwardRemoteRequests();
+    engine->Recording().RequestRemoteRecording(false, true, false);
+    engine->Recording().ForwardRemoteRequests();
     Feed(counter++);
-    EXPECT_FALSE(engine->IsRecorderWriting());
-    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    EXPECT_FALSE(engine->Recording().IsRecorderWriting());
+    ASSERT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
     std::vector<std::uint64_t> remote, recorder;
     for (const auto& m : messages.takeAll()) {
         if (m.message == platform::kUserMessage + 4) remote.push_back(m.wParam);
@@ -342,7 +345,7 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
     }
     EXPECT_EQ(remote, (std::vector<std::uint64_t>{2}));
     EXPECT_EQ(recorder, (std::vector<std::uint64_t>{1, 0}));  // modes 0-4 post no 10
-    EXPECT_EQ(engine->Recorder()->GetVideoFramesWritten(), 6u);
+    EXPECT_EQ(engine->Recording().Recorder()->GetVideoFramesWritten(), 6u);
     // The text track file: one row per recorded frame.
     std::ifstream in(dir / "Session1.DVT");
     int rows = 0;
@@ -355,8 +358,8 @@ TEST_F(RecordingEndToEnd, TriggerGatedPauseResumeAndStop)
 {
     std::uint32_t counter = 1;
     Feed(counter++);
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
-    ChannelRecorder& rec = *engine->Recorder();
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine->Recording().Recorder();
     rec.SetConditionalStop(true);
     auto feedWith = [&](std::uint32_t gpio) {
         DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
@@ -364,14 +367,14 @@ TEST_F(RecordingEndToEnd, TriggerGatedPauseResumeAndStop)
         engine->OnCameraFrame(image.data(), counter++, CameraTimeStamp{}, gpio);
     };
     for (int i = 0; i < 3; ++i) feedWith(0);  // 3 frames
-    engine->PauseRecording();
+    engine->Recording().PauseRecording();
     for (int i = 0; i < 3; ++i) feedWith(0);  // paused: the pause is seen
     EXPECT_TRUE(rec.IsTriggerWait());
-    engine->ResumeRecording();
+    engine->Recording().ResumeRecording();
     feedWith(0);  // the resume is seen and this frame is recorded again
     feedWith(0);
     EXPECT_FALSE(rec.IsTriggerWait());
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     feedWith(0);  // a gated stop waits for the trigger
     EXPECT_TRUE(rec.IsWriting());
     feedWith(kGpioTriggerBit);
@@ -387,9 +390,9 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetProcessingMode(ProcessingMode::kBasic);
         engine->SetTrackingType(kTrackingNone);
-        engine->SetRecordTrackingCoords(false);
-        engine->SetRecordingInputEvents({});
-        engine->RecordingValues().inputStates.clear();
+        engine->Recording().SetRecordTrackingCoords(false);
+        engine->Recording().SetRecordingInputEvents({});
+        engine->Recording().RecordingValues().inputStates.clear();
     }
     // A 25 fps camera whose counter and clock do not start at 0.
     std::uint32_t counter = 500;
@@ -403,11 +406,11 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
         engine->OnCameraFrame(image.data(), counter++, stamp, 0);
     };
     feed();
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
-    ChannelRecorder& rec = *engine->Recorder();
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine->Recording().Recorder();
     rec.SetConditionalStop(true);
     for (int i = 0; i < 8; ++i) feed();
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     feed();
     feed();
     EXPECT_FALSE(rec.IsWriting());  // the gated stop is armed without a trigger line
@@ -435,34 +438,38 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
 
 TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclaresItsOwnLayout)
 {
+    auto pointsDeclared = [&] {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        return engine->Recording().GetDataRecordLayout().pointCount();
+    };
     std::uint32_t counter = 1;
     Feed(counter++);
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
-    EXPECT_EQ(engine->GetDataRecordLayout().pointCount(), 1);  // the body
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
+    EXPECT_EQ(pointsDeclared(), 1);  // the body
     for (int i = 0; i < 3; ++i) Feed(counter++);
     context.recording.startLatch = true;  // a digital-input start was noticed
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     EXPECT_FALSE(context.recording.startLatch.load());
     Feed(counter++);
-    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    ASSERT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
 
     // The next recording tracks nothing: its layout declares no point.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetTrackingType(kTrackingNone);
-        ASSERT_TRUE(engine->SetOutputFileNames("Session2.AVI", "Session2.bntk", "Session2.bndi"));
+        ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session2.AVI", "Session2.bntk", "Session2.bndi"));
     }
-    ASSERT_EQ(engine->RearmRecording(), kPrepareReady);
-    EXPECT_EQ(engine->GetDataRecordLayout().pointCount(), 0);
+    ASSERT_EQ(engine->Recording().RearmRecording(), kPrepareReady);
+    EXPECT_EQ(pointsDeclared(), 0);
 }
 
 TEST_F(RecordingEndToEnd, DiscardWhileWritingRemovesOnlyThisRecordingsFiles)
 {
     std::ofstream(dir / "Notes.txt") << "keep";
     std::uint32_t counter = 1;
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
     for (int i = 0; i < 20; ++i) Feed(counter++);
-    ChannelRecorder* rec = engine->Recorder();
+    ChannelRecorder* rec = engine->Recording().Recorder();
     ASSERT_NE(rec, nullptr);
     ASSERT_TRUE(rec->IsWriting());
     // The folder setting already names the next session's folder, which
@@ -471,11 +478,11 @@ TEST_F(RecordingEndToEnd, DiscardWhileWritingRemovesOnlyThisRecordingsFiles)
     std::filesystem::create_directories(next);
     for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"})
         std::ofstream(next / name) << "keep";
-    engine->SetRecordingFolder(next);
+    engine->Recording().SetRecordingFolder(next);
 
-    const auto deleted = engine->DiscardRecording();
+    const auto deleted = engine->Recording().DiscardRecording();
     EXPECT_EQ(deleted.size(), 4u);
-    EXPECT_FALSE(engine->IsRecorderPreparedOrWriting());
+    EXPECT_FALSE(engine->Recording().IsRecorderPreparedOrWriting());
     for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"}) {
         EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
         EXPECT_EQ(std::filesystem::file_size(next / name), 4u) << name;
@@ -486,8 +493,8 @@ TEST_F(RecordingEndToEnd, DiscardWhileWritingRemovesOnlyThisRecordingsFiles)
     // afresh.
     Feed(counter++);
     EXPECT_FALSE(rec->IsWriting());
-    engine->SetRecordingFolder(dir.path());
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    engine->Recording().SetRecordingFolder(dir.path());
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
     for (int i = 0; i < 3; ++i) Feed(counter++);
     EXPECT_TRUE(rec->IsWriting());
     EXPECT_TRUE(std::filesystem::exists(dir / "Session1.AVI"));
@@ -542,7 +549,7 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
 
     std::uint32_t counter = 1;
     for (int i = 0; i < 3; ++i) feed(counter++, true);
-    ASSERT_EQ(engine->StartRecordingNow(), kPrepareReady);
+    ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
     struct Step {
         bool shown, third;
         std::vector<int> upper, right;  // mid-points of the two connections
@@ -566,9 +573,9 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
             EXPECT_EQ(pairAt(60, 45), black);
         }
     }
-    engine->StopRecording();
+    engine->Recording().StopRecording();
     feed(counter++, true);
-    ASSERT_TRUE(engine->Recorder()->WaitUntilWriterIdle(20000));
+    ASSERT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
     vis.ResetVisualization();
 }
 
@@ -579,23 +586,23 @@ TEST(RecordingParams, AccessorRules)
     ASSERT_TRUE(engine.Init(0, 640, 480));
     std::lock_guard<ChannelEngine> guard(engine);
     // Bit rate by quality, capped.
-    engine.SetMpeg4Quality(3);
-    EXPECT_EQ(engine.GetRecordingBitRate(), 1'500'000);
-    engine.SetMpeg4Quality(12);
-    EXPECT_EQ(engine.GetMpeg4Quality(), 10);
-    EXPECT_EQ(engine.GetRecordingBitRate(), 5'000'000);
-    engine.ResetCompressionDefaults();
-    EXPECT_EQ(engine.GetRecordingBitRate(), 2'000'000);
-    engine.SetHighBitRate();
-    EXPECT_EQ(engine.GetRecordingBitRate(), 8'000'000);
+    engine.Recording().SetMpeg4Quality(3);
+    EXPECT_EQ(engine.Recording().GetRecordingBitRate(), 1'500'000);
+    engine.Recording().SetMpeg4Quality(12);
+    EXPECT_EQ(engine.Recording().GetMpeg4Quality(), 10);
+    EXPECT_EQ(engine.Recording().GetRecordingBitRate(), 5'000'000);
+    engine.Recording().ResetCompressionDefaults();
+    EXPECT_EQ(engine.Recording().GetRecordingBitRate(), 2'000'000);
+    engine.Recording().SetHighBitRate();
+    EXPECT_EQ(engine.Recording().GetRecordingBitRate(), 8'000'000);
     // Recording rates and the frames skipped between recorded frames.
-    engine.SetRecordingRate(10);
-    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 2);
-    engine.SetRecordingRate(30);
-    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 0);
-    engine.SetRecordingRate(0);
-    EXPECT_EQ(engine.GetRecordingRate(), 1);
-    EXPECT_EQ(engine.GetFramesSkippedBetweenRecorded(), 29);
+    engine.Recording().SetRecordingRate(10);
+    EXPECT_EQ(engine.Recording().GetFramesSkippedBetweenRecorded(), 2);
+    engine.Recording().SetRecordingRate(30);
+    EXPECT_EQ(engine.Recording().GetFramesSkippedBetweenRecorded(), 0);
+    engine.Recording().SetRecordingRate(0);
+    EXPECT_EQ(engine.Recording().GetRecordingRate(), 1);
+    EXPECT_EQ(engine.Recording().GetFramesSkippedBetweenRecorded(), 29);
     // Calibration: the default bar spans half the width; units switch the lengths.
     EXPECT_EQ(engine.Calibration().GetCalibBarEnds(), (std::array<int, 4>{160, 240, 480, 240}));
     EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixel(), 100.0 / 320.0);
@@ -613,8 +620,8 @@ TEST(RecordingParams, AccessorRules)
     EXPECT_DOUBLE_EQ(engine.Calibration().GetCalibUnitsPerPixelY(), 2.0);
     EXPECT_EQ(engine.Calibration().GetCalibHorizBarPixelLength(), 200);
     // Names with a path are refused.
-    EXPECT_FALSE(engine.SetOutputFileNames("../x.AVI", "a.bntk", ""));
-    EXPECT_FALSE(engine.SetTrackFileName("/etc/x.DVT"));
+    EXPECT_FALSE(engine.Recording().SetOutputFileNames("../x.AVI", "a.bntk", ""));
+    EXPECT_FALSE(engine.Recording().SetTrackFileName("/etc/x.DVT"));
 }
 
 }  // namespace

@@ -39,12 +39,9 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     SourceChannel* slot = rig.OpenCameraSourceZero();
     ASSERT_NE(slot, nullptr);
     ChannelEngine& engine = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetRecordingFolder(dir.path());
-        ASSERT_TRUE(engine.SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0});
-    }
+    engine.Recording().SetRecordingFolder(dir.path());
+    ASSERT_TRUE(engine.Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
+    engine.Recording().SetSettingsRecordSet({10, 0, 0, 0});
     // Wait for frames rather than for time: a loaded machine may take the
     // frames late, but it takes them all or counts them as dropped.
     auto waitFor = [&engine](auto condition) {
@@ -60,16 +57,10 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     };
     // The camera runs before the recording.
     ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 9; }));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
-    }
-    ChannelRecorder& rec = *engine.Recorder();
+    ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine.Recording().Recorder();
     ASSERT_TRUE(waitFor([&rec] { return rec.GetFramesRecorded() >= 60; }));  // two seconds at 30 fps
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.StopRecording();
-    }
+    engine.Recording().StopRecording();
     ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));  // the next frame carries the stop out
     rig.handOff.Shutdown();
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));

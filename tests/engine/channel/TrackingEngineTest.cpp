@@ -72,7 +72,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
         if (n > 2) {
             EXPECT_GE(v.motionMeasure, 1) << n;
         }
-        const RecordingFrameValues& rv = engine->RecordingValues();
+        const RecordingFrameValues& rv = engine->Recording().RecordingValues();
         ASSERT_EQ(rv.points.size(), 1u);
         EXPECT_TRUE(rv.points[0].found);
         EXPECT_FLOAT_EQ(rv.points[0].x, body.full.x);

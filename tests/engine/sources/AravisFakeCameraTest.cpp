@@ -150,28 +150,19 @@ TEST(AravisFakeCameraTest, ItsTriggerLineStartsARecordingArmedOnTheTrigger)
             return false;
         };
         slot->Camera()->SetGain(0);
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetRecordingFolder(dir.path());
-            ASSERT_TRUE(engine.SetOutputFileNames("Lines1.AVI", "Lines1.bntk", ""));
-            engine.SetStartArmedOnTrigger(true);
-        }
+        engine.Recording().SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Lines1.AVI", "Lines1.bntk", ""));
+        engine.Recording().SetStartArmedOnTrigger(true);
         const auto processed = [&engine] { return engine.FrameStats().cameraFramesProcessed; };
         std::uint64_t seen = 0;
         ASSERT_TRUE(waitFor([&] { return (seen = processed()) >= 3; }));
         ASSERT_TRUE(waitFor([&] { return processed() >= seen + 3; }));
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            EXPECT_FALSE(engine.IsRecorderWriting());  // Line2 low: no trigger yet
-        }
-        slot->Camera()->SetGain(1 << 2);  // Line2 high
-        ASSERT_TRUE(waitFor([&engine] { return engine.IsRecorderWriting(); }));
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            EXPECT_FALSE(engine.IsStartArmedOnTrigger());
-            engine.StopRecording();
-        }
-        ChannelRecorder& rec = *engine.Recorder();
+        EXPECT_FALSE(engine.Recording().IsRecorderWriting());  // Line2 low: no trigger yet
+        slot->Camera()->SetGain(1 << 2);                       // Line2 high
+        ASSERT_TRUE(waitFor([&engine] { return engine.Recording().IsRecorderWriting(); }));
+        EXPECT_FALSE(engine.Recording().IsStartArmedOnTrigger());
+        engine.Recording().StopRecording();
+        ChannelRecorder& rec = *engine.Recording().Recorder();
         ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));
         rig.handOff.Shutdown();
         EXPECT_TRUE(rec.WaitUntilWriterIdle(20000));
@@ -193,8 +184,8 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         EXPECT_EQ(engine.GetCameraModel(), kCameraGenICam);
-        engine.SetRecordingFolder(dir.path());
-        ASSERT_TRUE(engine.SetOutputFileNames("Fake1.AVI", "Fake1.bntk", ""));
+        engine.Recording().SetRecordingFolder(dir.path());
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Fake1.AVI", "Fake1.bntk", ""));
         // A record set of odd length (28 + 9 bytes).
         StructSetWriter settingsSet;
         ASSERT_TRUE(settingsSet.Add(StructSetRecordBuilder(1000).I32(4, 30)));
@@ -202,7 +193,7 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
         ASSERT_TRUE(settingsSet.AddVariable(1080, 1, {folder}));
         std::vector<std::uint8_t> records = settingsSet.Block();
         records.resize(settingsSet.Length());
-        engine.SetSettingsRecordSet(records);
+        engine.Recording().SetSettingsRecordSet(records);
     }
     auto waitFor = [&engine](auto condition) {
         const auto until = std::chrono::steady_clock::now() + 30s;
@@ -216,16 +207,10 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
         return false;
     };
     ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 5; }));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
-    }
-    ChannelRecorder& rec = *engine.Recorder();
+    ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
+    ChannelRecorder& rec = *engine.Recording().Recorder();
     ASSERT_TRUE(waitFor([&rec] { return rec.GetFramesRecorded() >= 30; }));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.StopRecording();
-    }
+    engine.Recording().StopRecording();
     ASSERT_TRUE(waitFor([&rec] { return !rec.IsWriting(); }));
     rig.handOff.Shutdown();
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));

@@ -82,11 +82,11 @@ protected:
     {
         engine.CreateArena();  // a photometry source without one does nothing
         if (trackingType >= 0) engine.SetTrackingType(trackingType);
-        engine.SetRecordingFolder(out);
-        ASSERT_TRUE(engine.SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.Recording().SetRecordingFolder(out);
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
+        engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine.SetFilePlayState(kPlayRecordingFromFile);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
 
     test::RoomyRecordingVolume volume;
@@ -111,12 +111,12 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
         ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
         ASSERT_EQ(engine.GetFrameWidth(), kW);
         engine.SetTrackingType(kTrackingBody);
-        engine.SetRecordingFolder(out);
-        ASSERT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.RecordingValues().points.resize(1);
+        engine.Recording().SetRecordingFolder(out);
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
+        engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.Recording().RecordingValues().points.resize(1);
         engine.SetFilePlayState(kPlayRecordingFromFile);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
     // The playback clock releases every frame in turn.
     for (int i = 0; i < kFrames; ++i) {
@@ -130,18 +130,15 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     // which lets the recorder close.
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.StopRecording();
+        engine.Recording().StopRecording();
         engine.SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = kFrames - 1;
         engine.OnFileFrame();
     }
-    ChannelRecorder* rec = engine.Recorder();
+    ChannelRecorder* rec = engine.Recording().Recorder();
     ASSERT_NE(rec, nullptr);
     ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        EXPECT_FALSE(engine.IsRecorderWriting());
-    }
+    EXPECT_FALSE(engine.Recording().IsRecorderWriting());
     EXPECT_EQ(rec->GetVideoFramesWritten(), static_cast<std::uint32_t>(kFrames));
 
     // The new video: every frame of the file with its data record.
@@ -253,11 +250,11 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetTrackingType(kTrackingNone);
-        engine.SetRecordingFolder(out);
-        ASSERT_TRUE(engine.SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.Recording().SetRecordingFolder(out);
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
+        engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine.SetFilePlayState(kPlayRecordingFromFile);
-        ASSERT_EQ(engine.StartRecordingNow(), kPrepareReady);
+        ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
     for (int i = 0; i < frames; ++i) {
         context.playback.targetFrame = i;
@@ -266,12 +263,12 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     }
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.StopRecording();
+        engine.Recording().StopRecording();
         engine.SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = frames - 1;
         engine.OnFileFrame();
     }
-    ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+    ASSERT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
 
     const std::vector<double> before = ColumnMeans(source, frames - 2);
     const std::vector<double> after = ColumnMeans(out / "Copy.AVI", frames - 2);
@@ -301,13 +298,13 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetTrackingType(kTrackingBody);
-        engine.SetRecordingFolder(out);
-        ASSERT_TRUE(engine.SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
-        engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.RecordingValues().points.resize(1);
+        engine.Recording().SetRecordingFolder(out);
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
+        engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        engine.Recording().RecordingValues().points.resize(1);
         engine.SetFilePlayState(kPlayRecordingFromFile);
-        ASSERT_EQ(engine.PrepareRecordingFiles(), kPrepareReady);
-        rec = engine.Recorder();
+        ASSERT_EQ(engine.Recording().PrepareRecordingFiles(), kPrepareReady);
+        rec = engine.Recording().Recorder();
         ASSERT_NE(rec, nullptr);
         rec->SetConditionalStop(true);
     }
@@ -323,12 +320,12 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     for (int i = 0; i < kArmedAt; ++i) play(i);
     EXPECT_FALSE(rec->IsWriting());
     EXPECT_EQ(labels[3], static_cast<std::uint32_t>(kFirstNumber + 3));  // the file's own number
-    engine.SetStartArmedOnTrigger(true);
+    engine.Recording().SetStartArmedOnTrigger(true);
     for (int i = kArmedAt; i < kStopAt; ++i) play(i);
     EXPECT_TRUE(rec->IsWriting());
     // A stop asked during playback takes effect at the next frame: a file has
     // no trigger line to wait for.
-    engine.StopRecording();
+    engine.Recording().StopRecording();
     play(kStopAt);
     EXPECT_FALSE(rec->IsWriting());
     ASSERT_TRUE(rec->WaitUntilWriterIdle(20000));
@@ -378,7 +375,7 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
         {
             std::lock_guard<ChannelEngine> guard(engine);
             StartRecordingTheFile(engine, out, "End");
-            engine.SetRecorderContinueFlag(true);  // the recording goes on past this file
+            engine.Recording().SetRecorderContinueFlag(true);  // the recording goes on past this file
         }
         for (int i = 0; i < frames; ++i) {
             context.playback.targetFrame = i;
@@ -392,16 +389,16 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
             // that the recorder can finish.
             std::lock_guard<ChannelEngine> guard(engine);
             const std::uint64_t steps = engine.FrameStats().trackingSteps;
-            ASSERT_TRUE(engine.IsRecorderWriting());
+            ASSERT_TRUE(engine.Recording().IsRecorderWriting());
             engine.SetFilePlayState(kPlayStopped);
             context.playback.targetFrame = frames - 1;
             engine.OnFileFrame();
             EXPECT_FALSE(engine.IsEndOfFileRecording());
             EXPECT_EQ(engine.FrameStats().trackingSteps, steps + 1);
-            engine.StopRecording();
+            engine.Recording().StopRecording();
             engine.OnFileFrame();
         }
-        ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+        ASSERT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
     }
 }
 
@@ -432,13 +429,13 @@ TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnB
         engine.SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = 3;
         engine.OnFileFrame();
-        ASSERT_TRUE(engine.IsRecorderWriting());
+        ASSERT_TRUE(engine.Recording().IsRecorderWriting());
         const std::uint64_t steps = engine.FrameStats().trackingSteps;
-        engine.StopRecording();
+        engine.Recording().StopRecording();
         engine.OnFileFrame();
         EXPECT_EQ(engine.FrameStats().trackingSteps, steps);
-        EXPECT_FALSE(engine.IsRecorderWriting()) << "the stop waits for a new frame";
-        ASSERT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+        EXPECT_FALSE(engine.Recording().IsRecorderWriting()) << "the stop waits for a new frame";
+        ASSERT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
         // Closed: the count at byte 4 is written.
         DataFileReader df;
         ASSERT_TRUE(df.open(out / "Held.bntk"));
@@ -509,12 +506,12 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             std::lock_guard<ChannelEngine> guard(engine);
             engine.SetTrackingType(kTrackingBody);
             engine.SetFileBrightness(brightness);
-            engine.SetRecordingFolder(out);
-            EXPECT_TRUE(engine.SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
-            engine.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-            engine.RecordingValues().points.resize(1);
+            engine.Recording().SetRecordingFolder(out);
+            EXPECT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
+            engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            engine.Recording().RecordingValues().points.resize(1);
             engine.SetFilePlayState(kPlayRecordingFromFile);
-            EXPECT_EQ(engine.StartRecordingNow(), kPrepareReady);
+            EXPECT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
         }
         for (int i = 0; i < frames; ++i) {
             {
@@ -527,17 +524,17 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             // Frames come faster than a loaded machine encodes them; the
             // recorder would drop frames rather than fall far behind.
             if (i % 32 == 31) {
-                EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+                EXPECT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
             }
         }
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.StopRecording();
+            engine.Recording().StopRecording();
             engine.SetFilePlayState(kPlayStopped);
             ctx.playback.targetFrame = frames - 1;
             engine.OnFileFrame();
         }
-        EXPECT_TRUE(engine.Recorder()->WaitUntilWriterIdle(20000));
+        EXPECT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
         return Run{positions, BytesOf(out / "Retracked.bntk"), BytesOf(out / "Retracked.AVI")};
     };
     const std::pair<float, int> runs[] = {{1.0f, kLong}, {1.4f, 40}};

@@ -37,11 +37,11 @@ protected:
         channels.SetFileEnabled(slot, true);
         channels.CountEnabledSources();
         std::lock_guard<ChannelEngine> lock(e);
-        e.SetRecordingFolder(folder);
+        e.Recording().SetRecordingFolder(folder);
         RecorderSpaceSettings space;
         space.reserveBytes = 1000;
         space.smallVolumeCap = 5000;
-        e.SetRecorderSpaceSettings(space);
+        e.Recording().SetRecorderSpaceSettings(space);
         return e;
     }
 

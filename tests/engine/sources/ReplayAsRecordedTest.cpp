@@ -80,9 +80,9 @@ protected:
             live.SetCameraFrameSize(kW, kH);
             live.SetFirstFramePending();
             Configure(live);
-            live.SetRecordingFolder(dir.path());
-            EXPECT_TRUE(live.SetOutputFileNames("Live.AVI", "Live.bntk", ""));
-            live.SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+            live.Recording().SetRecordingFolder(dir.path());
+            EXPECT_TRUE(live.Recording().SetOutputFileNames("Live.AVI", "Live.bntk", ""));
+            live.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         }
         std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
         std::vector<FrameResult> results;
@@ -96,11 +96,11 @@ protected:
         };
         std::uint32_t counter = 1;
         for (int i = 0; i < 3; ++i) feed(counter++, false);
-        EXPECT_EQ(live.StartRecordingNow(), kPrepareReady);
+        EXPECT_EQ(live.Recording().StartRecordingNow(), kPrepareReady);
         for (int i = 0; i < kRecorded; ++i) feed(counter++, true);
-        live.StopRecording();
+        live.Recording().StopRecording();
         feed(counter++, false);
-        EXPECT_TRUE(live.Recorder() && live.Recorder()->WaitUntilWriterIdle(20000));
+        EXPECT_TRUE(live.Recording().Recorder() && live.Recording().Recorder()->WaitUntilWriterIdle(20000));
         return results;
     }
 

@@ -214,7 +214,7 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
             e.Display().SetTimecodeColor(9, 9, 9);
             e.SetRecordDvtFile(true);
             e.SetRecordAviFile(false);
-            e.SetMpeg4Quality(9);
+            e.Recording().SetMpeg4Quality(9);
         }
         if (i == 1) s.SetSourceRole(kRolePhotometry);
         s.Reset(nullptr);
@@ -225,8 +225,8 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
         EXPECT_LE(r, 1);  // colours never store a 0 component
         EXPECT_TRUE(e.IsRecordAviFile());
         EXPECT_FALSE(e.IsRecordDvtFile());
-        EXPECT_EQ(e.GetMpeg4Quality(), 4);
-        EXPECT_EQ(e.GetRecordingBitRate(), i == 1 ? 8'000'000 : 2'000'000);
+        EXPECT_EQ(e.Recording().GetMpeg4Quality(), 4);
+        EXPECT_EQ(e.Recording().GetRecordingBitRate(), i == 1 ? 8'000'000 : 2'000'000);
     }
     // A file source goes back to its first frame.
     EXPECT_EQ(channels->Slot(0)->Engine()->GetFilePosition(), 0);

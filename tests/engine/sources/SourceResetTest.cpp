@@ -103,11 +103,11 @@ Snapshot Settings(const ChannelEngine& e)
     add("coords send mode", e.GetCoordsSendMode());
     add("record avi", e.IsRecordAviFile());
     add("record dvt", e.IsRecordDvtFile());
-    add("tracking coords", e.IsRecordTrackingCoords());
-    add("coords file type", e.GetCoordsFileType());
-    add("quality", e.GetMpeg4Quality());
-    add("bit rate", e.GetRecordingBitRate());
-    add("recording rate", e.GetRecordingRate());
+    add("tracking coords", e.Recording().IsRecordTrackingCoords());
+    add("coords file type", e.Recording().GetCoordsFileType());
+    add("quality", e.Recording().GetMpeg4Quality());
+    add("bit rate", e.Recording().GetRecordingBitRate());
+    add("recording rate", e.Recording().GetRecordingRate());
     for (int n = 0; n < e.GetFiberChainCount(); ++n) {
         const PhotometryChain& c = *e.GetPhotometryTracker().Chain(n);
         const std::string fibre = "fibre " + std::to_string(n) + " ";
@@ -194,10 +194,10 @@ void ChangeEverything(ChannelEngine& e)
     e.SetCoordsSendMode(3);
     e.SetRecordAviFile(false);
     e.SetRecordDvtFile(true);
-    e.SetRecordTrackingCoords(true);
-    e.SetCoordsFileType(1);
-    e.SetMpeg4Quality(9);
-    e.SetRecordingRate(10);
+    e.Recording().SetRecordTrackingCoords(true);
+    e.Recording().SetCoordsFileType(1);
+    e.Recording().SetMpeg4Quality(9);
+    e.Recording().SetRecordingRate(10);
 }
 
 TEST(SourceReset, AResetEngineEqualsANewOne)

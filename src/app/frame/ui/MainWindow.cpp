@@ -519,10 +519,9 @@ FrameState MainWindow::Snapshot() const
         src.photometry = slot && slot->IsPhotometrySource();
         if (src.engine) {
             ChannelEngine& e = *slot->Engine();
-            std::lock_guard<ChannelEngine> guard(e);
-            src.prepared = e.IsRecorderPrepared();
-            src.writing = e.IsRecorderWriting();
-            src.paused = e.IsRecorderPaused();
+            src.prepared = e.Recording().IsRecorderPrepared();
+            src.writing = e.Recording().IsRecorderWriting();
+            src.paused = e.Recording().IsRecorderPaused();
         }
     }
     for (ZorvPane* pane : Panes()) s.openPanes.insert(pane->PaneId());

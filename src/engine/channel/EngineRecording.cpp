@@ -1,11 +1,12 @@
-// The recording side of the channel engine: the recorder's life, the
+// The recording concern of the channel engine: the recorder's life, the
 // trigger-gated and remote recording control, the layout of the per-frame
 // data record, the per-frame hand-off of frame, data record and rows to the
-// recorder, and the recording, output and calibration settings.
+// recorder, and the recording and output settings.
+
+#include "engine/channel/EngineRecording.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/WholeFrameConversions.h"
@@ -56,23 +57,23 @@ int recordingBitRateForQuality(int quality) { return std::min(std::max(quality, 
 
 // ---- life -----------------------------------------------------------------------
 
-void ChannelEngine::CreateRecorder()
+void EngineRecording::CreateRecorder()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    BRENNOT_ASSERT_HELD(lock_);
     if (rec_.recorder) return;
-    rec_.recorder = std::make_unique<ChannelRecorder>(channelIndex_, std::max(width_, 16), std::max(height_, 16),
-                                                      std::move(pendingRecorderSink_));
-    rec_.recorder->SetWindow(context_.MainWindow());
+    rec_.recorder = std::make_unique<ChannelRecorder>(engine_.channelIndex_, std::max(engine_.width_, 16),
+                                                      std::max(engine_.height_, 16), std::move(pendingRecorderSink_));
+    rec_.recorder->SetWindow(engine_.context_.MainWindow());
     rec_.recorder->SetBitRate(rec_.bitRate);
     rec_.recorder->SetSpaceSettings(rec_.space);
-    calibration_.ResetCalibration();
+    engine_.Calibration().ResetCalibration();
 }
 
-void ChannelEngine::DestroyRecorder()
+void EngineRecording::DestroyRecorder()
 {
     std::unique_ptr<ChannelRecorder> r;
     {
-        std::lock_guard<ChannelEngine> guard(*this);
+        auto guard = Guard();
         r = std::move(rec_.recorder);
     }
     // The recorder's destructor closes an open video on its writer thread;
@@ -80,46 +81,82 @@ void ChannelEngine::DestroyRecorder()
     r.reset();
 }
 
-void ChannelEngine::SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink)
+void EngineRecording::SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink)
 {
+    auto guard = Guard();
     pendingRecorderSink_ = std::move(sink);
 }
 
-ChannelRecorder* ChannelEngine::Recorder() { return rec_.recorder.get(); }
-const ChannelRecorder* ChannelEngine::Recorder() const { return rec_.recorder.get(); }
+ChannelRecorder* EngineRecording::Recorder() { return rec_.recorder.get(); }
+const ChannelRecorder* EngineRecording::Recorder() const { return rec_.recorder.get(); }
 
-bool ChannelEngine::IsRecorderWriting() const { return rec_.recorder && rec_.recorder->IsWriting(); }
-
-bool ChannelEngine::IsRecorderPreparedOrWriting() const
+bool EngineRecording::Writing() const
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    return rec_.recorder && rec_.recorder->IsWriting();
+}
+
+bool EngineRecording::PreparedOrWriting() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
     return rec_.recorder && (rec_.recorder->IsPrepared() || rec_.recorder->IsWriting());
 }
 
-bool ChannelEngine::IsRecorderPrepared() const { return rec_.recorder && rec_.recorder->IsPrepared(); }
-bool ChannelEngine::IsRecorderPaused() const { return rec_.recorder && rec_.recorder->IsPaused(); }
-bool ChannelEngine::IsRecordingInProgress() const
+bool EngineRecording::InProgress() const
 {
+    BRENNOT_ASSERT_HELD(lock_);
     return rec_.recorder && (rec_.recorder->IsRequested() || rec_.recorder->IsWriting());
+}
+
+bool EngineRecording::IsRecorderWriting() const
+{
+    auto guard = Guard();
+    return Writing();
+}
+
+bool EngineRecording::IsRecorderPreparedOrWriting() const
+{
+    auto guard = Guard();
+    return PreparedOrWriting();
+}
+
+bool EngineRecording::IsRecorderPrepared() const
+{
+    auto guard = Guard();
+    return rec_.recorder && rec_.recorder->IsPrepared();
+}
+
+bool EngineRecording::IsRecorderPaused() const
+{
+    auto guard = Guard();
+    return rec_.recorder && rec_.recorder->IsPaused();
+}
+
+bool EngineRecording::IsRecordingInProgress() const
+{
+    auto guard = Guard();
+    return InProgress();
 }
 
 // ---- the data record layout --------------------------------------------------------
 
-void ChannelEngine::BuildDataRecordLayout()
+void EngineRecording::BuildDataRecordLayout()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    FillEventStates();  // the layout follows the event lists
-    FillInputStates();
+    auto guard = Guard();
+    engine_.FillEventStates();  // the layout follows the event lists
+    engine_.FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
-    const RecordedObjects objects = RecordedObjectsOf(trackingType_, rat_.get(), bodyTracker_.motionEnabled);
+    const RecordedObjects objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(),
+                                                      engine_.bodyTracker_.motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if (IsFullPath(processingMode_) && sourceRole_ == kRoleBehavior &&
-        display_.GetDisplayParams().GetSyncPulseInterval() > 0)
+    if (IsFullPath(engine_.processingMode_) && engine_.sourceRole_ == kRoleBehavior &&
+        engine_.display_.GetDisplayParams().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {
@@ -141,11 +178,11 @@ void ChannelEngine::BuildDataRecordLayout()
     rec_.layoutBuilt = true;
 }
 
-void ChannelEngine::BuildPhotometryDataRecordLayout()
+void EngineRecording::BuildPhotometryDataRecordLayout()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    FillEventStates();  // the layout follows the event lists
-    FillInputStates();
+    auto guard = Guard();
+    engine_.FillEventStates();  // the layout follows the event lists
+    engine_.FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -160,25 +197,30 @@ void ChannelEngine::BuildPhotometryDataRecordLayout()
     rec_.layoutBuilt = true;
 }
 
-const DynValuesHeader& ChannelEngine::GetDataRecordLayout() const { return rec_.layout; }
-
-void ChannelEngine::FillDataRecord()
+const DynValuesHeader& EngineRecording::GetDataRecordLayout() const
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    return rec_.layout;
+}
+
+void EngineRecording::FillDataRecord()
+{
+    BRENNOT_ASSERT_HELD(lock_);
     DynValuesHeader& h = rec_.layout;
     const RecordingFrameValues& v = rec_.values;
     h.SetTime(rec_.timeStamp);
-    h.SetFrameNumber(static_cast<std::int32_t>(recordedFrameIndex_));
+    h.SetFrameNumber(static_cast<std::int32_t>(engine_.recordedFrameIndex_));
     for (int i = 0; i < h.pointCount(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (k < v.points.size() && v.points[k].found) {
             // The record measures y upward.
-            h.SetPoint(v.points[k].x, static_cast<float>(height_) - v.points[k].y, i);
+            h.SetPoint(v.points[k].x, static_cast<float>(engine_.height_) - v.points[k].y, i);
         } else {
             h.SetPoint(0.0f, 0.0f, i);
         }
     }
     if (h.motionCount() > 0) h.SetMotionMeasure(static_cast<std::int32_t>(std::lround(v.motionMeasure)));
-    if (h.inputStateCount() > 0) h.SetInputState(frameStrobeBit_ ? 1 : 0);
+    if (h.inputStateCount() > 0) h.SetInputState(engine_.frameStrobeBit_ ? 1 : 0);
     int n2004 = 0, n2005 = 0, n2006 = 0, n2008 = 0, n2009 = 0;
     for (const auto& e : v.trackEvents) {
         switch (e.targetKind) {
@@ -202,20 +244,22 @@ void ChannelEngine::FillDataRecord()
 
 // ---- recording control ----------------------------------------------------------------
 
-void ChannelEngine::ApplyRecordingSettings()
+void EngineRecording::ApplyRecordingSettings()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     ChannelRecorder& r = *rec_.recorder;
-    r.SetWindow(context_.MainWindow());
-    r.SetFrameSize(width_, height_);
-    r.SetProcessingMode(processingMode_);
-    r.SetSourceRole(sourceRole_ == kRolePhotometry ? ChannelRecorder::kPhotometry : ChannelRecorder::kBehaviour);
-    r.SetRecordAviFile(recordAviFile_);
-    r.SetRecordDvtFile(recordDvtFile_);
+    r.SetWindow(engine_.context_.MainWindow());
+    r.SetFrameSize(engine_.width_, engine_.height_);
+    r.SetProcessingMode(engine_.processingMode_);
+    r.SetSourceRole(engine_.sourceRole_ == kRolePhotometry ? ChannelRecorder::kPhotometry
+                                                           : ChannelRecorder::kBehaviour);
+    r.SetRecordAviFile(engine_.recordAviFile_);
+    r.SetRecordDvtFile(engine_.recordDvtFile_);
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
-    const int fps = fileOpen_ ? static_cast<int>(fileFrameRate_) : trackingFps_;
+    const int fps = engine_.fileOpen_ ? static_cast<int>(engine_.fileFrameRate_) : engine_.trackingFps_;
     r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
     r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
@@ -230,7 +274,7 @@ void ChannelEngine::ApplyRecordingSettings()
     UpdateRecordedObjects();
     // Every preparation declares its own layout: the tracking type or the
     // recorded objects may have changed since the last recording.
-    if (sourceRole_ == kRolePhotometry)
+    if (engine_.sourceRole_ == kRolePhotometry)
         BuildPhotometryDataRecordLayout();
     else
         BuildDataRecordLayout();
@@ -238,9 +282,9 @@ void ChannelEngine::ApplyRecordingSettings()
                          static_cast<std::uint32_t>(rec_.layout.frameRecordSize()));
 }
 
-int ChannelEngine::PrepareRecordingFiles()
+int EngineRecording::PrepareRecordingFiles()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return kPrepareNoFileName;
     rec_.startArmedOnTrigger = false;
     rec_.layoutBuilt = false;
@@ -248,9 +292,9 @@ int ChannelEngine::PrepareRecordingFiles()
     return rec_.recorder->PrepareRecording();
 }
 
-int ChannelEngine::StartRecordingAt(std::int64_t mark)
+int EngineRecording::StartRecordingAt(std::int64_t mark)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return kPrepareNoFileName;
     rec_.startMark = mark;
     if (!rec_.recorder->IsPrepared()) {
@@ -260,29 +304,29 @@ int ChannelEngine::StartRecordingAt(std::int64_t mark)
     return rec_.recorder->StartRecording();
 }
 
-int ChannelEngine::StartRecordingNow() { return StartRecordingAt(platform::perfCounter()); }
+int EngineRecording::StartRecordingNow() { return StartRecordingAt(platform::perfCounter()); }
 
-void ChannelEngine::PauseRecordingAt(std::int64_t mark)
+void EngineRecording::PauseRecordingAt(std::int64_t mark)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     if (rec_.recorder->IsConditionalStop()) rec_.pauseMark = mark;
     rec_.recorder->Pause();
 }
 
-void ChannelEngine::PauseRecording() { PauseRecordingAt(platform::perfCounter()); }
+void EngineRecording::PauseRecording() { PauseRecordingAt(platform::perfCounter()); }
 
-void ChannelEngine::ResumeRecording()
+void EngineRecording::ResumeRecording()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     if (rec_.recorder->IsConditionalStop()) rec_.resumeMark = platform::perfCounter();
     rec_.recorder->Resume();
 }
 
-void ChannelEngine::StopRecording()
+void EngineRecording::StopRecording()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     if (rec_.recorder->IsConditionalStop()) {
         rec_.stopMark = platform::perfCounter();
@@ -290,34 +334,56 @@ void ChannelEngine::StopRecording()
     }
     rec_.recorder->ClearRequest();
     // The next digital-input start notice must find the latch open.
-    if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
-        context_.recording.startLatch = false;
+    if (engine_.processingMode_ == ProcessingMode::kCamera || engine_.processingMode_ == ProcessingMode::kStandard)
+        engine_.context_.recording.startLatch = false;
 }
 
-int ChannelEngine::RearmRecording()
+int EngineRecording::RearmRecording()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (!rec_.recorder) return kPrepareNoFileName;
     ApplyRecordingSettings();
     return rec_.recorder->RearmAfterRecording();
 }
 
-void ChannelEngine::DropPreparedRecording()
+void EngineRecording::DropPreparedRecording()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (rec_.recorder) rec_.recorder->DropPreparation();
 }
 
-void ChannelEngine::SetStartArmedOnTrigger(bool armed)
+std::vector<std::filesystem::path> EngineRecording::DiscardRecording()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
+    rec_.startArmedOnTrigger = false;
+    rec_.layoutBuilt = false;
+    if (!rec_.recorder) return {};
+    return rec_.recorder->Discard();
+}
+
+void EngineRecording::ResumeRecordingAt(std::int64_t mark)
+{
+    auto guard = Guard();
+    if (!rec_.recorder) return;
+    if (rec_.recorder->IsConditionalStop()) rec_.resumeMark = mark;
+    rec_.recorder->Resume();
+}
+
+void EngineRecording::SetStartArmedOnTrigger(bool armed)
+{
+    auto guard = Guard();
     rec_.startArmedOnTrigger = armed;
 }
 
-bool ChannelEngine::IsStartArmedOnTrigger() const { return rec_.startArmedOnTrigger; }
-
-bool ChannelEngine::CheckRecordingTrigger(std::uint32_t frameFlags)
+bool EngineRecording::IsStartArmedOnTrigger() const
 {
+    auto guard = Guard();
+    return rec_.startArmedOnTrigger;
+}
+
+bool EngineRecording::CheckRecordingTrigger(std::uint32_t frameFlags)
+{
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
     const bool trigger = (frameFlags & kGpioTriggerBit) != 0;
@@ -344,16 +410,17 @@ bool ChannelEngine::CheckRecordingTrigger(std::uint32_t frameFlags)
     return false;
 }
 
-bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
+bool EngineRecording::CheckFileRecordingTrigger(double frameTime, int frameIndex)
 {
-    if (!rec_.recorder || playState_.load() != kPlayRecordingFromFile || !rec_.recorder->IsConditionalStop())
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!rec_.recorder || engine_.playState_.load() != kPlayRecordingFromFile || !rec_.recorder->IsConditionalStop())
         return false;
     ChannelRecorder& r = *rec_.recorder;
     if (rec_.startArmedOnTrigger && !r.IsWriting()) {
         rec_.startArmedOnTrigger = false;
-        ResetTrackingState(videoViewOpen_);
-        recordingStartCounter_ = static_cast<std::uint32_t>(std::max(frameIndex, 0));
-        recordingStartTime_ = frameTime;
+        engine_.ResetTrackingState(engine_.videoViewOpen_);
+        engine_.recordingStartCounter_ = static_cast<std::uint32_t>(std::max(frameIndex, 0));
+        engine_.recordingStartTime_ = frameTime;
         StartRecorder(0);
         return true;
     }
@@ -361,7 +428,7 @@ bool ChannelEngine::CheckFileRecordingTrigger(double frameTime, int frameIndex)
     return false;
 }
 
-void ChannelEngine::ArmGatedStopWhenAsked(ChannelRecorder& r)
+void EngineRecording::ArmGatedStopWhenAsked(ChannelRecorder& r)
 {
     if (!r.IsWriting()) return;
     if (r.IsRequested()) {
@@ -378,11 +445,12 @@ void ChannelEngine::ArmGatedStopWhenAsked(ChannelRecorder& r)
     }
 }
 
-bool ChannelEngine::CheckRecordingRequest()
+bool EngineRecording::CheckRecordingRequest()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
-    if (!startArmedByInput_) ForwardIdleRemoteRequests();
+    if (!engine_.startArmedByInput_) ForwardIdleRemoteRequests();
     if (r.IsConditionalStop()) {
         // Gated mode: an armed start fires when not writing, without the
         // trigger bit; a stop asked while writing arms the gated stop at once,
@@ -399,7 +467,7 @@ bool ChannelEngine::CheckRecordingRequest()
         if (r.RemoteStopRequested()) {
             r.SetRemoteRequests(false, false, false);
             r.ClearRequest();
-            ResetTrackingState(videoViewOpen_);
+            engine_.ResetTrackingState(engine_.videoViewOpen_);
         } else if (r.RemotePauseRequested()) {
             r.SetRemoteRequests(false, false, false);
             if (r.IsPaused())
@@ -416,67 +484,68 @@ bool ChannelEngine::CheckRecordingRequest()
     return false;
 }
 
-void ChannelEngine::RequestRemoteRecording(bool start, bool stop, bool pause)
+void EngineRecording::RequestRemoteRecording(bool start, bool stop, bool pause)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.remoteStartRequest = rec_.remoteStartRequest || start;
     rec_.remoteStopRequest = rec_.remoteStopRequest || stop;
     rec_.remotePauseRequest = rec_.remotePauseRequest || pause;
 }
 
-void ChannelEngine::SetRemoteControlDisabled(bool disabled)
+void EngineRecording::SetRemoteControlDisabled(bool disabled)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.remoteControlDisabled = disabled;
 }
 
-void ChannelEngine::SetRemoteRequestsDropped(bool dropped)
+void EngineRecording::SetRemoteRequestsDropped(bool dropped)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.remoteRequestsDropped = dropped;
 }
 
-void ChannelEngine::ForwardRemoteRequests()
+void EngineRecording::ForwardRemoteRequests()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     if (rec_.remoteControlDisabled || !rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (rec_.remoteStartRequest) {
         rec_.remoteStartRequest = false;
         r.SetRemoteRequests(true, false, false);
-        PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+        engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
     }
     if (rec_.remoteStopRequest) {
         rec_.remoteStopRequest = false;
         r.SetRemoteRequests(false, true, false);
-        PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
     }
     if (rec_.remotePauseRequest) {
         rec_.remotePauseRequest = false;
         r.SetRemoteRequests(false, false, true);
-        PostToMain(kRemoteRequestMessage, kRemotePause, 0);
+        engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
     }
 }
 
-void ChannelEngine::ForwardIdleRemoteRequests()
+void EngineRecording::ForwardIdleRemoteRequests()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (rec_.remoteControlDisabled) return;
     if (rec_.remoteRequestsDropped) {
         rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
         return;
     }
-    if (context_.MainWindow() == nullptr) return;  // stays pending
+    if (engine_.context_.MainWindow() == nullptr) return;  // stays pending
     if (rec_.remoteStopRequest && !rec_.remoteStartRequest) {
         rec_.remoteStopRequest = false;
-        PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
     }
     if (rec_.remoteStartRequest && !rec_.remoteStopRequest) {
         rec_.remoteStartRequest = false;
-        PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+        engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
     }
 }
 
-void ChannelEngine::StartRecorder(std::uint32_t frameCounter)
+void EngineRecording::StartRecorder(std::uint32_t frameCounter)
 {
     BRENNOT_ASSERT_HELD(lock_);
     (void)frameCounter;
@@ -491,56 +560,64 @@ void ChannelEngine::StartRecorder(std::uint32_t frameCounter)
 
 // ---- per frame ---------------------------------------------------------------------------
 
-void ChannelEngine::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
+void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
-    if (sourceKind_ == kInputFile)
+    if (engine_.sourceKind_ == kInputFile)
         rec_.recorder->MarkFileFrame(timeSeconds, recordedFrameIndex);
     else
         rec_.recorder->MarkCameraFrame(timeSeconds, recordedFrameIndex);
 }
 
-void ChannelEngine::RecorderPendingRequests()
+void EngineRecording::RecorderPendingRequests()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.recorder->UpdateWriting();
 }
 
-void ChannelEngine::ConvertToRecorderFrame()
+void EngineRecording::ConvertToRecorderFrame()
 {
     // Working frame (B, G, R, x) to the packed 4:2:2 recording frame.
-    if (!rec_.recorder || !IsRecordingInProgress()) return;
-    if (recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2) return;
-    const std::uint8_t* in = workingFrame_.data();
-    std::uint8_t* out = recorderFrame_.data();
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!InProgress()) return;
+    if (engine_.recorderFrame_.size() <
+        static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
+        return;
+    const std::uint8_t* in = engine_.workingFrame_.data();
+    std::uint8_t* out = engine_.recorderFrame_.data();
     if (in == nullptr || out == nullptr) return;
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* s = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
-        std::uint8_t* d = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 2;
-        for (int x = 0; x + 1 < width_; x += 2) PackUyvyPair(s + 4 * x, s + 4 * x + 4, d + 2 * x);
+    for (int y = 0; y < engine_.height_; ++y) {
+        const std::uint8_t* s = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.frame_.workingStep);
+        std::uint8_t* d = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.width_) * 2;
+        for (int x = 0; x + 1 < engine_.width_; x += 2) PackUyvyPair(s + 4 * x, s + 4 * x + 4, d + 2 * x);
     }
 }
 
-void ChannelEngine::RecorderWriteFrameData()
+void EngineRecording::RecorderWriteFrameData()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (r.RecordThisFrame()) {
-        FillEventStates();
-        FillInputStates();
+        engine_.FillEventStates();
+        engine_.FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
-        const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
-        r.CommitFrame({recorderFrame_.data(), std::min(frameBytes, recorderFrame_.size())}, rec_.record);
+        const std::size_t frameBytes = static_cast<std::size_t>(engine_.width_) *
+                                       static_cast<std::size_t>(engine_.height_) * 2;
+        r.CommitFrame({engine_.recorderFrame_.data(), std::min(frameBytes, engine_.recorderFrame_.size())},
+                      rec_.record);
         SendResultRow();
     }
     r.StopWriting();
 }
 
-void ChannelEngine::SendResultRow()
+void EngineRecording::SendResultRow()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     // The rows of the track and data files.
@@ -550,7 +627,7 @@ void ChannelEngine::SendResultRow()
     const RecordingFrameValues& v = rec_.values;
     auto addRowValues = [&](bool yUp) {
         r.ClearFloatValues();
-        if (sourceRole_ == kRolePhotometry) {
+        if (engine_.sourceRole_ == kRolePhotometry) {
             for (const auto& f : v.fiberValues)
                 for (float x : f) r.AddFloatValue(x);
             return;
@@ -565,11 +642,11 @@ void ChannelEngine::SendResultRow()
                 continue;
             }
             r.AddFloatValue(v.points[k].x);
-            r.AddFloatValue(yUp ? static_cast<float>(height_) - v.points[k].y : v.points[k].y);
+            r.AddFloatValue(yUp ? static_cast<float>(engine_.height_) - v.points[k].y : v.points[k].y);
         }
         if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
     };
-    if (IsFullPath(processingMode_)) {
+    if (IsFullPath(engine_.processingMode_)) {
         addRowValues(false);
         r.WriteBinaryRow();
         if (rec_.recordTrackingCoords) {
@@ -587,8 +664,9 @@ void ChannelEngine::SendResultRow()
     }
 }
 
-OverlayRecorderState ChannelEngine::RecorderLabelState() const
+OverlayRecorderState EngineRecording::RecorderLabelState() const
 {
+    BRENNOT_ASSERT_HELD(lock_);
     OverlayRecorderState state;
     state.currentFileName = "filename";
     if (!rec_.recorder) return state;
@@ -601,22 +679,73 @@ OverlayRecorderState ChannelEngine::RecorderLabelState() const
     return state;
 }
 
-bool ChannelEngine::RecorderContinueFlag() const { return rec_.continueFlag; }
-void ChannelEngine::ClearRecorderContinueFlag() { rec_.continueFlag = false; }
-void ChannelEngine::SetRecorderContinueFlag(bool on) { rec_.continueFlag = on; }
+bool EngineRecording::RecorderContinueFlag() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return rec_.continueFlag;
+}
+
+void EngineRecording::ClearRecorderContinueFlag()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    rec_.continueFlag = false;
+}
+
+void EngineRecording::SetRecorderContinueFlag(bool on)
+{
+    auto guard = Guard();
+    rec_.continueFlag = on;
+}
+
+double EngineRecording::TimeStamp() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return rec_.timeStamp;
+}
+
+// ---- the recording folder's volume ---------------------------------------------------------
+
+void EngineRecording::UseCurrentFolder()
+{
+    // A recorder that is not preparing a recording measures the folder and
+    // the space rules set now; a prepared or running one keeps its own.
+    BRENNOT_ASSERT_HELD(lock_);
+    if (PreparedOrWriting()) return;
+    rec_.recorder->SetRecordingFolder(rec_.folder);
+    rec_.recorder->SetSpaceSettings(rec_.space);
+}
+
+bool EngineRecording::CheckRecordingVolume()
+{
+    auto guard = Guard();
+    if (!rec_.recorder) return false;
+    UseCurrentFolder();
+    return rec_.recorder->CheckRecordingVolume();
+}
+
+std::uint64_t EngineRecording::GetRecordableSpace()
+{
+    auto guard = Guard();
+    if (!rec_.recorder) return 0;
+    ChannelRecorder& r = *rec_.recorder;
+    if (r.IsWriting()) return r.GetRecordableBytesNow();
+    UseCurrentFolder();
+    r.ComputeRecordableSpace();
+    return r.GetRecordableBytesAtStart();
+}
 
 // ---- recording and output settings -------------------------------------------------------
 
-void ChannelEngine::SetRecordingFolder(const std::filesystem::path& folder)
+void EngineRecording::SetRecordingFolder(const std::filesystem::path& folder)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.folder = folder;
 }
 
-bool ChannelEngine::SetOutputFileNames(const std::string& videoName, const std::string& dataName,
-                                       const std::string& inputEventName)
+bool EngineRecording::SetOutputFileNames(const std::string& videoName, const std::string& dataName,
+                                         const std::string& inputEventName)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     auto check = [](const std::string& n) { return n.empty() || isSafeRecordingName(n); };
     const bool ok = check(videoName) && check(dataName) && check(inputEventName);
     rec_.videoName = check(videoName) ? videoName : std::string();
@@ -625,100 +754,156 @@ bool ChannelEngine::SetOutputFileNames(const std::string& videoName, const std::
     return ok;
 }
 
-bool ChannelEngine::SetTrackFileName(const std::string& name)
+bool EngineRecording::SetTrackFileName(const std::string& name)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     const bool ok = name.empty() || isSafeRecordingName(name);
     rec_.trackName = ok ? name : std::string();
     return ok;
 }
 
-void ChannelEngine::SetSettingsRecordSet(std::vector<std::uint8_t> block)
+void EngineRecording::SetSettingsRecordSet(std::vector<std::uint8_t> block)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     // The record set is stored at an even length: an odd set gets one zero
     // byte, which its reader does not take for a record.
     if (block.size() % 2 != 0) block.push_back(0);
     rec_.settingsBlock = std::move(block);
 }
 
-std::size_t ChannelEngine::SettingsRecordSetSize() const
+std::size_t EngineRecording::SettingsRecordSetSize() const
 {
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
+    auto guard = Guard();
     return rec_.settingsBlock.size();
 }
 
-void ChannelEngine::SetRecordingInputEvents(std::vector<InputEventInfo> events)
+void EngineRecording::SetRecordingInputEvents(std::vector<InputEventInfo> events)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.inputEvents = std::move(events);
 }
 
-void ChannelEngine::SetRecordingFibers(std::vector<DataFileFiber> fibers)
+void EngineRecording::SetRecordingFibers(std::vector<DataFileFiber> fibers)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.fibers = std::move(fibers);
 }
 
-void ChannelEngine::SetRecorderSpaceSettings(const RecorderSpaceSettings& space)
+void EngineRecording::SetRecorderSpaceSettings(const RecorderSpaceSettings& space)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     rec_.space = space;
     if (rec_.recorder) rec_.recorder->SetSpaceSettings(space);
 }
 
-RecordingFrameValues& ChannelEngine::RecordingValues() { return rec_.values; }
-
-bool ChannelEngine::IsRecordTrackingCoords() const { return rec_.recordTrackingCoords; }
-void ChannelEngine::SetRecordTrackingCoords(bool on) { rec_.recordTrackingCoords = on; }
-int ChannelEngine::GetCoordsFileType() const { return rec_.coordsFileType; }
-void ChannelEngine::SetCoordsFileType(int type) { rec_.coordsFileType = type == 1 ? 1 : 0; }
-int ChannelEngine::GetMpeg4Quality() const { return mpeg4Quality_; }
-
-void ChannelEngine::SetMpeg4Quality(int quality)
+RecordingFrameValues& EngineRecording::RecordingValues()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    return rec_.values;
+}
+
+bool EngineRecording::IsRecordTrackingCoords() const
+{
+    auto guard = Guard();
+    return rec_.recordTrackingCoords;
+}
+
+void EngineRecording::SetRecordTrackingCoords(bool on)
+{
+    auto guard = Guard();
+    rec_.recordTrackingCoords = on;
+}
+
+int EngineRecording::GetCoordsFileType() const
+{
+    auto guard = Guard();
+    return rec_.coordsFileType;
+}
+
+void EngineRecording::SetCoordsFileType(int type)
+{
+    auto guard = Guard();
+    rec_.coordsFileType = type == 1 ? 1 : 0;
+}
+
+int EngineRecording::GetMpeg4Quality() const
+{
+    auto guard = Guard();
+    return mpeg4Quality_;
+}
+
+void EngineRecording::SetMpeg4Quality(int quality)
+{
+    auto guard = Guard();
     mpeg4Quality_ = std::clamp(quality, 1, 10);
     rec_.bitRate = recordingBitRateForQuality(mpeg4Quality_);
     if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
 }
 
-void ChannelEngine::ResetCompressionDefaults()
+void EngineRecording::ResetCompressionDefaults()
 {
+    auto guard = Guard();
     mpeg4Quality_ = 4;
     rec_.bitRate = 2'000'000;
     if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
 }
 
-void ChannelEngine::SetHighBitRate()
+void EngineRecording::SetHighBitRate()
 {
+    auto guard = Guard();
     rec_.bitRate = 8'000'000;
     if (rec_.recorder) rec_.recorder->SetBitRate(rec_.bitRate);
 }
 
-int ChannelEngine::GetRecordingBitRate() const { return rec_.bitRate; }
-
-void ChannelEngine::SetRecordingRate(int fps)
+int EngineRecording::GetRecordingBitRate() const
 {
+    auto guard = Guard();
+    return rec_.bitRate;
+}
+
+void EngineRecording::SetRecordingRate(int fps)
+{
+    auto guard = Guard();
     // The rate is kept as given (the program gives the source's own frame
     // rate, 25 and 60 included): the recorder counts the frames missing
     // between recorded frames by it, so a rate rounded to another one
     // miscounts them. The frames skipped follow the capture rate.
     const int rate = std::clamp(fps, 1, kMaxRecordingRate);
     rec_.recordingRate = rate;
-    rec_.framesSkipped = std::max(std::max(captureFps_, 1) / rate - 1, 0);
+    rec_.framesSkipped = std::max(std::max(engine_.captureFps_, 1) / rate - 1, 0);
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
-int ChannelEngine::GetRecordingRate() const { return rec_.recordingRate; }
-int ChannelEngine::GetFramesSkippedBetweenRecorded() const { return rec_.framesSkipped; }
-void ChannelEngine::SetRecording(bool on) { rec_.recording = on; }
-bool ChannelEngine::IsRecording() const { return rec_.recording; }
-
-void ChannelEngine::UpdateRecordedObjects()
+int EngineRecording::GetRecordingRate() const
 {
+    auto guard = Guard();
+    return rec_.recordingRate;
+}
+
+int EngineRecording::GetFramesSkippedBetweenRecorded() const
+{
+    auto guard = Guard();
+    return rec_.framesSkipped;
+}
+
+void EngineRecording::SetRecording(bool on)
+{
+    auto guard = Guard();
+    rec_.recording = on;
+}
+
+bool EngineRecording::IsRecording() const
+{
+    auto guard = Guard();
+    return rec_.recording;
+}
+
+void EngineRecording::UpdateRecordedObjects()
+{
+    auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(trackingType_, rat_.get(), bodyTracker_.motionEnabled);
+    rec_.objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(), engine_.bodyTracker_.motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }
 
