@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 #include "experiments/CsvExports.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SessionResults.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/design/HZN_Arena.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "experiments/HZN_Experiment.h"
 
 namespace brennot {

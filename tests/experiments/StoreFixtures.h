@@ -11,7 +11,7 @@
 #include "engine/design/HZN_CircleShape.h"
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/design/HZN_RectangleShape.h"
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "engine/log/ZorvLog.h"
 

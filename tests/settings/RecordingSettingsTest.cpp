@@ -8,7 +8,7 @@
 
 #include "SettingsFixture.h"
 #include "engine/sources/SyntheticScene.h"
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/Volume.h"
 #include "settings/StructSetSections.h"

@@ -19,7 +19,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"

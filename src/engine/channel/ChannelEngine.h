@@ -40,7 +40,7 @@
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/StructSet.h"
 #include "platform/RecursiveLock.h"

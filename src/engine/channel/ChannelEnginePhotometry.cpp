@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/channel/ChannelEngine.h"
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 
 namespace brennot {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/frames/ProcessingMode.h"
-#include "recording/recorder/RecorderMessages.h"
+#include "engine/recorder/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

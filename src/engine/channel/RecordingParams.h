@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "engine/video/DynValuesHeader.h"
 
 namespace brennot {

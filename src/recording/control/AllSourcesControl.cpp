@@ -8,7 +8,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "platform/PerfCounter.h"
 
 namespace brennot::recording {

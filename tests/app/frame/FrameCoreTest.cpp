@@ -23,7 +23,7 @@
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"

@@ -22,7 +22,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/video/AviWriter.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"

@@ -33,7 +33,7 @@
 #include "engine/sources/SyntheticScene.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "engine/video/AviWriter.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"

@@ -11,7 +11,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/frames/FileFrameReader.h"
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 #include "platform/PostedMessages.h"
 #include "support/TempDir.h"
 

@@ -13,7 +13,7 @@
 #include "engine/channel/MarkerTableWait.h"
 #include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticScene.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"

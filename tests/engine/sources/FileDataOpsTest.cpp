@@ -12,7 +12,7 @@
 #include "engine/sources/SyntheticScene.h"
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/video/AviWriter.h"
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/video/StructSet.h"
 

@@ -20,7 +20,7 @@
 #include "engine/sources/SyntheticScene.h"
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/video/AviWriter.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/PostedMessages.h"
 #include "engine/video/DynValuesHeader.h"

@@ -11,7 +11,7 @@
 #include "engine/sources/SyntheticScene.h"
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/tracking/HZN_OneRat.h"
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "platform/PostedMessages.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "engine/video/AviWriter.h"
-#include "recording/recorder/ChannelRecorderVideoSink.h"
+#include "engine/recorder/ChannelRecorderVideoSink.h"
 
 namespace brennot {
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"
 

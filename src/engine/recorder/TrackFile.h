@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "recording/recorder/RecordingFiles.h"
-#include "recording/recorder/RowOutput.h"
+#include "engine/recorder/RecordingFiles.h"
+#include "engine/recorder/RowOutput.h"
 
 namespace brennot {
 

@@ -39,11 +39,11 @@
 
 #include "engine/video/AviWriter.h"
 #include "engine/frames/ProcessingMode.h"
-#include "recording/recorder/ChannelRecorderVideoSink.h"
-#include "recording/recorder/DataFile.h"
-#include "recording/recorder/RecorderMessages.h"
-#include "recording/recorder/RecordingFiles.h"
-#include "recording/recorder/TrackFile.h"
+#include "engine/recorder/ChannelRecorderVideoSink.h"
+#include "engine/recorder/DataFile.h"
+#include "engine/recorder/RecorderMessages.h"
+#include "engine/recorder/RecordingFiles.h"
+#include "engine/recorder/TrackFile.h"
 #include "platform/RecursiveLock.h"
 #include "platform/Thread.h"
 

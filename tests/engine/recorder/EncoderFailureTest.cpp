@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "recording/recorder/ChannelRecorder.h"
-#include "recording/recorder/DataFile.h"
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/ChannelRecorder.h"
+#include "engine/recorder/DataFile.h"
+#include "engine/recorder/DataFileReader.h"
 #include "engine/video/DynValuesHeader.h"
-#include "recording/recorder/TrackFile.h"
+#include "engine/recorder/TrackFile.h"
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PostedMessages.h"

@@ -1,10 +1,10 @@
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 #include "platform/BinaryIO.h"
 
 namespace brennot {

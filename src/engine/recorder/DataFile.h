@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "recording/recorder/RecordingFiles.h"
-#include "recording/recorder/RowOutput.h"
+#include "engine/recorder/RecordingFiles.h"
+#include "engine/recorder/RowOutput.h"
 
 namespace brennot {
 

@@ -1,11 +1,11 @@
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "platform/BinaryIO.h"
 
 using namespace brennot;
@@ -291,7 +291,7 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "recording/recorder/TrackFile.h"
+#include "engine/recorder/TrackFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 
 #include <algorithm>
 #include <chrono>

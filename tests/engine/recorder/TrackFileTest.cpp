@@ -1,4 +1,4 @@
-#include "recording/recorder/TrackFile.h"
+#include "engine/recorder/TrackFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "recording/recorder/RecordingFiles.h"
+#include "engine/recorder/RecordingFiles.h"
 
 using namespace brennot;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/recorder/RecordingFiles.h"
+#include "engine/recorder/RecordingFiles.h"
 
 namespace brennot {
 

@@ -1,4 +1,4 @@
-#include "recording/recorder/RowOutput.h"
+#include "engine/recorder/RowOutput.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "recording/recorder/TrackFile.h"
+#include "engine/recorder/TrackFile.h"
 
 #include <algorithm>
 #include <charconv>

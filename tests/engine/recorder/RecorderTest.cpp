@@ -1,4 +1,4 @@
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "recording/recorder/DataFileReader.h"
+#include "engine/recorder/DataFileReader.h"
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
 #include "platform/Volume.h"

@@ -1,4 +1,4 @@
-#include "recording/recorder/RecordingFiles.h"
+#include "engine/recorder/RecordingFiles.h"
 
 namespace brennot {
 

@@ -1,4 +1,4 @@
-#include "recording/recorder/DataFile.h"
+#include "engine/recorder/DataFile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "recording/recorder/ChannelRecorder.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "platform/FileOps.h"
 
 namespace brennot {
