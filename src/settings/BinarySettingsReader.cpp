@@ -699,7 +699,6 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
 }
 
-
 }  // namespace
 
 bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes) { return HeaderOk(bytes); }

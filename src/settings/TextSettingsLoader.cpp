@@ -49,7 +49,6 @@ bool CheckFileHead(const std::string& text, std::string& message)
     return true;
 }
 
-
 }  // namespace
 
 TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& ctx, const TextLoadOptions& options)
