@@ -73,6 +73,12 @@ bool FrameCore::CloseVideoFileOfSource(int source)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         name = engine->GetVideoFileName();
+        // A closed file brings no next frame to carry out a stop at: this
+        // source's recording ends now, and its files are closed.
+        if (engine->Recording().IsRecorderWriting()) {
+            engine->Recording().StopRecording();
+            if (ChannelRecorder* recorder = engine->Recording().Recorder()) recorder->StopWriting();
+        }
         engine->CloseVideoFile();
     }
     LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);

@@ -290,31 +290,36 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
 // A 25 fps recording opened in the program (whose settings name the
 // program's 30 fps) is tracked at 25 fps, and a recording made of it runs at
 // 25 fps too.
-TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
+// A recording of `frames` grey frames at 25 fps with this program's settings
+// of source 0, as a session file to play.
+void WriteSession25(ProgramRig& rig, const std::filesystem::path& path, int frames)
 {
-    ProgramRig rig;
-    ChannelEngine& engine = rig.Engine(0);
     const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(rig.core.Settings(), 0);
     DynValuesHeader header;
     header.AddTime();
     header.AddFrameNumber();
     header.MakeBuffers4DynValues();
+    video::AviWriter writer;
+    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), settingsBlock,
+                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
+    for (int n = 0; n < frames; ++n) {
+        header.SetTime(n / 25.0);
+        header.SetFrameNumber(n + 1);
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+}
+
+TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
+{
+    ProgramRig rig;
+    ChannelEngine& engine = rig.Engine(0);
     const auto source = rig.dir / "Session25.AVI";
     constexpr int kFrames = 12;
-    {
-        video::AviWriter writer;
-        ASSERT_EQ(writer.Open(source, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), settingsBlock,
-                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-                  video::AviWriteStatus::Ok);
-        std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
-        for (int n = 0; n < kFrames; ++n) {
-            header.SetTime(n / 25.0);
-            header.SetFrameNumber(n + 1);
-            header.StoreFrameValues(record);
-            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
-        }
-        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, kFrames));
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.GetFrameRate(), 30);
@@ -355,6 +360,47 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     ASSERT_EQ(reader.ReadFrameData(record, length, kRecorded - 1), video::VideoReadStatus::Ok);
     layout.LoadFrameValues(record);
     EXPECT_NEAR(layout.GetTimestamp(), (kRecorded - 1) / 25.0, 1e-9);
+}
+
+TEST(FrameRecording, ClosingTheFileOfARecordingSourceEndsItsRecordingWithItsFilesClosed)
+{
+    ProgramRig rig;
+    ChannelEngine& engine = rig.Engine(0);
+    const auto source = rig.dir / "Session25.AVI";
+    ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, 12));
+    rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+    ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
+    std::filesystem::create_directories(rig.dir / "out");
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.Recording().SetRecordingFolder(rig.dir / "out");
+        ASSERT_TRUE(engine.Recording().SetOutputFileNames("Closed.AVI", "Closed.bntk", ""));
+        engine.SetFilePlayState(kPlayRecordingFromFile);
+    }
+    rig.core.BeginRecording();
+    constexpr int kRecorded = 5;
+    for (int n = 0; n < kRecorded; ++n) {
+        rig.app.engine.playback.targetFrame = n;
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.OnFileFrame();
+    }
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_TRUE(engine.Recording().IsRecorderWriting());
+    }
+    // No frame follows the close: the recording must end with it.
+    ASSERT_TRUE(rig.core.CloseVideoFileOfSource(0));
+    ChannelRecorder* rec = engine.Recording().Recorder();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        EXPECT_FALSE(engine.Recording().IsRecorderWriting());
+        EXPECT_FALSE(engine.Recording().IsRecordingInProgress());
+    }
+    video::VideoFileReader reader(rig.dir / "out" / "Closed.AVI", 0);
+    ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+    EXPECT_EQ(reader.GetFrameCount(), kRecorded);
 }
 
 }  // namespace
