@@ -10,40 +10,21 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/BinarySettingsReader.h"
+#include "support/SettingsSources.h"
 #include "support/SettingsState.h"
 
 namespace {
 
-struct SetUp {
-    brennot::EngineContext context;
-    brennot::SourceChannels channels{context};
-    brennot::settings::ProgramRecords records;
-    SetUp()
-    {
-        channels.SetSourceCount(2);
-        channels.SetVideoConfiguration(brennot::kVideoConfigFiles);
-        for (int i = 0; i < 2; ++i) {
-            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
-            s->SetSourceKind(brennot::kInputFile);
-            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
-        }
-        records.sender.exists = true;
-        records.threeD.rigExists = true;
-    }
-    ~SetUp() { channels.DestroyAll(); }
-};
-
-SetUp& Sources()
+brennot::fuzz::SettingsSources& Sources()
 {
-    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
-    return *setUp;
+    return brennot::fuzz::SharedSettingsSources({.filesConfiguration = true, .sender = true, .rig = true});
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SetUp& s = Sources();
+    auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::span<const std::uint8_t> bytes(data, size);
     brennot::settings::SettingsRecordIndex index;

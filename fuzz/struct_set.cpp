@@ -14,32 +14,14 @@
 #include "settings/StructSetRigRecords.h"
 #include "settings/StructSetSections.h"
 #include "settings/StructSetSettingsReader.h"
+#include "support/SettingsSources.h"
 #include "support/SettingsState.h"
 
 namespace {
 
-struct SetUp {
-    brennot::EngineContext context;
-    brennot::SourceChannels channels{context};
-    brennot::settings::ProgramRecords records;
-    SetUp()
-    {
-        channels.SetSourceCount(2);
-        channels.SetVideoConfiguration(brennot::kVideoConfigFiles);
-        for (int i = 0; i < 2; ++i) {
-            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
-            s->SetSourceKind(brennot::kInputFile);
-            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
-        }
-        records.threeD.rigExists = true;
-    }
-    ~SetUp() { channels.DestroyAll(); }
-};
-
-SetUp& Sources()
+brennot::fuzz::SettingsSources& Sources()
 {
-    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
-    return *setUp;
+    return brennot::fuzz::SharedSettingsSources({.filesConfiguration = true, .sender = false, .rig = true});
 }
 
 }  // namespace
@@ -74,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)brennot::settings::ApplyRigRecords(set, 8, rig);
     if (rig.cameras.size() > static_cast<std::size_t>(set.GetRecordCount(1056))) std::abort();
 
-    SetUp& s = Sources();
+    auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string before = brennot::fuzz::SettingsState(ctx);
     brennot::settings::RecordingSettingsOptions options;

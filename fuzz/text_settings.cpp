@@ -11,38 +11,21 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/TextSettingsLoader.h"
+#include "support/SettingsSources.h"
 #include "support/SettingsState.h"
 
 namespace {
 
-struct SetUp {
-    brennot::EngineContext context;
-    brennot::SourceChannels channels{context};
-    brennot::settings::ProgramRecords records;
-    SetUp()
-    {
-        channels.SetSourceCount(2);
-        for (int i = 0; i < 2; ++i) {
-            brennot::SourceChannel* s = channels.CreateSource(i, 64, 48);
-            s->SetSourceKind(brennot::kInputFile);
-            s->SetSourceRole(i == 0 ? brennot::kRoleBehavior : brennot::kRolePhotometry);
-        }
-        records.sender.exists = true;
-    }
-    ~SetUp() { channels.DestroyAll(); }
-};
-
-SetUp& Sources()
+brennot::fuzz::SettingsSources& Sources()
 {
-    static std::unique_ptr<SetUp> setUp = std::make_unique<SetUp>();
-    return *setUp;
+    return brennot::fuzz::SharedSettingsSources({.filesConfiguration = false, .sender = true, .rig = false});
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SetUp& s = Sources();
+    auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string text(reinterpret_cast<const char*>(data), size);
     brennot::settings::TextLoadOptions options;
