@@ -1,5 +1,6 @@
 #include "app/frame/AppContext.h"
 
+#include "engine/channel/ChannelEngine.h"
 #include "zorvui/AppPaths.h"
 
 namespace brennot::frame {
@@ -60,6 +61,16 @@ AppContext::AppContext(AppOptions opts)
         triggerBox.LoadLibrary(&boardLibrary);
     }
     engine.SetTriggerBox(&triggerBox);
+    engine.SetEventWordSender(&eventWords);
+    // The result-ready thread asks for the event statistics only when the
+    // current source has a frame's results it has not yet reported.
+    engine.SetResultReadyHandler([this] {
+        const int current = engine.CurrentSource();
+        if (current < 0 || current >= kMaxSources) return;
+        bool pending = false;
+        engine.WithEngine(current, [&](ChannelEngine* e) { pending = e != nullptr && e->TakeResultPending(); });
+        if (pending) messages.post(engine_message::kResultsReady, 0, 0);
+    });
     // A played file is tracked and recorded at its own frame rate, in every
     // processing mode.
     engine.fileRateSetsEngineRate = true;
@@ -86,6 +97,7 @@ AppContext::~AppContext()
 {
     ShutDownSources();
     engine.SetTriggerBox(nullptr);
+    engine.SetEventWordSender(nullptr);
     engine.SetMainWindow(nullptr);
 }
 

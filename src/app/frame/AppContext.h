@@ -15,6 +15,7 @@
 
 #include "app/frame/ChannelExperimentSources.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/EventWordSender.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/sources/AravisCameraBackend.h"
 #include "engine/sources/CameraList.h"
@@ -108,6 +109,9 @@ public:
     /// context, so it is built before them and goes after them. Opened by
     /// the start-up check (CheckTriggerBox).
     recording::HZN_TrigBox triggerBox;
+    /// The event words of the engines to the recording system; the engines
+    /// reach it through their context, so it outlives them.
+    EventWordSender eventWords;
     EngineContext engine;
     SimulatedCameraBackend simulatedCameras;
     /// The GenICam bus when the options ask for it, else null.

@@ -37,7 +37,7 @@ enum FrameMessage : std::uint32_t {
     kMsgTrackingState = engine_message::kRecordingAllowed,
     kMsgRemoteRequest = engine_message::kRemoteRequest,  // wParam engine_message::RemoteRequest
     kMsgWizardFinished = platform::kUserMessage + 5,
-    kMsgResultsReady = platform::kUserMessage + 6,
+    kMsgResultsReady = engine_message::kResultsReady,
     kMsgEventEnded = engine_message::kEventEnded,                      // wParam event, lParam engine value
     kMsgSequenceCompleted = engine_message::kSequenceCompletedAtExit,  // passed on as it comes
     kMsgStatisticsRowChosen = platform::kUserMessage + 9,              // lParam row number

@@ -786,6 +786,13 @@ public:
     /// A live camera that is the first enabled camera source, with the box
     /// open and items for the frame packet.
     bool ShouldSendFramePacket();
+    /// This source sends the tracking-coordinate words of its frames to the
+    /// recording system: source 0 on the basic path, the first camera in use
+    /// on the full path.
+    bool SendsCoordinateWords() const;
+    /// The frame's results into the result ring; wakes the synchronised-data
+    /// thread for this source. Caller holds the engine lock.
+    void WriteResultSlot(std::uint32_t frameNumber);
     /// This source's share of the frame packet from what its frame path made
     /// of the current frame: x and y of each tracked object, the body's
     /// motion measure while it is measured, one state per tracking event,

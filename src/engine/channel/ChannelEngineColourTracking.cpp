@@ -101,11 +101,14 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
     RecordingFrameValues& rv = recording_.RecordingValues();
     rv.points.clear();
     rv.motionMeasure = 0.0f;
-    const bool sendWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
-                           sourceKind_ == kInputCamera;
+    // The basic path also records the words it sends; the full path only
+    // sends them.
+    const bool basicWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
+                            sourceKind_ == kInputCamera;
+    const bool sendWords = SendsCoordinateWords();
     EventWordSenderInterface* sender = context_.EventWordSender();
     ChannelRecorder* recorder = recording_.Recorder();
-    const bool recordWords = recorder != nullptr && recorder->RecordThisFrame();
+    const bool recordWords = basicWords && recorder != nullptr && recorder->RecordThisFrame();
     const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
     int sent = 0;
     const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
@@ -144,6 +147,7 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
         }
         ++sent;
     }
+    if (sendWords && sender != nullptr) sender->EndOfFrame();
 }
 
 bool ChannelEngine::RebuildRecordingFrame()

@@ -159,6 +159,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
 
     RunTrackingStep();
     UpdateFramePacketItems();
+    WriteResultSlot(frameCounter);
     SignalResultReadyIfLast();
     PresentIfDrawn();
     UpdateRecordingAllowed(captureFps_);

@@ -40,6 +40,35 @@ void ChannelEngine::SetArmed(bool armed)
     if (EventWordSenderInterface* sender = context_.EventWordSender()) sender->Restart();
 }
 
+bool ChannelEngine::SendsCoordinateWords() const
+{
+    if (sourceKind_ != kInputCamera) return false;
+    if (processingMode_ == ProcessingMode::kBasic) return channelIndex_ == 0;
+    // The full path: the first camera in use, the source that keeps the
+    // recording system's time zero.
+    return IsFullPath(processingMode_) && channelIndex_ == context_.firstEnabledCameraSourceIndex.load();
+}
+
+void ChannelEngine::WriteResultSlot(std::uint32_t frameNumber)
+{
+    FrameResult r;
+    r.frameNumber = static_cast<std::int32_t>(frameNumber);
+    r.frameTime = currentFrameTime_;
+    if (trackingType_ != kTrackingNone && rat_) {
+        r.valid = true;
+        for (const RecordingFrameValues::Point& p : recording_.RecordingValues().points)
+            r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
+        if (trackingType_ == kTrackingBody && bodyTracker_.motionEnabled) {
+            r.motionFlag = true;
+            r.motionValue = static_cast<std::int32_t>(bodyTracker_.motionMeasure);
+        }
+        r.eventStates.reserve(trackEvents_.size());
+        for (const auto& e : trackEvents_) r.eventStates.push_back(e && e->computeBasic.active.load() ? 1 : 0);
+    }
+    resultRing_.Write(r);
+    if (channelIndex_ >= 0 && channelIndex_ < kMaxSources) context_.SignalSynData(channelIndex_);
+}
+
 void ChannelEngine::UpdateEventWordCount()
 {
     if (channelIndex_ != 0) return;

@@ -217,7 +217,7 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
     // tags to the recording system and the recorder's word row.
-    if (processingMode_ != ProcessingMode::kBasic || channelIndex_ != 0 || sourceKind_ != kInputCamera) return;
+    if (!SendsCoordinateWords()) return;
     std::vector<std::uint16_t> words;
     if (b.sendCoordinates) {
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));
@@ -227,11 +227,15 @@ void ChannelEngine::StoreBodyValues(bool tracked)
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
     EventWordSenderInterface* sender = context_.EventWordSender();
     const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
-    const bool record = recording_.Recorder() && recording_.Recorder()->RecordThisFrame();
+    // The basic path also records the words it sends; the full path only
+    // sends them.
+    const bool record = processingMode_ == ProcessingMode::kBasic && recording_.Recorder() &&
+                        recording_.Recorder()->RecordThisFrame();
     for (std::uint16_t w : words) {
         if (sender != nullptr) sender->SendWord(w, stamp);
         if (record) recording_.Recorder()->AddWordValue(w);
     }
+    if (sender != nullptr) sender->EndOfFrame();
 }
 
 // The LED and marker steps are in ChannelEngineColourTracking.cpp, the

@@ -59,6 +59,8 @@ inline constexpr std::uint32_t kBackgroundReady = platform::kUserMessage + 2;   
 inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;  // 1027
 /// A remote recording request (wParam a RemoteRequest).
 inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;  // 1028
+/// The current source has new results: the event statistics refresh.
+inline constexpr std::uint32_t kResultsReady = platform::kUserMessage + 6;  // 1030
 inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;     // 1031
 /// A zone-sequence run completed as the animal left its last zone (wParam event index).
 inline constexpr std::uint32_t kSequenceCompletedAtExit = platform::kUserMessage + 8;  // 1032

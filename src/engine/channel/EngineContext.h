@@ -156,6 +156,11 @@ public:
     void SetResultReadyHandler(std::function<void()> handler);
     std::uint64_t ResultReadySignals() const { return resultReadySignals_.load(); }
 
+    /// Per source: set after the source wrote a slot of its result ring
+    /// (auto-reset); the synchronised-data thread waits for the sources in use.
+    platform::Event& SynDataEvent(int channel) { return synDataEvents_[static_cast<std::size_t>(channel)]; }
+    void SignalSynData(int channel) { synDataEvents_[static_cast<std::size_t>(channel)].set(); }
+
     /// Stops and joins both program threads (idempotent).
     void StopThreads();
 
@@ -186,6 +191,7 @@ private:
     TriggerBoxInterface* triggerBox_ = nullptr;
     ClosedTriggerBox closedBox_;
     EventWordSenderInterface* eventWordSender_ = nullptr;
+    std::array<platform::Event, kMaxSources> synDataEvents_;
     std::atomic<ViewCompositor*> renderWindow_{nullptr};
     FileFrameReaderFactory readerFactory_;
 

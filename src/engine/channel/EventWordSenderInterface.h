@@ -14,6 +14,8 @@ public:
     virtual void Restart() = 0;
     /// Queues one word with its time stamp in 40 kHz ticks.
     virtual void SendWord(std::uint16_t word, std::uint64_t timestamp40kHz) = 0;
+    /// The engine sent its words of this frame (a queue may send them now).
+    virtual void EndOfFrame() {}
 };
 
 }  // namespace brennot

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EventWordSender.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {
@@ -246,6 +248,50 @@ TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
     EXPECT_EQ(engine.GetArena(), nullptr);
     EXPECT_EQ(engine.GetWorkingArena(), nullptr);
     EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+// The full path of the first camera in use: each frame's body position goes
+// to the recording system as two coordinate words of one time stamp, and
+// into the result ring with the frame number, waking the synchronised data.
+TEST_F(ArenaEngineTest, TheFirstCameraSendsItsWordsAndEveryCameraWritesItsResultSlot)
+{
+    EventWordSender words;
+    std::vector<std::pair<std::uint16_t, std::int64_t>> got;
+    words.SetCallback([&](const std::uint16_t* w, const std::int64_t* t, int) { got.emplace_back(*w, *t); });
+    context.SetEventWordSender(&words);
+    context.firstEnabledCameraSourceIndex = 2;
+    ChannelEngine& first = MakeBodyEngine(2);
+    ChannelEngine& second = MakeBodyEngine(3);
+    for (ChannelEngine* e : {&first, &second}) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->GetAnimal()->body.sendCoordinates = true;
+        e->ResultRing().Reset(kTrackingBody, 1, 0);
+    }
+    const Scene scene;
+    Feed(first, 30, scene);
+    Feed(second, 30, scene);
+    ASSERT_EQ(got.size(), 2u);  // the second camera sends none
+    EXPECT_EQ(got[0].first & 0xFC00, 0x4000);
+    EXPECT_EQ(got[1].first & 0xFC00, 0x4400);
+    EXPECT_EQ(got[1].second, got[0].second + 1);
+    EXPECT_EQ(got[0].second, 40000);  // frame 30 at 30 fps: one second
+
+    using namespace std::chrono_literals;
+    for (ChannelEngine* e : {&first, &second}) {
+        FrameResult r;
+        ASSERT_TRUE(e->ResultRing().PeekUnread(&r));
+        EXPECT_EQ(r.frameNumber, 30);
+        ASSERT_EQ(r.points.size(), 1u);
+        EXPECT_NEAR(r.points[0].x, scene.intruder.x, 1.0);  // no arena: the larger object
+        EXPECT_TRUE(context.SynDataEvent(e->GetChannelIndex()).wait(0ms));
+    }
+    context.SetEventWordSender(nullptr);
 }
 
 }  // namespace
