@@ -175,7 +175,7 @@ void PropItem::SetHighlighted(bool on)
 void PropItem::SetExpanded(bool expanded)
 {
     expanded_ = expanded;
-    grid_->StructureChanged();
+    Changed();
 }
 void PropItem::SetColors(std::optional<std::uint32_t> captionBg, std::optional<std::uint32_t> valueBg,
                          std::optional<std::uint32_t> text)
@@ -473,6 +473,14 @@ int PropItem::PositionFromValue(double value) const
         }
         if (std::fabs(value - TableEntry(0)) < 1e-5) {
             return 0;
+        }
+        // A value on an entry stands at that entry (the thumb would otherwise
+        // sit one step above the value it shows); one between two entries at
+        // the upper one.
+        for (int i = 1; i + 1 < count; ++i) {
+            if (std::fabs(value - TableEntry(i)) < 1e-5) {
+                return i;
+            }
         }
         for (int i = 0; i + 1 < count; ++i) {
             if (TableEntry(i) <= value && value < TableEntry(i + 1)) {
