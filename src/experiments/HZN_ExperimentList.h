@@ -115,7 +115,8 @@ public:
     SceneData SceneOf(int source);
 };
 
-/// Progress of the experiment-list jobs (wParam 0 one session done, 1 the end).
+/// Progress of the experiment-list jobs (wParam 0 one session done, 1 the
+/// end; lParam the sessions done << 32 | the job's total).
 inline constexpr std::uint32_t kSceneJobMessage = 1042;
 /// Progress of the export and results jobs (wParam 0 step, 1 end or
 /// cancelled, 2 results ready, 3 one row written).

@@ -25,6 +25,7 @@
 #include "settings/BinarySettingsFormat.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsEngineElements.h"
+#include "settings/SettingsGates.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
@@ -841,7 +842,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
         box.SetFrameRate(rate);
     }
-    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
+    SourceGateHold gates(ctx.sources, kGateSettings, ctx.SourceCount());
     PrepareSourcesForLoad(ctx);
     SettingsTextReader reader(ctx);
     reader.Reset();
@@ -856,7 +857,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     }
     reader.FinishRegions();
     FinishSourcesAfterLoad(ctx);
-    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
+    gates.Release();
     result.notes = applier.notes;
     for (const auto& n : reader.Notes()) result.notes.push_back(n);
     if (reader.IsDamaged()) {

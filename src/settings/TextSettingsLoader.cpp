@@ -9,6 +9,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "platform/CLocale.h"
 #include "settings/SettingsEngineElements.h"
+#include "settings/SettingsGates.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
@@ -96,8 +97,9 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
         return result;
     }
 
-    // Apply pass, with every source's settings-load gate set.
-    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, true);
+    // Apply pass, with every source's settings-load gate set until the end,
+    // whatever way the pass ends.
+    SourceGateHold gates(ctx.sources, kGateSettings, ctx.SourceCount());
     PrepareSourcesForLoad(ctx);
     SettingsTextReader reader(ctx);
     TextLineSource in(text);
@@ -106,7 +108,7 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
     reader.ReadSections(in);
     reader.FinishRegions();
     FinishSourcesAfterLoad(ctx);
-    for (int s = 0; s < ctx.SourceCount(); ++s) ctx.sources.SetGate(kGateSettings, s, false);
+    gates.Release();
     if (reader.IsDamaged()) {
         result.message = "The settings file is damaged: " + reader.Damage() + ".";
         return result;

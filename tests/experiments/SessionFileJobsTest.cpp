@@ -107,7 +107,7 @@ TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep)
     EXPECT_EQ(Bytes(f.Scene(1, 1)), original);  // only the current overlay's scenes follow
     auto posted = f.messages.takeAll();
     ASSERT_EQ(posted.size(), 4u);
-    EXPECT_EQ(posted.back(), (platform::PostedMessage{kSceneJobMessage, 1, 0}));
+    EXPECT_EQ(posted.back(), (platform::PostedMessage{kSceneJobMessage, 1, (std::int64_t{3} << 32) | 3}));
     EXPECT_FALSE(f.list.IsJobRunning(StoreJob::SceneUpdate));
 
     f.Experiment().sessions[2]->sceneMismatch = false;

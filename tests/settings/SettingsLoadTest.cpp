@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,19 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
     const SettingsFileFit damaged = CheckSettingsFitCameras(Bytes(binary.begin(), binary.end() - 9), a.ctx());
     EXPECT_FALSE(damaged.fits);
     EXPECT_EQ(damaged.message.rfind("The settings file is damaged", 0), 0u) << damaged.message;
+}
+
+// A failure in the middle of applying (here a hook that throws) leaves no
+// source with its settings gate up: every frame would be dropped otherwise.
+TEST(SettingsLoad, AnExceptionWhileApplyingLeavesNoGateUp)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const std::string text = BuildTextSettings(a.ctx()) + "HZN_5000\t//Excluded sessions\n1\n4\n";
+    Loaded b;
+    b.s.records.clearSessionFlags = [](const std::vector<int>&) { throw std::runtime_error("injected"); };
+    EXPECT_THROW(LoadTextSettings(text, b.s.ctx()), std::runtime_error);
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(b.s.channels.IsGateSet(kGateSettings, s)) << s;
 }
 
 }  // namespace

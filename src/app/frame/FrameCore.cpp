@@ -9,6 +9,7 @@
 
 #include "BrennotVersion.h"
 #include "app/common/Processes.h"
+#include "app/frame/OverlayJobRunner.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
@@ -43,8 +44,11 @@ std::string VideoConfigName(int config)
     return "No Video Config";
 }
 
-FrameCore::FrameCore(AppContext& app, FramePorts& ports) : app_(app), ports_(ports)
+FrameCore::FrameCore(AppContext& app, FramePorts& ports)
+    : app_(app), ports_(ports), jobs_(std::make_unique<OverlayJobRunner>())
 {
+    // The experiment list's jobs report their progress and end to the frame.
+    app_.experiments.SetNotificationWindow(&app_.messages);
     // A changed record goes into the current experiment's settings file.
     settingsRecordChanged = [this](int type) { SaveSettingsRecord(static_cast<std::uint16_t>(type)); };
     // A settings file's session list takes the listed sessions of the
@@ -805,6 +809,7 @@ void FrameCore::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payloa
     if (kind != kJobEnded && kind != kJobAnalysisEnded) return;
     if (save) {
         if (kind != kJobEnded) return;
+        OnOverlayJobEnded();
         ports_.EndProgress();
         ports_.SaveEnded();
         return;
@@ -888,6 +893,8 @@ void FrameCore::Teardown()
 {
     if (tornDown_) return;
     tornDown_ = true;
+    // A job still rewriting session files ends before the sources go.
+    jobs_->Finish();
     LogBoth("C225", "Screen saver and power management enabled");
     app_.ShutDownSources();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,8 @@
 #include "views/LayerCompositor.h"
 
 namespace brennot::frame {
+
+class OverlayJobRunner;
 
 /// The window messages by which engines, worker threads and views reach the
 /// main frame: WM_USER + 1 to + 23. Every payload is a value: a source index,
@@ -117,6 +120,9 @@ public:
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
     /// The source's tracking properties show its background as ready.
     virtual void BackgroundReady(int /*source*/) {}
+    /// A background job started: the progress pane shows 0 and the controls
+    /// that would change what the job reads (the session-mode combo) wait.
+    virtual void JobStarted() {}
     /// A background job ended: its progress and its busy state go.
     virtual void JobEnded() {}
     /// The experiment save ended: the Scene and Source windows take input
@@ -308,6 +314,21 @@ public:
     /// lacks (zone -1).
     void LoadPhotometrySessionEvents(int session, int source);
 
+    // ---- Background jobs (FrameJobs.cpp) -------------------------------
+    /// After an edit that changes what the current experiment's recorded
+    /// sessions mean: rewrites every session file for it on a worker thread
+    /// (`kind` a SceneJob, `zone` and `shape` the edit's indices, -1 unused),
+    /// with the progress in the status bar. Nothing without an experiment
+    /// whose version keeps session scenes, or while its settings load; a
+    /// job asked for while another runs is refused and said, as is one whose
+    /// thread cannot be started. True when the job started.
+    bool StartOverlayJob(int kind, int zone = -1, int shape = -1);
+    bool IsJobRunning() const;
+    /// Every behaviour source rebuilds its working arena.
+    void RebuildSourceArenas();
+    /// The worker of the jobs (tests give it a refusing system).
+    OverlayJobRunner& Jobs();
+
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();
 
@@ -343,6 +364,7 @@ private:
     void OnBackgroundComputed(int source);
     void OnCalibrationDone(std::uint64_t result);
     void OnSelectExperiment(int index);
+    void OnOverlayJobEnded();
 
 public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -357,6 +379,7 @@ private:
     bool activated_ = false;
     bool closePending_ = false;
     bool tornDown_ = false;
+    std::unique_ptr<OverlayJobRunner> jobs_;
 };
 
 }  // namespace brennot::frame

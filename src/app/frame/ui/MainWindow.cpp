@@ -964,6 +964,17 @@ void MainWindow::EndProgress()
     if (QWidget* bar = StatusPane(50150)) bar->hide();
 }
 
+void MainWindow::JobStarted()
+{
+    // The session mode decides what the job reads: it waits for the job.
+    if (QComboBox* modes = Combo(33353)) modes->setEnabled(false);
+}
+
+void MainWindow::JobEnded()
+{
+    if (QComboBox* modes = Combo(33353)) modes->setEnabled(true);
+}
+
 views::VideoSources MainWindow::VideoSourceLinks()
 {
     AppContext* app = &app_;

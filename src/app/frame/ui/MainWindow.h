@@ -70,6 +70,8 @@ public:
     void ClosePane(int paneId) override;
     void ShowProgress(int percent) override;
     void EndProgress() override;
+    void JobStarted() override;
+    void JobEnded() override;
     /// A status pane by its ID (null when not built).
     QWidget* StatusPane(int id) const;
     void CloseWindow() override;
