@@ -377,6 +377,28 @@ public:
     bool IsMarkerUsedByDynamicZone(int n) const;
     const HZN_TrackingFunctionLED& GetLedTracker() const { return ledTracker_; }
 
+    // ---- The tracker window's queries and the colour pick
+    // (ChannelEngineObjectUse.cpp). Each takes the engine lock.
+    /// A tracking event of the source uses LED (marker) n for what its target
+    /// evaluates: its object (zone, sequence and speed targets without the
+    /// averaged centre), a point of its head-direction vector, a head point,
+    /// or an end of one of its connections. False for n out of range.
+    bool IsLedUsedByEvent(int n) const;
+    bool IsMarkerUsedByEvent(int n) const;
+    /// After a send flag changed: the number of values and of coordinate
+    /// words per frame that the first source sends (nothing on the others).
+    void RecountSentValues();
+    /// The colour pick from the video: while the mode is on the pick point
+    /// (frame pixels; -1, -1 none) is the one the user points at.
+    void SetColorPickMode(bool on);
+    bool IsColorPickMode() const;
+    void SetColorPickPoint(int x, int y);
+    void GetColorPickPoint(int& x, int& y) const;
+    /// Red, green and blue of pixel (row, column) of the current frame (the
+    /// working frame, top row first, stored blue, green, red); false and
+    /// nothing read outside the frame.
+    bool GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
+
     // ---- Photometry (ChannelEnginePhotometry.cpp) ----------------------------
     // Each zone of a photometry source's arena outlines one fibre; fibre n
     // has the filter chain n. Callers hold the engine lock.
@@ -1214,6 +1236,9 @@ private:
     void OpenRecordedPhotometryDataOfFile();
     BodyFrameValues bodyValues_;
     bool backgroundReady_ = false;
+    bool colorPickMode_ = false;
+    int colorPickX_ = -1;
+    int colorPickY_ = -1;
 
     // Events (ChannelEngineEvents.cpp).
     /// The event states reset at a recording's start frame.
