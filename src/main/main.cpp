@@ -105,8 +105,8 @@ int main(int argc, char** argv)
         // The trigger box's firmware, before any window: a refusal or a
         // failed loading ends the program.
         frame::QtTriggerBoxCheckUi checkUi(title);
-        if (!frame::CheckTriggerBox(app.triggerBox, false, recording::TriggerBoxFirmwareImage(), checkUi,
-                                    {title, version::kSupportAddress}))
+        if (!frame::CheckTriggerBox(app.triggerBox, app.options.photometryMode, recording::TriggerBoxFirmwareImage(),
+                                    checkUi, {title, version::kSupportAddress}))
             return -1;
         frame::MainWindow window(app);
         window.Start();

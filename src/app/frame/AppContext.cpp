@@ -1,5 +1,7 @@
 #include "app/frame/AppContext.h"
 
+#include <mutex>
+
 #include "engine/channel/ChannelEngine.h"
 #include "zorvui/AppPaths.h"
 
@@ -58,7 +60,13 @@ AppContext::AppContext(AppOptions opts)
         simulatedBoard = std::make_shared<recording::SimulatedFpgaBoard>();
         recording::AddSimulatedBoxPages(*simulatedBoard);
         boardLibrary.AddBoard(recording::kSimulatedBoardSerial, simulatedBoard);
-        triggerBox.LoadLibrary(&boardLibrary);
+    }
+    // The board library is there with or without a board on it; the box
+    // opens when one is (the start-up check opens it again).
+    triggerBox.LoadLibrary(&boardLibrary);
+    if (triggerBox.OpenBox()) {
+        std::lock_guard<platform::RecursiveLock> guard(triggerBox.Lock());
+        triggerBox.ReadFirmwareId();
     }
     engine.SetTriggerBox(&triggerBox);
     engine.SetEventWordSender(&eventWords);

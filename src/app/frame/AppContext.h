@@ -59,6 +59,9 @@ struct AppOptions {
     /// no board SDK on this platform). The program's arguments switch it on
     /// by default; options built in code leave it off.
     bool simulatedTriggerBox = false;
+    /// The photometry installation: source 0 the behaviour camera, sources
+    /// 1-3 the photometry devices.
+    bool photometryMode = false;
     // The program's arguments set these through CommandLine::Parse.
 };
 

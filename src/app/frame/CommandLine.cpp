@@ -61,6 +61,8 @@ CommandLine CommandLine::Parse(int argc, char** argv)
             o.simulatedTriggerBox = false;
         } else if (a == "--gige-cameras") {
             o.gigEVisionCameras = true;
+        } else if (a == "--photometry") {
+            o.photometryMode = true;
         } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
             std::string folder;
             if (a == "--config") {
@@ -113,6 +115,8 @@ std::string UsageText(const std::string& programName)
            "  --gige-cameras          look for GenICam cameras on GigE Vision too (its\n"
            "                          discovery broadcasts on every network interface)\n"
            "  --no-trigger-box        no (simulated) trigger and photometry box\n"
+           "  --photometry            the photometry installation: source 1 the behaviour\n"
+           "                          camera, sources 2-4 the photometry devices\n"
            "  --config DIR            keep the configuration in DIR\n"
            "  --help                  show this text and exit\n"
            "  --version               show the version and exit\n"

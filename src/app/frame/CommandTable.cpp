@@ -75,21 +75,21 @@ std::vector<Row> BuildRows()
                        int pane = 0, int kind = -1) {
         rows.push_back({{id, text, menu, source, pane, available}, rule, kind});
     };
-    // Source activation buttons (their handlers come with the source modes).
+    // Source activation buttons.
     static const char* kCam[] = {"Cam 1", "Cam 2", "Cam 3", "Cam 4", "Cam 5", "Cam 6", "Cam 7", "Cam 8"};
     static const char* kFile[] = {"File 1", "File 2", "File 3", "File 4", "File 5", "File 6", "File 7", "File 8"};
-    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, false, i, 0, 0);
-    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, false, i, 0, 0);
+    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, true, i, 0, 0);
+    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, true, i, 0, 0);
     // The photometry mode's buttons for sources 0-3: the behaviour source and
     // the three LED sources (465 nm 1, 560 nm 2, 410 nm 3), as cameras and as files.
-    add(33403, "465nm camera", MenuGroup::File, Rule::CameraActivation, false, 1, 0, 1);
-    add(33456, "410nm camera", MenuGroup::File, Rule::CameraActivation, false, 3, 0, 1);
-    add(33406, "560nm camera", MenuGroup::File, Rule::CameraActivation, false, 2, 0, 1);
-    add(33407, "Behav Cam", MenuGroup::File, Rule::CameraActivation, false, 0, 0, 1);
-    add(33457, "465nm file", MenuGroup::File, Rule::FileActivation, false, 1, 0, 1);
-    add(33458, "410nm file", MenuGroup::File, Rule::FileActivation, false, 3, 0, 1);
-    add(33459, "560nm file", MenuGroup::File, Rule::FileActivation, false, 2, 0, 1);
-    add(33460, "Behav File", MenuGroup::File, Rule::FileActivation, false, 0, 0, 1);
+    add(33403, "465nm camera", MenuGroup::File, Rule::CameraActivation, true, 1, 0, 1);
+    add(33456, "410nm camera", MenuGroup::File, Rule::CameraActivation, true, 3, 0, 1);
+    add(33406, "560nm camera", MenuGroup::File, Rule::CameraActivation, true, 2, 0, 1);
+    add(33407, "Behav Cam", MenuGroup::File, Rule::CameraActivation, true, 0, 0, 1);
+    add(33457, "465nm file", MenuGroup::File, Rule::FileActivation, true, 1, 0, 1);
+    add(33458, "410nm file", MenuGroup::File, Rule::FileActivation, true, 3, 0, 1);
+    add(33459, "560nm file", MenuGroup::File, Rule::FileActivation, true, 2, 0, 1);
+    add(33460, "Behav File", MenuGroup::File, Rule::FileActivation, true, 0, 0, 1);
     // File.
     add(32773, "Save Settings", MenuGroup::File, Rule::Settings, true);
     add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, true);

@@ -9,6 +9,7 @@
 
 #include "BrennotVersion.h"
 #include "app/common/Processes.h"
+#include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
@@ -45,7 +46,11 @@ std::string VideoConfigName(int config)
 }
 
 FrameCore::FrameCore(AppContext& app, FramePorts& ports)
-    : app_(app), ports_(ports), jobs_(std::make_unique<OverlayJobRunner>())
+    : photometryMode(app.options.photometryMode),
+      app_(app),
+      ports_(ports),
+      modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
+      jobs_(std::make_unique<OverlayJobRunner>())
 {
     // The experiment list's jobs report their progress and end to the frame.
     app_.experiments.SetNotificationWindow(&app_.messages);
@@ -107,12 +112,11 @@ void FrameCore::Construct()
     frameHeight_ = CameraDevice::kImageHeight;
 
     RestoreFrameState(found);
-    // The files configuration comes back as it was; otherwise the cameras
-    // when there are any.
-    const int detected = app_.options.simulatedCamera || app_.cameras.GetCameraCount() > 0 ? kVideoConfigCameras
-                                                                                           : kVideoConfigNone;
-    videoConfig_ = frameState.videoConfig == kVideoConfigFiles ? kVideoConfigFiles : detected;
+    videoConfig_ = frameState.videoConfig;
     LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(frameState.videoConfig).c_str());
+    // Which configurations can run with the cameras and the box found, and
+    // the one the program starts in.
+    modes_->Identify();
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -523,6 +527,7 @@ void FrameCore::FirstActivation()
     activated_ = true;
     CreateSourceChannels();
     CopyDataFolderToSources();
+    ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
     app_.engine.EnsureRenderThread();
     ports_.RefreshVideoViews();
@@ -532,7 +537,6 @@ void FrameCore::CreateSourceChannels()
 {
     SourceChannels& ch = app_.channels;
     ch.SetVideoConfiguration(videoConfig_);
-    if (videoConfig_ == kVideoConfigCameras) ch.SetCameraEnabled(0, true);
     ch.CountEnabledSources();
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = ch.CreateSource(i, frameWidth_, frameHeight_);
@@ -540,37 +544,20 @@ void FrameCore::CreateSourceChannels()
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         slot->Engine()->SetCoordsSendMode(2);
     }
-    for (int i = 0; i < kSourceCount; ++i) {
-        SourceChannel* slot = ch.Slot(i);
-        if (!slot) continue;
-        if (videoConfig_ == kVideoConfigCameras)
-            slot->SetSourceKind(ch.IsCameraEnabled(i) ? kInputCamera : kInputNone);
-        else if (videoConfig_ == kVideoConfigFiles)
-            slot->SetSourceKind(ch.IsFileEnabled(i) ? kInputFile : kInputNone);
-        else
-            slot->SetSourceKind(kInputNone);
-    }
 }
 
 void FrameCore::ApplyStartupConfiguration()
 {
-    // Until the source modes are built, the start-up configuration is the
-    // embedded default: the simulated camera in source 0 tracked by its
-    // contour, with an arena over the frame.
+    // The configuration settled at start-up goes to every source; in the
+    // camera configuration the first camera in use then gets the embedded
+    // default: tracked by its contour, with an arena over the frame.
+    modes_->SwitchToCameraMode(true);
     if (videoConfig_ != kVideoConfigCameras) return;
     SourceChannels& ch = app_.channels;
-    SourceChannel* slot = ch.Slot(0);
-    if (!slot || !slot->Engine()) return;
-    int last = 0;
-    for (int i = 0; i < kSourceCount; ++i)
-        if (ch.IsCameraEnabled(i) && ch.Slot(i)) last = i;
-    ch.SetActiveSources(0, last);
-    app_.engine.SetCurrentSource(0);
-    if (!slot->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff)) {
-        LogBoth("C110", "Camera %d could not be started", 1);
-        return;
-    }
-    LogBoth("C196", "Camera %d started", 1);
+    const int first = ch.FirstCameraSourceIndex();
+    SourceChannel* slot = first >= 0 ? ch.Slot(first) : nullptr;
+    if (!slot || !slot->Engine() || !slot->HasConnectedCamera()) return;
+    app_.engine.SetCurrentSource(first);
     ChannelEngine& e = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
@@ -588,18 +575,21 @@ void FrameCore::ApplyStartupConfiguration()
         e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.ArenaChanged();
-    // The other cameras that were in use at the last exit.
-    for (int i = 1; i < kSourceCount; ++i) {
-        SourceChannel* other = ch.Slot(i);
-        if (!other || !ch.IsCameraEnabled(i)) continue;
-        if (other->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff))
-            LogBoth("C196", "Camera %d started", i + 1);
-        else
-            LogBoth("C110", "Camera %d could not be started", i + 1);
-    }
     app_.control.SetTrackingMode(kTrackingBody);
     LogBoth("C145", "Tracking switched to Object Contour mode");
 }
+
+void FrameCore::ApplyExternalEquipment(const std::string& choice)
+{
+    frameState.equipment = ValidEquipmentChoice(choice);
+    const std::uint32_t flags = EquipmentFlags();
+    for (int i = 0; i < kSourceCount; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine())
+            slot->Engine()->Recording().SetEquipmentFlags(flags);
+    ports_.RefreshPane(kPaneGlobalConfig);
+}
+
+std::uint32_t FrameCore::EquipmentFlags() const { return EquipmentFlagsOf(frameState.equipment); }
 
 bool FrameCore::OnClose()
 {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/FrameSourceModes.h"
 #include "app/frame/FrameState.h"
 #include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
@@ -153,6 +154,10 @@ public:
     /// Where the frame state is kept across runs; null: nowhere (every
     /// start-up takes the defaults).
     virtual FrameStateStore* StateStore() { return nullptr; }
+    /// The panes are replaced by the default arrangement of the sources in use.
+    virtual void RebuildDefaultLayout() {}
+    /// Selects an item of a toolbar combo box without acting on it.
+    virtual void SelectCombo(int /*comboId*/, int /*item*/) {}
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -207,7 +212,17 @@ public:
     void CopyDataFolderToSources();
     /// The folder the default data folder is made in.
     std::filesystem::path HomeFolder() const;
-    /// Installation values the message handlers read.
+    /// The video configuration, the sources in use and the source modes.
+    FrameSourceModes& SourceModes() { return *modes_; }
+    /// Stores the outside equipment choice (an unknown one becomes the
+    /// default) and gives every engine its equipment flags; the Global
+    /// Config window shows it again.
+    void ApplyExternalEquipment(const std::string& choice);
+    /// The equipment flags of the current choice: 0, or 3 when the
+    /// recording is started only from the program (no Arm then).
+    std::uint32_t EquipmentFlags() const;
+    /// Installation values the message handlers read (photometry mode from
+    /// the program's options).
     bool photometryMode = false;
     bool experimentSelected = false;
     bool overlaySelected = false;
@@ -370,8 +385,10 @@ public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
+    friend class FrameSourceModes;
     AppContext& app_;
     FramePorts& ports_;
+    std::unique_ptr<FrameSourceModes> modes_;
     int frameWidth_ = 640;
     int frameHeight_ = 480;
     int videoConfig_ = 0;

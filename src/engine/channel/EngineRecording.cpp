@@ -498,6 +498,19 @@ void EngineRecording::SetRemoteControlDisabled(bool disabled)
     rec_.remoteControlDisabled = disabled;
 }
 
+void EngineRecording::SetEquipmentFlags(std::uint32_t flags)
+{
+    auto guard = Guard();
+    rec_.equipmentFlags = flags;
+    rec_.remoteControlDisabled = (flags & 2u) != 0;
+}
+
+std::uint32_t EngineRecording::EquipmentFlags() const
+{
+    auto guard = Guard();
+    return rec_.equipmentFlags;
+}
+
 void EngineRecording::SetRemoteRequestsDropped(bool dropped)
 {
     auto guard = Guard();

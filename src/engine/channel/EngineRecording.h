@@ -65,6 +65,11 @@ public:
     /// window by ForwardRemoteRequests.
     void RequestRemoteRecording(bool start, bool stop, bool pause);
     void SetRemoteControlDisabled(bool disabled);
+    /// The outside equipment's flags (0 or 3): bit 1 set, the remote start,
+    /// stop and pause requests from the source's input signals are ignored,
+    /// the recording being started only from the program.
+    void SetEquipmentFlags(std::uint32_t flags);
+    std::uint32_t EquipmentFlags() const;
     void SetRemoteRequestsDropped(bool dropped);
     void ForwardRemoteRequests();
 

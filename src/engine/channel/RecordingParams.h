@@ -60,6 +60,7 @@ struct RecordingState {
     // Recording control.
     bool startArmedOnTrigger = false;
     bool remoteControlDisabled = false;
+    std::uint32_t equipmentFlags = 0;  ///< the outside equipment's (0 or 3)
     bool remoteRequestsDropped = false;
     bool remoteStartRequest = false;
     bool remoteStopRequest = false;

@@ -23,8 +23,14 @@ enum VideoSourceConfig : int { kVideoConfigNone = 0, kVideoConfigCameras = 1, kV
 
 /// Capture gates: a set gate keeps the source's camera callback from
 /// filling its record and its capture thread from calling the engine.
-enum CaptureGate : int { kGateSettings = 0, kGateReset = 1, kGateReconfigure = 2, kGateShutdown = 3 };
-inline constexpr int kCaptureGateCount = 4;
+enum CaptureGate : int {
+    kGateSettings = 0,
+    kGateReset = 1,
+    kGateReconfigure = 2,
+    kGateShutdown = 3,
+    kGateModeSwitch = 4,  ///< the source's input is being switched
+};
+inline constexpr int kCaptureGateCount = 5;
 
 /// Display name of a source type: 0 "Behavioral Source", 1 "465nm Source",
 /// 2 "560nm Source", 3 "410nm Source", otherwise empty.

@@ -62,6 +62,7 @@ public:
     /// Takes the board library (not owned; it outlives the box) and lists
     /// its first four boards; logs C819. False for no library.
     bool LoadLibrary(FpgaLibrary* library);
+    bool IsLibraryLoaded() const { return library_ != nullptr; }
     /// Opens the first supported board. False when none was kept.
     bool OpenBox();
     /// Reopens / forgets the board when the library reports it added / removed.

@@ -63,10 +63,12 @@ TEST(CommandLine, OptionsAreTakenAndFileNamesOnlyPassedOver)
     EXPECT_EQ(Parse({"--config", "/tmp/b"}).options.configFolder, "/tmp/b");
     EXPECT_TRUE(line.options.simulatedTriggerBox);
     EXPECT_FALSE(Parse({"--no-trigger-box"}).options.simulatedTriggerBox);
+    EXPECT_FALSE(line.options.photometryMode);
+    EXPECT_TRUE(Parse({"--photometry"}).options.photometryMode);
     // Every option the program takes is in its help.
     const std::string usage = UsageText("brennot");
     for (const char* option : {"--simulated-camera", "--no-simulated-camera", "--no-genicam-cameras", "--gige-cameras",
-                               "--no-trigger-box", "--config DIR", "--help", "--version"})
+                               "--no-trigger-box", "--photometry", "--config DIR", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.rfind("Usage: brennot [OPTION]...\n", 0), 0u);
     EXPECT_EQ(VersionLine().rfind("Brennot ", 0), 0u);

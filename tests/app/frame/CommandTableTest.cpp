@@ -235,8 +235,17 @@ TEST(CommandTable, SourceButtonsFollowTheConfigurationAndTheMode)
             const CommandUi ui = UpdateCommand(id, *c.state);
             const bool expected = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
             EXPECT_EQ(ui.visible, expected) << c.name << " " << id;
-            EXPECT_FALSE(ui.enabled) << c.name << " " << id;
+            if (expected) {
+                EXPECT_TRUE(ui.enabled) << c.name << " " << id;
+            }
         }
+    // Armed sources keep their cameras; a recording keeps the files too.
+    FrameState armed = cameras;
+    armed.armed = true;
+    EXPECT_FALSE(UpdateCommand(33034, armed).enabled);
+    FrameState recording = files;
+    recording.anySourceRecording = true;
+    EXPECT_FALSE(UpdateCommand(33041, recording).enabled);
     EXPECT_TRUE(UpdateCommand(33034, cameras).checked);
     EXPECT_FALSE(UpdateCommand(33035, cameras).checked);
     // No experiment: no file buttons.

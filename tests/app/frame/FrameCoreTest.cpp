@@ -92,6 +92,7 @@ struct CoreRig {
         AppOptions options;
         options.configFolder = folder.path();
         options.simulatedCamera = simulatedCamera;
+        options.simulatedTriggerBox = simulatedCamera;  // a camera runs triggered by the box
         return options;
     }
     test::TempDir dir{"brennot-frame"};
@@ -106,7 +107,7 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     auto& [dir, app, ports, core] = rig;
     const int before = app.log.Newest();
     core.Construct();
-    EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C100", "C194", "C101", "C183", "C103"}));
+    EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C100", "C194", "C947", "C132", "C101", "C183", "C103"}));
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Current display frequency 60 Hz");
     EXPECT_NE(app.log.GetRecordMessage(before + 1).find("Brennot version "), std::string::npos);
     EXPECT_EQ(app.log.GetRecordMessage(before + 2), "Previous video configuration was \"No Video Config\"");
@@ -1180,7 +1181,7 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "File " + path.string() + " closed for View 1");
     EXPECT_FALSE(engine.IsFileOpen());
-    EXPECT_FALSE(core.CloseVideoFileOfSource(7));
+    EXPECT_FALSE(core.CloseVideoFileOfSource(FrameCore::kSourceCount));
 }
 
 struct VideoEditPorts : FakePorts {

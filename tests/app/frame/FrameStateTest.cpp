@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -156,6 +159,7 @@ struct FrameRun {
         AppOptions o;
         o.configFolder = dir.path();
         o.simulatedCamera = camera;
+        o.simulatedTriggerBox = camera;  // a camera runs triggered by the box
         return o;
     }
     AppContext app;
@@ -175,7 +179,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         // Defaults: the data folder under the configuration folder, given to the experiments.
         EXPECT_EQ(first.app.experiments.Root(), dir.path() / "VantorData" / "");
         first.core.frameState.dataFolder = data;
-        first.core.frameState.equipment = "Pelmar";
+        first.core.ApplyExternalEquipment("External equipment controlled by Vorsk");
         EXPECT_EQ(first.app.experiments.GetDefaultSessionMode(), 1);
         first.app.experiments.SetDefaultSessionMode(2);
         first.app.engine.imageKernelThreadCount.store(1);
@@ -189,7 +193,10 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         EXPECT_TRUE(second.app.channels.IsCameraEnabled(0));
         EXPECT_EQ(second.app.experiments.Root(), data);
         EXPECT_EQ(second.app.browsingExperiments.Root(), data);
-        EXPECT_EQ(second.core.frameState.equipment, "Pelmar");
+        EXPECT_EQ(second.core.frameState.equipment, "External equipment controlled by Vorsk");
+        // The engines exist from the first activation on, with the choice's flags.
+        EXPECT_EQ(second.core.EquipmentFlags(), 3u);
+        EXPECT_EQ(second.app.channels.Slot(7)->Engine()->Recording().EquipmentFlags(), 3u);
         EXPECT_EQ(second.app.experiments.GetDefaultSessionMode(), 2);
         EXPECT_EQ(second.app.engine.imageKernelThreadCount.load(), 1);
     }

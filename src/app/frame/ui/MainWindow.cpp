@@ -114,6 +114,55 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
         return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
                QMessageBox::Yes;
     };
+    // A combo's choice reaches the source modes; a refused one shows the
+    // current item again.
+    comboSelected = [this](int id, int index) {
+        FrameSourceModes& modes = core_.SourceModes();
+        if (id == kComboVideoSource) modes.ChooseVideoConfiguration(index);
+        if (id == kComboSessionMode) modes.ChooseSessionMode(index);
+        snapshotAt_ = -1000;
+        UpdateCommands();
+        UpdateCombos();
+    };
+    auto* comboTimer = new QTimer(this);
+    connect(comboTimer, &QTimer::timeout, this, &MainWindow::UpdateCombos);
+    comboTimer->start(250);
+}
+
+void MainWindow::UpdateCombos()
+{
+    if (!started_) return;
+    const FrameSourceModes& modes = core_.SourceModes();
+    const FrameState s = Snapshot();
+    if (QComboBox* video = Combo(kComboVideoSource)) {
+        const std::vector<std::string> items = ComboItems(kComboVideoSource, modes.AvailableConfigurations());
+        bool same = video->count() == static_cast<int>(items.size());
+        for (int i = 0; same && i < video->count(); ++i) same = video->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
+        if (!same) {
+            video->clear();
+            for (const std::string& text : items) video->addItem(QString::fromStdString(text));
+        }
+        if (modes.ConfigurationIndex() >= 0 && video->currentIndex() != modes.ConfigurationIndex())
+            video->setCurrentIndex(modes.ConfigurationIndex());
+        video->setEnabled(s.sourcesCreated && !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending);
+        if (auto* bar = qobject_cast<QToolBar*>(video->parentWidget()))
+            for (QAction* a : bar->actions())
+                if (bar->widgetForAction(a) == video && a->isVisible() == shrunk_) a->setVisible(!shrunk_);
+    }
+    if (QComboBox* sessions = Combo(kComboSessionMode)) {
+        const HZN_ExperimentList& list = app_.experiments;
+        const int mode = s.experimentSelected ? list.GetSessionMode() : list.GetDefaultSessionMode();
+        if (mode >= 0 && mode < sessions->count() && sessions->currentIndex() != mode) sessions->setCurrentIndex(mode);
+        sessions->setEnabled(s.videoConfig == kVideoConfigFiles && s.experimentSelected && s.experimentHasSessions);
+    }
+}
+
+void MainWindow::RebuildDefaultLayout()
+{
+    if (!core_.Activated()) return;
+    RemoveAllPanes();
+    CreateDefaultLayout();
+    RefreshVideoViews();
 }
 
 MainWindow::~MainWindow()
@@ -304,9 +353,7 @@ void MainWindow::BuildCommandBars()
                 connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id](int index) {
                     if (comboSelected) comboSelected(id, index);
                 });
-                // Nothing acts on a choice yet (the source modes do): the
-                // combo boxes stay disabled until their handlers come.
-                combo->setEnabled(false);
+                combo->setEnabled(false);  // until the update below
                 QAction* holder = bar->addWidget(combo);
                 // The file-data combo shows only when its mode is chosen.
                 if (id == kComboFileData) holder->setVisible(false);
@@ -619,6 +666,12 @@ bool MainWindow::HandleFrameCommand(int id)
         UpdateCommands();
         return true;
     }
+    if (core_.SourceModes().OnSourceCommand(id)) {
+        snapshotAt_ = -1000;
+        UpdateCommands();
+        UpdateCombos();
+        return true;
+    }
     // All Windows and the per-source Arm commands are hidden and do nothing.
     if ((id >= 33049 && id <= 33056) || id == 33480 || id == 33481 || id == 33490) return true;
     switch (id) {
@@ -866,6 +919,7 @@ void MainWindow::Activate()
     BuildStatusBar();
     // A window shrunk at the last exit comes back shrunk.
     if (shrunk_) SetShrunkStatusPanes(true);
+    UpdateCombos();
 }
 
 void MainWindow::BuildStatusBar()

@@ -87,6 +87,10 @@ public:
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
+    void RebuildDefaultLayout() override;
+    void SelectCombo(int comboId, int item) override { SelectComboItem(comboId, item); }
+    /// The toolbar combos shown, enabled and selected as the state stands.
+    void UpdateCombos();
     std::string ChooseFile(bool save, const std::string& filter, const std::string& proposed) override;
     /// The file-dialog port of the settings commands (tests answer it).
     std::function<std::string(bool save, const std::string& filter, const std::string& proposed)> chooseSettingsFile;

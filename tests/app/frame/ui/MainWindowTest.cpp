@@ -28,6 +28,7 @@ AppOptions Options(const test::TempDir& dir, bool camera)
     AppOptions o;
     o.configFolder = dir.path();
     o.simulatedCamera = camera;
+    o.simulatedTriggerBox = camera;  // a camera runs triggered by the box
     return o;
 }
 
@@ -485,11 +486,10 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
     EXPECT_EQ(source->width(), 100);
     ASSERT_NE(window.Combo(kComboSessionMode), nullptr);
     EXPECT_EQ(window.Combo(kComboSessionMode)->width(), 160);
-    // No choice has its handler yet: none can be picked.
-    for (int id : {kComboVideoSource, kComboSessionMode, kComboFileData}) {
-        ASSERT_NE(window.Combo(id), nullptr) << id;
-        EXPECT_FALSE(window.Combo(id)->isEnabled()) << id;
-    }
+    // The source can be chosen; the session mode only for an experiment's files.
+    EXPECT_TRUE(window.Combo(kComboVideoSource)->isEnabled());
+    EXPECT_FALSE(window.Combo(kComboSessionMode)->isEnabled());
+    ASSERT_NE(window.Combo(kComboFileData), nullptr);
     std::vector<std::pair<int, int>> picked;
     window.comboSelected = [&](int id, int index) { picked.emplace_back(id, index); };
     // Selecting from the program reports nothing; the user's pick does.

@@ -1,0 +1,675 @@
+#include "app/frame/FrameSourceModes.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/frame/AppContext.h"
+#include "app/frame/CommandBars.h"
+#include "app/frame/FrameCore.h"
+#include "app/frame/PaneIds.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/CameraList.h"
+#include "engine/sources/SourceChannel.h"
+#include "zorvui/AppPaths.h"
+
+namespace brennot::frame {
+
+namespace {
+constexpr int kSlots = FrameCore::kSourceCount;
+}  // namespace
+
+ScopedCaptureGate::ScopedCaptureGate(SourceChannels& channels, int gate, int source)
+    : channels_(channels), gate_(gate), source_(source)
+{
+    Set(true);
+}
+
+ScopedCaptureGate::~ScopedCaptureGate() { Set(false); }
+
+void ScopedCaptureGate::Set(bool raised)
+{
+    // Under each engine lock, so that no frame is half processed when the
+    // gate goes up.
+    for (int i = 0; i < kSlots; ++i) {
+        if (source_ >= 0 && i != source_) continue;
+        SourceChannel* slot = channels_.Slot(i);
+        if (slot && slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            channels_.SetGate(gate_, i, raised);
+        } else {
+            channels_.SetGate(gate_, i, raised);
+        }
+    }
+}
+
+bool InstallationCamerasFound(const CameraList& cameras, bool photometryMode)
+{
+    const int fireflies = cameras.GetSecondMember() + cameras.GetThirdMember();
+    if (fireflies < 1) return false;
+    return !photometryMode || cameras.GetFourthMember() >= 2;
+}
+
+FrameSourceModes::FrameSourceModes(FrameCore& core, AppContext& app, FramePorts& ports)
+    : core_(core), app_(app), ports_(ports)
+{
+}
+
+// ---- Start-up -----------------------------------------------------------------
+
+void FrameSourceModes::OfferConfigurations(bool cameras)
+{
+    available_.clear();
+    if (cameras && app_.cameras.GetCameraCount() > 0) available_.push_back(kVideoConfigCameras);
+    available_.push_back(kVideoConfigFiles);
+}
+
+void FrameSourceModes::ForceFiles()
+{
+    core_.videoConfig_ = kVideoConfigFiles;
+    cameraModeRefused_ = true;
+}
+
+void FrameSourceModes::Identify()
+{
+    cameraModeRefused_ = false;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
+        boxKind_ = app_.triggerBox.OpenState();
+    }
+    if (core_.photometryMode)
+        IdentifyPhotometrySystem();
+    else
+        IdentifyTriggerBox();
+}
+
+void FrameSourceModes::LogBoxFound()
+{
+    recording::HZN_TrigBox& box = app_.triggerBox;
+    core_.LogBoth("C255", "Vantor Trigger Box (device ID = %s, serial # = %s, firmware ver = %s) is found.",
+                  box.DeviceId().c_str(), box.SerialNumber().c_str(), box.FirmwareId().c_str());
+    std::vector<bool> inUse(kSlots);
+    for (int i = 0; i < kSlots; ++i) inUse[static_cast<std::size_t>(i)] = app_.channels.IsCameraEnabled(i);
+    box.ConfigureCameraChannels(app_.cameras.GetCameraCount(), inUse);
+}
+
+void FrameSourceModes::IdentifyTriggerBox()
+{
+    recording::HZN_TrigBox& box = app_.triggerBox;
+    // A configuration that would have been the cameras: the stored one, or
+    // the start-up choice of a first start with cameras.
+    const auto camerasWanted = [this] {
+        return core_.videoConfig_ == kVideoConfigCameras ||
+               (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
+    };
+    if (!InstallationCamerasFound(app_.cameras, false)) {
+        OfferConfigurations(false);
+        core_.LogBoth("C947", "No cameras found. Switching to File mode.");
+        cameraModeRefused_ = true;
+    } else if (!box.IsLibraryLoaded()) {
+        OfferConfigurations(false);
+        cameraModeRefused_ = true;
+        if (camerasWanted())
+            ports_.ShowMessage("C820 Cannot load " + zorvui::ProgramFile().parent_path().string() +
+                               "/okFrontPanel.dll. Switching to File mode.");
+    } else {
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        if (box.IsOpen()) {
+            box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
+            LogBoxFound();
+            OfferConfigurations(true);
+            cameraModeRefused_ = false;
+        } else {
+            OfferConfigurations(true);
+            if (camerasWanted()) {
+                const char* code = boxKind_ == 2 ? "C827" : "C816";
+                const char* text = boxKind_ == 2 ? source_texts::kRackMount : source_texts::kNoBox;
+                core_.LogBoth(code, "%s", text);
+                ports_.ShowMessage(std::string(code) + " " + text);
+            }
+            // No camera runs untriggered: files until the program restarts
+            // with a usable box.
+            ForceFiles();
+        }
+    }
+    AutoSetVideoConfiguration();
+}
+
+void FrameSourceModes::IdentifyPhotometrySystem()
+{
+    recording::HZN_TrigBox& box = app_.triggerBox;
+    const bool wanted = core_.videoConfig_ == kVideoConfigCameras ||
+                        (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
+    if (!InstallationCamerasFound(app_.cameras, true)) {
+        if (app_.cameras.GetFourthMember() < 2 && wanted) {
+            core_.LogBoth("C821", "Photometry camera(s) not detected.");
+            ports_.ShowMessage("C821 Photometry camera(s) not detected.");
+        }
+        OfferConfigurations(false);
+        ForceFiles();
+    } else if (!box.IsLibraryLoaded()) {
+        OfferConfigurations(false);
+        cameraModeRefused_ = true;
+        if (wanted)
+            ports_.ShowMessage("C820 Cannot load " + zorvui::ProgramFile().parent_path().string() +
+                               "/okFrontPanel.dll. Switching to File mode.");
+    } else {
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        OfferConfigurations(true);
+        if (!box.IsOpen()) {
+            if (wanted) {
+                const char* code = boxKind_ == 2 ? "C827" : "C816";
+                const char* text = boxKind_ == 2 ? source_texts::kRackMount : source_texts::kNoBox;
+                core_.LogBoth(code, "%s", text);
+                ports_.ShowMessage(std::string(code) + " " + text);
+            }
+            ForceFiles();
+        } else {
+            box.SetVariant(recording::HZN_TrigBox::kPhotometryVariant);
+            LogBoxFound();
+            photometryDetected_ = box.HasBoxInfo();
+            if (photometryDetected_) {
+                core_.LogBoth("C256",
+                              "Vantor Multifiber Multi wavelength Photometry system (device ID = %s, serial # = %.1f) "
+                              "is found.",
+                              box.BoxName().c_str(), box.BoxValue());
+                cameraModeRefused_ = false;
+            } else {
+                if (wanted) {
+                    const char* text =
+                        "Vantor Multifiber Multi wavelength Photometry system not detected. Switching to File mode.";
+                    core_.LogBoth("C821", "%s", text);
+                    ports_.ShowMessage(std::string("C821 ") + text);
+                }
+                ForceFiles();
+            }
+        }
+    }
+    AutoSetVideoConfiguration();
+}
+
+void FrameSourceModes::RefreshConfigurationIndex()
+{
+    configIndex_ = -1;
+    const auto at = std::find(available_.begin(), available_.end(), core_.videoConfig_);
+    if (at != available_.end()) configIndex_ = static_cast<int>(at - available_.begin());
+}
+
+void FrameSourceModes::AutoSetVideoConfiguration()
+{
+    SourceChannels& ch = app_.channels;
+    const auto allFiles = [&ch] {
+        for (int i = 0; i < kSlots; ++i) ch.SetFileEnabled(i, true);
+    };
+    RefreshConfigurationIndex();
+    if (configIndex_ >= 0) {
+        if (core_.videoConfig_ == kVideoConfigFiles && core_.photometryMode) allFiles();
+    } else if (core_.videoConfig_ == kVideoConfigCameras) {
+        core_.videoConfig_ = kVideoConfigFiles;
+        allFiles();
+        RefreshConfigurationIndex();
+        core_.LogBoth("C125", "Video configuration has been automatically reset to File");
+    } else if (core_.videoConfig_ == kVideoConfigNone) {
+        const int found = app_.cameras.GetCameraCount();
+        if (found > 0 && std::find(available_.begin(), available_.end(), kVideoConfigCameras) != available_.end()) {
+            core_.videoConfig_ = kVideoConfigCameras;
+            for (int i = 0; i < std::min(kSlots, found); ++i) ch.SetCameraEnabled(i, true);
+            core_.LogBoth("C130", "Video configuration has been automatically set to connect all available cameras");
+        } else {
+            core_.videoConfig_ = kVideoConfigFiles;
+            allFiles();
+            app_.log.SetLocation("mainfrm", __LINE__, 0);
+            app_.log.WriteCoded("C132", "%s", "Video configuration has been automatically set to File");
+            app_.captureLog.LogCoded("C132", "%s", "Video configuration has been automatically reset to File");
+        }
+        RefreshConfigurationIndex();
+    }
+    // A camera configuration needs a camera in use: the first.
+    if (core_.videoConfig_ == kVideoConfigCameras) {
+        bool any = false;
+        for (int i = 0; i < kSlots; ++i) any = any || ch.IsCameraEnabled(i);
+        if (!any) ch.SetCameraEnabled(0, true);
+    }
+    ch.CountEnabledSources();
+    ch.SetVideoConfiguration(core_.videoConfig_);
+}
+
+// ---- Queries ------------------------------------------------------------------
+
+int FrameSourceModes::SourcesInUse() const
+{
+    int n = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (core_.videoConfig_ == kVideoConfigCameras) n += app_.channels.IsCameraEnabled(i) ? 1 : 0;
+        if (core_.videoConfig_ == kVideoConfigFiles) n += app_.channels.IsFileEnabled(i) ? 1 : 0;
+    }
+    return n;
+}
+
+int FrameSourceModes::LastCameraInUse() const
+{
+    for (int i = kSlots - 1; i >= 0; --i)
+        if (app_.channels.IsCameraEnabled(i)) return i;
+    return -1;
+}
+
+// ---- Per-source steps ---------------------------------------------------------
+
+void FrameSourceModes::AssignRoles()
+{
+    for (int i = 0; i < kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot) continue;
+        const bool photometry = core_.photometryMode && i >= 1 && i <= 3;
+        slot->SetSourceRole(photometry ? kRolePhotometry : kRoleBehavior);
+    }
+}
+
+void FrameSourceModes::ReleaseSourceInput(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    ChannelEngine& e = *slot->Engine();
+    if (slot->GetInputKind() == kInputFile) {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.CloseVideoFile();
+    } else if (slot->GetInputKind() == kInputCamera) {
+        if (app_.cameras.GetCameraCount() > 0) slot->StopCameraCapture();
+        slot->SetSourceKind(kInputNone);
+        // The file threads' barrier does not wait for a source without input.
+        app_.handOff.Barrier().Leave(source);
+    }
+}
+
+void FrameSourceModes::OpenCameraSource(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    HZN_ExperimentList& list = app_.experiments;
+    list.SetUpdatingProperties(true);
+    bool opened = false;
+    if (core_.photometryMode && source == SourceChannel::kVirtualCameraSlot &&
+        app_.cameras.IsVirtualGrasshopper3(source))
+        opened = slot->OpenVirtualCamera(app_.cameras, app_.handOff);
+    else if (source < app_.cameras.GetCameraCount() && app_.cameras.IsSupportedModel(source))
+        opened = slot->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff);
+    if (!opened) core_.LogBoth("C110", "Camera %d could not be started", source + 1);
+    {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->SetLastFileFrame(-1);
+    }
+    ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
+    list.SetUpdatingProperties(false);
+}
+
+void FrameSourceModes::OpenFileSource(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    HZN_ExperimentList& list = app_.experiments;
+    list.SetUpdatingProperties(true);
+    slot->SetSourceKind(kInputFile);
+    ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
+    {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->SetFilePlayState(1);
+        slot->Engine()->SetLastFileFrame(-1);
+    }
+    // Opens the source's file when it names one that exists.
+    slot->OpenFileSource();
+    list.SetUpdatingProperties(false);
+}
+
+void FrameSourceModes::DeactivateSource(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot) return;
+    slot->SetSourceKind(kInputNone);
+    app_.handOff.Barrier().Leave(source);
+    ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
+    if (slot->Engine()) {
+        std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        slot->Engine()->SetLastFileFrame(-1);
+    }
+}
+
+void FrameSourceModes::RecomputeActiveSources()
+{
+    SourceChannels& ch = app_.channels;
+    ch.CountEnabledSources();
+    int first = -1, last = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        const bool used = core_.videoConfig_ == kVideoConfigCameras ? ch.IsCameraEnabled(i)
+                          : core_.videoConfig_ == kVideoConfigFiles ? ch.IsFileEnabled(i)
+                                                                    : false;
+        if (!used || !ch.Slot(i)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    // Kept as they were when no source is in use.
+    if (first >= 0) ch.SetActiveSources(first, last);
+}
+
+void FrameSourceModes::SetSlotTrigger(int source, bool on)
+{
+    // The trigger channels of a standard installation's camera slot; the
+    // box lock is taken with no engine lock held.
+    if (core_.photometryMode || source < 0 || source > 3) return;
+    SourceChannel* slot = app_.channels.Slot(source);
+    const bool syncPulses = on && slot && slot->GetSyncPulseInterval() > 0;
+    recording::HZN_TrigBox& box = app_.triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    if (!box.IsOpen()) return;
+    box.SetCameraEnabled(source, on);
+    box.UpdateChannelEnables();
+    if (on) {
+        box.StartChannelOutputs();
+        if (syncPulses) box.SetSlotChannelOutput(source, true, false, true);
+    } else {
+        for (bool groupB : {false, true})
+            for (bool odd : {false, true}) box.SetSlotChannelOutput(source, groupB, odd, false);
+    }
+}
+
+// ---- Switching ----------------------------------------------------------------
+
+void FrameSourceModes::SwitchToCameraMode(bool startup)
+{
+    SourceChannels& ch = app_.channels;
+    const bool cameras = core_.videoConfig_ == kVideoConfigCameras;
+    {
+        ScopedPlaybackStop playback(playbackTimer);
+        ScopedCaptureGate gate(ch, kGateModeSwitch);
+        for (int i = 0; i < kSlots; ++i) ReleaseSourceInput(i);
+        AssignRoles();
+        ch.SetVideoConfiguration(core_.videoConfig_);
+        for (int i = 0; i < kSlots; ++i) {
+            SourceChannel* slot = ch.Slot(i);
+            if (!slot) continue;
+            const bool used = cameras ? ch.IsCameraEnabled(i) : ch.IsFileEnabled(i);
+            if (used && cameras) {
+                slot->SetSourceKind(kInputCamera);
+                OpenCameraSource(i);
+            } else if (used) {
+                OpenFileSource(i);
+            } else {
+                DeactivateSource(i);
+            }
+            ports_.RefreshPane(kVideoPanes[static_cast<std::size_t>(i)]);
+        }
+        if (cameras) {
+            // The box triggers the cameras in use.
+            for (int i = 0; i < 4; ++i) SetSlotTrigger(i, ch.IsCameraEnabled(i));
+            core_.LogBoth("C195", "Switched to Camera mode");
+        } else {
+            {
+                std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
+                if (app_.triggerBox.IsOpen()) app_.triggerBox.AllOutputsOff();
+            }
+            core_.LogBoth("C198", "Switched to File mode");
+        }
+        if (!startup) {
+            // A new configuration starts from the defaults, with no
+            // experiment and the default arrangement of its sources.
+            core_.RestoreFactorySettings();
+            app_.experiments.ClearOpenedMarks();
+            app_.experiments.SetCurrentExperiment(-1);
+            app_.experiments.SetCurrentOverlay(-1);
+            core_.experimentSelected = false;
+            core_.StopCameraCapture();
+            ports_.RebuildDefaultLayout();
+            if (cameras) core_.StartCameraCapture();
+        }
+        if (!cameras && ports_.IsPaneOpen(kPaneVideoEdit))
+            ports_.EnableVideoEditControls(ch.AnyFileSourceWithoutRecordedData());
+        RecomputeActiveSources();
+        // The playback timer restarts and the gates go down as the scope ends.
+    }
+    RefreshConfigurationIndex();
+    ports_.RefreshPane(kPaneGlobalConfig);
+}
+
+bool FrameSourceModes::ChooseVideoConfiguration(int item)
+{
+    if (item < 0 || item >= static_cast<int>(available_.size())) return false;
+    const int chosen = available_[static_cast<std::size_t>(item)];
+    if (chosen == core_.videoConfig_) return true;
+    if (chosen == kVideoConfigCameras && cameraModeRefused_ &&
+        InstallationCamerasFound(app_.cameras, core_.photometryMode)) {
+        if (boxKind_ == 2) {
+            if (!core_.photometryMode) {
+                app_.log.SetLocation("mainfrm", __LINE__, 0);
+                app_.log.WriteCoded("C828", "%s", source_texts::kRackMountRefusal);
+                app_.captureLog.LogCoded("C828", "%s", source_texts::kRackMountRefusalCapture);
+            }
+            ports_.ShowMessage(std::string("C828 ") + source_texts::kRackMountRefusal);
+        } else {
+            if (!core_.photometryMode) {
+                app_.log.SetLocation("mainfrm", __LINE__, 0);
+                app_.log.WriteCoded("C829", "%s", source_texts::kNoPhotometryBoxRefusal);
+                app_.captureLog.LogCoded("C829", "%s", source_texts::kNoPhotometryBoxRefusalCapture);
+            }
+            ports_.ShowMessage(std::string("C829 ") + source_texts::kNoPhotometryBoxRefusalCapture);
+        }
+        return false;
+    }
+    core_.videoConfig_ = chosen;
+    configIndex_ = item;
+    SwitchToCameraMode();
+    return true;
+}
+
+bool FrameSourceModes::ToggleCameraSource(int source)
+{
+    SourceChannels& ch = app_.channels;
+    SourceChannel* slot = ch.Slot(source);
+    if (!slot || !slot->Engine()) return false;
+    const bool active = ch.IsCameraEnabled(source);
+    if (active && SourcesInUse() <= 1 && core_.videoConfig_ == kVideoConfigCameras) {
+        ports_.ShowMessage("The only active Camera source cannot be deactivated.");
+        return false;
+    }
+    const int firstBefore = ch.FirstCameraSourceIndex();
+    {
+        ScopedPlaybackStop playback(playbackTimer);
+        ScopedCaptureGate gate(ch, kGateModeSwitch, source);
+        ReleaseSourceInput(source);
+        ch.SetCameraEnabled(source, !active);
+        if (active) {
+            DeactivateSource(source);
+            core_.LogBoth("C197", "Camera %d stopped", source + 1);
+            SetSlotTrigger(source, false);
+        } else {
+            slot->SetSourceKind(kInputCamera);
+            OpenCameraSource(source);
+            SourceChannel* other = firstBefore >= 0 && firstBefore != source ? ch.Slot(firstBefore) : nullptr;
+            if (other && other->Engine() && app_.cameras.GetSecondMember() > 0) {
+                int rate = 0;
+                {
+                    std::lock_guard<ChannelEngine> guard(*other->Engine());
+                    rate = other->Engine()->GetFrameRate();
+                }
+                int own = 0;
+                {
+                    std::lock_guard<ChannelEngine> guard(*slot->Engine());
+                    own = slot->Engine()->GetFrameRate();
+                }
+                if (rate > 0 && rate != own) slot->SetChannelFrameRate(rate, true);
+                if (other->GetFrameWidth() != slot->GetFrameWidth() ||
+                    other->GetFrameHeight() != slot->GetFrameHeight())
+                    slot->Resize(other->GetFrameWidth(), other->GetFrameHeight(), slot->GetViewWidth(),
+                                 slot->GetViewHeight());
+            }
+            SetSlotTrigger(source, true);
+            core_.LogBoth("C196", "Camera %d started", source + 1);
+        }
+        RecomputeActiveSources();
+        ports_.RefreshPane(kVideoPanes[static_cast<std::size_t>(source)]);
+    }
+    return true;
+}
+
+bool FrameSourceModes::ToggleFileSource(int source)
+{
+    SourceChannels& ch = app_.channels;
+    SourceChannel* slot = ch.Slot(source);
+    if (!slot || !slot->Engine()) return false;
+    const bool active = ch.IsFileEnabled(source);
+    if (active && SourcesInUse() <= 1 && core_.videoConfig_ == kVideoConfigFiles) {
+        ports_.ShowMessage("The only active File source cannot be deactivated.");
+        return false;
+    }
+    {
+        ScopedPlaybackStop playback(playbackTimer);
+        ScopedCaptureGate gate(ch, kGateModeSwitch, source);
+        ReleaseSourceInput(source);
+        ch.SetFileEnabled(source, !active);
+        if (active) {
+            DeactivateSource(source);
+            core_.LogBoth("C189", "File %d closed", source + 1);
+        } else {
+            OpenFileSource(source);
+            slot->SetSourceRole(core_.photometryMode && source != 0 ? kRolePhotometry : kRoleBehavior);
+            core_.LogBoth("C188", "File %d activated", source + 1);
+        }
+        RecomputeActiveSources();
+        ports_.RefreshPane(kPaneGlobalConfig);
+    }
+    return true;
+}
+
+bool FrameSourceModes::OnSourceCommand(int id)
+{
+    if (id >= 33033 && id <= 33040) return ToggleCameraSource(id - 33033), true;
+    if (id >= 33041 && id <= 33048) return ToggleFileSource(id - 33041), true;
+    const auto photometryDevice = [](int source) {
+        static const char* kNames[] = {"", "465nm", "560nm", "410nm"};
+        return std::string(kNames[source]) +
+               " Photometry device cannot be deactivated in this version of Vantor Photometry system.";
+    };
+    switch (id) {
+    case 33407:
+        if (app_.channels.IsCameraEnabled(0) && app_.channels.IsBehaviorSourceAt(0)) {
+            ports_.ShowMessage("Behavioral video camera cannot be deactivated.");
+            return true;
+        }
+        ToggleCameraSource(0);
+        return true;
+    case 33460:
+        if (app_.channels.IsFileEnabled(0) && app_.channels.IsBehaviorSourceAt(0)) {
+            ports_.ShowMessage("Behavioral video file source cannot be deactivated.");
+            return true;
+        }
+        ToggleFileSource(0);
+        return true;
+    case 33403: ports_.ShowMessage(photometryDevice(1)); return true;
+    case 33406: ports_.ShowMessage(photometryDevice(2)); return true;
+    case 33456: ports_.ShowMessage(photometryDevice(3)); return true;
+    case 33457:
+    case 33459:
+    case 33458: {
+        const int source = id == 33457 ? 1 : id == 33459 ? 2 : 3;
+        if (core_.HasCurrentExperiment())
+            ports_.ShowMessage(photometryDevice(source));
+        else
+            ToggleFileSource(source);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- File data and session modes ----------------------------------------------
+
+void FrameSourceModes::SwitchToDataFromAvi()
+{
+    ports_.SelectCombo(kComboFileData, 0);
+    for (int i = 0; i < kSlots; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            slot->Engine()->SetRetrackMode(false);
+        }
+    core_.LogBoth("C206", "Switched to 'Data from AVI' mode");
+}
+
+void FrameSourceModes::SwitchToRetrackAvi()
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            slot->Engine()->SetRetrackMode(true);
+        }
+    ports_.SelectCombo(kComboFileData, 1);
+    for (int i = 0; i < kSlots; ++i) ports_.RefreshPane(kTrackingPanes[static_cast<std::size_t>(i)]);
+    core_.LogBoth("C207", "Switched to 'Retrack AVI' mode");
+}
+
+bool FrameSourceModes::ChooseSessionMode(int item)
+{
+    HZN_ExperimentList& list = app_.experiments;
+    const int current = list.GetSessionMode();
+    if (item < 0 || item > 2 || item == current) return false;
+    if (current == kAnalyzeSessionData && item == kAddNewSessions && list.GetCurrentOverlay() > 0) {
+        ports_.ShowMessage(
+            "Adding new sessions is possible only with Master Overlay. Please apply Master Overlay first.");
+        ports_.SelectCombo(kComboSessionMode, 0);
+        return false;
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine()) continue;
+        if (slot->IsPhotometrySource()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            slot->Engine()->ResetPhotometryFilters();
+        } else {
+            slot->ApplyArenaToTracker();
+        }
+    }
+    if (item == kViewSessionsAsRecorded)
+        SwitchToViewSessions();
+    else if (item == kAnalyzeSessionData)
+        SwitchToAnalyzeSessionData();
+    else
+        SwitchToAddNewSessions();
+    ports_.ClearAllStatistics();
+    for (int i = 0; i < kSlots; ++i) {
+        ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(i)]);
+        ports_.RefreshPane(kScenePanes[static_cast<std::size_t>(i)]);
+    }
+    return true;
+}
+
+void FrameSourceModes::SwitchToViewSessions()
+{
+    app_.experiments.SetSessionMode(kViewSessionsAsRecorded);
+    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    SwitchToRetrackAvi();
+    ports_.RefreshPane(kPaneExperiments);
+    ports_.RefreshPane(kPaneAnalysisParameters);
+    core_.LogBoth("C239", "Switched to 'View Sessions As Recorded' mode");
+}
+
+void FrameSourceModes::SwitchToAnalyzeSessionData()
+{
+    app_.experiments.SetSessionMode(kAnalyzeSessionData);
+    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    ports_.RefreshPane(kPaneAnalysisParameters);
+    ports_.ForgetEditSelections();
+    SwitchToRetrackAvi();
+    ports_.RefreshPane(kPaneExperiments);
+    core_.LogBoth("C239", "Switched to 'Data from Sessions' mode");
+}
+
+void FrameSourceModes::SwitchToAddNewSessions()
+{
+    app_.experiments.SetSessionMode(kAddNewSessions);
+    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    SwitchToRetrackAvi();
+    ports_.RefreshPane(kPaneAnalysisParameters);
+    ports_.RefreshPane(kPaneExperiments);
+    ports_.ForgetEditSelections();
+    for (int i = 0; i < kSlots; ++i) ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(i)]);
+    core_.LogBoth("C240", "Switched to 'Add New Sessions' mode");
+}
+
+}  // namespace brennot::frame

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/Equipment.h"
+#include "app/frame/FrameCore.h"
+#include "app/frame/FrameState.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SourceChannel.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+struct ModePorts : FramePorts {
+    std::vector<std::string> messages;
+    int layoutRebuilds = 0;
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+    void RebuildDefaultLayout() override { ++layoutRebuilds; }
+};
+
+struct CountingTimer : PlaybackTimerPort {
+    int stops = 0, starts = 0;
+    void StopPlaybackTimer() override { ++stops; }
+    void StartPlaybackTimer() override { ++starts; }
+};
+
+enum class Box { None, Supported, RackMount };
+
+/// A frame core over a context with the given cameras and box, constructed
+/// (identification run) with `stored` as the stored configuration.
+struct ModeRig {
+    ModeRig(std::vector<std::string> models, Box box, int stored, bool photometry = false)
+        : app(Options(dir, box == Box::Supported, photometry)), core(app, ports)
+    {
+        int serial = 100;
+        for (const std::string& m : models) app.simulatedCameras.AddCamera({m, ++serial, 30});
+        if (box == Box::RackMount) {
+            app.boardLibrary.AddBoard("RACK01",
+                                      std::make_shared<recording::SimulatedFpgaBoard>("Vantor 07-12-A-20 0101"));
+            app.triggerBox.LoadLibrary(&app.boardLibrary);
+            app.triggerBox.OpenBox();
+        }
+        if (stored) store.SetValue(frame_state_key::kVideoConfig, VideoConfigName(stored));
+        ports.store = &store;
+        core.Construct();
+    }
+    static AppOptions Options(const test::TempDir& d, bool box, bool photometry)
+    {
+        AppOptions o;
+        o.configFolder = d.path();
+        o.simulatedTriggerBox = box;
+        o.photometryMode = photometry;
+        return o;
+    }
+    struct StorePorts : ModePorts {
+        FrameStateStore* store = nullptr;
+        FrameStateStore* StateStore() override { return store; }
+    };
+    std::vector<std::string> Codes(int from) const
+    {
+        std::vector<std::string> codes;
+        for (int i = from + 1; i <= app.log.Newest(); ++i) codes.push_back(app.log.GetRecordCode(i));
+        return codes;
+    }
+    bool Logged(const std::string& code) const
+    {
+        for (const std::string& c : Codes(first))
+            if (c == code) return true;
+        return false;
+    }
+    test::TempDir dir{"brennot-modes"};
+    int first = zorvui::ZorvLog::Instance()->Newest();
+    MemoryFrameStateStore store;
+    AppContext app;
+    StorePorts ports;
+    FrameCore core;
+};
+
+const std::string kMono(kFireflyMvMono);
+const std::string kColour(kFireflyMvColor);
+const std::string kGrass(kGrasshopper3);
+
+TEST(Equipment, SevenChoicesGiveTheEnginesTheirFlagsAndAnUnknownOneIsTheDefault)
+{
+    for (std::size_t i = 0; i < kEquipmentChoices.size(); ++i) {
+        EXPECT_EQ(EquipmentFlagsOf(kEquipmentChoices[i]), i < 3 ? 0u : 3u) << kEquipmentChoices[i];
+        EXPECT_EQ(EquipmentAllowsArm(EquipmentFlagsOf(kEquipmentChoices[i])), i < 3);
+    }
+    ModeRig rig({kMono}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    rig.core.ApplyExternalEquipment("Vantor Recorder 2.2 or earlier");
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        EXPECT_EQ(rig.app.channels.Slot(i)->Engine()->Recording().EquipmentFlags(), 3u);
+    rig.core.ApplyExternalEquipment("Pelmar 9");
+    EXPECT_EQ(rig.core.frameState.equipment, "Vantor Ruvo");
+    EXPECT_EQ(rig.core.EquipmentFlags(), 0u);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        EXPECT_EQ(rig.app.channels.Slot(i)->Engine()->Recording().EquipmentFlags(), 0u);
+}
+
+TEST(SourceModes, IdentificationDecidesWhatCanRunAndWhatTheProgramStartsIn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> models;
+        Box box;
+        int stored;
+        std::vector<std::string> logged;  // of the identification, in order
+        std::vector<int> available;
+        int config;
+        bool refused;
+        std::string message;  // the start of the one box shown, or empty
+    };
+    const Case cases[] = {
+        {"no camera", {}, Box::Supported, 0, {"C947", "C132"}, {2}, 2, true, ""},
+        {"no camera, cameras stored", {}, Box::Supported, 1, {"C947", "C125"}, {2}, 2, true, ""},
+        {"cameras and the box", {kMono, kMono}, Box::Supported, 0, {"C255", "C130"}, {1, 2}, 1, false, ""},
+        {"stored files with the box", {kMono}, Box::Supported, 2, {"C255"}, {1, 2}, 2, false, ""},
+        {"no box", {kMono}, Box::None, 1, {"C816"}, {1, 2}, 2, true, "C816 Vantor Trigger Box not detected."},
+        {"no box, first start", {kMono}, Box::None, 0, {"C816"}, {1, 2}, 2, true, "C816 "},
+        {"no box, files stored", {kMono}, Box::None, 2, {}, {1, 2}, 2, true, ""},
+        {"rack-mount box", {kMono}, Box::RackMount, 1, {"C827"}, {1, 2}, 2, true, "C827 Rack Mount Trigger Box"},
+    };
+    for (const Case& c : cases) {
+        ModeRig rig(c.models, c.box, c.stored);
+        std::vector<std::string> codes;
+        bool after = false;
+        for (const std::string& code : rig.Codes(rig.first)) {
+            if (code == "C101") break;
+            if (after && code != "C819") codes.push_back(code);
+            after = after || code == "C194";
+        }
+        EXPECT_EQ(codes, c.logged) << c.name;
+        const FrameSourceModes& m = rig.core.SourceModes();
+        EXPECT_EQ(m.AvailableConfigurations(), c.available) << c.name;
+        EXPECT_EQ(rig.core.VideoConfiguration(), c.config) << c.name;
+        EXPECT_EQ(m.ConfigurationIndex(), c.config == 1 ? 0 : static_cast<int>(c.available.size()) - 1) << c.name;
+        EXPECT_EQ(m.CameraModeRefused(), c.refused) << c.name;
+        if (c.message.empty()) {
+            EXPECT_TRUE(rig.ports.messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(rig.ports.messages.size(), 1u) << c.name;
+            EXPECT_EQ(rig.ports.messages[0].rfind(c.message, 0), 0u) << c.name << ": " << rig.ports.messages[0];
+        }
+    }
+}
+
+TEST(SourceModes, StartUpChoiceSetsTheSourcesInUse)
+{
+    {
+        ModeRig rig({kMono, kMono, kMono}, Box::Supported, 0);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_EQ(rig.app.channels.IsCameraEnabled(i), i < 3) << i;
+    }
+    {
+        ModeRig rig({}, Box::Supported, 0);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_TRUE(rig.app.channels.IsFileEnabled(i)) << i;
+    }
+}
+
+TEST(SourceModes, ChoosingCamerasWithoutAUsableBoxIsRefused)
+{
+    {
+        ModeRig rig({kMono}, Box::None, 1);
+        rig.core.FirstActivation();
+        rig.ports.messages.clear();
+        EXPECT_FALSE(rig.core.SourceModes().ChooseVideoConfiguration(0));
+        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+        EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C829");
+        ASSERT_EQ(rig.ports.messages.size(), 1u);
+        EXPECT_EQ(rig.ports.messages[0],
+                  "C829 Cannot switch to Camera mode, since Vantor Photometry Box (part number starting from "
+                  "\"Vantor 07-12-A-00\") is not detected.");
+    }
+    {
+        ModeRig rig({kMono}, Box::RackMount, 1);
+        rig.core.FirstActivation();
+        rig.ports.messages.clear();
+        EXPECT_FALSE(rig.core.SourceModes().ChooseVideoConfiguration(0));
+        EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C828");
+        ASSERT_EQ(rig.ports.messages.size(), 1u);
+        EXPECT_EQ(rig.ports.messages[0].rfind("C828 Cannot switch to Camera mode, since Rack Mount Trigger Box (", 0),
+                  0u);
+    }
+}
+
+TEST(SourceModes, PhotometryModeNeedsTwoPhotometryCamerasAndTheBoxsPhotometrySystem)
+{
+    {
+        // One Grasshopper3 is not enough: files, at start and on the choice.
+        ModeRig rig({kMono, kGrass}, Box::Supported, 1, true);
+        EXPECT_TRUE(rig.Logged("C821"));
+        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+        EXPECT_EQ(rig.core.SourceModes().AvailableConfigurations(), std::vector<int>{2});
+        EXPECT_FALSE(InstallationCamerasFound(rig.app.cameras, true));
+        EXPECT_TRUE(InstallationCamerasFound(rig.app.cameras, false));
+    }
+    {
+        ModeRig rig({kMono, kGrass, kGrass}, Box::Supported, 1, true);
+        EXPECT_TRUE(rig.Logged("C255"));
+        EXPECT_TRUE(rig.Logged("C256"));
+        EXPECT_FALSE(rig.Logged("C821"));
+        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_EQ(rig.app.triggerBox.Variant(), recording::HZN_TrigBox::kPhotometryVariant);
+    }
+}
+
+TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
+{
+    ModeRig rig({kColour, kColour}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    CountingTimer timer;
+    FrameSourceModes& modes = rig.core.SourceModes();
+    modes.playbackTimer = &timer;
+    ASSERT_EQ(modes.AvailableConfigurations(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(modes.ChooseVideoConfiguration(1));
+    EXPECT_TRUE(rig.Logged("C198"));
+    EXPECT_EQ(timer.stops, 1);
+    EXPECT_EQ(timer.starts, 1);
+    EXPECT_EQ(rig.ports.layoutRebuilds, 1);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
+        EXPECT_EQ(rig.app.channels.Slot(i)->GetInputKind(),
+                  rig.app.channels.IsFileEnabled(i) ? kInputFile : kInputNone);
+    }
+    // A refused toggle raises nothing.
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        if (!rig.app.channels.IsFileEnabled(i)) {
+            EXPECT_TRUE(modes.ToggleFileSource(i));
+        }
+    EXPECT_EQ(modes.SourcesInUse(), FrameCore::kSourceCount);
+    for (int i = 1; i < FrameCore::kSourceCount; ++i) EXPECT_TRUE(modes.ToggleFileSource(i));
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "File 8 closed");
+    EXPECT_FALSE(modes.ToggleFileSource(0));
+    EXPECT_EQ(rig.ports.messages.back(), "The only active File source cannot be deactivated.");
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
+    EXPECT_EQ(timer.stops, timer.starts);
+}
+
+}  // namespace
+}  // namespace brennot::frame
