@@ -111,6 +111,11 @@ bool PropItem::IsSlider() const
            kind_ == PropKind::kDecimalSlider;
 }
 
+bool PropItem::IsTextEditable() const
+{
+    return kind_ == PropKind::kEditText || kind_ == PropKind::kEditFloat || (kind_ == PropKind::kPlain && plainEdit_);
+}
+
 bool PropItem::HasCheckBox() const
 {
     return kind_ == PropKind::kCheckBox ||
@@ -943,7 +948,7 @@ void PropGridModel::UserTypeText(PropItemId id, const std::string& text)
 bool PropGridModel::UserCommitText(PropItemId id, std::string text)
 {
     PropItem* item = Find(id);
-    if (item == nullptr || item->readOnly_) {
+    if (item == nullptr || item->readOnly_ || !item->IsTextEditable()) {
         return false;
     }
     if (!item->ValidateCommit(text)) {

@@ -190,7 +190,10 @@ public:
     int GetEnum() const { return enumValue_; }
     void SetEnum(int value);  // no notification, like a refill
 
-    // Text and number edits.
+    // Text and number edits. A plain item can take typed text too, checked
+    // by its validator only.
+    void SetPlainEdit(bool editable) { plainEdit_ = editable; }
+    bool IsTextEditable() const;  // a text or number edit, or a plain item taking text
     int MaxLength() const { return maxLength_; }
     double Minimum() const { return min_; }
     double Maximum() const { return max_; }
@@ -239,7 +242,7 @@ private:
     PropItemId id_;
     std::vector<std::unique_ptr<PropItem>> children_;
     std::string caption_, description_, valueText_, editText_;
-    bool readOnly_ = false, hidden_ = false, highlight_ = false, expanded_ = true;
+    bool readOnly_ = false, hidden_ = false, highlight_ = false, expanded_ = true, plainEdit_ = false;
     std::optional<std::uint32_t> captionBg_, valueBg_, textColor_;
     std::function<bool(std::string&)> validator_;
 

@@ -49,7 +49,7 @@ bool IsCheckKind(PropKind k)
 {
     return k == PropKind::kCheckBox || k == PropKind::kColorCheckBox || k == PropKind::kColorCheckButton;
 }
-bool IsEditKind(PropKind k) { return k == PropKind::kEditText || k == PropKind::kEditFloat || k == PropKind::kEnum; }
+bool IsEditable(const PropItem& item) { return item.Kind() == PropKind::kEnum || item.IsTextEditable(); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ public:
             return Qt::NoItemFlags;
         }
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.column() == kValueColumn && IsEditKind(item->Kind()) && !item->IsReadOnly()) {
+        if (index.column() == kValueColumn && IsEditable(*item) && !item->IsReadOnly()) {
             f |= Qt::ItemIsEditable;
         }
         return f;

@@ -38,6 +38,7 @@
 #include "zorvui/AppPaths.h"
 #include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/MessagesPane.h"
+#include "app/frame/ui/PropertyPanes.h"
 
 namespace brennot::frame {
 
@@ -461,7 +462,9 @@ void MainWindow::BringPaneForward(int paneId)
 
 void MainWindow::RefreshPane(int paneId)
 {
-    if (paneId == kPaneReport)
+    if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))
+        global->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
+    else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
         ShowAnalysisChart(false);
@@ -1051,7 +1054,9 @@ ZorvPane* MainWindow::MakePane(int paneId)
         return pane;
     }
     case PaneKind::Video: return new views::VideoPane(paneId, VideoSourceLinks());
-    case PaneKind::Other: return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));
+    case PaneKind::Other:
+        if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
+        return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));
     default: return nullptr;
     }
 }

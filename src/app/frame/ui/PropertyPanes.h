@@ -1,0 +1,42 @@
+#pragma once
+// The docking panes of the property windows: each owns its window's logic
+// (a plain class over a PropGridModel) and the grid widget that shows it.
+
+#include <memory>
+
+#include "app/frame/FramePropertyWindows.h"
+#include "properties/GlobalConfigWindow.h"
+#include "properties/ui/PropGridWidget.h"
+#include "zorvui/ui/ZorvPane.h"
+
+namespace brennot::frame {
+
+class MainWindow;
+
+/// Pane notification codes of the main frame.
+constexpr int kPaneNotifyRefresh = 10;
+constexpr int kPaneNotifyFocus = 19;
+
+class GlobalConfigPane : public zorvui::ZorvPane {
+    Q_OBJECT
+public:
+    explicit GlobalConfigPane(MainWindow& main);
+    ~GlobalConfigPane() override;
+    QString GetPaneTitle() const override { return QStringLiteral("Global Config"); }
+    QSize GetDefaultSize() const override { return {350, 450}; }
+    QWidget* CreateClientWindow(QWidget* parent) override;
+    void OnPaneEvent(zorvui::ZorvPane* sender, int code, int value) override;
+
+    /// Null until the pane's window is made.
+    properties::GlobalConfigWindow* Window() const { return window_.get(); }
+    properties::PropGridWidget* Widget() const { return widget_; }
+    FrameWindowPorts& Ports() { return ports_; }
+
+private:
+    MainWindow& main_;
+    FrameWindowPorts ports_;
+    std::unique_ptr<properties::GlobalConfigWindow> window_;
+    properties::PropGridWidget* widget_ = nullptr;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,532 @@
+#include "properties/GlobalConfigWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+
+namespace brennot::properties {
+
+namespace {
+
+constexpr std::size_t kNetBiosNameLength = 15;
+constexpr const char* kEquipmentName = "TDT";
+
+// The records a change rewrites.
+constexpr std::uint16_t kRecordSceneLayer = 10103;
+constexpr std::uint16_t kRecordDrawing = 10102;
+constexpr std::uint16_t kRecordSpeedAveraging = 10037;
+constexpr std::uint16_t kRecordSendModeAnimals = 10003;
+constexpr std::uint16_t kRecordInterrupt = 10094;
+constexpr std::uint16_t kRecordComputeArmed = 10075;
+constexpr std::uint16_t kRecordSender = 10060;
+
+std::string Format(const char* format, int a, int b)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
+
+template <typename F>
+void ForEveryEngine(const settings::SettingsContext& ctx, F&& f)
+{
+    for (int s = 0; s < kMaxSources; ++s) {
+        if (ChannelEngine* e = ctx.Engine(s)) {
+            f(*e, s);
+        }
+    }
+}
+
+}  // namespace
+
+int RecordingRateOfOption(int option)
+{
+    switch (option) {
+    case 2: return 15;
+    case 3: return 10;
+    case 4: return 5;
+    case 5: return 2;
+    case 6: return 1;
+    default: return 30;
+    }
+}
+
+int OptionOfRecordingRate(int fps)
+{
+    for (int option = 1; option <= 6; ++option) {
+        if (RecordingRateOfOption(option) == fps) {
+            return option;
+        }
+    }
+    return 1;
+}
+
+GlobalConfigWindow::GlobalConfigWindow(GlobalConfigPorts& ports) : ports_(ports)
+{
+    grid_.SetNotify([this](int code, PropItemId id) { OnGridNotify(code, id); });
+}
+
+void GlobalConfigWindow::Create(int trackingMode)
+{
+    updating_ = true;
+    Build();
+    if (ports_.Ready()) {
+        Update();
+        updating_ = true;
+        UpdateItemsForTrackingMode(trackingMode);
+    }
+    updating_ = false;
+}
+
+void GlobalConfigWindow::Build()
+{
+    const bool photometry = ports_.PhotometryMode();
+    const bool cameras = ports_.CameraConfiguration();
+    grid_.BeginUpdate();
+    grid_.Clear();
+
+    PropItem& file = grid_.AddCategory(kGlobalFile, "File");
+    file.SetDescription("File global parameters");
+    Category(file);
+    if (cameras) {
+        grid_.AddEnum(&file, kGlobalCameraRate, "Frame Rate, fps", 0).SetDescription("Set camera frame rate.");
+        grid_.AddEnum(&file, kGlobalResolution, "Frame Resolution", 0).SetDescription("Frame Resolution");
+    } else {
+        grid_.AddPlain(&file, kGlobalFileRate, "Frame Rate, fps").SetDescription("File frame rate");
+        grid_.AddPlain(&file, kGlobalFileResolution, "Frame Resolution").SetDescription("Frame resolution");
+    }
+    PropItem& folder = grid_.AddThreeButton(&file, kGlobalRecFolder, "Rec Folder");
+    folder.SetButtonCount(1);
+    folder.SetButtonText(1, "...");
+    folder.SetButtonTooltip(1, "Choose recording folder");
+    folder.SetDescription("Change recording folder.");
+    PropItem& rate = grid_.AddEnum(&file, kGlobalRecordingRate, "Recording Rate (fps)", 1);
+    const char* rates[] = {"30", "15", "10", "5", "2", "1"};
+    for (int i = 0; i < 6; ++i) {
+        rate.AddOption(rates[i], i + 1);
+    }
+    rate.SetDescription(
+        "Frame rate for recording .AVI and .DVT files and for sending coordinates to external "
+        "equipment.");
+
+    PropItem& comp = grid_.AddCategory(kGlobalCompression, "Compression");
+    comp.SetDescription("Video compression");
+    Category(comp);
+    PropItem& quality = grid_.AddSlider(&comp, kGlobalMpegQuality, "MPEG4 Quality", 1, 10, false);
+    quality.SetSliderRange(1, 10);
+    quality.SetPageSize(1);
+    std::string qualityText =
+        "Adjusts the image quality in the recorded MPEG AVI file between 1 and 10 (bitrate/500000). Experiment to "
+        "find the lowest setting that is acceptable for your application.";
+    if (photometry) {
+        qualityText +=
+            " Applicable for behavioral videos only. Photometry videos are recorded with the highest "
+            "compression quality.";
+    }
+    quality.SetDescription(qualityText);
+
+    PropItem& layers = grid_.AddCategory(kGlobalLayers, "Layers Transparency");
+    layers.SetDescription("Global settings for visual transparency of video layers");
+    Category(layers);
+    auto transparency = [&](PropItemId id, const char* caption, const char* description) {
+        PropItem& s = grid_.AddSlider(&layers, id, caption, 0, 1, false);
+        s.SetSliderRange(0, 10);
+        s.SetPageSize(1);
+        s.SetIntegerDisplay(false);
+        s.SetDescription(description);
+    };
+    transparency(kGlobalSceneLayer, photometry ? "Scenes/Fiber Boundaries" : "Scenes",
+                 photometry ? "Change transparency of all layers with arenas and zones of interest or fiber boundaries"
+                            : "Change transparency of all layers with arenas and zones of interest");
+    transparency(kGlobalTrajectoryLayer, "Trajectory", "Change transparency of the trajectory layers");
+    transparency(kGlobalObjectLayer, photometry ? "Objects/Fiber Heat Maps" : "Objects",
+                 photometry ? "Adjust transparency of all object layers (center of gravity, tracking window, contour "
+                              "and body) and fiber heat maps"
+                            : "Adjust transparency of all object layers (center of gravity, tracking window, contour "
+                              "and body)");
+
+    PropItem& exp = grid_.AddCategory(kGlobalExperiment, "Experiment");
+    exp.SetDescription("Experiment settings.");
+    Category(exp);
+    exp.SetHidden(true);
+    PropItem& speed = grid_.AddSlider(&exp, kGlobalSpeedAveraging, "Speed Averaging Interval (s)", 0, 10, false);
+    speed.SetSliderRange(0, 100);
+    speed.SetPageSize(10);
+    speed.SetIntegerDisplay(false);
+    speed.SetDescription(
+        "Size of sliding time window (in seconds) to average speed values. Instant speed values are "
+        "used if the intervalue value is 0.");
+    PropItem& animals = grid_.AddEnum(&exp, kGlobalAnimals, "Animals in Area", 1);
+    animals.AddOption("Single", 1);
+    animals.AddOption("Multiple", 2);
+    animals.SetDescription("Choose if LEDs or markers are located on a single animal or different animals.");
+
+    PropItem& events = grid_.AddCategory(kGlobalEvents, "Events");
+    events.SetDescription("Global settings for events.");
+    Category(events);
+    events.SetHidden(true);
+    grid_.AddCheckBox(&events, kGlobalComputeArmed, "Compute when Armed")
+        .SetDescription(
+            "If checked, events will be computed and digital outputs sent when Wendrik is armed but not "
+            "recording yet.");
+    grid_.AddCheckBox(&events, kGlobalInterrupt, "Interrupt when object disappears")
+        .SetDescription("If checked, events will be interrupted if tracked object cannot be found.");
+    PropItem& delay = grid_.AddSlider(&events, kGlobalInterruptDelay, "     Interrupt Delay (s)", 1, 30, false);
+    delay.SetSliderRange(1, 30);
+    delay.SetPageSize(1);
+    delay.SetDescription(
+        "With \"Interrupt when object disappears\" selected, the Interrupt Delay defines waiting "
+        "time before events will be interrupted after tracking stops finding the object.");
+
+    PropItem& coords = grid_.AddCategory(kGlobalCoordinates, "Tracking Coordinates");
+    coords.SetDescription("Global settings for tracking coordinates.");
+    Category(coords);
+    grid_.AddCheckBox(&coords, kGlobalSendArmed, "Send when Armed")
+        .SetDescription(
+            "If selected, tracking coordinates will be sent to Ruvo when Wendrik is armed but not "
+            "recording yet.");
+
+    PropItem& equip = grid_.AddCategory(kGlobalEquipmentCat, "Non-Vantor Equipment");
+    equip.SetDescription("Settings to send data to external equipment.");
+    Category(equip);
+    PropItem& which = grid_.AddEnum(&equip, kGlobalEquipment, "Equipment", 1);
+    which.AddOption("Please Select", 1);
+    which.AddOption(kEquipmentName, 2);
+    which.SetDescription("Select equipment to send data using UDP protocol.");
+    PropItem& name = grid_.AddPlain(&equip, kGlobalNetBiosName, "NetBIOS Name");
+    name.SetPlainEdit(true);
+    name.SetDescription("Enter Net BIOS name for TDT computer.");
+    name.SetValidator([](std::string& text) {
+        if (text.size() > kNetBiosNameLength) {
+            text.resize(kNetBiosNameLength);
+        }
+        return true;
+    });
+    name.SetHidden(true);
+    grid_.EndUpdate();
+}
+
+void GlobalConfigWindow::Update()
+{
+    const settings::SettingsContext ctx = ports_.Settings();
+    ChannelEngine* first = ctx.Engine(0);
+    const bool was = updating_;
+    updating_ = true;
+    grid_.BeginUpdate();
+    if (PropItem* rate = grid_.Find(kGlobalCameraRate)) {
+        rate->ClearOptions();
+        for (int fps : ports_.CameraFrameRates()) {
+            rate->AddOption(std::to_string(fps), fps);
+        }
+        rate->SetEnum(first != nullptr ? first->GetCameraFrameRate() : 0);
+    }
+    if (PropItem* res = grid_.Find(kGlobalResolution)) {
+        sizes_ = ports_.FrameSizes();
+        res->ClearOptions();
+        int chosen = 0;
+        for (std::size_t i = 0; i < sizes_.size(); ++i) {
+            res->AddOption(Format("%d x %d", sizes_[i].first, sizes_[i].second), static_cast<int>(i) + 1);
+            if (first != nullptr && sizes_[i].first == first->GetFrameWidth() &&
+                sizes_[i].second == first->GetFrameHeight()) {
+                chosen = static_cast<int>(i) + 1;
+            }
+        }
+        res->AddOption("Please Select", 0);
+        res->SetEnum(chosen);
+    }
+    if (first != nullptr) {
+        if (PropItem* r = grid_.Find(kGlobalFileRate)) {
+            r->SetValueText(std::to_string(first->GetCameraFrameRate()));
+        }
+        if (PropItem* r = grid_.Find(kGlobalFileResolution)) {
+            r->SetValueText(Format("%d x %d", first->GetFrameWidth(), first->GetFrameHeight()));
+        }
+        grid_.Find(kGlobalRecordingRate)->SetEnum(OptionOfRecordingRate(first->Recording().GetRecordingRate()));
+        grid_.Find(kGlobalMpegQuality)->SetFloatValue(first->Recording().GetMpeg4Quality());
+        double speed = 0;
+        bool single = false;
+        int sendMode = 1;
+        {
+            std::lock_guard<ChannelEngine> lock(*first);
+            speed = first->GetSpeedAveragingInterval();
+            single = first->IsLedSingleAnimal();
+            sendMode = first->GetCoordsSendMode();
+        }
+        grid_.Find(kGlobalSpeedAveraging)->SetFloatValue(speed);
+        grid_.Find(kGlobalAnimals)->SetEnum(single ? 1 : 2);
+        grid_.Find(kGlobalSendArmed)->SetCheck(sendMode == 1);
+    }
+    grid_.Find(kGlobalRecFolder)->SetValueText(ports_.RecordingFolder());
+    grid_.Find(kGlobalSceneLayer)->SetFloatValue(ctx.records.sceneTransparency);
+    grid_.Find(kGlobalTrajectoryLayer)->SetFloatValue(ctx.records.trackTransparency);
+    grid_.Find(kGlobalObjectLayer)->SetFloatValue(ctx.records.contourTransparency);
+    grid_.Find(kGlobalComputeArmed)->SetCheck(ctx.ComputeEventsWhenArmed());
+    const bool interrupt = ctx.InterruptEventsWhenLost();
+    grid_.Find(kGlobalInterrupt)->SetCheck(interrupt);
+    PropItem* delay = grid_.Find(kGlobalInterruptDelay);
+    delay->SetFloatValue(std::clamp(ctx.InterruptWaitSeconds(), 1, 30));
+    delay->SetHidden(!interrupt);
+    const bool used = ctx.records.sender.exists && ctx.records.sender.kind >= 0;
+    grid_.Find(kGlobalEquipment)->SetEnum(used ? 2 : 1);
+    PropItem* name = grid_.Find(kGlobalNetBiosName);
+    name->SetValueText(ctx.records.sender.peer);
+    name->SetHidden(!used);
+    grid_.EndUpdate();
+    updating_ = was;
+}
+
+void GlobalConfigWindow::UpdateItemsForTrackingMode(int mode)
+{
+    grid_.BeginUpdate();
+    if (mode >= 1 && mode <= 4) {
+        for (PropItemId id : {kGlobalExperiment, kGlobalSpeedAveraging, kGlobalTrajectoryLayer, kGlobalObjectLayer,
+                              kGlobalEvents, kGlobalComputeArmed, kGlobalInterrupt}) {
+            grid_.Find(id)->SetHidden(false);
+        }
+        grid_.Find(kGlobalInterruptDelay)->SetHidden(!grid_.Find(kGlobalInterrupt)->GetCheck());
+        grid_.Find(kGlobalAnimals)->SetHidden(mode == 1);
+    }
+    const bool coords = ports_.CameraConfiguration() && ports_.OlderRecordingSystem();
+    grid_.Find(kGlobalCoordinates)->SetHidden(!coords);
+    grid_.Find(kGlobalSendArmed)->SetHidden(!coords);
+    grid_.EndUpdate();
+}
+
+void GlobalConfigWindow::SetRecordingLock(bool locked)
+{
+    grid_.BeginUpdate();
+    for (PropItemId id :
+         {kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
+          kGlobalMpegQuality, kGlobalSpeedAveraging, kGlobalAnimals, kGlobalInterrupt, kGlobalInterruptDelay}) {
+        if (PropItem* item = grid_.Find(id)) {
+            item->SetEnabled(!locked);
+        }
+    }
+    grid_.EndUpdate();
+}
+
+void GlobalConfigWindow::SaveForEverySource(std::uint16_t type)
+{
+    const settings::SettingsContext ctx = ports_.Settings();
+    for (int s = 0; s < kMaxSources; ++s) {
+        if (ctx.Engine(s) != nullptr) {
+            ports_.SaveRecord(type, s);
+        }
+    }
+}
+
+void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
+{
+    if (code == kNotifyTextEdited) {
+        if (id == kGlobalNetBiosName) {
+            if (PropItem* name = grid_.Find(id); name != nullptr && name->EditText().size() > kNetBiosNameLength) {
+                ports_.Beep();
+                name->SetEditText(name->EditText().substr(0, kNetBiosNameLength));
+            }
+        }
+        return;
+    }
+    if (code != kNotifyValueChanged || updating_ || !ports_.Ready()) {
+        return;
+    }
+    PropItem* item = grid_.Find(id);
+    if (item == nullptr) {
+        return;
+    }
+    const settings::SettingsContext ctx = ports_.Settings();
+    switch (id) {
+    case kGlobalCameraRate: {
+        ports_.ApplyCameraFrameRate(item->GetEnum());
+        ChannelEngine* first = ctx.Engine(0);
+        char text[64];
+        std::snprintf(text, sizeof text, "Camera framerate changed to %d fps",
+                      first != nullptr ? first->GetCameraFrameRate() : item->GetEnum());
+        ports_.LogBoth("C162", text);
+        break;
+    }
+    case kGlobalResolution: {
+        const int option = item->GetEnum();
+        if (option >= 1 && option <= static_cast<int>(sizes_.size())) {
+            const auto [w, h] = sizes_[static_cast<std::size_t>(option - 1)];
+            ports_.ApplyFrameResolution(w, h);
+        }
+        break;
+    }
+    case kGlobalRecFolder: ChooseRecordingFolder(); break;
+    case kGlobalRecordingRate:
+        if (ChannelEngine* first = ctx.Engine(0)) {
+            first->Recording().SetRecordingRate(RecordingRateOfOption(item->GetEnum()));
+        }
+        break;
+    case kGlobalRestartOption:
+        stored759 = item->GetEnum();
+        ports_.Warn("This change will only take effect after Dorvena is restarted.");
+        break;
+    case kGlobalMpegQuality: {
+        const int quality = static_cast<int>(std::lround(item->GetFloatValue()));
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Recording().SetMpeg4Quality(quality); });
+        ports_.SaveMpegQualityRecord();
+        ports_.RefreshRecordingControls();
+        break;
+    }
+    case kGlobalSceneLayer:
+    case kGlobalTrajectoryLayer:
+    case kGlobalObjectLayer: {
+        const auto k = static_cast<float>(item->GetFloatValue());
+        const int layer = static_cast<int>(id - kGlobalSceneLayer);
+        ports_.SetLayerTransparency(layer, k);
+        if (id == kGlobalSceneLayer) {
+            ctx.records.sceneTransparency = k;
+            ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Display().SetSceneTransparency(k); });
+            SaveForEverySource(kRecordSceneLayer);
+        } else {
+            (id == kGlobalTrajectoryLayer ? ctx.records.trackTransparency : ctx.records.contourTransparency) = k;
+            SaveForEverySource(kRecordDrawing);
+        }
+        break;
+    }
+    case kGlobalSpeedAveraging: {
+        const double seconds = item->GetFloatValue();
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
+            std::lock_guard<ChannelEngine> lock(e);
+            e.SetSpeedAveragingInterval(seconds);
+        });
+        ports_.SaveRecord(kRecordSpeedAveraging);
+        break;
+    }
+    case kGlobalAnimals: {
+        const bool single = item->GetEnum() == 1;
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
+            std::lock_guard<ChannelEngine> lock(e);
+            e.SetLedSingleAnimal(single);
+            e.SetMarkerSingleAnimal(single);
+        });
+        ports_.SaveRecord(kRecordSendModeAnimals);
+        break;
+    }
+    case kGlobalComputeArmed:
+        ctx.SetComputeEventsWhenArmed(item->GetCheck());
+        ports_.SaveRecord(kRecordComputeArmed);
+        break;
+    case kGlobalInterrupt: {
+        const bool on = item->GetCheck();
+        ctx.SetInterruptEventsWhenLost(on);
+        if (PropItem* delay = grid_.Find(kGlobalInterruptDelay)) {
+            const bool was = updating_;
+            updating_ = true;
+            delay->SetFloatValue(std::clamp(ctx.InterruptWaitSeconds(), 1, 30));
+            updating_ = was;
+            delay->SetHidden(!on);
+        }
+        ports_.SaveRecord(kRecordInterrupt);
+        break;
+    }
+    case kGlobalInterruptDelay:
+        ctx.SetInterruptWaitSeconds(static_cast<int>(std::lround(item->GetFloatValue())));
+        ports_.SaveRecord(kRecordInterrupt);
+        break;
+    case kGlobalEquipment: {
+        settings::ExtSenderRecord& sender = ctx.records.sender;
+        PropItem* name = grid_.Find(kGlobalNetBiosName);
+        if (item->GetEnum() == 1) {
+            sender.exists = false;
+            sender.kind = -1;
+            DisconnectEquipment();
+            if (name != nullptr) {
+                name->SetHidden(true);
+            }
+        } else {
+            if (!ports_.SenderConnected() && name != nullptr) {
+                name->SetValueText(sender.peer);
+                if (!sender.peer.empty()) {
+                    ReportConnection(ports_.ConnectSender(sender.peer), sender.peer);
+                }
+            }
+            sender.exists = true;
+            sender.kind = 0;
+            if (name != nullptr) {
+                name->SetHidden(false);
+            }
+        }
+        ports_.SaveRecord(kRecordSender);
+        break;
+    }
+    case kGlobalNetBiosName: {
+        std::string node = item->ValueText();
+        if (node.size() > kNetBiosNameLength) {
+            node.resize(kNetBiosNameLength);
+        }
+        if (node != ctx.records.sender.peer) {
+            ChangeEquipmentNode(node);
+        }
+        ports_.SaveRecord(kRecordSender);
+        break;
+    }
+    case kGlobalSendArmed: {
+        const int mode = item->GetCheck() ? 1 : 3;
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
+            std::lock_guard<ChannelEngine> lock(e);
+            e.SetCoordsSendMode(mode);
+        });
+        ports_.SaveRecord(kRecordSendModeAnimals);
+        break;
+    }
+    default: break;
+    }
+    grid_.RedrawGrid();
+}
+
+void GlobalConfigWindow::ChooseRecordingFolder()
+{
+    const std::string title = ports_.HasExperimentStore() ? "Select folder with experiments:"
+                                                          : "Select Recording Folder:";
+    std::string folder = ports_.ChooseFolder(title, ports_.RecordingFolder());
+    if (folder.empty()) {
+        return;
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    ports_.SetRecordingFolder(folder);
+    ports_.LogBoth("C157", "Recording folder changed to " + folder);
+    if (PropItem* row = grid_.Find(kGlobalRecFolder)) {
+        row->SetValueText(folder);
+    }
+}
+
+void GlobalConfigWindow::ReportConnection(int status, const std::string& node)
+{
+    switch (status) {
+    case 0: ports_.LogBoth("C214", std::string("Connected to ") + kEquipmentName + " " + node); break;
+    case 1: ports_.LogBoth("C985", "Open socket failed"); break;
+    case 2: ports_.LogBoth("C986", "No network connection found"); break;
+    case 3: ports_.LogBoth("C987", "Cannot connect to selected node."); break;
+    default: break;
+    }
+}
+
+void GlobalConfigWindow::DisconnectEquipment()
+{
+    if (!ports_.SenderConnected()) {
+        return;
+    }
+    ports_.DisconnectSender();
+    ports_.LogBoth("C213",
+                   std::string("Disconnected from ") + kEquipmentName + " " + ports_.Settings().records.sender.peer);
+}
+
+void GlobalConfigWindow::ChangeEquipmentNode(const std::string& node)
+{
+    DisconnectEquipment();
+    ports_.Settings().records.sender.peer = node;
+    if (!node.empty()) {
+        ReportConnection(ports_.ConnectSender(node), node);
+    }
+}
+
+}  // namespace brennot::properties

@@ -1,0 +1,134 @@
+#pragma once
+// The "Global Config" window without Qt: its rows on a PropGridModel, the
+// refill from the current settings, the one handler that applies a change to
+// every source and saves its settings record, the rows shown by tracking mode
+// and the rows locked while recording. Everything outside the engines and
+// the settings records is reached through GlobalConfigPorts.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "properties/PropGridModel.h"
+#include "settings/SettingsContext.h"
+
+namespace brennot::properties {
+
+/// The settings-window services the frame gives the property windows.
+class WindowPorts {
+public:
+    virtual ~WindowPorts() = default;
+    virtual settings::SettingsContext Settings() = 0;
+    /// The sources exist and the main frame is not closing.
+    virtual bool Ready() const = 0;
+    virtual bool PhotometryMode() const = 0;
+    /// The live-camera configuration.
+    virtual bool CameraConfiguration() const = 0;
+    /// Rewrites one record of the current overlay's settings file.
+    virtual void SaveRecord(std::uint16_t type, int view = -1, int sub = -1) = 0;
+    virtual void SaveMpegQualityRecord() = 0;
+    /// A line in the program's log and the capture log, and in the messages pane.
+    virtual void LogBoth(const char* code, const std::string& text) = 0;
+    virtual void Beep() = 0;
+    virtual void Warn(const std::string& text) = 0;
+};
+
+class GlobalConfigPorts : public WindowPorts {
+public:
+    /// The recording connection is the older acquisition system.
+    virtual bool OlderRecordingSystem() const = 0;
+    virtual bool HasExperimentStore() const { return true; }
+    /// A folder picker; empty when cancelled.
+    virtual std::string ChooseFolder(const std::string& title, const std::string& start) = 0;
+    virtual std::string RecordingFolder() const = 0;
+    /// Stores the folder, gives it to every engine and reloads the experiment list.
+    virtual void SetRecordingFolder(const std::string& folder) = 0;
+    virtual std::vector<int> CameraFrameRates() = 0;
+    /// The rate to every camera source, their records saved.
+    virtual void ApplyCameraFrameRate(int fps) = 0;
+    virtual std::vector<std::pair<int, int>> FrameSizes() = 0;
+    virtual void ApplyFrameResolution(int width, int height) = 0;
+    /// The drawn layers' transparency: 0 arenas and zones, 1 trajectories, 2 objects.
+    virtual void SetLayerTransparency(int layer, float transparency) = 0;
+    virtual void RefreshRecordingControls() = 0;
+    /// The external equipment's sender: a connection attempt returns
+    /// 0 connected, 1 no socket, 2 no network, 3 node not reached.
+    virtual bool SenderConnected() = 0;
+    virtual int ConnectSender(const std::string& node) = 0;
+    virtual void DisconnectSender() = 0;
+};
+
+/// Row ids of the window.
+enum GlobalRow : PropItemId {
+    kGlobalFile = 750,
+    kGlobalCameraRate = 751,
+    kGlobalResolution = 752,
+    kGlobalRecFolder = 753,
+    kGlobalFileRate = 754,
+    kGlobalFileResolution = 755,
+    kGlobalRecordingRate = 758,
+    kGlobalRestartOption = 759,
+    kGlobalCompression = 760,
+    kGlobalMpegQuality = 763,
+    kGlobalLayers = 764,
+    kGlobalSceneLayer = 765,
+    kGlobalTrajectoryLayer = 766,
+    kGlobalObjectLayer = 767,
+    kGlobalExperiment = 768,
+    kGlobalSpeedAveraging = 769,
+    kGlobalAnimals = 770,
+    kGlobalEvents = 771,
+    kGlobalComputeArmed = 772,
+    kGlobalInterrupt = 773,
+    kGlobalInterruptDelay = 774,
+    kGlobalEquipmentCat = 775,
+    kGlobalEquipment = 776,
+    kGlobalNetBiosName = 777,
+    kGlobalCoordinates = 778,
+    kGlobalSendArmed = 779,
+};
+
+/// Recording-rate option (1-6) to frames per second, and back.
+int RecordingRateOfOption(int option);
+int OptionOfRecordingRate(int fps);
+
+class GlobalConfigWindow {
+public:
+    explicit GlobalConfigWindow(GlobalConfigPorts& ports);
+    GlobalConfigWindow(const GlobalConfigWindow&) = delete;
+    GlobalConfigWindow& operator=(const GlobalConfigWindow&) = delete;
+
+    PropGridModel& Grid() { return grid_; }
+    /// The rows, then (when the sources exist) the refill and the rows of
+    /// tracking mode `trackingMode`.
+    void Create(int trackingMode);
+    /// Every row from the current settings (the handler applies nothing meanwhile).
+    void Update();
+    void UpdateItemsForTrackingMode(int mode);
+    void DisableForRecording() { SetRecordingLock(true); }
+    void EnableAfterRecording() { SetRecordingLock(false); }
+    void ClearGridSelection() { grid_.ClearSelection(); }
+    void RedrawGrid() { grid_.RedrawGrid(); }
+    void OnGridNotify(int code, PropItemId id);
+    bool Updating() const { return updating_; }
+
+    /// The program-wide value this window keeps.
+    int stored759 = 0;
+
+private:
+    void Build();
+    void SetRecordingLock(bool locked);
+    void ChooseRecordingFolder();
+    void ReportConnection(int status, const std::string& node);
+    void DisconnectEquipment();
+    void ChangeEquipmentNode(const std::string& node);
+    void SaveForEverySource(std::uint16_t type);
+
+    GlobalConfigPorts& ports_;
+    PropGridModel grid_;
+    bool updating_ = false;
+    std::vector<std::pair<int, int>> sizes_;
+};
+
+}  // namespace brennot::properties

@@ -1,0 +1,162 @@
+// The property windows in the running main window: a change reaches every
+// source and is saved into the current overlay's settings file.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <mutex>
+
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/PropertyPanes.h"
+#include "engine/channel/ChannelEngine.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+using properties::PropItem;
+
+QString Screenshot(const char* name)
+{
+    const QString dir = QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots");
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+/// A started main window with a simulated camera and a current experiment
+/// whose master overlay holds the settings as a binary file.
+struct ExperimentRig {
+    ExperimentRig() : app(Options(dir)), window(app)
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.resize(1200, 800);
+        window.ShowFrame();
+        window.Activate();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        EXPECT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
+        app.experiments.SetRoot(dir.path() / "data");
+        app.experiments.AddExperiment(std::move(e));
+        EXPECT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        file = window.Core().ExperimentSettingsFile();
+        EXPECT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
+        EXPECT_TRUE(platform::markReadOnly(file));
+    }
+    ~ExperimentRig() { window.close(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path();
+        o.simulatedCamera = true;
+        return o;
+    }
+    GlobalConfigPane* Global()
+    {
+        window.BringPaneForward(kPaneGlobalConfig);
+        auto* pane = dynamic_cast<GlobalConfigPane*>(window.FindPane(kPaneGlobalConfig));
+        if (pane) pane->EnsureWindow();
+        return pane;
+    }
+    template <typename F>
+    void ForEveryEngine(F&& f)
+    {
+        for (int s = 0; s < FrameCore::kSourceCount; ++s)
+            if (ChannelEngine* e = window.Core().Settings().Engine(s)) f(*e);
+    }
+
+    test::TempDir dir{"brennot-propwnd"};
+    AppContext app;
+    MainWindow window;
+    std::filesystem::path file;
+};
+
+TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
+{
+    ExperimentRig rig;
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    int sources = 0;
+    rig.ForEveryEngine([&](ChannelEngine&) { ++sources; });
+    ASSERT_GE(sources, 1);
+
+    grid.UserMoveSlider(properties::kGlobalMpegQuality, 7);
+    rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetRecordingBitRate(), 7 * 500000); });
+    // The record was rewritten: a reload brings 7 back.
+    rig.ForEveryEngine([](ChannelEngine& e) { e.Recording().SetMpeg4Quality(2); });
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
+
+    // A refill shows the engines' value and applies nothing again.
+    rig.ForEveryEngine([](ChannelEngine& e) { e.Recording().SetMpeg4Quality(3); });
+    const auto before = platform::isReadOnly(rig.file);
+    rig.window.RefreshPane(kPaneGlobalConfig);
+    EXPECT_EQ(grid.Find(properties::kGlobalMpegQuality)->ValueText(), "3");
+    rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 3); });
+    EXPECT_EQ(platform::isReadOnly(rig.file), before);
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
+}
+
+TEST(GlobalConfig, NetBiosNameIsCutWithABeepAndPleaseSelectHidesIt)
+{
+    ExperimentRig rig;
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    int beeps = 0;
+    pane->Ports().beep = [&] { ++beeps; };
+    std::vector<std::string> nodes;
+    pane->Ports().connectSender = [&](const std::string& node) {
+        nodes.push_back(node);
+        return 0;
+    };
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    PropItem* name = grid.Find(properties::kGlobalNetBiosName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->IsHidden());
+
+    grid.UserChooseEnum(properties::kGlobalEquipment, 2);
+    EXPECT_FALSE(grid.Find(properties::kGlobalNetBiosName)->IsHidden());
+    grid.UserTypeText(properties::kGlobalNetBiosName, "ABCDEFGHIJKLMNOP");  // 16 characters
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(grid.Find(properties::kGlobalNetBiosName)->EditText(), "ABCDEFGHIJKLMNO");
+    ASSERT_TRUE(grid.UserCommitText(properties::kGlobalNetBiosName, "RIG-2"));
+    EXPECT_EQ(nodes, std::vector<std::string>{"RIG-2"});
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C214");
+    EXPECT_EQ(rig.app.settingsRecords.sender.peer, "RIG-2");
+
+    grid.UserChooseEnum(properties::kGlobalEquipment, 1);  // "Please Select"
+    EXPECT_TRUE(grid.Find(properties::kGlobalNetBiosName)->IsHidden());
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C213");
+    EXPECT_FALSE(pane->Ports().SenderConnected());
+
+    // Failed connections are reported by their codes.
+    const std::pair<int, const char*> failures[] = {{1, "C985"}, {2, "C986"}, {3, "C987"}};
+    for (auto [status, code] : failures) {
+        pane->Ports().connectSender = [status = status](const std::string&) { return status; };
+        grid.UserChooseEnum(properties::kGlobalEquipment, 2);
+        EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), code);
+        grid.UserChooseEnum(properties::kGlobalEquipment, 1);
+    }
+
+    // The window as the user sees it.
+    grid.UserChooseEnum(properties::kGlobalEquipment, 2);
+    pane->Window()->UpdateItemsForTrackingMode(2);
+    pane->Widget()->resize(360, 620);
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->Widget()->grab().save(Screenshot("global-config.png")));
+}
+
+}  // namespace
+}  // namespace brennot::frame
