@@ -1,6 +1,7 @@
 #include "views/ui/VideoView.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,6 +27,8 @@ VideoView::VideoView(int source, VideoSources sources, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 48);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 VideoView::~VideoView() { Detach(); }
@@ -91,6 +94,7 @@ void VideoView::ForgetEditSelection()
     arena->ClearSelection();
     arena->selectedShape = -1;
     for (auto& zone : arena->zones) zone->selectedShape = -1;
+    edit_.ResetEditState();
 }
 
 void VideoView::Detach()
@@ -136,6 +140,88 @@ void VideoView::mousePressEvent(QMouseEvent* event)
     const FramePoint p = MapToFrame(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()),
                                     fitted_);
     if (InsideFrame(p, FrameWidth(), FrameHeight())) emit framePressed(p.x, p.y);
+    if (event->button() == Qt::LeftButton) Edit(MouseStep::Press, event);
+}
+
+void VideoView::mouseMoveEvent(QMouseEvent* event) { Edit(MouseStep::Move, event); }
+
+void VideoView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) Edit(MouseStep::Release, event);
+    if (event->button() == Qt::RightButton) {
+        Edit(MouseStep::RightRelease, event);
+        // The release that finished a polygon shows no menu.
+        edit_.State().suppressMenu = false;
+    }
+}
+
+void VideoView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Delete || !sources_.deleteShape) return QWidget::keyReleaseEvent(event);
+    const ArenaEditState& s = edit_.State();
+    if (s.zoneTarget && s.zoneShape >= 0)
+        sources_.deleteShape(source_, s.zone, s.zoneShape);
+    else if (s.arenaTarget && s.arenaShape >= 0)
+        sources_.deleteShape(source_, -1, s.arenaShape);
+}
+
+void VideoView::Edit(MouseStep step, QMouseEvent* event)
+{
+    const FramePoint p = MapToFrame(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()),
+                                    fitted_);
+    EditContext context;
+    if (sources_.editContext) {
+        context = sources_.editContext(source_);
+    } else {
+        context.source = source_;
+        context.frameWidth = FrameWidth();
+        context.frameHeight = FrameHeight();
+    }
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    EditEffects fx;
+    {
+        std::unique_lock<ChannelEngine> lock;
+        if (e) lock = std::unique_lock<ChannelEngine>(*e);
+        HZN_Arena* arena = e ? e->GetArena() : nullptr;
+        // The first shape drawn on a source without an arena makes one.
+        if (e && !arena && step == MouseStep::Press && edit_.State().arenaTarget &&
+            edit_.State().mode >= kCreateCircle && edit_.State().mode <= kCreatePolygon && !context.blocked)
+            arena = e->CreateArena();
+        switch (step) {
+        case MouseStep::Press: fx = edit_.Press(p, arena, context); break;
+        case MouseStep::Move: fx = edit_.Move(p, arena, context); break;
+        case MouseStep::Release: fx = edit_.Release(p, arena, context); break;
+        case MouseStep::RightRelease: fx = edit_.RightRelease(p, arena, context); break;
+        }
+        if (e && fx.arenaChanged) e->ArenaChanged();
+        if (e && fx.applyToTrackers) {
+            e->ApplyArenaToTracker();
+            e->ResetTracking();
+        }
+        if (e && fx.fibreChanged >= 0) e->RestartPhotometryChain(fx.fibreChanged);
+    }
+    ApplyCursor(fx.cursor);
+    if (fx.redraw) {
+        RedrawArena();
+        update();
+    }
+    if (sources_.editApplied && !fx.ignored) sources_.editApplied(source_, fx);
+}
+
+void VideoView::ApplyCursor(EditCursor cursor)
+{
+    if (cursor == EditCursor::Unchanged) return;
+    cursor_ = cursor;
+    switch (cursor) {
+    case EditCursor::Cross: setCursor(Qt::CrossCursor); break;
+    case EditCursor::Forbidden: setCursor(Qt::ForbiddenCursor); break;
+    case EditCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
+    case EditCursor::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
+    case EditCursor::SizeNS: setCursor(Qt::SizeVerCursor); break;
+    case EditCursor::SizeNESW: setCursor(Qt::SizeBDiagCursor); break;
+    case EditCursor::SizeWE: setCursor(Qt::SizeHorCursor); break;
+    default: setCursor(Qt::ArrowCursor); break;
+    }
 }
 
 // ---- Pane ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "views/ArenaEditController.h"
 #include "views/LayerCompositor.h"
 #include "views/VideoLayout.h"
 #include "zorvui/ui/ZorvPane.h"
@@ -32,6 +33,14 @@ int VideoPaneSource(int paneId);
 struct VideoSources {
     std::function<LayerCompositor*()> compositor;
     std::function<ChannelEngine*(int source)> engine;
+    /// Shape editing: what the controller needs of the source now, and what
+    /// follows an edit beyond the view's own source (records, propagation,
+    /// the experiment list's job). Without them the view edits with the
+    /// frame's size and nothing is saved.
+    std::function<EditContext(int source)> editContext;
+    std::function<void(int source, const EditEffects& effects)> editApplied;
+    /// The Delete key: the selected shape of the arena (zone -1) or a zone.
+    std::function<void(int source, int zone, int shape)> deleteShape;
 };
 
 class VideoView : public QWidget {
@@ -50,6 +59,11 @@ public:
     /// No shape of the source's arena or zones stays selected, no zone or
     /// arena shows its handles, and no shape is the one being edited.
     void ForgetEditSelection();
+    /// The shape editor of this view (the arena editor sets its target and
+    /// creation mode).
+    ArenaEditController& Editor() { return edit_; }
+    /// The cursor the editor asked for last.
+    EditCursor LastCursor() const { return cursor_; }
 
 signals:
     /// A mouse press inside the frame, in frame pixels.
@@ -59,9 +73,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void Detach();
+    enum class MouseStep { Press, Move, Release, RightRelease };
+    void Edit(MouseStep step, QMouseEvent* event);
+    void ApplyCursor(EditCursor cursor);
     int FrameWidth() const;
     int FrameHeight() const;
 
@@ -70,6 +90,8 @@ private:
     FittedImage fitted_;
     std::vector<std::uint8_t> pixels_;
     bool attached_ = false;
+    ArenaEditController edit_;
+    EditCursor cursor_ = EditCursor::Arrow;
 };
 
 class VideoPane : public zorvui::ZorvPane {

@@ -83,6 +83,12 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
                                                            (app_.options.programName + "_frame.ini"));
     showMessage = [this](const QString& text) { ShowMessage(text.toStdString()); };
+    scene_.redrawView = [this](int source) {
+        if (views::VideoView* v = registry_->View(source)) v->RedrawArena();
+    };
+    scene_.shapeDeletedInView = [this](int source, int zone, int remaining) {
+        if (views::VideoView* v = registry_->View(source)) v->Editor().ShapeDeleted(zone, remaining);
+    };
     chooseFile = [this](bool save, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
@@ -1040,6 +1046,15 @@ views::VideoSources MainWindow::VideoSourceLinks()
     links.engine = [app](int source) -> ChannelEngine* {
         SourceChannel* slot = app->channels.Slot(source);
         return slot ? slot->Engine() : nullptr;
+    };
+    FrameSceneDesign* scene = &scene_;
+    links.editContext = [scene](int source) { return scene->EditContextOf(source); };
+    links.editApplied = [scene](int source, const views::EditEffects& fx) { scene->OnEdit(source, fx); };
+    links.deleteShape = [scene](int source, int zone, int shape) {
+        if (zone < 0)
+            scene->DeleteArenaShape(source, shape);
+        else
+            scene->DeleteZoneShape(source, zone, shape);
     };
     return links;
 }

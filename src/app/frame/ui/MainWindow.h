@@ -13,6 +13,7 @@
 #include "app/frame/CommandTable.h"
 #include "app/frame/DefaultLayouts.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
 #include "app/frame/ui/WindowEnd.h"
 #include "views/ui/VideoView.h"
@@ -62,6 +63,8 @@ public:
     void RequestClose();
 
     FrameCore& Core() { return core_; }
+    /// Scene editing beyond one view: saving, propagation, deletions, copies.
+    FrameSceneDesign& SceneDesign() { return scene_; }
     views::VideoViewRegistry& Views() { return *registry_; }
     views::VideoSources VideoSourceLinks();
 
@@ -193,6 +196,7 @@ private:
 
     AppContext& app_;
     FrameCore core_;
+    FrameSceneDesign scene_{core_, *this};
     /// One snapshot serves a whole pass of the update rules.
     mutable FrameState snapshot_;
     mutable qint64 snapshotAt_ = -1000;

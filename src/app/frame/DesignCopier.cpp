@@ -1,0 +1,347 @@
+#include "app/frame/DesignCopier.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/design/ArenaEditing.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/events/HZN_EventComb.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/events/HZN_ZoneSeq.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+
+namespace brennot::frame {
+
+namespace {
+
+std::string Printf(const char* format, int a, int b)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+/// A zone's copy: what is read from the source before the target is touched.
+struct ZoneCopy {
+    bool dynamic = false;
+    std::int32_t number = 0;
+    bool outline = true, fill = false, grouped = false, hidden = false;
+    std::int32_t threshold = 10;
+    ZoneColor outlineColor, fillColor;
+    float fillOpacity = 0.5f;
+    std::int32_t ledIndex = -1, markerIndex = -1;
+    std::vector<std::unique_ptr<HZN_Shape>> shapes;
+};
+
+ZoneCopy ReadZone(const HZN_BasicZOI& z, int channel)
+{
+    ZoneCopy c;
+    const auto* d = dynamic_cast<const HZN_DynamicZOI*>(&z);
+    c.dynamic = d != nullptr;
+    c.number = z.number;
+    c.outline = z.outline;
+    c.fill = z.fill;
+    c.grouped = z.grouped;
+    c.hidden = z.hidden;
+    c.threshold = z.threshold;
+    c.outlineColor = CopiedColor(z.outlineColor);
+    c.fillColor = CopiedColor(z.fillColor);
+    c.fillOpacity = z.fillOpacity;
+    if (d) {
+        c.ledIndex = d->ledIndex;
+        c.markerIndex = d->markerIndex;
+    }
+    for (const auto& s : z.shapes) {
+        // A dynamic zone copies its circles only.
+        if (c.dynamic && s->kind != kShapeCircle) continue;
+        c.shapes.push_back(design::CopyShapeGeometry(*s, channel, z.number, z.lineWidth));
+    }
+    return c;
+}
+
+}  // namespace
+
+ZoneColor CopiedColor(ZoneColor c)
+{
+    if (c.red == 0 && c.green == 0 && c.blue == 0) c.blue = 1;
+    c.alpha = 255;
+    return c;
+}
+
+CopiedNames CopiedZoneNames(int t, int n, bool dynamic)
+{
+    return {Printf("Zone %d.%d", t, n), Printf(dynamic ? "ZD%d.%d" : "ZS%d.%d", t, n)};
+}
+CopiedNames CopiedEventNames(int t, int n) { return {Printf("Event %d.%d", t, n), Printf("EV%d.%d", t, n)}; }
+CopiedNames CopiedComboNames(int t, int n) { return {Printf("Comb %d.%d", t, n), Printf("EC%d.%d", t, n)}; }
+CopiedNames CopiedSequenceNames(int t, int n) { return {Printf("Sequence %d.%d", t, n), Printf("SQ%d.%d", t, n)}; }
+std::string CopiedConnectionName(int t, int position) { return Printf("Connection %d.%d", t, position); }
+
+std::unique_ptr<HZN_Shape> DesignCopier::TakeShape(int source, int zone, int shape)
+{
+    ChannelEngine* e = engines_(source);
+    if (!e) return nullptr;
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* arena = e->GetArena();
+    const HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
+    const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
+    return s ? design::CopyShapeGeometry(*s, e->GetChannelIndex(), owner->number, owner->lineWidth) : nullptr;
+}
+
+int DesignCopier::AppendShape(int target, int zone, std::unique_ptr<HZN_Shape> shape)
+{
+    ChannelEngine* e = engines_(target);
+    if (!e || !shape) return -1;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_Arena* arena = e->GetArena();
+    HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
+    if (!owner) return -1;
+    shape->channel = e->GetChannelIndex();
+    shape->labelNumber = owner->number;
+    shape->lineWidth = owner->lineWidth;
+    shape->selected = false;
+    shape->Rebuild();
+    owner->AddShape(std::move(shape));
+    e->ArenaChanged();
+    return owner->ShapeCount() - 1;
+}
+
+int DesignCopier::CopyArenaShape(int target, int source, int shape)
+{
+    return AppendShape(target, -1, TakeShape(source, -1, shape));
+}
+
+int DesignCopier::CopyZoneShape(int target, int source, int zone, int shape)
+{
+    if (zone < 0) return -1;
+    return AppendShape(target, zone, TakeShape(source, zone, shape));
+}
+
+bool DesignCopier::CopyArena(int target, int source)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return false;
+    std::string name, shortName;
+    std::int32_t number = 0;
+    bool outline = true, fill = false, grouped = false;
+    ZoneColor outlineColor, fillColor;
+    std::vector<std::unique_ptr<HZN_Shape>> shapes;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        const HZN_Arena* a = s->GetArena();
+        if (!a) return false;
+        name = a->name;
+        shortName = a->shortName;
+        number = a->number;
+        outline = a->outline;
+        fill = a->fill;
+        grouped = a->grouped;
+        outlineColor = CopiedColor(a->outlineColor);
+        fillColor = CopiedColor(a->fillColor);
+        for (const auto& shape : a->shapes)
+            shapes.push_back(design::CopyShapeGeometry(*shape, t->GetChannelIndex(), a->number, a->lineWidth));
+    }
+    VisualizSettings(target).transparency = VisualizSettings(source).transparency;
+    std::lock_guard<ChannelEngine> lock(*t);
+    HZN_Arena* a = t->CreateArena();
+    a->name = name;
+    a->shortName = shortName;
+    a->number = number;
+    a->outline = outline;
+    a->fill = fill;
+    a->grouped = grouped;
+    a->outlineColor = outlineColor;
+    a->fillColor = fillColor;
+    for (auto& shape : shapes) {
+        shape->channel = t->GetChannelIndex();
+        shape->lineWidth = a->lineWidth;
+        shape->Rebuild();
+        a->AddShape(std::move(shape));
+    }
+    t->ArenaChanged();
+    t->ApplyArenaToTracker();
+    return true;
+}
+
+bool DesignCopier::CopyZone(int target, int source, int zone)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return false;
+    ZoneCopy copy;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        const HZN_Arena* a = s->GetArena();
+        const HZN_BasicZOI* z = a ? a->Zone(zone) : nullptr;
+        if (!z) return false;
+        copy = ReadZone(*z, t->GetChannelIndex());
+    }
+    std::lock_guard<ChannelEngine> lock(*t);
+    HZN_Arena* a = t->GetArena();
+    if (!a) return false;
+    const int channel = t->GetChannelIndex();
+    std::unique_ptr<HZN_BasicZOI> fresh;
+    if (copy.dynamic) {
+        auto d = std::make_unique<HZN_DynamicZOI>(channel);
+        d->ledIndex = copy.ledIndex;
+        d->markerIndex = copy.markerIndex;
+        fresh = std::move(d);
+    } else {
+        fresh = std::make_unique<HZN_BasicZOI>(channel);
+    }
+    HZN_BasicZOI* z = a->AddZone(std::move(fresh));
+    z->number = copy.number;
+    const CopiedNames names = CopiedZoneNames(target + 1, copy.number + 1, copy.dynamic);
+    z->name = names.name;
+    z->shortName = names.shortName;
+    z->outline = copy.outline;
+    z->fill = copy.fill;
+    z->grouped = copy.grouped;
+    z->hidden = copy.hidden;
+    z->threshold = copy.threshold;
+    z->outlineColor = copy.outlineColor;
+    z->fillColor = copy.fillColor;
+    z->fillOpacity = copy.fillOpacity;
+    z->SetLineWidth(a->lineWidth > 1 ? a->lineWidth - 1 : a->lineWidth);
+    z->SetHandleSize(a->handleSize);
+    for (auto& shape : copy.shapes) {
+        shape->channel = channel;
+        shape->labelNumber = z->number;
+        shape->lineWidth = z->lineWidth;
+        shape->Rebuild();
+        z->AddShape(std::move(shape));
+    }
+    t->ArenaChanged();
+    return true;
+}
+
+bool DesignCopier::CopyScene(int target, int source)
+{
+    if (!CopyArena(target, source)) return false;
+    ChannelEngine* s = engines_(source);
+    int zones = 0;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        zones = s->GetArena() ? s->GetArena()->ZoneCount() : 0;
+    }
+    for (int z = 0; z < zones; ++z) CopyZone(target, source, z);
+    return true;
+}
+
+void DesignCopier::CopySequences(int target, int source)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return;
+    std::vector<HZN_ZoneSeq> copies;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        for (int i = 0; i < s->GetZoneSeqCount(); ++i) copies.push_back(*s->GetZoneSeq(i));
+    }
+    std::lock_guard<ChannelEngine> lock(*t);
+    for (const HZN_ZoneSeq& c : copies) {
+        HZN_ZoneSeq* q = t->AddZoneSequence();
+        if (!q) continue;
+        const int index = t->GetZoneSeqCount() - 1;
+        t->SetZoneSeqNumber(index, c.number);
+        const CopiedNames names = CopiedSequenceNames(target + 1, c.number + 1);
+        q->name = names.name;
+        q->shortName = names.shortName;
+        q->outline = c.outline;
+        q->fill = c.fill;
+        q->outlineColor = CopiedColor(c.outlineColor);
+        q->fillColor = CopiedColor(c.fillColor);
+        for (std::size_t j = 0; j < c.zones.size(); ++j) {
+            t->AddZoneToSequence(index);
+            t->SetZoneSeqZone(index, static_cast<int>(j), c.zones[j]);
+        }
+    }
+}
+
+void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return;
+    std::vector<HZN_TrackEvent> events;
+    std::vector<HZN_TrackEventAnal> analysis;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        for (int i = 0; i < s->GetEventCount(); ++i) events.push_back(*s->GetEvent(i));
+        for (int i = 0; i < s->GetAnalEventCount(); ++i) analysis.push_back(*s->GetAnalEvent(i));
+    }
+    std::lock_guard<ChannelEngine> lock(*t);
+    for (const HZN_TrackEvent& c : events) {
+        HZN_TrackEvent* e = t->AddTrackEvent();
+        if (!e) continue;
+        HZN_TrackEventMain& config = *e;
+        config = static_cast<const HZN_TrackEventMain&>(c);
+        e->ResetState();
+        e->ResetSequenceProgress();
+        const CopiedNames names = CopiedEventNames(target + 1, c.number + 1);
+        e->name = names.name;
+        e->shortName = names.shortName;
+        if (!boxOpen) e->outputLine = kNoOutputLine;
+    }
+    for (const HZN_TrackEventAnal& c : analysis) {
+        HZN_TrackEventAnal* e = t->AddAnalysisEvent();
+        if (!e) continue;
+        e->target = c.target;
+        if (c.target == kTargetZone || c.target == kTargetSequence) e->zoneIndex = c.zoneIndex;
+        e->useAveragedCentroid = c.useAveragedCentroid;
+        e->activeLed = c.activeLed;
+        e->activeMarker = c.activeMarker;
+    }
+    t->ResizeEventZoneRecords();
+}
+
+void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return;
+    std::vector<HZN_EventComb> combos;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        for (int i = 0; i < s->GetCombEventCount(); ++i) combos.push_back(*s->GetCombEvent(i));
+    }
+    std::lock_guard<ChannelEngine> lock(*t);
+    std::vector<HZN_EventComb*> made;
+    for (const HZN_EventComb& c : combos) {
+        HZN_EventComb* e = t->AddComboEvent();
+        if (!e) continue;
+        HZN_TrackEventBasic& config = *e;
+        config = static_cast<const HZN_TrackEventBasic&>(c);
+        e->ResetState();
+        const CopiedNames names = CopiedComboNames(target + 1, c.number + 1);
+        e->name = names.name;
+        e->shortName = names.shortName;
+        e->color = c.color & 0xFFFFFF;
+        if (!boxOpen) e->outputLine = kNoOutputLine;
+        e->operation = c.operation;
+        e->operand1Index = c.operand1Index;
+        e->operand1Type = c.operand1Type;
+        e->operand1Source = c.operand1Source < 0 ? -1 : target;
+        e->operand2Index = c.operand2Index;
+        e->operand2Type = c.operand2Type;
+        e->operand2Source = c.operand2Source < 0 ? -1 : target;
+        e->operand1 = e->operand2 = nullptr;
+        made.push_back(e);
+    }
+    // Only now are all the target's combinations there to be named.
+    auto resolve = [&](int type, int index) -> HZN_TrackEventBasic* {
+        if (index < 0) return nullptr;
+        if (type == kEventKindSourceCombination) return t->GetCombEvent(index);
+        if (type == kEventKindTrack) return t->GetEvent(index);
+        return nullptr;
+    };
+    for (HZN_EventComb* e : made) {
+        e->operand1 = resolve(e->operand1Type, e->operand1Index);
+        e->operand2 = resolve(e->operand2Type, e->operand2Index);
+    }
+}
+
+}  // namespace brennot::frame

@@ -1,0 +1,512 @@
+#include "app/frame/FrameSceneDesign.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/design/ArenaEditing.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/sources/SourceChannel.h"
+
+namespace brennot::frame {
+
+namespace {
+
+template <typename... Args>
+std::string Printf(const char* format, Args... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+HZN_BasicZOI* OwnerOf(HZN_Arena* arena, int zone)
+{
+    if (!arena) return nullptr;
+    return zone < 0 ? arena : arena->Zone(zone);
+}
+
+/// A copy of an owner's shapes (geometry only), to compare scenes with.
+std::unique_ptr<HZN_BasicZOI> ShapesOf(ChannelEngine* e, int zone)
+{
+    if (!e) return nullptr;
+    std::lock_guard<ChannelEngine> lock(*e);
+    HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+    if (!owner) return nullptr;
+    auto copy = std::make_unique<HZN_BasicZOI>(owner->channel);
+    for (const auto& s : owner->shapes) copy->AddShape(design::CopyShapeGeometry(*s, owner->channel, 0, 1));
+    return copy;
+}
+
+}  // namespace
+
+FrameSceneDesign::FrameSceneDesign(FrameCore& core, FramePorts& ports)
+    : core_(core), ports_(ports), copier_([this](int s) { return Engine(s); })
+{
+}
+
+ChannelEngine* FrameSceneDesign::Engine(int source) const
+{
+    SourceChannel* slot = core_.App().channels.Slot(source);
+    return slot ? slot->Engine() : nullptr;
+}
+
+int FrameSceneDesign::ReservedBandHeight(int frameHeight) { return frameHeight >= 480 ? 30 : 20; }
+
+std::vector<int> FrameSceneDesign::OtherTrackingSources(int source) const
+{
+    std::vector<int> others;
+    const SourceChannels& channels = core_.App().channels;
+    if (!channels.SourceSupportsTracking(source)) return others;
+    for (int t = 0; t < FrameCore::kSourceCount; ++t)
+        if (t != source && Engine(t) && channels.SourceSupportsTracking(t) && channels.IsSourceEnabled(t))
+            others.push_back(t);
+    return others;
+}
+
+void FrameSceneDesign::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
+
+views::EditContext FrameSceneDesign::EditContextOf(int source)
+{
+    AppContext& app = core_.App();
+    views::EditContext c;
+    c.source = source;
+    const HZN_ExperimentList& list = app.experiments;
+    c.blocked = list.IsJobRunning(StoreJob::SceneUpdate) || app.control.IsArmed() || app.control.IsAnyCameraStarted() ||
+                app.control.IsAnySourceRecording();
+    c.photometry = app.channels.IsPhotometrySourceAt(source);
+    c.photometryMode = core_.photometryMode;
+    SourceChannel* slot = app.channels.Slot(source);
+    const bool fileConfig = core_.VideoConfiguration() == 2;
+    if (ChannelEngine* e = Engine(source)) {
+        std::lock_guard<ChannelEngine> lock(*e);
+        c.frameWidth = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.FrameWidth();
+        c.frameHeight = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.FrameHeight();
+        c.fileWithoutRetrack = slot && slot->GetInputKind() == kInputFile && !e->IsRetrackMode();
+    }
+    c.bandHeight = c.photometry ? ReservedBandHeight(c.frameHeight) : 0;
+    c.zonesLocked = fileConfig && (list.GetSessionMode() == kViewSessionsAsRecorded ||
+                                   (c.photometry && list.IsAnalyzeSessionDataMode()));
+    return c;
+}
+
+void FrameSceneDesign::SaveShapeRecord(int source, int zone, int shape)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return;
+    int kind = -1, ownerKind = kZoneArena;
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
+        if (!s) return;
+        kind = s->kind;
+        ownerKind = owner->kind;
+    }
+    core_.SaveSettingsRecord(static_cast<std::uint16_t>(10025 + kind), source, zone, shape);
+    // The owner's record counts its shapes.
+    if (zone < 0)
+        core_.SaveSettingsRecord(10022, source);
+    else
+        core_.SaveSettingsRecord(ownerKind == kZoneDynamic ? 10077 : 10076, source, zone);
+}
+
+void FrameSceneDesign::SaveSessionSceneIfAnalysing()
+{
+    HZN_ExperimentList& list = core_.App().experiments;
+    if (core_.VideoConfiguration() == 2 && list.IsAnalyzeSessionDataMode() && list.GetCurrentSession() >= 0)
+        list.SaveSessionScene(list.GetCurrentSession());
+}
+
+void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
+{
+    if (fx.ignored) return;
+    for (const views::EditLogLine& line : fx.logs) Log(line.code.c_str(), line.text);
+    for (const std::string& m : fx.messages) ports_.ShowMessage(m);
+    if (fx.mirror) {
+        if (ChannelEngine* e = Engine(fx.mirror->source)) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            HZN_Shape* s = [&]() -> HZN_Shape* {
+                HZN_BasicZOI* z = OwnerOf(e->GetArena(), fx.mirror->zone);
+                return z ? z->Shape(fx.mirror->shape) : nullptr;
+            }();
+            if (s) {
+                s->centerX = fx.mirror->centerX;
+                s->centerY = fx.mirror->centerY;
+                s->Rebuild();
+                e->ArenaChanged();
+            }
+        }
+        if (redrawView) redrawView(fx.mirror->source);
+    }
+    for (const views::ShapeRecord& r : fx.records) SaveShapeRecord(r.source, r.zone, r.shape);
+    if (fx.mirror && !fx.records.empty()) SaveShapeRecord(fx.mirror->source, fx.mirror->zone, fx.mirror->shape);
+    if (!fx.records.empty()) SaveSessionSceneIfAnalysing();
+    if (fx.propagate) {
+        const int zone = fx.propagate->zone;
+        int count = 0;
+        if (ChannelEngine* e = Engine(source)) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+            count = owner ? owner->ShapeCount() : 0;
+        }
+        for (int t : OtherTrackingSources(source)) {
+            ChannelEngine* e = Engine(t);
+            int theirs = -1;
+            {
+                std::lock_guard<ChannelEngine> lock(*e);
+                const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+                theirs = owner ? owner->ShapeCount() : -1;
+            }
+            if (theirs < 0 || theirs >= count) continue;
+            const int added = zone < 0 ? copier_.CopyArenaShape(t, source, fx.propagate->shape)
+                                       : copier_.CopyZoneShape(t, source, zone, fx.propagate->shape);
+            if (added < 0) continue;
+            {
+                std::lock_guard<ChannelEngine> lock(*e);
+                e->ApplyArenaToTracker();
+            }
+            if (redrawView) redrawView(t);
+            editor_->Rebuild(t);
+            SaveShapeRecord(t, zone, added);
+        }
+    }
+    if (fx.sceneJob) RunSceneJob(fx.sceneJob, fx.jobZone, fx.jobShape);
+}
+
+int FrameSceneDesign::RunSceneJob(int job, int zone, int shape)
+{
+    HZN_ExperimentList& list = core_.App().experiments;
+    if (list.IsJobRunning(StoreJob::SceneUpdate) || !list.PrepareJob(StoreJob::SceneUpdate)) return 0;
+    return list.RunSceneJob(job, zone, shape);
+}
+
+// ---- Deletions ------------------------------------------------------------------------
+
+bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
+{
+    ChannelEngine* e = Engine(source);
+    const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, -1);
+    if (!before || !before->Shape(shape)) return false;
+    std::vector<int> targets{source};
+    for (int t : OtherTrackingSources(source)) {
+        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), -1);
+        if (theirs && views::SameShapes(*before, *theirs)) targets.push_back(t);
+    }
+    for (int t : targets) {
+        ChannelEngine* te = Engine(t);
+        int remaining = 0;
+        {
+            std::lock_guard<ChannelEngine> lock(*te);
+            HZN_Arena* arena = te->GetArena();
+            arena->RemoveShape(shape);
+            remaining = arena->ShapeCount();
+            te->ArenaChanged();
+            te->ApplyArenaToTracker();
+        }
+        editor_->ShapeRemoved(t, -1, shape);
+        if (shapeDeletedInView) shapeDeletedInView(t, -1, remaining);
+        Log("C174", Printf("Shape #%d deleted from Arena of View %d", shape + 1, t + 1));
+        if (redrawView) redrawView(t);
+    }
+    core_.SaveExperimentSettings();
+    RunSceneJob(kRemoveArenaShape, shape);
+    return true;
+}
+
+bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return false;
+    const bool photometry = core_.App().channels.IsPhotometrySourceAt(source);
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        if (!owner || !owner->Shape(shape)) return false;
+        if (owner->ShapeCount() == 1 && e->IsZoneUsedInEvents(zone)) {
+            ports_.ShowMessage(photometry
+                                   ? "C924 Can't delete the circle shape from selected fiber, since this fiber is "
+                                     "used for generation of photometry event(s). Modify the event(s) first."
+                                   : "C924 Can't delete the last remaining shape from selected zone, since this "
+                                     "zone is used for generation of tracking event(s). Modify the event(s) "
+                                     "first.");
+            return false;
+        }
+    }
+    const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, zone);
+    std::vector<int> targets{source};
+    for (int t : OtherTrackingSources(source)) {
+        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
+        if (theirs && views::SameShapes(*before, *theirs)) {
+            std::lock_guard<ChannelEngine> lock(*Engine(t));
+            // A zone the events still need keeps its last shape there too.
+            if (!(theirs->ShapeCount() == 1 && Engine(t)->IsZoneUsedInEvents(zone))) targets.push_back(t);
+        }
+    }
+    for (int t : targets) {
+        ChannelEngine* te = Engine(t);
+        int remaining = 0;
+        {
+            std::lock_guard<ChannelEngine> lock(*te);
+            HZN_BasicZOI* owner = OwnerOf(te->GetArena(), zone);
+            owner->RemoveShape(shape);
+            remaining = owner->ShapeCount();
+            te->ArenaChanged();
+            te->ApplyArenaToTracker();
+            if (core_.App().channels.IsPhotometrySourceAt(t)) te->RestartPhotometryChain(zone);
+        }
+        editor_->ShapeRemoved(t, zone, shape);
+        if (shapeDeletedInView) shapeDeletedInView(t, zone, remaining);
+        Log("C175", Printf("Shape #%d deleted from Zone #%d of Arena in View %d", shape + 1, zone + 1, t + 1));
+        if (redrawView) redrawView(t);
+    }
+    core_.SaveExperimentSettings();
+    RunSceneJob(kRemoveZoneShape, zone, shape);
+    return true;
+}
+
+bool FrameSceneDesign::DeleteAllArenaShapes(int source)
+{
+    ChannelEngine* e = Engine(source);
+    const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, -1);
+    if (!before || before->ShapeCount() == 0) return false;
+    std::vector<int> targets{source};
+    for (int t : OtherTrackingSources(source)) {
+        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), -1);
+        if (theirs && views::SameShapes(*before, *theirs)) targets.push_back(t);
+    }
+    for (int t : targets) {
+        ChannelEngine* te = Engine(t);
+        {
+            std::lock_guard<ChannelEngine> lock(*te);
+            te->GetArena()->RemoveAllShapes();
+            te->ArenaChanged();
+            te->ApplyArenaToTracker();
+        }
+        editor_->Rebuild(t);
+        if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
+        Log("C179", Printf("All shapes deleted from Arena in View %d", t + 1));
+        if (redrawView) redrawView(t);
+    }
+    core_.SaveExperimentSettings();
+    RunSceneJob(kRemoveAllArenaShapes);
+    return true;
+}
+
+bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return false;
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        if (!owner || owner->ShapeCount() == 0) return false;
+        if (e->IsZoneUsedInEvents(zone)) {
+            ports_.ShowMessage(
+                "C922 Can't delete all shapes from the selected zone since it is used for generation "
+                "of tracking event(s). Modify the event(s) first.");
+            return false;
+        }
+    }
+    const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, zone);
+    std::vector<int> targets{source};
+    for (int t : OtherTrackingSources(source)) {
+        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
+        std::lock_guard<ChannelEngine> lock(*Engine(t));
+        if (theirs && views::SameShapes(*before, *theirs) && !Engine(t)->IsZoneUsedInEvents(zone)) targets.push_back(t);
+    }
+    for (int t : targets) {
+        ChannelEngine* te = Engine(t);
+        {
+            std::lock_guard<ChannelEngine> lock(*te);
+            OwnerOf(te->GetArena(), zone)->RemoveAllShapes();
+            te->ArenaChanged();
+            te->ApplyArenaToTracker();
+        }
+        editor_->Rebuild(t);
+        if (shapeDeletedInView) shapeDeletedInView(t, zone, 0);
+        Log("C180", Printf("All shapes deleted from Zone #%d of Arena in View #%d", zone + 1, t + 1));
+        if (redrawView) redrawView(t);
+    }
+    core_.SaveExperimentSettings();
+    RunSceneJob(kRemoveAllZoneShapes, zone);
+    return true;
+}
+
+// ---- Copy Zone and Copy Fiber ---------------------------------------------------------
+
+bool FrameSceneDesign::CopyZoneInView(int source, int zone)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return false;
+    const int w = core_.FrameWidth(), h = core_.FrameHeight();
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_Arena* arena = e->GetArena();
+        HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
+        if (!z) return false;
+        if (z->ShapeCount() == 0) {
+            ports_.ShowMessage(Printf("C231 Cannot copy zone %s, since its boundary is not defined in View %d.",
+                                      z->name.c_str(), source + 1));
+            return false;
+        }
+        if (arena->ZoneCount() >= 100) {
+            ports_.ShowMessage(
+                Printf("C916 Can not add new zone: number of zones of interest can not exceed %d.", 100));
+            return false;
+        }
+    }
+    for (int t : OtherTrackingSources(source)) {
+        std::lock_guard<ChannelEngine> lock(*Engine(t));
+        const HZN_Arena* a = Engine(t)->GetArena();
+        if (a && a->ZoneCount() > 0 && a->Zone(a->ZoneCount() - 1)->ShapeCount() == 0) {
+            ports_.ShowMessage(Printf(
+                "C917 Can not copy zone, since the boundary of the last added zone in view %d is not defined.", t + 1));
+            return false;
+        }
+    }
+    int added = -1;
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_Arena* arena = e->GetArena();
+        const HZN_BasicZOI& from = *arena->Zone(zone);
+        auto fresh = std::make_unique<HZN_BasicZOI>(e->GetChannelIndex());
+        HZN_BasicZOI* z = arena->AddZone(std::move(fresh));
+        const HZN_BasicZOI& src = *arena->Zone(zone);
+        z->number = arena->Zone(arena->ZoneCount() - 2)->number + 1;
+        z->name = Printf("Zone %d.%d", source + 1, z->number + 1);
+        z->shortName = Printf("ZS%d.%d", source + 1, z->number + 1);
+        z->outline = src.outline;
+        z->fill = src.fill;
+        z->outlineColor = CopiedColor(src.outlineColor);
+        z->fillColor = CopiedColor(src.fillColor);
+        z->fillOpacity = src.fillOpacity;
+        z->threshold = src.threshold;
+        z->SetLineWidth(src.lineWidth);
+        z->SetHandleSize(src.handleSize);
+        for (const auto& s : from.shapes)
+            z->AddShape(design::CopyShapeGeometry(*s, e->GetChannelIndex(), z->number, z->lineWidth));
+        z->RebuildRegion();
+        z->UpdateFrameBounds(w, h);
+        // Placed at the frame's centre when it fits there.
+        if (z->boundsRight > 0) {
+            const float dx = static_cast<float>(w / 2 - (z->boundsLeft + z->boundsRight) / 2);
+            const float dy = static_cast<float>(h / 2 - (z->boundsTop + z->boundsBottom) / 2);
+            const float cx = static_cast<float>(w / 2), cy = static_cast<float>(h / 2);
+            if (z->MovedBoundsFitFrame(cx, cy, cx - dx, cy - dy, w, h)) {
+                for (auto& s : z->shapes) {
+                    s->centerX += dx;
+                    s->centerY += dy;
+                    s->Rebuild();
+                }
+            }
+        }
+        z->grouped = z->ShapeCount() >= 2;
+        added = arena->ZoneCount() - 1;
+        e->ArenaChanged();
+        if (HZN_TrackEventAnal* a = e->AddAnalysisEvent()) {
+            a->target = kTargetZone;
+            a->zoneIndex = added;
+            a->useAveragedCentroid = true;
+        }
+        e->ResizeEventZoneRecords();
+    }
+    editor_->ZoneAdded(source, added);
+    Log("C225", Printf("Zone #%d copied for View #%d", zone + 1, source + 1));
+    if (redrawView) redrawView(source);
+    for (int t : OtherTrackingSources(source)) {
+        int zones = 0;
+        {
+            std::lock_guard<ChannelEngine> lock(*Engine(t));
+            zones = Engine(t)->GetArena() ? Engine(t)->GetArena()->ZoneCount() : -1;
+        }
+        if (zones < 0 || zones > added) continue;
+        if (!copier_.CopyZone(t, source, added)) continue;
+        {
+            std::lock_guard<ChannelEngine> lock(*Engine(t));
+            if (HZN_TrackEventAnal* a = Engine(t)->AddAnalysisEvent()) {
+                a->target = kTargetZone;
+                a->zoneIndex = zones;
+                a->useAveragedCentroid = true;
+            }
+            Engine(t)->ResizeEventZoneRecords();
+        }
+        editor_->Rebuild(t);
+        if (redrawView) redrawView(t);
+    }
+    core_.SaveExperimentSettings();
+    RunSceneJob(kAddZone);
+    return true;
+}
+
+bool FrameSceneDesign::CopyFiberInView(int source, int zone)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return false;
+    int position = -1;
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        HZN_Arena* arena = e->GetArena();
+        HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
+        if (!z) return false;
+        if (z->ShapeCount() == 0) {
+            ports_.ShowMessage(Printf("C231 Cannot copy fiber %s, since its boundary is not defined in View %d.",
+                                      z->name.c_str(), source + 1));
+            return false;
+        }
+        if (arena->Zone(arena->ZoneCount() - 1)->ShapeCount() == 0) {
+            ports_.ShowMessage("C917 Can not copy fiber, since the boundary of the last added fiber is not defined.");
+            return false;
+        }
+        if (arena->ZoneCount() >= 4) {
+            ports_.ShowMessage(Printf("C916 Can not add new fiber: number of fibers can not exceed %d.", 4));
+            return false;
+        }
+        std::vector<int> numbers;
+        for (const auto& f : arena->zones) numbers.push_back(f->number);
+        std::sort(numbers.begin(), numbers.end());
+        const views::FibreSlot slot = views::LowestFreeFibre(numbers);
+        position = slot.position;
+        const HZN_BasicZOI& src = *z;
+        auto fibre = std::make_unique<HZN_BasicZOI>(e->GetChannelIndex());
+        fibre->number = slot.number;
+        fibre->name = Printf("Fiber %d", slot.number + 1);
+        fibre->shortName = Printf("F%d", slot.number + 1);
+        fibre->outline = src.outline;
+        fibre->fill = src.fill;
+        fibre->fillOpacity = src.fillOpacity;
+        fibre->threshold = src.threshold;
+        fibre->SetLineWidth(src.lineWidth);
+        fibre->SetHandleSize(src.handleSize);
+        const int w = e->GetFrameWidth(), h = e->GetFrameHeight();
+        const int band = ReservedBandHeight(h);
+        for (const auto& s : src.shapes) {
+            auto copy = design::CopyShapeGeometry(*s, e->GetChannelIndex(), slot.number, fibre->lineWidth);
+            float x = 0, y = 0;
+            views::CopiedFibreCentre(position, copy->halfWidth, copy->halfHeight, w, h, band, x, y);
+            copy->centerX = x;
+            copy->centerY = y;
+            copy->Rebuild();
+            fibre->AddShape(std::move(copy));
+        }
+        arena->zones.insert(arena->zones.begin() + position, std::move(fibre));
+        arena->AssignNewZoneColors(position, true);
+        // The photometry events name fibres by their place in the list.
+        for (auto& ev : e->TrackEventList())
+            if (ev->target == kTargetPhotometry && ev->zoneIndex >= position) ++ev->zoneIndex;
+        e->AddPhotometryFiber(position);
+        e->ResetPhotometryRange();
+        e->ArenaChanged();
+    }
+    editor_->ZoneAdded(source, position);
+    Log("C225", Printf("Fiber #%d copied for Photometry view", zone + 1));
+    if (redrawView) redrawView(source);
+    core_.SaveExperimentSettings();
+    return true;
+}
+
+}  // namespace brennot::frame

@@ -1,0 +1,80 @@
+#pragma once
+// The main frame's side of scene editing: what a video view's edit brings
+// about beyond its own source (saving the changed shapes into the current
+// overlay's settings file, handing new shapes to the other behaviour
+// sources, mirroring fibre moves, the experiment list's scene job), the
+// deletions, and Copy Zone and Copy Fiber.
+//
+// Propagation rule: a new shape of the arena (or of zone z) goes to every
+// other behaviour source whose arena (zone z) holds fewer shapes than this
+// source's; a deletion of shape k goes to every other behaviour source whose
+// arena (zone z) held the same shapes, in the same order, as this source's
+// did before the deletion (so that scenes kept identical stay identical,
+// and a scene edited on its own is left alone).
+//
+// Threading: user-interface thread; one engine lock at a time.
+
+#include <functional>
+#include <vector>
+
+#include "app/frame/DesignCopier.h"
+#include "views/ArenaEditController.h"
+
+namespace brennot::frame {
+
+class FrameCore;
+class FramePorts;
+
+class FrameSceneDesign {
+public:
+    FrameSceneDesign(FrameCore& core, FramePorts& ports);
+
+    /// The views of the sources: redraw one (its arena again) and tell it
+    /// that a shape of its arena (zone -1) or of a zone went.
+    std::function<void(int source)> redrawView;
+    std::function<void(int source, int zone, int remaining)> shapeDeletedInView;
+    /// The arena editor (a window of its own once built).
+    void SetEditor(views::ArenaEditorLink* editor) { editor_ = editor ? editor : &none_; }
+    views::ArenaEditorLink& Editor() { return *editor_; }
+
+    /// What a view's controller needs to know of `source` now.
+    views::EditContext EditContextOf(int source);
+    /// After a view applied an edit to its own source's engine: boxes, log
+    /// lines, the records, propagation, the fibre mirror and the scene job.
+    void OnEdit(int source, const views::EditEffects& effects);
+
+    // Deletions (the arena editor and the views' commands). False when
+    // nothing was deleted.
+    bool DeleteArenaShape(int source, int shape);
+    bool DeleteZoneShape(int source, int zone, int shape);
+    bool DeleteAllArenaShapes(int source);
+    bool DeleteAllZoneShapes(int source, int zone);
+    /// Copy Zone (behaviour sources) and Copy Fiber (photometry sources).
+    bool CopyZoneInView(int source, int zone);
+    bool CopyFiberInView(int source, int zone);
+
+    /// The experiment list's scene job on the current experiment's
+    /// sessions (one job at a time); the number of session files changed.
+    int RunSceneJob(int job, int zone = -1, int shape = -1);
+
+    DesignCopier& Copier() { return copier_; }
+    /// The height of the top and bottom bands of a photometry frame that
+    /// fibres keep out of: the lines the time code and the file name take.
+    static int ReservedBandHeight(int frameHeight);
+
+private:
+    ChannelEngine* Engine(int source) const;
+    /// The other sources that take part in propagation.
+    std::vector<int> OtherTrackingSources(int source) const;
+    void SaveShapeRecord(int source, int zone, int shape);
+    void Log(const char* code, const std::string& text);
+    void SaveSessionSceneIfAnalysing();
+
+    FrameCore& core_;
+    FramePorts& ports_;
+    DesignCopier copier_;
+    views::NoArenaEditor none_;
+    views::ArenaEditorLink* editor_ = &none_;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,205 @@
+// Shapes drawn with the mouse on a video view of the main window: every
+// behaviour source receives them, the current overlay's settings file keeps
+// their records and the sessions' scene files follow.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <numbers>
+
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/MainWindow.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "experiments/SceneFiles.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsRecordIndex.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// A main window over three behaviour file sources re-tracking their video,
+/// with a current experiment whose master overlay holds the settings and
+/// one session per source.
+struct SceneRig {
+    SceneRig() : app(Options(dir)), window(app)
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.resize(1400, 900);
+        window.ShowFrame();
+        window.Activate();
+        app.channels.SetVideoConfiguration(2);
+        for (int i = 0; i < 3; ++i) {
+            SourceChannel* slot = app.channels.Slot(i);
+            slot->SetSourceRole(kRoleBehavior);
+            slot->SetSourceKind(kInputFile);
+            app.channels.SetFileEnabled(i, true);
+            ChannelEngine& e = *slot->Engine();
+            std::lock_guard<ChannelEngine> lock(e);
+            e.SetRetrackMode(true);
+            e.CreateArena();
+        }
+        auto experiment = std::make_unique<HZN_Experiment>();
+        experiment->name = "Maze";
+        for (int i = 0; i < 3; ++i) {
+            auto s = std::make_unique<HZN_Trial>();
+            s->sessionNumber = i + 1;
+            s->sourceIndex = static_cast<std::uint16_t>(i);
+            s->sceneFile = "Session" + std::to_string(i + 1) + ".bnsc";
+            experiment->sessions.push_back(std::move(s));
+        }
+        EXPECT_TRUE(CreateExperimentFolder(dir.path(), *experiment, nullptr));
+        app.experiments.SetRoot(dir.path());
+        app.experiments.AddExperiment(std::move(experiment));
+        EXPECT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        settingsFile = window.Core().ExperimentSettingsFile();
+        settings::SettingsRecordIndex scratch;
+        EXPECT_TRUE(settings::WriteBinarySettingsFile(settingsFile, window.Core().Settings(), scratch));
+        EXPECT_TRUE(platform::markReadOnly(settingsFile));
+        EXPECT_TRUE(window.Core().LoadExperimentSettings());
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(app.experiments.SaveSessionScene(i));
+        EXPECT_TRUE(window.RouteCommand(kVideoPanes[0]));
+        auto* pane = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
+        view = pane ? pane->View() : nullptr;
+        QTest::qWait(50);
+    }
+    ~SceneRig() { window.close(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path() / "config";
+        return o;
+    }
+    QPoint At(int x, int y) const
+    {
+        const views::FittedImage& f = view->Image();
+        return {static_cast<int>(std::lround((x + 0.5) * f.scaleX)),
+                static_cast<int>(std::lround((y + 0.5) * f.scaleY))};
+    }
+    void Press(int x, int y) { QTest::mousePress(view, Qt::LeftButton, {}, At(x, y)); }
+    void Release(int x, int y) { QTest::mouseRelease(view, Qt::LeftButton, {}, At(x, y)); }
+    void Move(int x, int y)
+    {
+        QMouseEvent move(QEvent::MouseMove, At(x, y), view->mapToGlobal(At(x, y)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    void RightClick(int x, int y) { QTest::mouseClick(view, Qt::RightButton, {}, At(x, y)); }
+    int ArenaShapes(int source)
+    {
+        ChannelEngine& e = *app.channels.Slot(source)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        return e.GetArena() ? e.GetArena()->ShapeCount() : -1;
+    }
+    SceneData StoredScene(int session)
+    {
+        SceneData scene;
+        const auto bytes = ReadBytes(dir.path() / "Maze" / "Overlays" / "0" /
+                                     ("Session" + std::to_string(session + 1) + ".bnsc"));
+        EXPECT_TRUE(DecodeScene(bytes, scene, nullptr));
+        return scene;
+    }
+
+    test::TempDir dir{"brennot-scene"};
+    AppContext app;
+    MainWindow window;
+    std::filesystem::path settingsFile;
+    views::VideoView* view = nullptr;
+};
+
+TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
+{
+    SceneRig rig;
+    ASSERT_NE(rig.view, nullptr);
+    ASSERT_GT(rig.view->Image().width, 100);
+    views::ArenaEditController& edit = rig.view->Editor();
+
+    // A circle dragged from (200, 200) to (260, 200).
+    edit.SetArenaTarget();
+    edit.SetCreationMode(views::kCreateCircle);
+    rig.Press(200, 200);
+    rig.Move(230, 200);
+    rig.Move(260, 200);
+    rig.Release(260, 200);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.ArenaShapes(s), 1) << s;
+
+    // A triangle.
+    edit.SetCreationMode(views::kCreatePolygon);
+    rig.Press(350, 100);
+    rig.Press(500, 120);
+    rig.Move(420, 300);
+    rig.Press(420, 300);
+    rig.RightClick(420, 300);
+    EXPECT_FALSE(edit.State().drawingPolygon);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.ArenaShapes(s), 2) << s;
+
+    // A rectangle turned by a quarter on source 1 only.
+    edit.SetCreationMode(views::kCreateRectangle);
+    rig.Press(100, 350);
+    rig.Move(160, 390);
+    rig.Release(160, 390);
+    edit.SetCreationMode(views::kCreateRotate);
+    rig.Press(160, 370);  // on the right edge of the rectangle centred at (130, 370)
+    rig.Move(130, 400);
+    rig.Release(130, 400);
+    float angle = 0, copiedAngle = 0;
+    {
+        ChannelEngine& e0 = *rig.app.channels.Slot(0)->Engine();
+        std::lock_guard<ChannelEngine> lock(e0);
+        ASSERT_EQ(e0.GetArena()->ShapeCount(), 3);
+        angle = e0.GetArena()->Shape(2)->angle;
+        EXPECT_EQ(e0.GetArena()->Shape(1)->kind, kShapePolygon);
+    }
+    {
+        ChannelEngine& e2 = *rig.app.channels.Slot(2)->Engine();
+        std::lock_guard<ChannelEngine> lock(e2);
+        ASSERT_EQ(e2.GetArena()->ShapeCount(), 3);
+        copiedAngle = e2.GetArena()->Shape(2)->angle;
+    }
+    EXPECT_NEAR(angle, std::numbers::pi / 2, 0.05);  // the mouse positions are rounded to frame pixels
+    EXPECT_EQ(copiedAngle, 0.0f);                    // moves and turns stay on their source
+
+    // The overlay's settings file holds the shapes' records, the rotated one as turned.
+    settings::SettingsRecordIndex index;
+    ASSERT_TRUE(index.Scan(ReadBytes(rig.settingsFile)));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NE(index.Find(10025, s, -1, 0), nullptr) << s;
+        EXPECT_NE(index.Find(10028, s, -1, 1), nullptr) << s;
+        EXPECT_NE(index.Find(10027, s, -1, 2), nullptr) << s;
+    }
+    // The sessions' scenes took each new shape.
+    for (int s = 0; s < 3; ++s) {
+        const SceneData scene = rig.StoredScene(s);
+        ASSERT_EQ(scene.arenaShapes.size(), 3u) << s;
+        EXPECT_EQ(scene.arenaShapes[0].kind, kShapeCircle);
+        EXPECT_EQ(scene.arenaShapes[1].kind, kShapePolygon);
+    }
+
+    QTest::qWait(100);
+    const QImage shot = rig.window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/scene_editing.png")));
+}
+
+}  // namespace
+}  // namespace brennot::frame
