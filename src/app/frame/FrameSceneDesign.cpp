@@ -76,8 +76,8 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     views::EditContext c;
     c.source = source;
     const HZN_ExperimentList& list = app.experiments;
-    c.blocked = list.IsJobRunning(StoreJob::SceneUpdate) || app.control.IsArmed() || app.control.IsAnyCameraStarted() ||
-                app.control.IsAnySourceRecording();
+    c.blocked = core_.IsJobRunning() || list.IsJobRunning(StoreJob::SceneUpdate) || app.control.IsArmed() ||
+                app.control.IsAnyCameraStarted() || app.control.IsAnySourceRecording();
     c.photometry = app.channels.IsPhotometrySourceAt(source);
     c.photometryMode = core_.photometryMode;
     SourceChannel* slot = app.channels.Slot(source);
@@ -175,14 +175,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             SaveShapeRecord(t, zone, added);
         }
     }
-    if (fx.sceneJob) RunSceneJob(fx.sceneJob, fx.jobZone, fx.jobShape);
-}
-
-int FrameSceneDesign::RunSceneJob(int job, int zone, int shape)
-{
-    HZN_ExperimentList& list = core_.App().experiments;
-    if (list.IsJobRunning(StoreJob::SceneUpdate) || !list.PrepareJob(StoreJob::SceneUpdate)) return 0;
-    return list.RunSceneJob(job, zone, shape);
+    if (fx.sceneJob) core_.StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape);
 }
 
 // ---- Deletions ------------------------------------------------------------------------
@@ -214,7 +207,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
         if (redrawView) redrawView(t);
     }
     core_.SaveExperimentSettings();
-    RunSceneJob(kRemoveArenaShape, shape);
+    core_.StartOverlayJob(kRemoveArenaShape, shape);
     return true;
 }
 
@@ -265,7 +258,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         if (redrawView) redrawView(t);
     }
     core_.SaveExperimentSettings();
-    RunSceneJob(kRemoveZoneShape, zone, shape);
+    core_.StartOverlayJob(kRemoveZoneShape, zone, shape);
     return true;
 }
 
@@ -293,7 +286,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
         if (redrawView) redrawView(t);
     }
     core_.SaveExperimentSettings();
-    RunSceneJob(kRemoveAllArenaShapes);
+    core_.StartOverlayJob(kRemoveAllArenaShapes);
     return true;
 }
 
@@ -333,7 +326,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         if (redrawView) redrawView(t);
     }
     core_.SaveExperimentSettings();
-    RunSceneJob(kRemoveAllZoneShapes, zone);
+    core_.StartOverlayJob(kRemoveAllZoneShapes, zone);
     return true;
 }
 
@@ -439,7 +432,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         if (redrawView) redrawView(t);
     }
     core_.SaveExperimentSettings();
-    RunSceneJob(kAddZone);
+    core_.StartOverlayJob(kAddZone);
     return true;
 }
 

@@ -53,10 +53,6 @@ public:
     bool CopyZoneInView(int source, int zone);
     bool CopyFiberInView(int source, int zone);
 
-    /// The experiment list's scene job on the current experiment's
-    /// sessions (one job at a time); the number of session files changed.
-    int RunSceneJob(int job, int zone = -1, int shape = -1);
-
     DesignCopier& Copier() { return copier_; }
     /// The height of the top and bottom bands of a photometry frame that
     /// fibres keep out of: the lines the time code and the file name take.
