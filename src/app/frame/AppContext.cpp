@@ -1,5 +1,7 @@
 #include "app/frame/AppContext.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -90,10 +92,31 @@ CameraBackend& AppContext::CameraBus()
     return simulatedCameras;
 }
 
+void AppContext::PaceSimulatedCameras(int count)
+{
+    if (!simulatedBoard || boardClock.running()) return;
+    const int cameras = std::min(simulatedCameras.CameraCount().value_or(0), std::min(count, 4));
+    for (int s = 0; s < cameras; ++s) {
+        SimulatedCamera* camera = &simulatedCameras.Camera(s);
+        simulatedBoard->ConnectPulseChannel(recording::HZN_TrigBox::RecordChannel(s),
+                                            [camera](int pulses) { camera->ReleaseFrames(pulses); });
+    }
+    // The board's time is the real time: each tick moves it on by what has
+    // passed since the last.
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    boardClock.start(std::chrono::milliseconds(2), [board = simulatedBoard, last] {
+        const auto now = std::chrono::steady_clock::now();
+        const auto passed = std::chrono::duration_cast<std::chrono::microseconds>(now - *last).count();
+        *last = now;
+        if (passed > 0) board->AdvanceTime(static_cast<std::uint64_t>(passed));
+    });
+}
+
 void AppContext::ShutDownSources()
 {
     if (sourcesDown_) return;
     sourcesDown_ = true;
+    boardClock.stopAndWait();
     // The render thread lets go of the compositor before anything is deleted.
     engine.SetRenderWindow(nullptr);
     handOff.Shutdown();

@@ -23,6 +23,7 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/PeriodicTimer.h"
 #include "platform/PostedMessages.h"
 #include "recording/control/AllSourcesControl.h"
 #include "recording/trigbox/HZN_TrigBox.h"
@@ -90,6 +91,11 @@ public:
 
     /// Stops the frame threads and deletes the sources (idempotent).
     void ShutDownSources();
+    /// The simulated board's pulse channels trigger the first `count`
+    /// simulated cameras (stepped ones: each pulse releases a frame), its
+    /// clock running in real time from now on. Nothing without a simulated
+    /// board. Call once, after the cameras were added.
+    void PaceSimulatedCameras(int count);
     /// The bus the camera sources are found on and connected to: the
     /// simulated cameras when asked for, else the GenICam bus when enabled,
     /// else the (empty) simulated bus.
@@ -117,6 +123,8 @@ public:
     EventWordSender eventWords;
     EngineContext engine;
     SimulatedCameraBackend simulatedCameras;
+    /// Runs the simulated board's clock (see PaceSimulatedCameras).
+    platform::PeriodicTimer boardClock;
     /// The GenICam bus when the options ask for it, else null.
     std::unique_ptr<AravisCameraBackend> genicamCameras;
     CameraList cameras;

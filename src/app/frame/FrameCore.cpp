@@ -99,9 +99,14 @@ void FrameCore::Construct()
 
     // Cameras: the simulated camera when asked for. It carries a model the
     // camera list keeps.
-    if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0)
-        app_.simulatedCameras.AddCamera(
-            {std::string(kFireflyMvMono), kSimulatedCameraSerial, std::max(1, app_.options.simulatedFps)});
+    // With the simulated box, the box's pulses trigger it (a frame a pulse).
+    if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0) {
+        SimulatedCamera::Description camera{std::string(kFireflyMvMono), kSimulatedCameraSerial,
+                                            std::max(1, app_.options.simulatedFps)};
+        camera.stepped = app_.simulatedBoard != nullptr;
+        app_.simulatedCameras.AddCamera(camera);
+        if (camera.stepped) app_.PaceSimulatedCameras(1);
+    }
     const int found = EnumerateCameras(app_.CameraBus(), kSourceCount, app_.cameras);
     // The frame is the cameras' picture. The camera layer runs every camera
     // it takes at one image size: a Firefly MV in its 640 x 480 image mode

@@ -107,6 +107,8 @@ void SimulatedFpgaBoard::ActivateTriggerIn(int endpoint, int bit)
             break;
         }
         case 2: pulses_ |= wireIns_[0x03] & 0xFFF; break;
+        case 13: channelOutputs_ |= wireIns_[0x08] & 0xFFFF; break;
+        case 14: channelOutputs_ &= ~(wireIns_[0x08] & 0xFFFF); break;
         case 6: pageArmed_ = true; break;
         case 4: {
             pipeOutA1_.assign(256, 0);
@@ -394,6 +396,52 @@ const std::vector<std::uint8_t>& TriggerBoxFirmwareImage()
 {
     static const std::vector<std::uint8_t> image = MakeFirmwareImage(kCurrentFirmwareId);
     return image;
+}
+
+}  // namespace brennot::recording
+
+namespace brennot::recording {
+
+void SimulatedFpgaBoard::ConnectPulseChannel(int channel, std::function<void(int)> sink)
+{
+    if (channel < 0 || channel > 7) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    sinks_[static_cast<std::size_t>(channel)] = std::move(sink);
+}
+
+void SimulatedFpgaBoard::AdvanceTime(std::uint64_t microseconds)
+{
+    std::array<int, 8> due{};
+    std::array<std::function<void(int)>, 8> sinks;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (std::size_t c = 0; c < 8; ++c) {
+            const std::uint32_t period = registers_[6 * c];
+            if (period == 0 || (channelOutputs_ & (1u << (2 * c))) == 0) {
+                phase_[c] = 0;  // a stopped channel starts its period afresh
+                continue;
+            }
+            phase_[c] += microseconds;
+            due[c] = static_cast<int>(phase_[c] / period);
+            phase_[c] %= period;
+            channelPulses_[c] += static_cast<std::uint64_t>(due[c]);
+        }
+        sinks = sinks_;
+    }
+    for (std::size_t c = 0; c < 8; ++c)
+        if (due[c] > 0 && sinks[c]) sinks[c](due[c]);
+}
+
+std::uint32_t SimulatedFpgaBoard::ChannelOutputs() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return channelOutputs_;
+}
+
+std::uint64_t SimulatedFpgaBoard::ChannelPulses(int channel) const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return channel < 0 || channel > 7 ? 0 : channelPulses_[static_cast<std::size_t>(channel)];
 }
 
 }  // namespace brennot::recording

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,21 @@ public:
     /// a pulse being far shorter than a poll).
     std::uint32_t PulseOutputs() const;
 
+    // The pulse channels' clock. Channel c (0-7) pulses once every period
+    // its first word (register 6c, in microseconds) programs, while its
+    // output (bit 2c of the channel outputs) runs.
+    /// Called with the pulses channel `channel` gave during an advance
+    /// (a camera trigger input, say); outside the board's lock.
+    void ConnectPulseChannel(int channel, std::function<void(int pulses)> sink);
+    /// Moves the board's clock on by `microseconds`: each running channel
+    /// gives the pulses that fall due meanwhile.
+    void AdvanceTime(std::uint64_t microseconds);
+    /// The channel outputs that run (two bits a channel: even the camera
+    /// pulses, odd the synchronisation pulses).
+    std::uint32_t ChannelOutputs() const;
+    /// Pulses channel `channel` gave so far.
+    std::uint64_t ChannelPulses(int channel) const;
+
 private:
     void SetFirmwareIdLocked(const std::string& id);
     void Log(Kind kind, int endpoint, std::uint32_t value);
@@ -131,6 +147,10 @@ private:
     bool eraseStalls_ = false, blockWritesFail_ = false, restartLoadsNothing_ = false;
     std::vector<Call> log_;
     std::vector<RegisterWrite> writes_;
+    std::uint32_t channelOutputs_ = 0;
+    std::array<std::uint64_t, 8> phase_{};
+    std::array<std::uint64_t, 8> channelPulses_{};
+    std::array<std::function<void(int)>, 8> sinks_{};
 };
 
 /// A board library over simulated boards (the program's default, there being

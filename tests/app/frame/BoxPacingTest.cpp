@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraModels.h"
+#include "recording/trigbox/HZN_TrigBox.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
+#include "support/CameraSources.h"
+
+namespace brennot {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Two cameras that deliver a frame only when the box's pulse channel of
+/// their slot fires, through the real sources and engines.
+struct PacedRig : test::CameraSourceRig<SimulatedCameraBackend> {
+    PacedRig()
+    {
+        for (int i = 0; i < 2; ++i) {
+            SimulatedCamera::Description d{std::string(kFireflyMvColor), 500 + i, 30};
+            d.stepped = true;
+            bus.AddCamera(d);
+        }
+        board = std::make_shared<recording::SimulatedFpgaBoard>();
+        library.AddBoard("PACE01", board);
+        box.LoadLibrary(&library);
+        box.OpenBox();
+        context.SetTriggerBox(&box);
+        // Slot s is triggered by channel 3 - s (and its copy 4 + s).
+        for (int s = 0; s < 2; ++s)
+            board->ConnectPulseChannel(recording::HZN_TrigBox::RecordChannel(s),
+                                       [this, s](int pulses) { bus.Camera(s).ReleaseFrames(pulses); });
+    }
+    ~PacedRig() { context.SetTriggerBox(nullptr); }
+    std::uint64_t Processed(int s) { return channels.Slot(s)->Engine()->FrameStats().cameraFramesProcessed; }
+    /// Waits (bounded, ending as soon as it holds) until both engines have
+    /// processed `n` frames.
+    bool ProcessedBoth(std::uint64_t n)
+    {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (Processed(0) < n || Processed(1) < n) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    recording::SimulatedFpgaLibrary library;
+    std::shared_ptr<recording::SimulatedFpgaBoard> board;
+    recording::HZN_TrigBox box;
+};
+
+TEST(BoxPacing, BoxPulsesPaceTwoCamerasAtThirtyFramesPerSecondThroughTheEngines)
+{
+    PacedRig rig;
+    ASSERT_TRUE(rig.box.IsOpen());
+    ASSERT_TRUE(rig.SetUpCameras(2));
+    for (int s = 0; s < 2; ++s) ASSERT_TRUE(rig.channels.Slot(s)->OpenCamera(rig.bus, rig.cameras, rig.handOff));
+    {
+        std::lock_guard<platform::RecursiveLock> guard(rig.box.Lock());
+        rig.box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
+        rig.box.ConfigureCameraChannels(2, {true, true});
+        rig.box.SetFrameRate(30);
+    }
+    // Until the box pulses, no frame comes.
+    EXPECT_EQ(rig.bus.Camera(0).FramesDelivered(), 0u);
+    EXPECT_EQ(rig.bus.Camera(1).FramesDelivered(), 0u);
+
+    // One second of box time in 5 ms steps: a pulse each 33334 us, one frame
+    // a pulse on each camera, each processed by its engine.
+    std::uint64_t elapsed = 0;
+    for (int step = 0; step < 200; ++step) {
+        rig.board->AdvanceTime(5000);
+        elapsed += 5000;
+        const std::uint64_t due = elapsed / 33334;
+        ASSERT_TRUE(rig.ProcessedBoth(due)) << "at " << elapsed << " us";
+    }
+    EXPECT_EQ(rig.board->ChannelPulses(3), 29u);  // the 30th falls at 1000020 us
+    rig.board->AdvanceTime(20);
+    ASSERT_TRUE(rig.ProcessedBoth(30));
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(rig.bus.Camera(s).FramesDelivered(), 30u) << s;
+        EXPECT_EQ(rig.Processed(s), 30u) << s;
+    }
+
+    // Camera 2's trigger off: only camera 1 goes on.
+    {
+        std::lock_guard<platform::RecursiveLock> guard(rig.box.Lock());
+        rig.box.SetSlotChannelOutput(1, false, false, false);
+    }
+    for (std::uint64_t n = 31; n <= 33; ++n) {
+        rig.board->AdvanceTime(33334);
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (rig.Processed(0) < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(rig.Processed(0), n);
+    }
+    EXPECT_EQ(rig.bus.Camera(1).FramesDelivered(), 30u);
+}
+
+}  // namespace
+}  // namespace brennot
