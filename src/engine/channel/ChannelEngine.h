@@ -457,6 +457,11 @@ public:
     /// One stored value of a frame: `kind` 0 F, 1 F0, 2 (F - F0) / F0 of the
     /// k-th stored fibre.
     bool ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const;
+    /// ReadRecordedPhotometryFrame, then the frame's stored time in seconds
+    /// (0 when no record holds that frame).
+    double LoadPhotometryFrame(int frame);
+    /// The stored time of the data file's last record (0 without one).
+    double RecordedPhotometryEndTime() const;
 
     // ---- Background image (ChannelEngineBackground.cpp) ---------------------
     /// The arena and the calibration scaled from the old to the new size.

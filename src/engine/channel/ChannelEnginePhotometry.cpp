@@ -294,6 +294,21 @@ bool ChannelEngine::ReadRecordedPhotometryFrame(int frame)
     return true;
 }
 
+double ChannelEngine::LoadPhotometryFrame(int frame)
+{
+    const std::optional<DataFileRecord> r = RecordedPhotometryRecord(frame);
+    if (!r) return 0.0;
+    ReadRecordedPhotometryFrame(frame);
+    return r->seconds;
+}
+
+double ChannelEngine::RecordedPhotometryEndTime() const
+{
+    if (!recordedPhotometry_ || recordedPhotometry_->recordCount() == 0) return 0.0;
+    const std::optional<DataFileRecord> r = recordedPhotometry_->record(recordedPhotometry_->recordCount() - 1);
+    return r ? r->seconds : 0.0;
+}
+
 bool ChannelEngine::ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const
 {
     if (fibre < 0 || kind < 0 || kind > 2) return false;

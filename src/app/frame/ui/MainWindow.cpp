@@ -27,6 +27,7 @@
 #include "BrennotVersion.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/StatusPanes.h"
+#include "views/ui/PhotoGraphPane.h"
 #include "app/frame/CommandBars.h"
 #include "app/frame/DefaultLayouts.h"
 #include "app/frame/CrashHandler.h"
@@ -1059,8 +1060,28 @@ views::VideoSources MainWindow::VideoSourceLinks()
     return links;
 }
 
+views::PhotoGraphLinks MainWindow::PhotoGraphLinks()
+{
+    views::PhotoGraphLinks links;
+    links.engine = [this](int source) -> ChannelEngine* {
+        SourceChannel* slot = app_.channels.Slot(source);
+        return slot ? slot->Engine() : nullptr;
+    };
+    links.context = &app_.engine;
+    links.videoConfig = [this] { return core_.VideoConfiguration(); };
+    links.showMessage = [this](const std::string& text) { ShowMessage(text); };
+    return links;
+}
+
+void MainWindow::PhotometryUpdate(int source, int kind)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (slot && slot->Engine()) photoGraphs_->Dispatch(*slot->Engine(), source, kind);
+}
+
 ZorvPane* MainWindow::MakePane(int paneId)
 {
+    if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
     const PaneDescription d = DescribePane(paneId);
     switch (d.kind) {
     case PaneKind::Messages: {

@@ -16,6 +16,7 @@
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
 #include "app/frame/ui/WindowEnd.h"
+#include "views/PhotoGraph.h"
 #include "views/ui/VideoView.h"
 #include "zorvui/UserTools.h"
 #include "zorvui/ui/ZorvMainFrame.h"
@@ -87,6 +88,10 @@ public:
     bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
+    /// The source's photometry graphs take the engine's notice (WM_USER + 23).
+    void PhotometryUpdate(int source, int kind) override;
+    /// The open photometry graphs by kind.
+    views::PhotoGraphTable& PhotoGraphs() { return *photoGraphs_; }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
@@ -167,6 +172,7 @@ protected:
 
 private:
     zorvui::ZorvPane* MakePane(int paneId);
+    views::PhotoGraphLinks PhotoGraphLinks();
     zorvui::ZorvPane* AddNew(int paneId, int direction, zorvui::ZorvPane* neighbour = nullptr);
     /// What the default arrangement depends on, from the core and the sources.
     LayoutRequest DefaultLayoutRequest() const;
@@ -201,6 +207,8 @@ private:
     mutable FrameState snapshot_;
     mutable qint64 snapshotAt_ = -1000;
     views::VideoViewRegistry* registry_;
+    /// Shared with the graph panes, which may outlive the window's members.
+    std::shared_ptr<views::PhotoGraphTable> photoGraphs_ = std::make_shared<views::PhotoGraphTable>();
     bool messageBoxes_ = true;
     QLabel* logo_ = nullptr;
     std::map<int, QWidget*> statusPanes_;

@@ -1,0 +1,152 @@
+// The photometry graph panes in the main window: a photometry source's
+// frames reach its raw and computed graphs through the engine's notices.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+
+#include <mutex>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "app/frame/ui/MainWindow.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "support/TempDir.h"
+#include "views/ui/PhotoGraphPane.h"
+
+namespace brennot::frame {
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+const cv::Point kFibres[4] = {{120, 120}, {480, 120}, {120, 360}, {480, 360}};
+
+struct PhotometryWindowRig {
+    PhotometryWindowRig() : app(Options()), window(app)
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.resize(1400, 900);
+        window.ShowFrame();
+        window.Activate();
+        FrameCore& core = window.Core();
+        core.photometryMode = true;
+        core.experimentSelected = true;
+        core.overlaySelected = true;
+    }
+    ~PhotometryWindowRig() { window.close(); }
+    AppOptions Options()
+    {
+        AppOptions o;
+        o.configFolder = dir.path();
+        o.simulatedCamera = true;
+        return o;
+    }
+    /// Source 1 as the 465 nm photometry camera with four fibres.
+    ChannelEngine& SetUpPhotometrySource()
+    {
+        ChannelEngine& e = *app.channels.Slot(1)->Engine();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetSourceKind(kInputCamera);
+        e.SetProcessingMode(ProcessingMode::kStandard);
+        e.SetSourceRole(kRolePhotometry);
+        e.SetCameraModel(kCameraFireflyMvMono);
+        e.SetCameraFrameSize(kW, kH);
+        e.SetFirstFramePending();
+        e.CreateArena();
+        for (int n = 0; n < 4; ++n) {
+            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
+            e.AddPhotometryFiber(n);
+        }
+        e.ArenaChanged();
+        return e;
+    }
+    /// One camera frame with the fibres at their brightness of frame n.
+    void Feed(ChannelEngine& e, std::uint32_t n)
+    {
+        cv::Mat image(kH, kW, CV_8UC1, cv::Scalar(5));
+        for (int k = 0; k < 4; ++k)
+            cv::circle(image, kFibres[k], 24, cv::Scalar(80 + 20 * k + 10 * std::sin(n * 0.2 + k)), cv::FILLED);
+        buffer.assign(image.data, image.data + image.total());
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.OnCameraFrame(buffer.data(), 2 * n, CameraTimeStamp{}, 0);
+        }
+        window.Core().DeliverMessages();
+    }
+    views::PhotoGraphPane* Pane(int id) { return qobject_cast<views::PhotoGraphPane*>(window.FindPane(id)); }
+
+    test::TempDir dir{"brennot-photo-window"};
+    AppContext app;
+    MainWindow window;
+    std::vector<std::uint8_t> buffer;
+};
+
+TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
+{
+    PhotometryWindowRig rig;
+    ChannelEngine& engine = rig.SetUpPhotometrySource();
+    VisualizPhotoSettings(1).ResetPhotoVisualization();
+    // The View commands of the 465 nm source present its two graphs.
+    rig.window.RouteCommand(33468);
+    rig.window.RouteCommand(33469);
+    views::PhotoGraphPane* raw = rig.Pane(1040);
+    views::PhotoGraphPane* computed = rig.Pane(1041);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(computed, nullptr);
+    EXPECT_EQ(raw->GetPaneTitle(), "Raw and Baseline 465nm");
+    EXPECT_EQ(computed->GetPaneTitle(), "(F - F0)/F0 465nm");
+    const views::PlotModel& rawPlot = raw->Graph().Plot();
+    const views::PlotModel& computedPlot = computed->Graph().Plot();
+    ASSERT_EQ(rawPlot.SignalCount(), 4);
+    ASSERT_EQ(rawPlot.BaselineCount(), 4);
+    ASSERT_EQ(computedPlot.SignalCount(), 4);
+    EXPECT_FALSE(rawPlot.IsDataReady());
+
+    // Five seconds of frames at 30 fps: raw values from the first frame,
+    // baselines and (F - F0)/F0 once the chains are full.
+    for (std::uint32_t n = 1; n <= 150; ++n) rig.Feed(engine, n);
+    EXPECT_GE(rawPlot.Signal(0)->Count(), 140);
+    EXPECT_GT(rawPlot.Baseline(3)->Count(), 0);
+    EXPECT_GT(computedPlot.Signal(2)->Count(), 0);
+    EXPECT_LT(computedPlot.Signal(2)->Count(), rawPlot.Signal(2)->Count());
+    EXPECT_TRUE(rawPlot.IsDataReady());
+    EXPECT_EQ(rawPlot.Title(), "Raw Data and Baseline");
+    EXPECT_EQ(computedPlot.Title(), "(F - F0)/F0");
+    // The window paged past 4 s; the raw range spans the fibres' levels.
+    EXPECT_EQ(rawPlot.XAxis().minimum, 4000.0);
+    EXPECT_GT(rawPlot.YAxis().maximum, 120.0);
+    EXPECT_LT(rawPlot.YAxis().minimum, 100.0);
+
+    // The check box, the setting and the graph stay in step.
+    QCheckBox* check = raw->AutoYCheck();
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isChecked());
+    check->click();
+    EXPECT_FALSE(VisualizPhotoSettings(1).autoRawRange);
+    EXPECT_FALSE(rawPlot.IsAutoY());
+    EXPECT_EQ(rawPlot.YAxis().minimum, VisualizPhotoSettings(1).rawLow);
+    EXPECT_EQ(rawPlot.YAxis().maximum, VisualizPhotoSettings(1).rawHigh);
+    raw->RefreshToolbar();
+    EXPECT_TRUE(VisualizPhotoSettings(1).autoNormalisedRange);
+    check->click();
+    EXPECT_TRUE(VisualizPhotoSettings(1).autoRawRange);
+    // Reset Y Range turns auto-y on from the toolbar too.
+    check->click();
+    ASSERT_TRUE(raw->HandleCommand(views::kCmdResetYRange));
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(rawPlot.IsAutoY());
+
+    for (std::uint32_t n = 151; n <= 160; ++n) rig.Feed(engine, n);
+    QTest::qWait(50);
+    const QImage shot = raw->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+}  // namespace
+}  // namespace brennot::frame
