@@ -5,11 +5,23 @@ namespace brennot {
 bool IsSafePathComponent(std::string_view name, std::size_t maxBytes)
 {
     if (name.empty() || name.size() > maxBytes || name == "." || name == "..") return false;
+    // A trailing dot or space is dropped by some file systems, so the folder
+    // made would not carry the name the store keeps.
+    if (name.back() == '.' || name.back() == ' ') return false;
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     }
     return true;
+}
+
+bool IsRefusedNameCharacter(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return true;
+    for (char refused : std::string_view("\"#%&*/:<>?\\{|}~"))
+        if (ch == refused) return true;
+    return false;
 }
 
 std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,

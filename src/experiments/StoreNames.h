@@ -15,8 +15,12 @@ namespace brennot {
 
 /// True for one plain path component of at most `maxBytes` bytes: not
 /// empty, not "." or "..", no '/' or '\\', no control character (bytes
-/// below 0x20 and 0x7F).
+/// below 0x20 and 0x7F), no trailing dot or space.
 bool IsSafePathComponent(std::string_view name, std::size_t maxBytes = 40);
+
+/// A character an experiment name may not hold, typed or pasted: one of
+/// " # % & * / : < > ? \\ { | } ~ or a control character.
+bool IsRefusedNameCharacter(char c);
 
 /// folder / name when the name is a safe component, else nothing.
 std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,

@@ -242,10 +242,12 @@ TEST(ExperimentStore, RefusesNamesThatAreNotOnePlainPathComponent)
                                    "a/b",        "a\\b",
                                    "/etc",       "tab\there",
                                    "line\nfeed", std::string("nul\0x", 5),
-                                   "del\x7f",    std::string(41, 'a')};
+                                   "del\x7f",    std::string(41, 'a'),
+                                   "...",        "name.",
+                                   "name ",      " "};
     for (const std::string& name : hostile) EXPECT_FALSE(IsSafePathComponent(name, 40)) << name;
     for (const std::string& name :
-         {std::string("Open field"), std::string("x.y"), std::string(40, 'a'), std::string("..."), std::string("Été")})
+         {std::string("Open field"), std::string("x.y"), std::string(40, 'a'), std::string(".x"), std::string("Été")})
         EXPECT_TRUE(IsSafePathComponent(name, 40)) << name;
 
     TempDir root;
