@@ -52,6 +52,12 @@ enum class Rule {
     SourceStop,
     Tracking,
     Hidden,
+    Arm,
+    Record,
+    Pause,
+    Stop,
+    Conditions,
+    FileRecord,
     Always,     // enabled and visible (Exit)
     LaterRule,  // its rule comes with its handler (recording, tracking, source modes)
 };
@@ -97,28 +103,27 @@ std::vector<Row> BuildRows()
     add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, true);
     add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, true);
     add(32973, "Extractor...", MenuGroup::File, Rule::Extractor, false);
-    add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, false);
+    add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, true);
     add(57665, "Exit", MenuGroup::File, Rule::Always, true);
-    // DVR: the recording state machine brings handlers and rules.
-    for (auto [id, text] : {std::pair{32812, "Arm"},
-                            {32813, "Record"},
-                            {32814, "Pause"},
-                            {32815, "Stop"},
-                            {32938, "Record (file)"},
-                            {32939, "Playback"},
-                            {32940, "Pause (file)"},
-                            {32941, "Stop (file)"},
-                            {33278, "Start/Stop Conditions"}})
+    // DVR.
+    add(32812, "Arm", MenuGroup::Dvr, Rule::Arm, true);
+    add(32813, "Record", MenuGroup::Dvr, Rule::Record, true);
+    add(32814, "Pause", MenuGroup::Dvr, Rule::Pause, true);
+    add(32815, "Stop", MenuGroup::Dvr, Rule::Stop, true);
+    add(32938, "Record (file)", MenuGroup::Dvr, Rule::FileRecord, true);
+    // File playback comes with the playback clock.
+    for (auto [id, text] : {std::pair{32939, "Playback"}, {32940, "Pause (file)"}, {32941, "Stop (file)"}})
         add(id, text, MenuGroup::Dvr, Rule::LaterRule, false);
+    add(33278, "Start/Stop Conditions", MenuGroup::Dvr, Rule::Conditions, true);
     static const int kArm[] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
     static const int kRecord[] = {33147, 33152, 33158, 33163, 33172, 33177, 33182, 33187};
     static const int kPause[] = {33148, 33154, 33159, 33164, 33173, 33178, 33183, 33188};
     static const int kStop[] = {33149, 33155, 33160, 33165, 33174, 33179, 33184, 33189};
     for (int i = 0; i < 8; ++i) {
         add(kArm[i], "Arm", MenuGroup::Dvr, Rule::Hidden, false, i);
-        add(kRecord[i], "Record", MenuGroup::Dvr, Rule::SourceRecord, false, i);
-        add(kPause[i], "Pause", MenuGroup::Dvr, Rule::SourcePause, false, i);
-        add(kStop[i], "Stop", MenuGroup::Dvr, Rule::SourceStop, false, i);
+        add(kRecord[i], "Record", MenuGroup::Dvr, Rule::SourceRecord, true, i);
+        add(kPause[i], "Pause", MenuGroup::Dvr, Rule::SourcePause, true, i);
+        add(kStop[i], "Stop", MenuGroup::Dvr, Rule::SourceStop, true, i);
     }
     // Tracker.
     add(32820, "Object Contour", MenuGroup::Tracker, Rule::Tracking, true);
@@ -347,8 +352,9 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
     case Rule::SourceRecord:
         ui.visible = s.videoConfig == 1 && src.engine;
         ui.checked = src.writing;
-        ui.enabled = !src.writing && !src.prepared && src.inUse && !s.armed && !s.anySourceRecording &&
-                     s.experimentSelected && !s.rigCalibrating && !s.startPending && !src.startPending;
+        ui.enabled = !src.writing && !src.prepared && src.inUse && src.recordingAllowed && !s.armed &&
+                     !s.anySourceRecording && s.experimentSelected && !s.rigCalibrating && !s.startPending &&
+                     !src.startPending;
         break;
     case Rule::SourcePause:
         ui.visible = s.videoConfig == 1 && src.engine && (src.writing || src.prepared || s.armed);
@@ -379,6 +385,37 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
     case Rule::Hidden:
         ui.visible = false;
         ui.enabled = false;
+        break;
+    case Rule::Arm:
+        ui.visible = s.videoConfig == 1 && s.startKind == 2;
+        ui.checked = s.armed;
+        ui.enabled = (s.objectAbsentFlag || s.armed) && !s.anySourceRecording && !s.signalLost &&
+                     !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating && !s.equipmentBlocksArm;
+        break;
+    case Rule::Record:
+        ui.visible = s.videoConfig == 1 && s.startKind != 2;
+        ui.checked = s.anySourceRecording;
+        ui.enabled = !s.anySourceRecording && !s.armed && s.allObjectsAbsent && !s.signalLost && !s.startPending &&
+                     !s.startDelayAll && !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating;
+        break;
+    case Rule::Pause:
+        ui.visible = s.videoConfig == 1;
+        ui.checked = s.allPaused;
+        ui.enabled = s.allSourcesRecording && !s.armed;
+        break;
+    case Rule::Stop:
+        ui.visible = s.videoConfig == 1;
+        ui.enabled = s.recordingAll ? (s.anySourceRecording || s.startDelayAll) : (s.anySourceRecording && !s.armed);
+        break;
+    case Rule::Conditions:
+        ui.visible = s.videoConfig == 1;
+        ui.enabled = !s.anyCameraStarted && !s.armed && s.allObjectsAbsent && !s.signalLost && !s.startPending &&
+                     !s.startDelayAll && !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating;
+        break;
+    case Rule::FileRecord:
+        ui.visible = s.videoConfig == 2;
+        ui.enabled = s.allFilesOpen && (s.filePlayState == 1 || s.filePlayState == 2) && s.objectAbsentFlag &&
+                     !s.reviewMode && s.experimentSelected;
         break;
     case Rule::Always: break;
     case Rule::LaterRule: ui.enabled = false; break;

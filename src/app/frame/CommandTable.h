@@ -25,7 +25,20 @@ struct FrameState {
     bool anySourceRecording = false;
     bool allSourcesRecording = false;
     bool rigCalibrating = false;
+    /// A delayed start waits (the common countdown or a source's).
     bool startPending = false;
+    // Recording control.
+    int startKind = 0;             // 0 by hand, 1 after a time, 2 at an input event
+    bool recordingAll = false;     // a recording of all sources was started
+    bool startDelayAll = false;    // the common countdown runs
+    bool objectAbsentFlag = true;  // the controller's object-absent flag
+    bool allObjectsAbsent = true;  // every enabled camera shows no object
+    bool allPaused = false;
+    bool signalLost = false;  // the clock or the video is lost
+    bool experimentListBusy = false;
+    bool equipmentBlocksArm = false;  // an equipment choice records outside the program
+    bool allFilesOpen = false;
+    int filePlayState = 1;  // 0 playing, 1 stopped, 2 paused, 3 recording from file
     bool experimentSelected = false;
     bool experimentHasSessions = false;
     bool sessionMode = false;  // the experiment list has a session mode
@@ -47,6 +60,7 @@ struct FrameState {
         bool photometry = false;  // a photometry (LED) source
         bool behaviourRole = true;
         bool startPending = false;
+        bool recordingAllowed = true;  // the engine accepts a recording now
     };
     std::array<Source, 8> sources{};
     std::set<int> openPanes;

@@ -11,6 +11,7 @@
 #include "app/common/Processes.h"
 #include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
@@ -50,6 +51,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       app_(app),
       ports_(ports),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
+      recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       jobs_(std::make_unique<OverlayJobRunner>())
 {
     // The experiment list's jobs report their progress and end to the frame.
@@ -646,24 +648,21 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     const std::int64_t l = message.lParam;
     switch (message.message) {
     case kMsgRecorderEvent:
-        if (closePending_ && (w == recorder_message::kStopFinished || w == recorder_message::kClosed)) {
-            // A recorder that made its next files ready after the stop
-            // drops them: nothing starts any more.
-            app_.control.DiscardPreparedFiles();
-            if (!app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
+        if (closePending_) {
+            if (w == recorder_message::kStopFinished || w == recorder_message::kClosed) {
+                // A recorder that made its next files ready after the stop
+                // drops them: nothing starts any more.
+                app_.control.DiscardPreparedFiles();
+                if (!app_.control.IsAnyRecordingActive()) ports_.CloseWindow();
+            }
+            break;
         }
+        recording_->OnRecorderEvent(w, l);
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
-    case kMsgRemoteRequest:
-        // Remote control comes with the recording state machine; until then
-        // the request is noted and discarded.
-        if (w == engine_message::kRemoteStart)
-            LogBoth("C127", "Remote start received and discarded");
-        else if (w == engine_message::kRemotePause)
-            LogBoth("C129", "Remote pause received and discarded");
-        else if (w == engine_message::kRemoteStop)
-            LogBoth("C128", "Remote stop received and discarded");
-        break;
+    case kMsgRemoteRequest: recording_->Controller().OnRemoteCommandDiscarded(w); break;
+    case kMsgServerFileName: recording_->Controller().OnServerFileNameNotice(); break;
+    case kMsgServerTimeZero: recording_->Controller().OnServerTimeZeroNotice(); break;
     case kMsgWizardFinished:
         ports_.ClosePane(kPaneWizard);
         LogBoth("C164", "Wizard finished");
@@ -883,6 +882,13 @@ void FrameCore::OnSelectExperiment(int index)
     }
     LoadExperimentSettings();
 }
+
+int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
+{
+    return recording_->Controller().OnServerBlock(kind, block);
+}
+
+void FrameCore::OnTimer(int id) { recording_->OnTimer(id); }
 
 void FrameCore::Teardown()
 {

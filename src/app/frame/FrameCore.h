@@ -25,11 +25,16 @@
 #include "settings/SettingsContext.h"
 #include "settings/SettingsFileCheck.h"
 #include "platform/PostedMessages.h"
+#include "recording/control/RecordingPorts.h"
 #include "views/LayerCompositor.h"
 
 namespace brennot::frame {
 
 class OverlayJobRunner;
+class FrameRecordingControl;
+class SessionValuesForm;
+class StartStopForm;
+class EquipmentForm;
 
 /// The window messages by which engines, worker threads and views reach the
 /// main frame: WM_USER + 1 to + 23. Every payload is a value: a source index,
@@ -158,6 +163,30 @@ public:
     virtual void RebuildDefaultLayout() {}
     /// Selects an item of a toolbar combo box without acting on it.
     virtual void SelectCombo(int /*comboId*/, int /*item*/) {}
+
+    // ---- Recording
+    /// The output file name dialog: the accepted name, nullopt when cancelled
+    /// or when the overwrite question was answered No.
+    virtual std::optional<std::string> AskRecordingFileName(const std::filesystem::path& /*folder*/,
+                                                            const std::string& /*proposed*/, bool /*aviMode*/)
+    {
+        return std::nullopt;
+    }
+    /// The session values dialog over `form`; false when cancelled.
+    virtual bool AskSessionValues(SessionValuesForm& /*form*/) { return false; }
+    /// The start/stop conditions dialog over `form`; true on OK.
+    virtual bool EditStartStopConditions(StartStopForm& /*form*/) { return false; }
+    /// The external equipment dialog over `form`; true on OK.
+    virtual bool EditExternalEquipment(EquipmentForm& /*form*/) { return false; }
+    /// A window timer of the frame (`id` 100-113) with its period; the frame
+    /// core's OnTimer gets its ticks.
+    virtual void StartFrameTimer(int /*id*/, int /*milliseconds*/) {}
+    virtual void KillFrameTimer(int /*id*/) {}
+    /// The status-bar panes of a recording and the recording pane's width.
+    virtual void SetRecordingPanes(const recording::RecordingPanes& /*panes*/) {}
+    virtual void UpdateRecordingStatusWidth(bool /*armed*/) {}
+    /// A shown video view of `source` (-1: of any source) edits its arena.
+    virtual bool IsArenaBeingEdited(int /*source*/) const { return false; }
 };
 
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
@@ -193,6 +222,15 @@ public:
     void OnMessage(const platform::PostedMessage& message);
     /// The teardown steps (C225, sources stopped and deleted).
     void Teardown();
+    /// Arm, record, pause and stop; the recorders' reports and the
+    /// recording server's messages (see FrameRecordingControl).
+    FrameRecordingControl& Recording() { return *recording_; }
+    const FrameRecordingControl& Recording() const { return *recording_; }
+    /// A block the recording server sends ('<' its file name, '=' the time
+    /// zero); answers 1.
+    int OnServerBlock(char kind, std::span<const std::uint8_t> block);
+    /// A tick of window timer `id`.
+    void OnTimer(int id);
 
     int FrameWidth() const { return frameWidth_; }
     int FrameHeight() const { return frameHeight_; }
@@ -393,6 +431,7 @@ private:
     int frameHeight_ = 480;
     int videoConfig_ = 0;
     views::DisplayGrid grid_;
+    std::unique_ptr<FrameRecordingControl> recording_;
     bool activated_ = false;
     bool closePending_ = false;
     bool tornDown_ = false;

@@ -8,7 +8,10 @@ bool isSafeRecordingName(std::string_view name)
     if (name == ".") return false;
     if (name.find("..") != std::string_view::npos) return false;
     for (char c : name) {
-        if (c == '/' || c == '\\' || c == '\0') return false;
+        const auto u = static_cast<unsigned char>(c);
+        // One plain file name: no separators, no control characters (a
+        // line break or an escape would end up in the log and the folder).
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
     }
     return true;
 }

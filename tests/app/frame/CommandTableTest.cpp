@@ -117,8 +117,9 @@ TEST(CommandTable, UpdateRulesByFamily)
          true, false},
         {"LED video, armed", 33462, [](FrameState& s) { s.armed = true; }, true, false},
         {"LED video, no configuration", 33462, [](FrameState& s) { s.videoConfig = 0; }, false, false},
-        // Equipment and extraction by configuration (their handlers come later).
-        {"external equipment, cameras", 32830, [](FrameState&) {}, true, false},
+        // Equipment and extraction by configuration.
+        {"external equipment, cameras", 32830, [](FrameState&) {}, true, true},
+        {"external equipment, all recording", 32830, [](FrameState& s) { s.allSourcesRecording = true; }, true, false},
         {"external equipment, files", 32830, [](FrameState& s) { s.videoConfig = 2; }, false, false},
         {"extractor, cameras", 32973, [](FrameState&) {}, false, false},
         {"extractor, files", 32973, [](FrameState& s) { s.videoConfig = 2; }, true, false},
@@ -130,8 +131,115 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"source 2 pause, armed", 33154, [](FrameState& s) { s.armed = true; }, true, false},
         {"source 1 stop", 33149, [](FrameState&) {}, true, false},
         {"source 1 record, files", 33147, [](FrameState& s) { s.videoConfig = 2; }, false, false},
-        // Handlers of later parts: listed, disabled.
-        {"record", 32813, [](FrameState&) {}, true, false},
+        {"source 1 record", 33147, [](FrameState& s) { s.experimentSelected = true; }, true, true},
+        {"source 1 record, its engine refuses", 33147,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.sources[0].recordingAllowed = false;
+         },
+         true, false},
+        {"source 1 record, its countdown runs", 33147,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.sources[0].startPending = true;
+         },
+         true, false},
+        {"source 1 stop, its countdown runs", 33149, [](FrameState& s) { s.sources[0].startPending = true; }, true,
+         true},
+        // The DVR commands by the start condition and the recording state.
+        {"record, no experiment", 32813, [](FrameState&) {}, true, false},
+        {"record", 32813, [](FrameState& s) { s.experimentSelected = true; }, true, true},
+        {"record, start at an input", 32813,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startKind = 2;
+         },
+         false, false},
+        {"record, countdown runs", 32813,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startDelayAll = true;
+         },
+         true, false},
+        {"record, clock lost", 32813,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.signalLost = true;
+         },
+         true, false},
+        {"arm, start by hand", 32812, [](FrameState& s) { s.experimentSelected = true; }, false, false},
+        {"arm", 32812,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startKind = 2;
+         },
+         true, true},
+        {"arm, an object in view", 32812,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startKind = 2;
+             s.objectAbsentFlag = false;
+         },
+         true, false},
+        {"disarm with an object in view", 32812,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startKind = 2;
+             s.objectAbsentFlag = false;
+             s.armed = true;
+         },
+         true, true},
+        {"arm, equipment records outside", 32812,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.startKind = 2;
+             s.equipmentBlocksArm = true;
+         },
+         true, false},
+        {"pause, all recording", 32814, [](FrameState& s) { s.allSourcesRecording = s.anySourceRecording = true; },
+         true, true},
+        {"pause, armed", 32814,
+         [](FrameState& s) {
+             s.allSourcesRecording = s.anySourceRecording = true;
+             s.armed = true;
+         },
+         true, false},
+        {"stop, idle", 32815, [](FrameState&) {}, true, false},
+        {"stop, recording all armed", 32815,
+         [](FrameState& s) {
+             s.recordingAll = s.anySourceRecording = s.armed = true;
+         },
+         true, true},
+        {"stop, countdown of all", 32815, [](FrameState& s) { s.recordingAll = s.startDelayAll = true; }, true, true},
+        {"stop, one source records while armed", 32815,
+         [](FrameState& s) { s.anySourceRecording = s.armed = true; }, true, false},
+        {"conditions", 33278, [](FrameState& s) { s.experimentSelected = true; }, true, true},
+        {"conditions, a camera prepared", 33278,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.anyCameraStarted = true;
+         },
+         true, false},
+        {"file record, cameras", 32938, [](FrameState& s) { s.experimentSelected = true; }, false, false},
+        {"file record", 32938,
+         [](FrameState& s) {
+             s.videoConfig = 2;
+             s.experimentSelected = s.allFilesOpen = true;
+         },
+         true, true},
+        {"file record, playing", 32938,
+         [](FrameState& s) {
+             s.videoConfig = 2;
+             s.experimentSelected = s.allFilesOpen = true;
+             s.filePlayState = 0;
+         },
+         true, false},
+        {"file record, review", 32938,
+         [](FrameState& s) {
+             s.videoConfig = 2;
+             s.experimentSelected = s.allFilesOpen = s.reviewMode = true;
+         },
+         true, false},
         {"exit", 57665, [](FrameState& s) { s.allSourcesRecording = true; }, true, true},
     };
     for (const Case& c : cases) {

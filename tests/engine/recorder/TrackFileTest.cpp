@@ -87,7 +87,11 @@ TEST(RecordingFiles, NamesAreCheckedBeforeJoining)
     };
     for (Case c : {Case{"Session1.AVI", true}, Case{"a b-c_d.bntk", true}, Case{"", false}, Case{".", false},
                    Case{"..", false}, Case{"../x.avi", false}, Case{"x/../../y", false}, Case{"/etc/passwd", false},
-                   Case{"sub/x.avi", false}, Case{"c:\\x.avi", false}, Case{"x..avi", false}}) {
+                   Case{"sub/x.avi", false}, Case{"c:\\x.avi", false}, Case{"x..avi", false},
+                   Case{"trial\n1.AVI", false}, Case{"x\x1b[2J.AVI", false}, Case{"del\x7f.AVI", false},
+                   Case{"S\xc3\xa9"
+                        "ance.AVI",
+                        true}}) {
         EXPECT_EQ(isSafeRecordingName(c.name), c.ok) << c.name;
         EXPECT_EQ(recordingPath("/rec", c.name).has_value(), c.ok) << c.name;
     }

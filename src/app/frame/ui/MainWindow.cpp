@@ -1,5 +1,10 @@
 #include "app/frame/ui/MainWindow.h"
 
+#include "app/frame/Equipment.h"
+#include "app/frame/FrameRecordingControl.h"
+#include "app/frame/RecordingForms.h"
+#include "app/frame/ui/RecordingDialogs.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSettings>
@@ -568,17 +573,34 @@ FrameState MainWindow::Snapshot() const
     s.monochromeCameras = app_.cameras.GetThirdMember() > 0;
     s.sourcesCreated = !app_.channels.NoSourceCreated();
     s.shrunk = shrunk_;
+    const FrameRecordingControl& recording = core_.Recording();
+    const recording::RecordingController& rc = recording.Controller();
+    s.startKind = app_.engine.events.schedule.startKind;
+    s.recordingAll = rc.IsRecordingAll();
+    s.startDelayAll = rc.IsStartDelayAllRunning();
+    s.objectAbsentFlag = c.objectAbsent;
+    s.allObjectsAbsent = c.AreAllObjectsAbsent();
+    s.allPaused = c.AreAllPaused();
+    s.signalLost = c.clockLost || c.videoLost;
+    s.experimentListBusy = app_.experiments.IsBusy();
+    s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
+    s.allFilesOpen = app_.channels.AllFileSourcesOpen();
+    s.startPending = s.startDelayAll;
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         FrameState::Source& src = s.sources[static_cast<std::size_t>(i)];
         SourceChannel* slot = app_.channels.Slot(i);
         src.engine = slot && slot->Engine();
         src.inUse = slot && slot->GetInputKind() != -1;
         src.photometry = slot && slot->IsPhotometrySource();
+        src.startPending = rc.IsStartDelayRunning(i);
+        s.startPending = s.startPending || src.startPending;
         if (src.engine) {
             ChannelEngine& e = *slot->Engine();
             src.prepared = e.Recording().IsRecorderPrepared();
             src.writing = e.Recording().IsRecorderWriting();
             src.paused = e.Recording().IsRecorderPaused();
+            src.recordingAllowed = e.GetRecordingAllowedState() != 0;
+            if (slot->GetInputKind() == kInputFile) s.filePlayState = e.GetFilePlayState();
         }
     }
     for (ZorvPane* pane : Panes()) s.openPanes.insert(pane->PaneId());
@@ -680,6 +702,11 @@ bool MainWindow::HandleFrameCommand(int id)
         snapshotAt_ = -1000;
         UpdateCommands();
         UpdateCombos();
+        return true;
+    }
+    if (core_.Recording().HandleCommand(id)) {
+        snapshotAt_ = -1000;  // the rules see the new recording state at once
+        UpdateCommands();
         return true;
     }
     // All Windows and the per-source Arm commands are hidden and do nothing.
@@ -1202,6 +1229,90 @@ void MainWindow::ForgetEditSelections()
     for (int source = FrameCore::kSourceCount - 1; source >= 0; --source)
         if (auto* video = qobject_cast<views::VideoPane*>(FindPane(kVideoPanes[static_cast<std::size_t>(source)])))
             if (video->View()) video->View()->ForgetEditSelection();
+}
+
+// ---- Recording ports ------------------------------------------------------------------------
+
+namespace {
+
+bool RunDialog(const std::function<bool(QDialog&)>& answer, bool modal, QDialog& dialog)
+{
+    if (answer) return answer(dialog);
+    return modal && dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+std::optional<std::string> MainWindow::AskRecordingFileName(const std::filesystem::path& folder,
+                                                            const std::string& proposed, bool aviMode)
+{
+    FileNameForm form(folder, proposed, aviMode);
+    FileNameDialog dialog(form, this);
+    if (!RunDialog(runRecordingDialog, messageBoxes_, dialog) || !form.accepted) return std::nullopt;
+    return form.name;
+}
+
+bool MainWindow::AskSessionValues(SessionValuesForm& form)
+{
+    SessionValuesDialog dialog(form, this);
+    return RunDialog(runRecordingDialog, messageBoxes_, dialog);
+}
+
+bool MainWindow::EditStartStopConditions(StartStopForm& form)
+{
+    StartStopDialog dialog(form, this);
+    return RunDialog(runRecordingDialog, messageBoxes_, dialog);
+}
+
+bool MainWindow::EditExternalEquipment(EquipmentForm& form)
+{
+    EquipmentDialog dialog(form, this);
+    return RunDialog(runRecordingDialog, messageBoxes_, dialog);
+}
+
+void MainWindow::StartFrameTimer(int id, int milliseconds)
+{
+    QPointer<QTimer>& timer = frameTimers_[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            core_.OnTimer(id);
+            snapshotAt_ = -1000;
+        });
+    }
+    // A new countdown starts from a full period.
+    timer->start(milliseconds);
+}
+
+void MainWindow::KillFrameTimer(int id)
+{
+    const auto it = frameTimers_.find(id);
+    if (it != frameTimers_.end() && it->second) it->second->stop();
+}
+
+bool MainWindow::IsFrameTimerRunning(int id) const
+{
+    const auto it = frameTimers_.find(id);
+    return it != frameTimers_.end() && it->second && it->second->isActive();
+}
+
+void MainWindow::SetRecordingPanes(const recording::RecordingPanes& panes)
+{
+    // The queue gauge goes with a recording, the progress pane too unless the bar is compact.
+    if (QWidget* mqu = StatusPane(50159)) mqu->setVisible(panes.recording);
+    if (QWidget* progress = StatusPane(50150)) progress->setVisible(panes.progress);
+    FitStatusBar();
+}
+
+void MainWindow::UpdateRecordingStatusWidth(bool armed)
+{
+    QWidget* message = StatusPane(50158);
+    if (!message) return;
+    std::map<int, int> widths;
+    for (const auto& [id, widget] : statusPanes_)
+        if (id != 50158 && widget->isVisibleTo(this)) widths[id] = widget->width();
+    const int width = RecordingStatusWidth(this->width(), widths, shrunk_, armed, app_.control.AreAllSourcesRecording());
+    message->setMinimumWidth(std::max(0, std::min(width, this->width() / 2)));
 }
 
 void MainWindow::RefreshVideoViews()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 
@@ -23,6 +24,8 @@
 
 class QCloseEvent;
 class QComboBox;
+class QDialog;
+class QTimer;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -161,6 +164,21 @@ public:
     /// The experiment store's dialogs (renamed-folder question, new experiment).
     ExperimentDialogs& GetExperimentDialogs() { return *experimentDialogs_; }
 
+    // Recording ports: the dialogs, the frame timers and the status panes.
+    std::optional<std::string> AskRecordingFileName(const std::filesystem::path& folder, const std::string& proposed,
+                                                    bool aviMode) override;
+    bool AskSessionValues(SessionValuesForm& form) override;
+    bool EditStartStopConditions(StartStopForm& form) override;
+    bool EditExternalEquipment(EquipmentForm& form) override;
+    void StartFrameTimer(int id, int milliseconds) override;
+    void KillFrameTimer(int id) override;
+    bool IsFrameTimerRunning(int id) const;
+    void SetRecordingPanes(const recording::RecordingPanes& panes) override;
+    void UpdateRecordingStatusWidth(bool armed) override;
+    /// Runs a recording dialog and tells whether it ended with OK: modally,
+    /// unless tests answer it (message boxes off and no answer: Cancel).
+    std::function<bool(QDialog&)> runRecordingDialog;
+
 protected:
     void CreateDefaultLayout() override;
     zorvui::ZorvPane* CreatePaneById(int paneId, int dockingId) override;
@@ -214,6 +232,7 @@ private:
     std::map<int, QWidget*> statusPanes_;
     std::map<int, QPointer<QToolBar>> toolbars_;
     std::map<int, QPointer<QComboBox>> combos_;
+    std::map<int, QPointer<QTimer>> frameTimers_;
     QPointer<QMenu> trackerMenu_;
     QPointer<QMenu> viewMenu_;
     std::vector<zorvui::ToolRec> tools_;

@@ -1,0 +1,615 @@
+#include "app/frame/FrameRecordingControl.h"
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+
+#include "app/frame/PaneIds.h"
+#include "app/frame/RecordingForms.h"
+#include "app/frame/StartupChecks.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/GlobalEventOps.h"
+#include "engine/recorder/ChannelRecorder.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "settings/StructSetSettingsBuilder.h"
+
+namespace brennot::frame {
+
+namespace {
+
+constexpr int kRecordingSettingsRecord = 10085;
+constexpr int kRecordingMessagePane = 50158;  // the status bar's recording message
+
+// The DVR commands.
+constexpr int kCmdArm = 32812, kCmdRecord = 32813, kCmdPause = 32814, kCmdStop = 32815;
+constexpr int kCmdFileRecord = 32938;
+constexpr int kCmdConditions = 33278;
+constexpr int kCmdEquipment = 32830;
+constexpr int kSourceRecord[] = {33147, 33152, 33158, 33163, 33172, 33177, 33182, 33187};
+constexpr int kSourcePause[] = {33148, 33154, 33159, 33164, 33173, 33178, 33183, 33188};
+constexpr int kSourceStop[] = {33149, 33155, 33160, 33165, 33174, 33179, 33184, 33189};
+
+int IndexIn(const int (&ids)[8], int id)
+{
+    for (int i = 0; i < 8; ++i)
+        if (ids[i] == id) return i;
+    return -1;
+}
+
+}  // namespace
+
+FrameRecordingControl::FrameRecordingControl(FrameCore& core, AppContext& app, FramePorts& ports)
+    : core_(core),
+      app_(app),
+      ports_(ports),
+      namer_(*this),
+      controller_(app.control, app.engine.events.schedule, *this, *this, namer_)
+{
+    controller_.title = kProgramTitle;
+}
+
+void FrameRecordingControl::SetRemoteControl(bool remote)
+{
+    controller_.remoteControl = remote;
+    namer_.remoteControl = remote;
+}
+
+ChannelEngine* FrameRecordingControl::EngineOf(int source) const
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    return slot ? slot->Engine() : nullptr;
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+bool FrameRecordingControl::HandleCommand(int id)
+{
+    switch (id) {
+    case kCmdArm: controller_.Arm(); return true;
+    case kCmdRecord: controller_.Record(); return true;
+    case kCmdPause: controller_.Pause(); return true;
+    case kCmdStop: controller_.Stop(); return true;
+    case kCmdFileRecord: controller_.RecordFiles(app_.channels.AnyFileSourceAtEnd()); return true;
+    case kCmdConditions: EditStartStopConditions(); return true;
+    case kCmdEquipment: EditExternalEquipment(); return true;
+    default: break;
+    }
+    if (const int k = IndexIn(kSourceRecord, id); k >= 0) {
+        controller_.RecordSource(k);
+        return true;
+    }
+    if (const int k = IndexIn(kSourcePause, id); k >= 0) {
+        controller_.PauseSource(k);
+        return true;
+    }
+    if (const int k = IndexIn(kSourceStop, id); k >= 0) {
+        controller_.StopSource(k);
+        return true;
+    }
+    return false;
+}
+
+void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t source)
+{
+    // The recorder posts the size limit as the unsigned form of -1.
+    const std::int64_t signedCode = code == recorder_message::kSmallVolumeCapReached ? -1
+                                                                                     : static_cast<std::int64_t>(code);
+    if (source < 0 || source >= FrameCore::kSourceCount) return;
+    controller_.OnRecorderEvent(signedCode, static_cast<int>(source));
+}
+
+void FrameRecordingControl::OnTimer(int id)
+{
+    if (id >= recording::kTimerStartDelayAll && id <= recording::kTimerStartDelayFirst + 7)
+        controller_.OnCountdownTick(id);
+}
+
+void FrameRecordingControl::EditStartStopConditions()
+{
+    std::vector<std::string> events;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(app_.engine.events.Lock());
+        for (const auto& e : app_.engine.events.inputEvents) events.push_back(e->name);
+    }
+    StartStopForm form(app_.engine.events.schedule, std::move(events));
+    if (!ports_.EditStartStopConditions(form)) return;
+    app_.engine.events.schedule = form.copy;
+    ApplyConditions();
+    core_.SaveSettingsRecord(static_cast<std::uint16_t>(kRecordingSettingsRecord));
+}
+
+void FrameRecordingControl::EditExternalEquipment()
+{
+    EquipmentForm form(core_.frameState.equipment);
+    if (!ports_.EditExternalEquipment(form)) return;
+    core_.ApplyExternalEquipment(form.choice);
+    core_.LogBoth("C106", "External equipment now configured as \"%s\"", form.choice.c_str());
+}
+
+bool FrameRecordingControl::StartPending(int source) const
+{
+    return controller_.IsStartDelayAllRunning() || controller_.IsStartDelayRunning(source);
+}
+
+const recording::RecordingFileNames& FrameRecordingControl::NamesOf(int source) const
+{
+    static const recording::RecordingFileNames kNone;
+    return source >= 0 && source < 8 ? names_[static_cast<std::size_t>(source)] : kNone;
+}
+
+const recording::RecordingFileNames& FrameRecordingControl::FinalNamesOf(int source) const
+{
+    static const recording::RecordingFileNames kNone;
+    return source >= 0 && source < 8 ? finalNames_[static_cast<std::size_t>(source)] : kNone;
+}
+
+// ---- Window --------------------------------------------------------------------------------
+
+void FrameRecordingControl::ShowBox(const std::string& text, const std::string& /*caption*/)
+{
+    ports_.ShowMessage(text);
+}
+
+void FrameRecordingControl::Log(const char* code, const std::string& text)
+{
+    if (code && *code) {
+        core_.LogBoth(code, "%s", text.c_str());
+        return;
+    }
+    app_.log.SetLocation("mainfrm", __LINE__, 0);
+    app_.log.Write("%s", text.c_str());
+    app_.captureLog.LogCoded("", "%s", text.c_str());
+}
+
+void FrameRecordingControl::SetStatusPanes(const recording::RecordingPanes& panes) { ports_.SetRecordingPanes(panes); }
+
+void FrameRecordingControl::ClearStatusText() { ports_.SetStatusText(kRecordingMessagePane, std::string()); }
+
+void FrameRecordingControl::UpdateStatusWidth(bool armed) { ports_.UpdateRecordingStatusWidth(armed); }
+
+bool FrameRecordingControl::CompactStatusBar() const { return core_.frameState.shrunk; }
+
+void FrameRecordingControl::Redraw() {}
+
+void FrameRecordingControl::PrepareViewsForRecording(int /*source*/) { ports_.ForgetEditSelections(); }
+
+bool FrameRecordingControl::ArenaBeingEdited(int source) const { return ports_.IsArenaBeingEdited(source); }
+
+bool FrameRecordingControl::WizardOpen() const { return ports_.IsPaneOpen(kPaneWizard); }
+
+void FrameRecordingControl::SaveSettings()
+{
+    if (app_.experiments.CurrentExperiment()) core_.SaveExperimentSettings();
+}
+
+void FrameRecordingControl::ResetEventStatistics()
+{
+    if (ports_.IsPaneOpen(kPaneEventStatistics)) ports_.ClearAllStatistics();
+}
+
+void FrameRecordingControl::SessionCompleted(int /*source*/, bool allSessionsDone)
+{
+    if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
+    if (allSessionsDone && ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
+}
+
+void FrameRecordingControl::FileRecordingEnded(int source)
+{
+    if (ChannelEngine* e = EngineOf(source)) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        e->SetFilePlayState(kPlayStopped);
+        e->SetFileRunning(false);
+    }
+    if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(core_.AnyOpenFileWithoutRecordedData());
+}
+
+void FrameRecordingControl::StartTimer(int id, int milliseconds) { ports_.StartFrameTimer(id, milliseconds); }
+
+void FrameRecordingControl::KillTimer(int id) { ports_.KillFrameTimer(id); }
+
+bool FrameRecordingControl::HasExperiment() const { return app_.experiments.CurrentExperiment() != nullptr; }
+
+int FrameRecordingControl::CurrentOverlay() const { return std::max(0, app_.experiments.GetCurrentOverlay()); }
+
+bool FrameRecordingControl::ExperimentHasSessions() const { return app_.experiments.CurrentExperimentHasSessions(); }
+
+// ---- Engines -------------------------------------------------------------------------------
+
+int FrameRecordingControl::VideoConfiguration() const { return app_.channels.VideoConfiguration(); }
+
+bool FrameRecordingControl::IsEnabled(int source) const
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    return slot && slot->Engine() && slot->GetInputKind() != kInputNone && app_.channels.IsSourceEnabled(source);
+}
+
+bool FrameRecordingControl::IsBehaviour(int source) const
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    return slot && !slot->IsPhotometrySource();
+}
+
+std::filesystem::path FrameRecordingControl::RecordingFolder() const
+{
+    if (!controller_.remoteControl) {
+        if (const HZN_Experiment* e = app_.experiments.CurrentExperiment())
+            return ExperimentPaths(app_.experiments.Root(), e->name).folder;
+    }
+    return core_.frameState.dataFolder;
+}
+
+bool FrameRecordingControl::HasEnoughDiskSpace(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    EngineRecording& r = e->Recording();
+    if (!r.IsRecorderPreparedOrWriting()) r.SetRecordingFolder(RecordingFolder());
+    return r.CheckRecordingVolume() && r.GetRecordableSpace() > 0;
+}
+
+bool FrameRecordingControl::IsRecorderReady(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->Recording().IsRecorderPreparedOrWriting();
+}
+
+bool FrameRecordingControl::IsRecorderWriting(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->Recording().IsRecorderWriting();
+}
+
+bool FrameRecordingControl::IsRecorderPaused(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->Recording().IsRecorderPaused();
+}
+
+bool FrameRecordingControl::PrepareRecorder(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    // The record set of the source's settings goes into the video's header.
+    settings::HandSettingsSetToRecorder(core_.Settings(), source);
+    return e->Recording().PrepareRecordingFiles() == kPrepareReady;
+}
+
+bool FrameRecordingControl::RearmRecorder(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    settings::HandSettingsSetToRecorder(core_.Settings(), source);
+    return e->Recording().RearmRecording() == kPrepareReady;
+}
+
+void FrameRecordingControl::DiscardPrepared(int source)
+{
+    if (ChannelEngine* e = EngineOf(source)) e->Recording().DropPreparedRecording();
+}
+
+void FrameRecordingControl::RequestStartAll() { core_.BeginRecording(); }
+
+void FrameRecordingControl::RequestStart(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    if (!e->Recording().IsRecorderPreparedOrWriting()) settings::HandSettingsSetToRecorder(core_.Settings(), source);
+    if (SourceChannel* slot = app_.channels.Slot(source)) slot->SetRecordingStrobe(true);
+    e->Recording().StartRecordingNow();
+}
+
+void FrameRecordingControl::RequestStop(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    e->Recording().StopRecording();
+    if (SourceChannel* slot = app_.channels.Slot(source)) slot->SetRecordingStrobe(false);
+}
+
+void FrameRecordingControl::RequestPause(int source)
+{
+    if (ChannelEngine* e = EngineOf(source)) e->Recording().PauseRecording();
+}
+
+void FrameRecordingControl::RequestResume(int source)
+{
+    if (ChannelEngine* e = EngineOf(source)) e->Recording().ResumeRecording();
+}
+
+void FrameRecordingControl::SetRecordingFlag(int source, bool on)
+{
+    if (ChannelEngine* e = EngineOf(source)) e->Recording().SetRecording(on);
+}
+
+void FrameRecordingControl::SetEngineArmed(int source, bool armed)
+{
+    if (source < 0 || source >= 8) return;
+    engineArmed_[static_cast<std::size_t>(source)] = armed;
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->SetStartArmedByInput(armed);
+    // The next input start must find the latch open.
+    if (armed) app_.engine.recording.startLatch.store(false);
+}
+
+bool FrameRecordingControl::IsEngineArmed(int source) const
+{
+    return source >= 0 && source < 8 && engineArmed_[static_cast<std::size_t>(source)];
+}
+
+recording::RecordingCounts FrameRecordingControl::Counts(int source) const
+{
+    recording::RecordingCounts c;
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return c;
+    if (const ChannelRecorder* r = e->Recording().Recorder()) {
+        c.droppedFrames = static_cast<int>(r->GetDroppedFrameCount());
+        c.mqu = r->GetLargestBacklog();
+    }
+    return c;
+}
+
+double FrameRecordingControl::FreeSpace(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    return e ? static_cast<double>(e->Recording().GetRecordableSpace()) : 0.0;
+}
+
+std::string FrameRecordingControl::RecordingName(int source) const
+{
+    const recording::RecordingFileNames& n = NamesOf(source);
+    if (!n.video.empty()) return recording::StripExtension(n.video);
+    const bool files = VideoConfiguration() == kVideoConfigFiles;
+    return (files ? "File " : "Camera ") + std::to_string(source + 1);
+}
+
+std::filesystem::path FrameRecordingControl::DataFolder() const
+{
+    // Where the recording goes: the folder source 0's recorder was given,
+    // or where it would go now.
+    const recording::RecordingFileNames& n = NamesOf(0);
+    if (IsEnabled(0) && !n.folder.empty()) return n.folder;
+    return RecordingFolder();
+}
+
+void FrameRecordingControl::ResetAllEvents() { brennot::ResetAllEvents(app_.engine, true); }
+
+void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
+{
+    if (source >= 0 && source < 8) timeZero_[static_cast<std::size_t>(source)] = timeZero;
+}
+
+bool FrameRecordingControl::IsTriggerBoxOpen() const
+{
+    std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
+    return app_.triggerBox.IsOpen();
+}
+
+bool FrameRecordingControl::PhotometryMode() const { return core_.photometryMode; }
+
+void FrameRecordingControl::StartBoxPulses(int source)
+{
+    std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
+    if (!app_.triggerBox.IsOpen()) return;
+    if (source < 0)
+        app_.triggerBox.StartRecordingOutputs();
+    else
+        app_.triggerBox.StartRecordingOutputs(source);
+}
+
+void FrameRecordingControl::StopBoxPulses(int source)
+{
+    std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
+    if (!app_.triggerBox.IsOpen()) return;
+    if (source < 0)
+        app_.triggerBox.StopRecordingOutputs();
+    else
+        app_.triggerBox.StopRecordingOutputs(source);
+}
+
+void FrameRecordingControl::ApplyConditions()
+{
+    RecordingStartStop& s = app_.engine.events.schedule;
+    s.UpdateSeconds();
+    RecordingConditions& rc = app_.engine.recording;
+    rc.startKind.store(s.startKind);
+    rc.startInputIndex.store(s.startInputEvent);
+    rc.stopKind.store(s.stopKind);
+    rc.stopTimeSeconds.store(s.stopTotalSeconds);
+    rc.stopInputIndex.store(s.stopInputEvent);
+    rc.stopLatch.store(false);
+    rc.startLatch.store(false);
+}
+
+int FrameRecordingControl::InputEventCount() const
+{
+    std::lock_guard<platform::RecursiveLock> guard(app_.engine.events.Lock());
+    return static_cast<int>(app_.engine.events.inputEvents.size());
+}
+
+int FrameRecordingControl::InputEventLine(int index) const
+{
+    std::lock_guard<platform::RecursiveLock> guard(app_.engine.events.Lock());
+    const auto& list = app_.engine.events.inputEvents;
+    if (index < 0 || index >= static_cast<int>(list.size())) return -1;
+    return list[static_cast<std::size_t>(index)]->inputLine;
+}
+
+// ---- Naming --------------------------------------------------------------------------------
+
+bool FrameRecordingControl::Exists(const std::filesystem::path& path) const
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+recording::LocalTime FrameRecordingControl::Now() const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    recording::LocalTime out;
+    out.year = t.tm_year + 1900;
+    out.month = t.tm_mon + 1;
+    out.day = t.tm_mday;
+    out.dayOfWeek = t.tm_wday;
+    out.hour = t.tm_hour;
+    out.minute = t.tm_min;
+    out.second = t.tm_sec;
+    return out;
+}
+
+std::optional<std::string> FrameRecordingControl::AskFileName(const std::filesystem::path& folder,
+                                                              const std::string& proposed, bool aviMode)
+{
+    return ports_.AskRecordingFileName(folder, proposed, aviMode);
+}
+
+bool FrameRecordingControl::AskSessionValues(const std::string& title)
+{
+    SessionValuesForm form;
+    if (const HZN_Experiment* e = app_.experiments.CurrentExperiment()) form.FillFromExperiment(e->templates);
+    form.title = title;
+    if (!ports_.AskSessionValues(form)) return false;
+    dialogValues_.CopyFrom(form.values);
+    return true;
+}
+
+bool FrameRecordingControl::RecordsAvi(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->IsRecordAviFile();
+}
+
+bool FrameRecordingControl::RecordsDvt(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->IsRecordDvtFile();
+}
+
+bool FrameRecordingControl::IsFileOpen(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return false;
+    std::lock_guard<ChannelEngine> guard(*e);
+    return e->IsFileOpen();
+}
+
+std::string FrameRecordingControl::VideoBaseName(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return {};
+    std::lock_guard<ChannelEngine> guard(*e);
+    return std::filesystem::path(e->GetVideoFileName()).stem().string();
+}
+
+bool FrameRecordingControl::IsPhotometrySource(int source) const { return app_.channels.IsPhotometrySourceAt(source); }
+
+bool FrameRecordingControl::IsPhotometryLayout() const
+{
+    if (!core_.photometryMode) return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!app_.channels.IsPhotometrySourceAt(i)) return false;
+    return true;
+}
+
+int FrameRecordingControl::FirstCameraSource() const { return app_.channels.FirstCameraSourceIndex(); }
+
+double FrameRecordingControl::FreeSpace() const { return app_.control.GetFreeSpace(); }
+
+bool FrameRecordingControl::HasDescriptors() const
+{
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    return e && !e->templates.values.empty();
+}
+
+bool FrameRecordingControl::SessionCommentOption() const { return core_.frameState.sessionCommentDialog; }
+
+std::filesystem::path FrameRecordingControl::ExperimentFolder() const
+{
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    return e ? ExperimentPaths(app_.experiments.Root(), e->name).folder : std::filesystem::path();
+}
+
+int FrameRecordingControl::LastSessionIndex() const
+{
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    if (!e) return -1;
+    int last = e->lastSessionNumber;
+    for (const auto& s : e->sessions) last = std::max(last, s->sessionNumber);
+    return std::max(-1, last - 1);
+}
+
+void FrameRecordingControl::SetLastSessionIndex(int index)
+{
+    if (HZN_Experiment* e = app_.experiments.CurrentExperiment()) e->lastSessionNumber = index + 1;
+}
+
+bool FrameRecordingControl::SetRecorderNames(int source, const recording::RecordingFileNames& names)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e || source < 0 || source >= 8) return false;
+    names_[static_cast<std::size_t>(source)] = names;
+    EngineRecording& r = e->Recording();
+    if (!names.folder.empty()) r.SetRecordingFolder(names.folder);
+    bool ok = r.SetOutputFileNames(names.video, names.data, names.inputEvent);
+    ok = r.SetTrackFileName(names.dvt) && ok;
+    return ok;
+}
+
+void FrameRecordingControl::SetSession(int source, const recording::SessionPlan& plan)
+{
+    if (source < 0 || source >= 8) return;
+    auto s = std::make_unique<HZN_Trial>();
+    s->sessionNumber = plan.sessionNumber;
+    s->sourceIndex = static_cast<std::uint16_t>(source);
+    s->recordingTime.year = static_cast<std::uint16_t>(plan.created.year);
+    s->recordingTime.month = static_cast<std::uint16_t>(plan.created.month);
+    s->recordingTime.day = static_cast<std::uint16_t>(plan.created.day);
+    s->recordingTime.dayOfWeek = static_cast<std::uint16_t>(plan.created.dayOfWeek);
+    s->recordingTime.hour = static_cast<std::uint16_t>(plan.created.hour);
+    s->recordingTime.minute = static_cast<std::uint16_t>(plan.created.minute);
+    s->recordingTime.second = static_cast<std::uint16_t>(plan.created.second);
+    s->videoFile = plan.video;
+    s->trackFile = plan.track;
+    s->sceneFile = plan.scene;
+    s->calibrationFile = plan.calibration;
+    s->displayFile = plan.inputEvent;
+    for (int w = 0; w < kWavelengthCount && w < 3; ++w) {
+        s->photometrySources[static_cast<std::size_t>(w)] = plan.photometrySources[w];
+        s->photometryFiles[static_cast<std::size_t>(w)] = {plan.photometryVideo[w], plan.photometryFile[w]};
+    }
+    s->included = true;
+    if (plan.valuesFromDialog)
+        s->variables.CopyFrom(dialogValues_);
+    else
+        s->AddCommentVariable();
+    sessions_[static_cast<std::size_t>(source)] = std::move(s);
+}
+
+void FrameRecordingControl::AddSessions(int source)
+{
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        if (source >= 0 && i != source) continue;
+        std::unique_ptr<HZN_Trial>& s = sessions_[static_cast<std::size_t>(i)];
+        if (!s) continue;
+        std::string error;
+        if (!app_.experiments.AddRecordedSession(*s, &error))
+            Log("", "Session " + std::to_string(s->sessionNumber) + " could not be added to the experiment: " + error);
+        s.reset();
+    }
+}
+
+void FrameRecordingControl::SetFinalNames(int source, const recording::RecordingFileNames& names)
+{
+    if (source < 0 || source >= 8) return;
+    ChannelEngine* e = EngineOf(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    finalNames_[static_cast<std::size_t>(source)] = names;
+}
+
+}  // namespace brennot::frame

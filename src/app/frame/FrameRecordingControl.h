@@ -1,0 +1,159 @@
+#pragma once
+// The main frame's recording control: the recording controller and the
+// namer over the program's sources, experiment and window. It answers the
+// DVR commands, the recorder events, the remote notices and the countdown
+// timers the frame core passes on, and keeps what the recordings it named
+// need until they start: the session records and the server's final names.
+//
+// Threading: user-interface thread only; every engine call takes its
+// engine's lock, the trigger-box calls take the box's lock.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/frame/FrameCore.h"
+#include "experiments/HZN_Experiment.h"
+#include "recording/control/RecordingController.h"
+#include "recording/control/RecordingNaming.h"
+
+namespace brennot::frame {
+
+class FrameRecordingControl final : public recording::RecordingWindowPort,
+                                    public recording::RecordingEnginePort,
+                                    public recording::NamingPort {
+public:
+    FrameRecordingControl(FrameCore& core, AppContext& app, FramePorts& ports);
+
+    recording::RecordingController& Controller() { return controller_; }
+    const recording::RecordingController& Controller() const { return controller_; }
+    recording::RecordingNamer& Namer() { return namer_; }
+
+    /// Recording under the recording system's control (numbered names).
+    void SetRemoteControl(bool remote);
+    bool RemoteControl() const { return controller_.remoteControl; }
+
+    /// The DVR, per-source recording, conditions and equipment commands;
+    /// false for any other command.
+    bool HandleCommand(int id);
+    /// A recorder event as posted (wParam the code, lParam the source).
+    void OnRecorderEvent(std::uint64_t code, std::int64_t source);
+    /// A window timer of the recording (105, 106 + k).
+    void OnTimer(int id);
+    /// The start/stop conditions dialog; on OK the conditions are stored.
+    void EditStartStopConditions();
+    /// The external equipment dialog; on OK the choice applies (C106).
+    void EditExternalEquipment();
+
+    /// A source's delayed start waits, or the common countdown runs.
+    bool StartPending(int source) const;
+    /// The names given to source k's recorder by the last naming.
+    const recording::RecordingFileNames& NamesOf(int source) const;
+    /// The final names the recording server gave source k (empty: none).
+    const recording::RecordingFileNames& FinalNamesOf(int source) const;
+
+    // ---- RecordingWindowPort
+    void ShowBox(const std::string& text, const std::string& caption = {}) override;
+    void Log(const char* code, const std::string& text) override;
+    void SetStatusPanes(const recording::RecordingPanes& panes) override;
+    void ClearStatusText() override;
+    void UpdateStatusWidth(bool armed) override;
+    bool CompactStatusBar() const override;
+    void Redraw() override;
+    void PrepareViewsForRecording(int source) override;
+    bool ArenaBeingEdited(int source) const override;
+    bool WizardOpen() const override;
+    void SaveSettings() override;
+    void ResetEventStatistics() override;
+    void SessionCompleted(int source, bool allSessionsDone) override;
+    void FileRecordingEnded(int source) override;
+    void StartTimer(int id, int milliseconds) override;
+    void KillTimer(int id) override;
+    bool HasExperiment() const override;
+    int CurrentOverlay() const override;
+    bool ExperimentHasSessions() const override;
+
+    // ---- RecordingEnginePort
+    int SourceCount() const override { return FrameCore::kSourceCount; }
+    int VideoConfiguration() const override;
+    bool IsEnabled(int source) const override;
+    bool IsBehaviour(int source) const override;
+    bool HasEnoughDiskSpace(int source) override;
+    bool IsRecorderReady(int source) const override;
+    bool IsRecorderWriting(int source) const override;
+    bool IsRecorderPaused(int source) const override;
+    bool PrepareRecorder(int source) override;
+    bool RearmRecorder(int source) override;
+    void DiscardPrepared(int source) override;
+    void RequestStartAll() override;
+    void RequestStart(int source) override;
+    void RequestStop(int source) override;
+    void RequestPause(int source) override;
+    void RequestResume(int source) override;
+    void SetRecordingFlag(int source, bool on) override;
+    void SetEngineArmed(int source, bool armed) override;
+    bool IsEngineArmed(int source) const override;
+    recording::RecordingCounts Counts(int source) const override;
+    double FreeSpace(int source) override;
+    std::string RecordingName(int source) const override;
+    std::filesystem::path DataFolder() const override;
+    void ResetAllEvents() override;
+    void StoreTimeZero(int source, std::uint64_t timeZero) override;
+    bool IsTriggerBoxOpen() const override;
+    bool PhotometryMode() const override;
+    void StartBoxPulses(int source) override;
+    void StopBoxPulses(int source) override;
+    void ApplyConditions() override;
+    int InputEventCount() const override;
+    int InputEventLine(int index) const override;
+
+    // ---- NamingPort
+    bool Exists(const std::filesystem::path& path) const override;
+    recording::LocalTime Now() const override;
+    void ShowBox(const std::string& text) override { ShowBox(text, std::string()); }
+    std::optional<std::string> AskFileName(const std::filesystem::path& folder, const std::string& proposed,
+                                           bool aviMode) override;
+    bool AskSessionValues(const std::string& title) override;
+    bool IsArmed() const override { return controller_.IsArmed(); }
+    bool RecordsAvi(int source) const override;
+    bool RecordsDvt(int source) const override;
+    bool IsFileOpen(int source) const override;
+    std::string VideoBaseName(int source) const override;
+    bool IsPhotometrySource(int source) const override;
+    bool IsPhotometryLayout() const override;
+    int FirstCameraSource() const override;
+    double FreeSpace() const override;
+    bool HasDescriptors() const override;
+    bool SessionCommentOption() const override;
+    std::filesystem::path ExperimentFolder() const override;
+    int LastSessionIndex() const override;
+    void SetLastSessionIndex(int index) override;
+    bool SetRecorderNames(int source, const recording::RecordingFileNames& names) override;
+    void SetSession(int source, const recording::SessionPlan& plan) override;
+    void AddSessions(int source) override;
+    void SetFinalNames(int source, const recording::RecordingFileNames& names) override;
+
+private:
+    ChannelEngine* EngineOf(int source) const;
+    /// Where a recording made now goes: the experiment's folder in local
+    /// control, the data folder under the recording system.
+    std::filesystem::path RecordingFolder() const;
+
+    FrameCore& core_;
+    AppContext& app_;
+    FramePorts& ports_;
+    recording::RecordingNamer namer_;
+    recording::RecordingController controller_;
+    std::array<recording::RecordingFileNames, 8> names_{};
+    std::array<recording::RecordingFileNames, 8> finalNames_{};
+    std::array<std::unique_ptr<HZN_Trial>, 8> sessions_{};
+    std::array<bool, 8> engineArmed_{};
+    std::array<std::uint64_t, 8> timeZero_{};
+    /// The values of the last values dialog, for the session named after it.
+    DescriptorSet dialogValues_;
+};
+
+}  // namespace brennot::frame

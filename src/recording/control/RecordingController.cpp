@@ -1,0 +1,879 @@
+#include "recording/control/RecordingController.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <system_error>
+
+namespace brennot::recording {
+
+namespace {
+
+constexpr int kConfigCameras = 1;
+constexpr int kConfigFiles = 2;
+constexpr const char* kSourceCaption = "Wendrik Vorsk";
+
+std::string Format(const char* format, const std::string& name)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, name.c_str());
+    return text;
+}
+
+std::string FormatCounts(const char* format, const std::string& name, const RecordingCounts& c)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, name.c_str(), c.droppedFrames, c.mqu);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadServerNameBlock(std::span<const std::uint8_t> block)
+{
+    constexpr std::size_t kField = 256;
+    const std::size_t n = std::min(block.size(), kField);
+    std::string name;
+    for (std::size_t i = 0; i < n && block[i] != 0; ++i) name.push_back(static_cast<char>(block[i]));
+    return name;
+}
+
+std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block, bool* ok)
+{
+    if (block.size() < 5) {
+        if (ok) *ok = false;
+        return 0;
+    }
+    std::uint64_t low = 0;
+    for (int i = 0; i < 4; ++i) low |= static_cast<std::uint64_t>(block[static_cast<std::size_t>(i)]) << (8 * i);
+    if (ok) *ok = true;
+    return low + (static_cast<std::uint64_t>(block[4]) << 32);
+}
+
+std::string FormatDiskSpace(double bytes)
+{
+    char text[64];
+    if (bytes < 1048576.0)
+        std::snprintf(text, sizeof text, "%0.2lf KB", bytes / 1024.0);
+    else if (bytes < 1073741824.0)
+        std::snprintf(text, sizeof text, "%0.2lf MB", bytes / 1048576.0);
+    else
+        std::snprintf(text, sizeof text, "%0.2lf GB", bytes / 1073741824.0);
+    return text;
+}
+
+RecordingController::RecordingController(AllSourcesControl& control, RecordingStartStop& conditions,
+                                         RecordingWindowPort& window, RecordingEnginePort& engines,
+                                         RecordingNamingPort& naming)
+    : control_(control), conditions_(conditions), window_(window), engines_(engines), naming_(naming)
+{
+}
+
+bool RecordingController::IsSourcePrepared(int source) const
+{
+    return source >= 0 && source < 8 && sourcePrepared_[static_cast<std::size_t>(source)];
+}
+
+bool RecordingController::IsStartDelayRunning(int source) const
+{
+    return source >= 0 && source < 8 && startDelayRunning_[static_cast<std::size_t>(source)];
+}
+
+bool RecordingController::IsRenamePending(int source) const
+{
+    return source >= 0 && source < 8 && renamePending_[static_cast<std::size_t>(source)];
+}
+
+RecordingPanes RecordingController::RecordingStartedPanes(bool compact)
+{
+    RecordingPanes p;
+    p.recording = true;
+    p.idle = false;
+    p.status = false;
+    p.progress = !compact;
+    return p;
+}
+
+RecordingPanes RecordingController::IdlePanes(bool compact, bool armed)
+{
+    RecordingPanes p;
+    p.recording = false;
+    p.idle = !compact;
+    p.status = !compact && !armed;
+    p.progress = false;
+    return p;
+}
+
+// ---- Helpers -----------------------------------------------------------------------------
+
+int RecordingController::FirstSourceInUse() const
+{
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) return i;
+    return -1;
+}
+
+int RecordingController::EnabledCount() const
+{
+    int n = 0;
+    for (int i = 0; i < engines_.SourceCount(); ++i) n += engines_.IsEnabled(i) ? 1 : 0;
+    return n;
+}
+
+void RecordingController::LogPerSource(int source, const char* code, const char* format)
+{
+    if (source >= 0) {
+        window_.Log(code, Format(format, engines_.RecordingName(source)));
+        return;
+    }
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) window_.Log(code, Format(format, engines_.RecordingName(i)));
+}
+
+void RecordingController::LogStopped(int source, const char* code, const char* format)
+{
+    window_.Log(code, FormatCounts(format, engines_.RecordingName(source), engines_.Counts(source)));
+}
+
+void RecordingController::LogFreeSpace(int source)
+{
+    window_.Log("C134", Format("%s of disk space remaining", FormatDiskSpace(engines_.FreeSpace(source))));
+}
+
+bool RecordingController::DiskCheck(int first)
+{
+    if (engines_.HasEnoughDiskSpace(first)) return true;
+    LogPerSource(-1, "C162", "Can not start recording \"%s\" due to low disk space.");
+    window_.ShowBox("C162 Can not start recording due to low disk space.");
+    return false;
+}
+
+bool RecordingController::FolderCheck()
+{
+    std::error_code ec;
+    const std::filesystem::path folder = engines_.DataFolder();
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return true;
+    window_.ShowBox("C911 Recording folder doesn't exist. Please choose another one.");
+    return false;
+}
+
+bool RecordingController::PrepareForArmedStart()
+{
+    const int first = FirstSourceInUse();
+    return naming_.PrepareRecordingFiles(EnabledCount() > 1 ? -1 : first);
+}
+
+void RecordingController::SetStartedPanes()
+{
+    if (control_.IsNoEngineArmed() && window_.CompactStatusBar() && !IsArmed()) {
+        window_.SetStatusPanes(IdlePanes(true, false));
+        window_.UpdateStatusWidth(IsArmed());
+    } else {
+        window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
+    }
+}
+
+void RecordingController::SetIdlePanesWhenNoneRecords(int source)
+{
+    if (control_.IsNoOtherSourceRecording(source))
+        window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), IsArmed()));
+}
+
+// ---- Arm -----------------------------------------------------------------------------------
+
+bool RecordingController::CheckArmConditions()
+{
+    const std::string& t = title;
+    bool refused = false;
+    char text[1024];
+    if (engines_.IsTriggerBoxOpen()) {
+        if (conditions_.startKind == RecordingStartStop::kAtInputEvent &&
+            engines_.InputEventLine(conditions_.startInputEvent) < 0) {
+            std::snprintf(text, sizeof text,
+                          "Cannot arm %s to start recording from a digital input event %d, since no digital inputs "
+                          "are associated with this event. Please associate a digital input line with this event.",
+                          t.c_str(), conditions_.startInputEvent);
+            window_.ShowBox(text);
+            refused = true;
+        }
+        if (conditions_.stopKind == RecordingStartStop::kAtInputEvent &&
+            engines_.InputEventLine(conditions_.stopInputEvent) < 0) {
+            std::snprintf(text, sizeof text,
+                          "Cannot arm %s to start recording, since no digital inputs are associated with input event "
+                          "%d responsible for stop recording. Please associate a digital input line with this event.",
+                          t.c_str(), conditions_.stopInputEvent);
+            window_.ShowBox(text);
+            refused = true;
+        }
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Cannot arm %s to start recording from a digital input event, since %s Trigger Box has not been "
+                      "detected. Close %s, connect the Trigger Box and start %s again.",
+                      t.c_str(), t.c_str(), t.c_str(), t.c_str());
+        window_.ShowBox(text);
+        refused = true;
+    }
+    if (!window_.HasExperiment()) {
+        window_.ShowBox(
+            Format("Cannot arm %s to start recording from a digital input event, since experiment has "
+                   "not been selected.",
+                   t));
+        refused = true;
+    }
+    return !refused;
+}
+
+void RecordingController::Arm()
+{
+    if (IsArmed()) {
+        // A second Arm gives the armed state up whatever the checks would
+        // say now (an unplugged box must not keep the user armed), and the
+        // files prepared for the start go with it.
+        Disarm();
+        return;
+    }
+    if (window_.ArenaBeingEdited(-1)) {
+        window_.ShowBox("C905 Can not be armed for remote recording before arena definition is finished.");
+        return;
+    }
+    if (window_.WizardOpen()) {
+        window_.ShowBox("C914 Can not be armed for remote recording until Wizard is exited.");
+        return;
+    }
+    const bool passed = CheckArmConditions();
+    if (window_.CurrentOverlay() >= 1) {
+        window_.ShowBox(
+            Format("%s will only be able to start recording with an original overlay. Please load an "
+                   "original overlay using Restore original overlay button from Experiments View.",
+                   title));
+        return;
+    }
+    if (passed) ArmForStart();
+}
+
+void RecordingController::ArmForStart()
+{
+    const int first = FirstSourceInUse();
+    if (first < 0) return;
+    if (!DiskCheck(first)) return;
+    engines_.ApplyConditions();
+    control_.SetArmedState(true);
+    rearmDone_ = false;
+    window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
+    window_.UpdateStatusWidth(true);
+    window_.LockSettingsWindows();
+    window_.SaveSettings();
+    window_.PrepareViewsForRecording(-1);
+    if (control_.AreAllSourcesRecording()) return;
+    filesPrepared_ = PrepareForArmedStart();
+    bool ready = filesPrepared_;
+    for (int i = 0; ready && i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i) && !engines_.IsRecorderReady(i)) ready = engines_.PrepareRecorder(i);
+    if (!ready) {
+        // The frame stays armed only with its files prepared.
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
+        if (filesPrepared_) naming_.GiveUpPreparedSession();
+        filesPrepared_ = false;
+        control_.SetArmedState(false);
+        window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
+        window_.UpdateStatusWidth(false);
+        window_.UnlockSettingsWindows();
+        return;
+    }
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) {
+            engines_.PrepareSessionData(i);
+            engines_.SetEngineArmed(i, true);
+        }
+    engines_.ResetAllEvents();
+    window_.ResetEventStatistics();
+    window_.Log("C224", "Waiting to start recording");
+}
+
+void RecordingController::Disarm()
+{
+    control_.SetArmedState(false);
+    for (int i = 0; i < engines_.SourceCount(); ++i) {
+        if (!engines_.IsEnabled(i)) continue;
+        engines_.SetEngineArmed(i, false);
+        if (!engines_.IsRecorderWriting(i)) engines_.DiscardPrepared(i);
+    }
+    if (filesPrepared_) naming_.GiveUpPreparedSession();
+    filesPrepared_ = false;
+    window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
+    window_.UpdateStatusWidth(false);
+    window_.UnlockSettingsWindows();
+    window_.Log("C136", "Remote control disabled");
+}
+
+// ---- Record --------------------------------------------------------------------------------
+
+void RecordingController::Record()
+{
+    if (window_.ArenaBeingEdited(-1)) {
+        window_.ShowBox("C905 Can not start recording before arena definition is finished");
+        return;
+    }
+    if (window_.WizardOpen()) {
+        window_.ShowBox("C915 Can not start recording until Wizard is exited.");
+        return;
+    }
+    if (window_.CurrentOverlay() > 0 && window_.ExperimentHasSessions()) {
+        window_.ShowBox(
+            "Brennot will only be able to start recording with an original overlay. Please load an "
+            "original overlay using Restore original overlay button from Experiments View.");
+        return;
+    }
+    window_.SaveSettings();
+    engines_.ApplyConditions();
+    switch (conditions_.startKind) {
+    case RecordingStartStop::kByHand: RecordAll(true); break;
+    case RecordingStartStop::kAfterTime:
+        RecordAll(false);
+        if (filesPrepared_) ArmStartDelayAll(true);
+        break;
+    default: break;  // a start at an input event needs Arm
+    }
+}
+
+void RecordingController::RecordAll(bool startNow)
+{
+    const int first = FirstSourceInUse();
+    if (first < 0) return;
+    if (!DiskCheck(first)) return;
+    window_.PrepareViewsForRecording(-1);
+    if (control_.AreAllSourcesRecording()) return;
+    filesPrepared_ = PrepareForArmedStart();
+    if (!filesPrepared_) return;
+    engines_.ResetAllEvents();
+    window_.ResetEventStatistics();
+    const int config = engines_.VideoConfiguration();
+    if (startNow &&
+        ((config == kConfigCameras && conditions_.startKind == RecordingStartStop::kByHand) || config == kConfigFiles))
+        naming_.AddSessionsForRecording(-1);
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) engines_.PrepareSessionData(i);
+    recordingAll_ = true;
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, true);
+    if (!startNow) {
+        window_.Log("C224", "Waiting to start recording");
+        return;
+    }
+    StartRecordingAll();
+    if (!recordingAll_) return;  // the start was refused
+    LogFreeSpace(first);
+    LogPerSource(-1, "C141", "Recording \"%s\" started");
+}
+
+bool RecordingController::RecordFiles(bool atLastFrame)
+{
+    if (window_.ArenaBeingEdited(-1)) {
+        window_.ShowBox("C905 Can not start recording before arena definition is finished");
+        return false;
+    }
+    if (window_.WizardOpen()) {
+        window_.ShowBox("C915 Can not start recording until Wizard is exited.");
+        return false;
+    }
+    if (atLastFrame) {
+        window_.ShowBox("C160 End of File. Can not start recording");
+        return false;
+    }
+    if (window_.CurrentOverlay() > 0 && window_.ExperimentHasSessions()) {
+        window_.ShowBox(
+            "Brennot will only be able to start recording with an original overlay. Please load an "
+            "original overlay using Restore original overlay button from Experiments View.");
+        return false;
+    }
+    window_.SaveSettings();
+    RecordAll(true);
+    return filesPrepared_ && recordingAll_;
+}
+
+void RecordingController::RecordSource(int source)
+{
+    if (source < 0 || source >= engines_.SourceCount()) return;
+    if (window_.ArenaBeingEdited(source)) {
+        window_.ShowBox("C905 Can not start recording before arena definition is finished", kSourceCaption);
+        return;
+    }
+    if (window_.WizardOpen()) {
+        window_.ShowBox("C915 Can not start recording until Wizard is exited.", kSourceCaption);
+        return;
+    }
+    engines_.ApplyConditions();
+    switch (conditions_.startKind) {
+    case RecordingStartStop::kByHand: StartSourceRecording(source, true); break;
+    case RecordingStartStop::kAfterTime:
+        StartSourceRecording(source, false);
+        if (IsSourcePrepared(source)) ArmStartDelaySource(source, true);
+        break;
+    default: break;
+    }
+}
+
+void RecordingController::StartSourceRecording(int source, bool startNow)
+{
+    const int first = FirstSourceInUse();
+    if (first < 0) return;
+    if (!DiskCheck(first)) return;
+    window_.PrepareViewsForRecording(source);
+    if (engines_.IsRecorderWriting(source)) {
+        LogPerSource(source, "C162", "Can not start recording \"%s\" due to low disk space.");
+        window_.ShowBox("C162 Can not start recording due to low disk space.");
+        return;
+    }
+    const auto k = static_cast<std::size_t>(source);
+    sourcePrepared_[k] = naming_.PrepareRecordingFiles(source);
+    if (!sourcePrepared_[k]) return;
+    if (conditions_.startKind == RecordingStartStop::kByHand) naming_.AddSessionsForRecording(source);
+    engines_.PrepareSessionData(source);
+    if (!startNow) {
+        LogPerSource(source, "C224", "Waiting to start recording \"%s\"");
+        return;
+    }
+    StartRecordingSource(source);
+    LogFreeSpace(source);
+    LogPerSource(source, "C141", "Recording \"%s\" started");
+}
+
+// ---- Pause and stop ------------------------------------------------------------------------
+
+void RecordingController::Pause()
+{
+    if (control_.AreAllPaused()) {
+        LogPerSource(-1, "C144", "Recording \"%s\" resumed");
+        control_.MarkResume();
+    } else {
+        LogPerSource(-1, "C143", "Recording \"%s\" paused");
+        control_.MarkPause();
+    }
+}
+
+void RecordingController::PauseSource(int source)
+{
+    if (source < 0 || source >= engines_.SourceCount()) return;
+    if (engines_.IsRecorderPaused(source)) {
+        LogPerSource(source, "C144", "Recording \"%s\" resumed locally");
+        engines_.RequestResume(source);
+    } else {
+        LogPerSource(source, "C143", "Recording \"%s\" paused locally");
+        engines_.RequestPause(source);
+    }
+}
+
+void RecordingController::Stop()
+{
+    StopRecordingAll();
+    if (engines_.IsTriggerBoxOpen()) engines_.StopBoxPulses(-1);
+    if (engines_.VideoConfiguration() != kConfigCameras) return;
+    if (recordingAll_ && startDelayAll_) ArmStartDelayAll(false);
+    recordingAll_ = false;
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, false);
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) LogStopped(i, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+}
+
+void RecordingController::StopSource(int source)
+{
+    if (source < 0 || source >= engines_.SourceCount()) return;
+    StopRecordingSource(source);
+    if (engines_.VideoConfiguration() != kConfigCameras) return;
+    if (!engines_.PhotometryMode() && engines_.IsTriggerBoxOpen()) engines_.StopBoxPulses(source);
+    if (IsStartDelayRunning(source)) ArmStartDelaySource(source, false);
+    if (engines_.IsEnabled(source))
+        LogStopped(source, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+}
+
+void RecordingController::FinishRecordingStop()
+{
+    if (IsArmed()) {
+        control_.SetArmedState(false);
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i)) engines_.SetEngineArmed(i, false);
+    }
+    StopRecordingAll();
+    recordingAll_ = false;
+    const int config = engines_.VideoConfiguration();
+    if (config == kConfigCameras && engines_.IsTriggerBoxOpen())
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && engines_.IsBehaviour(i)) engines_.RestartCapture(i, false);
+    if (window_.CompactStatusBar()) window_.SetStatusPanes(IdlePanes(true, false));
+    window_.Redraw();
+    if (config == kConfigCameras) window_.UnlockSettingsWindows();
+}
+
+// ---- Start and stop steps ------------------------------------------------------------------
+
+void RecordingController::StartRecordingAll()
+{
+    if (!FolderCheck()) {
+        // Nothing starts: the sources go back to idle.
+        recordingAll_ = false;
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, false);
+        return;
+    }
+    window_.ClearStatusText();
+    window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
+    window_.LockSettingsWindows();
+    const int config = engines_.VideoConfiguration();
+    if (config == kConfigCameras && !recordingAll_) return;
+    if (config != kConfigCameras && config != kConfigFiles) return;
+    // First phase: every source whose recorder is not ready prepares it
+    // (the first file source decides for files).
+    auto ready = [this, config] {
+        for (int i = 0; i < engines_.SourceCount(); ++i) {
+            if (!engines_.IsEnabled(i)) continue;
+            if (!engines_.IsRecorderReady(i)) return false;
+            if (config == kConfigFiles) return true;
+        }
+        return true;
+    };
+    if (!ready()) {
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && !engines_.IsRecorderReady(i)) engines_.PrepareRecorder(i);
+        if (!ready()) {
+            // A recorder that could not prepare says why itself; nothing starts.
+            for (int i = 0; i < engines_.SourceCount(); ++i)
+                if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
+            recordingAll_ = false;
+            window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), IsArmed()));
+            window_.UnlockSettingsWindows();
+            return;
+        }
+    }
+    // Second phase: the start requests, then the box's pulses.
+    engines_.RequestStartAll();
+    if (config == kConfigCameras && engines_.IsTriggerBoxOpen()) engines_.StartBoxPulses(-1);
+}
+
+void RecordingController::StartRecordingSource(int source)
+{
+    if (!FolderCheck()) return;
+    window_.ClearStatusText();
+    window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
+    window_.LockSourceSettings(source);
+    if (!engines_.IsRecorderReady(source) && !engines_.PrepareRecorder(source)) return;
+    engines_.SetRecordingFlag(source, false);
+    engines_.RequestStart(source);
+    if (engines_.VideoConfiguration() == kConfigCameras && !engines_.PhotometryMode() && engines_.IsTriggerBoxOpen())
+        engines_.StartBoxPulses(source);
+    if (window_.ExperimentHasSessions())
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (i != source && engines_.IsEnabled(i) && !engines_.IsRecorderWriting(i))
+                window_.LockExperimentBoundSettings(i);
+}
+
+void RecordingController::StopRecordingAll()
+{
+    control_.MarkStop();
+    engines_.CloseTimeMeasurements();
+    if (IsArmed()) return;
+    window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
+    window_.UnlockSettingsWindows();
+    if (window_.ExperimentHasSessions())
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i)) window_.LockExperimentBoundSettings(i);
+}
+
+void RecordingController::StopRecordingSource(int source)
+{
+    engines_.RequestStop(source);
+    engines_.CloseTimeMeasurements();
+    if (IsArmed()) return;
+    SetIdlePanesWhenNoneRecords(source);
+    recordingAll_ = false;
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, false);
+    window_.UnlockSourceSettings(source);
+    if (window_.ExperimentHasSessions())
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (i != source && engines_.IsEnabled(i) && !engines_.IsRecorderWriting(i))
+                window_.LockExperimentBoundSettings(i);
+}
+
+void RecordingController::ArmStartDelayAll(bool on)
+{
+    if (!on) window_.KillTimer(kTimerStartDelayAll);
+    startDelayRunning_.fill(false);
+    startDelayCount_.fill(0);
+    startDelayAllCount_ = 0;
+    // Off cancels the countdown: nothing waits any more.
+    startDelayAll_ = on;
+    for (int i = 0; i < engines_.SourceCount(); ++i) {
+        if (!engines_.IsEnabled(i)) continue;
+        engines_.SetRecordingFlag(i, on);
+        engines_.SetDelayedStart(i, on, conditions_.startTotalSeconds);
+    }
+    if (on) window_.StartTimer(kTimerStartDelayAll, 1000);
+}
+
+void RecordingController::ArmStartDelaySource(int source, bool on)
+{
+    if (source < 0 || source >= 8) return;
+    const auto k = static_cast<std::size_t>(source);
+    if (!on) window_.KillTimer(kTimerStartDelayFirst + source);
+    startDelayCount_[k] = 0;
+    startDelayRunning_[k] = on;
+    if (engines_.IsEnabled(source)) {
+        engines_.SetRecordingFlag(source, false);
+        engines_.SetDelayedStart(source, on, conditions_.startTotalSeconds);
+    }
+    if (on) window_.StartTimer(kTimerStartDelayFirst + source, 1000);
+}
+
+void RecordingController::OnCountdownTick(int timerId)
+{
+    const int total = static_cast<int>(conditions_.startTotalSeconds);
+    if (timerId == kTimerStartDelayAll) {
+        if (!startDelayAll_) {
+            window_.KillTimer(timerId);
+            return;
+        }
+        if (++startDelayAllCount_ < total) return;
+        ArmStartDelayAll(false);
+        naming_.AddSessionsForRecording(-1);
+        recordingAll_ = true;
+        StartRecordingAll();
+        if (!recordingAll_) return;
+        const int first = FirstSourceInUse();
+        if (first >= 0) LogFreeSpace(first);
+        LogPerSource(-1, "C141", "Recording \"%s\" started");
+        return;
+    }
+    const int source = timerId - kTimerStartDelayFirst;
+    if (source < 0 || source >= 8) return;
+    const auto k = static_cast<std::size_t>(source);
+    if (!startDelayRunning_[k]) {
+        window_.KillTimer(timerId);
+        return;
+    }
+    if (++startDelayCount_[k] < total) return;
+    ArmStartDelaySource(source, false);
+    naming_.AddSessionsForRecording(source);
+    StartRecordingSource(source);
+    LogFreeSpace(source);
+    LogPerSource(source, "C141", "Recording \"%s\" started");
+}
+
+// ---- Recorder events -----------------------------------------------------------------------
+
+void RecordingController::OnRecorderEvent(std::int64_t code, int source)
+{
+    if (source < 0 || source >= engines_.SourceCount()) return;
+    switch (code) {
+    case kEventSizeLimit:
+        LogStopped(source, "C158",
+                   "Recording \"%s\" stopped since file size on on FAT32 drive cannot exceed 4GB (%d dropped "
+                   "frame(s), %d MQU)");
+        window_.ShowBox(
+            "C158 Can't create AVI files more than 4GB on FAT32 drive. \n Please consult the manual "
+            "about changing the external hard drive format to NTFS.");
+        break;
+    case kEventClosed:
+        if (IsArmed())
+            OnRecorderClosedArmed(source);
+        else
+            OnRecorderClosed(source);
+        window_.Redraw();
+        break;
+    case kEventStarted: OnRecorderStarted(source, recordingAll_ && !remoteControl); break;
+    case kEventLowDisk:
+        LogStopped(source, "C159", "Recording \"%s\" stopped due to low disk space (%d dropped frame(s), %d MQU)");
+        FinishRecordingStop();
+        window_.ShowBox("C159 Recording stopped due to low disk space.");
+        break;
+    case kEventDiskUnknown:
+        window_.Log("C967", "Can not start recording since disk information cannot be retrieved");
+        FinishRecordingStop();
+        window_.ShowBox("C967 Can not start recording since disk information cannot be retrieved.");
+        break;
+    case kEventNumberExhausted: {
+        static const char* kText =
+            "Can not start recording. File number cannot exceed 999. Delete or rename video (*.AVI and *.DVT) files "
+            "in the recording folder and try again.";
+        window_.Log("C968", kText);
+        FinishRecordingStop();
+        window_.ShowBox(std::string("C968 ") + kText);
+        break;
+    }
+    case kEventLowDiskAtStart:
+        window_.Log("C969", "Can not start recording due to low disk space.");
+        FinishRecordingStop();
+        window_.ShowBox("C969 Can not start recording due to low disk space.");
+        break;
+    case kEventDateChanged:
+        window_.Log("C167", "Date has changed since the last file was recorded. The file number reset to 001.");
+        break;
+    case kEventStopTime:
+        if (recordingAll_)
+            Stop();
+        else
+            StopSource(source);
+        break;
+    case kEventStopInput: OnStopInput(source); break;
+    case kEventStartInput: OnStartInput(); break;
+    case kEventSessionComplete: {
+        bool allDone = true;
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && engines_.HasUnfinishedSessionOutput(i)) allDone = false;
+        window_.SessionCompleted(source, allDone);
+        break;
+    }
+    default: break;
+    }
+}
+
+void RecordingController::OnStopInput(int source)
+{
+    if (conditions_.stopKind != RecordingStartStop::kAtInputEvent) {
+        StopSource(source);
+        return;
+    }
+    if (conditions_.stopInputEvent >= 0 && engines_.InputEventCount() > 0) Stop();
+}
+
+void RecordingController::OnStartInput()
+{
+    if (control_.IsAnySourceRecording() || naming_.NamingDialogOpen()) return;
+    naming_.AddSessionsForRecording(-1);
+    rearmDone_ = false;
+    const int first = FirstSourceInUse();
+    if (first < 0) return;
+    LogFreeSpace(0 < engines_.SourceCount() && engines_.IsEnabled(0) ? 0 : first);
+    LogPerSource(-1, "C141", "Recording \"%s\" started");
+    if (engines_.VideoConfiguration() == kConfigCameras)
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && engines_.IsBehaviour(i)) engines_.RestartCapture(i, true);
+    window_.ResetEventStatistics();
+    RecordingPanes panes = RecordingStartedPanes(window_.CompactStatusBar());
+    panes.status = true;
+    window_.SetStatusPanes(panes);
+    window_.ClearStatusText();
+    window_.Redraw();
+    recordingAll_ = true;
+    StartRecordingAll();
+}
+
+void RecordingController::OnRecorderClosed(int source)
+{
+    const int config = engines_.VideoConfiguration();
+    if (config == kConfigCameras && engines_.IsBehaviour(source)) engines_.RestartCapture(source, false);
+    SetIdlePanesWhenNoneRecords(source);
+    if (control_.IsNoEngineArmed()) {
+        if (window_.CompactStatusBar()) window_.UpdateStatusWidth(IsArmed());
+    } else {
+        window_.UpdateStatusWidth(true);
+        if (control_.clockLost || control_.videoLost) {
+            for (int i = 0; i < engines_.SourceCount(); ++i)
+                if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
+            control_.SetArmedState(false);
+        }
+    }
+    if (config == kConfigFiles) {
+        StopRecordingSource(source);
+        LogStopped(source, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+        window_.FileRecordingEnded(source);
+    }
+    if (engines_.IsEngineArmed(source) && config == kConfigCameras) {
+        if (naming_.PrepareRecordingFiles(source)) engines_.RearmRecorder(source);
+    }
+}
+
+void RecordingController::OnRecorderClosedArmed(int source)
+{
+    LogStopped(source, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+    if (engines_.VideoConfiguration() == kConfigCameras && engines_.IsBehaviour(source))
+        engines_.RestartCapture(source, false);
+    if (rearmDone_ || !control_.IsNoOtherSourceRecording(source)) return;
+    rearmDone_ = true;
+    window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), true));
+    window_.UpdateStatusWidth(true);
+    filesPrepared_ = PrepareForArmedStart();
+    bool ready = filesPrepared_;
+    for (int i = 0; ready && i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) ready = engines_.RearmRecorder(i);
+    if (!ready) {
+        Disarm();
+        return;
+    }
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) {
+            engines_.PrepareSessionData(i);
+            engines_.SetEngineArmed(i, true);
+        }
+    window_.ResetEventStatistics();
+    window_.Log("C224", "Waiting to start recording");
+}
+
+void RecordingController::OnRecorderStarted(int source, bool all)
+{
+    if (all && engines_.IsEngineArmed(source) && engines_.IsStandaloneStart(source)) {
+        LogFreeSpace(FirstSourceInUse() < 0 ? source : FirstSourceInUse());
+        LogPerSource(source, "C185", "Standalone recording \"%s\" started");
+    }
+    SetStartedPanes();
+    window_.Redraw();
+}
+
+// ---- Remote commands and server messages ---------------------------------------------------
+
+void RecordingController::OnRemoteCommandDiscarded(std::uint64_t command)
+{
+    if (command == 0)
+        window_.Log("C127", "Remote start received and discarded");
+    else if (command == 1)
+        window_.Log("C129", "Remote pause received and discarded");
+    else if (command == 2)
+        window_.Log("C128", "Remote stop received and discarded");
+    window_.Redraw();
+}
+
+int RecordingController::OnServerBlock(char kind, std::span<const std::uint8_t> block)
+{
+    if (kind == '<') {
+        const std::string name = ReadServerNameBlock(block);
+        renamePending_.fill(true);
+        window_.Log("C186", Format("File name %s received from Vantor Server to rename temp files at the end of "
+                                   "recording",
+                                   name));
+        naming_.ApplyServerFileName(name, true);
+    } else if (kind == '=') {
+        bool ok = false;
+        const std::uint64_t zero = ReadTimeZeroBlock(block, &ok);
+        if (!ok) return 1;
+        timeZero_ = zero;
+        if (engines_.VideoConfiguration() == kConfigCameras)
+            for (int i = 0; i < engines_.SourceCount(); ++i)
+                if (engines_.IsEnabled(i)) engines_.StoreTimeZero(i, zero);
+        char text[128];
+        std::snprintf(text, sizeof text, "Recording time zero %" PRIu64 " received from Vantor Server", zero);
+        window_.Log("C185", text);
+    }
+    return 1;
+}
+
+void RecordingController::OnServerFileNameNotice()
+{
+    renamePending_.fill(true);
+    if (engines_.VideoConfiguration() != kConfigCameras) return;
+    const int first = FirstSourceInUse();
+    if (first < 0) return;
+    const std::string name = engines_.ServerFileName(first);
+    window_.Log("C186",
+                Format("File name %s received from Pelmar Server to rename temp files at the end of recording", name));
+    naming_.ApplyServerFileName(name, true);
+}
+
+void RecordingController::OnServerTimeZeroNotice()
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Recording time zero %" PRIu64 " received from Pelmar Server", timeZero_);
+    window_.Log("C187", text);
+}
+
+}  // namespace brennot::recording

@@ -1,0 +1,418 @@
+#include "recording/control/RecordingNaming.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "engine/recorder/RecordingFiles.h"
+#include "recording/control/RecordingController.h"
+
+namespace brennot::recording {
+
+namespace {
+
+constexpr int kConfigCameras = 1;
+constexpr int kConfigFiles = 2;
+
+std::string Printf(const char* format, auto... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+constexpr const char* kNumberExhausted =
+    "Can not start recording. File number cannot exceed 999. Delete or rename video (*.AVI and *.DVT) files in the "
+    "recording folder and try again.";
+
+bool EndsWithAvi(const std::string& s)
+{
+    if (s.size() < 4) return false;
+    std::string tail = s.substr(s.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return tail == ".AVI";
+}
+
+}  // namespace
+
+std::string DatePrefix(const LocalTime& t) { return Printf("%04d%02d%02d", t.year, t.month, t.day); }
+
+std::string StripExtension(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ReplaceLast3(const std::string& name, const char* ext)
+{
+    return (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string()) + ext;
+}
+
+std::string ExtraFileBase(const std::string& videoPath, bool severalCameras)
+{
+    const std::string stem = EndsWithAvi(videoPath) ? videoPath.substr(0, videoPath.size() - 4) : videoPath;
+    if (!severalCameras) return stem;
+    const std::size_t slash = stem.find_last_of('/');
+    const std::size_t underscore = stem.rfind('_');
+    if (underscore == std::string::npos || (slash != std::string::npos && underscore < slash)) return stem;
+    return stem.substr(0, underscore);
+}
+
+NamingStep ChooseNamingStep(bool remote, int config, int sourcesInUse, int source, bool photometryLayout,
+                            bool singlePhotometryFile)
+{
+    if ((config != kConfigCameras && config != kConfigFiles) || sourcesInUse <= 0) return NamingStep::None;
+    if (remote) {
+        if (config == kConfigCameras)
+            return sourcesInUse == 1 ? NamingStep::CameraRecording : NamingStep::CameraRecordings;
+        return sourcesInUse == 1 ? NamingStep::FileRecording : NamingStep::FileRecordings;
+    }
+    if (sourcesInUse == 1) {
+        if (config == kConfigFiles && singlePhotometryFile) return NamingStep::OnlyPhotometryRefused;
+        return NamingStep::Session;
+    }
+    if (config == kConfigCameras && source >= 0) return NamingStep::SessionForSource;
+    return photometryLayout ? NamingStep::PhotometrySession : NamingStep::SessionAllSources;
+}
+
+std::vector<int> RecordingNamer::Enabled() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < port_.SourceCount(); ++i)
+        if (port_.IsEnabled(i)) out.push_back(i);
+    return out;
+}
+
+bool RecordingNamer::PrepareRecordingFiles(int source)
+{
+    const std::vector<int> used = Enabled();
+    const int config = port_.VideoConfiguration();
+    const bool single = used.size() == 1;
+    const NamingStep step = ChooseNamingStep(remoteControl, config, static_cast<int>(used.size()), source,
+                                             port_.IsPhotometryLayout(),
+                                             single && port_.IsPhotometrySource(used.empty() ? 0 : used.front()));
+    switch (step) {
+    case NamingStep::None: return false;
+    case NamingStep::CameraRecording: return NameCameraRecording(used.front(), false);
+    case NamingStep::CameraRecordings: return NameCameraRecordings(false, port_.ThreeDDataFileWanted());
+    case NamingStep::FileRecording: return NameFileRecording(source >= 0 ? source : used.front());
+    case NamingStep::FileRecordings: return NameFileRecordings();
+    case NamingStep::Session: return NameSession(used.front());
+    case NamingStep::SessionForSource: return NameSessionForSource(source);
+    case NamingStep::SessionAllSources: return NameSessionAllSources();
+    case NamingStep::PhotometrySession: return NamePhotometrySession();
+    case NamingStep::OnlyPhotometryRefused:
+        port_.ShowBox(
+            "Cannnot record session with only photometry video present. Please load behavioral video as well.");
+        return false;
+    }
+    return false;
+}
+
+void RecordingNamer::GiveUpPreparedSession()
+{
+    if (sessionsGiven_ <= 0) return;
+    port_.SetLastSessionIndex(port_.LastSessionIndex() - 1);
+    sessionsGiven_ = 0;
+}
+
+// ---- Numbered recordings of cameras ------------------------------------------------------------
+
+bool RecordingNamer::AskNames(int source, RecordingFileNames& names)
+{
+    if (port_.RecordsAvi(source)) {
+        const std::optional<std::string> chosen = port_.AskFileName(names.folder, names.video, true);
+        if (!chosen) return false;
+        names.video = *chosen;
+        names.dvt = ReplaceLast3(*chosen, "DVT");
+    } else if (port_.RecordsDvt(source)) {
+        const std::optional<std::string> chosen = port_.AskFileName(names.folder, names.dvt, false);
+        if (!chosen) return false;
+        names.dvt = *chosen;
+        names.video = ReplaceLast3(*chosen, "AVI");
+    }
+    return true;
+}
+
+bool RecordingNamer::NameCameras(const std::vector<int>& cameras, bool several, bool udpHeader, bool threeD,
+                                 bool allStep)
+{
+    const LocalTime now = port_.Now();
+    const std::string date = DatePrefix(now);
+    const std::filesystem::path folder = port_.DataFolder();
+    const bool armed = port_.IsArmed();
+    bool allNamed = true;
+    std::string firstVideoPath;
+    std::vector<std::pair<int, RecordingFileNames>> named;
+    for (int source : cameras) {
+        const int c = source + 1;
+        RecordingFileNames names;
+        names.folder = folder;
+        bool found = false;
+        for (int n = 1; n <= 999 && !found; ++n) {
+            const std::string base = several ? Printf("%s%03d_%d", date.c_str(), n, c)
+                                             : Printf("%s%03d", date.c_str(), n);
+            names.video = base + ".AVI";
+            names.dvt = base + ".DVT";
+            found = !port_.Exists(folder / names.video) && !port_.Exists(folder / names.dvt);
+        }
+        if (!found) {
+            port_.Log("C968", kNumberExhausted);
+            port_.ShowBox(std::string("C968 ") + kNumberExhausted);
+            allNamed = false;
+            continue;
+        }
+        if (!armed && !AskNames(source, names)) {
+            allNamed = false;
+            continue;
+        }
+        if (firstVideoPath.empty()) firstVideoPath = (folder / names.video).string();
+        named.emplace_back(source, names);
+    }
+    const std::string base = firstVideoPath.empty() ? std::string() : ExtraFileBase(firstVideoPath, several);
+    const std::string header = udpHeader && !armed && !base.empty() ? base + "_UDPHeader.txt" : std::string();
+    for (auto& [source, names] : named)
+        if (!port_.SetRecorderNames(source, names)) allNamed = false;
+    if (allStep) {
+        if (!allNamed) return false;
+        if (udpHeader) port_.SetUdpHeaderFileName(header);
+        if (threeD && !base.empty()) port_.SetThreeDDataFileName(base + ".DV3");
+        return true;
+    }
+    if (udpHeader) port_.SetUdpHeaderFileName(header);
+    return allNamed && !named.empty();
+}
+
+bool RecordingNamer::NameCameraRecording(int source, bool udpHeader)
+{
+    return NameCameras({source}, false, udpHeader, false, false);
+}
+
+bool RecordingNamer::NameCameraRecordings(bool udpHeader, bool threeD)
+{
+    return NameCameras(Enabled(), true, udpHeader, threeD, true);
+}
+
+bool RecordingNamer::NameOneCameraRecording(int source, bool udpHeader)
+{
+    if (port_.IsArmed()) return false;
+    return NameCameras({source}, true, udpHeader, false, false);
+}
+
+// ---- File sources --------------------------------------------------------------------------
+
+bool RecordingNamer::NameFileRecording(int source)
+{
+    if (!port_.IsFileOpen(source)) return false;
+    const std::filesystem::path folder = port_.DataFolder();
+    const std::string base = port_.VideoBaseName(source);
+    RecordingFileNames names;
+    names.folder = folder;
+    for (int p = 1;; ++p) {
+        names.video = base + Printf("-%02d.AVI", p);
+        names.dvt = base + Printf("-%02d.DVT", p);
+        if (!port_.Exists(folder / names.video) && !port_.Exists(folder / names.dvt)) break;
+    }
+    if (!AskNames(source, names)) {
+        port_.SetRecorderNames(source, RecordingFileNames{});
+        return false;
+    }
+    return port_.SetRecorderNames(source, names);
+}
+
+bool RecordingNamer::NameFileRecordings()
+{
+    const std::vector<int> used = Enabled();
+    for (int s : used)
+        if (!port_.IsFileOpen(s)) return false;
+    const std::filesystem::path folder = port_.DataFolder();
+    int p = 1;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (int s : used) {
+            const std::string base = port_.VideoBaseName(s);
+            if (port_.Exists(folder / (base + Printf("-%02d.AVI", p))) ||
+                port_.Exists(folder / (base + Printf("-%02d.DVT", p))))
+                taken = true;
+        }
+        if (taken) ++p;
+    }
+    bool all = true;
+    for (int s : used) {
+        RecordingFileNames names;
+        names.folder = folder;
+        const std::string base = port_.VideoBaseName(s);
+        names.video = base + Printf("-%02d.AVI", p);
+        names.dvt = base + Printf("-%02d.DVT", p);
+        if (!AskNames(s, names)) {
+            port_.SetRecorderNames(s, RecordingFileNames{});
+            all = false;
+            continue;
+        }
+        all = port_.SetRecorderNames(s, names) && all;
+    }
+    return all;
+}
+
+// ---- Sessions ------------------------------------------------------------------------------
+
+std::optional<bool> RecordingNamer::AskValues(int sessionNumber, int number, bool single)
+{
+    const bool files = port_.VideoConfiguration() == kConfigFiles;
+    const char* kind = files ? "File" : "Camera";
+    std::string title;
+    if (port_.HasDescriptors())
+        title = Printf("Enter Variable Values for Session %d from %s %d", sessionNumber, kind, number);
+    else if (port_.SessionCommentOption())
+        title = single ? Printf("Enter Comment for Session %d from %s %d", sessionNumber, kind, number)
+                       : Printf("Enter Variable Values for Session %d from %s %d", sessionNumber, kind, number);
+    else
+        return std::nullopt;
+    // An input start waits while the dialog is open, and only then: a
+    // cancelled dialog leaves nothing that would hold the next start back.
+    dialogOpen_ = true;
+    const bool ok = port_.AskSessionValues(title);
+    dialogOpen_ = false;
+    return ok;
+}
+
+bool RecordingNamer::NameSessions(const std::vector<int>& sources, bool single)
+{
+    if (!port_.HasExperiment() || sources.empty()) return false;
+    const LocalTime now = port_.Now();
+    const std::filesystem::path folder = port_.ExperimentFolder();
+    const int k = port_.LastSessionIndex();
+    const int n = k + 2;
+    for (int source : sources) {
+        const int c = source + 1;
+        const std::string base = single ? Printf("Session%d", n) : Printf("Session%d_%d", n, c);
+        SessionPlan plan;
+        plan.source = source;
+        plan.sessionNumber = n;
+        plan.created = now;
+        plan.video = base + ".AVI";
+        plan.track = base + ".bntk";
+        plan.scene = base + ".bnsc";
+        plan.calibration = base + ".bncb";
+        if (source == port_.FirstCameraSource() && port_.IsTriggerBoxOpen() && port_.InputEventCount() > 0)
+            plan.inputEvent = Printf("Session%d.bndi", n);
+        const std::optional<bool> asked = AskValues(n, c, single);
+        if (asked && !*asked) return false;
+        plan.valuesFromDialog = asked.has_value();
+        port_.SetSession(source, plan);
+        RecordingFileNames names;
+        names.folder = folder;
+        names.video = plan.video;
+        names.dvt = base + ".DVT";
+        names.data = plan.track;
+        names.inputEvent = plan.inputEvent;
+        names.owner = port_.FirstCameraSource();
+        if (!port_.SetRecorderNames(source, names)) return false;
+    }
+    port_.SetLastSessionIndex(k + 1);
+    sessionsGiven_ = 1;
+    return true;
+}
+
+bool RecordingNamer::NameSession(int source) { return NameSessions({source}, true); }
+
+bool RecordingNamer::NameSessionForSource(int source) { return NameSessions({source}, false); }
+
+bool RecordingNamer::NameSessionAllSources() { return NameSessions(Enabled(), false); }
+
+bool RecordingNamer::NamePhotometrySession()
+{
+    if (!port_.HasExperiment() || !port_.IsPhotometryLayout()) return false;
+    const LocalTime now = port_.Now();
+    const std::filesystem::path folder = port_.ExperimentFolder();
+    const int k = port_.LastSessionIndex();
+    const int n = k + 2;
+    SessionPlan plan;
+    plan.source = 0;
+    plan.sessionNumber = n;
+    plan.created = now;
+    const bool behaviour = port_.IsEnabled(0);
+    if (behaviour) {
+        plan.video = Printf("Session%d_Beh.AVI", n);
+        plan.track = Printf("Session%d.bntk", n);
+        if (port_.IsTriggerBoxOpen() && port_.InputEventCount() > 0) plan.inputEvent = Printf("Session%d.bndi", n);
+    }
+    // Wavelength order of the record (465, 410, 560 nm) and their sources.
+    static const char* const kNm[3] = {"465nm", "410nm", "560nm"};
+    static const int kSource[3] = {1, 3, 2};
+    for (int w = 0; w < 3; ++w) {
+        plan.photometryVideo[w] = Printf("Session%d_%s.AVI", n, kNm[w]);
+        plan.photometryFile[w] = Printf("Session%d_%s.bnpt", n, kNm[w]);
+        plan.photometrySources[w] = kSource[w];
+    }
+    plan.scene = Printf("Session%d.bnsc", n);
+    plan.calibration = Printf("Session%d.bncb", n);
+    const std::optional<bool> asked = AskValues(n, 1, true);
+    if (asked && !*asked) return false;
+    plan.valuesFromDialog = asked.has_value();
+    port_.SetSession(0, plan);
+    bool ok = true;
+    if (behaviour) {
+        RecordingFileNames names;
+        names.folder = folder;
+        names.video = plan.video;
+        names.dvt = ReplaceLast3(plan.video, "DVT");
+        names.data = plan.track;
+        names.inputEvent = plan.inputEvent;
+        names.owner = 0;
+        ok = port_.SetRecorderNames(0, names);
+    }
+    for (int w = 0; w < 3; ++w) {
+        RecordingFileNames names;
+        names.folder = folder;
+        names.video = plan.photometryVideo[w];
+        names.dvt = ReplaceLast3(plan.photometryVideo[w], "DVT");
+        names.data = plan.photometryFile[w];
+        ok = port_.SetRecorderNames(kSource[w], names) && ok;
+    }
+    if (!ok) return false;
+    port_.SetLastSessionIndex(k + 1);
+    sessionsGiven_ = 1;
+    return true;
+}
+
+// ---- The recording server's names ----------------------------------------------------------
+
+void RecordingNamer::DiskSpaceLine()
+{
+    port_.Log("C134", FormatDiskSpace(port_.FreeSpace()) + " of disk space remaining");
+}
+
+void RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
+{
+    if (port_.VideoConfiguration() != kConfigCameras) return;
+    const std::vector<int> cameras = Enabled();
+    if (cameras.empty()) return;
+    const std::string base = StripExtension(name);
+    const bool several = cameras.size() > 1;
+    // The name comes from outside: it must be one plain file name, with
+    // every suffix the files get.
+    const std::string longest = several ? base + "_8.AVI" : base + ".AVI";
+    if (base.empty() || !isSafeRecordingName(longest)) {
+        const std::string text =
+            "The file name received from the recording server is not a plain file name; the "
+            "recording keeps its own names.";
+        port_.Log("", text);
+        port_.ShowBox(text);
+        return;
+    }
+    const std::filesystem::path folder = port_.DataFolder();
+    if (several && report) DiskSpaceLine();
+    for (int source : cameras) {
+        RecordingFileNames names;
+        names.folder = folder;
+        names.video = several ? Printf("%s_%d.AVI", base.c_str(), source + 1) : base + ".AVI";
+        names.dvt = several ? Printf("%s_%d.DVT", base.c_str(), source + 1) : base + ".DVT";
+        port_.SetFinalNames(source, names);
+        if (!several && report) DiskSpaceLine();
+        port_.Log("C137",
+                  Printf("Recording \"%s\" started by Vantor Selvo system", port_.RecordingName(source).c_str()));
+    }
+    if (several && port_.ThreeDDataFileWanted()) port_.SetThreeDFinalFileName(folder / (base + ".DV3"));
+}
+
+}  // namespace brennot::recording
