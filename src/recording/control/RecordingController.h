@@ -19,19 +19,6 @@
 
 namespace brennot::recording {
 
-/// The equipment choices that take the recording out of the program's hands
-/// (the Arm command is disabled while one of them is chosen).
-struct EquipmentFlags {
-    bool externalRecorder = false;
-    bool externalRecorderRemote = false;
-    bool externalVideo = false;
-    bool externalController = false;
-    bool AnyBlocksArm() const
-    {
-        return externalRecorder || externalRecorderRemote || externalVideo || externalController;
-    }
-};
-
 /// The recorder-event codes (wParam of the recorder event).
 enum RecorderEventCode : std::int32_t {
     kEventSizeLimit = -1,
