@@ -1,4 +1,5 @@
 #include "experiments/ui/NewExperimentDialog.h"
+#include "experiments/ui/ExperimentNameValidator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -67,6 +68,7 @@ NewExperimentDialog::NewExperimentDialog(NewExperimentForm& form, QWidget* paren
     name_ = new QLineEdit(Text(form_.name), this);
     name_->setObjectName(QStringLiteral("c1106"));
     name_->setMaxLength(40);
+    name_->setValidator(new ExperimentNameValidator(name_));
     layout->addWidget(name_);
 
     auto* sourcesRow = new QHBoxLayout;

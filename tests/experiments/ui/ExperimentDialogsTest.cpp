@@ -162,7 +162,6 @@ TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
         {"", "Experiment name cannot be blank"},
         {"   ", "Experiment name cannot be blank"},
         {"Mice.", "Experiment name cannot end with dot symbol"},
-        {"a/b", "Experiment name cannot contain \"/\", \"\\\" or control characters"},
     };
     for (const auto& c : cases) {
         name->setText(QString::fromLatin1(c.name));
@@ -171,6 +170,9 @@ TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
         EXPECT_TRUE(d.dialog.isVisible());
         EXPECT_EQ(d.dialog.result(), 0);
     }
+    // A separator never reaches the form: the edit drops it.
+    name->setText(QStringLiteral("a/b"));
+    EXPECT_EQ(name->text(), QStringLiteral("ab"));
 
     // Based on an overlay: Browse is enabled, and without a choice OK refuses.
     auto* based = Find<QComboBox>(d.dialog, "c1114");
