@@ -1,10 +1,14 @@
 #include "app/frame/FramePropertyWindows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
 
 namespace brennot::frame {
 
@@ -117,6 +121,152 @@ void FrameWindowPorts::DisconnectSender()
 {
     if (disconnectSender) disconnectSender();
     senderConnected_ = false;
+}
+
+}  // namespace brennot::frame
+
+// ---------------------------------------------------------------------------
+// The Source windows
+
+namespace brennot::frame {
+
+namespace {
+constexpr const char* kSupportText = "Cannot read selected file. Please contact Vantor support at support@vantor.com";
+}  // namespace
+
+const char* VideoFileFilter() { return "All Video (*.avi *.mpg *.mp4 *.wmv *.mpeg *.AVI *.MPG *.MP4 *.WMV *.MPEG)"; }
+
+bool FrameSourcePorts::BoxOpen() const { return core_.App().triggerBox.IsOpen(); }
+double FrameSourcePorts::LedMaximum(int led) const { return core_.App().triggerBox.LedRecord(led).maximum; }
+double FrameSourcePorts::LedCurrent(int led) const
+{
+    return core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(std::clamp(led, 0, 2))].current;
+}
+bool FrameSourcePorts::IsLedOn(int led) const { return core_.App().triggerBox.LedRecord(led).on; }
+void FrameSourcePorts::SetLedPower(int led, double milliamperes)
+{
+    if (led < 0 || led > 2) return;
+    core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(led)].current = milliamperes;
+    core_.App().triggerBox.SetLedPower(led, milliamperes);
+}
+void FrameSourcePorts::SetLedOn(int led, bool on)
+{
+    if (led >= 0 && led <= 2) core_.App().triggerBox.SetLedOn(led, on);
+}
+void FrameSourcePorts::SetBoxSyncOutput(int)
+{
+    // The box keeps its sync pulses with its recording outputs; the divider
+    // goes to the engines, which pulse every Nth frame.
+}
+bool FrameSourcePorts::ExperimentSelected() const { return core_.HasCurrentExperiment(); }
+bool FrameSourcePorts::ReviewMode() const { return core_.App().experiments.IsReviewMode(); }
+bool FrameSourcePorts::OldFormatExperiment() const
+{
+    const HZN_Experiment* e = core_.App().experiments.CurrentExperiment();
+    return e && !e->IsVersionAtLeast4_1_4();
+}
+std::string FrameSourcePorts::ChooseVideoFile(const std::string& startFolder)
+{
+    return chooseFile ? chooseFile(VideoFileFilter(), startFolder) : std::string();
+}
+
+bool FrameSourcePorts::OpenFile(int source, const std::string& path)
+{
+    SourceChannel* slot = core_.App().channels.Slot(source);
+    ChannelEngine* engine = slot ? slot->Engine() : nullptr;
+    if (!engine || path.empty()) return false;
+    // Every source recording from its file stops before a file changes.
+    if (core_.App().control.AreAllSourcesRecording()) core_.App().control.MarkStop();
+    const int width = core_.FrameWidth(), height = core_.FrameHeight();
+    int rate = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        rate = engine->GetFrameRate();
+        engine->SetFilePlayState(kPlayStopped);
+        engine->SetVideoFileName(path);
+    }
+    slot->SetSourceKind(kInputFile);
+    const auto closeWith = [&](const std::string& box, const char* code, const std::string& line) {
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->CloseVideoFile();
+        }
+        Warn(box);
+        core_.LogBoth(code, "%s", line.c_str());
+        return false;
+    };
+    const std::string closed = "File " + path + " closed for View " + std::to_string(source + 1);
+    if (!slot->OpenFileSource()) return closeWith(kSupportText, "C109", closed);
+    int fileWidth = 0, fileHeight = 0, fileRate = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        fileWidth = engine->GetFrameWidth();
+        fileHeight = engine->GetFrameHeight();
+        fileRate = static_cast<int>(std::lround(engine->GetFileFrameRate()));
+    }
+    const HZN_Experiment* e = core_.App().experiments.CurrentExperiment();
+    if (e && e->HasSessions()) {
+        if (fileWidth != width || fileHeight != height) {
+            const std::string text =
+                "Cannot load this video file, since its frame parameters don't match frame size "
+                "for the selected experiment.";
+            return closeWith("C802 " + text, "C802", closed + ". " + text);
+        }
+        if (fileRate != rate) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Cannot load this video file, since its frame rate (%d fps) doesn't match frame rate for "
+                          "the selected experiment (%d fps).",
+                          fileRate, rate);
+            return closeWith(std::string("C803 ") + text, "C803", closed + ". " + text);
+        }
+    }
+    if (PhotometryMode() && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
+        char text[260];
+        std::snprintf(text, sizeof text,
+                      "C814 Only resolution 640x480 is supported in Brennot with Photometry option. This file has "
+                      "resolution %dx%d and thus cannot be opened in as Photometry Video.",
+                      fileWidth, fileHeight);
+        return closeWith(text, "C109", closed);
+    }
+    if (!core_.OnFileSourceOpened(source)) return false;
+    core_.LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        engine->SetFilePosition(0);
+    }
+    if (showFirstFrame) showFirstFrame();
+    return true;
+}
+
+void FrameSourcePorts::CloseFile(int source) { core_.CloseVideoFileOfSource(source); }
+
+bool FrameSourcePorts::ChooseColor(std::array<std::uint8_t, 3>& rgb) { return chooseColor && chooseColor(rgb); }
+
+bool FrameSourcePorts::IsSourceEditLocked(int source) const
+{
+    const recording::AllSourcesControl& c = core_.App().control;
+    return c.IsSourceWriting(source) || !c.IsNoOtherSourceRecording(source);
+}
+
+void FrameSourcePorts::RestartCameraCapture(int source)
+{
+    if (SourceChannel* slot = core_.App().channels.Slot(source)) slot->StartCameraCapture(core_.App().handOff);
+}
+
+void FrameSourcePorts::RefreshSourceWindow(int source)
+{
+    if (refreshWindow) refreshWindow(source);
+}
+
+bool FrameSourcePorts::StartBarAdjustment(int source, int bar)
+{
+    return startBarAdjustment && startBarAdjustment(source, bar);
+}
+
+void FrameSourcePorts::StopBarAdjustment(int source)
+{
+    if (stopBarAdjustment) stopBarAdjustment(source);
 }
 
 }  // namespace brennot::frame

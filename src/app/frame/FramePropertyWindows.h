@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "properties/GlobalConfigWindow.h"
+#include "properties/SourceWindow.h"
 
 namespace brennot::frame {
 
@@ -58,5 +59,62 @@ private:
     FrameCore& core_;
     bool senderConnected_ = false;
 };
+
+/// The ports of a Source window: the common services through a
+/// FrameWindowPorts, the trigger box, the files and the dialogs.
+class FrameSourcePorts : public properties::SourceWindowPorts {
+public:
+    explicit FrameSourcePorts(FrameCore& core) : core_(core), common_(core) {}
+
+    settings::SettingsContext Settings() override { return common_.Settings(); }
+    bool Ready() const override { return common_.Ready(); }
+    bool PhotometryMode() const override { return common_.PhotometryMode(); }
+    bool CameraConfiguration() const override { return common_.CameraConfiguration(); }
+    void SaveRecord(std::uint16_t type, int view = -1, int sub = -1) override { common_.SaveRecord(type, view, sub); }
+    void SaveMpegQualityRecord() override { common_.SaveMpegQualityRecord(); }
+    void LogBoth(const char* code, const std::string& text) override { common_.LogBoth(code, text); }
+    void Beep() override { common_.Beep(); }
+    void Warn(const std::string& text) override { common_.Warn(text); }
+
+    bool BoxOpen() const override;
+    double LedMaximum(int led) const override;
+    double LedCurrent(int led) const override;
+    bool IsLedOn(int led) const override;
+    void SetLedPower(int led, double milliamperes) override;
+    void SetLedOn(int led, bool on) override;
+    void SetBoxSyncOutput(int n) override;
+    bool ExperimentSelected() const override;
+    bool ReviewMode() const override;
+    bool OldFormatExperiment() const override;
+    std::string ChooseVideoFile(const std::string& startFolder) override;
+    /// Opens the file with the experiment's checks: C802 (frame size) and
+    /// C803 (frame rate) while the experiment holds sessions, C814 for a
+    /// photometry file not of 640 x 480; C108 when it stays open.
+    bool OpenFile(int source, const std::string& path) override;
+    void CloseFile(int source) override;
+    bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override;
+    bool IsSourceEditLocked(int source) const override;
+    void RestartCameraCapture(int source) override;
+    void RefreshSourceWindow(int source) override;
+    bool StartBarAdjustment(int source, int bar) override;
+    void StopBarAdjustment(int source) override;
+
+    FrameWindowPorts& Common() { return common_; }
+    // What the window shell fills in.
+    std::function<std::string(const std::string& filter, const std::string& start)> chooseFile;
+    std::function<bool(std::array<std::uint8_t, 3>&)> chooseColor;
+    std::function<void(int source)> refreshWindow;
+    /// The player shows the first frame of the files.
+    std::function<void()> showFirstFrame;
+    std::function<bool(int source, int bar)> startBarAdjustment;
+    std::function<void(int source)> stopBarAdjustment;
+
+private:
+    FrameCore& core_;
+    FrameWindowPorts common_;
+};
+
+/// The file filter of the video files, in either case of the extensions.
+const char* VideoFileFilter();
 
 }  // namespace brennot::frame

@@ -289,6 +289,16 @@ public:
                 textRect.setRight(rects.front().left - 3);
             }
         }
+        if (IsCheckKind(item->Kind()) && !item->ValueText().empty()) {
+            // A colour row with a value (a bar's pixel length) shows it after its swatch and button.
+            int left = cell.left() + (item->HasCheckBox() ? 17 : 2);
+            if (item->IsSwatchShown()) left = item->SwatchRect(ToPropRect(cell)).right + 4;
+            if (item->Kind() == PropKind::kColorCheckButton && item->IsButtonPresent() && item->IsButtonVisible())
+                left = item->SendButtonRect(ToPropRect(cell)).right + 4;
+            textRect.setLeft(left);
+            painter->setPen(textColor);
+            painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, Text(item->ValueText()));
+        }
         if (!IsCheckKind(item->Kind())) {
             painter->setPen(textColor);
             painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

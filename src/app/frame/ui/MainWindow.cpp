@@ -476,6 +476,8 @@ void MainWindow::RefreshPane(int paneId)
 {
     if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))
         global->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
+    else if (auto* source = dynamic_cast<SourcePane*>(FindPane(paneId)))
+        source->Refresh();
     else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
@@ -1119,6 +1121,8 @@ ZorvPane* MainWindow::MakePane(int paneId)
     case PaneKind::Video: return new views::VideoPane(paneId, VideoSourceLinks());
     case PaneKind::Other:
         if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
+        if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
+            return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));
     default: return nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include "app/frame/FramePropertyWindows.h"
 #include "properties/GlobalConfigWindow.h"
+#include "properties/SourceWindow.h"
 #include "properties/ui/PropGridWidget.h"
 #include "zorvui/ui/ZorvPane.h"
 
@@ -36,6 +37,32 @@ private:
     MainWindow& main_;
     FrameWindowPorts ports_;
     std::unique_ptr<properties::GlobalConfigWindow> window_;
+    properties::PropGridWidget* widget_ = nullptr;
+};
+
+/// "Source n": the settings window of one source.
+class SourcePane : public zorvui::ZorvPane {
+    Q_OBJECT
+public:
+    SourcePane(MainWindow& main, int paneId, int source);
+    ~SourcePane() override;
+    QString GetPaneTitle() const override { return QStringLiteral("Source %1").arg(source_ + 1); }
+    QSize GetDefaultSize() const override;
+    QWidget* CreateClientWindow(QWidget* parent) override;
+    void OnPaneEvent(zorvui::ZorvPane* sender, int code, int value) override;
+
+    int Source() const { return source_; }
+    properties::SourceWindow* Window() const { return window_.get(); }
+    properties::PropGridWidget* Widget() const { return widget_; }
+    FrameSourcePorts& Ports() { return ports_; }
+    /// The window shows the source's settings again (nothing before it is made).
+    void Refresh();
+
+private:
+    MainWindow& main_;
+    const int source_;
+    FrameSourcePorts ports_;
+    std::unique_ptr<properties::SourceWindow> window_;
     properties::PropGridWidget* widget_ = nullptr;
 };
 

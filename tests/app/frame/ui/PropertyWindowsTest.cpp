@@ -13,6 +13,8 @@
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/PropertyPanes.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
@@ -22,6 +24,7 @@ namespace brennot::frame {
 namespace {
 
 using properties::PropItem;
+using namespace properties;
 
 QString Screenshot(const char* name)
 {
@@ -33,13 +36,18 @@ QString Screenshot(const char* name)
 /// A started main window with a simulated camera and a current experiment
 /// whose master overlay holds the settings as a binary file.
 struct ExperimentRig {
-    ExperimentRig() : app(Options(dir)), window(app)
+    /// `colourCamera`: the simulated camera is the colour model; without
+    /// `experiment` the camera configuration stays.
+    explicit ExperimentRig(bool colourCamera = false, bool experiment = true) : app(Options(dir)), window(app)
     {
+        if (colourCamera)
+            app.simulatedCameras.AddCamera({"Firefly MV FMVU-03MTC", FrameCore::kSimulatedCameraSerial, 30});
         window.SetMessageBoxesShown(false);
         window.Start();
         window.resize(1200, 800);
         window.ShowFrame();
         window.Activate();
+        if (!experiment) return;
         auto e = std::make_unique<HZN_Experiment>();
         e->name = "Maze";
         e->number = 0;
@@ -58,12 +66,20 @@ struct ExperimentRig {
         AppOptions o;
         o.configFolder = d.path();
         o.simulatedCamera = true;
+        o.simulatedTriggerBox = true;  // a camera runs triggered by the box
         return o;
     }
     GlobalConfigPane* Global()
     {
         window.BringPaneForward(kPaneGlobalConfig);
         auto* pane = dynamic_cast<GlobalConfigPane*>(window.FindPane(kPaneGlobalConfig));
+        if (pane) pane->EnsureWindow();
+        return pane;
+    }
+    SourcePane* Source(int source)
+    {
+        window.BringPaneForward(kSourcePanes[static_cast<std::size_t>(source)]);
+        auto* pane = dynamic_cast<SourcePane*>(window.FindPane(kSourcePanes[static_cast<std::size_t>(source)]));
         if (pane) pane->EnsureWindow();
         return pane;
     }
@@ -153,9 +169,104 @@ TEST(GlobalConfig, NetBiosNameIsCutWithABeepAndPleaseSelectHidesIt)
     // The window as the user sees it.
     grid.UserChooseEnum(properties::kGlobalEquipment, 2);
     pane->Window()->UpdateItemsForTrackingMode(2);
-    pane->Widget()->resize(360, 620);
+    pane->setFloating(true);
+    pane->resize(380, 640);
     QApplication::processEvents();
     EXPECT_TRUE(pane->Widget()->grab().save(Screenshot("global-config.png")));
+}
+
+TEST(SourceWindow, CameraRowsFollowTheCameraModelAndItsLimits)
+{
+    for (bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "monochrome");
+        ExperimentRig rig(colour, false);
+        SourcePane* pane = rig.Source(0);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(pane->Window(), nullptr);
+        PropGridModel& grid = pane->Window()->Grid();
+        CameraDevice* cam = rig.app.channels.Slot(0)->Camera();
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(grid.Find(kSrcCamera)->Caption(),
+                  cam->GetModelName() + " (SN " + std::to_string(cam->GetSerialNumber()) + ")");
+        EXPECT_EQ(grid.Find(kSrcWhiteRed)->IsHidden(), !colour);
+        EXPECT_EQ(grid.Find(kSrcWhiteBlue)->IsHidden(), !colour);
+        if (colour) {
+            EXPECT_EQ(grid.Find(kSrcWhiteRed)->Description(),
+                      "Adjusts camera white balance red value from " + std::to_string(cam->GetWhiteBalanceMin()) +
+                          " up to " + std::to_string(cam->GetWhiteBalanceMax()) + ".");
+        }
+        EXPECT_FALSE(grid.Find(kSrcFile)->IsHidden() && grid.Find(kSrcCamera)->IsHidden());
+        EXPECT_TRUE(grid.Find(kSrcFile)->IsHidden());
+
+        // Automatic brightness hides the brightness and is sent to the camera.
+        grid.Find(kSrcAutoBrightness)->SetCheck(true);
+        EXPECT_TRUE(cam->IsAutoBrightness());
+        EXPECT_TRUE(grid.Find(kSrcBrightness)->IsHidden());
+        const int brightness = cam->GetBrightness();
+        grid.Find(kSrcBrightness)->SetFloatValue(brightness == 100 ? 101 : 100);
+        EXPECT_EQ(cam->GetBrightness(), brightness);  // not sent in automatic mode
+        grid.Find(kSrcAutoBrightness)->SetCheck(false);
+        EXPECT_FALSE(grid.Find(kSrcBrightness)->IsHidden());
+
+        // A gain change goes to the camera.
+        grid.UserMoveSlider(kSrcGain, 5);
+        EXPECT_EQ(cam->GetGain(), 5);
+    }
+}
+
+TEST(SourceWindow, AShorterFramePeriodClampsTheShutter)
+{
+    ExperimentRig rig(false, false);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    CameraDevice* cam = rig.app.channels.Slot(0)->Camera();
+    cam->SetShutter(15.0f);
+    pane->Window()->UpdateShutterLimits();
+    EXPECT_EQ(grid.Find(kSrcShutter)->ValueText(), "15");
+    cam->SetFrameRate(100);  // a 10 ms period leaves 9.5 ms
+    pane->Window()->UpdateShutterLimits();
+    EXPECT_NEAR(cam->GetShutter(), 9.5, 0.01);
+    EXPECT_EQ(grid.Find(kSrcShutter)->ValueText(), "10");
+    EXPECT_NE(grid.Find(kSrcShutter)->Description().find("up to 10 milliseconds."), std::string::npos)
+        << grid.Find(kSrcShutter)->Description();
+    cam->SetFrameRate(30);
+
+    // Copy Settings to All Sources with one camera changes nothing and logs C199.
+    pane->Window()->CopySettingsToAllSources();
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C199");
+}
+
+TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
+{
+    ExperimentRig rig(false, false);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
+    e.Calibration().SetCalibBar(100, 100, 400, 500);    // 500 pixels
+    e.Calibration().SetCalibHorzBar(100, 50, 300, 50);  // 200 pixels
+    e.Calibration().SetCalibVertBar(20, 40, 20, 440);   // 400 pixels
+    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "50"));
+    EXPECT_EQ(grid.Find(kSrcGlobalFactor)->ValueText(), "0.10000 cm/pixel");
+    EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
+    grid.UserChooseEnum(kSrcCalibType, 2);
+    EXPECT_TRUE(grid.Find(kSrcGlobalFactor)->IsHidden());
+    EXPECT_FALSE(grid.Find(kSrcVertFactor)->IsHidden());
+    ASSERT_TRUE(grid.UserCommitText(kSrcHorzActual, "20"));
+    ASSERT_TRUE(grid.UserCommitText(kSrcVertActual, "10"));
+    EXPECT_EQ(grid.Find(kSrcHorzFactor)->ValueText(), "0.10000 cm/pixel");
+    EXPECT_EQ(grid.Find(kSrcVertFactor)->ValueText(), "0.02500 cm/pixel");
+    grid.UserChooseEnum(kSrcUnits, 2);
+    EXPECT_EQ(grid.Find(kSrcHorzActual)->Caption(), "Actual (in.)");
+    grid.UserChooseEnum(kSrcCalibType, 1);
+    EXPECT_FALSE(grid.Find(kSrcGlobalFactor)->IsHidden());
+    EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
+
+    pane->setFloating(true);
+    pane->resize(380, 760);
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->Widget()->grab().save(Screenshot("source-window.png")));
 }
 
 }  // namespace

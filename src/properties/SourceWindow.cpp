@@ -1,0 +1,1103 @@
+#include "properties/SourceWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SourceChannel.h"
+
+namespace brennot::properties {
+
+namespace {
+
+constexpr std::uint32_t kPhotoCaptionRgb = 0xC6EEFF;  // 198, 238, 255
+constexpr std::uint32_t kPhotoValueRgb = 0x8ADDFF;    // 138, 221, 255
+constexpr std::uint16_t kRecordCameraColour = 10079;
+constexpr std::uint16_t kRecordCameraMono = 10081;
+constexpr std::uint16_t kRecordCameraPhotometry = 10108;
+constexpr std::uint16_t kRecordLed = 10106;
+constexpr std::uint16_t kRecordFileImage = 10008;
+constexpr std::uint16_t kRecordOutputs = 10111;
+constexpr std::uint16_t kRecordSync = 10041;
+constexpr std::uint16_t kRecordCalibration = 10010;
+constexpr std::uint16_t kRecordBar = 10011;
+constexpr std::uint16_t kRecordBars = 10012;
+
+std::string Printf(const char* format, double a)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, a);
+    return buf;
+}
+std::string Printf2(const char* format, int a, int b)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+std::string ShutterText(double ms) { return Printf(ms < 0.05 ? "%.3f" : (ms < 1 ? "%.1f" : "%.0f"), ms); }
+
+void CornerOptions(PropItem& item)
+{
+    item.AddOption("Upper Left", 1);
+    item.AddOption("Upper Right", 2);
+    item.AddOption("Lower Right", 3);
+    item.AddOption("Lower Left", 4);
+}
+
+void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
+
+}  // namespace
+
+int LedOfPhotometrySource(int source)
+{
+    switch (source) {
+    case 1: return 0;
+    case 3: return 1;
+    case 2: return 2;
+    default: return -1;
+    }
+}
+
+int WavelengthOfPhotometrySource(int source)
+{
+    switch (source) {
+    case 1: return 465;
+    case 2: return 560;
+    case 3: return 410;
+    default: return 0;
+    }
+}
+
+std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm)
+{
+    if (units == 1) return Printf("%.2f in./pixel", factor);
+    return Printf(twoDecimalsInCm ? "%.2f cm/pixel" : "%.5f cm/pixel", factor);
+}
+
+SourceWindow::SourceWindow(SourceWindowPorts& ports, int source) : ports_(ports), source_(source)
+{
+    grid_.SetNotify([this](int code, PropItemId id) { OnGridNotify(code, id); });
+}
+
+SourceChannel* SourceWindow::Slot() const { return ports_.Settings().Slot(source_); }
+ChannelEngine* SourceWindow::Engine() const
+{
+    SourceChannel* slot = Slot();
+    return slot != nullptr ? slot->Engine() : nullptr;
+}
+CameraDevice* SourceWindow::Camera() const
+{
+    SourceChannel* slot = Slot();
+    return slot != nullptr ? slot->Camera() : nullptr;
+}
+bool SourceWindow::IsPhotometrySource() const
+{
+    SourceChannel* slot = Slot();
+    return ports_.PhotometryMode() && slot != nullptr && slot->IsPhotometrySource();
+}
+bool SourceWindow::IsBehaviourSource() const { return !IsPhotometrySource(); }
+
+void SourceWindow::SetVisible(PropItemId id, bool shown)
+{
+    if (PropItem* item = grid_.Find(id)) item->SetHidden(!shown);
+}
+void SourceWindow::SetEnabled(PropItemId id, bool enabled)
+{
+    if (PropItem* item = grid_.Find(id)) item->SetEnabled(enabled);
+}
+void SourceWindow::SetReadOnly(PropItemId id, bool readOnly)
+{
+    if (PropItem* item = grid_.Find(id)) item->SetReadOnly(readOnly);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void SourceWindow::BuildCategories()
+{
+    updating_ = true;
+    grid_.BeginUpdate();
+    grid_.Clear();
+    SourceChannel* slot = Slot();
+    const bool photometry = IsPhotometrySource();
+    if (!photometry) {
+        BuildCameraCategory();
+    } else if (CameraDevice* cam = Camera();
+               cam != nullptr && (IsSupportedCameraModel(cam->GetModelName()) || cam->IsVirtualGrasshopper3())) {
+        BuildDeviceCategory();
+    }
+    BuildFileCategory();
+    if (!photometry && slot != nullptr && slot->GetInputKind() == kInputCamera) BuildSyncCategory();
+    BuildOutputCategory();
+    if (!photometry) BuildCalibrationCategory();
+    if (ports_.PhotometryMode()) {
+        // Every row of a window in photometry mode is light blue.
+        std::vector<PropItem*> stack;
+        for (const auto& top : grid_.TopItems()) stack.push_back(top.get());
+        while (!stack.empty()) {
+            PropItem* item = stack.back();
+            stack.pop_back();
+            item->SetColors(kPhotoCaptionRgb, kPhotoValueRgb, 0x000000);
+            for (const auto& child : item->Children()) stack.push_back(child.get());
+        }
+    }
+    grid_.EndUpdate();
+    if (grid_.Find(kSrcCamera) != nullptr) grid_.Select(kSrcCamera);
+    updating_ = false;
+}
+
+void SourceWindow::BuildCameraCategory()
+{
+    PropItem& cat = grid_.AddCategory(kSrcCamera, "Camera");
+    cat.SetDescription("Camera settings");
+    Category(cat);
+    PropItem& gain = grid_.AddSlider(&cat, kSrcGain, "Gain", 0, 12, false);
+    gain.SetSliderRange(0, 12);
+    gain.SetPageSize(1);
+    gain.SetDescription("Adjusts camera gain from 0 up to 12.");
+    PropItem& autoB = grid_.AddCheckBox(&cat, kSrcAutoBrightness, "Auto Brightness");
+    autoB.SetDescription(
+        "If selected, brightness is automatically adjusted by the camera, and the manual brightness "
+        "control is disabled.");
+    autoB.SetHidden(true);
+    PropItem& bright = grid_.AddSlider(&cat, kSrcBrightness, "Brightness", 0, 255, false);
+    bright.SetSliderRange(0, 255);
+    bright.SetPageSize(5);
+    bright.SetDescription("Adjusts camera brightness from 1 up to 255.");
+    PropItem& red = grid_.AddSlider(&cat, kSrcWhiteRed, "W.B.(Red)", 0, 1023, false);
+    red.SetSliderRange(0, 1023);
+    red.SetPageSize(10);
+    red.SetDescription("Adjusts camera white balance red value from 0 up to 1023.");
+    PropItem& blue = grid_.AddSlider(&cat, kSrcWhiteBlue, "W.B. (Blue)", 0, 1023, false);
+    blue.SetSliderRange(0, 1023);
+    blue.SetPageSize(10);
+    blue.SetDescription("Adjusts camera white balance blue value from 0 up to 1023.");
+    grid_.AddShutterSlider(&cat, kSrcShutter, "Shutter (ms)", 0)
+        .SetDescription("Adjusts camera shutter speed (milliseconds).");
+}
+
+void SourceWindow::BuildDeviceCategory()
+{
+    const int nm = WavelengthOfPhotometrySource(source_);
+    const int led = LedOfPhotometrySource(source_);
+    if (nm == 0) return;
+    PropItem& cat = grid_.AddCategory(kSrcCamera, Printf2("Vantor %dnm Device", nm, 0));
+    cat.SetDescription(Printf2("Setting properties for Vantor %dnm device", nm, 0));
+    const double most = ports_.LedMaximum(led);
+    PropItem& current = grid_.AddEditFloat(&cat, kSrcLedCurrent, Printf2("Value for %d nm LED, mA", nm, 0), 0, most, 5,
+                                           1);
+    char text[120];
+    std::snprintf(text, sizeof text, "Amplitude of current for %dnm LED (range: 0 - %.0f mA)", nm, most);
+    current.SetDescription(text);
+    PropItem& stim = grid_.AddThreeButton(&cat, kSrcStimulation, "Stimulation");
+    stim.SetButtonCount(1);
+    stim.SetButtonText(1, "Start");
+    stim.SetButtonTooltip(1, "Start stimulation");
+    stim.SetIconSize(27, 17);
+    stim.SetWideButtons(true);
+    stim.SetDescription("Start or stop stimulation.");
+    if (nm == 560) {
+        PropItem& sh = grid_.AddDecimalSlider(&cat, kSrcDeviceShutter, "Shutter (ms)", 15.9, 33.1);
+        sh.SetSliderRange(0, 172);
+        sh.SetDescription("Adjusts shutter speed from 15.9 up to 33.1 milliseconds.");
+    } else {
+        grid_.AddPlain(&cat, kSrcDeviceShutterView, "Shutter (ms)").SetDescription("Shutter speed(milliseconds).");
+    }
+}
+
+void SourceWindow::BuildFileCategory()
+{
+    const bool photometry = IsPhotometrySource();
+    const int nm = WavelengthOfPhotometrySource(source_);
+    std::string caption = "File";
+    std::string description = "File settings";
+    if (photometry && nm != 0) {
+        caption = Printf2("Vantor %dnm File", nm, 0);
+        description = Printf2("Settings for video file recorded from Vantor %dnm device", nm, 0);
+    } else if (ports_.PhotometryMode()) {
+        caption = "Bhavioral File";
+        description = "Settings for video file recorded from Vantor Behavioral video source";
+    }
+    PropItem& cat = grid_.AddCategory(kSrcFile, caption);
+    cat.SetDescription(description);
+    cat.SetExpanded(false);
+    Category(cat);
+    PropItem& name = grid_.AddThreeButton(&cat, kSrcFileName, "File Name");
+    name.SetButtonCount(2);
+    name.SetIconSize(15, 11);
+    name.SetButtonIcon(1, "document-open");
+    name.SetButtonText(1, "+");
+    name.SetButtonTooltip(1, "Open video file");
+    name.SetButtonIcon(2, "window-close");
+    name.SetButtonText(2, "x");
+    name.SetButtonTooltip(2, "Close video file");
+    name.EnableButton(2, false);
+    name.SetDescription(
+        "Open/close file for the current view. Switch from \"View Existing Sessions\" or \"Analyze "
+        "Existing Session Data\" to \"Add New Sessions\" to open new files.");
+    for (auto [id, cap, desc] :
+         {std::tuple{kSrcFileBrightness, "Brightness", "Adjusts brightness of the frames in file."},
+          std::tuple{kSrcFileContrast, "Contrast", "Adjusts contrast of the frames in file."}}) {
+        PropItem& s = grid_.AddSlider(&cat, id, cap, 0.1, 5.0, false);
+        s.SetSliderRange(1, 50);
+        s.SetPageSize(1);
+        s.SetIntegerDisplay(false);
+        s.SetDescription(desc);
+        s.SetHidden(true);
+    }
+    if (photometry && nm != 0) {
+        const int led = LedOfPhotometrySource(source_);
+        const double most = ports_.LedMaximum(led);
+        PropItem& current = grid_.AddEditFloat(&cat, kSrcFileLed, Printf2("Value for %d nm LED, mA", nm, 0), 0, most, 5,
+                                               1);
+        current.SetDescription(
+            Printf2("Amplitude of current for %dnm LED (range: 0 - %d mA)", nm, static_cast<int>(most)));
+        grid_.AddPlain(&cat, kSrcFileStimulation, "Stimulation").SetDescription("Stimulation status.");
+    }
+}
+
+void SourceWindow::BuildOutputCategory()
+{
+    PropItem& cat = grid_.AddCategory(kSrcDvr, "DVR");
+    cat.SetDescription("Digital video recording settings");
+    Category(cat);
+    PropItem& out = grid_.AddPlain(&cat, kSrcOutput, "Output");
+    out.SetDescription("DVR output");
+    grid_.AddCheckBox(&out, kSrcAvi, "AVI File")
+        .SetDescription("If selected an AVI file containing video data will be recorded.");
+    grid_.AddCheckBox(&out, kSrcDvt, "DVT File")
+        .SetDescription("If selected a DVT file containing tracking data will be recorded.");
+    grid_.AddCheckBox(&out, kSrcTrackingCoords, "Tracking Coords")
+        .SetDescription(
+            "If selected a PVT (pixel values) or DVT (nornalized pixel values) files containing tracking "
+            "data in text format will be saved while recording.");
+    PropItem& type = grid_.AddEnum(&out, kSrcCoordsType, "File Type", 1);
+    type.AddOption("PVT File", 1);
+    type.AddOption("DVT File", 2);
+    PropItem& fileName = grid_.AddPlain(&cat, kSrcFileNameGroup, "File Name");
+    fileName.SetDescription("File name string.");
+    grid_.AddColorCheckBox(&fileName, kSrcFileNameInVideo, "In Video")
+        .SetDescription("If selected, AVI file name is displayed in a corner of the video using the color selected.");
+    PropItem& fnCorner = grid_.AddEnum(&fileName, kSrcFileNameCorner, "Location", 1);
+    CornerOptions(fnCorner);
+    fnCorner.SetDescription("Choose a location for the filename display within the video window.");
+    PropItem& time = grid_.AddPlain(&cat, kSrcTimecodeGroup, "Timecode");
+    time.SetDescription("Timecode string.");
+    grid_.AddColorCheckBox(&time, kSrcTimecodeInVideo, "In Video")
+        .SetDescription(
+            "If selected, elapsed time - since the last recording started - is displayed in a corner of "
+            "the video using the color selected.");
+    PropItem& tcCorner = grid_.AddEnum(&time, kSrcTimecodeCorner, "Location", 1);
+    CornerOptions(tcCorner);
+    tcCorner.SetDescription("Choose a location for the timecode display within the video window.");
+    PropItem& format = grid_.AddEnum(&time, kSrcTimecodeFormat, "Format", 1);
+    format.AddOption("SSSSS.SSSSSS", 1);
+    format.AddOption("HH:MM:SS.SSS", 2);
+    format.SetDescription("Choose timecode display format.");
+    grid_.AddCheckBox(&time, kSrcFrameNumber, "Frame Number")
+        .SetDescription("If selected, current frame number is displayed together with the timecode.");
+    PropItem& results = grid_.AddCheckBox(&cat, kSrcResultsInImage, "Results in Image");
+    results.SetDescription("If selected tracking results will be drawn in the each frame of recorded AVI file.");
+    results.SetHidden(true);
+}
+
+void SourceWindow::BuildSyncCategory()
+{
+    PropItem& cat = grid_.AddCategory(kSrcSync, "Sync Outputs");
+    cat.SetDescription("Settings for digital sync outputs.");
+    Category(cat);
+    PropItem& nth = grid_.AddSlider(&cat, kSrcSyncEveryNth, "Pulse every Nth Frame", 0, 10, false);
+    nth.SetSliderRange(0, 10);
+    nth.SetPageSize(1);
+    nth.SetDescription(
+        "Output sync clock pulses will be sent out every Nth frame (during recording):  0 - no sync "
+        "pulses; 1 - sync pulse coming out every frame, 2 - every second frame, etc.");
+    grid_.AddColorCheckBox(&cat, kSrcSyncTagInVideo, "In Video")
+        .SetDescription(
+            "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using "
+            "the color selected.");
+    PropItem& corner = grid_.AddEnum(&cat, kSrcSyncTagCorner, "Location", 1);
+    CornerOptions(corner);
+    corner.SetDescription("Choose a location for the Nth frame tag display within the video window.");
+}
+
+void SourceWindow::BuildCalibrationCategory()
+{
+    PropItem& cat = grid_.AddCategory(kSrcCalibration, "Calibration");
+    cat.SetDescription("Calibration settings");
+    Category(cat);
+    grid_.AddCheckBox(&cat, kSrcUseCalibration, "Use Calibration")
+        .SetDescription("If selected current calibration factors will be used.");
+    PropItem& units = grid_.AddEnum(&cat, kSrcUnits, "Units", 1);
+    units.AddOption("cm", 1);
+    units.AddOption("in.", 2);
+    units.SetDescription("Choose calibration units (centimeters or inches).");
+    PropItem& type = grid_.AddEnum(&cat, kSrcCalibType, "Type", 1);
+    type.AddOption("One-Bar", 1);
+    type.AddOption("Two-Bar", 2);
+    type.SetDescription("Choose calibration type (number of calibration bars).");
+    PropItem& colour = grid_.AddColorCheckBox(&cat, kSrcBarColor, "Color");
+    colour.SetShowCheckBox(false);
+    colour.SetDescription("Color for the reference bar(s).");
+    struct Bar {
+        PropItemId factor, size, pixels, actual;
+        const char *factorCaption, *factorText, *sizeText, *pixelText, *actualText;
+    };
+    const Bar bars[] = {
+        {kSrcGlobalFactor, kSrcBarSize, kSrcBarPixels, kSrcBarActual, "Global Factor", "Factor of global calibration.",
+         "Size of the reference bar.",
+         "Size of the reference bar in pixels. Use right mouse click to exit adjustment mode.",
+         "Adjusts actual size of the reference bar in selected units (centimeters or inches)."},
+        {kSrcHorzFactor, kSrcHorzSize, kSrcHorzPixels, kSrcHorzActual, "Horizontal Factor",
+         "Horizontal calibration value.", "Size of the horizontal reference bar.",
+         "Size of the horizontal reference bar in pixels. Use right mouse click to exit adjustment mode.",
+         "Adjusts actual length of the horizontal reference bar in selected units (centimeters or inches)."},
+        {kSrcVertFactor, kSrcVertSize, kSrcVertPixels, kSrcVertActual, "Vertical Factor", "Vertical calibration value.",
+         "Size of the vertical reference bar.",
+         "Size of the vertical reference bar in pixels. Use right mouse click to exit adjustment mode.",
+         "Adjusts actual length of the vertical reference bar in selected units (centimeters or inches)."},
+    };
+    for (const Bar& b : bars) {
+        PropItem& factor = grid_.AddPlain(&cat, b.factor, b.factorCaption);
+        factor.SetReadOnly(true);
+        factor.SetDescription(b.factorText);
+        PropItem& size = grid_.AddPlain(&factor, b.size, "Reference Size");
+        size.SetDescription(b.sizeText);
+        PropItem& pixels = grid_.AddColorCheckButton(&size, b.pixels, "Video (pixel)");
+        pixels.SetShowCheckBox(false);
+        pixels.SetColor(220, 233, 255);
+        pixels.SetButtonPresent(true);
+        pixels.SetButtonVisible(true);
+        pixels.SetButtonIcon("transform-move");
+        pixels.SetSendButtonTooltip("Adjust");
+        pixels.SetDescription(b.pixelText);
+        grid_.AddEditFloat(&size, b.actual, "Actual (cm)", 1.0, 1000.0, 7, 2).SetDescription(b.actualText);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refill
+
+void SourceWindow::UpdateSourceProperties()
+{
+    SourceChannel* slot = Slot();
+    ChannelEngine* engine = Engine();
+    if (slot == nullptr || engine == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    grid_.BeginUpdate();
+    const int kind = slot->GetInputKind();
+    const bool behaviour = IsBehaviourSource();
+    if (kind == kInputCamera) {
+        SetVisible(kSrcCamera, true);
+        if (behaviour && Camera() != nullptr) UpdateCameraItems();
+        if (!behaviour) UpdatePhotometryDeviceItems();
+        SetVisible(kSrcFile, false);
+        SetVisible(kSrcDvr, true);
+        SetVisible(kSrcCalibration, true);
+    } else if (kind == kInputFile) {
+        SetVisible(kSrcCamera, false);
+        SetVisible(kSrcFile, true);
+        UpdateFileProperties();
+        SetVisible(kSrcDvr, true);
+        SetVisible(kSrcCalibration, true);
+    } else {
+        for (PropItemId id : {kSrcCamera, kSrcFile, kSrcDvr, kSrcCalibration}) SetVisible(id, false);
+    }
+    SetVisible(kSrcSync, behaviour && kind == kInputCamera);
+    UpdateOutputItems();
+    UpdateCalibrationItems();
+    SetItemsLocked(ports_.IsSourceEditLocked(source_));
+    grid_.EndUpdate();
+    updating_ = was;
+}
+
+void SourceWindow::UpdateCameraItems()
+{
+    CameraDevice* cam = Camera();
+    if (cam == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    char text[160];
+    if (PropItem* cat = grid_.Find(kSrcCamera)) {
+        std::snprintf(text, sizeof text, "%s%d%s", (cam->GetModelName() + " (SN ").c_str(), cam->GetSerialNumber(),
+                      ")");
+        cat->SetCaption(text);
+    }
+    if (PropItem* gain = grid_.Find(kSrcGain)) {
+        const int lo = cam->GetGainMin(), hi = cam->GetGainMax();
+        gain->SetValueRange(lo, hi);
+        gain->SetSliderRange(lo, hi);
+        gain->SetFloatValue(cam->GetGain());
+        gain->SetDescription(Printf2("Adjusts camera gain from %d up to %d.", lo, hi));
+    }
+    const bool autoBrightness = cam->IsAutoBrightness();
+    if (PropItem* a = grid_.Find(kSrcAutoBrightness)) a->SetCheck(autoBrightness);
+    SetVisible(kSrcBrightness, !autoBrightness);
+    if (PropItem* b = grid_.Find(kSrcBrightness)) {
+        const int lo = cam->GetBrightnessMin(), hi = cam->GetBrightnessMax();
+        b->SetValueRange(lo, hi);
+        b->SetSliderRange(lo, hi);
+        b->SetFloatValue(cam->GetBrightness());
+        b->SetDescription(Printf2("Adjusts camera brightness from %d up to %d.", lo, hi));
+    }
+    if (cam->IsFireflyMvColor()) {
+        const int lo = cam->GetWhiteBalanceMin(), hi = cam->GetWhiteBalanceMax();
+        for (auto [id, format, value] :
+             {std::tuple{kSrcWhiteRed, "Adjusts camera white balance red value from %d up to %d.",
+                         cam->GetWhiteBalanceRed()},
+              std::tuple{kSrcWhiteBlue, "Adjusts camera white balance blue value from %d up to %d.",
+                         cam->GetWhiteBalanceBlue()}}) {
+            if (PropItem* wb = grid_.Find(id)) {
+                wb->SetHidden(false);
+                wb->SetValueRange(lo, hi);
+                wb->SetSliderRange(lo, hi);
+                wb->SetFloatValue(value);
+                wb->SetDescription(Printf2(format, lo, hi));
+            }
+        }
+    } else if (cam->IsFireflyMvMono()) {
+        SetVisible(kSrcWhiteRed, false);
+        SetVisible(kSrcWhiteBlue, false);
+    }
+    UpdateShutterLimits();
+    updating_ = was;
+}
+
+void SourceWindow::UpdateShutterLimits()
+{
+    CameraDevice* cam = Camera();
+    PropItem* sh = grid_.Find(kSrcShutter);
+    if (cam == nullptr || sh == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    const double lo = cam->GetShutterMin();
+    const double hi = cam->GetShutterLimit();
+    sh->SetMaxValue(hi);
+    char text[120];
+    std::snprintf(text, sizeof text, "Adjusts camera shutter speed from %.3f up to %.0f milliseconds.", lo, hi);
+    sh->SetDescription(text);
+    if (cam->GetShutter() > hi) cam->SetShutter(static_cast<float>(hi));
+    sh->SetValue(cam->GetShutter());
+    sh->SetValueText(ShutterText(cam->GetShutter()));
+    updating_ = was;
+}
+
+void SourceWindow::UpdatePhotometryDeviceItems()
+{
+    const int led = LedOfPhotometrySource(source_);
+    if (led < 0) return;
+    if (PropItem* c = grid_.Find(kSrcLedCurrent)) c->SetDouble(ports_.LedCurrent(led));
+    if (CameraDevice* cam = Camera()) {
+        if (PropItem* v = grid_.Find(kSrcDeviceShutterView)) v->SetValueText(Printf("%.1f", cam->GetShutter()));
+        if (PropItem* s = grid_.Find(kSrcDeviceShutter)) s->SetValue(cam->GetShutter());
+    }
+    ShowStimulation(ports_.IsLedOn(led));
+}
+
+void SourceWindow::ShowStimulation(bool on)
+{
+    if (PropItem* stim = grid_.Find(kSrcStimulation)) {
+        stim->SetValueText(on ? "Started" : "Off");
+        stim->SetButtonText(1, on ? "Stop" : "Start");
+        stim->SetButtonTooltip(1, on ? "Stop stimulation" : "Start stimulation");
+    }
+    if (PropItem* status = grid_.Find(kSrcFileStimulation)) status->SetValueText(on ? "Started" : "Off");
+}
+
+void SourceWindow::UpdateFileProperties()
+{
+    ChannelEngine* engine = Engine();
+    PropItem* name = grid_.Find(kSrcFileName);
+    if (engine == nullptr || name == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    std::string path;
+    bool open = false;
+    float brightness = 1, contrast = 1;
+    {
+        std::lock_guard<ChannelEngine> lock(*engine);
+        open = engine->IsFileOpen();
+        path = open ? engine->GetVideoFileName() : std::string();
+        brightness = engine->GetFileBrightness();
+        contrast = engine->GetFileContrast();
+    }
+    name->SetValueText(path);
+    name->EnableButton(2, open);
+    SetVisible(kSrcFileBrightness, open);
+    SetVisible(kSrcFileContrast, open);
+    if (PropItem* b = grid_.Find(kSrcFileBrightness)) b->SetFloatValue(brightness);
+    if (PropItem* c = grid_.Find(kSrcFileContrast)) c->SetFloatValue(contrast);
+    if (const int led = LedOfPhotometrySource(source_); led >= 0 && IsPhotometrySource()) {
+        if (PropItem* c = grid_.Find(kSrcFileLed)) c->SetDouble(ports_.LedCurrent(led));
+        ShowStimulation(ports_.IsLedOn(led));
+    }
+    updating_ = was;
+}
+
+void SourceWindow::UpdateOutputItems()
+{
+    ChannelEngine* engine = Engine();
+    if (engine == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    std::lock_guard<ChannelEngine> lock(*engine);
+    EngineDisplay& d = engine->Display();
+    grid_.Find(kSrcAvi)->SetCheck(engine->IsRecordAviFile());
+    grid_.Find(kSrcDvt)->SetCheck(engine->IsRecordDvtFile());
+    const bool coords = engine->Recording().IsRecordTrackingCoords();
+    grid_.Find(kSrcTrackingCoords)->SetCheck(coords);
+    PropItem* type = grid_.Find(kSrcCoordsType);
+    type->SetEnum(engine->Recording().GetCoordsFileType() + 1);
+    type->SetHidden(!coords);
+    type->SetDescription(type->GetEnum() == 1
+                             ? "If selected a PVT file containing pixel values of tracking coordinates in text format "
+                               "will be saved while recording."
+                             : "If selected a DVT file containing normalized values of tracking coordinates in text "
+                               "format will be saved while recording.");
+    std::uint8_t r = 0, g = 0, b = 0;
+    PropItem* fn = grid_.Find(kSrcFileNameInVideo);
+    fn->SetCheck(d.IsFileNameVisible());
+    d.GetFileNameColor(r, g, b);
+    fn->SetColor(r, g, b);
+    grid_.Find(kSrcFileNameCorner)->SetEnum(d.GetFileNameLocation() + 1);
+    PropItem* tc = grid_.Find(kSrcTimecodeInVideo);
+    tc->SetCheck(d.IsShowTimecode());
+    d.GetTimecodeColor(r, g, b);
+    tc->SetColor(r, g, b);
+    grid_.Find(kSrcTimecodeCorner)->SetEnum(d.GetTimecodeLocation() + 1);
+    grid_.Find(kSrcTimecodeFormat)->SetEnum(d.GetTimecodeFormat() + 1);
+    grid_.Find(kSrcFrameNumber)->SetCheck(d.IsShowFrameNumber());
+    if (PropItem* nth = grid_.Find(kSrcSyncEveryNth)) {
+        nth->SetFloatValue(d.GetSyncPulseInterval());
+        PropItem* tag = grid_.Find(kSrcSyncTagInVideo);
+        tag->SetCheck(d.IsShowNthFrameTag());
+        d.GetNthFrameTagColor(r, g, b);
+        tag->SetColor(r, g, b);
+        grid_.Find(kSrcSyncTagCorner)->SetEnum(d.GetNthFrameTagLocation() + 1);
+    }
+    updating_ = was;
+}
+
+void SourceWindow::UpdateCalibrationItems()
+{
+    ChannelEngine* engine = Engine();
+    if (engine == nullptr || grid_.Find(kSrcCalibration) == nullptr) return;
+    const bool was = updating_;
+    updating_ = true;
+    EngineCalibration& c = engine->Calibration();
+    const bool use = c.IsUseCalibration();
+    const int units = c.GetCalibUnits();
+    const int type = c.GetCalibType();
+    grid_.Find(kSrcCalibration)->SetCaption(use ? "Calibrated" : "Calibration");
+    grid_.Find(kSrcUseCalibration)->SetCheck(use);
+    grid_.Find(kSrcUnits)->SetEnum(units + 1);
+    grid_.Find(kSrcCalibType)->SetEnum(type + 1);
+    const auto colour = c.GetCalibBarsColor();
+    grid_.Find(kSrcBarColor)->SetColor(colour[0], colour[1], colour[2]);
+    const char* actual = units == 1 ? "Actual (in.)" : "Actual (cm)";
+    grid_.Find(kSrcGlobalFactor)->SetValueText(FormatCalibrationFactor(c.GetCalibUnitsPerPixel(), units));
+    grid_.Find(kSrcHorzFactor)->SetValueText(FormatCalibrationFactor(c.GetCalibUnitsPerPixelX(), units));
+    grid_.Find(kSrcVertFactor)->SetValueText(FormatCalibrationFactor(c.GetCalibUnitsPerPixelY(), units));
+    grid_.Find(kSrcBarPixels)->SetValueText(std::to_string(static_cast<int>(c.GetCalibBarPixelLength())));
+    grid_.Find(kSrcHorzPixels)->SetValueText(std::to_string(c.GetCalibHorizBarPixelLength()));
+    grid_.Find(kSrcVertPixels)->SetValueText(std::to_string(c.GetCalibVertBarPixelLength()));
+    for (auto [id, value] :
+         {std::pair{kSrcBarActual, c.GetCalibNumUnits()}, std::pair{kSrcHorzActual, c.GetCalibNumHorizUnits()},
+          std::pair{kSrcVertActual, c.GetCalibNumVertUnits()}}) {
+        PropItem* item = grid_.Find(id);
+        item->SetCaption(actual);
+        item->SetDouble(value);
+    }
+    const bool one = type == 0;
+    SetVisible(kSrcGlobalFactor, one);
+    SetVisible(kSrcHorzFactor, !one);
+    SetVisible(kSrcVertFactor, !one);
+    updating_ = was;
+}
+
+void SourceWindow::SetItemsLocked(bool locked)
+{
+    SourceChannel* slot = Slot();
+    if (slot == nullptr || slot->Engine() == nullptr) return;
+    const bool enable = !locked;
+    grid_.BeginUpdate();
+    const bool behaviour = IsBehaviourSource();
+    const bool file = slot->GetInputKind() == kInputFile;
+    if (!file) {
+        if (behaviour) {
+            for (PropItemId id :
+                 {kSrcShutter, kSrcGain, kSrcAutoBrightness, kSrcBrightness, kSrcWhiteRed, kSrcWhiteBlue})
+                SetEnabled(id, enable);
+        } else {
+            SetEnabled(kSrcLedCurrent, enable);
+            SetEnabled(kSrcStimulation, enable);
+            SetReadOnly(kSrcDeviceShutter, locked);
+            SetReadOnly(kSrcDeviceShutterView, true);
+        }
+        for (PropItemId id : {kSrcSyncEveryNth, kSrcSyncTagInVideo, kSrcSyncTagCorner}) SetEnabled(id, enable);
+    } else {
+        for (PropItemId id : {kSrcFileBrightness, kSrcFileContrast, kSrcResultsInImage}) SetEnabled(id, enable);
+        for (PropItemId id : {kSrcSyncEveryNth, kSrcSyncTagInVideo, kSrcSyncTagCorner}) SetEnabled(id, false);
+    }
+    for (PropItemId id : {kSrcAvi, kSrcDvt, kSrcTrackingCoords, kSrcCoordsType, kSrcFileNameInVideo, kSrcFileNameCorner,
+                          kSrcTimecodeInVideo, kSrcTimecodeCorner, kSrcTimecodeFormat})
+        SetEnabled(id, enable);
+    const PropItem* timecode = grid_.Find(kSrcTimecodeInVideo);
+    SetEnabled(kSrcFrameNumber, enable && timecode != nullptr && timecode->GetCheck());
+    if (grid_.Find(kSrcCalibration) != nullptr) {
+        for (PropItemId id : {kSrcUseCalibration, kSrcUnits, kSrcCalibType, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
+                              kSrcHorzPixels, kSrcHorzActual, kSrcVertPixels, kSrcVertActual})
+            SetEnabled(id, enable);
+        for (PropItemId id :
+             {kSrcGlobalFactor, kSrcBarSize, kSrcHorzFactor, kSrcHorzSize, kSrcVertFactor, kSrcVertSize})
+            SetReadOnly(id, true);
+    }
+    grid_.EndUpdate();
+}
+
+void SourceWindow::EnableCloseButton(bool enabled)
+{
+    if (PropItem* name = grid_.Find(kSrcFileName)) name->EnableButton(2, enabled);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void SourceWindow::OnGridNotify(int code, PropItemId id)
+{
+    if (code != kNotifyValueChanged || updating_ || Slot() == nullptr || !ports_.Ready()) return;
+    PropItem* item = grid_.Find(id);
+    if (item == nullptr) return;
+    if (id >= 512 && id <= 518) {
+        if (Engine() != nullptr) OnCameraItem(*item);
+    } else if (id >= 519 && id <= 522) {
+        OnDeviceItem(*item);
+    } else if (id >= 500 && id <= 511) {
+        // Nothing.
+    } else if (id < 500 || (id >= 523 && id <= 599)) {
+        OnFileItem(*item);
+    } else if (id >= 600 && id <= 649) {
+        OnOutputItem(*item);
+    } else if (id >= 651 && id <= 653) {
+        OnSyncItem(*item);
+    } else if (id >= 701 && id <= 716) {
+        OnCalibrationItem(*item);
+    }
+    grid_.RedrawGrid();
+}
+
+void SourceWindow::OnCameraItem(PropItem& item)
+{
+    CameraDevice* cam = Camera();
+    if (cam == nullptr) return;
+    switch (item.Id()) {
+    case kSrcShutter: cam->SetShutter(static_cast<float>(item.GetFloatValue())); break;
+    case kSrcGain: cam->SetGain(static_cast<int>(std::lround(item.GetFloatValue()))); break;
+    case kSrcAutoBrightness:
+        cam->SetAutoBrightness(item.GetCheck());
+        SetVisible(kSrcBrightness, !item.GetCheck());
+        break;
+    case kSrcBrightness:
+        if (!cam->IsAutoBrightness()) cam->SetBrightness(static_cast<int>(std::lround(item.GetFloatValue())));
+        break;
+    case kSrcWhiteRed: cam->SetWhiteBalanceRed(static_cast<int>(std::lround(item.GetFloatValue()))); break;
+    case kSrcWhiteBlue: cam->SetWhiteBalanceBlue(static_cast<int>(std::lround(item.GetFloatValue()))); break;
+    default: return;
+    }
+    // The record of the camera's own model (the colour model keeps its
+    // white balance, the others do not).
+    std::uint16_t record = kRecordCameraMono;
+    if (cam->IsFireflyMvColor())
+        record = kRecordCameraColour;
+    else if (cam->IsGrasshopper3() || cam->IsVirtualGrasshopper3())
+        record = kRecordCameraPhotometry;
+    ports_.SaveRecord(record, source_);
+}
+
+void SourceWindow::OnDeviceItem(PropItem& item)
+{
+    const int led = LedOfPhotometrySource(source_);
+    switch (item.Id()) {
+    case kSrcDeviceShutter:
+        if (CameraDevice* cam = Camera()) cam->SetShutter(static_cast<float>(item.GetFloatValue()));
+        ports_.SaveRecord(kRecordCameraPhotometry, source_);
+        break;
+    case kSrcLedCurrent:
+        if (led >= 0) ports_.SetLedPower(led, item.GetDouble());
+        ports_.SaveRecord(kRecordLed, source_, led >= 0 ? led : 255);
+        break;
+    case kSrcStimulation:
+        if (item.GetPressedButton() == 1 && led >= 0) {
+            const bool on = !ports_.IsLedOn(led);
+            ports_.SetLedOn(led, on);
+            ShowStimulation(ports_.IsLedOn(led));
+        }
+        break;
+    default: break;
+    }
+}
+
+void SourceWindow::OnFileItem(PropItem& item)
+{
+    ChannelEngine* engine = Engine();
+    switch (item.Id()) {
+    case kSrcFileName:
+        if (item.GetPressedButton() == 1) {
+            OpenFile();
+        } else if (item.GetPressedButton() == 2) {
+            if (ports_.FileConfiguration() && ports_.ReviewMode()) {
+                ports_.Warn("Video files can only be closed manually in \"Add New Sessions\" mode");
+            } else {
+                ports_.CloseFile(source_);
+                UpdateFileProperties();
+            }
+        }
+        break;
+    case kSrcFileBrightness:
+    case kSrcFileContrast:
+        if (engine == nullptr) return;
+        {
+            std::lock_guard<ChannelEngine> lock(*engine);
+            const auto v = static_cast<float>(item.GetFloatValue());
+            if (item.Id() == kSrcFileBrightness)
+                engine->SetFileBrightness(v);
+            else
+                engine->SetFileContrast(v);
+        }
+        ports_.SaveRecord(kRecordFileImage, source_);
+        break;
+    default: break;
+    }
+}
+
+void SourceWindow::OpenFile()
+{
+    if (!ports_.ExperimentSelected()) {
+        ports_.Warn("To open video file please select an experiment and switch to\nAdd New Sessions mode.");
+        return;
+    }
+    if (IsPhotometrySource() && ports_.OldFormatExperiment()) {
+        ports_.Warn("Cannot add photometry to an old format experiment.\nPlease create a new experiment.");
+        return;
+    }
+    if (ports_.ReviewMode()) {
+        ports_.Warn("To open video file please switch to Add New Sessions mode.");
+        return;
+    }
+    const std::string path = ports_.ChooseVideoFile(lastFolder_);
+    if (path.empty()) return;
+    lastFolder_ = std::filesystem::path(path).parent_path().string();
+    ports_.OpenFile(source_, path);
+    // The window may have been rebuilt meanwhile: only ids from here on.
+    UpdateFileProperties();
+}
+
+void SourceWindow::OnOutputItem(PropItem& item)
+{
+    ChannelEngine* engine = Engine();
+    if (engine == nullptr) return;
+    const PropItemId id = item.Id();
+    bool copy = false;
+    // A swatch click: the colour dialog, without the engine lock.
+    const bool colourClick = (id == kSrcFileNameInVideo || id == kSrcTimecodeInVideo) && item.IsColorClicked();
+    std::array<std::uint8_t, 3> rgb{item.GetRed(), item.GetGreen(), item.GetBlue()};
+    const bool chosen = colourClick && ports_.ChooseColor(rgb);
+    if (chosen) {
+        if (PropItem* again = grid_.Find(id)) again->SetColor(rgb[0], rgb[1], rgb[2]);
+    }
+    {
+        std::lock_guard<ChannelEngine> lock(*engine);
+        EngineDisplay& d = engine->Display();
+        switch (id) {
+        case kSrcAvi: engine->SetRecordAviFile(item.GetCheck()); break;
+        case kSrcDvt: engine->SetRecordDvtFile(item.GetCheck()); break;
+        case kSrcTrackingCoords:
+            engine->Recording().SetRecordTrackingCoords(item.GetCheck());
+            SetVisible(kSrcCoordsType, item.GetCheck());
+            copy = true;
+            break;
+        case kSrcCoordsType:
+            engine->Recording().SetCoordsFileType(item.GetEnum() - 1);
+            copy = true;
+            break;
+        case kSrcFileNameInVideo:
+        case kSrcTimecodeInVideo:
+            if (chosen) {
+                if (id == kSrcFileNameInVideo)
+                    d.SetFileNameColor(rgb[0], rgb[1], rgb[2]);
+                else
+                    d.SetTimecodeColor(rgb[0], rgb[1], rgb[2]);
+            } else if (!colourClick && id == kSrcFileNameInVideo) {
+                d.SetShowFileName(item.GetCheck());
+            } else if (!colourClick) {
+                d.SetShowTimecode(item.GetCheck());
+                SetEnabled(kSrcFrameNumber, item.GetCheck());
+            }
+            copy = !colourClick || chosen;
+            break;
+        case kSrcFileNameCorner: d.SetFileNameLocation(item.GetEnum() - 1); break;
+        case kSrcTimecodeCorner: d.SetTimecodeLocation(item.GetEnum() - 1); break;
+        case kSrcTimecodeFormat:
+            d.SetTimecodeFormat(item.GetEnum() - 1);
+            copy = true;
+            break;
+        case kSrcFrameNumber:
+            d.SetShowFrameNumber(item.GetCheck());
+            copy = true;
+            break;
+        default: break;
+        }
+    }
+    if (copy) CopyOutputToTrackingSources(id);
+    ports_.SaveRecord(kRecordOutputs, source_);
+}
+
+void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
+{
+    const settings::SettingsContext ctx = ports_.Settings();
+    ChannelEngine* mine = Engine();
+    if (mine == nullptr) return;
+    // This source's values first, then each other source under its own lock
+    // (never two engine locks at once).
+    struct Values {
+        bool coords = false, fileName = false, timecode = false, frameNumber = false, tag = false;
+        int coordsType = 0, format = 0, nth = 0;
+        std::array<std::uint8_t, 3> fileNameRgb{}, timecodeRgb{}, tagRgb{};
+    } v;
+    {
+        std::lock_guard<ChannelEngine> lock(*mine);
+        const EngineDisplay& d = mine->Display();
+        v.coords = mine->Recording().IsRecordTrackingCoords();
+        v.coordsType = mine->Recording().GetCoordsFileType();
+        v.fileName = d.IsFileNameVisible();
+        v.timecode = d.IsShowTimecode();
+        v.frameNumber = d.IsShowFrameNumber();
+        v.tag = d.IsShowNthFrameTag();
+        v.format = d.GetTimecodeFormat();
+        v.nth = d.GetSyncPulseInterval();
+        d.GetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
+        d.GetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
+        d.GetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
+    }
+    for (int s = 0; s < kMaxSources; ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        SourceChannel* slot = ctx.Slot(s);
+        if (s == source_ || e == nullptr || (ports_.PhotometryMode() && slot->IsPhotometrySource())) continue;
+        {
+            std::lock_guard<ChannelEngine> lock(*e);
+            EngineDisplay& to = e->Display();
+            switch (id) {
+            case kSrcTrackingCoords: e->Recording().SetRecordTrackingCoords(v.coords); break;
+            case kSrcCoordsType: e->Recording().SetCoordsFileType(v.coordsType); break;
+            case kSrcFileNameInVideo:
+                to.SetShowFileName(v.fileName);
+                to.SetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
+                break;
+            case kSrcTimecodeInVideo:
+                to.SetShowTimecode(v.timecode);
+                to.SetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
+                break;
+            case kSrcTimecodeFormat: to.SetTimecodeFormat(v.format); break;
+            case kSrcFrameNumber: to.SetShowFrameNumber(v.frameNumber); break;
+            case kSrcSyncEveryNth: to.SetSyncPulseEveryNthFrame(v.nth); break;
+            case kSrcSyncTagInVideo:
+                to.SetShowNthFrameTag(v.tag);
+                to.SetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
+                break;
+            default: break;
+            }
+        }
+        ports_.SaveRecord(id == kSrcSyncEveryNth ? kRecordSync : kRecordOutputs, s);
+        ports_.RefreshSourceWindow(s);
+    }
+}
+
+void SourceWindow::OnSyncItem(PropItem& item)
+{
+    ChannelEngine* engine = Engine();
+    if (engine == nullptr) return;
+    const PropItemId id = item.Id();
+    const bool colourClick = id == kSrcSyncTagInVideo && item.IsColorClicked();
+    std::array<std::uint8_t, 3> rgb{item.GetRed(), item.GetGreen(), item.GetBlue()};
+    const bool chosen = colourClick && ports_.ChooseColor(rgb);
+    if (chosen) {
+        if (PropItem* again = grid_.Find(id)) again->SetColor(rgb[0], rgb[1], rgb[2]);
+    }
+    {
+        std::lock_guard<ChannelEngine> lock(*engine);
+        EngineDisplay& d = engine->Display();
+        if (id == kSrcSyncEveryNth) {
+            d.SetSyncPulseEveryNthFrame(static_cast<int>(std::lround(item.GetFloatValue())));
+        } else if (id == kSrcSyncTagInVideo) {
+            if (chosen)
+                d.SetNthFrameTagColor(rgb[0], rgb[1], rgb[2]);
+            else if (!colourClick)
+                d.SetShowNthFrameTag(item.GetCheck());
+        } else if (id == kSrcSyncTagCorner) {
+            d.SetNthFrameTagLocation(item.GetEnum() - 1);
+        }
+    }
+    if (id == kSrcSyncEveryNth) {
+        const int n = static_cast<int>(std::lround(item.GetFloatValue()));
+        CopyOutputToTrackingSources(id);
+        ports_.SaveRecord(kRecordSync, source_);
+        if (ports_.BoxOpen()) ports_.SetBoxSyncOutput(n);
+    } else if (id == kSrcSyncTagInVideo) {
+        CopyOutputToTrackingSources(id);
+        ports_.SaveRecord(kRecordOutputs, source_);
+    } else {
+        ports_.SaveRecord(kRecordOutputs, source_);
+    }
+}
+
+void SourceWindow::OnCalibrationItem(PropItem& item)
+{
+    ChannelEngine* engine = Engine();
+    if (engine == nullptr) return;
+    const settings::SettingsContext ctx = ports_.Settings();
+    EngineCalibration& c = engine->Calibration();
+    const PropItemId id = item.Id();
+    switch (id) {
+    case kSrcUseCalibration: {
+        const bool on = item.GetCheck();
+        for (int s = 0; s < kMaxSources; ++s) {
+            ChannelEngine* e = ctx.Engine(s);
+            if (e == nullptr || (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource())) continue;
+            e->Calibration().SetUseCalibration(on);
+            e->Calibration().RecomputeCalibration();
+            ports_.SaveRecord(kRecordCalibration, s);
+            if (s != source_) ports_.RefreshSourceWindow(s);
+        }
+        break;
+    }
+    case kSrcUnits: {
+        const int units = item.GetEnum() - 1;
+        for (int s = 0; s < kMaxSources; ++s) {
+            ChannelEngine* e = ctx.Engine(s);
+            if (e == nullptr || (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource())) continue;
+            if (e->Calibration().GetCalibUnits() == units) continue;
+            e->Calibration().SetCalibUnits(units);
+            ports_.SaveRecord(kRecordCalibration, s);
+            if (s != source_) ports_.RefreshSourceWindow(s);
+        }
+        break;
+    }
+    case kSrcCalibType: {
+        const int type = item.GetEnum() - 1;
+        if (c.GetCalibType() != type) {
+            c.SetCalibType(type);
+            c.RecomputeCalibration();
+            ports_.SaveRecord(kRecordCalibration, source_);
+        }
+        break;
+    }
+    case kSrcBarColor: {
+        if (!item.IsColorClicked()) break;
+        std::array<std::uint8_t, 3> rgb = c.GetCalibBarsColor();
+        if (!ports_.ChooseColor(rgb)) break;
+        c.SetCalibBarColor(rgb[0], rgb[1], rgb[2]);
+        ports_.SaveRecord(kRecordCalibration, source_);
+        break;
+    }
+    case kSrcBarActual:
+    case kSrcHorzActual:
+    case kSrcVertActual: {
+        const double length = item.GetDouble();
+        if (id == kSrcBarActual)
+            c.SetCalibBarLength(length);
+        else if (id == kSrcHorzActual)
+            c.SetCalibHorzBarLength(length);
+        else
+            c.SetCalibVertBarLength(length);
+        c.RecomputeCalibration();
+        ports_.SaveRecord(id == kSrcBarActual ? kRecordBar : kRecordBars, source_);
+        if (ports_.FileConfiguration()) ports_.SaveSessionCalibration(source_);
+        break;
+    }
+    case kSrcBarPixels:
+    case kSrcHorzPixels:
+    case kSrcVertPixels:
+        if (item.IsButtonClicked() && item.IsButtonPushed()) {
+            const int bar = id == kSrcBarPixels ? 0 : (id == kSrcHorzPixels ? 1 : 2);
+            SourceChannel* slot = Slot();
+            const bool fileOpen = engine->IsFileOpen();
+            if ((ports_.CameraConfiguration() || fileOpen) && slot != nullptr &&
+                ports_.StartBarAdjustment(source_, bar)) {
+                const auto colour = c.GetCalibBarsColor();
+                item.SetColor(colour[0], colour[1], colour[2]);
+            } else {
+                item.SetButtonPushed(false);
+            }
+        } else if (item.IsButtonClicked()) {
+            ports_.StopBarAdjustment(source_);
+        }
+        break;
+    default: break;
+    }
+    UpdateCalibrationItems();
+}
+
+void SourceWindow::OnBarAdjusted()
+{
+    UpdateCalibrationItems();
+    grid_.RedrawGrid();
+}
+
+void SourceWindow::OnBarAdjustmentEnded()
+{
+    for (PropItemId id : {kSrcBarPixels, kSrcHorzPixels, kSrcVertPixels}) {
+        if (PropItem* item = grid_.Find(id)) {
+            item->SetButtonPushed(false);
+            item->SetColor(220, 233, 255);
+        }
+    }
+    ports_.SaveRecord(kRecordCalibration, source_);
+    ports_.SaveRecord(kRecordBar, source_);
+    ports_.SaveRecord(kRecordBars, source_);
+    if (ports_.FileConfiguration()) ports_.SaveSessionCalibration(source_);
+    UpdateCalibrationItems();
+}
+
+bool SourceWindow::CanCopySettingsToAllSources() const
+{
+    const settings::SettingsContext ctx = ports_.Settings();
+    if (!ports_.CameraConfiguration()) return false;
+    int cameras = 0;
+    for (int s = 0; s < kMaxSources; ++s)
+        if (SourceChannel* slot = ctx.Slot(s); slot != nullptr && slot->Camera() != nullptr) ++cameras;
+    return cameras >= 1;
+}
+
+void SourceWindow::CopySettingsToAllSources()
+{
+    CameraDevice* mine = Camera();
+    const settings::SettingsContext ctx = ports_.Settings();
+    if (mine != nullptr) {
+        for (int s = 0; s < kMaxSources; ++s) {
+            SourceChannel* slot = ctx.Slot(s);
+            if (s == source_ || slot == nullptr || slot->Camera() == nullptr) continue;
+            CameraDevice* other = slot->Camera();
+            const bool capturing = other->IsCapturing();
+            if (capturing) slot->StopCameraCapture();
+            other->SetGain(mine->GetGain());
+            other->SetShutter(mine->GetShutter());
+            if (capturing) ports_.RestartCameraCapture(s);
+            ports_.RefreshSourceWindow(s);
+        }
+    }
+    char text[120];
+    std::snprintf(text, sizeof text, "Camera settings for camera %d have been applied to all available cameras",
+                  source_ + 1);
+    ports_.LogBoth("C199", text);
+}
+
+}  // namespace brennot::properties

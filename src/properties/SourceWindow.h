@@ -1,0 +1,197 @@
+#pragma once
+// The "Source n" window without Qt: the settings of one source on a
+// PropGridModel (its camera or photometry device, its video file, what its
+// recordings hold and draw, its sync outputs and its calibration), the
+// refill from the source, the handler of every row, the rows locked while
+// the source records, and Copy Settings to All Sources. The frame, the
+// trigger box and the dialogs are reached through SourceWindowPorts.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "properties/GlobalConfigWindow.h"
+#include "properties/PropGridModel.h"
+
+namespace brennot {
+class CameraDevice;
+class ChannelEngine;
+class SourceChannel;
+}  // namespace brennot
+
+namespace brennot::properties {
+
+class SourceWindowPorts : public WindowPorts {
+public:
+    // The trigger and photometry box (LEDs 0 465 nm, 1 410 nm, 2 560 nm).
+    virtual bool BoxOpen() const = 0;
+    virtual double LedMaximum(int led) const = 0;
+    virtual double LedCurrent(int led) const = 0;
+    virtual bool IsLedOn(int led) const = 0;
+    virtual void SetLedPower(int led, double milliamperes) = 0;
+    virtual void SetLedOn(int led, bool on) = 0;
+    /// The box's sync output: off for 0, else on with pulse divider n.
+    virtual void SetBoxSyncOutput(int n) = 0;
+
+    // Video files.
+    virtual bool ExperimentSelected() const = 0;
+    /// Sessions are viewed or analysed (not added).
+    virtual bool ReviewMode() const = 0;
+    /// The current experiment is too old for photometry files.
+    virtual bool OldFormatExperiment() const = 0;
+    /// File configuration (not live cameras).
+    virtual bool FileConfiguration() const { return !CameraConfiguration(); }
+    /// The file dialog; empty when cancelled.
+    virtual std::string ChooseVideoFile(const std::string& startFolder) = 0;
+    /// Opens the file on the source with the experiment's checks, their
+    /// messages and log lines; false when the source keeps no file.
+    virtual bool OpenFile(int source, const std::string& path) = 0;
+    virtual void CloseFile(int source) = 0;
+
+    /// A colour dialog starting at `rgb`; false when cancelled.
+    virtual bool ChooseColor(std::array<std::uint8_t, 3>& rgb) = 0;
+    /// The source may not be edited now, or another source records.
+    virtual bool IsSourceEditLocked(int source) const = 0;
+    /// The camera of the source captures again after a change.
+    virtual void RestartCameraCapture(int source) = 0;
+    /// Another source's window, when open, shows its settings again.
+    virtual void RefreshSourceWindow(int source) = 0;
+    /// The bar adjustment on the source's video: `bar` 0 single, 1
+    /// horizontal, 2 vertical; false when the video view is not open.
+    virtual bool StartBarAdjustment(int source, int bar) = 0;
+    virtual void StopBarAdjustment(int source) = 0;
+    /// The session's calibration file (file configuration) is rewritten.
+    virtual void SaveSessionCalibration(int source) { (void)source; }
+};
+
+/// Row ids of the source window.
+enum SourceRow : PropItemId {
+    kSrcCamera = 512,
+    kSrcShutter = 513,
+    kSrcGain = 514,
+    kSrcAutoBrightness = 515,
+    kSrcBrightness = 516,
+    kSrcWhiteRed = 517,
+    kSrcWhiteBlue = 518,
+    kSrcLedCurrent = 519,
+    kSrcStimulation = 520,
+    kSrcDeviceShutter = 521,
+    kSrcDeviceShutterView = 522,
+    kSrcFile = 530,
+    kSrcFileName = 531,
+    kSrcFileBrightness = 533,
+    kSrcFileContrast = 534,
+    kSrcFileLed = 535,
+    kSrcFileStimulation = 536,
+    kSrcDvr = 600,
+    kSrcOutput = 601,
+    kSrcAvi = 602,
+    kSrcDvt = 603,
+    kSrcTrackingCoords = 604,
+    kSrcCoordsType = 605,
+    kSrcFileNameGroup = 606,
+    kSrcFileNameInVideo = 607,
+    kSrcFileNameCorner = 608,
+    kSrcTimecodeGroup = 609,
+    kSrcTimecodeInVideo = 610,
+    kSrcTimecodeCorner = 611,
+    kSrcTimecodeFormat = 612,
+    kSrcFrameNumber = 613,
+    kSrcResultsInImage = 614,
+    kSrcSync = 650,
+    kSrcSyncEveryNth = 651,
+    kSrcSyncTagInVideo = 652,
+    kSrcSyncTagCorner = 653,
+    kSrcCalibration = 700,
+    kSrcUseCalibration = 701,
+    kSrcUnits = 702,
+    kSrcCalibType = 703,
+    kSrcBarColor = 704,
+    kSrcGlobalFactor = 705,
+    kSrcBarSize = 706,
+    kSrcBarPixels = 707,
+    kSrcBarActual = 708,
+    kSrcHorzFactor = 709,
+    kSrcHorzSize = 710,
+    kSrcHorzPixels = 711,
+    kSrcHorzActual = 712,
+    kSrcVertFactor = 713,
+    kSrcVertSize = 714,
+    kSrcVertPixels = 715,
+    kSrcVertActual = 716,
+};
+
+/// The LED of a photometry source: source 1 LED 0 (465 nm), source 3 LED 1
+/// (410 nm), source 2 LED 2 (560 nm); -1 for any other source.
+int LedOfPhotometrySource(int source);
+/// The wavelength of the photometry source (465, 560, 410; 0 for others).
+int WavelengthOfPhotometrySource(int source);
+
+/// The calibration factor as the window shows it.
+std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm = false);
+
+class SourceWindow {
+public:
+    SourceWindow(SourceWindowPorts& ports, int source);
+    SourceWindow(const SourceWindow&) = delete;
+    SourceWindow& operator=(const SourceWindow&) = delete;
+
+    int Source() const { return source_; }
+    PropGridModel& Grid() { return grid_; }
+    /// The categories for the source's role and input (when its slot exists).
+    void BuildCategories();
+    /// Every row from the source's current settings.
+    void UpdateSourceProperties();
+    void UpdateCameraItems();
+    void UpdateShutterLimits();
+    void UpdateFileProperties();
+    void EnableAllItems() { SetItemsLocked(false); }
+    void DisableAllItems() { SetItemsLocked(true); }
+    void EnableCloseButton(bool enabled);
+    void ClearGridSelection() { grid_.ClearSelection(); }
+    void OnGridNotify(int code, PropItemId id);
+    /// Copy Settings to All Sources: gain and shutter to every other camera (C199).
+    void CopySettingsToAllSources();
+    bool CanCopySettingsToAllSources() const;
+    /// The bar adjustment ended: the bar's pixel length and factor shown
+    /// again, the settings saved.
+    void OnBarAdjusted();
+    void OnBarAdjustmentEnded();
+
+private:
+    SourceChannel* Slot() const;
+    ChannelEngine* Engine() const;
+    CameraDevice* Camera() const;
+    bool IsPhotometrySource() const;
+    bool IsBehaviourSource() const;
+    void BuildCameraCategory();
+    void BuildDeviceCategory();
+    void BuildFileCategory();
+    void BuildSyncCategory();
+    void BuildOutputCategory();
+    void BuildCalibrationCategory();
+    void UpdatePhotometryDeviceItems();
+    void UpdateOutputItems();
+    void UpdateCalibrationItems();
+    void SetItemsLocked(bool locked);
+    void OnCameraItem(PropItem& item);
+    void OnDeviceItem(PropItem& item);
+    void OnFileItem(PropItem& item);
+    void OnOutputItem(PropItem& item);
+    void OnSyncItem(PropItem& item);
+    void OnCalibrationItem(PropItem& item);
+    void OpenFile();
+    void CopyOutputToTrackingSources(PropItemId id);
+    void ShowStimulation(bool on);
+    void SetVisible(PropItemId id, bool shown);
+    void SetEnabled(PropItemId id, bool enabled);
+    void SetReadOnly(PropItemId id, bool readOnly);
+
+    SourceWindowPorts& ports_;
+    const int source_;
+    PropGridModel grid_;
+    bool updating_ = false;
+    std::string lastFolder_;
+};
+
+}  // namespace brennot::properties
