@@ -13,9 +13,12 @@ namespace brennot::settings {
 class SourceGateHold {
 public:
     /// Raises `gate` for sources 0 to count - 1.
-    SourceGateHold(SourceChannels& sources, int gate, int count) : sources_(sources), gate_(gate), count_(count)
+    SourceGateHold(SourceChannels& sources, int gate, int count) : SourceGateHold(sources, gate, 0, count) {}
+    /// Raises `gate` for sources first to first + count - 1.
+    SourceGateHold(SourceChannels& sources, int gate, int first, int count)
+        : sources_(sources), gate_(gate), first_(first), count_(count)
     {
-        for (int s = 0; s < count_; ++s) sources_.SetGate(gate_, s, true);
+        for (int s = first_; s < first_ + count_; ++s) sources_.SetGate(gate_, s, true);
     }
     ~SourceGateHold() { Release(); }
     SourceGateHold(const SourceGateHold&) = delete;
@@ -24,13 +27,14 @@ public:
     /// Lowers the gates now (the destructor then does nothing).
     void Release()
     {
-        for (int s = 0; s < count_; ++s) sources_.SetGate(gate_, s, false);
+        for (int s = first_; s < first_ + count_; ++s) sources_.SetGate(gate_, s, false);
         count_ = 0;
     }
 
 private:
     SourceChannels& sources_;
     int gate_;
+    int first_;
     int count_;
 };
 

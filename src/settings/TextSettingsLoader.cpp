@@ -75,6 +75,8 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
             case FrameSizeCheck::Scaled: result.frameSizeResult = reader.CheckFrameSizeScaled(scan); break;
             default: result.frameSizeResult = reader.CheckFrameSizeDefault(scan); break;
             }
+            result.storedWidth = reader.StoredFrameWidth();
+            result.storedHeight = reader.StoredFrameHeight();
             if (!reader.IsDamaged() && result.frameSizeResult != 0) {
                 result.message = result.frameSizeResult == 1
                                      ? "The settings file doesn't contain information about frame resolution."

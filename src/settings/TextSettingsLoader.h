@@ -29,6 +29,9 @@ struct TextLoadResult {
     int sourcesRead = 0;
     int trackingType = 0;
     int frameSizeResult = 0;  // 0 acceptable, 1 none stored, 2 different
+    /// The frame size the file keeps (with a frame-size check).
+    int storedWidth = 640;
+    int storedHeight = 480;
 };
 
 /// Files larger than this are not settings files.

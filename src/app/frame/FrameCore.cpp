@@ -497,29 +497,6 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
     return ok;
 }
 
-bool FrameCore::RestoreFactorySettings()
-{
-    const std::vector<std::uint8_t> defaults = BuildFactorySettings(Settings());
-    StopCameraCapture();
-    // Every source back to its defaults, a camera's own at 30 fps among
-    // them; what a source reports while it is reset is left alone.
-    app_.control.SetTrackingMode(kTrackingNone);
-    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReset, i, true);
-    for (int i = 0; i < kSourceCount; ++i)
-        if (SourceChannel* slot = app_.channels.Slot(i)) slot->Reset(&app_.handOff);
-    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReset, i, false);
-    const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
-    if (r.ok) {
-        app_.control.SetTrackingMode(r.trackingType);
-        app_.channels.UpdateSentCoordinateCount();
-        LogBoth("C107", "Factory default settings loaded");
-        ports_.RefreshVideoViews();
-    }
-    StartCameraCapture();
-    if (!r.ok) ports_.ShowMessage("Cannot load the factory default settings: " + r.message);
-    return r.ok;
-}
-
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
 {
     if (!layoutFileExists)
@@ -565,6 +542,13 @@ void FrameCore::ApplyStartupConfiguration()
     SourceChannel* slot = first >= 0 ? ch.Slot(first) : nullptr;
     if (!slot || !slot->Engine() || !slot->HasConnectedCamera()) return;
     app_.engine.SetCurrentSource(first);
+    ApplyDefaultDesign(first);
+}
+
+void FrameCore::ApplyDefaultDesign(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
     ChannelEngine& e = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
@@ -869,19 +853,7 @@ void FrameCore::OnCalibrationDone(std::uint64_t result)
     }
 }
 
-void FrameCore::OnSelectExperiment(int index)
-{
-    if (index < 0) {
-        app_.experiments.SetCurrentExperiment(-1);
-        return;
-    }
-    std::string refusal;
-    if (!app_.experiments.SelectExperiment(index, &refusal)) {
-        if (!refusal.empty()) ports_.ShowMessage(refusal);
-        return;
-    }
-    LoadExperimentSettings();
-}
+void FrameCore::OnSelectExperiment(int index) { SelectExperiment(index); }
 
 int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
 {

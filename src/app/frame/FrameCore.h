@@ -325,10 +325,40 @@ public:
     /// Whether the file may be loaded into the set-up as it stands (an
     /// experiment with recorded sessions, live cameras); see SettingsFileCheck.
     settings::SettingsFileFit CheckSettingsFileFits(const std::filesystem::path& path);
-    /// Restore Factory Settings: every source, the program's records and
-    /// the shared tracking mode back to the defaults (C107); the frames are
-    /// held back meanwhile. The experiment's settings file is not touched.
+    /// Restore Factory Settings: factory defaults with the experiment
+    /// forgotten, the windows refilled without writing anything back. The
+    /// experiment's settings file keeps what it holds.
     bool RestoreFactorySettings();
+    /// Every source, the program's records and the shared tracking mode
+    /// back to the defaults (C107), with each source's frames held back
+    /// meanwhile; with files the file data mode follows the open files and
+    /// the files close; the views lose what they showed of the old design;
+    /// live cameras then track as at start-up. `forgetExperiment`: no
+    /// experiment is current afterwards. False (said) when the defaults
+    /// could not be applied.
+    bool ApplyFactoryDefaults(bool forgetExperiment);
+    /// The same for one source (its design and its view; no C107).
+    bool ApplySourceFactoryDefaults(int source);
+    /// The settings file of the last full load; empty after factory defaults.
+    const std::filesystem::path& CurrentSettingsPath() const { return settingsPath_; }
+
+    // ---- Selection of an experiment (FrameSelectionChecks.cpp) ---------
+    /// Makes experiment `index` current (index < 0: none) with its master
+    /// overlay's settings loaded, after the checks that the running set-up
+    /// can take it; a refusal is said and leaves the previous experiment
+    /// current as it was. False when refused.
+    bool SelectExperiment(int index);
+    /// Photometry mode: an old experiment is refused; the photometry
+    /// sources the experiment's sessions recorded are switched on and the
+    /// others off (`sourcesChanged` when a flag changed with notice).
+    bool CheckExperimentSources(int index, bool& sourcesChanged);
+    /// The experiment's settings file against the frame size (cameras; with
+    /// files in photometry mode only a missing size refuses).
+    bool CheckExperimentFrameSize(int index);
+    /// The settings file of experiment `index` in overlay `overlay`.
+    std::filesystem::path ExperimentSettingsFileOf(int index, int overlay) const;
+    /// After the current experiment changed: the session mode and the views.
+    void UpdateViewsForExperiment();
     /// The file the current experiment keeps its settings in (the current
     /// overlay's folder from database 4.1.2 on); empty with no experiment.
     std::filesystem::path ExperimentSettingsFile() const;
@@ -348,6 +378,39 @@ public:
     settings::RecordSaveResult SaveSettingsRecord(std::uint16_t type, int view = -1, int sub = -1, int third = -1);
     /// The same for the video-compression record (an older file keeps its older form).
     settings::RecordSaveResult SaveMpegQualityRecord();
+    /// One settings record named by its type and keys.
+    struct OverlayRecordKey {
+        std::uint16_t type;
+        int view;
+        int first;
+        int second;
+    };
+    /// Writes the records into the current overlay's settings file (from
+    /// database 4.1.3 on one by one in place, before it the whole file
+    /// once). Nothing while the writers are held back. False when nothing
+    /// or not everything was written.
+    bool SaveOverlayRecords(const std::vector<OverlayRecordKey>& records);
+    /// After an arena was added or changed: each behaviour source's arena
+    /// and source records.
+    bool SaveArenaRecords();
+    /// After a shape was added to the arena: each behaviour source's last
+    /// arena shape and its arena.
+    bool SaveArenaShapeRecord();
+    /// After a shape of a zone changed: that shape and its zone, in each
+    /// behaviour source (`behavioural`) or each other source that has the zone.
+    bool SaveZoneShapeRecord(int zone, int shape, bool behavioural);
+    /// After a zone was added: the newest zone of each such source with its
+    /// shapes (a fibre with its windows), then the arena.
+    bool SaveZoneRecords(bool dynamicZone, bool behavioural);
+    /// The analysis parameters and the excluded sessions of the current
+    /// overlay (before database 4.1.3 the whole settings file).
+    bool SaveAnalysisParameters();
+    bool SaveExcludedSessions();
+    /// The writers of the current overlay write nothing: no experiment, or
+    /// the windows are being refilled (the list's flags, a layout rebuild).
+    bool OverlayWritesBlocked() const;
+    /// Set by the window while it rebuilds its docking layout.
+    bool rebuildingLayout = false;
     /// Saves every setting into the current experiment's settings file
     /// (binary from database 4.1.3 on, the record index then describing it;
     /// text before); the file stays read-only between saves. False (logged)
@@ -406,6 +469,9 @@ private:
     /// Reads the frame state and gives the values to the source table and
     /// the engines' context.
     void RestoreFrameState(int camerasFound);
+    /// The embedded default design of live cameras: the contour of camera
+    /// source `source` tracked inside an arena over the frame.
+    void ApplyDefaultDesign(int source);
     /// True while a source in use is being reset to factory settings.
     bool AnyDefaultsGateSet() const;
     // The message handlers that do more than pass a notice on.
@@ -436,6 +502,7 @@ private:
     bool closePending_ = false;
     bool tornDown_ = false;
     std::unique_ptr<OverlayJobRunner> jobs_;
+    std::filesystem::path settingsPath_;
 };
 
 }  // namespace brennot::frame

@@ -42,7 +42,7 @@ settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
     const HZN_Experiment* e = list.CurrentExperiment();
     settings::OverlaySettingsTarget target;
     target.experimentCurrent = e != nullptr;
-    target.updatesBlocked = list.IsSettingsUpdateBlocked();
+    target.updatesBlocked = list.IsSettingsUpdateBlocked() || rebuildingLayout;
     target.wholeTextFile = e && !e->IsVersionAtLeast4_1_3();
     target.file = ExperimentSettingsFile();
     return target;

@@ -1,0 +1,308 @@
+// The settings of the main frame as a whole: factory defaults for every
+// source or one, and the writers that keep the current experiment's overlay
+// files up to date after a change made in a window or an editor (single
+// records of its settings file, its analysis parameters, its excluded
+// sessions). The writers do nothing while the experiment list or the frame
+// says that windows are being refilled (a load, a tracking-mode switch, a
+// refresh of the property windows, a layout rebuild).
+
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/SourceChannel.h"
+#include "app/frame/SettingsConversionHooks.h"
+#include "experiments/AnalysisFiles.h"
+#include "experiments/ExperimentFiles.h"
+#include "experiments/SceneFiles.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/SettingsEngineElements.h"
+#include "settings/SettingsGates.h"
+
+namespace brennot::frame {
+
+namespace {
+
+/// Raises a flag of the experiment list for a scope and gives it back its
+/// value after.
+class UpdatingProperties {
+public:
+    explicit UpdatingProperties(HZN_ExperimentList& list) : list_(list), was_(list.IsUpdatingProperties())
+    {
+        list_.SetUpdatingProperties(true);
+    }
+    ~UpdatingProperties() { list_.SetUpdatingProperties(was_); }
+    UpdatingProperties(const UpdatingProperties&) = delete;
+    UpdatingProperties& operator=(const UpdatingProperties&) = delete;
+
+private:
+    HZN_ExperimentList& list_;
+    bool was_;
+};
+
+}  // namespace
+
+bool FrameCore::OverlayWritesBlocked() const
+{
+    return !app_.experiments.CurrentExperiment() || app_.experiments.IsSettingsUpdateBlocked() || rebuildingLayout;
+}
+
+// ---- factory defaults -------------------------------------------------------
+
+bool FrameCore::RestoreFactorySettings()
+{
+    // The windows refilled with the defaults write nothing back; the
+    // experiment is forgotten, so that its settings file keeps what it
+    // holds and no later edit writes defaults into it.
+    UpdatingProperties refill(app_.experiments);
+    return ApplyFactoryDefaults(true);
+}
+
+bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
+{
+    SourceChannels& ch = app_.channels;
+    const std::vector<std::uint8_t> defaults = BuildFactorySettings(Settings());
+    // No frame reaches a source while it is reset; the gates come down
+    // however this ends.
+    settings::SourceGateHold gates(ch, kGateReset, kSourceCount);
+    const bool cameras = videoConfig_ == kVideoConfigCameras;
+    StopCameraCapture();
+    app_.control.SetTrackingMode(kTrackingNone);
+    for (int i = 0; i < kSourceCount; ++i)
+        if (SourceChannel* slot = ch.Slot(i)) slot->Reset(&app_.handOff);
+    // Every source's design and the program's records as fresh sources have them.
+    const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
+    if (videoConfig_ == kVideoConfigFiles) {
+        const bool retrack = AnyOpenFileWithoutRecordedData();
+        for (int i = 0; i < kSourceCount; ++i) {
+            SourceChannel* s = ch.Slot(i);
+            if (!s || !s->Engine()) continue;
+            std::lock_guard<ChannelEngine> guard(*s->Engine());
+            s->Engine()->SetRetrackMode(retrack);
+        }
+        if (retrack)
+            LogBoth("C207", "Switched to 'Retrack AVI' mode");
+        else
+            LogBoth("C206", "Switched to 'Data from AVI' mode");
+        for (int i = 0; i < kSourceCount; ++i) CloseVideoFileOfSource(i);
+    }
+    // The reference source keeps the configured frame size.
+    if (frameWidth_ != CameraDevice::kImageWidth || frameHeight_ != CameraDevice::kImageHeight)
+        ChangeFrameResolution(-1, CameraDevice::kImageWidth, CameraDevice::kImageHeight);
+    app_.engine.events.settings.ResetGlobalEventSettings();
+    if (forgetExperiment) {
+        app_.experiments.ClearOpenedMarks();
+        app_.experiments.SetCurrentOverlay(-1);
+        experimentSelected = false;
+        SelectExperiment(-1);
+    }
+    // What the views showed of the old design goes: the contour, the track
+    // and the arena of every source's cell (its picture too with cameras).
+    if (app_.compositor)
+        for (int i = 0; i < kSourceCount; ++i) {
+            if (cameras)
+                app_.compositor->ClearViewLayers(i);
+            else
+                app_.compositor->ClearViewOverlays(i);
+        }
+    ports_.ForgetEditSelections();
+    gates.Release();
+    StartCameraCapture();
+    settingsPath_.clear();
+    if (!r.ok) {
+        ports_.ShowMessage("Cannot load the factory default settings: " + r.message);
+        return false;
+    }
+    LogBoth("C107", "Factory default settings loaded");
+    // Live cameras track again as the program starts: the first source's
+    // contour in an arena over the frame.
+    if (cameras && app_.channels.FirstCameraSourceIndex() >= 0)
+        ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
+    app_.channels.UpdateSentCoordinateCount();
+    ports_.RefreshVideoViews();
+    return true;
+}
+
+bool FrameCore::ApplySourceFactoryDefaults(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    ChannelEngine* e = slot ? slot->Engine() : nullptr;
+    if (!e) return false;
+    settings::SourceGateHold gate(app_.channels, kGateReset, source, 1);
+    slot->Reset(&app_.handOff);
+    // The source's own design goes: its events, sequences, combinations,
+    // connections and arena (a photometry source keeps an empty arena).
+    settings::SettingsContext ctx = Settings();
+    ctx.records.sources[static_cast<std::size_t>(source)] = settings::SourceRecords{};
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        e->DeleteAllAnalysisEvents();
+        e->DeleteArena();
+        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
+        settings::ApplySourceElements(ctx.records.sources[static_cast<std::size_t>(source)], *e);
+    }
+    e->ArenaChanged();
+    app_.engine.events.settings.ResetGlobalEventSettings();
+    if (app_.compositor) {
+        if (videoConfig_ == kVideoConfigCameras)
+            app_.compositor->ClearViewLayers(source);
+        else
+            app_.compositor->ClearViewOverlays(source);
+    }
+    gate.Release();
+    ports_.RefreshVideoViews();
+    return true;
+}
+
+// ---- writers of the current overlay -----------------------------------------
+
+bool FrameCore::SaveOverlayRecords(const std::vector<OverlayRecordKey>& records)
+{
+    if (OverlayWritesBlocked() || records.empty()) return false;
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    // An experiment before 4.1.3 keeps its settings as one file: saved once.
+    if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
+    bool ok = true;
+    for (const OverlayRecordKey& k : records)
+        ok = SaveSettingsRecord(k.type, k.view, k.first, k.second) != settings::RecordSaveResult::Failed && ok;
+    return ok;
+}
+
+namespace {
+
+bool IsBehaviourSource(const settings::SettingsContext& ctx, int s)
+{
+    ChannelEngine* e = ctx.Engine(s);
+    return e && e->GetSourceRole() == kRoleBehavior;
+}
+
+}  // namespace
+
+bool FrameCore::SaveArenaRecords()
+{
+    const settings::SettingsContext ctx = Settings();
+    std::vector<OverlayRecordKey> records;
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        if (!IsBehaviourSource(ctx, s)) continue;
+        records.push_back({10022, s, -1, -1});
+        records.push_back({10103, s, -1, -1});
+    }
+    return SaveOverlayRecords(records);
+}
+
+bool FrameCore::SaveArenaShapeRecord()
+{
+    const settings::SettingsContext ctx = Settings();
+    std::vector<OverlayRecordKey> records;
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        if (!IsBehaviourSource(ctx, s)) continue;
+        ChannelEngine* e = ctx.Engine(s);
+        std::lock_guard<ChannelEngine> lock(*e);
+        const HZN_Arena* arena = e->GetArena();
+        if (!arena || arena->ShapeCount() == 0) continue;
+        const int last = arena->ShapeCount() - 1;
+        const int kind = arena->shapes[static_cast<std::size_t>(last)]->kind;
+        if (kind < 0 || kind > 3) continue;
+        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, -1, last});
+        records.push_back({10022, s, -1, -1});
+    }
+    return SaveOverlayRecords(records);
+}
+
+bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
+{
+    const settings::SettingsContext ctx = Settings();
+    std::vector<OverlayRecordKey> records;
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        const HZN_Arena* arena = e->GetArena();
+        if (!arena || zone < 0 || zone >= arena->ZoneCount()) continue;
+        const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(zone)];
+        if (shape < 0 || shape >= z.ShapeCount()) continue;
+        // A fibre's shape is its circle.
+        const int kind = behavioural ? z.shapes[static_cast<std::size_t>(shape)]->kind : 0;
+        if (kind < 0 || kind > 3) continue;
+        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, zone, shape});
+        records.push_back({static_cast<std::uint16_t>(z.kind == kZoneDynamic ? 10077 : 10076), s, zone, -1});
+    }
+    return SaveOverlayRecords(records);
+}
+
+bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
+{
+    const settings::SettingsContext ctx = Settings();
+    std::vector<OverlayRecordKey> records;
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        const HZN_Arena* arena = e->GetArena();
+        if (!arena || arena->ZoneCount() == 0) continue;
+        const int c = arena->ZoneCount() - 1;
+        const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(c)];
+        if (behavioural && dynamicZone) {
+            records.push_back({10077, s, c, -1});
+            if (z.ShapeCount() > 0 && z.shapes[0]->kind >= 0 && z.shapes[0]->kind <= 3)
+                records.push_back({static_cast<std::uint16_t>(10025 + z.shapes[0]->kind), s, c, 0});
+        } else if (behavioural) {
+            records.push_back({10076, s, c, -1});
+            for (int k = 0; k < z.ShapeCount(); ++k)
+                if (z.shapes[static_cast<std::size_t>(k)]->kind >= 0 &&
+                    z.shapes[static_cast<std::size_t>(k)]->kind <= 3)
+                    records.push_back(
+                        {static_cast<std::uint16_t>(10025 + z.shapes[static_cast<std::size_t>(k)]->kind), s, c, k});
+        } else {
+            // A fibre: its zone, its circle and its signal windows.
+            records.push_back({10076, s, c, -1});
+            if (z.ShapeCount() > 0) records.push_back({10025, s, c, 0});
+            records.push_back({10098, s, c, -1});
+        }
+        records.push_back({10022, s, -1, -1});
+    }
+    return SaveOverlayRecords(records);
+}
+
+bool FrameCore::SaveAnalysisParameters()
+{
+    if (OverlayWritesBlocked()) return false;
+    HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
+    AnalysisElements elements;
+    elements.elements.clear();
+    for (const settings::AnalysisElementRecord& r : app_.settingsRecords.analysisElements) {
+        AnalysisElement el;
+        el.type = r.type;
+        el.index = r.index;
+        el.switches = r.switches;
+        el.averaged = r.averaged;
+        el.led = r.led;
+        el.marker = r.marker;
+        elements.elements.push_back(el);
+    }
+    const std::filesystem::path file = ExperimentSettingsFile().replace_extension(".bnap");
+    if (WriteAnalysisParametersFile(file, elements, true)) return true;
+    LogBoth("C270", "Analysis parameters could not be saved in \"%s\"", file.string().c_str());
+    return false;
+}
+
+bool FrameCore::SaveExcludedSessions()
+{
+    if (OverlayWritesBlocked()) return false;
+    HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
+    const std::filesystem::path file = ExperimentSettingsFile().replace_extension(".bnes");
+    std::string error;
+    if (WriteExcludedSessions(file, list, list.GetCurrentExperiment(), std::max(0, list.GetCurrentOverlay()), &error))
+        return true;
+    LogBoth("C270", "Excluded sessions could not be saved in \"%s\": %s", file.string().c_str(), error.c_str());
+    return false;
+}
+
+}  // namespace brennot::frame

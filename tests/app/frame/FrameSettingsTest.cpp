@@ -1,0 +1,315 @@
+// The main frame's settings as a whole: factory defaults (which forget the
+// experiment and write nothing into it), the selection of an experiment with
+// its refusals, and the writers of the current overlay's records.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsRecordIndex.h"
+#include "settings/TextSettingsWriter.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const Bytes& b)
+{
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class Ports : public FramePorts {
+public:
+    std::vector<std::string> messages;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+};
+
+/// A running frame (live simulated camera, or no video) and experiments made
+/// in its data folder.
+struct Rig {
+    explicit Rig(bool camera) : app(Options(dir, camera)), core(app, ports)
+    {
+        core.Construct();
+        core.FirstActivation();
+        app.experiments.SetRoot(dir.path());
+    }
+    ~Rig() { core.Teardown(); }
+    static AppOptions Options(const test::TempDir& d, bool camera)
+    {
+        AppOptions o;
+        o.configFolder = d.path() / "config";
+        o.simulatedCamera = camera;
+        return o;
+    }
+    ChannelEngine& Engine(int i = 0) { return *app.channels.Slot(i)->Engine(); }
+    /// An experiment whose master overlay holds `settings` (nothing written
+    /// when empty); `photometry` gives it one session with these fields.
+    int AddExperiment(const std::string& name, DatabaseVersion version, const Bytes& settings,
+                      std::optional<std::array<std::int32_t, 3>> photometry = std::nullopt)
+    {
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = name;
+        e->version = version;
+        e->number = app.experiments.NextExperimentNumber();
+        EXPECT_TRUE(CreateExperimentFolder(dir.path(), *e, nullptr));
+        if (photometry) {
+            auto s = std::make_unique<HZN_Trial>();
+            s->sessionNumber = 1;
+            s->photometrySources = *photometry;
+            e->sessions.push_back(std::move(s));
+        }
+        const ExperimentPaths paths(dir.path(), name);
+        const fs::path file = version >= DatabaseVersion{4, 1, 2} ? paths.OverlayFolder(0) / (name + ".bnst")
+                                                                  : paths.settings;
+        if (!settings.empty()) WriteBytes(file, settings);
+        app.experiments.AddExperiment(std::move(e));
+        for (int i = 0; i < app.experiments.ExperimentCount(); ++i)
+            if (app.experiments.Experiment(i)->name == name) return i;
+        return -1;
+    }
+    Bytes Settings() { return settings::BuildBinarySettings(core.Settings()); }
+    void Select(int index) { core.OnMessage({kMsgSelectExperiment, 0, index}); }
+
+    test::TempDir dir{"brennot-frame-settings"};
+    AppContext app;
+    Ports ports;
+    FrameCore core;
+};
+
+/// The payload offset of the first record of `type`.
+std::size_t PayloadOf(const Bytes& bytes, std::uint16_t type)
+{
+    settings::SettingsRecordIndex index;
+    EXPECT_TRUE(index.Scan(bytes));
+    std::size_t best = std::string::npos;
+    for (const auto& e : index.entries())
+        if (e.type == type && e.position < best) best = e.position;
+    return best;
+}
+
+Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return bytes;
+}
+
+TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAgain)
+{
+    Rig rig(true);
+    const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
+    rig.Select(maze);
+    ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze)
+        << (rig.ports.messages.empty() ? "" : rig.ports.messages.back());
+    const fs::path file = rig.core.ExperimentSettingsFile();
+    const Bytes kept = ReadBytes(file);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(91);
+    }
+
+    EXPECT_TRUE(rig.core.RestoreFactorySettings());
+    EXPECT_EQ(rig.app.experiments.CurrentExperiment(), nullptr);
+    EXPECT_EQ(rig.app.experiments.GetCurrentOverlay(), -1);
+    EXPECT_FALSE(rig.app.experiments.IsUpdatingProperties());
+    EXPECT_EQ(ReadBytes(file), kept);
+    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
+    // The next edit has no experiment to go into.
+    EXPECT_EQ(rig.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_EQ(ReadBytes(file), kept);
+    // The camera tracks its contour in an arena over the frame, as at start-up.
+    EXPECT_EQ(rig.app.control.GetTrackingMode(), kTrackingBody);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        ASSERT_NE(rig.Engine().GetArena(), nullptr);
+        EXPECT_EQ(rig.Engine().GetArena()->ShapeCount(), 1);
+        EXPECT_NE(rig.Engine().GetBodyThreshold(), 91);
+    }
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
+}
+
+// Each refusal is said once and leaves the experiment that was current as it
+// was, also when that experiment would itself be refused now.
+TEST(FrameSelectExperiment, RefusalsKeepThePreviousExperimentWithoutCheckingItAgain)
+{
+    Rig rig(true);
+    const Bytes good = rig.Settings();
+    const Bytes wide = WithWord(good, PayloadOf(good, 10039), 752);
+    std::string text = settings::BuildTextSettings(rig.core.Settings());
+    const std::size_t at = text.find("HZN_1039");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("HZN_", at + 1) - at);
+    const Bytes noSize(text.begin(), text.end());
+    const int a = rig.AddExperiment("A", DatabaseVersion::Newest(), good);
+    const int b = rig.AddExperiment("B", DatabaseVersion::Newest(), good);
+    const int wideIndex = rig.AddExperiment("Wide", DatabaseVersion::Newest(), wide);
+    const int noSizeIndex = rig.AddExperiment("NoSize", DatabaseVersion{4, 1, 1}, noSize);
+    const int missing = rig.AddExperiment("Missing", DatabaseVersion::Newest(), {});
+    const int oldPhoto = rig.AddExperiment("OldPhoto", DatabaseVersion{4, 1, 4}, good, {{{1, -1, -1}}});
+    const int noPhoto = rig.AddExperiment("NoPhoto", DatabaseVersion::Newest(), good, {{{-1, -1, -1}}});
+
+    struct Case {
+        const char* what;
+        int index;
+        bool photometry;
+        const char* message;  // nothing: accepted
+    };
+    const std::vector<Case> cases{
+        {"accepted", a, false, ""},
+        {"another frame size", wideIndex, false,
+         "Cannot load this experiment, since it has been created with a different frame resolution (752x480) than "
+         "current camera(s) (640x480)."},
+        {"no frame size", noSizeIndex, false,
+         "Cannot load this experiment, since it doesn't contain information about frame resolution."},
+        {"settings file missing", missing, false, "Cannot apply Master overlay, since some of its files are missing"},
+        {"obsolete photometry", oldPhoto, true,
+         "Cannot select this experiment, since it contains photometry data created using obsolete Tressil."},
+        {"no photometry data", noPhoto, true,
+         "Cannot select this experiment. This software can only load experiments containing both photometry and "
+         "behavioral data created by Morvane ver 1.0.0."},
+    };
+    for (const Case& c : cases) {
+        rig.ports.messages.clear();
+        rig.core.photometryMode = c.photometry;
+        rig.Select(c.index);
+        rig.core.photometryMode = false;
+        if (*c.message) {
+            ASSERT_EQ(rig.ports.messages.size(), 1u) << c.what;
+            EXPECT_EQ(rig.ports.messages[0], c.message) << c.what;
+            EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), a) << c.what;
+            EXPECT_EQ(rig.app.experiments.GetCurrentOverlay(), 0) << c.what;
+        } else {
+            EXPECT_TRUE(rig.ports.messages.empty()) << c.what << ": " << rig.ports.messages[0];
+            EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), c.index) << c.what;
+        }
+    }
+
+    // The current experiment would now be refused itself: a refusal keeps it
+    // all the same, once, without trying it again.
+    fs::remove(rig.core.ExperimentSettingsFile());
+    rig.ports.messages.clear();
+    rig.Select(wideIndex);
+    EXPECT_EQ(rig.ports.messages.size(), 1u);
+    EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), a);
+    // Another good experiment is taken; none at all with -1.
+    rig.ports.messages.clear();
+    rig.Select(b);
+    EXPECT_TRUE(rig.ports.messages.empty());
+    EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), b);
+    rig.Select(-1);
+    EXPECT_EQ(rig.app.experiments.CurrentExperiment(), nullptr);
+}
+
+// The photometry sources follow what the sessions recorded: each of the
+// three fields (465, 410, 560 nm) sets its own source (1, 3, 2) on or off.
+TEST(FrameSelectExperiment, PhotometrySourcesFollowTheSessionsFields)
+{
+    Rig rig(false);
+    struct Case {
+        std::array<std::int32_t, 3> fields;
+        std::array<bool, 3> on;  // sources 1, 2, 3
+    };
+    const std::vector<Case> cases{
+        {{1, 1, 1}, {true, true, true}},   {{1, 1, -1}, {true, false, true}},   {{1, -1, 1}, {true, true, false}},
+        {{-1, 1, 1}, {false, true, true}}, {{-1, -1, 1}, {false, true, false}}, {{-1, 1, -1}, {false, false, true}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // Every source on before, so that each one the pattern lacks goes off.
+        for (int s = 1; s <= 3; ++s) rig.app.channels.SetCameraEnabled(s, s % 2 == 1);
+        const int index = rig.AddExperiment("P" + std::to_string(n++), DatabaseVersion::Newest(), {}, c.fields);
+        bool changed = false;
+        ASSERT_TRUE(rig.core.CheckExperimentSources(index, changed));
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(rig.app.channels.IsCameraEnabled(s), c.on[static_cast<std::size_t>(s - 1)])
+                << "fields " << c.fields[0] << c.fields[1] << c.fields[2] << " source " << s;
+    }
+}
+
+TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefill)
+{
+    Rig rig(false);
+    rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().CreateArena();
+        rig.Engine().AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        rig.Engine().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
+    }
+    rig.Engine().ArenaChanged();
+    const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
+    rig.Select(maze);
+    ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);
+    const fs::path file = rig.core.ExperimentSettingsFile();
+    ASSERT_TRUE(rig.app.settingsIndex.Describes(file));
+    const Bytes before = ReadBytes(file);
+    auto moveZone = [&](float x) {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().GetArena()->zones[0]->shapes[0]->centerX = x;
+    };
+
+    // While any window is being refilled, nothing is written.
+    struct Guard {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    HZN_ExperimentList& list = rig.app.experiments;
+    const std::vector<Guard> guards{
+        {"loading settings", [&](bool on) { list.SetLoadingSettings(on); }},
+        {"switching the tracking mode", [&](bool on) { list.SetSwitchingTrackingMode(on); }},
+        {"refreshing the property windows", [&](bool on) { list.SetUpdatingProperties(on); }},
+        {"copying a scene", [&](bool on) { list.SetSceneCopyFlag(on); }},
+        {"rebuilding the layout", [&](bool on) { rig.core.rebuildingLayout = on; }},
+        {"no experiment", [&](bool on) { list.SetCurrentExperiment(on ? -1 : maze); }},
+    };
+    moveZone(140);
+    for (const Guard& g : guards) {
+        g.set(true);
+        EXPECT_FALSE(rig.core.SaveZoneShapeRecord(0, 0, true)) << g.what;
+        g.set(false);
+        EXPECT_EQ(ReadBytes(file), before) << g.what;
+    }
+
+    // Allowed: the shape and its zone are rewritten where they lie.
+    EXPECT_TRUE(rig.core.SaveZoneShapeRecord(0, 0, true));
+    const Bytes after = ReadBytes(file);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(platform::isReadOnly(file));
+    EXPECT_EQ(after, rig.Settings());
+    // An arena edit: its records, in place too.
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().GetArena()->name = "Open field";
+    }
+    EXPECT_TRUE(rig.core.SaveArenaRecords());
+    EXPECT_EQ(ReadBytes(file), rig.Settings());
+}
+
+}  // namespace
+}  // namespace brennot::frame
