@@ -187,7 +187,13 @@ bool FrameCore::SaveArenaRecords()
     std::vector<OverlayRecordKey> records;
     for (int s = 0; s < ctx.SourceCount(); ++s) {
         if (!IsBehaviourSource(ctx, s)) continue;
-        records.push_back({10022, s, -1, -1});
+        bool arena = false;
+        {
+            std::lock_guard<ChannelEngine> lock(*ctx.Engine(s));
+            arena = ctx.Engine(s)->GetArena() != nullptr;
+        }
+        // A source without an arena keeps no arena record.
+        if (arena) records.push_back({10022, s, -1, -1});
         records.push_back({10103, s, -1, -1});
     }
     return SaveOverlayRecords(records);

@@ -64,6 +64,7 @@ struct Rig {
         AppOptions o;
         o.configFolder = d.path() / "config";
         o.simulatedCamera = camera;
+        o.simulatedTriggerBox = camera;  // a camera runs triggered by the box
         return o;
     }
     ChannelEngine& Engine(int i = 0) { return *app.channels.Slot(i)->Engine(); }
@@ -307,7 +308,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().GetArena()->name = "Open field";
     }
-    EXPECT_TRUE(rig.core.SaveArenaRecords());
+    EXPECT_TRUE(rig.core.SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
 }
 
