@@ -1,0 +1,198 @@
+// The frame's side of scene editing: which sources a new or deleted shape
+// reaches, the refusals of the deletions, Copy Zone and Copy Fiber.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "app/frame/FrameSceneDesign.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/sources/SourceChannel.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+class Ports : public FramePorts {
+public:
+    std::vector<std::string> messages;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+};
+
+/// Three behaviour file sources of a running frame, each with an arena.
+struct Fixture {
+    Fixture() : app(Options(dir)), core(app, ports), scene(core, ports)
+    {
+        core.Construct();
+        core.FirstActivation();
+        app.channels.SetVideoConfiguration(2);
+        for (int i = 0; i < 3; ++i) {
+            SourceChannel* slot = app.channels.Slot(i);
+            slot->SetSourceRole(kRoleBehavior);
+            slot->SetSourceKind(kInputFile);
+            app.channels.SetFileEnabled(i, true);
+            std::lock_guard<ChannelEngine> lock(Engine(i));
+            Engine(i).CreateArena();
+        }
+    }
+    ~Fixture() { core.Teardown(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path() / "config";
+        return o;
+    }
+    ChannelEngine& Engine(int i) { return *app.channels.Slot(i)->Engine(); }
+    HZN_Arena& Arena(int i) { return *Engine(i).GetArena(); }
+    /// Circles at the given x positions on the arena (zone -1) or a zone of source i.
+    void Circles(int i, std::initializer_list<float> xs, int zone = -1)
+    {
+        std::lock_guard<ChannelEngine> lock(Engine(i));
+        for (float x : xs)
+            zone < 0 ? Engine(i).AddArenaCircle(x, 200, 20, 20, 0, 3) : Engine(i).AddZoneCircle(zone, x, 200, 20, 20, 0, 3);
+        Engine(i).ArenaChanged();
+    }
+    std::vector<float> Xs(int i, int zone = -1)
+    {
+        std::lock_guard<ChannelEngine> lock(Engine(i));
+        std::vector<float> xs;
+        const HZN_BasicZOI* owner = zone < 0 ? &Arena(i) : Arena(i).Zone(zone);
+        for (const auto& s : owner->shapes) xs.push_back(s->centerX);
+        return xs;
+    }
+
+    test::TempDir dir{"brennot-scene-design"};
+    AppContext app;
+    Ports ports;
+    FrameCore core;
+    FrameSceneDesign scene;
+};
+
+TEST(SceneDesign, ANewShapeGoesToSourcesWithFewerShapes)
+{
+    Fixture f;
+    f.Circles(0, {100, 150});
+    f.Circles(1, {100});
+    f.Circles(2, {300, 350, 400});
+    views::EditEffects fx;
+    fx.propagate = views::NewShapeChange{-1, 1};
+    f.scene.OnEdit(0, fx);
+    EXPECT_EQ(f.Xs(1), (std::vector<float>{100, 150}));
+    EXPECT_EQ(f.Xs(2), (std::vector<float>{300, 350, 400}));  // it had more
+}
+
+TEST(SceneDesign, ADeletionReachesOnlyTheSourcesWhoseSceneWasTheSame)
+{
+    Fixture f;
+    f.Circles(0, {100, 150, 200});
+    f.Circles(1, {100, 150, 200});
+    f.Circles(2, {100, 150});  // edited on its own: fewer shapes
+    ASSERT_TRUE(f.scene.DeleteArenaShape(0, 1));
+    EXPECT_EQ(f.Xs(0), (std::vector<float>{100, 200}));
+    EXPECT_EQ(f.Xs(1), (std::vector<float>{100, 200}));
+    EXPECT_EQ(f.Xs(2), (std::vector<float>{100, 150}));
+    EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C174");
+
+    // Zones: the same rule, and a zone an event needs keeps its last shape.
+    for (int i = 0; i < 3; ++i) {
+        std::lock_guard<ChannelEngine> lock(f.Engine(i));
+        f.Arena(i).AddZone(std::make_unique<HZN_BasicZOI>(i));
+    }
+    f.Circles(0, {300}, 0);
+    f.Circles(1, {300}, 0);
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(0));
+        HZN_TrackEvent* e = f.Engine(0).AddTrackEvent();
+        e->target = kTargetZone;
+        e->zoneIndex = 0;
+    }
+    EXPECT_FALSE(f.scene.DeleteZoneShape(0, 0, 0));
+    ASSERT_EQ(f.ports.messages.size(), 1u);
+    EXPECT_EQ(f.ports.messages[0].substr(0, 4), "C924");
+    EXPECT_FALSE(f.scene.DeleteAllZoneShapes(0, 0));
+    EXPECT_EQ(f.ports.messages.back().substr(0, 4), "C922");
+    EXPECT_EQ(f.Xs(0, 0).size(), 1u);
+
+    // Deleting a shape on source 1 now reaches source 0 (same zone) but the event keeps it there.
+    EXPECT_TRUE(f.scene.DeleteZoneShape(1, 0, 0));
+    EXPECT_TRUE(f.Xs(1, 0).empty());
+    EXPECT_EQ(f.Xs(0, 0).size(), 1u);
+
+    EXPECT_TRUE(f.scene.DeleteAllArenaShapes(1));
+    EXPECT_TRUE(f.Xs(1).empty());
+    EXPECT_EQ(f.Xs(0).size(), 0u);  // source 0 held the same two circles
+    EXPECT_EQ(f.Xs(2).size(), 2u);
+}
+
+TEST(SceneDesign, CopyZoneNamesTheCopyAndHandsItToSourcesWithFewerZones)
+{
+    Fixture f;
+    for (int i = 0; i < 2; ++i) {
+        std::lock_guard<ChannelEngine> lock(f.Engine(i));
+        HZN_BasicZOI* z = f.Arena(i).AddZone(std::make_unique<HZN_BasicZOI>(i));
+        z->name = "Zone 1";
+        z->outlineColor = ZoneColor{0, 0, 0, 7};
+    }
+    EXPECT_FALSE(f.scene.CopyZoneInView(0, 0));
+    EXPECT_EQ(f.ports.messages.back(), "C231 Cannot copy zone Zone 1, since its boundary is not defined in View 1.");
+    f.Circles(0, {100, 160}, 0);
+    f.Circles(1, {100}, 0);
+    ASSERT_TRUE(f.scene.CopyZoneInView(0, 0));
+    std::lock_guard<ChannelEngine> lock(f.Engine(0));
+    ASSERT_EQ(f.Arena(0).ZoneCount(), 2);
+    const HZN_BasicZOI& copy = *f.Arena(0).Zone(1);
+    EXPECT_EQ(copy.number, 1);
+    EXPECT_EQ(copy.name, "Zone 1.2");
+    EXPECT_EQ(copy.shortName, "ZS1.2");
+    EXPECT_EQ(copy.outlineColor, (ZoneColor{1, 0, 0, 255}));
+    EXPECT_TRUE(copy.grouped);  // two shapes: the region shows
+    // Moved to the frame's centre: the pair spanned 80..180, now centred at 320.
+    EXPECT_NEAR((copy.boundsLeft + copy.boundsRight) / 2, 320, 2);
+    EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C225");
+    std::lock_guard<ChannelEngine> lock1(f.Engine(1));
+    ASSERT_EQ(f.Arena(1).ZoneCount(), 2);
+    EXPECT_EQ(f.Arena(1).Zone(1)->name, "Zone 2.2");
+    EXPECT_EQ(f.Arena(1).Zone(1)->ShapeCount(), 2);
+    std::lock_guard<ChannelEngine> lock2(f.Engine(2));
+    ASSERT_EQ(f.Arena(2).ZoneCount(), 1);  // fewer zones: it takes the copy too
+    EXPECT_EQ(f.Arena(2).Zone(0)->name, "Zone 3.2");
+}
+
+TEST(SceneDesign, CopyFiberTakesTheLowestFreeNumberAndItsQuadrant)
+{
+    Fixture f;
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(0));
+        for (int n : {0, 2, 3}) {
+            HZN_BasicZOI* z = f.Arena(0).AddZone(std::make_unique<HZN_BasicZOI>(0));
+            z->number = n;
+        }
+    }
+    for (int z = 0; z < 3; ++z) f.Circles(0, {100}, z);
+    ASSERT_TRUE(f.scene.CopyFiberInView(0, 0));
+    std::lock_guard<ChannelEngine> lock(f.Engine(0));
+    ASSERT_EQ(f.Arena(0).ZoneCount(), 4);
+    const HZN_BasicZOI& fibre = *f.Arena(0).Zone(1);  // between 0 and 2
+    EXPECT_EQ(fibre.number, 1);
+    EXPECT_EQ(fibre.name, "Fiber 2");
+    EXPECT_EQ(fibre.shortName, "F2");
+    const float band = static_cast<float>(FrameSceneDesign::ReservedBandHeight(480));
+    // Position 1: right of the centre (350 + 24), above it.
+    EXPECT_FLOAT_EQ(fibre.Shape(0)->centerX, 374.0f);
+    EXPECT_FLOAT_EQ(fibre.Shape(0)->centerY, band + (480 - 2 * band) / 2 - 24);
+    EXPECT_EQ(f.Engine(0).GetFiberChainCount() >= 1, true);
+    EXPECT_FALSE(f.scene.CopyFiberInView(0, 0));
+    EXPECT_EQ(f.ports.messages.back(), "C916 Can not add new fiber: number of fibers can not exceed 4.");
+}
+
+}  // namespace
+}  // namespace brennot::frame
