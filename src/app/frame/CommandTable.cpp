@@ -182,8 +182,8 @@ std::vector<Row> BuildRows()
     add(33016, "Close Video Files", MenuGroup::Tools, Rule::CloseVideoFiles, true);
     static const char* kCamera[] = {"Camera 1", "Camera 2", "Camera 3", "Camera 4",
                                     "Camera 5", "Camera 6", "Camera 7", "Camera 8"};
-    for (int i = 0; i < 8; ++i) add(33223 + i, kCamera[i], MenuGroup::Tools, Rule::DuplicateCamera, false, i);
-    for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::Tools, Rule::DuplicateFile, false, i);
+    for (int i = 0; i < 8; ++i) add(33223 + i, kCamera[i], MenuGroup::Tools, Rule::DuplicateCamera, true, i);
+    for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::Tools, Rule::DuplicateFile, true, i);
     // Window (handlers in the base frame).
     for (auto [id, text] : {std::pair{46010, "Vantor Blue"},
                             {46062, "Vantor Blue Vista"},

@@ -10,6 +10,7 @@
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 
 namespace brennot::frame {
@@ -216,6 +217,191 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
     }
     t->ArenaChanged();
     return true;
+}
+
+void DesignCopier::CopySourceSettings(int target, int source, bool fileConfiguration)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return;
+    float brightness = 0, contrast = 0;
+    bool avi = false, dvt = false;
+    DisplayParams display;
+    bool useCalibration = false;
+    int calibType = 0, calibUnits = 0;
+    std::array<std::uint8_t, 3> barColor{};
+    std::array<int, 4> bar{}, horizontal{}, vertical{};
+    double barLength = 0, horizontalLength = 0, verticalLength = 0;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        brightness = s->GetFileBrightness();
+        contrast = s->GetFileContrast();
+        avi = s->IsRecordAviFile();
+        dvt = s->IsRecordDvtFile();
+        display = s->Display().GetDisplayParams();
+        const EngineCalibration& c = s->Calibration();
+        useCalibration = c.IsUseCalibration();
+        calibType = c.GetCalibType();
+        calibUnits = c.GetCalibUnits();
+        barColor = c.GetCalibBarsColor();
+        bar = c.GetCalibBarEnds();
+        horizontal = c.GetCalibHorizBarEnds();
+        vertical = c.GetCalibVertBarEnds();
+        barLength = c.GetCalibNumUnits();
+        horizontalLength = c.GetCalibNumHorizUnits();
+        verticalLength = c.GetCalibNumVertUnits();
+    }
+    std::lock_guard<ChannelEngine> lock(*t);
+    if (fileConfiguration && !t->GetVideoFileName().empty()) {
+        t->SetFileBrightness(brightness);
+        t->SetFileContrast(contrast);
+    }
+    t->SetRecordAviFile(avi);
+    t->SetRecordDvtFile(dvt);
+    t->Display().Params() = display;
+    EngineCalibration& c = t->Calibration();
+    c.SetCalibrated(false);
+    c.SetUseCalibration(useCalibration);
+    c.SetCalibUnits(calibUnits);
+    c.SetCalibType(calibType);
+    c.SetCalibBarColor(barColor[0], barColor[1], barColor[2]);
+    c.SetCalibBar(bar[0], bar[1], bar[2], bar[3]);
+    c.SetCalibBarLength(barLength);
+    c.SetCalibHorzBar(horizontal[0], horizontal[1], horizontal[2], horizontal[3]);
+    c.SetCalibHorzBarLength(horizontalLength);
+    c.SetCalibVertBar(vertical[0], vertical[1], vertical[2], vertical[3]);
+    c.SetCalibVertBarLength(verticalLength);
+    c.SetCalibrated(true);
+}
+
+namespace {
+
+struct TrackerCopy {
+    int bodyThreshold = 0, bodyMin = 0, bodyMax = 0, treatment = 0, detail = 0, close = 0, objectVsBackground = 0;
+    bool useBackground = false, motion = false;
+    bool ledPure = false, ledFilter = false;
+    int ledMin = 0, ledMax = 0;
+    std::array<bool, 3> ledSelected{}, ledAveraged{};
+    std::array<int, 3> ledThreshold{};
+    std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
+    bool markerDefault = false;
+    int markerFilter = 0;
+    std::array<bool, 12> markerSelected{}, markerAveraged{};
+    std::array<int, 12> markerMin{}, markerMax{}, markerThreshold{}, markerSensitivity{}, hue{}, hueTolerance{},
+        saturation{}, saturationTolerance{}, value{}, valueTolerance{};
+    std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
+    CMrkConnect ledConnections, markerConnections;
+};
+
+void CopyConnections(CMrkConnect& to, const CMrkConnect& from, int target)
+{
+    to.RemoveAll();
+    for (int n = 0; n < from.GetCount(); ++n) {
+        to.AddConnection();
+        const int k = to.GetCount() - 1;
+        to.SetName(k, CopiedConnectionName(target + 1, to.GetCount()));
+        std::uint8_t r = 0, g = 0, b = 0;
+        from.GetColor(n, r, g, b);
+        to.SetColor(k, r, g, b);
+        to.SetFirstMarker(k, from.GetFirstMarker(n));
+        to.SetSecondMarker(k, from.GetSecondMarker(n));
+    }
+}
+
+}  // namespace
+
+void DesignCopier::CopyTrackingSettings(int target, int source)
+{
+    ChannelEngine* s = engines_(source);
+    ChannelEngine* t = engines_(target);
+    if (!s || !t) return;
+    TrackerCopy c;
+    {
+        std::lock_guard<ChannelEngine> lock(*s);
+        c.bodyThreshold = s->GetBodyThreshold();
+        c.bodyMin = s->GetBodyMinArea();
+        c.bodyMax = s->GetBodyMaxArea();
+        c.treatment = s->GetBodyContourTreatment();
+        c.detail = s->GetBodyDetailFilter();
+        c.close = s->GetBodyCloseContourLevel();
+        c.objectVsBackground = s->GetObjectVsBackground();
+        c.useBackground = s->IsUseBackground();
+        c.motion = s->IsMotionMeasureOn();
+        c.ledPure = s->IsLedPureColors();
+        c.ledFilter = s->GetLedFilterDetails();
+        c.ledMin = s->GetLedMinObjectSize();
+        c.ledMax = s->GetLedMaxObjectSize();
+        for (int i = 0; i < 3; ++i) {
+            c.ledSelected[i] = s->IsLedSelected(i);
+            c.ledAveraged[i] = s->IsLedUsedForAveragedCentGrav(i);
+            c.ledThreshold[i] = s->GetLedThreshold(i);
+            s->GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+        }
+        c.markerDefault = s->IsMarkerDefaultColors();
+        c.markerFilter = s->GetMarkersDetailFilter();
+        for (int i = 0; i < 12; ++i) {
+            c.markerSelected[i] = s->IsMarkerSelected(i);
+            c.markerAveraged[i] = s->IsMarkerUsedForAveragedCentGrav(i);
+            c.markerMin[i] = s->GetMarkerMinObjectSize(i);
+            c.markerMax[i] = s->GetMarkerMaxObjectSize(i);
+            c.markerThreshold[i] = s->GetMarkerThreshold(i);
+            c.markerSensitivity[i] = s->GetMarkerSensitivity(i);
+            c.hue[i] = s->GetMarkerHue(i);
+            c.hueTolerance[i] = s->GetMarkerHueTolerance(i);
+            c.saturation[i] = s->GetMarkerSaturation(i);
+            c.saturationTolerance[i] = s->GetMarkerSaturationTolerance(i);
+            c.value[i] = s->GetMarkerValue(i);
+            c.valueTolerance[i] = s->GetMarkerValueTolerance(i);
+            s->GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+        }
+        c.ledConnections = s->LedConnections();
+        c.markerConnections = s->MarkerConnections();
+    }
+    VisualizSettings(target) = VisualizSettings(source);
+    std::lock_guard<ChannelEngine> lock(*t);
+    t->SetBodyThreshold(c.bodyThreshold);
+    t->SetBodyMinArea(c.bodyMin);
+    t->SetBodyMaxArea(c.bodyMax);
+    t->SetBodyContourTreatment(c.treatment);
+    t->SetBodyDetailFilter(c.detail);
+    t->SetBodyCloseContourLevel(c.close);
+    t->SetObjectVsBackground(c.objectVsBackground);
+    t->SetUseBackground(c.useBackground);
+    t->SetMotionMeasure(c.motion);
+    t->SetLedPureColors(c.ledPure);
+    t->SetLedFilterDetails(c.ledFilter);
+    t->SetLedMinObjectSize(c.ledMin);
+    t->SetLedMaxObjectSize(c.ledMax);
+    for (int i = 0; i < 3; ++i) {
+        t->SetLedThreshold(i, c.ledThreshold[i]);
+        t->SetLedSelected(i, c.ledSelected[i]);
+        t->SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+        t->SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
+    }
+    t->UpdateLedColorVectors();
+    t->CountActiveLeds();
+    t->ApplyTrackingAreaToLeds();
+    CopyConnections(t->LedConnections(), c.ledConnections, target);
+    t->SetMarkerDefaultColors(c.markerDefault);
+    t->SetMarkerFilterDetails(c.markerFilter);
+    for (int i = 0; i < 12; ++i) {
+        t->SetMarkerSelected(i, c.markerSelected[i]);
+        t->SetMarkerMinObjectSize(i, c.markerMin[i]);
+        t->SetMarkerMaxObjectSize(i, c.markerMax[i]);
+        t->SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+        t->SetMarkerThreshold(i, c.markerThreshold[i]);
+        t->SetMarkerSensitivity(i, c.markerSensitivity[i]);
+        t->SetMarkerHue(i, c.hue[i]);
+        t->SetMarkerHueTolerance(i, c.hueTolerance[i]);
+        t->SetMarkerSaturation(i, c.saturation[i]);
+        t->SetMarkerSaturationTolerance(i, c.saturationTolerance[i]);
+        t->SetMarkerValue(i, c.value[i]);
+        t->SetMarkerValueTolerance(i, c.valueTolerance[i]);
+        t->SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
+    }
+    t->CountActiveMarkers();
+    t->ApplyTrackingAreaToMarkers();
+    CopyConnections(t->MarkerConnections(), c.markerConnections, target);
 }
 
 bool DesignCopier::CopyScene(int target, int source)

@@ -57,6 +57,11 @@ public:
     /// Zone `zone` of the source appended to the target's arena with its
     /// shapes (a dynamic zone its circles only) and its names by the target.
     bool CopyZone(int target, int source, int zone);
+    /// The output, file and calibration settings of the source.
+    void CopySourceSettings(int target, int source, bool fileConfiguration);
+    /// Body, LED and marker tracker settings with the LED and marker
+    /// connections (named by the target), and the display settings.
+    void CopyTrackingSettings(int target, int source);
     /// CopyArena and then every zone.
     bool CopyScene(int target, int source);
     /// Every zone sequence of the source, named by the target.

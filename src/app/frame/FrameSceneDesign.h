@@ -53,6 +53,17 @@ public:
     bool CopyZoneInView(int source, int zone);
     bool CopyFiberInView(int source, int zone);
 
+    // Duplicate All Settings from a camera (33223-33230) or a file source
+    // (33231-33238): the design of `source` onto every other source in use,
+    // then saved into the current experiment. The file variant copies no
+    // combination events and leaves every source in Retrack AVI. False when
+    // only one source of the kind is in use.
+    bool DuplicateSourceSettings(int source);
+    bool DuplicateFileSourceSettings(int source);
+    /// Every other source loses its arena, zones, sequences, events and
+    /// connections; the program's combination events go (C205).
+    void ClearDesignOfOtherSources(int source);
+
     DesignCopier& Copier() { return copier_; }
     /// The height of the top and bottom bands of a photometry frame that
     /// fibres keep out of: the lines the time code and the file name take.
@@ -65,6 +76,11 @@ private:
     void SaveShapeRecord(int source, int zone, int shape);
     void Log(const char* code, const std::string& text);
     void SaveSessionSceneIfAnalysing();
+    /// The other sources in use of the current configuration.
+    std::vector<int> OtherSourcesInUse(int source) const;
+    /// Sources, tracking, scene, sequences and tracking events of `source`
+    /// onto every target, each category logged once.
+    void CopyDesign(int source, const std::vector<int>& targets, bool files);
 
     FrameCore& core_;
     FramePorts& ports_;

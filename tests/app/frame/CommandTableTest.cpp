@@ -123,7 +123,14 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"external equipment, files", 32830, [](FrameState& s) { s.videoConfig = 2; }, false, false},
         {"extractor, cameras", 32973, [](FrameState&) {}, false, false},
         {"extractor, files", 32973, [](FrameState& s) { s.videoConfig = 2; }, true, false},
-        {"duplicate from camera 2", 33224, [](FrameState&) {}, true, false},
+        {"duplicate from camera 2, no experiment", 33224, [](FrameState&) {}, true, false},
+        {"duplicate from camera 2", 33224, [](FrameState& s) { s.experimentSelected = true; }, true, true},
+        {"duplicate from camera 2, armed", 33224,
+         [](FrameState& s) {
+             s.experimentSelected = true;
+             s.armed = true;
+         },
+         true, false},
         {"duplicate from camera 3, not in use", 33225, [](FrameState&) {}, false, false},
         {"duplicate from file 1, cameras", 33231, [](FrameState&) {}, false, false},
         // Per-source recording: Pause shows only while something records or is armed.

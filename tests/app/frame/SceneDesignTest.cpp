@@ -58,7 +58,8 @@ struct Fixture {
     {
         std::lock_guard<ChannelEngine> lock(Engine(i));
         for (float x : xs)
-            zone < 0 ? Engine(i).AddArenaCircle(x, 200, 20, 20, 0, 3) : Engine(i).AddZoneCircle(zone, x, 200, 20, 20, 0, 3);
+            zone < 0 ? Engine(i).AddArenaCircle(x, 200, 20, 20, 0, 3)
+                     : Engine(i).AddZoneCircle(zone, x, 200, 20, 20, 0, 3);
         Engine(i).ArenaChanged();
     }
     std::vector<float> Xs(int i, int zone = -1)

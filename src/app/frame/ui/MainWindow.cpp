@@ -711,6 +711,15 @@ bool MainWindow::HandleFrameCommand(int id)
         UpdateCommands();
         return true;
     }
+    // Duplicate All Settings from a camera or a file source.
+    if (id >= 33223 && id <= 33230) {
+        scene_.DuplicateSourceSettings(id - 33223);
+        return true;
+    }
+    if (id >= 33231 && id <= 33238) {
+        scene_.DuplicateFileSourceSettings(id - 33231);
+        return true;
+    }
     // All Windows and the per-source Arm commands are hidden and do nothing.
     if ((id >= 33049 && id <= 33056) || id == 33480 || id == 33481 || id == 33490) return true;
     switch (id) {

@@ -219,5 +219,28 @@ TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/scene_editing.png")));
 }
 
+TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
+{
+    SceneRig rig;
+    {
+        ChannelEngine& e = *rig.app.channels.Slot(2)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        HZN_BasicZOI* zone = e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        zone->outlineColor = ZoneColor{0, 0, 0, 255};
+        e.AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
+        e.ArenaChanged();
+    }
+    rig.app.experiments.SetSessionMode(kAnalyzeSessionData);
+    ASSERT_TRUE(rig.window.RouteCommand(33233));  // File 3
+    ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
+    std::lock_guard<ChannelEngine> lock(e);
+    ASSERT_EQ(e.GetArena()->ZoneCount(), 1);
+    EXPECT_EQ(e.GetArena()->Zone(0)->name, "Zone 1.1");
+    EXPECT_EQ(e.GetArena()->Zone(0)->shortName, "ZS1.1");
+    EXPECT_EQ(e.GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 2),
+              "Scene parameters for Source 3 have been applied to all available sources");
+}
+
 }  // namespace
 }  // namespace brennot::frame
