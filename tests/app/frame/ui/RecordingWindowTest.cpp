@@ -1,0 +1,205 @@
+// Recordings made from the main window: two simulated cameras with the
+// simulated box, real recorders, a data folder and a current experiment.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frame/FrameRecordingControl.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/RecordingDialogs.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/events/HZN_InputEvent.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "support/RecordingVolume.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+constexpr int kDvrToolbar = 337;
+
+/// Waits (events delivered) until `done` holds; false after 60 s.
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+struct RecordingWindow {
+    RecordingWindow() : app(Options(dir)), window((AddCameras(app), app))
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.resize(1400, 900);
+        window.ShowFrame();
+        window.Activate();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        EXPECT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
+        app.experiments.SetRoot(dir.path() / "data");
+        app.experiments.AddExperiment(std::move(e));
+        EXPECT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        {
+            std::lock_guard<platform::RecursiveLock> guard(app.engine.events.Lock());
+            auto input = std::make_unique<HZN_InputEvent>();
+            input->name = "Lever";
+            input->inputLine = 0;
+            app.engine.events.inputEvents.push_back(std::move(input));
+        }
+        window.UpdateCommands();
+    }
+    ~RecordingWindow() { window.close(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path();
+        o.simulatedTriggerBox = true;
+        return o;
+    }
+    static void AddCameras(AppContext& app)
+    {
+        for (int i = 0; i < 2; ++i) app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 7300 + i, 30});
+    }
+    std::filesystem::path Folder() const { return dir.path() / "data" / "Maze"; }
+    int Count(const std::string& code, const std::string& text = {}) const
+    {
+        int n = 0;
+        for (int i = first + 1; i <= app.log.Newest(); ++i)
+            n += app.log.GetRecordCode(i) == code && app.log.GetRecordMessage(i).rfind(text, 0) == 0;
+        return n;
+    }
+    /// The user presses a button of the DVR toolbar.
+    void PressDvr(int id)
+    {
+        QTest::qWait(60);  // the rules read a fresh snapshot
+        window.UpdateCommands();
+        QToolBar* bar = window.Toolbar(kDvrToolbar);
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == id) {
+                ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
+                a->trigger();
+                return;
+            }
+        FAIL() << "no button " << id;
+    }
+    bool Writing(int source) { return app.channels.Slot(source)->Engine()->Recording().IsRecorderWriting(); }
+    void SetInput(bool high) { app.simulatedBoard->SetInput(0, high); }
+    RecordingStartStop& Conditions() { return app.engine.events.schedule; }
+    recording::RecordingController& Controller() { return window.Core().Recording().Controller(); }
+
+    test::TempDir dir{"brennot-recording-window"};
+    test::RoomyRecordingVolume volume;
+    int first = zorvui::ZorvLog::Instance()->Newest();
+    AppContext app;
+    MainWindow window;
+};
+
+TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)
+{
+    RecordingWindow w;
+    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_NE(w.app.simulatedBoard, nullptr);
+    w.Conditions().startKind = RecordingStartStop::kAtInputEvent;
+    w.Conditions().startInputEvent = 0;
+    w.Conditions().stopKind = RecordingStartStop::kAfterTime;
+    w.Conditions().stopHours = w.Conditions().stopMinutes = 0;
+    w.Conditions().stopSeconds = 5;
+
+    w.PressDvr(32812);
+    ASSERT_TRUE(w.Controller().IsArmed());
+    EXPECT_EQ(w.Count("C224", "Waiting to start recording"), 1);
+    EXPECT_FALSE(w.Writing(0) || w.Writing(1));
+
+    w.SetInput(true);
+    ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+    w.SetInput(false);
+    EXPECT_EQ(w.Count("C134"), 1);
+    EXPECT_EQ(w.Count("C141", "Recording \"Session1_1\" started"), 1);
+    EXPECT_EQ(w.Count("C141", "Recording \"Session1_2\" started"), 1);
+    ASSERT_NE(w.app.experiments.CurrentExperiment(), nullptr);
+    EXPECT_EQ(w.app.experiments.CurrentExperiment()->sessions.size(), 2u);
+
+    // After 00:00:05 of recording the stop; the recorders close, and the
+    // next recording is prepared once for both.
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C142") == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C224") == 2; }));
+    QTest::qWait(200);
+    EXPECT_EQ(w.Count("C224"), 2);
+    EXPECT_TRUE(w.Controller().IsArmed());
+    for (const char* name : {"Session1_1.AVI", "Session1_1.bntk", "Session1_2.AVI", "Session1_2.bntk"})
+        EXPECT_TRUE(std::filesystem::exists(w.Folder() / name)) << name;
+    EXPECT_GT(std::filesystem::file_size(w.Folder() / "Session1_1.AVI"), 0u);
+
+    // Disarm: the prepared next session goes with its files.
+    w.PressDvr(32812);
+    EXPECT_FALSE(w.Controller().IsArmed());
+    EXPECT_EQ(w.Count("C136", "Remote control disabled"), 1);
+    EXPECT_FALSE(std::filesystem::exists(w.Folder() / "Session2_1.AVI"));
+}
+
+// The values dialog of an experiment with session variables: Cancel arms
+// nothing and holds no later input start back; OK arms.
+TEST(RecordingWindow, AfterACancelledValuesDialogAnInputStartStillStarts)
+{
+    RecordingWindow w;
+    {
+        auto dose = std::make_unique<HZN_IntDescr>();
+        dose->SetName("Dose");
+        w.app.experiments.CurrentExperiment()->templates.Add(std::move(dose));
+    }
+    w.Conditions().startKind = RecordingStartStop::kAtInputEvent;
+    w.Conditions().startInputEvent = 0;
+    int dialogs = 0;
+    w.window.runRecordingDialog = [&](QDialog& dialog) {
+        ++dialogs;
+        if (dialogs == 1) return false;  // Cancel
+        auto* values = dynamic_cast<SessionValuesDialog*>(&dialog);
+        EXPECT_NE(values, nullptr);
+        if (!values) return false;
+        EXPECT_EQ(values->windowTitle().toStdString(),
+                  "Enter Variable Values for Session 1 from Camera " + std::to_string(dialogs - 1));
+        values->Grid()->item(0, 1)->setText(QStringLiteral("5"));
+        values->accept();
+        return values->result() == QDialog::Accepted;
+    };
+    w.PressDvr(32812);
+    EXPECT_FALSE(w.Controller().IsArmed());
+    EXPECT_FALSE(w.window.Core().Recording().Namer().NamingDialogOpen());
+    w.PressDvr(32812);
+    ASSERT_TRUE(w.Controller().IsArmed());
+    EXPECT_EQ(dialogs, 3);  // the second camera's session too
+
+    w.SetInput(true);
+    ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+    w.SetInput(false);
+    const HZN_Experiment& e = *w.app.experiments.CurrentExperiment();
+    ASSERT_EQ(e.sessions.size(), 2u);
+    ASSERT_FALSE(e.sessions[0]->variables.values.empty());
+    EXPECT_EQ(e.sessions[0]->variables.values[0]->GetIntValue(), 5);
+
+    // Stop by hand while armed: the recorders close and the next is prepared once.
+    w.PressDvr(32815);
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") >= 2; }));
+}
+
+}  // namespace
+}  // namespace brennot::frame
