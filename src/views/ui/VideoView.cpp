@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -127,6 +129,11 @@ void VideoView::paintEvent(QPaintEvent*)
     const QImage cell(pixels_.data(), w, h, w * 4, QImage::Format_RGB32);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(0, 0, fitted_.width, fitted_.height), cell);
+    if (mouseMode_) {
+        // The mode's marks (the calibration bar being adjusted) over the picture.
+        p.setPen(QPen(QColor(255, 64, 255), 2));
+        for (const auto& s : mouseMode_->Overlay()) p.drawLine(ViewPointOf(s[0], s[1]), ViewPointOf(s[2], s[3]));
+    }
 }
 
 void VideoView::resizeEvent(QResizeEvent*)
@@ -135,18 +142,45 @@ void VideoView::resizeEvent(QResizeEvent*)
     update();
 }
 
+bool VideoView::MouseModeStep(int step, QMouseEvent* event)
+{
+    if (!mouseMode_) return false;
+    // Points outside the picture count at its edge.
+    const int x = std::clamp(static_cast<int>(event->position().x()), 0, std::max(0, fitted_.width - 1));
+    const int y = std::clamp(static_cast<int>(event->position().y()), 0, std::max(0, fitted_.height - 1));
+    const FramePoint p = MapToFrame(x, y, fitted_);
+    if (step == 0 && event->button() == Qt::LeftButton) mouseMode_->Press(p.x, p.y);
+    if (step == 1) mouseMode_->Move(p.x, p.y);
+    if (step == 2 && event->button() == Qt::LeftButton) mouseMode_->Release();
+    if (step == 2 && event->button() == Qt::RightButton) mouseMode_->End();  // may clear the mode
+    update();
+    return true;
+}
+
+QPoint VideoView::ViewPointOf(int x, int y) const
+{
+    return {static_cast<int>(std::lround((x + 0.5) * fitted_.scaleX)),
+            static_cast<int>(std::lround((y + 0.5) * fitted_.scaleY))};
+}
+
 void VideoView::mousePressEvent(QMouseEvent* event)
 {
+    if (MouseModeStep(0, event)) return;
     const FramePoint p = MapToFrame(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()),
                                     fitted_);
     if (InsideFrame(p, FrameWidth(), FrameHeight())) emit framePressed(p.x, p.y);
     if (event->button() == Qt::LeftButton) Edit(MouseStep::Press, event);
 }
 
-void VideoView::mouseMoveEvent(QMouseEvent* event) { Edit(MouseStep::Move, event); }
+void VideoView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (MouseModeStep(1, event)) return;
+    Edit(MouseStep::Move, event);
+}
 
 void VideoView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (MouseModeStep(2, event)) return;
     if (event->button() == Qt::LeftButton) Edit(MouseStep::Release, event);
     if (event->button() == Qt::RightButton) {
         Edit(MouseStep::RightRelease, event);

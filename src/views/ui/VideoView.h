@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "views/ArenaEditController.h"
+#include "views/CalibrationBarAdjust.h"
 #include "views/LayerCompositor.h"
 #include "views/VideoLayout.h"
 #include "zorvui/ui/ZorvPane.h"
@@ -64,6 +65,12 @@ public:
     ArenaEditController& Editor() { return edit_; }
     /// The cursor the editor asked for last.
     EditCursor LastCursor() const { return cursor_; }
+    /// A mode that takes the mouse (the calibration bars' adjustment); null
+    /// gives it back to the shape editor. The view does not own the mode.
+    void SetMouseMode(ViewMouseMode* mode) { mouseMode_ = mode; }
+    ViewMouseMode* MouseMode() const { return mouseMode_; }
+    /// The view point of a frame pixel.
+    QPoint ViewPointOf(int x, int y) const;
 
 signals:
     /// A mouse press inside the frame, in frame pixels.
@@ -92,6 +99,8 @@ private:
     bool attached_ = false;
     ArenaEditController edit_;
     EditCursor cursor_ = EditCursor::Arrow;
+    ViewMouseMode* mouseMode_ = nullptr;
+    bool MouseModeStep(int step, QMouseEvent* event);
 };
 
 class VideoPane : public zorvui::ZorvPane {

@@ -8,6 +8,7 @@
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "engine/channel/ChannelEngine.h"
 
 namespace brennot::frame {
 
@@ -69,10 +70,67 @@ SourcePane::SourcePane(MainWindow& main, int paneId, int source)
         if (s >= 0 && s < 8) main_.RefreshPane(kSourcePanes[static_cast<std::size_t>(s)]);
     };
     ports_.showFirstFrame = [this] { main_.RefreshPane(kPaneVideoEdit); };
+    ports_.startBarAdjustment = [this](int, int bar) { return StartBarAdjustment(bar); };
+    ports_.stopBarAdjustment = [this](int) { EndBarAdjustment(); };
+}
+
+bool SourcePane::StartBarAdjustment(int bar)
+{
+    views::VideoView* view = main_.Views().View(source_);
+    ChannelEngine* engine = main_.Core().Settings().Engine(source_);
+    if (!view || !engine) return false;
+    EndBarAdjustment();
+    using Adjust = views::CalibrationBarAdjust;
+    Adjust::Hooks hooks;
+    hooks.get = [engine, bar] {
+        EngineCalibration& c = engine->Calibration();
+        return bar == Adjust::kHorizontalBar ? c.GetCalibHorizBarEnds()
+               : bar == Adjust::kVerticalBar ? c.GetCalibVertBarEnds()
+                                             : c.GetCalibBarEnds();
+    };
+    hooks.set = [engine, bar](const Adjust::Ends& e) {
+        EngineCalibration& c = engine->Calibration();
+        if (bar == Adjust::kHorizontalBar)
+            c.SetCalibHorzBar(e[0], e[1], e[2], e[3]);
+        else if (bar == Adjust::kVerticalBar)
+            c.SetCalibVertBar(e[0], e[1], e[2], e[3]);
+        else
+            c.SetCalibBar(e[0], e[1], e[2], e[3]);
+        c.RecomputeCalibration();
+    };
+    hooks.changed = [this] {
+        if (window_) window_->OnBarAdjusted();
+    };
+    hooks.refused = [this] {
+        main_.ShowMessage("A calibration bar must be at least 1 pixel long: the bar keeps its last length.");
+    };
+    hooks.ended = [this] { EndBarAdjustment(); };
+    adjust_ = std::make_unique<Adjust>(static_cast<Adjust::Bar>(bar), engine->GetFrameWidth(), engine->GetFrameHeight(),
+                                       std::move(hooks));
+    view->SetMouseMode(adjust_.get());
+    view->update();
+    return true;
+}
+
+void SourcePane::EndBarAdjustment()
+{
+    if (!adjust_) return;
+    if (views::VideoView* view = main_.Views().View(source_); view && view->MouseMode() == adjust_.get()) {
+        view->SetMouseMode(nullptr);
+        view->RedrawArena();
+        view->update();
+    }
+    // This may run inside the adjustment's own call (its right-button end).
+    retired_ = std::move(adjust_);
+    QMetaObject::invokeMethod(
+        this, [this] { retired_.reset(); }, Qt::QueuedConnection);
+    if (window_) window_->OnBarAdjustmentEnded();
 }
 
 SourcePane::~SourcePane()
 {
+    if (views::VideoView* view = main_.Views().View(source_); view && adjust_ && view->MouseMode() == adjust_.get())
+        view->SetMouseMode(nullptr);
     delete widget_;
     widget_ = nullptr;
 }

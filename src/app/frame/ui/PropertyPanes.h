@@ -8,6 +8,7 @@
 #include "properties/GlobalConfigWindow.h"
 #include "properties/SourceWindow.h"
 #include "properties/ui/PropGridWidget.h"
+#include "views/CalibrationBarAdjust.h"
 #include "zorvui/ui/ZorvPane.h"
 
 namespace brennot::frame {
@@ -57,11 +58,19 @@ public:
     FrameSourcePorts& Ports() { return ports_; }
     /// The window shows the source's settings again (nothing before it is made).
     void Refresh();
+    /// The bar adjustment on the source's video view, while it lasts.
+    views::CalibrationBarAdjust* BarAdjustment() const { return adjust_.get(); }
 
 private:
+    bool StartBarAdjustment(int bar);
+    void EndBarAdjustment();
+
     MainWindow& main_;
     const int source_;
     FrameSourcePorts ports_;
+    std::unique_ptr<views::CalibrationBarAdjust> adjust_;
+    /// An ended adjustment, deleted once its own call has returned.
+    std::unique_ptr<views::CalibrationBarAdjust> retired_;
     std::unique_ptr<properties::SourceWindow> window_;
     properties::PropGridWidget* widget_ = nullptr;
 };

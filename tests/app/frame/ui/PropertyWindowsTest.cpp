@@ -12,6 +12,7 @@
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/PropertyPanes.h"
+#include "views/ui/VideoView.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
@@ -267,6 +268,45 @@ TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
     pane->resize(380, 760);
     QApplication::processEvents();
     EXPECT_TRUE(pane->Widget()->grab().save(Screenshot("source-window.png")));
+}
+
+// The Adjust button puts the video view in the bar's mode: a drag moves the
+// bar's end, the right button ends the mode; no nested loop runs meanwhile.
+TEST(SourceWindow, TheBarIsDraggedOnTheVideoView)
+{
+    ExperimentRig rig(false, false);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    views::VideoView* view = rig.window.Views().View(0);
+    ASSERT_NE(view, nullptr);
+    rig.window.resize(1400, 900);
+    QApplication::processEvents();
+    ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
+    e.Calibration().SetCalibBar(100, 100, 300, 100);
+    PropGridModel& grid = pane->Window()->Grid();
+    grid.Find(kSrcBarPixels)->MarkButtonCreated();
+    grid.UserClickSendButton(kSrcBarPixels);
+    ASSERT_NE(view->MouseMode(), nullptr);
+
+    QTest::mousePress(view, Qt::LeftButton, {}, view->ViewPointOf(300, 100));
+    QTest::mouseMove(view, view->ViewPointOf(400, 100));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, view->ViewPointOf(400, 100));
+    const auto ends = e.Calibration().GetCalibBarEnds();
+    EXPECT_NEAR(ends[2], 400, 2);
+    EXPECT_EQ(ends[0], 100);
+    EXPECT_EQ(grid.Find(kSrcBarPixels)->ValueText(), std::to_string(ends[2] - 100));
+    // Dragged onto the other end: refused, the bar keeps its length.
+    QTest::mousePress(view, Qt::LeftButton, {}, view->ViewPointOf(ends[2], 100));
+    QTest::mouseMove(view, view->ViewPointOf(100, 100));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, view->ViewPointOf(100, 100));
+    EXPECT_GE(e.Calibration().GetCalibBarPixelLength(), 1.0f);
+    EXPECT_NE(grid.Find(kSrcBarPixels)->ValueText(), "0");
+
+    QTest::mouseClick(view, Qt::RightButton, {}, view->ViewPointOf(200, 200));
+    EXPECT_EQ(view->MouseMode(), nullptr);
+    EXPECT_FALSE(grid.Find(kSrcBarPixels)->IsButtonPushed());
+    QApplication::processEvents();
+    EXPECT_EQ(pane->BarAdjustment(), nullptr);
 }
 
 }  // namespace
