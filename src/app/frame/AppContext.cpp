@@ -72,6 +72,24 @@ AppContext::AppContext(AppOptions opts)
     }
     engine.SetTriggerBox(&triggerBox);
     engine.SetEventWordSender(&eventWords);
+    if (!options.recordingLinkSocket.empty()) {
+        // The recording system's commands reach the engines of the cameras
+        // as their input signals would: each engine acts on them at its next
+        // frame while armed, and the first camera in use reports them
+        // otherwise.
+        recordingLink.SetCommandHandler([this](recording::RemoteCommand c) {
+            for (int i = 0; i < kMaxSources; ++i) {
+                engine.WithEngine(i, [&](ChannelEngine* e) {
+                    if (e == nullptr || e->GetSourceKind() != kInputCamera) return;
+                    e->Recording().RequestRemoteRecording(c == recording::RemoteCommand::kStart,
+                                                          c == recording::RemoteCommand::kStop,
+                                                          c == recording::RemoteCommand::kPause);
+                });
+            }
+        });
+        if (recordingLink.Open(options.recordingLinkSocket, &recordingLinkError))
+            eventWords.SetClient(&recordingLink);
+    }
     // The result-ready thread asks for the event statistics only when the
     // current source has a frame's results it has not yet reported.
     engine.SetResultReadyHandler([this] {
@@ -122,6 +140,10 @@ void AppContext::ShutDownSources()
     handOff.Shutdown();
     channels.DestroyAll();
     engine.StopThreads();
+    // No engine sends any more: the recording system's client closes.
+    eventWords.SetClient(nullptr);
+    recordingLink.close();
+    recordingLink.Stop();
 }
 
 AppContext::~AppContext()

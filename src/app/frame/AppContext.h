@@ -26,6 +26,7 @@
 #include "platform/PeriodicTimer.h"
 #include "platform/PostedMessages.h"
 #include "recording/control/AllSourcesControl.h"
+#include "recording/remote/RecordingServerChannel.h"
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -63,6 +64,10 @@ struct AppOptions {
     /// The photometry installation: source 0 the behaviour camera, sources
     /// 1-3 the photometry devices.
     bool photometryMode = false;
+    /// Where the recording system connects (a Unix-domain socket); empty:
+    /// no link. The program's arguments set the user's runtime folder's
+    /// socket; options built in code leave it empty.
+    std::filesystem::path recordingLinkSocket;
     // The program's arguments set these through CommandLine::Parse.
 };
 
@@ -121,6 +126,11 @@ public:
     /// The event words of the engines to the recording system; the engines
     /// reach it through their context, so it outlives them.
     EventWordSender eventWords;
+    /// The link to the recording system: the engines' words go out through
+    /// it, its commands reach the engines, its blocks the main frame.
+    recording::RecordingServerChannel recordingLink{&messages};
+    /// Why the link could not be opened (empty when it was or was not asked for).
+    std::string recordingLinkError;
     EngineContext engine;
     SimulatedCameraBackend simulatedCameras;
     /// Runs the simulated board's clock (see PaceSimulatedCameras).

@@ -5,6 +5,7 @@
 
 #include "app/frame/AboutText.h"
 #include "app/frame/StartupChecks.h"
+#include "recording/remote/RecordingServerChannel.h"
 
 namespace brennot::frame {
 
@@ -40,6 +41,8 @@ CommandLine CommandLine::Parse(int argc, char** argv)
         const std::string base = std::filesystem::path(argv[0]).stem().string();
         if (!base.empty()) o.programName = base;
     }
+    // And for the recording system, on the user's own socket.
+    o.recordingLinkSocket = recording::RecordingServerChannel::DefaultSocketPath(o.programName);
     auto refuse = [&c](std::string error) {
         c.action = Action::Refuse;
         c.error = std::move(error);

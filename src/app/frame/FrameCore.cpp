@@ -645,8 +645,9 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
     case kMsgRemoteRequest: recording_->Controller().OnRemoteCommandDiscarded(w); break;
-    case kMsgServerFileName: recording_->Controller().OnServerFileNameNotice(); break;
-    case kMsgServerTimeZero: recording_->Controller().OnServerTimeZeroNotice(); break;
+    case recording::link_message::kBlocks:
+    case kMsgServerFileName:
+    case kMsgServerTimeZero: OnRecordingLink(); break;
     case kMsgWizardFinished:
         ports_.ClosePane(kPaneWizard);
         LogBoth("C164", "Wizard finished");

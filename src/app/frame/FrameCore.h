@@ -19,6 +19,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameSourceModes.h"
+#include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameState.h"
 #include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
@@ -484,6 +485,10 @@ private:
     void OnCalibrationDone(std::uint64_t result);
     void OnSelectExperiment(int index);
     void OnOverlayJobEnded();
+    /// The recording system's link: its notes are logged, its blocks and
+    /// notices handled in order (FrameRemoteLink.cpp).
+    void OnRecordingLink();
+    void OnServerBlock(const recording::ServerBlock& block);
 
 public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -503,6 +508,10 @@ private:
     bool tornDown_ = false;
     std::unique_ptr<OverlayJobRunner> jobs_;
     std::filesystem::path settingsPath_;
+    RemoteLinkState remoteLink_;
+
+public:
+    const RemoteLinkState& RemoteLink() const { return remoteLink_; }
 };
 
 }  // namespace brennot::frame

@@ -382,6 +382,8 @@ void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
     if (source >= 0 && source < 8) timeZero_[static_cast<std::size_t>(source)] = timeZero;
 }
 
+std::string FrameRecordingControl::ServerFileName(int /*source*/) const { return core_.RemoteLink().serverFileName; }
+
 bool FrameRecordingControl::IsTriggerBoxOpen() const
 {
     std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());

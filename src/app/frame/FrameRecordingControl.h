@@ -102,6 +102,8 @@ public:
     std::filesystem::path DataFolder() const override;
     void ResetAllEvents() override;
     void StoreTimeZero(int source, std::uint64_t timeZero) override;
+    /// The plain file name the recording system's link last brought.
+    std::string ServerFileName(int source) const override;
     bool IsTriggerBoxOpen() const override;
     bool PhotometryMode() const override;
     void StartBoxPulses(int source) override;

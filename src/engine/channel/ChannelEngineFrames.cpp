@@ -126,6 +126,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
                           (processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
     if (pollsBox) PollTriggerBoxInputs();
     CheckRecordingConditions();
+    recording_.ApplyRemoteRequests();
 
     if (recording_.CheckRecordingTrigger(flags)) {
         ResetTrackingState(videoViewOpen_);

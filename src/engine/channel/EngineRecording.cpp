@@ -288,6 +288,7 @@ int EngineRecording::PrepareRecordingFiles()
     if (!rec_.recorder) return kPrepareNoFileName;
     rec_.startArmedOnTrigger = false;
     rec_.layoutBuilt = false;
+    rec_.standalone = false;
     ApplyRecordingSettings();
     return rec_.recorder->PrepareRecording();
 }
@@ -297,6 +298,7 @@ int EngineRecording::StartRecordingAt(std::int64_t mark)
     auto guard = Guard();
     if (!rec_.recorder) return kPrepareNoFileName;
     rec_.startMark = mark;
+    rec_.standalone = false;
     if (!rec_.recorder->IsPrepared()) {
         rec_.layoutBuilt = false;
         ApplyRecordingSettings();
@@ -342,6 +344,7 @@ int EngineRecording::RearmRecording()
 {
     auto guard = Guard();
     if (!rec_.recorder) return kPrepareNoFileName;
+    rec_.standalone = false;
     ApplyRecordingSettings();
     return rec_.recorder->RearmAfterRecording();
 }
@@ -536,6 +539,66 @@ void EngineRecording::ForwardRemoteRequests()
         rec_.remotePauseRequest = false;
         r.SetRemoteRequests(false, false, true);
         engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
+    }
+}
+
+bool EngineRecording::IsStandalone() const
+{
+    auto guard = Guard();
+    return rec_.standalone;
+}
+
+void EngineRecording::SetTimeZero(std::uint64_t ticks)
+{
+    auto guard = Guard();
+    rec_.timeZero = ticks;
+    rec_.timeZeroReceived = true;
+}
+
+std::uint64_t EngineRecording::TimeZero() const
+{
+    auto guard = Guard();
+    return rec_.timeZero;
+}
+
+bool EngineRecording::TimeZeroReceived() const
+{
+    auto guard = Guard();
+    return rec_.timeZeroReceived;
+}
+
+void EngineRecording::ApplyRemoteRequests()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (rec_.remoteControlDisabled) return;
+    const bool start = rec_.remoteStartRequest, stop = rec_.remoteStopRequest, pause = rec_.remotePauseRequest;
+    if (!start && !stop && !pause) return;
+    rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
+    if (rec_.remoteRequestsDropped) return;
+    if (!engine_.armed_) {
+        if (engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load()) return;
+        if (start) engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+        if (pause) engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
+        if (stop) engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        return;
+    }
+    if (!rec_.recorder) return;
+    ChannelRecorder& r = *rec_.recorder;
+    if (r.IsWriting()) {
+        if (stop) {
+            StopRecording();
+            engine_.ResetTrackingState(engine_.videoViewOpen_);
+        } else if (pause) {
+            if (r.IsPaused())
+                ResumeRecording();
+            else
+                PauseRecording();
+        }
+        return;
+    }
+    if (start && r.IsPrepared() && !stop) {
+        StartRecordingNow();
+        rec_.standalone = true;
     }
 }
 

@@ -72,6 +72,12 @@ public:
     std::uint32_t EquipmentFlags() const;
     void SetRemoteRequestsDropped(bool dropped);
     void ForwardRemoteRequests();
+    /// The recording now written was started by the recording system itself.
+    bool IsStandalone() const;
+    /// The recording system's time zero as the first camera in use keeps it.
+    void SetTimeZero(std::uint64_t ticks);
+    std::uint64_t TimeZero() const;
+    bool TimeZeroReceived() const;
 
     /// The recorder checks the volume of the recording folder (the folder
     /// set now, unless a recording is prepared or written); false when it
@@ -158,6 +164,11 @@ public:
     void ConvertToRecorderFrame();
     /// Remote requests while not writing go to the main window.
     void ForwardIdleRemoteRequests();
+    /// The full path's remote commands: while the engine is not armed, the
+    /// first camera in use tells the main window of them (the others drop
+    /// them); while armed the engine carries them out: a start of the
+    /// prepared recording (a standalone one), a stop, a pause or resume.
+    void ApplyRemoteRequests();
 
 private:
     /// Gated mode while writing: a pause and resume are noted, a stop request

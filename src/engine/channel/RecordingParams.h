@@ -65,6 +65,12 @@ struct RecordingState {
     bool remoteStartRequest = false;
     bool remoteStopRequest = false;
     bool remotePauseRequest = false;
+    /// The recording now written was started by the recording system's
+    /// command, not by the program (the recorder's standalone start).
+    bool standalone = false;
+    /// The recording system's time zero (40 kHz ticks) and whether it came.
+    std::uint64_t timeZero = 0;
+    bool timeZeroReceived = false;
     std::int64_t startMark = 0, pauseMark = 0, resumeMark = 0, stopMark = 0;
     bool continueFlag = false;
 

@@ -1,0 +1,57 @@
+// The main frame's side of the recording system's link: the final file
+// name and the time zero the recording system sends, and the link's notes.
+// The blocks go on to the recording controller as they came.
+
+#include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
+#include "engine/channel/ChannelEngine.h"
+#include "recording/remote/RecordingLink.h"
+
+namespace brennot::frame {
+
+void FrameCore::OnRecordingLink()
+{
+    for (const recording::LinkNote& n : app_.recordingLink.TakeNotes()) LogBoth(n.code.c_str(), "%s", n.text.c_str());
+    for (const recording::ServerBlock& b : app_.recordingLink.TakeBlocks()) OnServerBlock(b);
+}
+
+void FrameCore::OnServerBlock(const recording::ServerBlock& block)
+{
+    using Kind = recording::ServerBlock::Kind;
+    const bool notice = block.kind == Kind::kFileNameNotice || block.kind == Kind::kTimeZeroNotice;
+    if (block.kind == Kind::kFileName || block.kind == Kind::kFileNameNotice) {
+        // The name becomes the files' names in the data folder: a plain file
+        // name only, never a path. A refused name changes nothing.
+        std::string reason;
+        if (!recording::link::IsPlainFileName(block.name, &reason)) {
+            LogBoth(recording::linklog::kNameRefused, "File name \"%s\" received from %s Server refused: %s",
+                    recording::link::NameForLog(block.name).c_str(), notice ? "Pelmar" : "Vantor", reason.c_str());
+            return;
+        }
+        remoteLink_.renamePending.fill(true);
+        remoteLink_.serverFileName = block.name;
+        if (notice)
+            recording_->Controller().OnServerFileNameNotice();
+        else
+            OnServerBlock('<', block.bytes);
+        return;
+    }
+    if (notice) {
+        // The notice says the time zero of the last block is in effect.
+        recording_->Controller().OnServerTimeZeroNotice();
+        return;
+    }
+    remoteLink_.timeZero = block.timeZero;
+    // The first camera in use keeps the time zero; the event words count
+    // their time stamps from it.
+    const int first = app_.channels.FirstCameraSourceIndex();
+    if (first >= 0) {
+        app_.engine.WithEngine(first, [&](ChannelEngine* e) {
+            if (e) e->Recording().SetTimeZero(block.timeZero);
+        });
+    }
+    app_.eventWords.SetBaseTimestamp(block.timeZero);
+    OnServerBlock('=', block.bytes);
+}
+
+}  // namespace brennot::frame

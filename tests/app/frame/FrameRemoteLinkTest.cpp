@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "recording/remote/RecordingSystemSimulator.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+using namespace std::chrono_literals;
+
+class QuietPorts : public FramePorts {
+public:
+    std::vector<std::string> boxes;
+    void ShowMessage(const std::string& t) override { boxes.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+};
+
+AppOptions LinkOptions(const test::TempDir& dir)
+{
+    AppOptions o;
+    o.configFolder = dir.path();
+    o.simulatedCamera = true;
+    o.recordingLinkSocket = dir / "run" / "link.sock";
+    return o;
+}
+
+struct LinkRig {
+    LinkRig() : app(LinkOptions(dir)), core(app, ports)
+    {
+        core.Construct();
+        core.FirstActivation();
+    }
+    /// Delivers the frame's messages until the log's newest line has `code`
+    /// (at most 60 s); the line's text, or "" on time-out.
+    std::string WaitForCode(const std::string& code)
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            core.DeliverMessages();
+            for (int i = seen + 1; i <= app.log.Newest(); ++i) {
+                seen = i;
+                if (app.log.GetRecordCode(i) == code) return app.log.GetRecordMessage(i);
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return "";
+    }
+    test::TempDir dir{"brennot-link"};
+    AppContext app;
+    QuietPorts ports;
+    FrameCore core;
+    int seen = 0;
+};
+
+TEST(FrameRemoteLink, TimeZeroAndAFileNameFromTheRecordingSystemAreTakenAndLogged)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.app.recordingLink.IsListening()) << rig.app.recordingLinkError;
+    rig.seen = rig.app.log.Newest();
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
+    ASSERT_EQ(rig.WaitForCode("C511"), "Recording system connected");
+    sim.SendTimeZero(4294967296ull);
+    EXPECT_EQ(rig.WaitForCode("C185"), "Recording time zero 4294967296 received from Vantor Server");
+    EXPECT_EQ(rig.app.eventWords.BaseTimestamp(), 4294967296ull);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Recording().TimeZero(), 4294967296ull);
+    sim.SendFileName("rat12.avi");
+    EXPECT_EQ(rig.WaitForCode("C186"),
+              "File name rat12.avi received from Vantor Server to rename temp files at the end of recording");
+    EXPECT_EQ(rig.core.RemoteLink().serverFileName, "rat12.avi");
+    EXPECT_TRUE(rig.core.RemoteLink().renamePending[0]);
+    sim.SendTimeZeroNotice(7);  // the notice reports the time zero in effect
+    EXPECT_EQ(rig.WaitForCode("C187"), "Recording time zero 4294967296 received from Pelmar Server");
+}
+
+TEST(FrameRemoteLink, HostileNamesAreRefusedAndChangeNothing)
+{
+    LinkRig rig;
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
+    ASSERT_FALSE(rig.WaitForCode("C511").empty());
+    sim.SendFileName("good.avi");
+    ASSERT_FALSE(rig.WaitForCode("C186").empty());
+    for (const std::string& name :
+         {std::string("../up.avi"), std::string("a/b.avi"), std::string("/etc/x.avi"), std::string(".."),
+          std::string(""), std::string(300, 'n'), std::string("back\\slash.avi"), std::string("tab\t.avi")}) {
+        SCOPED_TRACE(name);
+        sim.SendFileName(name);
+        EXPECT_NE(rig.WaitForCode("C515").find("refused"), std::string::npos);
+        EXPECT_EQ(rig.core.RemoteLink().serverFileName, "good.avi");
+        EXPECT_TRUE(rig.core.RemoteLink().renamePending[0]);  // still good.avi's
+    }
+}
+
+TEST(FrameRemoteLink, ARemoteStartWhileNotArmedIsReportedByTheFirstCamera)
+{
+    LinkRig rig;
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
+    ASSERT_FALSE(rig.WaitForCode("C511").empty());
+    sim.Start();
+    EXPECT_EQ(rig.WaitForCode("C127"), "Remote start received and discarded");
+    sim.Stop();
+    EXPECT_EQ(rig.WaitForCode("C128"), "Remote stop received and discarded");
+    EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->Recording().IsRecorderWriting());
+}
+
+}  // namespace
+}  // namespace brennot::frame
