@@ -32,6 +32,7 @@ AppOptions LinkOptions(const test::TempDir& dir)
     AppOptions o;
     o.configFolder = dir.path();
     o.simulatedCamera = true;
+    o.simulatedTriggerBox = true;  // a camera runs triggered by the box
     o.recordingLinkSocket = dir / "run" / "link.sock";
     return o;
 }
