@@ -1,12 +1,15 @@
-// Recordings made through the program's recording start (the frame core's
-// BeginRecording and the all-sources controller's stop) with the program's
-// own engines: what each file of a recording holds.
+// Recordings made through the program's recording start (the DVR commands,
+// or the frame core's BeginRecording and the all-sources controller's stop)
+// with the program's own engines: what each file of a recording holds.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,6 +19,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
+#include "experiments/ExperimentFiles.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/MarkerTableWait.h"
@@ -109,15 +114,45 @@ std::vector<double> RowValues(const std::string& line)
     return values;
 }
 
-// A camera source of each tracking type records the positions of what its
-// trackers follow (the body with its motion measure, the selected LEDs, the
-// selected markers) in the video's data records, the data file and the
-// coordinates file alike.
+/// The frames ffprobe reads in a video.
+int FramesReadByFfprobe(const std::filesystem::path& path)
+{
+    const std::string command =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+        path.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atoi(line) : -1;
+}
+
+// A camera source of each tracking type, recorded by the DVR Record and Stop
+// commands as a session of the current experiment, records the positions of
+// what its trackers follow (the body with its motion measure, the selected
+// LEDs, the selected markers) in the video's data records, the data file and
+// the coordinates file alike; the video holds every frame and the source's
+// settings record set.
 TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
 {
     ProgramRig rig;
     ChannelEngine& engine = rig.Engine(0);
     rig.app.channels.Slot(0)->SetSourceKind(kInputCamera);
+    rig.app.channels.SetVideoConfiguration(kVideoConfigCameras);
+    rig.app.channels.SetCameraEnabled(0, true);
+    rig.app.channels.CountEnabledSources();
+    {
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Tracks";
+        e->number = 0;
+        ASSERT_TRUE(CreateExperimentFolder(rig.dir / "data", *e, nullptr));
+        rig.app.experiments.SetRoot(rig.dir / "data");
+        rig.app.experiments.AddExperiment(std::move(e));
+        ASSERT_TRUE(rig.app.experiments.SelectExperiment(0));
+        rig.app.experiments.SetCurrentOverlay(0);
+    }
 
     struct Object {
         int index;  // LED or marker number
@@ -169,9 +204,6 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                 }
             }
             if (c.trackingType == kTrackingLed) engine.UpdateLedColorVectors();
-            engine.Recording().SetRecordingFolder(rig.dir.path());
-            ASSERT_TRUE(
-                engine.Recording().SetOutputFileNames(std::string(c.name) + ".AVI", std::string(c.name) + ".bntk", ""));
             engine.Recording().SetRecordTrackingCoords(true);
             engine.Recording().SetCoordsFileType(0);
         }
@@ -201,11 +233,22 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         };
         std::uint32_t counter = 1;
         for (int i = 0; i < 3; ++i) feed(counter++);
-        rig.core.BeginRecording();
+        ASSERT_TRUE(rig.core.Recording().HandleCommand(32813));  // Record
+        const recording::RecordingFileNames names = rig.core.Recording().NamesOf(0);
+        ASSERT_FALSE(names.video.empty());
+        const std::filesystem::path base = names.folder / std::filesystem::path(names.video).stem();
         const std::uint32_t first = counter;
         constexpr int kRecorded = 8;
         for (int i = 0; i < kRecorded; ++i) feed(counter++);
-        rig.StopAndWait(0, [&] { feed(counter++); });
+        ASSERT_TRUE(rig.core.Recording().HandleCommand(32815));  // Stop
+        feed(counter++);
+        {
+            ChannelRecorder* rec = engine.Recording().Recorder();
+            ASSERT_NE(rec, nullptr);
+            ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+            ASSERT_FALSE(engine.Recording().IsRecorderWriting());
+        }
+        rig.core.DeliverMessages();
 
         // Where each object of frame `n` of the recording is (y downward).
         auto expected = [&](int n, std::size_t k) {
@@ -218,9 +261,18 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         };
         const std::size_t points = c.objects.empty() ? 1 : c.objects.size();
 
-        video::VideoFileReader reader(rig.dir / (std::string(c.name) + ".AVI"), 0);
+        const std::filesystem::path video = base.string() + ".AVI";
+        EXPECT_EQ(FramesReadByFfprobe(video), kRecorded);
+        video::VideoFileReader reader(video, 0);
         ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
         ASSERT_EQ(reader.GetFrameCount(), kRecorded);
+        {
+            const std::vector<std::uint8_t> set = settings::BuildRecordingSettingsSet(rig.core.Settings(), 0);
+            const std::span<const std::uint8_t> carried = reader.GetSettingsBlock();
+            ASSERT_GE(carried.size(), set.size());
+            ASSERT_FALSE(set.empty());
+            EXPECT_TRUE(std::equal(set.begin(), set.end(), carried.begin()));
+        }
         DynValuesHeader layout;
         ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
         layout.MakeBuffers4DynValues();
@@ -244,7 +296,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         }
 
         DataFileReader data;
-        ASSERT_TRUE(data.open(rig.dir / (std::string(c.name) + ".bntk")));
+        ASSERT_TRUE(data.open(names.folder / names.data));
         EXPECT_EQ(data.objects(), c.recorded);
         ASSERT_EQ(data.recordCount(), static_cast<std::uint32_t>(kRecorded));
         for (int n = 0; n < kRecorded; ++n) {
@@ -260,7 +312,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             }
         }
 
-        const std::vector<std::string> coords = Lines(rig.dir / (std::string(c.name) + ".PVT"));
+        const std::vector<std::string> coords = Lines(base.string() + ".PVT");
         ASSERT_EQ(coords.size(), static_cast<std::size_t>(kRecorded) + 1);
         EXPECT_EQ(coords[0], c.header);
         for (int n = 0; n < kRecorded; ++n) {
@@ -285,6 +337,11 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             }
         }
     }
+    // One session of the experiment each, numbered on.
+    const HZN_Experiment& e = *rig.app.experiments.CurrentExperiment();
+    ASSERT_EQ(e.sessions.size(), 3u);
+    EXPECT_EQ(e.sessions[2]->sessionNumber, 3);
+    EXPECT_EQ(e.sessions[2]->videoFile, "Session3.AVI");
 }
 
 // A 25 fps recording opened in the program (whose settings name the
