@@ -1,0 +1,883 @@
+// The tracker window: building its grid, the categories by tracking mode,
+// the refill from the engine and the edit states. The handlers of the items
+// are in PropWndTrackerChanges.cpp.
+
+#include "properties/PropWndTracker.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "properties/PropWndTrackerQuiet.h"
+#include "properties/TrackerVisibility.h"
+
+namespace brennot::properties {
+
+namespace {
+
+std::string Format(const char* format, int n)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+PropItem& Slider(PropGridModel& grid, PropItem* parent, common::PropItemId id, const std::string& caption, int low,
+                 int high, int page, const std::string& description)
+{
+    PropItem& s = grid.AddSlider(parent, id, caption, low, high, false);
+    s.SetSliderRange(low, high);
+    s.SetPageSize(page);
+    s.SetIntegerDisplay(true);
+    s.SetDescription(description);
+    return s;
+}
+
+void SetSwatch(PropItem* item, Rgb c)
+{
+    if (item) item->SetColor(c.r, c.g, c.b);
+}
+
+template <typename Getter>
+Rgb ReadColor(Getter get)
+{
+    Rgb c;
+    get(c.r, c.g, c.b);
+    return c;
+}
+
+constexpr const char* kLedDrawCaptions[4] = {"Track", "Cent.Grav.", "Contour", "Fill"};
+constexpr const char* kLedDrawDescriptions[4] = {
+    "Select color to draw track of LED %d.", "Select color to draw center of gravity of LED %d.",
+    "Select color to show contour of LED %d tracked.", "Select color to fill contour of LED %d tracked."};
+constexpr const char* kMarkerDrawDescriptions[4] = {
+    "Select color to draw track of Marker %d", "Select color to draw center of gravity of Marker %d",
+    "Select color to show contour of Marker %d tracked.", "Select color to fill contour of Marker %d tracked."};
+
+const char* const kDarkOnBright =
+    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a dark target "
+    "object on a bright background.";
+
+}  // namespace
+
+PropWndTracker::PropWndTracker(int source, TrackerHost& host) : source_(source), host_(host)
+{
+    grid_.SetNotify([this](int code, common::PropItemId id) { OnGridNotify(code, id); });
+}
+
+ChannelEngine* PropWndTracker::Engine() const { return host_.Engine(source_); }
+
+PropItem* PropWndTracker::Item(std::uint32_t kind, int object, std::uint32_t property) const
+{
+    return grid_.Find(TrackerId(kind, object, property));
+}
+
+// ---- Building ---------------------------------------------------------------------------
+
+void PropWndTracker::Create()
+{
+    {
+        Quiet quiet(*this);
+        grid_.BeginUpdate();
+        grid_.Clear();
+        grid_.AddCategory(TrackerCategoryId(kTrkNoMode), "No tracking mode has been selected");
+        built_ = true;
+        BuildContourCategory();
+        BuildLedCategories();
+        BuildMarkerCategories();
+        BuildVisualizations();
+        grid_.EndUpdate();
+    }
+    UpdateTrackerVisualizations(host_.TrackingMode());
+}
+
+void PropWndTracker::BuildContourCategory()
+{
+    PropItem& cat = grid_.AddCategory(TrackerCategoryId(kTrkContour), "Object Contour Tracker");
+    cat.SetDescription("Tracker settings");
+    auto id = [](std::uint32_t p) { return TrackerId(kTrkContour, 0, p); };
+
+    PropItem& polarity = grid_.AddEnum(&cat, id(802), "Object vs. Background", 1);
+    polarity.AddOption("Dark on Bright", 1);
+    polarity.AddOption("Bright on Dark", 2);
+    polarity.SetDescription(kDarkOnBright);
+
+    PropItem& bg = grid_.AddThreeButton(&cat, id(801), "Background Image");
+    bg.SetDescription("Capture, show or delete background image.");
+    bg.SetButtonCount(3);
+    bg.SetIconSize(20, 11);
+    const char* tips[3] = {"Capture background image", "Show background image in another window",
+                           "Delete background image"};
+    const char* icons[3] = {"capture", "show", "delete"};
+    for (int b = 1; b <= 3; ++b) {
+        bg.SetButtonTooltip(b, tips[b - 1]);
+        bg.SetButtonIcon(b, icons[b - 1]);
+        bg.EnableButton(b, b == 1);
+    }
+    bg.SetValueText("No image");
+
+    PropItem& use = grid_.AddCheckBox(&cat, id(803), "Use Background");
+    use.SetDescription(
+        "When selected, a previously saved background image is subtracted from each frame.  Define and use a "
+        "background image when parts of the arena have color similar to the target.");
+    use.SetReadOnly(true);
+
+    Slider(grid_, &cat, id(804), "Threshold", 0, 255, 5,
+           "With \"ShowContours\" selected, adjust the threshold so that the object countours correspond with the "
+           "image of the tracked object as closely as possible. Camera brightness and contrast may also require "
+           "adjustment.");
+    PropItem& treatment = grid_.AddEnum(&cat, id(805), "Contour Treatment", 1);
+    const char* treatments[4] = {"None", "Close Contour", "Detail Filter", "Advanced Filter"};
+    for (int v = 1; v <= 4; ++v) treatment.AddOption(treatments[v - 1], v);
+    treatment.SetDescription("Select contour treatment procedure");
+    Slider(grid_, &cat, id(806), "     Close Contour", 0, 10, 1,
+           "Adjusts as desired to merge segmented images of an animal's body into a single image.")
+        .SetHidden(true);
+    Slider(grid_, &cat, id(807), "     Detail Filter", 0, 10, 1,
+           "Adjusts the fineness of detail removed from the animal body. Also helps to remove parasite objects.")
+        .SetHidden(true);
+    Slider(grid_, &cat, id(808), "Min Object Size", 1, 10000, 100,
+           "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking results are "
+           "reduced because smaller objects are then ignored by tracking logic.");
+    PropItem& motion = grid_.AddColorCheckButton(&cat, id(810), "Motion Measure");
+    motion.SetShowSwatch(false);
+    motion.SetDescription(
+        "When selected, a measure of frame-to-frame dissimilarity is written to the Ruvo and the DVT file for each "
+        "video frame.");
+    if (source_ == 0) PrepareSendButton(motion, "Press to send motion measure values to ZVR file");
+}
+
+void PropWndTracker::PrepareSendButton(PropItem& item, const std::string& tooltip)
+{
+    item.SetButtonPresent(true);
+    item.SetButtonVisible(true);
+    item.SetButtonIconSize(15, 11);
+    item.SetButtonIcon("send");
+    item.SetSendButtonTooltip(tooltip);
+    item.EnableSendButton(true);
+    item.SetButtonPushed(false);
+}
+
+void PropWndTracker::BuildLedCategories()
+{
+    PropItem& props = grid_.AddCategory(TrackerCategoryId(kTrkLedProperties), "LED Properties");
+    props.SetDescription("Properties for LED Tacking");
+    auto id = [](std::uint32_t p) { return TrackerId(kTrkLedProperties, 0, p); };
+    grid_.AddCheckBox(&props, id(851), "Pure Colors")
+        .SetDescription(
+            "When checked, Capture automatically finds LEDs using pure red, green, and/or blue hues. The user can "
+            "not select other colors.");
+    Slider(grid_, &props, id(852), "Min Object Size", 1, 300, 10,
+           "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking results are "
+           "reduced because smaller objects are then ignored by tracking logic.");
+    Slider(grid_, &props, id(853), "Max Object Size", 2, 10000, 100,
+           "Select the biggest allowable size - in pixels - for trackable objects. Spurious tracking results are "
+           "reduced because bigger objects are then ignored by tracking logic.");
+    grid_.AddCheckBox(&props, id(855), "Filter Details")
+        .SetDescription(
+            "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.");
+    Slider(grid_, &props, id(856), "Threshold", 0, 255, 5, "Threshold for brightness.");
+
+    PropItem& colors = grid_.AddCategory(TrackerCategoryId(kTrkLedColors), "LED Colors");
+    colors.SetDescription("LED colors");
+    for (int i = 0; i < kTrackerLeds; ++i) {
+        PropItem& led = grid_.AddColorCheckButton(&colors, TrackerId(kTrkLedColors, i, 857), Format("LED %d", i + 1));
+        led.SetDescription(Format("Select color of LED %d to track.", i + 1));
+        if (source_ == 0) PrepareSendButton(led, Format("Press to send coordinates of LED %d to ZVR file", i + 1));
+        PropItem& vis =
+            grid_.AddPlain(&led, TrackerId(kTrkLedColors, i, 858), Format("LED %d Visualizations", i + 1));
+        vis.SetDescription(Format("Colors to draw LED %d", i + 1));
+        for (int k = 0; k < 4; ++k) {
+            PropItem& c = grid_.AddColorCheckBox(&vis, TrackerId(kTrkLedColors, i, 859 + static_cast<std::uint32_t>(k)),
+                                                 kLedDrawCaptions[k]);
+            c.SetShowCheckBox(false);
+            c.SetDescription(Format(kLedDrawDescriptions[k], i + 1));
+        }
+        vis.SetExpanded(false);
+        led.SetExpanded(false);
+    }
+    BuildConnectionCategory(true);
+}
+
+void PropWndTracker::BuildMarkerCategories()
+{
+    PropItem& props = grid_.AddCategory(TrackerCategoryId(kTrkMarkerProperties), "Marker Properties");
+    props.SetDescription("Properties for Color Marker Tracker");
+    grid_.AddCheckBox(&props, TrackerId(kTrkMarkerProperties, 0, 901), "Default Colors")
+        .SetDescription(
+            "When checked, Capture automatically finds Markers using default colors. The user can not select other "
+            "colors.");
+    Slider(grid_, &props, TrackerId(kTrkMarkerProperties, 0, 905), "Filter Details", 0, 30, 1,
+           "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.");
+    PropItem& first = grid_.AddCategory(TrackerCategoryId(kTrkMarkerColors), "Marker Colors");
+    first.SetDescription("Marker colors");
+    PropItem& more = grid_.AddCategory(TrackerCategoryId(kTrkMoreMarkerColors), "Additional Marker Colors");
+    more.SetDescription("Marker colors");
+    more.SetExpanded(false);
+    for (int m = 0; m < kTrackerMarkers; ++m) BuildMarkerItems(m, m < 5 ? first : more);
+    BuildConnectionCategory(false);
+}
+
+void PropWndTracker::BuildMarkerItems(int m, PropItem& category)
+{
+    const int n = m + 1;
+    auto id = [m](std::uint32_t p) { return MarkerItemId(m, p); };
+    PropItem& marker = grid_.AddColorCheckButton(&category, id(906), Format("Marker %d", n));
+    marker.SetDescription(Format("Select color of Marker %d to track.", n));
+    if (source_ == 0) PrepareSendButton(marker, Format("Press to send coordinates of Marker %d to ZVR file", n));
+    Slider(grid_, &marker, id(912), Format("Mrk %d Threshold", n), 0, 255, 5, "Threshold for brightness.");
+    Slider(grid_, &marker, id(918), Format("Mrk %d, H Tolerance", n), 0, 120, 5, "Range for hue in degrees.");
+    Slider(grid_, &marker, id(919), Format("Mrk %d, S Tolerance (%%)", n), 0, 100, 5, "Range for saturation.");
+    Slider(grid_, &marker, id(920), Format("Mrk %d, V Tolerance (%%)", n), 0, 100, 5, "Range for value.");
+    PropItem& intersects = grid_.AddPlain(&marker, id(921), Format("Mrk %d HSV Intersects", n));
+    intersects.SetDescription("HSV intersections with other markers");
+    intersects.SetReadOnly(true);
+    PropItem& hsv = grid_.AddPlain(&marker, id(914), "Adjust HSV");
+    hsv.SetDescription(Format("Threshold for H, S and V for Mrk %d", n));
+    if (host_.CommonSettings()) hsv.SetHidden(true);
+    Slider(grid_, &hsv, id(915), Format("Mrk %d H", n), 0, 360, 5, "Threshold for hue in degrees.");
+    Slider(grid_, &hsv, id(916), Format("Mrk %d S (%%)", n), 0, 100, 5, "Threshold for saturation.");
+    Slider(grid_, &hsv, id(917), Format("Mrk %d V (%%)", n), 0, 100, 5, "Threshold for value.");
+    PropItem& size = grid_.AddPlain(&marker, id(922), Format("Mrk %d Object Size (pixels)", n));
+    size.SetDescription(Format("Allowable size - in pixels - for trackable object Marker %d", n));
+    Slider(grid_, &size, id(923), "Min Size", 1, 10000, 10,
+           Format("Select the smallest allowable size - in pixels - for trackable object Marker %d. Spurious "
+                  "tracking results are reduced because smaller objects are then ignored by tracking logic.",
+                  n));
+    Slider(grid_, &size, id(924), "Max Size", 2, 10000, 10,
+           Format("Select the biggest allowable size - in pixels - for trackable object Marker %d. Spurious tracking "
+                  "results are reduced because bigger objects are then ignored by tracking logic.",
+                  n));
+    size.SetExpanded(true);
+    PropItem& vis = grid_.AddPlain(&marker, id(907), Format("Mrk %d Visualizations", n));
+    vis.SetDescription(Format("Colors to draw Marker %d", n));
+    for (int k = 0; k < 4; ++k) {
+        PropItem& c = grid_.AddColorCheckBox(&vis, id(908 + static_cast<std::uint32_t>(k)), kLedDrawCaptions[k]);
+        c.SetShowCheckBox(false);
+        c.SetDescription(Format(kMarkerDrawDescriptions[k], n));
+    }
+    vis.SetExpanded(false);
+    marker.SetExpanded(false);
+}
+
+void PropWndTracker::BuildConnectionCategory(bool leds)
+{
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    PropItem& cat = grid_.AddCategory(TrackerCategoryId(kind), leds ? "LED Connections" : "Marker Connections");
+    cat.SetDescription(leds ? "Connections between LEDs" : "Connections between markers");
+    cat.SetExpanded(false);
+    PropItem& counter = grid_.AddThreeButton(&cat, TrackerId(kind, 0, leds ? 863 : 925), "Add/Remove Connection");
+    counter.SetDescription(leds ? "Add or remove connection between LEDs" : "Add or remove connection between markers");
+    counter.SetButtonCount(2);
+    counter.SetButtonTooltip(1, "Add new connection");
+    counter.SetButtonIcon(1, "add");
+    counter.SetButtonTooltip(2, "Remove existing connection");
+    counter.SetButtonIcon(2, "remove");
+    counter.SetValueText("0");
+    if (!leds) {
+        PropItem& show = grid_.AddCheckBox(&cat, TrackerId(kTrkVisualizations, 0, 1010), "Show Connections");
+        show.SetDescription("When checked, the connections are drawn in the video.");
+    }
+    RebuildConnectionBlocks(leds);
+}
+
+void PropWndTracker::BuildConnectionBlock(bool leds, int n)
+{
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    const std::uint32_t base = leds ? 864 : 926;
+    ChannelEngine* e = Engine();
+    std::string name;
+    Rgb color{0, 255, 0};
+    int first = -1, second = -1;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        const CMrkConnect& list = leds ? e->LedConnections() : e->MarkerConnections();
+        name = list.GetName(n);
+        list.GetColor(n, color.r, color.g, color.b);
+        first = list.GetFirstMarker(n);
+        second = list.GetSecondMarker(n);
+    }
+    PropItem* cat = grid_.Find(TrackerCategoryId(kind));
+    if (!cat) return;
+    PropItem& block = grid_.AddEditText(cat, TrackerId(kind, n, base), std::to_string(n + 1), 50, name);
+    block.SetDescription(leds ? "Name of the connection between LEDs" : "Name of the connection between markers");
+    PropItem& c = grid_.AddColorCheckBox(&block, TrackerId(kind, n, base + 1), "Color");
+    c.SetShowCheckBox(false);
+    c.SetDescription("Connection color.");
+    SetSwatch(&c, color);
+    const int objects = leds ? kTrackerLeds : kTrackerMarkers;
+    for (int end = 1; end <= 2; ++end) {
+        const std::string caption = leds ? Format("LED %d", end) : Format("Marker %d", end);
+        PropItem& choice = grid_.AddEnum(&block, TrackerId(kind, n, base + 1 + static_cast<std::uint32_t>(end)),
+                                         caption, 1);
+        choice.SetDescription(
+            Format(leds ? (end == 1 ? "LED 1 for Connection %d" : "LED 2 for Connection %d")
+                        : (end == 1 ? "Marker 1 for Connection %d" : "Marker 2 for Connection %d"),
+                   n + 1));
+        choice.AddOption("Please Select", 1);
+        for (int k = 0; k < objects; ++k) choice.AddOption(Format(leds ? "LED %d" : "Mrk %d", k + 1), k + 2);
+        const int object = end == 1 ? first : second;
+        choice.SetEnum(object >= 0 && object < objects ? object + 2 : 1);
+    }
+    block.SetExpanded(true);
+}
+
+void PropWndTracker::RebuildConnectionBlocks(bool leds)
+{
+    Quiet quiet(*this);
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    const std::uint32_t base = leds ? 864 : 926;
+    grid_.BeginUpdate();
+    for (int n = 0; n <= 255; ++n)
+        if (grid_.Find(TrackerId(kind, n, base))) grid_.Remove(TrackerId(kind, n, base));
+    int count = 0;
+    if (ChannelEngine* e = Engine()) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        count = (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+    }
+    for (int n = 0; n < count && n < kMaxConnections; ++n) BuildConnectionBlock(leds, n);
+    if (PropItem* counter = Item(kind, 0, leds ? 863 : 925)) counter->SetValueText(std::to_string(count));
+    grid_.EndUpdate();
+    if (editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview)
+        ApplyEditState(editState_);
+}
+
+void PropWndTracker::AddConnectionItems()
+{
+    RebuildConnectionBlocks(true);
+    RebuildConnectionBlocks(false);
+}
+
+void PropWndTracker::RemoveLedConnectionItems()
+{
+    for (int n = 0; n <= 255; ++n)
+        if (grid_.Find(TrackerId(kTrkLedConnections, n, 864))) grid_.Remove(TrackerId(kTrkLedConnections, n, 864));
+    if (PropItem* counter = Item(kTrkLedConnections, 0, 863)) counter->SetValueText("0");
+}
+
+void PropWndTracker::RemoveMarkerConnectionItems()
+{
+    for (int n = 0; n <= 255; ++n)
+        if (grid_.Find(TrackerId(kTrkMarkerConnections, n, 926)))
+            grid_.Remove(TrackerId(kTrkMarkerConnections, n, 926));
+    if (PropItem* counter = Item(kTrkMarkerConnections, 0, 925)) counter->SetValueText("0");
+}
+
+int PropWndTracker::SelectedConnection(bool leds) const
+{
+    const common::PropItemId id = grid_.SelectedId();
+    if (id == 0) return -1;
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    const std::uint32_t base = leds ? 864 : 926;
+    const std::uint32_t p = common::ItemIdIndex(id);
+    if (common::ItemIdGroup(id) != kind || p < base || p > base + 3) return -1;
+    return static_cast<int>(common::ItemIdCode(id));
+}
+
+void PropWndTracker::BuildVisualizations()
+{
+    PropItem& cat = grid_.AddCategory(TrackerCategoryId(kTrkVisualizations), "Visualizations");
+    cat.SetDescription("Visualization settings for tracking. Applicable for all objects in this source.");
+    auto id = [](std::uint32_t p, int object = 0) { return TrackerId(kTrkVisualizations, object, p); };
+    grid_.AddCheckBox(&cat, id(1001), "Connect Track Points")
+        .SetDescription("When checked, the points of the track are joined by lines.");
+    PropItem& bodyTrack = grid_.AddColorCheckBox(&cat, id(1002), "Track Color");
+    bodyTrack.SetShowCheckBox(false);
+    bodyTrack.SetDescription("Select color to draw the track of the animal.");
+    grid_.AddPlain(&cat, id(1003), "Object Colors", "Under each LED or marker")
+        .SetDescription("The colors of the track, center of gravity, contour and fill of each LED or marker are set "
+                        "under its Visualizations.");
+    grid_.AddCheckBox(&cat, id(1004), "Show Track Points")
+        .SetDescription("When checked, the points of the track are drawn.");
+    PropItem& portion = grid_.AddEnum(&cat, id(1005), "Track Portion", 1);
+    portion.AddOption("Whole Track", 1);
+    portion.AddOption("Partial Track", 2);
+    portion.SetDescription("Draw the whole track, or only its last points.");
+    Slider(grid_, &cat, id(1006), "Points to Show", HZN_VisualizStruct::kMinPointsToShow,
+           HZN_VisualizStruct::kMaxPointsToShow, 10, "Number of the last track points drawn.");
+    grid_.AddCheckBox(&cat, id(1007), "Color Track by Zone")
+        .SetDescription("When checked, the track takes the color of the zone it passes.");
+    PropItem& window = grid_.AddColorCheckBox(&cat, id(1011), "Tracking Window");
+    window.SetDescription("When checked, the tracking window is drawn in the selected color.");
+    PropItem& centre = grid_.AddColorCheckButton(&cat, id(1012), "Center of Gravity");
+    centre.SetDescription("When checked, the center of gravity of the animal is drawn in the selected color.");
+    if (source_ == 0) PrepareSendButton(centre, "Press to send coordinates of the center of gravity to ZVR file");
+    grid_.AddCheckBox(&cat, id(1013), "Center of Gravity")
+        .SetDescription("When checked, the center of gravity of each tracked object is drawn.");
+    PropItem& average = grid_.AddColorCheckBox(&cat, id(1014), "Averaged Center of Gravity");
+    average.SetDescription("When checked, the averaged center of gravity for selected LEDs will be shown.");
+    for (int i = 0; i < kTrackerLeds; ++i)
+        grid_.AddCheckBox(&average, id(1015, i), Format("LED %d in Average", i + 1))
+            .SetDescription(Format("When checked, LED %d counts in the averaged center of gravity.", i + 1));
+    for (int m = 0; m < kTrackerMarkers; ++m)
+        grid_.AddCheckBox(&average, id(1016, m), Format("Mrk %d in Average", m + 1))
+            .SetDescription(Format("When checked, Marker %d counts in the averaged center of gravity.", m + 1));
+    PropItem& shape = grid_.AddEnum(&cat, id(1017), "Cent.Grav. Shape", 1);
+    const char* shapes[5] = {"Cross-hair", "Circle", "Filled Circle", "Square", "Filled Square"};
+    for (int k = 0; k < 5; ++k) shape.AddOption(shapes[k], k + 1);
+    shape.SetDescription("Shape of the center of gravity mark.");
+    Slider(grid_, &cat, id(1018), "Cent.Grav. Size", 1, 50, 1, "Size of the center of gravity mark in pixels.");
+    grid_.AddColorCheckBox(&cat, id(1020), "Contour")
+        .SetDescription("When checked, the contour of the animal is drawn in the selected color.");
+    grid_.AddCheckBox(&cat, id(1021), "Show Contours")
+        .SetDescription("When checked, the contours of the tracked objects are drawn.");
+    grid_.AddColorCheckBox(&cat, id(1022), "Fill Contour")
+        .SetDescription("When checked, the contour of the animal is filled with the selected color.");
+    grid_.AddCheckBox(&cat, id(1023), "Fill Contours")
+        .SetDescription("When checked, the contours of the tracked objects are filled.");
+    grid_.AddColorCheckBox(&cat, id(1024), "Fill All Objects")
+        .SetDescription("When checked, every object found is filled with the selected color.");
+    cat.SetExpanded(true);
+    cat.SetHidden(true);
+}
+
+// ---- Modes and edit states ---------------------------------------------------------------
+
+void PropWndTracker::UpdateTrackerVisualizations(int mode)
+{
+    if (!built_) return;
+    mode_ = mode;
+    TrackerVisibilityInputs in;
+    in.mode = mode;
+    in.commonSettings = host_.CommonSettings();
+    ChannelEngine* e = Engine();
+    in.hasEngine = e != nullptr;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        in.arenaHasZones = e->GetArena() && e->GetArena()->ZoneCount() > 0;
+        in.wholeTrackShown = e->Display().IsShowWholeTrack();
+    }
+    const TrackerVisibilityPlan plan = PlanTrackerVisibility(in);
+    {
+        Quiet quiet(*this);
+        grid_.BeginUpdate();
+        for (const auto& [id, shown] : plan.items)
+            if (PropItem* item = grid_.Find(id)) item->SetHidden(!shown);
+        if (PropItem* cat = grid_.Find(TrackerCategoryId(kTrkVisualizations)); cat && !plan.visualizationsCaption.empty())
+            cat->SetCaption(plan.visualizationsCaption);
+        if (PropItem* avg = Item(kTrkVisualizations, 0, 1014); avg && !plan.averagedCentreDescription.empty())
+            avg->SetDescription(plan.averagedCentreDescription);
+        if (PropItem* window = Item(kTrkVisualizations, 0, 1011); window && plan.trackingWindowCheckShown >= 0)
+            window->SetShowCheckBox(plan.trackingWindowCheckShown == 1);
+        grid_.EndUpdate();
+    }
+    UpdateTrackerProperties();
+}
+
+void PropWndTracker::UpdateTrackerProperties()
+{
+    if (!built_) return;
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    {
+        Quiet quiet(*this);
+        grid_.BeginUpdate();
+        RefreshLedItems();
+        RefreshMarkerItems();
+        RefreshContourItems();
+        RefreshVisualizations();
+        grid_.EndUpdate();
+    }
+    ApplyEditState(ChooseTrackerEditState(host_.EditInputs(source_)));
+}
+
+void PropWndTracker::ApplyEditState(TrackerEditState state)
+{
+    editState_ = state;
+    Quiet quiet(*this);
+    grid_.BeginUpdate();
+    const bool lock = state == TrackerEditState::kLocked || state == TrackerEditState::kReview;
+    auto setTree = [](auto& self, PropItem& item, bool readOnly) -> void {
+        item.SetReadOnly(readOnly);
+        if (item.Kind() == PropKind::kColorCheckBox || item.Kind() == PropKind::kColorCheckButton) {
+            item.SetCheckBoxActive(!readOnly);
+            item.SetSwatchActive(!readOnly);
+        }
+        if (item.Kind() == PropKind::kColorCheckButton) item.EnableSendButton(!readOnly);
+        for (const auto& child : item.Children()) self(self, *child, readOnly);
+    };
+    for (std::uint32_t kind : {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties, kTrkMarkerColors,
+                               kTrkMoreMarkerColors, kTrkLedConnections, kTrkMarkerConnections, kTrkVisualizations})
+        if (PropItem* cat = grid_.Find(TrackerCategoryId(kind))) setTree(setTree, *cat, false);
+    ChannelEngine* e = Engine();
+    bool ready = false;
+    if (e) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        ready = e->IsBackgroundReady();
+    }
+    if (lock) {
+        for (std::uint32_t kind :
+             {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties, kTrkMarkerColors,
+              kTrkMoreMarkerColors})
+            if (PropItem* cat = grid_.Find(TrackerCategoryId(kind)))
+                for (const auto& child : cat->Children()) setTree(setTree, *child, true);
+        for (bool leds : {true, false}) {
+            const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+            const std::uint32_t base = leds ? 864 : 926;
+            if (PropItem* counter = Item(kind, 0, leds ? 863 : 925)) counter->SetReadOnly(true);
+            for (int n = 0; n <= 255; ++n)
+                for (std::uint32_t p : {base + 2, base + 3})
+                    if (PropItem* end = Item(kind, n, p)) end->SetReadOnly(true);
+        }
+        for (std::uint32_t p : {1002u, 1011u, 1020u, 1021u, 1022u, 1023u, 1024u})
+            if (PropItem* item = Item(kTrkVisualizations, 0, p)) setTree(setTree, *item, true);
+        for (int i = 0; i < kTrackerMarkers; ++i) {
+            if (PropItem* led = Item(kTrkVisualizations, i, 1015)) led->SetReadOnly(true);
+            if (PropItem* marker = Item(kTrkVisualizations, i, 1016)) marker->SetReadOnly(true);
+        }
+        if (PropItem* centre = Item(kTrkVisualizations, 0, 1012)) {
+            centre->SetSwatchActive(false);
+            centre->EnableSendButton(false);
+        }
+        if (e) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            e->Display().SetFillAllObjects(false);
+        }
+        if (PropItem* fill = Item(kTrkVisualizations, 0, 1024)) fill->SetCheck(false);
+        if (state == TrackerEditState::kReview)
+            if (PropItem* bg = Item(kTrkContour, 0, 801)) {
+                bg->SetReadOnly(false);
+                bg->EnableButton(1, false);
+                bg->EnableButton(2, ready);
+                bg->EnableButton(3, false);
+            }
+    } else {
+        if (PropItem* use = Item(kTrkContour, 0, 803)) use->SetReadOnly(!ready);
+        if (PropItem* bg = Item(kTrkContour, 0, 801)) {
+            bg->EnableButton(1, true);
+            bg->EnableButton(2, ready);
+            bg->EnableButton(3, ready);
+        }
+        if (PropItem* i = Item(kTrkLedProperties, 0, 851); i && i->GetCheck())
+            for (int k = 0; k < kTrackerLeds; ++k)
+                if (PropItem* led = Item(kTrkLedColors, k, 857)) led->SetSwatchActive(false);
+        if (PropItem* i = Item(kTrkMarkerProperties, 0, 901); i && i->GetCheck())
+            for (int m = 0; m < kTrackerMarkers; ++m)
+                if (PropItem* marker = Item(MarkerKind(m), m, 906)) marker->SetSwatchActive(false);
+        if (PropItem* hsv = Item(kTrkMarkerColors, 0, 921)) hsv->SetReadOnly(true);
+        for (int m = 0; m < kTrackerMarkers; ++m)
+            if (PropItem* text = Item(MarkerKind(m), m, 921)) text->SetReadOnly(true);
+        RefreshSendButtons();
+        if (state == TrackerEditState::kSessions) {
+            if (PropItem* motion = Item(kTrkContour, 0, 810)) motion->SetCheckBoxActive(false);
+            for (int i = 0; i < kTrackerLeds; ++i)
+                if (PropItem* led = Item(kTrkLedColors, i, 857)) led->SetCheckBoxActive(false);
+            for (int m = 0; m < kTrackerMarkers; ++m)
+                if (PropItem* marker = Item(MarkerKind(m), m, 906)) marker->SetCheckBoxActive(false);
+        }
+    }
+    grid_.EndUpdate();
+    grid_.RedrawGrid();
+}
+
+// ---- Refilling ---------------------------------------------------------------------------
+
+void PropWndTracker::RefreshLedItems()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    std::array<bool, kTrackerLeds> repaired{};
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        const bool pure = e->IsLedPureColors();
+        Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
+        Item(kTrkLedProperties, 0, 855)->SetCheck(e->GetLedFilterDetails());
+        Item(kTrkLedProperties, 0, 856)->SetFloatValue(e->GetLedThreshold(0));
+        Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->GetLedMinObjectSize());
+        Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->GetLedMaxObjectSize());
+        for (int i = 0; i < kTrackerLeds; ++i) {
+            PropItem* led = Item(kTrkLedColors, i, 857);
+            SetSwatch(led, pure ? PureLedColor(i) : ReadColor([&](auto& r, auto& g, auto& b) {
+                e->GetLedColor(i, r, g, b);
+            }));
+            bool selected = e->IsLedSelected(i);
+            if (!selected && e->IsLedUsedByDynamicZone(i)) {
+                // A dynamic zone follows it: the engine must track it.
+                e->SetLedSelected(i, true);
+                e->UpdateLedColorVectors();
+                selected = repaired[static_cast<std::size_t>(i)] = true;
+            }
+            led->SetCheck(selected);
+            SetSwatch(Item(kTrkLedColors, i, 859),
+                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }));
+            SetSwatch(Item(kTrkLedColors, i, 860),
+                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }));
+            SetSwatch(Item(kTrkLedColors, i, 861),
+                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }));
+            SetSwatch(Item(kTrkLedColors, i, 862),
+                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }));
+        }
+    }
+    bool any = false;
+    for (int i = 0; i < kTrackerLeds; ++i)
+        if (repaired[static_cast<std::size_t>(i)]) {
+            any = true;
+            host_.Log("C940", "LED " + std::to_string(i + 1) + " of source " + std::to_string(source_ + 1) +
+                                  " is selected again, since a dynamic zone follows it");
+        }
+    if (any) host_.SaveRecord(kRecordLeds, source_);
+    RefreshConnectionBlocks(true);
+}
+
+void PropWndTracker::RefreshMarkerItems()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->IsMarkerDefaultColors());
+        Item(kTrkMarkerProperties, 0, 905)->SetFloatValue(e->GetMarkersDetailFilter());
+    }
+    for (int m = 0; m < kTrackerMarkers; ++m) RefreshMarkerItem(m);
+    UpdateHsvIntersections();
+    RefreshConnectionBlocks(false);
+}
+
+void PropWndTracker::RefreshMarkerItem(int m)
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    auto item = [m, this](std::uint32_t p) { return Item(MarkerKind(m), m, p); };
+    bool repaired = false;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        const bool defaults = e->IsMarkerDefaultColors();
+        SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
+            e->GetMarkerColor(m, r, g, b);
+        }));
+        item(923)->SetFloatValue(e->GetMarkerMinObjectSize(m));
+        item(924)->SetFloatValue(e->GetMarkerMaxObjectSize(m));
+        item(912)->SetFloatValue(e->GetMarkerThreshold(m));
+        bool selected = e->IsMarkerSelected(m);
+        if (!selected && e->IsMarkerUsedByDynamicZone(m)) {
+            e->SetMarkerSelected(m, true);
+            e->UpdateMarkerColorTable(m);
+            selected = repaired = true;
+        }
+        item(906)->SetCheck(selected);
+        item(915)->SetFloatValue(e->GetMarkerHue(m));
+        item(918)->SetFloatValue(e->GetMarkerHueTolerance(m));
+        item(916)->SetFloatValue(e->GetMarkerSaturation(m));
+        item(919)->SetFloatValue(e->GetMarkerSaturationTolerance(m));
+        item(917)->SetFloatValue(e->GetMarkerValue(m));
+        item(920)->SetFloatValue(e->GetMarkerValueTolerance(m));
+        SetSwatch(item(908),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
+        SetSwatch(item(909),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));
+        SetSwatch(item(910),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
+        SetSwatch(item(911),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
+    }
+    if (repaired) {
+        host_.Log("C940", "Marker " + std::to_string(m + 1) + " of source " + std::to_string(source_ + 1) +
+                              " is selected again, since a dynamic zone follows it");
+        host_.SaveRecord(kRecordMarkers, source_);
+    }
+}
+
+void PropWndTracker::UpdateHsvIntersections()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    std::array<bool, 12> selected{};
+    std::array<std::string, 12> texts;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        const HZN_OneRat* rat = e->GetAnimal();
+        if (!rat) return;
+        for (int m = 0; m < kTrackerMarkers; ++m) selected[static_cast<std::size_t>(m)] = e->IsMarkerSelected(m);
+        for (int m = 0; m < kTrackerMarkers; ++m)
+            if (selected[static_cast<std::size_t>(m)])
+                texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [rat](int a, int b) {
+                    return HZN_TrackingFunctionMarkers::ColorsOverlap(*rat, a, b);
+                });
+    }
+    for (int m = 0; m < kTrackerMarkers; ++m)
+        if (selected[static_cast<std::size_t>(m)])
+            if (PropItem* item = Item(MarkerKind(m), m, 921)) item->SetValueText(texts[static_cast<std::size_t>(m)]);
+}
+
+void PropWndTracker::RefreshConnectionBlocks(bool leds)
+{
+    int count = 0;
+    if (ChannelEngine* e = Engine()) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        count = (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+    }
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    const std::uint32_t base = leds ? 864 : 926;
+    const bool same = count <= kMaxConnections && (count == 0 || Item(kind, count - 1, base)) &&
+                      !Item(kind, count, base);
+    if (!same) {
+        RebuildConnectionBlocks(leds);
+        return;
+    }
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    const CMrkConnect& list = leds ? e->LedConnections() : e->MarkerConnections();
+    const int objects = leds ? kTrackerLeds : kTrackerMarkers;
+    for (int n = 0; n < count; ++n) {
+        Item(kind, n, base)->SetValueText(list.GetName(n));
+        Rgb c;
+        list.GetColor(n, c.r, c.g, c.b);
+        SetSwatch(Item(kind, n, base + 1), c);
+        const int ends[2] = {list.GetFirstMarker(n), list.GetSecondMarker(n)};
+        for (int k = 0; k < 2; ++k)
+            Item(kind, n, base + 2 + static_cast<std::uint32_t>(k))
+                ->SetEnum(ends[k] >= 0 && ends[k] < objects ? ends[k] + 2 : 1);
+    }
+    Item(kind, 0, leds ? 863 : 925)->SetValueText(std::to_string(count));
+}
+
+void PropWndTracker::RefreshContourItems()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    int treatment = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        const int polarity = e->GetObjectVsBackground();
+        if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
+        Item(kTrkContour, 0, 804)->SetFloatValue(e->GetBodyThreshold());
+        treatment = e->GetBodyContourTreatment();
+        Item(kTrkContour, 0, 806)->SetFloatValue(e->GetBodyCloseContourLevel());
+        Item(kTrkContour, 0, 807)->SetFloatValue(e->GetBodyDetailFilter());
+        Item(kTrkContour, 0, 808)->SetFloatValue(e->GetBodyMinArea());
+        Item(kTrkContour, 0, 810)->SetCheck(e->IsMotionMeasureOn());
+        const bool ready = e->IsBackgroundReady();
+        PropItem* use = Item(kTrkContour, 0, 803);
+        use->SetReadOnly(!ready);
+        use->SetCheck(e->IsUseBackground());
+        Item(kTrkContour, 0, 802)->SetHidden(e->IsUseBackground() || mode_ != 1);
+        PropItem* bg = Item(kTrkContour, 0, 801);
+        bg->EnableButton(2, ready);
+        bg->EnableButton(3, ready);
+        bg->SetValueText(ready ? "Ready" : "No image");
+    }
+    RefreshContourTreatment(treatment);
+    RefreshSendButtons();
+}
+
+void PropWndTracker::RefreshContourTreatment(int treatment)
+{
+    const std::optional<TreatmentView> view = TreatmentViewOf(treatment);
+    if (!view) return;  // a value the engine should not hold: the items stay
+    Item(kTrkContour, 0, 805)->SetEnum(treatment + 1);
+    PropItem* level = Item(kTrkContour, 0, 806);
+    level->SetHidden(!view->show806);
+    if (view->caption806) level->SetCaption(view->caption806);
+    Item(kTrkContour, 0, 807)->SetHidden(!view->show807);
+}
+
+void PropWndTracker::RefreshSendButtons()
+{
+    if (source_ != 0) return;
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    const bool live = host_.IsLiveCamera(source_);
+    std::lock_guard<ChannelEngine> guard(*e);
+    const bool shown = live && e->GetCoordsSendMode() != 2;
+    auto set = [shown](PropItem* item, bool pushed) {
+        if (!item) return;
+        item->SetButtonVisible(shown);
+        item->SetButtonPushed(pushed);
+    };
+    set(Item(kTrkContour, 0, 810), e->IsSendMotionMeasure());
+    set(Item(kTrkVisualizations, 0, 1012), e->IsSendCentGravCoords());
+    for (int i = 0; i < kTrackerLeds; ++i) {
+        set(Item(kTrkLedColors, i, 857), e->IsLedSendCoords(i));
+        if (PropItem* led = Item(kTrkLedColors, i, 857)) led->EnableSendButton(editState_ != TrackerEditState::kLocked);
+    }
+    for (int m = 0; m < kTrackerMarkers; ++m) set(Item(MarkerKind(m), m, 906), e->IsMarkerSendCoords(m));
+    LimitMarkerSendButtons();
+}
+
+void PropWndTracker::LimitMarkerSendButtons()
+{
+    if (source_ != 0) return;
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    std::array<bool, 12> sending{};
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        for (int m = 0; m < kTrackerMarkers; ++m) sending[static_cast<std::size_t>(m)] = e->IsMarkerSendCoords(m);
+    }
+    const std::array<bool, 12> enabled = MarkerSendButtonsEnabled(sending);
+    const bool locked = editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview;
+    for (int m = 0; m < kTrackerMarkers; ++m)
+        if (PropItem* marker = Item(MarkerKind(m), m, 906))
+            marker->EnableSendButton(!locked && enabled[static_cast<std::size_t>(m)]);
+}
+
+void PropWndTracker::RefreshVisualizations()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    EngineDisplay& d = e->Display();
+    auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
+    item(1001)->SetCheck(d.IsConnectPoints());
+    SetSwatch(item(1002), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyTrackColor(r, g, b); }));
+    item(1004)->SetCheck(d.IsShowTrackPoints());
+    item(1005)->SetEnum(d.IsShowWholeTrack() ? 1 : 2);
+    item(1006)->SetFloatValue(d.GetTrackPointsToShow());
+    item(1007)->SetCheck(d.IsStaticZoneColor());
+    item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
+    item(1011)->SetCheck(d.IsShowTrackingWindow());
+    SetSwatch(item(1011), ReadColor([&](auto& r, auto& g, auto& b) { d.GetTrackingWindowColor(r, g, b); }));
+    item(1012)->SetCheck(d.IsShowCentGrav());
+    SetSwatch(item(1012), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyCentGravColor(r, g, b); }));
+    item(1013)->SetCheck(d.IsShowCentGrav());
+    item(1014)->SetCheck(d.IsShowAvgCentGrav());
+    SetSwatch(item(1014), ReadColor([&](auto& r, auto& g, auto& b) { d.GetAveragedCentGravColor(r, g, b); }));
+    for (int i = 0; i < kTrackerLeds; ++i) item(1015, i)->SetCheck(e->IsLedUsedForAveragedCentGrav(i));
+    for (int m = 0; m < kTrackerMarkers; ++m) item(1016, m)->SetCheck(e->IsMarkerUsedForAveragedCentGrav(m));
+    item(1017)->SetEnum(d.GetCentGravShape() + 1);
+    item(1018)->SetFloatValue(d.GetCentGravSize());
+    item(1020)->SetCheck(d.IsShowContour());
+    SetSwatch(item(1020), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyContourColor(r, g, b); }));
+    item(1021)->SetCheck(d.IsShowContour());
+    item(1022)->SetCheck(d.IsFillContour());
+    SetSwatch(item(1022), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyFillContourColor(r, g, b); }));
+    item(1023)->SetCheck(d.IsFillContour());
+    item(1024)->SetCheck(d.GetFillAllObjectsSetting());
+    SetSwatch(item(1024), ReadColor([&](auto& r, auto& g, auto& b) { d.GetFillAllContoursColor(r, g, b); }));
+    item(1006)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
+}
+
+// ---- From the main frame and other windows ------------------------------------------------
+
+void PropWndTracker::BackgroundReady()
+{
+    if (!built_) return;
+    Quiet quiet(*this);
+    const bool locked = editState_ == TrackerEditState::kLocked;
+    if (PropItem* use = Item(kTrkContour, 0, 803)) use->SetReadOnly(locked);
+    if (PropItem* bg = Item(kTrkContour, 0, 801)) {
+        bg->EnableButton(2, true);
+        bg->EnableButton(3, !locked && editState_ != TrackerEditState::kReview);
+        bg->SetValueText("Ready");
+    }
+    grid_.RedrawGrid();
+}
+
+void PropWndTracker::ShowMotionMeasure(bool on)
+{
+    Quiet quiet(*this);
+    if (PropItem* motion = Item(kTrkContour, 0, 810)) motion->SetCheck(on);
+}
+
+void PropWndTracker::ShowObjectSelected(bool led, int object, bool selected)
+{
+    Quiet quiet(*this);
+    PropItem* item = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
+    if (item) item->SetCheck(selected);
+    if (!led) UpdateHsvIntersections();
+}
+
+}  // namespace brennot::properties

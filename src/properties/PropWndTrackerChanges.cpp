@@ -1,0 +1,904 @@
+// The tracker window's handlers: a changed item routed by its kind, what
+// each change does in the engine, the copies to the other sources that
+// track, and the settings records saved.
+
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "properties/PropWndTracker.h"
+#include "properties/PropWndTrackerQuiet.h"
+#include "properties/TrackerConnections.h"
+
+namespace brennot::properties {
+
+namespace {
+
+constexpr int kSourceSlots = 8;
+constexpr std::size_t kMaxNameLength = 50;
+
+// Records of the first source's send flags.
+constexpr int kRecordBodySend = 10034;
+constexpr int kRecordLedSend = 10032;
+constexpr int kRecordMarkerSend = 10033;
+
+Rgb SwatchOf(const PropItem& item) { return {item.GetRed(), item.GetGreen(), item.GetBlue()}; }
+
+const char* const kPolarityDescriptions[2] = {
+    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a dark target "
+    "object on a bright background.",
+    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a bright target "
+    "object on a dark background."};
+
+}  // namespace
+
+void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
+{
+    if (quiet_ > 0 || !built_ || Engine() == nullptr) return;
+    if (code == kNotifyValueChanged) {
+        OnItemValueChanged(id);
+        grid_.RedrawGrid();
+    } else if (code == kNotifyTextEdited) {
+        OnTextEdited(id);
+    }
+}
+
+void PropWndTracker::OnItemValueChanged(common::PropItemId id)
+{
+    const std::uint32_t kind = common::ItemIdGroup(id);
+    const int object = static_cast<int>(common::ItemIdCode(id));
+    const std::uint32_t property = common::ItemIdIndex(id);
+    switch (kind) {
+    case kTrkContour: OnContourValueChanged(property); break;
+    case kTrkLedProperties: OnLedPropertiesValueChanged(property); break;
+    case kTrkLedColors: OnLedItemsValueChanged(object, property); break;
+    case kTrkMarkerProperties: OnMarkerPropertiesValueChanged(property); break;
+    case kTrkMarkerColors:
+    case kTrkMoreMarkerColors: OnMarkerItemsValueChanged(object, property); break;
+    case kTrkLedConnections: OnConnectionValueChanged(true, object, property); break;
+    case kTrkMarkerConnections: OnConnectionValueChanged(false, object, property); break;
+    case kTrkVisualizations: OnVisualizationValueChanged(object, property); break;
+    default: break;
+    }
+}
+
+void PropWndTracker::OnTextEdited(common::PropItemId id)
+{
+    const std::uint32_t kind = common::ItemIdGroup(id), property = common::ItemIdIndex(id);
+    if (!((kind == kTrkLedConnections && property == 864) || (kind == kTrkMarkerConnections && property == 926)))
+        return;
+    PropItem* item = grid_.Find(id);
+    if (!item || item->EditText().size() <= kMaxNameLength) return;
+    host_.Beep();
+    item->SetEditText(item->EditText().substr(0, kMaxNameLength));
+}
+
+// ---- Object contour -----------------------------------------------------------------------
+
+void PropWndTracker::OnContourValueChanged(std::uint32_t property)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = Item(kTrkContour, 0, property);
+    if (!item) return;
+    const int value = SliderInteger(item->GetFloatValue());
+    switch (property) {
+    case 802: {
+        const int polarity = item->GetEnum() == 2 ? 1 : 0;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetObjectVsBackground(polarity);
+        }
+        item->SetDescription(kPolarityDescriptions[polarity]);
+        break;
+    }
+    case 803: OnUseBackgroundChanged(); return;
+    case 804:
+    case 806:
+    case 807:
+    case 808: {
+        std::lock_guard<ChannelEngine> guard(e);
+        if (property == 804) e.SetBodyThreshold(value);
+        if (property == 806) e.SetBodyCloseContourLevel(value);
+        if (property == 807) e.SetBodyDetailFilter(value);
+        if (property == 808) e.SetBodyMinArea(value);
+        break;
+    }
+    case 805: {
+        const int treatment = TreatmentOfChoice(item->GetEnum());
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetBodyContourTreatment(treatment);
+        }
+        Quiet quiet(*this);
+        RefreshContourTreatment(treatment);
+        break;
+    }
+    case 801: OnBackgroundButton(item->GetPressedButton()); return;
+    case 810:
+        if (item->IsButtonClicked()) {
+            {
+                std::lock_guard<ChannelEngine> guard(e);
+                e.SetSendMotionMeasure(item->IsButtonPushed());
+            }
+            e.RecountSentValues();
+            host_.SaveRecord(kRecordBodySend, source_);
+        } else {
+            OnMotionMeasureChanged();
+        }
+        return;
+    default: return;
+    }
+    host_.SaveRecord(kRecordContour, source_);
+}
+
+void PropWndTracker::OnUseBackgroundChanged()
+{
+    ChannelEngine& e = *Engine();
+    PropItem* use = Item(kTrkContour, 0, 803);
+    const bool on = use->GetCheck();
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetUseBackground(on);
+    }
+    Item(kTrkContour, 0, 802)->SetHidden(on);
+    host_.SaveRecord(kRecordContour, source_);
+}
+
+void PropWndTracker::OnBackgroundButton(int button)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* bg = Item(kTrkContour, 0, 801);
+    switch (button) {
+    case 1: {
+        // The engine learns the background from its next frames and then
+        // tells the main frame (BackgroundReady).
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetBackgroundLearning(true);
+        break;
+    }
+    case 2: host_.ShowBackgroundImage(source_); break;
+    case 3: {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetBackgroundReady(false);
+            e.SetUseBackground(false);
+        }
+        bg->EnableButton(2, false);
+        bg->EnableButton(3, false);
+        bg->SetValueText("No Image");
+        PropItem* use = Item(kTrkContour, 0, 803);
+        {
+            Quiet quiet(*this);
+            use->SetCheck(false);
+            use->SetReadOnly(true);
+        }
+        OnUseBackgroundChanged();  // its unchecking is a change of its own
+        break;
+    }
+    default: break;
+    }
+}
+
+void PropWndTracker::OnMotionMeasureChanged()
+{
+    const bool on = Item(kTrkContour, 0, 810)->GetCheck();
+    {
+        ChannelEngine& e = *Engine();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetMotionMeasure(on);
+    }
+    if (!host_.SourceSupportsTracking(source_)) {
+        host_.SaveRecord(kRecordContour, source_);
+        return;
+    }
+    for (int k = 0; k < kSourceSlots; ++k) {
+        if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
+        ChannelEngine* other = host_.Engine(k);
+        if (!other) continue;
+        {
+            std::lock_guard<ChannelEngine> guard(*other);
+            if (other->IsMotionMeasureOn() == on) continue;
+            other->SetMotionMeasure(on);
+        }
+        if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowMotionMeasure(on);
+    }
+    // Saved once every source that tracks carries the flag.
+    std::vector<int> tracking;
+    for (int k = 0; k < kSourceSlots; ++k) {
+        ChannelEngine* other = host_.Engine(k);
+        if (!other || !host_.SourceSupportsTracking(k)) continue;
+        std::lock_guard<ChannelEngine> guard(*other);
+        if (other->IsMotionMeasureOn() != on) return;
+        tracking.push_back(k);
+    }
+    for (int k : tracking) host_.SaveRecord(kRecordContour, k);
+}
+
+// ---- LED and marker properties ------------------------------------------------------------
+
+void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = Item(kTrkLedProperties, 0, property);
+    if (!item) return;
+    const int value = SliderInteger(item->GetFloatValue());
+    Quiet quiet(*this);
+    switch (property) {
+    case 851: {
+        const bool pure = item->GetCheck();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetLedPureColors(pure);
+        for (int i = 0; i < kTrackerLeds; ++i) {
+            PropItem* led = Item(kTrkLedColors, i, 857);
+            led->SetHidden(false);
+            led->SetSwatchActive(!pure);
+            if (!pure) continue;
+            const Rgb c = PureLedColor(i);
+            e.SetLedColor(i, c.r, c.g, c.b);
+            led->SetColor(c.r, c.g, c.b);
+        }
+        e.UpdateLedColorVectors();
+        break;
+    }
+    case 852:
+    case 853: {
+        std::lock_guard<ChannelEngine> guard(e);
+        const SizeLimits s = KeepMinBelowMax(property == 852 ? value : e.GetLedMinObjectSize(),
+                                             property == 853 ? value : e.GetLedMaxObjectSize(), property == 852);
+        e.SetLedMinObjectSize(s.minimum);
+        e.SetLedMaxObjectSize(s.maximum);
+        Item(kTrkLedProperties, 0, 852)->SetFloatValue(s.minimum);
+        Item(kTrkLedProperties, 0, 853)->SetFloatValue(s.maximum);
+        break;
+    }
+    case 855: {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetLedFilterDetails(item->GetCheck());
+        break;
+    }
+    case 856: {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetAllLedThresholds(value);
+        break;
+    }
+    default: return;
+    }
+    host_.SaveRecord(kRecordLedTracker, source_);
+}
+
+void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = Item(kTrkMarkerProperties, 0, property);
+    if (!item) return;
+    Quiet quiet(*this);
+    bool coloursChanged = false;
+    switch (property) {
+    case 901: {
+        const bool defaults = item->GetCheck();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetMarkerDefaultColors(defaults);
+        for (int m = 0; m < kTrackerMarkers; ++m) {
+            PropItem* marker = Item(MarkerKind(m), m, 906);
+            marker->SetHidden(false);
+            marker->SetSwatchActive(!defaults);
+            if (defaults) {
+                const Rgb c = DefaultMarkerColor(m);
+                e.SetMarkerColor(m, c.r, c.g, c.b);
+                marker->SetColor(c.r, c.g, c.b);
+                coloursChanged = true;
+            }
+            e.UpdateMarkerColorTable(m);
+        }
+        break;
+    }
+    case 905: {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetMarkerFilterDetails(SliderInteger(item->GetFloatValue()));
+        break;
+    }
+    default: return;
+    }
+    host_.SaveRecord(kRecordMarkerTracker, source_);
+    if (coloursChanged) host_.SaveRecord(kRecordMarkers, source_);  // the colours live there
+}
+
+// ---- LED and marker items -----------------------------------------------------------------
+
+void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
+{
+    if (led < 0 || led >= kTrackerLeds) return;
+    if (property == 857) {
+        OnObjectItemChanged(true, led);
+        ReapplyTracking(source_, true);
+    } else if (property >= 859 && property <= 862) {
+        OnDrawColorChanged(true, led, property);
+    }
+}
+
+void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
+{
+    if (m < 0 || m >= kTrackerMarkers) return;
+    ChannelEngine& e = *Engine();
+    PropItem* item = Item(MarkerKind(m), m, property);
+    if (!item) return;
+    const int value = SliderInteger(item->GetFloatValue());
+    switch (property) {
+    case 906:
+        OnObjectItemChanged(false, m);
+        ReapplyTracking(source_, false);
+        return;
+    case 912: {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.SetMarkerThreshold(m, value);
+        }
+        ReapplyTracking(source_, false);
+        host_.SaveRecord(kRecordMarkers, source_);
+        return;
+    }
+    case 915:
+    case 916:
+    case 917:
+    case 918:
+    case 919:
+    case 920: {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            switch (property) {
+            case 915: e.SetMarkerHue(m, value); break;
+            case 916: e.SetMarkerSaturation(m, value); break;
+            case 917: e.SetMarkerValue(m, value); break;
+            case 918: e.SetMarkerHueTolerance(m, value); break;
+            case 919: e.SetMarkerSaturationTolerance(m, value); break;
+            default: e.SetMarkerValueTolerance(m, value); break;
+            }
+        }
+        ReapplyTracking(source_, false);
+        UpdateHsvIntersections();
+        host_.SaveRecord(kRecordMarkerHsv, source_);
+        return;
+    }
+    case 923:
+    case 924: {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            const SizeLimits s =
+                KeepMinBelowMax(property == 923 ? value : e.GetMarkerMinObjectSize(m),
+                                property == 924 ? value : e.GetMarkerMaxObjectSize(m), property == 923);
+            e.SetMarkerMinObjectSize(m, s.minimum);
+            e.SetMarkerMaxObjectSize(m, s.maximum);
+            Quiet quiet(*this);
+            Item(MarkerKind(m), m, 923)->SetFloatValue(s.minimum);
+            Item(MarkerKind(m), m, 924)->SetFloatValue(s.maximum);
+        }
+        host_.SaveRecord(kRecordMarkerSizes, source_);
+        return;
+    }
+    case 908:
+    case 909:
+    case 910:
+    case 911: OnDrawColorChanged(false, m, property); return;
+    default: return;
+    }
+}
+
+void PropWndTracker::OnObjectItemChanged(bool led, int object)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
+    if (!item) return;
+    const int record = led ? kRecordLeds : kRecordMarkers;
+    if (item->IsColorClicked()) {
+        item->SetColorClicked(false);
+        bool fixed = false;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            fixed = led ? e.IsLedPureColors() : e.IsMarkerDefaultColors();
+        }
+        if (fixed) return;
+        const std::optional<Rgb> picked =
+            host_.PickColorFromVideo(source_, SwatchOf(*item), [this, led, object](Rgb c) {
+                PropItem* shown = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
+                if (shown) shown->SetColor(c.r, c.g, c.b);
+            });
+        if (!picked) return;
+        item->SetColor(picked->r, picked->g, picked->b);
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            if (led) {
+                e.SetLedColor(object, picked->r, picked->g, picked->b);
+                e.UpdateLedColorVectors();
+            } else {
+                e.SetMarkerColor(object, picked->r, picked->g, picked->b);
+                e.UpdateMarkerColorTable(object);
+            }
+        }
+        if (!led) {
+            Quiet quiet(*this);
+            RefreshMarkerItem(object);
+        }
+        host_.RefreshObjectChoices(source_);
+        host_.SaveRecord(record, source_);
+        return;
+    }
+    if (item->IsButtonClicked()) {
+        const bool on = item->IsButtonPushed();
+        bool refused = false;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            int sending = 0;
+            const int count = led ? kTrackerLeds : kTrackerMarkers;
+            for (int k = 0; k < count; ++k)
+                if (k != object && (led ? e.IsLedSendCoords(k) : e.IsMarkerSendCoords(k))) ++sending;
+            refused = on && sending >= kMaxSenders;
+            if (!refused) {
+                if (led)
+                    e.SetLedSendCoords(object, on);
+                else
+                    e.SetMarkerSendCoords(object, on);
+            }
+        }
+        if (refused) {
+            Quiet quiet(*this);
+            item->SetButtonPushed(false);
+            return;
+        }
+        e.RecountSentValues();
+        {
+            Quiet quiet(*this);
+            LimitMarkerSendButtons();
+        }
+        host_.SaveRecord(led ? kRecordLedSend : kRecordMarkerSend, source_);
+        return;
+    }
+    OnObjectSelectionChanged(led, object, *item);
+}
+
+void PropWndTracker::OnObjectSelectionChanged(bool led, int object, PropItem& item)
+{
+    ChannelEngine& e = *Engine();
+    const bool selected = item.GetCheck();
+    const bool common = host_.CommonSettings();
+    if (!selected) {
+        std::string refusal;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            refusal = led ? UntickRefusal(true, e.IsLedUsedByEvent(object), e.IsLedUsedByDynamicZone(object))
+                          : UntickRefusal(false, e.IsMarkerUsedByEvent(object), e.IsMarkerUsedByDynamicZone(object));
+        }
+        if (!refusal.empty()) {
+            host_.Warn(refusal);
+            Quiet quiet(*this);
+            item.SetCheck(true);
+            return;
+        }
+    }
+    if (!led) item.SetExpanded(selected);
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        const Rgb c = SwatchOf(item);
+        if (led) {
+            e.SetLedSelected(object, selected);
+            if (selected) e.SetLedColor(object, c.r, c.g, c.b);
+            e.UpdateLedColorVectors();
+        } else {
+            e.SetMarkerSelected(object, selected);
+            e.UpdateMarkerColorTable(object);
+        }
+    }
+    if (!led) UpdateHsvIntersections();
+    e.RecountSentValues();
+    host_.RefreshObjectChoices(source_);
+    if (common) {
+        PropagateSelection(led, object, selected);
+        host_.RefillAnalysisObjectChoices();
+    }
+    host_.Set3DConnection(source_, object, selected);
+    SaveSelection(led);
+}
+
+void PropWndTracker::SaveSelection(bool led)
+{
+    const int record = led ? kRecordLeds : kRecordMarkers;
+    if (!host_.CommonSettings()) {
+        host_.SaveRecord(record, source_);
+        return;
+    }
+    // Saved once every source that tracks has the same selection.
+    std::vector<int> tracking;
+    std::optional<std::vector<bool>> first;
+    for (int k = 0; k < kSourceSlots; ++k) {
+        ChannelEngine* other = host_.Engine(k);
+        if (!other || !host_.SourceSupportsTracking(k)) continue;
+        std::vector<bool> selection;
+        {
+            std::lock_guard<ChannelEngine> guard(*other);
+            for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
+                selection.push_back(led ? other->IsLedSelected(i) : other->IsMarkerSelected(i));
+        }
+        if (!first)
+            first = selection;
+        else if (*first != selection)
+            return;
+        tracking.push_back(k);
+    }
+    for (int k : tracking) host_.SaveRecord(record, k);
+    host_.RefillAnalysisObjectChoices();
+    host_.SaveAnalysisParameters();
+}
+
+void PropWndTracker::PropagateSelection(bool led, int object, bool selected)
+{
+    for (int k = 0; k < kSourceSlots; ++k) {
+        if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
+        ChannelEngine* other = host_.Engine(k);
+        if (!other) continue;
+        {
+            std::lock_guard<ChannelEngine> guard(*other);
+            if ((led ? other->IsLedSelected(object) : other->IsMarkerSelected(object)) == selected) continue;
+            if (led) {
+                other->SetLedSelected(object, selected);
+                other->UpdateLedColorVectors();
+            } else {
+                other->SetMarkerSelected(object, selected);
+                other->UpdateMarkerColorTable(object);
+            }
+        }
+        ReapplyTracking(k, led);
+        if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowObjectSelected(led, object, selected);
+        host_.RefreshObjectChoices(k);
+    }
+}
+
+void PropWndTracker::ReapplyTracking(int source, bool leds)
+{
+    ChannelEngine* e = host_.Engine(source);
+    if (!e) return;
+    std::lock_guard<ChannelEngine> guard(*e);
+    if (leds) {
+        e->UpdateLedColorVectors();
+        e->ApplyTrackingAreaToLeds();
+    } else {
+        e->ApplyTrackingAreaToMarkers();
+    }
+    e->ResetTracking();
+    e->ClearOverlay(e->IsVideoViewOpen());
+}
+
+void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t property)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = led ? Item(kTrkLedColors, object, property) : Item(MarkerKind(object), object, property);
+    if (!item || !item->IsColorClicked()) return;
+    item->SetColorClicked(false);
+    const int which = static_cast<int>(property - (led ? 859 : 908));  // 0 track, 1 centre, 2 contour, 3 fill
+    Rgb initial;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        EngineDisplay& d = e.Display();
+        switch (which) {
+        case 0:
+            led ? d.GetLedTrackColor(object, initial.r, initial.g, initial.b)
+                : d.GetMarkerTrackColor(object, initial.r, initial.g, initial.b);
+            break;
+        case 1:
+            led ? d.GetLedCentGravColor(object, initial.r, initial.g, initial.b)
+                : d.GetMarkerCentGravColor(object, initial.r, initial.g, initial.b);
+            break;
+        case 2:
+            led ? d.GetLedContourColor(object, initial.r, initial.g, initial.b)
+                : d.GetMarkerContourColor(object, initial.r, initial.g, initial.b);
+            break;
+        default:
+            led ? d.GetLedFillColor(object, initial.r, initial.g, initial.b)
+                : d.GetMarkerFillColor(object, initial.r, initial.g, initial.b);
+            break;
+        }
+    }
+    const std::optional<Rgb> c = host_.ChooseColor(initial);
+    if (!c) return;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        EngineDisplay& d = e.Display();
+        switch (which) {
+        case 0:
+            led ? d.SetLedTrackColor(object, c->r, c->g, c->b) : d.SetMarkerTrackColor(object, c->r, c->g, c->b);
+            if (e.IsVideoViewOpen()) e.RedrawTrack();
+            break;
+        case 1:
+            led ? d.SetLedCentGravColor(object, c->r, c->g, c->b) : d.SetMarkerCentGravColor(object, c->r, c->g, c->b);
+            break;
+        case 2:
+            led ? d.SetLedContourColor(object, c->r, c->g, c->b) : d.SetMarkerContourColor(object, c->r, c->g, c->b);
+            break;
+        default:
+            led ? d.SetLedFillColor(object, c->r, c->g, c->b) : d.SetMarkerFillColor(object, c->r, c->g, c->b);
+            break;
+        }
+    }
+    item->SetColor(c->r, c->g, c->b);
+    if (which == 0 || (which == 1 && led)) host_.Set3DMarkerColor(object, *c);
+    if (which == 1 && !led) host_.Set3DMarkerPointColor(object, *c);
+    if (which == 0) host_.RepaintGroupTrackView();
+    host_.SaveRecord(led ? kRecordLeds : kRecordMarkers, source_);
+}
+
+// ---- Connections --------------------------------------------------------------------------
+
+void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t property)
+{
+    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
+    const std::uint32_t base = leds ? 864 : 926;
+    PropItem* item = Item(kind, n, property);
+    if (!item) return;
+    if (property == (leds ? 863u : 925u)) {
+        if (item->GetPressedButton() == 1) AddConnection(leds);
+        if (item->GetPressedButton() == 2) RemoveSelectedConnection(leds);
+        return;
+    }
+    ChannelEngine& e = *Engine();
+    const int record = leds ? kRecordLedConnection : kRecordMarkerConnection;
+    if (property == base) {
+        const std::string name = item->ValueText();
+        std::string refusal, old;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            CMrkConnect& list = leds ? e.LedConnections() : e.MarkerConnections();
+            old = list.GetName(n);
+            refusal = ConnectionNameRefusal(list, n, name);
+            if (refusal.empty()) list.SetName(n, name);
+        }
+        if (!refusal.empty()) {
+            host_.Warn(refusal);
+            item->SetValueText(old);
+            return;
+        }
+        host_.RefreshConnectionChoices(source_);
+    } else if (property == base + 1) {
+        if (!item->IsColorClicked()) return;
+        item->SetColorClicked(false);
+        Rgb initial;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            (leds ? e.LedConnections() : e.MarkerConnections()).GetColor(n, initial.r, initial.g, initial.b);
+        }
+        const std::optional<Rgb> c = host_.ChooseColor(initial);
+        if (!c) return;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            (leds ? e.LedConnections() : e.MarkerConnections()).SetColor(n, c->r, c->g, c->b);
+        }
+        item->SetColor(c->r, c->g, c->b);
+    } else if (property == base + 2 || property == base + 3) {
+        const int end = property == base + 2 ? 1 : 2;
+        const int object = item->GetEnum() - 2;
+        std::string refusal;
+        int old = -1;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            CMrkConnect& list = leds ? e.LedConnections() : e.MarkerConnections();
+            old = end == 1 ? list.GetFirstMarker(n) : list.GetSecondMarker(n);
+            refusal = ConnectionEndRefusal(list, n, end, object);
+            if (refusal.empty()) end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
+        }
+        if (!refusal.empty()) {
+            host_.Warn(refusal);
+            Quiet quiet(*this);
+            item->SetEnum(old >= 0 ? old + 2 : 1);
+            return;
+        }
+        if (host_.CommonSettings()) {
+            for (int k = 0; k < kSourceSlots; ++k) {
+                if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
+                ChannelEngine* other = host_.Engine(k);
+                if (!other) continue;
+                {
+                    std::lock_guard<ChannelEngine> guard(*other);
+                    CMrkConnect& list = leds ? other->LedConnections() : other->MarkerConnections();
+                    if (n >= list.GetCount()) continue;
+                    end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
+                }
+                if (PropWndTracker* w = host_.TrackerWindow(k)) {
+                    Quiet quiet(*w);
+                    w->RefreshConnectionBlocks(leds);
+                }
+                host_.SaveRecord(record, k, n);
+            }
+        }
+    } else {
+        return;
+    }
+    host_.SaveRecord(record, source_, n);
+}
+
+void PropWndTracker::AddConnection(bool leds)
+{
+    ChannelEngine& e = *Engine();
+    if (!properties::AddConnection(e, leds, source_)) {
+        host_.Warn("No more connections can be added: a source holds at most " + std::to_string(kMaxConnections) +
+                   " connections of a kind.");
+        return;
+    }
+    int count = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        count = (leds ? e.LedConnections() : e.MarkerConnections()).GetCount();
+    }
+    RebuildConnectionBlocks(leds);
+    host_.RefreshConnectionChoices(source_);
+    bool agree = true;
+    if (host_.CommonSettings()) {
+        for (int k = 0; k < kSourceSlots; ++k) {
+            if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
+            ChannelEngine* other = host_.Engine(k);
+            if (!other) continue;
+            int theirs = 0;
+            {
+                std::lock_guard<ChannelEngine> guard(*other);
+                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+            }
+            if (theirs != count) properties::AddConnection(*other, leds, k);
+            {
+                std::lock_guard<ChannelEngine> guard(*other);
+                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+            }
+            agree = agree && theirs == count;
+            if (PropWndTracker* w = host_.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
+            host_.RefreshConnectionChoices(k);
+        }
+    }
+    // The whole file: the new connection has no record of its own yet.
+    if (agree) host_.SaveExperimentSettings();
+}
+
+void PropWndTracker::RemoveSelectedConnection(bool leds)
+{
+    const int n = SelectedConnection(leds);
+    if (n < 0) return;
+    auto removeOn = [this, leds, n](int source) {
+        ChannelEngine* e = host_.Engine(source);
+        if (!e) return -1;
+        for (int event : RemoveConnection(*e, leds, n)) host_.ClearEventStatistics(source, event);
+        {
+            std::lock_guard<ChannelEngine> guard(*e);
+            if (e->IsVideoViewOpen()) e->RedrawTrack();
+        }
+        std::lock_guard<ChannelEngine> guard(*e);
+        return (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+    };
+    const int count = removeOn(source_);
+    grid_.ClearSelection();
+    RebuildConnectionBlocks(leds);
+    host_.RefreshConnectionChoices(source_);
+    bool agree = true;
+    if (host_.CommonSettings()) {
+        for (int k = 0; k < kSourceSlots; ++k) {
+            if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
+            ChannelEngine* other = host_.Engine(k);
+            if (!other) continue;
+            int theirs = 0;
+            {
+                std::lock_guard<ChannelEngine> guard(*other);
+                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+            }
+            if (theirs != count) theirs = removeOn(k);
+            agree = agree && theirs == count;
+            if (PropWndTracker* w = host_.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
+            host_.RefreshConnectionChoices(k);
+        }
+    }
+    if (agree) host_.SaveExperimentSettings();
+}
+
+// ---- Visualisations -----------------------------------------------------------------------
+
+void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t property)
+{
+    ChannelEngine& e = *Engine();
+    PropItem* item = Item(kTrkVisualizations, object, property);
+    if (!item) return;
+    const bool check = item->GetCheck();
+    const bool swatch = item->IsColorClicked();
+    std::optional<Rgb> color;
+    int extraRecord = 0;
+    if (swatch) {
+        item->SetColorClicked(false);
+        color = host_.ChooseColor(SwatchOf(*item));
+        if (!color) return;
+        item->SetColor(color->r, color->g, color->b);
+    }
+    bool redraw = false;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        EngineDisplay& d = e.Display();
+        switch (property) {
+        case 1001: d.SetConnectPoints(check), redraw = true; break;
+        case 1002:
+            if (!color) return;
+            d.SetTrackColor(color->r, color->g, color->b);
+            extraRecord = kRecordContour;
+            break;
+        case 1004: d.SetShowTrackPoints(check), redraw = true; break;
+        case 1005: {
+            const bool whole = item->GetEnum() == 1;
+            d.SetShowWholeTrack(whole);
+            if (PropItem* points = Item(kTrkVisualizations, 0, 1006)) points->SetHidden(whole);
+            redraw = true;
+            break;
+        }
+        case 1006: d.SetTrackPointsToShow(SliderInteger(item->GetFloatValue())), redraw = true; break;
+        case 1007: d.SetStaticZoneColor(check), redraw = true; break;
+        case 1010: VisualizSettings(source_).connectionFlag = check; break;
+        case 1011:
+            if (color)
+                d.SetTrackingWindowColor(color->r, color->g, color->b);
+            else
+                d.SetShowTrackingWindow(check);
+            break;
+        case 1012:
+            if (color) {
+                d.SetBodyCentGravColor(color->r, color->g, color->b);
+                extraRecord = kRecordContour;
+            } else if (item->IsButtonClicked()) {
+                e.SetSendCentGravCoords(item->IsButtonPushed());
+                extraRecord = -1;
+            } else {
+                d.SetShowCentGrav(check);
+            }
+            break;
+        case 1013: d.SetShowCentGrav(check); break;
+        case 1014:
+            if (color)
+                d.SetAveragedCentGravColor(color->r, color->g, color->b);
+            else
+                d.SetShowAvgCentGrav(check);
+            break;
+        case 1015:
+            e.SetLedUsedForAveragedCentGrav(object, check);
+            extraRecord = kRecordLedAverage;
+            break;
+        case 1016:
+            e.SetMarkerUsedForAveragedCentGrav(object, check);
+            extraRecord = kRecordMarkerAverage;
+            break;
+        case 1017: d.SetCentGravShape(item->GetEnum() - 1); break;
+        case 1018: d.SetCentGravSize(SliderInteger(item->GetFloatValue())); break;
+        case 1020:
+            if (color) {
+                d.SetBodyContourColor(color->r, color->g, color->b);
+                extraRecord = kRecordContour;
+            } else {
+                d.SetShowContour(check);
+            }
+            break;
+        case 1021: d.SetShowContour(check); break;
+        case 1022:
+            if (color) {
+                d.SetBodyFillContourColor(color->r, color->g, color->b);
+                extraRecord = kRecordContour;
+            } else {
+                d.SetFillContour(check);
+            }
+            break;
+        case 1023: d.SetFillContour(check); break;
+        case 1024:
+            if (color)
+                d.SetFillAllContoursColor(color->r, color->g, color->b);
+            else
+                d.SetFillAllObjects(check);
+            break;
+        default: return;
+        }
+        if (redraw && e.IsVideoViewOpen()) e.RedrawTrack();
+    }
+    if (extraRecord == -1) {  // the send button: the count sent, and its flag
+        e.RecountSentValues();
+        host_.SaveRecord(kRecordBodySend, source_);
+        return;
+    }
+    host_.SaveRecord(kRecordVisualization, source_);
+    if (extraRecord > 0) host_.SaveRecord(extraRecord, source_);
+}
+
+}  // namespace brennot::properties
