@@ -186,8 +186,7 @@ void PropWndTracker::BuildLedCategories()
         PropItem& led = grid_.AddColorCheckButton(&colors, TrackerId(kTrkLedColors, i, 857), Format("LED %d", i + 1));
         led.SetDescription(Format("Select color of LED %d to track.", i + 1));
         if (source_ == 0) PrepareSendButton(led, Format("Press to send coordinates of LED %d to ZVR file", i + 1));
-        PropItem& vis =
-            grid_.AddPlain(&led, TrackerId(kTrkLedColors, i, 858), Format("LED %d Visualizations", i + 1));
+        PropItem& vis = grid_.AddPlain(&led, TrackerId(kTrkLedColors, i, 858), Format("LED %d Visualizations", i + 1));
         vis.SetDescription(Format("Colors to draw LED %d", i + 1));
         for (int k = 0; k < 4; ++k) {
             PropItem& c = grid_.AddColorCheckBox(&vis, TrackerId(kTrkLedColors, i, 859 + static_cast<std::uint32_t>(k)),
@@ -312,10 +311,9 @@ void PropWndTracker::BuildConnectionBlock(bool leds, int n)
         const std::string caption = leds ? Format("LED %d", end) : Format("Marker %d", end);
         PropItem& choice = grid_.AddEnum(&block, TrackerId(kind, n, base + 1 + static_cast<std::uint32_t>(end)),
                                          caption, 1);
-        choice.SetDescription(
-            Format(leds ? (end == 1 ? "LED 1 for Connection %d" : "LED 2 for Connection %d")
-                        : (end == 1 ? "Marker 1 for Connection %d" : "Marker 2 for Connection %d"),
-                   n + 1));
+        choice.SetDescription(Format(leds ? (end == 1 ? "LED 1 for Connection %d" : "LED 2 for Connection %d")
+                                          : (end == 1 ? "Marker 1 for Connection %d" : "Marker 2 for Connection %d"),
+                                     n + 1));
         choice.AddOption("Please Select", 1);
         for (int k = 0; k < objects; ++k) choice.AddOption(Format(leds ? "LED %d" : "Mrk %d", k + 1), k + 2);
         const int object = end == 1 ? first : second;
@@ -340,8 +338,7 @@ void PropWndTracker::RebuildConnectionBlocks(bool leds)
     for (int n = 0; n < count && n < kMaxConnections; ++n) BuildConnectionBlock(leds, n);
     if (PropItem* counter = Item(kind, 0, leds ? 863 : 925)) counter->SetValueText(std::to_string(count));
     grid_.EndUpdate();
-    if (editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview)
-        ApplyEditState(editState_);
+    if (editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview) ApplyEditState(editState_);
 }
 
 void PropWndTracker::AddConnectionItems()
@@ -387,8 +384,9 @@ void PropWndTracker::BuildVisualizations()
     bodyTrack.SetShowCheckBox(false);
     bodyTrack.SetDescription("Select color to draw the track of the animal.");
     grid_.AddPlain(&cat, id(1003), "Object Colors", "Under each LED or marker")
-        .SetDescription("The colors of the track, center of gravity, contour and fill of each LED or marker are set "
-                        "under its Visualizations.");
+        .SetDescription(
+            "The colors of the track, center of gravity, contour and fill of each LED or marker are set "
+            "under its Visualizations.");
     grid_.AddCheckBox(&cat, id(1004), "Show Track Points")
         .SetDescription("When checked, the points of the track are drawn.");
     PropItem& portion = grid_.AddEnum(&cat, id(1005), "Track Portion", 1);
@@ -455,7 +453,8 @@ void PropWndTracker::UpdateTrackerVisualizations(int mode)
         grid_.BeginUpdate();
         for (const auto& [id, shown] : plan.items)
             if (PropItem* item = grid_.Find(id)) item->SetHidden(!shown);
-        if (PropItem* cat = grid_.Find(TrackerCategoryId(kTrkVisualizations)); cat && !plan.visualizationsCaption.empty())
+        if (PropItem* cat = grid_.Find(TrackerCategoryId(kTrkVisualizations));
+            cat && !plan.visualizationsCaption.empty())
             cat->SetCaption(plan.visualizationsCaption);
         if (PropItem* avg = Item(kTrkVisualizations, 0, 1014); avg && !plan.averagedCentreDescription.empty())
             avg->SetDescription(plan.averagedCentreDescription);
@@ -508,9 +507,8 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
         ready = e->IsBackgroundReady();
     }
     if (lock) {
-        for (std::uint32_t kind :
-             {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties, kTrkMarkerColors,
-              kTrkMoreMarkerColors})
+        for (std::uint32_t kind : {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties,
+                                   kTrkMarkerColors, kTrkMoreMarkerColors})
             if (PropItem* cat = grid_.Find(TrackerCategoryId(kind)))
                 for (const auto& child : cat->Children()) setTree(setTree, *child, true);
         for (bool leds : {true, false}) {
@@ -550,13 +548,6 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
             bg->EnableButton(2, ready);
             bg->EnableButton(3, ready);
         }
-        if (PropItem* i = Item(kTrkLedProperties, 0, 851); i && i->GetCheck())
-            for (int k = 0; k < kTrackerLeds; ++k)
-                if (PropItem* led = Item(kTrkLedColors, k, 857)) led->SetSwatchActive(false);
-        if (PropItem* i = Item(kTrkMarkerProperties, 0, 901); i && i->GetCheck())
-            for (int m = 0; m < kTrackerMarkers; ++m)
-                if (PropItem* marker = Item(MarkerKind(m), m, 906)) marker->SetSwatchActive(false);
-        if (PropItem* hsv = Item(kTrkMarkerColors, 0, 921)) hsv->SetReadOnly(true);
         for (int m = 0; m < kTrackerMarkers; ++m)
             if (PropItem* text = Item(MarkerKind(m), m, 921)) text->SetReadOnly(true);
         RefreshSendButtons();
@@ -589,9 +580,8 @@ void PropWndTracker::RefreshLedItems()
         Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->GetLedMaxObjectSize());
         for (int i = 0; i < kTrackerLeds; ++i) {
             PropItem* led = Item(kTrkLedColors, i, 857);
-            SetSwatch(led, pure ? PureLedColor(i) : ReadColor([&](auto& r, auto& g, auto& b) {
-                e->GetLedColor(i, r, g, b);
-            }));
+            SetSwatch(led, pure ? PureLedColor(i)
+                                : ReadColor([&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); }));
             bool selected = e->IsLedSelected(i);
             if (!selected && e->IsLedUsedByDynamicZone(i)) {
                 // A dynamic zone follows it: the engine must track it.
@@ -644,9 +634,8 @@ void PropWndTracker::RefreshMarkerItem(int m)
     {
         std::lock_guard<ChannelEngine> guard(*e);
         const bool defaults = e->IsMarkerDefaultColors();
-        SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
-            e->GetMarkerColor(m, r, g, b);
-        }));
+        SetSwatch(item(906), defaults ? DefaultMarkerColor(m)
+                                      : ReadColor([&](auto& r, auto& g, auto& b) { e->GetMarkerColor(m, r, g, b); }));
         item(923)->SetFloatValue(e->GetMarkerMinObjectSize(m));
         item(924)->SetFloatValue(e->GetMarkerMaxObjectSize(m));
         item(912)->SetFloatValue(e->GetMarkerThreshold(m));

@@ -27,12 +27,12 @@ namespace brennot::properties {
 
 /// Settings records the window saves, by the settings file's record types.
 enum TrackerRecord : int {
-    kRecordLeds = 10016,             ///< per LED: colours, selection
-    kRecordMarkers = 10018,          ///< per marker: colours, selection, threshold
-    kRecordLedAverage = 10020,       ///< LEDs in the averaged centre of gravity
-    kRecordMarkerAverage = 10021,    ///< markers in the averaged centre of gravity
-    kRecordMarkerConnection = 10062, ///< one marker connection (sub = its position)
-    kRecordLedConnection = 10063,    ///< one LED connection (sub = its position)
+    kRecordLeds = 10016,              ///< per LED: colours, selection
+    kRecordMarkers = 10018,           ///< per marker: colours, selection, threshold
+    kRecordLedAverage = 10020,        ///< LEDs in the averaged centre of gravity
+    kRecordMarkerAverage = 10021,     ///< markers in the averaged centre of gravity
+    kRecordMarkerConnection = 10062,  ///< one marker connection (sub = its position)
+    kRecordLedConnection = 10063,     ///< one LED connection (sub = its position)
     kRecordMarkerHsv = 10065,
     kRecordContour = 10072,
     kRecordLedTracker = 10073,

@@ -231,7 +231,6 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
         for (int i = 0; i < kTrackerLeds; ++i) {
             PropItem* led = Item(kTrkLedColors, i, 857);
             led->SetHidden(false);
-            led->SetSwatchActive(!pure);
             if (!pure) continue;
             const Rgb c = PureLedColor(i);
             e.SetLedColor(i, c.r, c.g, c.b);
@@ -281,7 +280,6 @@ void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
         for (int m = 0; m < kTrackerMarkers; ++m) {
             PropItem* marker = Item(MarkerKind(m), m, 906);
             marker->SetHidden(false);
-            marker->SetSwatchActive(!defaults);
             if (defaults) {
                 const Rgb c = DefaultMarkerColor(m);
                 e.SetMarkerColor(m, c.r, c.g, c.b);
@@ -363,9 +361,9 @@ void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
     case 924: {
         {
             std::lock_guard<ChannelEngine> guard(e);
-            const SizeLimits s =
-                KeepMinBelowMax(property == 923 ? value : e.GetMarkerMinObjectSize(m),
-                                property == 924 ? value : e.GetMarkerMaxObjectSize(m), property == 923);
+            const SizeLimits s = KeepMinBelowMax(property == 923 ? value : e.GetMarkerMinObjectSize(m),
+                                                 property == 924 ? value : e.GetMarkerMaxObjectSize(m),
+                                                 property == 923);
             e.SetMarkerMinObjectSize(m, s.minimum);
             e.SetMarkerMaxObjectSize(m, s.maximum);
             Quiet quiet(*this);
@@ -397,8 +395,8 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             fixed = led ? e.IsLedPureColors() : e.IsMarkerDefaultColors();
         }
         if (fixed) return;
-        const std::optional<Rgb> picked =
-            host_.PickColorFromVideo(source_, SwatchOf(*item), [this, led, object](Rgb c) {
+        const std::optional<Rgb> picked = host_.PickColorFromVideo(
+            source_, SwatchOf(*item), [this, led, object](Rgb c) {
                 PropItem* shown = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
                 if (shown) shown->SetColor(c.r, c.g, c.b);
             });

@@ -6,6 +6,7 @@
 // tracker's objects (each does nothing while its window is not open or its
 // subsystem is not built). The main frame implements it; tests fake it.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,29 @@ public:
     virtual void Set3DMarkerColor(int /*object*/, Rgb /*color*/) {}
     virtual void Set3DMarkerPointColor(int /*object*/, Rgb /*color*/) {}
     virtual void Set3DConnection(int /*source*/, int /*object*/, bool /*selected*/) {}
+};
+
+/// The open tracker windows by source (one slot per source): a window
+/// fills its slot when it is made and clears it when it goes.
+class TrackerWindowTable {
+public:
+    PropWndTracker* At(int source) const
+    {
+        return source >= 0 && source < static_cast<int>(slots_.size()) ? slots_[static_cast<std::size_t>(source)]
+                                                                       : nullptr;
+    }
+    void Set(int source, PropWndTracker* window)
+    {
+        if (source >= 0 && source < static_cast<int>(slots_.size())) slots_[static_cast<std::size_t>(source)] = window;
+    }
+    /// Clears the slot only while it still holds `window`.
+    void Clear(int source, const PropWndTracker* window)
+    {
+        if (At(source) == window) Set(source, nullptr);
+    }
+
+private:
+    std::array<PropWndTracker*, 8> slots_{};
 };
 
 }  // namespace brennot::properties

@@ -60,9 +60,8 @@ struct FakeHost : TrackerHost {
     };
     int Saved(int type, int source) const
     {
-        return static_cast<int>(std::count_if(saves.begin(), saves.end(), [&](const Save& s) {
-            return s.type == type && s.source == source;
-        }));
+        return static_cast<int>(std::count_if(saves.begin(), saves.end(),
+                                              [&](const Save& s) { return s.type == type && s.source == source; }));
     }
 
     EngineContext context;
@@ -87,10 +86,7 @@ PropItem& ItemOf(PropWndTracker& w, std::uint32_t kind, int object, std::uint32_
 }
 
 /// A click on the check box of a check item (as the widget reports it).
-void ClickCheck(PropWndTracker& w, PropItem& item)
-{
-    w.Grid().UserPress(item.Id(), 5, 5, PropRect{0, 0, 200, 16});
-}
+void ClickCheck(PropWndTracker& w, PropItem& item) { w.Grid().UserPress(item.Id(), 5, 5, PropRect{0, 0, 200, 16}); }
 
 void FollowByDynamicZone(ChannelEngine& e, bool led, int object)
 {

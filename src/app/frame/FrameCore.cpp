@@ -342,6 +342,7 @@ void FrameCore::OnTrackingCommand(int mode)
     else
         LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
     app_.experiments.SetSwitchingTrackingMode(false);
+    ports_.RefreshTrackerWindows();
     if (settingsRecordChanged) settingsRecordChanged(10000);
 }
 
@@ -491,6 +492,7 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("Settings loaded from \"%s\"", path.string().c_str());
         ports_.RefreshVideoViews();
+        ports_.RefreshTrackerWindows();
     }
     StartCameraCapture();
     if (!ok) ports_.ShowMessage(message.empty() ? "Cannot load settings from " + path.string() : message);
@@ -515,6 +517,7 @@ void FrameCore::FirstActivation()
     ApplyStartupConfiguration();
     app_.engine.EnsureRenderThread();
     ports_.RefreshVideoViews();
+    ports_.RefreshTrackerWindows();
 }
 
 void FrameCore::CreateSourceChannels()

@@ -127,6 +127,9 @@ public:
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
     /// The source's tracking properties show its background as ready.
     virtual void BackgroundReady(int /*source*/) {}
+    /// The open tracker windows show the tracking mode and their sources'
+    /// values again (a mode switch, settings loaded, the defaults restored).
+    virtual void RefreshTrackerWindows() {}
     /// A background job started: the progress pane shows 0 and the controls
     /// that would change what the job reads (the session-mode combo) wait.
     virtual void JobStarted() {}
@@ -263,6 +266,9 @@ public:
     /// Installation values the message handlers read (photometry mode from
     /// the program's options).
     bool photometryMode = false;
+    /// Tracking settings edited for one source apply to every source that
+    /// tracks (always so in photometry mode).
+    bool commonSettingsMode = false;
     bool experimentSelected = false;
     bool overlaySelected = false;
     AppContext& App() { return app_; }

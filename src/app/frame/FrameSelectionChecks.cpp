@@ -216,6 +216,7 @@ void FrameCore::UpdateViewsForExperiment()
     ports_.ForgetEditSelections();
     for (int pane : {kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
         if (ports_.IsPaneOpen(pane)) ports_.RefreshPane(pane);
+    ports_.RefreshTrackerWindows();  // what may be edited follows the experiment
     list.SetUpdatingProperties(was);
 }
 

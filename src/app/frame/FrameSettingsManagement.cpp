@@ -123,6 +123,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
         ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
     app_.channels.UpdateSentCoordinateCount();
     ports_.RefreshVideoViews();
+    ports_.RefreshTrackerWindows();
     return true;
 }
 

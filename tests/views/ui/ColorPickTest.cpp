@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
+/// A mouse move to `p` that the view sees even when the cursor stood there
+/// already (the cursor moves beside it first).
+void MoveTo(QWidget* view, QPoint p)
+{
+    QTest::mouseMove(view, p + QPoint(p.x() > 0 ? -1 : 1, 0));
+    QTest::mouseMove(view, p);
+}
+
 /// A view of 320 x 240 over a 64 x 48 frame whose pixel (x, y) has red x,
 /// green y and blue 200: a view pixel covers 5 x 5 frame pixels.
 struct PickRig {
@@ -48,7 +56,7 @@ TEST(ColorPick, TheSwatchTakesThePixelUnderTheCursorAndALeftPressKeepsIt)
     PickRig rig;
     rig.pick->Start();
     EXPECT_TRUE(rig.engine.IsColorPickMode());
-    QTest::mouseMove(rig.view.get(), QPoint(52, 27));
+    MoveTo(rig.view.get(), QPoint(52, 27));
     EXPECT_EQ(rig.swatch, (PickedColor{10, 5, 200}));
     int x = 0, y = 0;
     rig.engine.GetColorPickPoint(x, y);
@@ -57,7 +65,7 @@ TEST(ColorPick, TheSwatchTakesThePixelUnderTheCursorAndALeftPressKeepsIt)
     QTest::mouseRelease(rig.view.get(), Qt::LeftButton, {}, QPoint(52, 27));
     EXPECT_TRUE(rig.pick->IsRunning());
     // Beyond the picture the nearest edge pixel is taken.
-    QTest::mouseMove(rig.view.get(), QPoint(319, 239));
+    MoveTo(rig.view.get(), QPoint(319, 239));
     EXPECT_EQ(rig.swatch, (PickedColor{63, 47, 200}));
     QTest::mousePress(rig.view.get(), Qt::LeftButton, {}, QPoint(319, 239));
     EXPECT_FALSE(rig.pick->IsRunning());
@@ -71,7 +79,7 @@ TEST(ColorPick, ARightClickOrEscapeGivesTheOldColourBack)
     for (bool escape : {false, true}) {
         PickRig rig;
         rig.pick->Start();
-        QTest::mouseMove(rig.view.get(), QPoint(100, 100));
+        MoveTo(rig.view.get(), QPoint(100, 100));
         EXPECT_EQ(rig.swatch, (PickedColor{20, 20, 200}));
         if (escape)
             QTest::keyClick(rig.view.get(), Qt::Key_Escape);

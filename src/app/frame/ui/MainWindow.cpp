@@ -30,6 +30,8 @@
 #include <filesystem>
 
 #include "BrennotVersion.h"
+#include "properties/TrackerItemIds.h"
+#include "properties/ui/PropPaneTracker.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "views/ui/PhotoGraphPane.h"
@@ -84,6 +86,7 @@ private:
 MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry_(new views::VideoViewRegistry(this))
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
+    trackerHost_ = std::make_unique<FrameTrackerHost>(app_, core_, *this, *registry_);
     SetLayoutNames(app_.configFolder, app_.options.programName);
     if (!app_.configFolder.empty())
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
@@ -1119,6 +1122,9 @@ void MainWindow::PhotometryUpdate(int source, int kind)
 
 ZorvPane* MainWindow::MakePane(int paneId)
 {
+    if (const std::optional<int> source = properties::TrackerPaneSource(paneId))
+        return new properties::PropPaneTracker(paneId, *source, *trackerHost_, trackerHost_->Windows(),
+                                               core_.photometryMode);
     if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
     const PaneDescription d = DescribePane(paneId);
     switch (d.kind) {

@@ -16,6 +16,7 @@
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
+#include "app/frame/ui/FrameTrackerHost.h"
 #include "app/frame/ui/WindowEnd.h"
 #include "views/PhotoGraph.h"
 #include "views/ui/VideoView.h"
@@ -95,6 +96,10 @@ public:
     void PhotometryUpdate(int source, int kind) override;
     /// The open photometry graphs by kind.
     views::PhotoGraphTable& PhotoGraphs() { return *photoGraphs_; }
+    void BackgroundReady(int source) override { trackerHost_->BackgroundReady(source); }
+    void RefreshTrackerWindows() override { trackerHost_->RefreshWindows(); }
+    /// What the tracker windows are given, and the table of the open ones.
+    FrameTrackerHost& TrackerHost() { return *trackerHost_; }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
@@ -244,6 +249,7 @@ private:
     /// The large-icons option, put back on Expand.
     bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
+    std::unique_ptr<FrameTrackerHost> trackerHost_;
     std::unique_ptr<FrameStateStore> stateStore_;
     /// A window destroyed by another client closes as Exit does.
     std::unique_ptr<NativeWindowWatch> windowWatch_;
