@@ -41,6 +41,7 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     AppOptions options;
     options.configFolder = dir.path();
     options.simulatedCamera = true;
+    options.simulatedTriggerBox = true;  // the camera runs triggered by the box
     AppContext app(options);
     MainWindow window(app);
     window.SetMessageBoxesShown(false);
