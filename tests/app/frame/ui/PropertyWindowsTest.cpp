@@ -19,6 +19,9 @@
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/StructSetSettingsBuilder.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DynValuesHeader.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -39,7 +42,8 @@ QString Screenshot(const char* name)
 struct ExperimentRig {
     /// `colourCamera`: the simulated camera is the colour model; without
     /// `experiment` the camera configuration stays.
-    explicit ExperimentRig(bool colourCamera = false, bool experiment = true) : app(Options(dir)), window(app)
+    explicit ExperimentRig(bool colourCamera = false, bool experiment = true, bool camera = true)
+        : app(Options(dir, camera)), window(app)
     {
         if (colourCamera)
             app.simulatedCameras.AddCamera({"Firefly MV FMVU-03MTC", FrameCore::kSimulatedCameraSerial, 30});
@@ -62,12 +66,12 @@ struct ExperimentRig {
         EXPECT_TRUE(platform::markReadOnly(file));
     }
     ~ExperimentRig() { window.close(); }
-    static AppOptions Options(const test::TempDir& d)
+    static AppOptions Options(const test::TempDir& d, bool camera)
     {
         AppOptions o;
         o.configFolder = d.path();
-        o.simulatedCamera = true;
-        o.simulatedTriggerBox = true;  // a camera runs triggered by the box
+        o.simulatedCamera = camera;
+        o.simulatedTriggerBox = camera;  // a camera runs triggered by the box
         return o;
     }
     GlobalConfigPane* Global()
@@ -268,6 +272,82 @@ TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
     pane->resize(380, 760);
     QApplication::processEvents();
     EXPECT_TRUE(pane->Widget()->grab().save(Screenshot("source-window.png")));
+}
+
+/// A recording of this program: `frames` grey frames of w x h at `fps` with
+/// the settings of source 0.
+void WriteRecording(MainWindow& window, const std::filesystem::path& path, int w, int h, double fps, int frames)
+{
+    const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(window.Core().Settings(), 0);
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    video::AviWriter writer;
+    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(w, h, fps, 4), block, header.WriteHeader(),
+                          static_cast<std::uint32_t>(header.frameRecordSize())),
+              video::AviWriteStatus::Ok);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(w) * h * 2, 128), record(header.frameRecordSize());
+    for (int n = 0; n < frames; ++n) {
+        header.SetTime(n / fps);
+        header.SetFrameNumber(n + 1);
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+}
+
+int CountCode(zorvui::ZorvLog& log, const char* code)
+{
+    int n = 0;
+    for (int i = std::max(0, log.Newest() - 999); i <= log.Newest(); ++i)
+        if (log.GetRecordCode(i) == code) ++n;
+    return n;
+}
+
+TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
+{
+    ExperimentRig rig(false, true, false);
+    ASSERT_EQ(rig.window.Core().VideoConfiguration(), 2);
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    std::string chosen;
+    pane->Ports().chooseFile = [&](const std::string& filter, const std::string&) {
+        EXPECT_NE(filter.find("*.AVI"), std::string::npos);
+        return chosen;
+    };
+    const std::filesystem::path good = rig.dir.path() / "rec30.avi";
+    WriteRecording(rig.window, good, 640, 480, 30.0, 5);
+    chosen = good.string();
+    PropGridModel& grid = pane->Window()->Grid();
+    EXPECT_EQ(CountCode(rig.app.log, "C108"), 0);
+    grid.UserClickButton(kSrcFileName, 1);
+    EXPECT_EQ(CountCode(rig.app.log, "C108"), 1);
+    EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), chosen);
+    EXPECT_TRUE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 0);
+    grid.UserClickButton(kSrcFileName, 2);
+    EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), "");
+
+    // With sessions in the experiment the file must have its frame size and rate.
+    rig.app.experiments.CurrentExperiment()->sessions.push_back(std::make_unique<HZN_Trial>());
+    const std::filesystem::path small = rig.dir.path() / "small.avi";
+    WriteRecording(rig.window, small, 320, 240, 30.0, 3);
+    chosen = small.string();
+    grid.UserClickButton(kSrcFileName, 1);
+    EXPECT_EQ(CountCode(rig.app.log, "C802"), 1);
+    EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), "");
+    const std::filesystem::path slow = rig.dir.path() / "rec25.avi";
+    WriteRecording(rig.window, slow, 640, 480, 25.0, 3);
+    chosen = slow.string();
+    grid.UserClickButton(kSrcFileName, 1);
+    ASSERT_EQ(CountCode(rig.app.log, "C803"), 1);
+    EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("frame rate (25 fps)"), std::string::npos);
+    EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("(30 fps)"), std::string::npos);
+    EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->IsFileOpen());
+    EXPECT_FALSE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
