@@ -71,7 +71,7 @@ bool FrameRecordingControl::HandleCommand(int id)
     case kCmdRecord: controller_.Record(); return true;
     case kCmdPause: controller_.Pause(); return true;
     case kCmdStop: controller_.Stop(); return true;
-    case kCmdFileRecord: controller_.RecordFiles(app_.channels.AnyFileSourceAtEnd()); return true;
+    case kCmdFileRecord: RecordFiles(); return true;
     case kCmdConditions: EditStartStopConditions(); return true;
     case kCmdEquipment: EditExternalEquipment(); return true;
     default: break;
@@ -89,6 +89,30 @@ bool FrameRecordingControl::HandleCommand(int id)
         return true;
     }
     return false;
+}
+
+void FrameRecordingControl::RecordFiles()
+{
+    if (stopFilePlayback) stopFilePlayback();
+    // Every enabled file source records from where it stands.
+    auto setPlayState = [this](int state) {
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+            SourceChannel* slot = app_.channels.Slot(i);
+            if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile || !app_.channels.IsFileEnabled(i))
+                continue;
+            ChannelEngine& e = *slot->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            if (state == kPlayRecordingFromFile) e.ResetTracking();
+            e.SetFilePlayState(state);
+        }
+    };
+    const bool atEnd = app_.channels.AnyFileSourceAtEnd();
+    if (!atEnd) setPlayState(kPlayRecordingFromFile);
+    if (controller_.RecordFiles(atEnd)) {
+        if (startFileRecordingPlayback) startFileRecordingPlayback();
+        return;
+    }
+    if (!atEnd) setPlayState(kPlayStopped);
 }
 
 void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t source)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,12 @@ public:
     void OnRecorderEvent(std::uint64_t code, std::int64_t source);
     /// A window timer of the recording (105, 106 + k).
     void OnTimer(int id);
+    /// File Record: the file sources record from their current frame; the
+    /// playback clock stops first and, once the files are prepared, plays
+    /// the files into the recorders (set by the playback).
+    void RecordFiles();
+    std::function<void()> stopFilePlayback;
+    std::function<void()> startFileRecordingPlayback;
     /// The start/stop conditions dialog; on OK the conditions are stored.
     void EditStartStopConditions();
     /// The external equipment dialog; on OK the choice applies (C106).

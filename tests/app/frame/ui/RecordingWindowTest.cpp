@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -199,6 +202,47 @@ TEST(RecordingWindow, AfterACancelledValuesDialogAnInputStartStillStarts)
     // Stop by hand while armed: the recorders close and the next is prepared once.
     w.PressDvr(32815);
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") >= 2; }));
+}
+
+TEST(RecordingWindow, ConditionsAndEquipmentDialogsApplyOnOkOnly)
+{
+    RecordingWindow w;
+    const RecordingStartStop before = w.Conditions();
+    w.window.runRecordingDialog = [](QDialog&) { return false; };
+    w.PressDvr(33278);
+    EXPECT_EQ(w.Conditions().stopKind, before.stopKind);
+    EXPECT_EQ(w.Conditions().stopTotalSeconds, before.stopTotalSeconds);
+
+    w.window.runRecordingDialog = [](QDialog& dialog) {
+        auto* conditions = dynamic_cast<StartStopDialog*>(&dialog);
+        EXPECT_NE(conditions, nullptr);
+        if (!conditions) return false;
+        conditions->KindGroup(false)->button(2)->click();
+        conditions->EventCombo(false)->setCurrentIndex(0);
+        conditions->accept();
+        return conditions->result() == QDialog::Accepted;
+    };
+    w.PressDvr(33278);
+    EXPECT_EQ(w.Conditions().stopKind, RecordingStartStop::kAtInputEvent);
+    EXPECT_EQ(w.Conditions().stopInputEvent, 0);
+    // The engines test the stored conditions.
+    EXPECT_EQ(w.app.engine.recording.stopKind.load(), RecordingStartStop::kAtInputEvent);
+
+    w.window.runRecordingDialog = [](QDialog& dialog) {
+        auto* equipment = dynamic_cast<EquipmentDialog*>(&dialog);
+        EXPECT_NE(equipment, nullptr);
+        if (!equipment) return false;
+        equipment->Choices()->setCurrentIndex(1);
+        return true;
+    };
+    QTest::qWait(60);
+    w.window.UpdateCommands();
+    QAction* command = w.window.FindCommand(32830);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(w.window.Core().frameState.equipment, "External equipment controlled by Vorsk");
+    EXPECT_EQ(w.Count("C106", "External equipment now configured as \"External equipment controlled by Vorsk\""), 1);
 }
 
 }  // namespace
