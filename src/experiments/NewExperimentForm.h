@@ -28,6 +28,9 @@ struct ChosenOverlay {
     std::string name, description;
     std::filesystem::path folder;
     std::string experiment;  ///< empty when the chooser left none current
+    /// The overlay's settings file and analysis parameters, and the folder
+    /// of experiments it was chosen in.
+    std::filesystem::path settings, analysis, browsedFolder;
 };
 
 class NewExperimentForm {

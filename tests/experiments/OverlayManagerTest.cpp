@@ -11,6 +11,7 @@
 
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/OverlayBrowser.h"
 #include "experiments/OverlayListFile.h"
 #include "support/TempDir.h"
 
@@ -199,6 +200,43 @@ TEST(OverlayManager, SetCurrentAndDeleteKeepTheMasterAndTheNumbering)
               ListBytes({{0, "Master", "Overlay for recording"},
                          {2, "Overlay 2", "Created from overlay \"Master\" of Experiment \"Open Field\""},
                          {3, "Overlay 3", "Created from overlay \"Master\" of Experiment \"Open Field\""}}));
+}
+
+TEST(OverlayBrowser, HeadingsStandForTheMasterAndOnlyOverlayRowsArePicked)
+{
+    Root r;
+    ASSERT_TRUE(r.manager.Add(1, 0, r.dir.path()));
+    HZN_ExperimentList browsing;
+    OverlayBrowser browser(browsing);
+    browser.Browse(r.dir.path());
+    EXPECT_EQ(browser.FolderText(), "Current Folder: " + r.dir.path().string());
+    std::vector<std::string> names;
+    for (const auto& row : browser.Rows()) names.push_back(std::to_string(row.group) + " " + row.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"0 \"Maze\"", "1 Master", "1 Overlay 1", "0 \"Open Field\"", "1 Master"}));
+
+    // A heading row chooses its master in the manager's sense, but the picker takes only overlay rows.
+    ASSERT_TRUE(browser.ChooseRow(3));
+    EXPECT_EQ(browsing.GetCurrentExperiment(), 1);
+    EXPECT_EQ(browsing.GetCurrentOverlay(), 0);
+    EXPECT_FALSE(browser.Pick(3, nullptr));
+    int checks = 0;
+    const auto picked = browser.Pick(2, [&](const fs::path& p) {
+        ++checks;
+        EXPECT_TRUE(browsing.IsLoadingOverlay());
+        return p == r.Maze() / "Overlays" / "1" / "Maze.bnst";
+    });
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(picked->settings, r.Maze() / "Overlays" / "1" / "Maze.bnst");
+    EXPECT_EQ(picked->analysis, r.Maze() / "Overlays" / "1" / "Maze.bnap");
+    EXPECT_EQ(picked->browsedFolder, r.dir.path());
+    EXPECT_EQ(picked->experiment, "Maze");
+    // A refused file keeps the previous choice.
+    EXPECT_FALSE(browser.Pick(4, [](const fs::path&) { return false; }));
+    EXPECT_EQ(browsing.GetCurrentExperiment(), 0);
+    EXPECT_EQ(browsing.GetCurrentOverlay(), 1);
+    EXPECT_FALSE(browsing.IsLoadingOverlay());
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
               "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
               "selected. Please select an overlay.");
     d.dialog.SetOverlayChooser([] {
-        return ChosenOverlay{"Master", "Overlay for recording", "/db/Old/Overlays/0", "Old"};
+        return ChosenOverlay{"Master", "Overlay for recording", "/db/Old/Overlays/0", "Old", {}, {}, {}};
     });
     d.Click("c1108");
     EXPECT_EQ(Find<QLabel>(d.dialog, "c1156")->text(),

@@ -1,0 +1,244 @@
+#include "experiments/ui/OverlayManagerDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "experiments/HZN_Descriptors.h"
+#include "experiments/HZN_ExperimentList.h"
+
+namespace brennot {
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QTableView* MakeTable(QStandardItemModel* model, QWidget* parent, const char* name)
+{
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->hide();
+    return view;
+}
+
+}  // namespace
+
+OverlayManagerDialog::OverlayManagerDialog(OverlayManager& manager, OverlayBrowser& browser,
+                                           const std::string& experiment, QWidget* parent)
+    : QDialog(parent), manager_(manager), browser_(browser)
+{
+    setWindowTitle(tr("Overlays for Experiment \"%1\"").arg(Text(experiment)));
+    setSizeGripEnabled(true);
+    resize(640, 560);
+    existingModel_ = new QStandardItemModel(0, 2, this);
+    existingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
+    browsingModel_ = new QStandardItemModel(0, 2, this);
+    browsingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
+    existing_ = MakeTable(existingModel_, this, "existingOverlays");
+    browsing_ = MakeTable(browsingModel_, this, "browsingOverlays");
+    browsing_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    delete_ = new QPushButton(tr("Delete Overlay"), this);
+    current_ = new QPushButton(tr("Set Overlay as Current"), this);
+    add_ = new QPushButton(tr("Add Selected Overlay"), this);
+    folder_ = new QPushButton(tr("Change Folder ..."), this);
+    const QString name = Text(experiment);
+    add_->setToolTip(tr("Add new overlay to the experiment \"%1\" based on the selected overlay below").arg(name));
+    delete_->setToolTip(tr("Delete overlay from the experiment \"%1\"").arg(name));
+    current_->setToolTip(tr("Make selected overlay as current for the experiment \"%1\"").arg(name));
+    folderValue_ = new QLabel(Text(browser_.Folder().string()), this);
+    folderValue_->setObjectName(QStringLiteral("folder"));
+    progress_ = new QLabel(this);
+    QFont bold = progress_->font();
+    bold.setBold(true);
+    progress_->setFont(bold);
+    progress_->setStyleSheet(QStringLiteral("color: red"));
+    progress_->hide();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(tr("Existing Overlays for Current Experiment"), this), 0, 0, 1, 2);
+    layout->addWidget(existing_, 1, 0, 3, 1);
+    layout->addWidget(current_, 1, 1);
+    layout->addWidget(delete_, 2, 1);
+    layout->addWidget(new QLabel(tr("Select Overlay to Add to Current Experiment"), this), 4, 0, 1, 2);
+    layout->addWidget(browsing_, 5, 0, 3, 1);
+    layout->addWidget(add_, 5, 1);
+    layout->addWidget(folder_, 6, 1);
+    auto* folderRow = new QGridLayout;
+    folderRow->addWidget(new QLabel(tr("Current Folder:"), this), 0, 0);
+    folderRow->addWidget(folderValue_, 0, 1);
+    folderRow->setColumnStretch(1, 1);
+    layout->addLayout(folderRow, 8, 0, 1, 2);
+    layout->addWidget(progress_, 9, 0, 1, 2, Qt::AlignHCenter);
+    layout->setRowStretch(3, 1);
+    layout->setRowStretch(7, 1);
+
+    connect(existing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) { SelectExisting(i.row()); });
+    connect(browsing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) { SelectBrowsing(i.row()); });
+    connect(existingModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (filling_) return;
+        const int row = item->row();
+        const std::string text = item->text().toStdString();
+        std::string message;
+        const bool ok = item->column() == 0 ? manager_.Rename(row, text, &message)
+                                            : manager_.SetComment(row, text, &message);
+        if (!ok) Refuse(message);
+        FillExisting();  // the stored text, cut to its field or given back
+        FillBrowsing();
+    });
+    connect(current_, &QPushButton::clicked, this, &OverlayManagerDialog::SetSelectedCurrent);
+    connect(delete_, &QPushButton::clicked, this, &OverlayManagerDialog::DeleteSelected);
+    connect(add_, &QPushButton::clicked, this, &OverlayManagerDialog::AddSelected);
+    connect(folder_, &QPushButton::clicked, this, &OverlayManagerDialog::ChangeFolder);
+
+    FillExisting();
+    FillBrowsing();
+    add_->setEnabled(false);
+    SelectExisting(manager_.Selected());
+}
+
+void OverlayManagerDialog::FillExisting()
+{
+    filling_ = true;
+    const int keep = manager_.Selected();
+    const QSignalBlocker block(existing_->selectionModel());
+    existingModel_->removeRows(0, existingModel_->rowCount());
+    const std::vector<OverlayRow> rows = manager_.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* name = new QStandardItem(Text(rows[i].name));
+        auto* comment = new QStandardItem(Text(rows[i].comment));
+        for (QStandardItem* item : {name, comment}) {
+            // The master overlay keeps its name and comment.
+            if (i == 0) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (rows[i].current) item->setForeground(QColor(255, 0, 0));
+        }
+        existingModel_->appendRow({name, comment});
+    }
+    filling_ = false;
+    manager_.SelectRow(keep < static_cast<int>(rows.size()) ? keep : -1);
+    if (manager_.Selected() >= 0) existing_->selectRow(manager_.Selected());
+    UpdateButtons();
+}
+
+void OverlayManagerDialog::FillBrowsing()
+{
+    const QSignalBlocker block(browsing_->selectionModel());
+    browser_.Refresh();
+    browsingModel_->removeRows(0, browsingModel_->rowCount());
+    for (const OverlayBrowserRow& r : browser_.Rows()) {
+        auto* name = new QStandardItem(Text(r.name));
+        auto* comment = new QStandardItem(Text(r.comment));
+        if (r.group == 0) {
+            QFont f = name->font();
+            f.setBold(true);
+            name->setFont(f);
+        }
+        browsingModel_->appendRow({name, comment});
+    }
+    browsingRow_ = -1;
+    add_->setEnabled(false);
+}
+
+void OverlayManagerDialog::UpdateButtons()
+{
+    delete_->setEnabled(manager_.CanDelete());
+    current_->setEnabled(manager_.CanSetCurrent());
+}
+
+void OverlayManagerDialog::SelectExisting(int row)
+{
+    manager_.SelectRow(row);
+    UpdateButtons();
+}
+
+void OverlayManagerDialog::SelectBrowsing(int row)
+{
+    browsingRow_ = browser_.ChooseRow(row) ? row : -1;
+    add_->setEnabled(browsingRow_ >= 0);
+}
+
+void OverlayManagerDialog::Busy(const QString& text)
+{
+    for (QPushButton* b : {delete_, current_, add_}) b->hide();
+    progress_->setText(text);
+    progress_->show();
+    repaint();
+}
+
+void OverlayManagerDialog::Idle()
+{
+    for (QPushButton* b : {delete_, current_, add_}) b->show();
+    progress_->hide();
+}
+
+void OverlayManagerDialog::Refuse(const std::string& message)
+{
+    if (message.empty()) return;
+    if (showMessage)
+        showMessage(Text(message));
+    else
+        QMessageBox::warning(this, windowTitle(), Text(message));
+}
+
+void OverlayManagerDialog::AddSelected()
+{
+    if (browsingRow_ < 0) return;
+    const OverlayBrowserRow r = browser_.Rows()[static_cast<std::size_t>(browsingRow_)];
+    Busy(tr("Creating new overlay. Please wait ..."));
+    std::string message;
+    if (manager_.Add(r.experiment, r.overlay, browser_.Folder(), &message)) {
+        FillExisting();
+        FillBrowsing();
+    } else {
+        Refuse(message);
+    }
+    Idle();
+}
+
+void OverlayManagerDialog::DeleteSelected()
+{
+    if (!manager_.CanDelete()) return;
+    Busy(tr("Deleting overlay. Please wait ..."));
+    std::string message;
+    if (!manager_.Delete(&message)) Refuse(message);
+    FillExisting();
+    FillBrowsing();
+    Idle();
+    delete_->setEnabled(manager_.CanDelete());
+}
+
+void OverlayManagerDialog::SetSelectedCurrent()
+{
+    if (!manager_.CanSetCurrent()) return;
+    Busy(tr("Applying selected overlay as current. Please wait ..."));
+    std::string message;
+    if (!manager_.SetCurrent(&message)) Refuse(message);
+    FillExisting();
+    Idle();
+}
+
+void OverlayManagerDialog::ChangeFolder()
+{
+    QString folder = chooseFolder ? chooseFolder()
+                                  : QFileDialog::getExistingDirectory(this, tr("Select folder with experiments:"),
+                                                                      Text(browser_.Folder().string()));
+    if (folder.isEmpty()) return;
+    browser_.Browse(folder.toStdString());
+    folderValue_->setText(Text(browser_.Folder().string()));
+    FillBrowsing();
+}
+
+}  // namespace brennot
