@@ -47,6 +47,7 @@ enum class Rule {
     FileActivation,
     DuplicateCamera,
     DuplicateFile,
+    Overlays,
     SourceRecord,
     SourcePause,
     SourceStop,
@@ -184,6 +185,7 @@ std::vector<Row> BuildRows()
                                     "Camera 5", "Camera 6", "Camera 7", "Camera 8"};
     for (int i = 0; i < 8; ++i) add(33223 + i, kCamera[i], MenuGroup::Tools, Rule::DuplicateCamera, true, i);
     for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::Tools, Rule::DuplicateFile, true, i);
+    add(33363, "Overlays ...", MenuGroup::Tools, Rule::Overlays, true);
     // Window (handlers in the base frame).
     for (auto [id, text] : {std::pair{46010, "Vantor Blue"},
                             {46062, "Vantor Blue Vista"},
@@ -349,6 +351,11 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.enabled = !s.armed && TermN(s) && s.experimentSelected && used > 1 && (camera || i == 0 || s.sessionMode);
         break;
     }
+    case Rule::Overlays:
+        // The experiments view offers it while sessions are analysed.
+        ui.visible = s.experimentSelected;
+        ui.enabled = s.experimentSelected && s.analyzeSessionData && TermN(s);
+        break;
     case Rule::SourceRecord:
         ui.visible = s.videoConfig == 1 && src.engine;
         ui.checked = src.writing;

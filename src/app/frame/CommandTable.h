@@ -42,6 +42,7 @@ struct FrameState {
     bool experimentSelected = false;
     bool experimentHasSessions = false;
     bool sessionMode = false;  // the experiment list has a session mode
+    bool analyzeSessionData = false;  // the session mode is Analyze Session Data
     bool reviewMode = false;
     /// The current experiment's camera count and, per source index, how
     /// many of its sessions use that index.

@@ -1,11 +1,12 @@
 #include "experiments/ui/OverlayChooserDialog.h"
 
-#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include "experiments/HZN_ExperimentList.h"
 
@@ -17,56 +18,91 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-OverlayChooserDialog::OverlayChooserDialog(OverlayChoice& choice, QWidget* parent) : QDialog(parent), choice_(choice)
+OverlayChooserDialog::OverlayChooserDialog(OverlayBrowser& browser, Compatible compatible, QWidget* parent)
+    : QDialog(parent), browser_(browser), compatible_(std::move(compatible))
 {
     setWindowTitle(tr("Select Overlay"));
+    setSizeGripEnabled(true);
+    resize(520, 420);
+    model_ = new QStandardItemModel(0, 2, this);
+    model_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("overlays"));
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    folderText_ = new QLabel(this);
+    folderText_->setObjectName(QStringLiteral("folder"));
+    folder_ = new QPushButton(tr("Change Folder ..."), this);
+    use_ = new QPushButton(tr("Use Selected Overlay"), this);
+    use_->setDefault(true);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(tr("Experiments"), this), 0, 0);
-    layout->addWidget(new QLabel(tr("Overlays"), this), 0, 1);
-    experiments_ = new QListWidget(this);
-    experiments_->setObjectName(QStringLiteral("experiments"));
-    overlays_ = new QListWidget(this);
-    overlays_->setObjectName(QStringLiteral("overlays"));
-    layout->addWidget(experiments_, 1, 0);
-    layout->addWidget(overlays_, 1, 1);
-    for (int i = 0; i < choice_.ExperimentCount(); ++i) experiments_->addItem(Text(choice_.Experiment(i)->name));
-    connect(experiments_, &QListWidget::currentRowChanged, this, &OverlayChooserDialog::ExperimentChanged);
-    connect(overlays_, &QListWidget::currentRowChanged, this, [this](int row) { choice_.SelectOverlay(row); });
-    connect(overlays_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    layout->addWidget(folderText_, 0, 0);
+    layout->addWidget(folder_, 0, 1);
+    layout->addWidget(table_, 1, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(use_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->setColumnStretch(0, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons, 2, 0, 1, 2);
-    FillOverlays();
+    connect(use_, &QPushButton::clicked, this, &OverlayChooserDialog::UseSelected);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(folder_, &QPushButton::clicked, this, &OverlayChooserDialog::ChangeFolder);
+    connect(table_, &QTableView::doubleClicked, this, [this] { UseSelected(); });
+    Fill();
 }
 
-void OverlayChooserDialog::ExperimentChanged(int row)
+void OverlayChooserDialog::Fill()
 {
-    choice_.SelectExperiment(row);
-    FillOverlays();
-}
-
-void OverlayChooserDialog::FillOverlays()
-{
-    const QSignalBlocker block(overlays_);
-    overlays_->clear();
-    for (int j = 0; j < choice_.OverlayCount(); ++j) {
-        const HZN_Overlay& o = *choice_.Overlay(j);
-        auto* item = new QListWidgetItem(Text(o.GetName()), overlays_);
-        item->setToolTip(Text(o.GetDescription()));
+    folderText_->setText(Text(browser_.FolderText()));
+    model_->removeRows(0, model_->rowCount());
+    for (const OverlayBrowserRow& r : browser_.Rows()) {
+        auto* name = new QStandardItem(Text(r.name));
+        auto* comment = new QStandardItem(Text(r.comment));
+        if (r.group == 0) {
+            QFont f = name->font();
+            f.setBold(true);
+            name->setFont(f);
+        }
+        model_->appendRow({name, comment});
     }
 }
 
-std::optional<ChosenOverlay> ChooseOverlay(HZN_ExperimentList& browsing, const std::filesystem::path& root,
-                                           QWidget* parent)
+void OverlayChooserDialog::UseSelected()
 {
-    OverlayChoice choice(browsing);
-    choice.Load(root);
-    OverlayChooserDialog dialog(choice, parent);
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    std::optional<ChosenOverlay> chosen = browser_.Pick(current.row(), compatible_);
+    if (!chosen) return;  // a heading, an older experiment or a refused file: the dialog stays
+    picked_ = std::move(chosen);
+    accept();
+}
+
+void OverlayChooserDialog::ChangeFolder()
+{
+    const QString folder = chooseFolder ? chooseFolder()
+                                        : QFileDialog::getExistingDirectory(this, tr("Select folder with experiments:"),
+                                                                            Text(browser_.Folder().string()));
+    if (folder.isEmpty()) return;
+    browser_.Browse(folder.toStdString());
+    Fill();
+}
+
+std::optional<ChosenOverlay> ChooseOverlay(HZN_ExperimentList& browsing, const std::filesystem::path& root,
+                                           OverlayChooserDialog::Compatible compatible, QWidget* parent)
+{
+    OverlayBrowser browser(browsing);
+    browser.Browse(root);
+    OverlayChooserDialog dialog(browser, std::move(compatible), parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return choice.Chosen();
+    return dialog.Picked();
 }
 
 }  // namespace brennot

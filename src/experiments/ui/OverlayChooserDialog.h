@@ -1,40 +1,63 @@
 #pragma once
-// The overlay chooser of the new-experiment dialog's "Browse ...": the
-// experiments of the database root (loaded into the browsing list) and the
-// overlays of the one selected. What is selected is OverlayChoice's, left
-// current in the browsing list.
+// The overlay picker of the new-experiment dialog's "Browse ...": the
+// overlays of the experiments of a folder (the recording folder at first,
+// "Change Folder ..." for another), of which one overlay row is taken once
+// the settings loader found its settings file compatible. What was picked
+// is left current in the browsing list.
 
 #include <QDialog>
+
+#include <filesystem>
+#include <functional>
 #include <optional>
 
-#include "experiments/NewExperimentForm.h"
+#include "experiments/OverlayBrowser.h"
 
-class QListWidget;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
 
 namespace brennot {
 
 class OverlayChooserDialog : public QDialog {
     Q_OBJECT
 public:
-    /// `choice` is loaded by the caller and outlives the dialog.
-    explicit OverlayChooserDialog(OverlayChoice& choice, QWidget* parent = nullptr);
+    using Compatible = std::function<bool(const std::filesystem::path& settings)>;
+    /// `browser` is filled by the caller and outlives the dialog; `compatible`
+    /// checks a settings file without applying it (none: every file fits).
+    OverlayChooserDialog(OverlayBrowser& browser, Compatible compatible, QWidget* parent = nullptr);
 
-    QListWidget* Experiments() const { return experiments_; }
-    QListWidget* Overlays() const { return overlays_; }
+    QTableView* Overlays() const { return table_; }
+    QPushButton* UseButton() const { return use_; }
+    QPushButton* FolderButton() const { return folder_; }
+    QLabel* FolderLabel() const { return folderText_; }
+    /// The folder browser of "Change Folder ..." (tests answer it); empty: cancelled.
+    std::function<QString()> chooseFolder;
+    /// The settings path, analysis parameters and folder of the pick.
+    const std::optional<ChosenOverlay>& Picked() const { return picked_; }
+
+    /// "Use Selected Overlay": closes with OK when the selected row is an
+    /// overlay whose settings fit; otherwise the dialog stays open.
+    void UseSelected();
+    void ChangeFolder();
 
 private:
-    void ExperimentChanged(int row);
-    void FillOverlays();
+    void Fill();
 
-    OverlayChoice& choice_;
-    QListWidget* experiments_ = nullptr;
-    QListWidget* overlays_ = nullptr;
+    OverlayBrowser& browser_;
+    Compatible compatible_;
+    QStandardItemModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    QPushButton* use_ = nullptr;
+    QPushButton* folder_ = nullptr;
+    QLabel* folderText_ = nullptr;
+    std::optional<ChosenOverlay> picked_;
 };
 
-/// Loads the experiments of `root` into `browsing` and shows the chooser;
-/// nothing when it is cancelled, else what it left current (the experiment
-/// name empty when no experiment or no overlay was chosen).
+/// Loads the experiments of `root` into `browsing` and shows the picker;
+/// nothing when it is cancelled, else the pick.
 std::optional<ChosenOverlay> ChooseOverlay(HZN_ExperimentList& browsing, const std::filesystem::path& root,
-                                           QWidget* parent);
+                                           OverlayChooserDialog::Compatible compatible, QWidget* parent);
 
 }  // namespace brennot

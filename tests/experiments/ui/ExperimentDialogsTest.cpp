@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -184,9 +185,8 @@ TEST(NewExperimentDialog, OkStaysOpenUntilTheFormAccepts)
     EXPECT_EQ(d.Last(),
               "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
               "selected. Please select an overlay.");
-    d.dialog.SetOverlayChooser([] {
-        return ChosenOverlay{"Master", "Overlay for recording", "/db/Old/Overlays/0", "Old", {}, {}, {}};
-    });
+    d.dialog.SetOverlayChooser(
+        [] { return ChosenOverlay{"Master", "Overlay for recording", "/db/Old/Overlays/0", "Old", {}, {}, {}}; });
     d.Click("c1108");
     EXPECT_EQ(Find<QLabel>(d.dialog, "c1156")->text(),
               QStringLiteral(
@@ -220,8 +220,8 @@ TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChang
     }
     ASSERT_TRUE(CreateExperimentFolder(root.path(), *old, nullptr));
     HZN_ExperimentList browsing;
-    OverlayChoice choice(browsing);
-    choice.Load(root.path());
+    OverlayBrowser browser(browsing);
+    browser.Browse(root.path());
 
     NewExperimentForm form(root.path(), nullptr, 4, true, 1);
     form.SetBrowsingList(&browsing);
@@ -231,14 +231,22 @@ TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChang
     auto* text = Find<QLabel>(dialog, "c1156");
     based->setCurrentIndex(1);
     dialog.SetOverlayChooser([&]() -> std::optional<ChosenOverlay> {
-        OverlayChooserDialog chooser(choice, &dialog);
+        std::vector<std::filesystem::path> checked;
+        OverlayChooserDialog chooser(browser, [&](const std::filesystem::path& p) {
+            checked.push_back(p);
+            return true;
+        });
         chooser.show();
-        EXPECT_EQ(chooser.Experiments()->count(), 1);
-        EXPECT_EQ(chooser.Overlays()->count(), 0);
-        chooser.Experiments()->setCurrentRow(0);
-        EXPECT_EQ(chooser.Overlays()->count(), 2);
-        chooser.Overlays()->setCurrentRow(1);
-        return choice.Chosen();
+        // A heading and the experiment's two overlays.
+        EXPECT_EQ(chooser.Overlays()->model()->rowCount(), 3);
+        chooser.Overlays()->selectRow(0);
+        chooser.UseSelected();  // a heading row chooses nothing
+        EXPECT_TRUE(chooser.isVisible());
+        chooser.Overlays()->selectRow(2);
+        chooser.UseSelected();
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(checked, (std::vector<std::filesystem::path>{root / "Old" / "Overlays" / "3" / "Old.bnst"}));
+        return chooser.Picked();
     });
     Find<QPushButton>(dialog, "c1108")->click();
     EXPECT_EQ(browsing.GetCurrentExperiment(), 0);

@@ -28,7 +28,7 @@ HZN_Experiment* ExperimentDialogs::NewExperiment(std::string* error)
     form.SetBrowsingList(&app_.browsingExperiments);
     NewExperimentDialog dialog(form, parent_);
     dialog.SetOverlayChooser(
-        [this] { return ChooseOverlay(app_.browsingExperiments, app_.experiments.Root(), parent_); });
+        [this] { return ChooseOverlay(app_.browsingExperiments, app_.experiments.Root(), overlayFits, parent_); });
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     defaultFileSources = form.defaultSources;
     const NewExperimentResult made = CreateNewExperiment(list, form,

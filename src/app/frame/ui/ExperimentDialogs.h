@@ -7,6 +7,8 @@
 // Threading: user-interface thread.
 
 #include <QString>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/frame/AppContext.h"
@@ -33,6 +35,9 @@ public:
     bool offerRenaming = true;
     /// The default number of sources of a new experiment in file mode.
     int defaultFileSources = 1;
+    /// Whether another experiment's overlay settings fit the set-up, as the
+    /// overlay picker asks before it takes one (nothing is applied).
+    std::function<bool(const std::filesystem::path& settings)> overlayFits;
 
     /// Shows the new-experiment dialog; on OK makes the folder and adds the
     /// experiment to the list. Null when cancelled or the folder could not be

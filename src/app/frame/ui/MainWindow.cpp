@@ -1,5 +1,8 @@
 #include "app/frame/ui/MainWindow.h"
 
+#include "app/frame/FrameOverlayPort.h"
+#include "experiments/ui/OverlayManagerDialog.h"
+
 #include "app/frame/Equipment.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/RecordingForms.h"
@@ -125,6 +128,10 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     BuildMenus();
     BuildCommandBars();
     experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
+    experimentDialogs_->overlayFits = [this](const std::filesystem::path& settings) {
+        FrameOverlayPort port(core_, *this);
+        return port.SettingsFit(settings);
+    };
     askYesNo = [this](const std::string& question) {
         if (!messageBoxes_) return false;
         return QMessageBox::question(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(question)) ==
@@ -570,6 +577,7 @@ FrameState MainWindow::Snapshot() const
     s.experimentHasSessions = app_.experiments.CurrentExperimentHasSessions();
     // "A session mode" is one other than View Sessions As Recorded (0).
     s.sessionMode = app_.experiments.GetSessionMode() != 0;
+    s.analyzeSessionData = app_.experiments.IsAnalyzeSessionDataMode();
     s.reviewMode = app_.experiments.IsReviewMode();
     s.experimentCameraCount = app_.experiments.GetCameraCount();
     for (std::size_t i = 0; i < s.experimentCameraCounters.size(); ++i)
@@ -714,6 +722,10 @@ bool MainWindow::HandleFrameCommand(int id)
         UpdateCommands();
         return true;
     }
+    if (id == 33363) {
+        ShowOverlayManager();
+        return true;
+    }
     // Duplicate All Settings from a camera or a file source.
     if (id >= 33223 && id <= 33230) {
         scene_.DuplicateSourceSettings(id - 33223);
@@ -800,6 +812,22 @@ bool MainWindow::HandleFrameCommand(int id)
         return true;
     default: return ZorvMainFrame::HandleFrameCommand(id);
     }
+}
+
+void MainWindow::ShowOverlayManager()
+{
+    HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    if (!e) return;
+    FrameOverlayPort port(core_, *this);
+    OverlayManager manager(app_.experiments, app_.browsingExperiments, port);
+    OverlayBrowser browser(app_.browsingExperiments);
+    browser.Browse(app_.experiments.Root());
+    OverlayManagerDialog dialog(manager, browser, e->name, this);
+    if (overlayManagerOpened)
+        overlayManagerOpened(dialog);
+    else if (messageBoxes_)
+        dialog.exec();
+    app_.browsingExperiments.ClearExperiments();
 }
 
 void MainWindow::ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, const char* failureBox)

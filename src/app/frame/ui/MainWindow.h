@@ -31,6 +31,10 @@ class QLabel;
 class QMenu;
 class QToolBar;
 
+namespace brennot {
+class OverlayManagerDialog;
+}
+
 namespace brennot::frame {
 
 /// What the group track view takes when a grouping variable is picked.
@@ -163,6 +167,11 @@ public:
 
     /// A Yes/No question with the program's title (tests answer it).
     std::function<bool(const std::string&)> askYesNo;
+
+    /// The overlay manager of the current experiment (command 33363).
+    void ShowOverlayManager();
+    /// Tests take the open overlay manager here instead of its modal loop.
+    std::function<void(OverlayManagerDialog&)> overlayManagerOpened;
 
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }

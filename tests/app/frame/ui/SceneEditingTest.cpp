@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SceneFiles.h"
+#include "experiments/ui/OverlayManagerDialog.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
@@ -240,6 +242,24 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     EXPECT_EQ(e.GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 2),
               "Scene parameters for Source 3 have been applied to all available sources");
+}
+
+TEST(SceneEditing, TheOverlayManagerOpensOnTheCurrentExperimentWhileSessionsAreAnalysed)
+{
+    SceneRig rig;
+    int opened = 0;
+    rig.window.overlayManagerOpened = [&](OverlayManagerDialog& dialog) {
+        ++opened;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Overlays for Experiment \"Maze\""));
+        EXPECT_EQ(dialog.Existing()->model()->rowCount(), 1);
+        EXPECT_EQ(dialog.Browsing()->model()->rowCount(), 2);  // "Maze" and its master
+    };
+    rig.app.experiments.SetSessionMode(kViewSessionsAsRecorded);
+    EXPECT_FALSE(UpdateCommand(33363, rig.window.Snapshot()).enabled);
+    rig.app.experiments.SetSessionMode(kAnalyzeSessionData);
+    EXPECT_TRUE(UpdateCommand(33363, rig.window.Snapshot()).enabled);
+    ASSERT_TRUE(rig.window.RouteCommand(33363));
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
