@@ -130,6 +130,9 @@ public:
     /// The open tracker windows show the tracking mode and their sources'
     /// values again (a mode switch, settings loaded, the defaults restored).
     virtual void RefreshTrackerWindows() {}
+    /// Recording locks the tracker window of `source` (-1: every one), or
+    /// lets it choose what may be edited again.
+    virtual void LockTrackerWindows(int /*source*/, bool /*locked*/) {}
     /// A background job started: the progress pane shows 0 and the controls
     /// that would change what the job reads (the session-mode combo) wait.
     virtual void JobStarted() {}

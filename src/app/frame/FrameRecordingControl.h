@@ -65,6 +65,11 @@ public:
     // ---- RecordingWindowPort
     void ShowBox(const std::string& text, const std::string& caption = {}) override;
     void Log(const char* code, const std::string& text) override;
+    void LockSettingsWindows() override { ports_.LockTrackerWindows(-1, true); }
+    void UnlockSettingsWindows() override { ports_.LockTrackerWindows(-1, false); }
+    void LockSourceSettings(int source) override { ports_.LockTrackerWindows(source, true); }
+    void UnlockSourceSettings(int source) override { ports_.LockTrackerWindows(source, false); }
+    void LockExperimentBoundSettings(int source) override { ports_.LockTrackerWindows(source, false); }
     void SetStatusPanes(const recording::RecordingPanes& panes) override;
     void ClearStatusText() override;
     void UpdateStatusWidth(bool armed) override;

@@ -71,6 +71,7 @@ void ColorPick::Track(int x, int y)
     }
     color_ = c;
     if (show_) show_(c);
+    view_->update();  // the view marks the point
 }
 
 void ColorPick::Finish(bool keep)

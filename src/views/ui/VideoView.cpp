@@ -134,6 +134,17 @@ void VideoView::paintEvent(QPaintEvent*)
         p.setPen(QPen(QColor(255, 64, 255), 2));
         for (const auto& s : mouseMode_->Overlay()) p.drawLine(ViewPointOf(s[0], s[1]), ViewPointOf(s[2], s[3]));
     }
+    // A colour pick marks the pixel it reads.
+    if (ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr; e && e->IsColorPickMode()) {
+        int x = -1, y = -1;
+        e->GetColorPickPoint(x, y);
+        if (x >= 0 && y >= 0) {
+            const QPoint q = ViewPointOf(x, y);
+            p.setPen(QPen(QColor(255, 255, 255), 1));
+            p.drawLine(q - QPoint(6, 0), q + QPoint(6, 0));
+            p.drawLine(q - QPoint(0, 6), q + QPoint(0, 6));
+        }
+    }
 }
 
 void VideoView::resizeEvent(QResizeEvent*)

@@ -123,6 +123,18 @@ void FrameTrackerHost::BackgroundReady(int source)
     if (properties::PropWndTracker* w = windows_.At(source)) w->BackgroundReady();
 }
 
+void FrameTrackerHost::LockWindows(int source, bool locked)
+{
+    for (int s = 0; s < FrameCore::kSourceCount; ++s) {
+        properties::PropWndTracker* w = windows_.At(s);
+        if (!w || (source >= 0 && s != source)) continue;
+        if (locked)
+            w->ApplyEditState(properties::TrackerEditState::kLocked);
+        else
+            w->UpdateTrackerProperties();
+    }
+}
+
 void FrameTrackerHost::RefreshWindows()
 {
     for (int s = 0; s < FrameCore::kSourceCount; ++s)

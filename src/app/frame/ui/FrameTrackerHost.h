@@ -35,6 +35,9 @@ public:
     /// Every open tracker window shows the tracking mode and the values of
     /// its source again (after a mode switch, a settings load, the defaults).
     void RefreshWindows();
+    /// A recording locks the window of `source` (-1: every window); unlocked,
+    /// each chooses again what may be edited.
+    void LockWindows(int source, bool locked);
 
     /// Dialogs are shown (tests turn them off: the colour dialog then
     /// answers `chosenColor`, the background image opens without waiting).

@@ -102,6 +102,7 @@ public:
     views::PhotoGraphTable& PhotoGraphs() { return *photoGraphs_; }
     void BackgroundReady(int source) override { trackerHost_->BackgroundReady(source); }
     void RefreshTrackerWindows() override { trackerHost_->RefreshWindows(); }
+    void LockTrackerWindows(int source, bool locked) override { trackerHost_->LockWindows(source, locked); }
     /// What the tracker windows are given, and the table of the open ones.
     FrameTrackerHost& TrackerHost() { return *trackerHost_; }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
