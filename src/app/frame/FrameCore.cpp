@@ -184,6 +184,10 @@ void FrameCore::CopyDataFolderToSources()
 {
     app_.experiments.SetRoot(frameState.dataFolder);
     app_.browsingExperiments.SetRoot(frameState.dataFolder);
+    // Every source records under it.
+    for (int i = 0; i < kSourceCount; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine())
+            slot->Engine()->Recording().SetRecordingFolder(frameState.dataFolder);
 }
 
 void FrameCore::SetUpDisplayGrid() { ReportDisplay(BuildDisplay()); }
@@ -336,6 +340,7 @@ void FrameCore::OnTrackingCommand(int mode)
     }
     app_.control.SetTrackingMode(stop ? kTrackingNone : mode);
     app_.channels.UpdateSentCoordinateCount();
+    RefreshWindowsForTrackingMode(mode);
     StartCameraCapture();
     if (stop)
         LogBoth(texts->stoppedCode, "%s tracking stopped", texts->name);
@@ -344,6 +349,25 @@ void FrameCore::OnTrackingCommand(int mode)
     app_.experiments.SetSwitchingTrackingMode(false);
     ports_.RefreshTrackerWindows();
     if (settingsRecordChanged) settingsRecordChanged(10000);
+}
+
+void FrameCore::RefreshWindowsForTrackingMode(int commandMode)
+{
+    // The windows that show items of a tracking mode: the Global Config
+    // window, the analysis parameters, and each behaviour source's windows
+    // (its scene window too when the command's mode is the LEDs' or the
+    // markers').
+    ports_.RefreshPane(kPaneGlobalConfig);
+    ports_.RefreshPane(kPaneAnalysisParameters);
+    const bool colours = commandMode >= kTrackingLed;
+    for (int i = 0; i < kSourceCount; ++i) {
+        if (!app_.channels.IsBehaviorSourceAt(i)) continue;
+        const auto k = static_cast<std::size_t>(i);
+        for (int pane : {kSourcePanes[k], kTrackingPanes[k], kTrackingEventPanes[k], kZoneSequencePanes[k]})
+            ports_.RefreshPane(pane);
+        if (colours) ports_.RefreshPane(kScenePanes[k]);
+    }
+    if (reconstruction && colours) reconstruction->RefreshSelections();
 }
 
 std::filesystem::path FrameCore::ExperimentSettingsFile() const
@@ -864,7 +888,14 @@ int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
     return recording_->Controller().OnServerBlock(kind, block);
 }
 
-void FrameCore::OnTimer(int id) { recording_->OnTimer(id); }
+void FrameCore::OnTimer(int id)
+{
+    if (id == kCalibrationTimer) {
+        OnCalibrationTimer();
+        return;
+    }
+    recording_->OnTimer(id);
+}
 
 void FrameCore::Teardown()
 {

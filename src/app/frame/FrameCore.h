@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "app/frame/AppContext.h"
+#include "app/frame/CameraRig.h"
 #include "app/frame/FrameSourceModes.h"
 #include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameState.h"
+#include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
@@ -168,6 +170,15 @@ public:
     virtual FrameStateStore* StateStore() { return nullptr; }
     /// The panes are replaced by the default arrangement of the sources in use.
     virtual void RebuildDefaultLayout() {}
+    /// Runs `step` once on the window's loop after `delayMs`.
+    virtual void SingleShot(int /*delayMs*/, std::function<void()> step) { step(); }
+    /// The status item of the camera rig's property window.
+    virtual std::string RigStatus() const { return {}; }
+    virtual void SetRigStatus(const std::string& /*text*/) {}
+    /// The rig's property window takes no input while the calibration runs.
+    virtual void Rig3DWindowBusy(bool /*busy*/) {}
+    /// The source's cell of the 3D view window is cleared.
+    virtual void Clear3DCell(int /*source*/) {}
     /// Selects an item of a toolbar combo box without acting on it.
     virtual void SelectCombo(int /*comboId*/, int /*item*/) {}
 
@@ -253,12 +264,31 @@ public:
     /// stand. False when the store could not be written (logged).
     bool SaveFrameState();
     /// The data folder becomes the root of the experiment lists, under which
-    /// the experiments and their recordings go.
+    /// the experiments and their recordings go, and every source's
+    /// recording folder.
     void CopyDataFolderToSources();
     /// The folder the default data folder is made in.
     std::filesystem::path HomeFolder() const;
     /// The video configuration, the sources in use and the source modes.
     FrameSourceModes& SourceModes() { return *modes_; }
+
+    // ---- The camera rig (FrameCalibration.cpp) ---------------------------
+    /// The rig and its reconstruction, when the 3D subsystem made them.
+    CameraRigPort* rig = nullptr;
+    ReconstructionPort* reconstruction = nullptr;
+    /// The calibration (called by the rig's property window): tracking
+    /// stopped and remembered, the file name and time code off, the rig
+    /// started, and 2 s later the steps of timer 104 begin.
+    void Start3DCalibration();
+    /// Everything given back as it was before the start.
+    void End3DCalibration();
+    /// The rig calibrates, or its start is pending.
+    bool IsRigCalibrationRunning() const { return calibrationStarting_ || (rig && rig->IsRunning()); }
+    /// Timer 104's tick: the step the rig asks for.
+    void OnCalibrationTimer();
+    /// The LED or marker colours (source 0) and selections of `source`
+    /// into the reconstruction, in the LED and marker modes.
+    void CopyMarkerColorsTo3D(int source);
     /// Stores the outside equipment choice (an unknown one becomes the
     /// default) and gives every engine its equipment flags; the Global
     /// Config window shows it again.
@@ -504,6 +534,14 @@ public:
 
 private:
     friend class FrameSourceModes;
+    void SetRigStatus(const std::string& text);
+    void RequestRigCapture(int source, ChannelEngine::RigCapture kind);
+    void ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step);
+    void ServeFinishStep();
+    /// The windows that show a tracking mode's items show them again after
+    /// the command of `commandMode` started or stopped it.
+    void RefreshWindowsForTrackingMode(int commandMode);
+    bool calibrationStarting_ = false;
     AppContext& app_;
     FramePorts& ports_;
     std::unique_ptr<FrameSourceModes> modes_;

@@ -987,6 +987,14 @@ public:
     int GetZoneSeqZone(int i, int step) const;
     void SetZoneSeqZone(int i, int step, int zone);
 
+    /// The camera rig's capture requests: the engine's next frame goes to
+    /// the rig's calibration. Set under the engine lock (the finish request
+    /// without it); the rig takes each once.
+    enum class RigCapture : int { ReferenceRestart, MainReference, ReferencePair, CameraPosition, PairPosition, Finish };
+    void RequestRigCapture(RigCapture kind) { rigCaptures_[static_cast<std::size_t>(kind)].store(true); }
+    bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
+    bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
+
     // Control operations (ChannelEngineControl.cpp). Callers hold the engine
     // lock (each also takes it).
     /// The whole track, the trail and the contour layer cleared; with the
@@ -1156,6 +1164,7 @@ private:
     // Tracking and source.
     int trackingType_ = kTrackingNone;
     int sourceKind_ = kInputNone;
+    std::array<std::atomic<bool>, 6> rigCaptures_{};
     std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock
     ProcessingMode processingMode_ = ProcessingMode::kNotConfigured;
     int cameraModel_ = kCameraNone;

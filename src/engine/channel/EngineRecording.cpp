@@ -818,6 +818,12 @@ void EngineRecording::SetRecordingFolder(const std::filesystem::path& folder)
     rec_.folder = folder;
 }
 
+std::filesystem::path EngineRecording::RecordingFolder() const
+{
+    auto guard = Guard();
+    return rec_.folder;
+}
+
 bool EngineRecording::SetOutputFileNames(const std::string& videoName, const std::string& dataName,
                                          const std::string& inputEventName)
 {

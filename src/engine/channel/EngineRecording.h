@@ -90,6 +90,7 @@ public:
 
     /// Where and under which names (plain file names) the recording goes.
     void SetRecordingFolder(const std::filesystem::path& folder);
+    std::filesystem::path RecordingFolder() const;
     bool SetOutputFileNames(const std::string& videoName, const std::string& dataName,
                             const std::string& inputEventName);
     bool SetTrackFileName(const std::string& name);

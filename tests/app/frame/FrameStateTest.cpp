@@ -193,6 +193,8 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         EXPECT_TRUE(second.app.channels.IsCameraEnabled(0));
         EXPECT_EQ(second.app.experiments.Root(), data);
         EXPECT_EQ(second.app.browsingExperiments.Root(), data);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i)
+            EXPECT_EQ(second.app.channels.Slot(i)->Engine()->Recording().RecordingFolder(), data) << i;
         EXPECT_EQ(second.core.frameState.equipment, "External equipment controlled by Vorsk");
         // The engines exist from the first activation on, with the choice's flags.
         EXPECT_EQ(second.core.EquipmentFlags(), 3u);

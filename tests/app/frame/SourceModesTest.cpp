@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,21 @@ TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
     EXPECT_EQ(rig.ports.messages.back(), "The only active File source cannot be deactivated.");
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
     EXPECT_EQ(timer.stops, timer.starts);
+}
+
+TEST(SourceModes, AGateGoesDownWhateverEndsItsScope)
+{
+    ModeRig rig({kMono, kMono}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    SourceChannels& ch = rig.app.channels;
+    try {
+        ScopedCaptureGate gate(ch, kGateModeSwitch, 1);
+        EXPECT_TRUE(ch.IsGateSet(kGateModeSwitch, 1));
+        EXPECT_FALSE(ch.IsGateSet(kGateModeSwitch, 0));
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(ch.IsGateSet(kGateModeSwitch, 1));
 }
 
 }  // namespace

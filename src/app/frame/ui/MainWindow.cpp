@@ -160,7 +160,8 @@ void MainWindow::UpdateCombos()
     if (QComboBox* video = Combo(kComboVideoSource)) {
         const std::vector<std::string> items = ComboItems(kComboVideoSource, modes.AvailableConfigurations());
         bool same = video->count() == static_cast<int>(items.size());
-        for (int i = 0; same && i < video->count(); ++i) same = video->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
+        for (int i = 0; same && i < video->count(); ++i)
+            same = video->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
         if (!same) {
             video->clear();
             for (const std::string& text : items) video->addItem(QString::fromStdString(text));
@@ -178,6 +179,17 @@ void MainWindow::UpdateCombos()
         if (mode >= 0 && mode < sessions->count() && sessions->currentIndex() != mode) sessions->setCurrentIndex(mode);
         sessions->setEnabled(s.videoConfig == kVideoConfigFiles && s.experimentSelected && s.experimentHasSessions);
     }
+}
+
+void MainWindow::SingleShot(int delayMs, std::function<void()> step)
+{
+    QTimer::singleShot(std::max(0, delayMs), this, std::move(step));
+}
+
+void MainWindow::SetRigStatus(const std::string& text)
+{
+    rigStatus_ = text;
+    RefreshPane(kPane3DProperties);
 }
 
 void MainWindow::RebuildDefaultLayout()
@@ -599,6 +611,7 @@ FrameState MainWindow::Snapshot() const
     s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
     s.allFilesOpen = app_.channels.AllFileSourcesOpen();
     s.startPending = s.startDelayAll;
+    s.rigCalibrating = core_.IsRigCalibrationRunning();
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         FrameState::Source& src = s.sources[static_cast<std::size_t>(i)];
         SourceChannel* slot = app_.channels.Slot(i);
@@ -1358,7 +1371,8 @@ void MainWindow::UpdateRecordingStatusWidth(bool armed)
     std::map<int, int> widths;
     for (const auto& [id, widget] : statusPanes_)
         if (id != 50158 && widget->isVisibleTo(this)) widths[id] = widget->width();
-    const int width = RecordingStatusWidth(this->width(), widths, shrunk_, armed, app_.control.AreAllSourcesRecording());
+    const int width = RecordingStatusWidth(this->width(), widths, shrunk_, armed,
+                                           app_.control.AreAllSourcesRecording());
     message->setMinimumWidth(std::max(0, std::min(width, this->width() / 2)));
 }
 

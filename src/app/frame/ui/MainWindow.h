@@ -109,6 +109,9 @@ public:
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
     void RebuildDefaultLayout() override;
+    void SingleShot(int delayMs, std::function<void()> step) override;
+    std::string RigStatus() const override { return rigStatus_; }
+    void SetRigStatus(const std::string& text) override;
     void SelectCombo(int comboId, int item) override { SelectComboItem(comboId, item); }
     /// The toolbar combos shown, enabled and selected as the state stands.
     void UpdateCombos();
@@ -248,6 +251,7 @@ private:
     std::map<int, QPointer<QToolBar>> toolbars_;
     std::map<int, QPointer<QComboBox>> combos_;
     std::map<int, QPointer<QTimer>> frameTimers_;
+    std::string rigStatus_;
     QPointer<QMenu> trackerMenu_;
     QPointer<QMenu> viewMenu_;
     std::vector<zorvui::ToolRec> tools_;

@@ -1,0 +1,258 @@
+// The frame's part of the camera rig's calibration: its start and end, the
+// steps of window timer 104, and the LED and marker colours the 3D
+// reconstruction connects.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "app/frame/FrameCore.h"
+#include "app/frame/PaneIds.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+
+namespace brennot::frame {
+
+void RigStepFlags::ClearAll()
+{
+    for (std::atomic<bool>* f :
+         {&referenceLabelReset, &mainReference, &firstReferenceDue, &referencePairDue, &cameraPosition, &positionDue,
+          &cameraPair, &pairPositionDue, &finish, &end, &interruption, &firstPositionShown})
+        f->store(false);
+}
+
+namespace {
+
+/// A camera's letter: "A" for source 0, "B" for source 1, ...
+std::string CameraLetter(int source) { return std::string(1, static_cast<char>('A' + (source < 0 ? 0 : source))); }
+
+using RigCapture = ChannelEngine::RigCapture;
+
+}  // namespace
+
+void FrameCore::SetRigStatus(const std::string& text)
+{
+    // Written only when it changes: the item is not redrawn for nothing.
+    if (ports_.RigStatus() != text) ports_.SetRigStatus(text);
+}
+
+void FrameCore::RequestRigCapture(int source, ChannelEngine::RigCapture kind)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    if (kind == RigCapture::Finish) {
+        slot->Engine()->RequestRigCapture(kind);
+        return;
+    }
+    std::lock_guard<ChannelEngine> guard(*slot->Engine());
+    slot->Engine()->RequestRigCapture(kind);
+}
+
+void FrameCore::ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step)
+{
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || !app_.channels.IsCameraEnabled(i)) continue;
+        step(i, *slot->Engine());
+    }
+}
+
+void FrameCore::Start3DCalibration()
+{
+    CameraRigPort* r = rig;
+    if (!r || calibrationStarting_) return;
+    LogBoth("C202", "3D calibration started");
+    ports_.Rig3DWindowBusy(true);
+    const int mode = app_.control.GetTrackingMode();
+    if (mode != kTrackingNone) {
+        r->RememberTrackingMode(mode);
+        app_.control.SetTrackingMode(kTrackingNone);
+    } else {
+        r->RememberTrackingMode(kTrackingNone);
+    }
+    const bool view3D = ports_.IsPaneOpen(kPane3DView);
+    ForEachCameraInUse([&](int source, ChannelEngine& e) {
+        std::lock_guard<ChannelEngine> guard(e);
+        if (view3D) {
+            e.ResetBodyTracking();
+            e.ClearOverlay(false);
+        }
+        // The file name and time code would hide the calibration board.
+        r->RememberOverlayText(source, e.Display().IsFileNameVisible(), e.Display().IsShowTimecode());
+        e.Display().SetShowFileName(false);
+        e.Display().SetShowTimecode(false);
+    });
+    if (view3D) {
+        for (int i = 0; i < kSourceCount; ++i) ports_.Clear3DCell(i);
+        ports_.RefreshVideoViews();
+    }
+    r->BeginCalibration();
+    // The rig's threads take their first frames before the steps begin: a
+    // pause of 2 s on the window's loop, not a sleep that would freeze it.
+    calibrationStarting_ = true;
+    ports_.SingleShot(2000, [this] {
+        calibrationStarting_ = false;
+        if (!rig) return;
+        ports_.StartFrameTimer(kCalibrationTimer, rig->ReferenceSnapshotDelay() * 1000);
+        rig->SetRunning(true);
+    });
+}
+
+void FrameCore::End3DCalibration()
+{
+    CameraRigPort* r = rig;
+    if (!r) return;
+    ports_.KillFrameTimer(kCalibrationTimer);
+    r->ClearCalibrationState();
+    r->Steps().ClearAll();
+    r->SetRunning(false);
+    ports_.Rig3DWindowBusy(false);
+    if (const int mode = r->RememberedTrackingMode(); mode != kTrackingNone) app_.control.SetTrackingMode(mode);
+    ForEachCameraInUse([&](int source, ChannelEngine& e) {
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.ResetBodyTracking();
+            e.ClearOverlay(false);
+        }
+        if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) {
+            e.ArenaChanged();
+            ports_.Clear3DCell(source);
+        }
+    });
+    ports_.RefreshVideoViews();
+    ForEachCameraInUse([&](int source, ChannelEngine& e) {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Display().SetShowFileName(r->RememberedFileName(source));
+        e.Display().SetShowTimecode(r->RememberedTimeCode(source));
+    });
+    ports_.RefreshVideoViews();
+    r->RearmSyncEvents();
+}
+
+void FrameCore::ServeFinishStep()
+{
+    CameraRigPort& r = *rig;
+    r.Steps().finish.store(false);
+    const int first = app_.channels.FirstCameraSourceIndex();
+    if (!r.PairwiseCalibration() || r.HasCameraOfAnotherPairGroup())
+        ForEachCameraInUse([&](int source, ChannelEngine& e) {
+            if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.ArenaChanged();
+        });
+    if (first >= 0) RequestRigCapture(first, RigCapture::Finish);
+}
+
+void FrameCore::OnCalibrationTimer()
+{
+    CameraRigPort* r = rig;
+    if (!r) return;
+    RigStepFlags& f = r->Steps();
+    SourceChannels& ch = app_.channels;
+    char text[64];
+    const auto firstPositionShown = [&] {
+        if (r->PositionsTaken() == 0 && f.firstPositionShown.exchange(false)) {
+            for (int i = 0; i < kSourceCount; ++i) ports_.Clear3DCell(i);
+            ports_.RefreshVideoViews();
+        }
+    };
+    if (!r->IsCalibrating()) {
+        if (f.finish.load()) {
+            ServeFinishStep();
+        } else if (f.end.exchange(false)) {
+            ForEachCameraInUse([&](int source, ChannelEngine& e) {
+                if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.ArenaChanged();
+            });
+            End3DCalibration();
+        } else if (f.interruption.exchange(false)) {
+            r->AbandonCalibration();
+            if (ports_.IsPaneOpen(kPane3DProperties)) ports_.RefreshPane(kPane3DProperties);
+            End3DCalibration();
+            LogBoth("C205", "3D calibration interrupted and not ready");
+        }
+        return;
+    }
+    if (f.referenceLabelReset.exchange(false)) {
+        SetRigStatus("R00");
+        ForEachCameraInUse(
+            [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::ReferenceRestart); });
+    }
+    if (f.mainReference.load()) {
+        if (f.firstReferenceDue.exchange(false)) {
+            SetRigStatus("Main reference");
+            r->ArmReadyEvents(3);
+            ForEachCameraInUse(
+                [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::MainReference); });
+        } else if (f.referencePairDue.exchange(false)) {
+            std::snprintf(text, sizeof text, "%sR - %sR", CameraLetter(r->PairFirst()).c_str(),
+                          CameraLetter(r->PairSecond()).c_str());
+            SetRigStatus(text);
+            firstPositionShown();
+            r->ArmReadyEvents(2);
+            RequestRigCapture(r->PairFirst(), RigCapture::ReferencePair);
+            RequestRigCapture(r->PairSecond(), RigCapture::ReferencePair);
+        }
+        return;
+    }
+    if (f.cameraPosition.load()) {
+        if (f.positionDue.exchange(false)) {
+            const int camera = r->CalibratedCamera();
+            if (camera == ch.FirstCameraSourceIndex() && r->PositionsTaken() == 0) {
+                ports_.KillFrameTimer(kCalibrationTimer);
+                ports_.StartFrameTimer(kCalibrationTimer, r->CameraSnapshotDelay() * 1000);
+            }
+            std::snprintf(text, sizeof text, "%s%02d", CameraLetter(camera).c_str(), r->PositionsTaken() + 1);
+            SetRigStatus(text);
+            if (r->PositionsTaken() == 0) f.firstPositionShown.store(false);
+            if (ch.IsCameraEnabled(camera)) RequestRigCapture(camera, RigCapture::CameraPosition);
+        }
+        return;
+    }
+    if (f.cameraPair.load()) {
+        if (f.pairPositionDue.exchange(false)) {
+            const int n = r->PositionsTaken() + 1;
+            std::snprintf(text, sizeof text, "%s%02d - %s%02d (%02d)", CameraLetter(r->PairFirst()).c_str(), n,
+                          CameraLetter(r->PairSecond()).c_str(), n, r->PairIndex() + 1);
+            SetRigStatus(text);
+            firstPositionShown();
+            r->ArmReadyEvents(1);
+            RequestRigCapture(r->PairFirst(), RigCapture::PairPosition);
+            RequestRigCapture(r->PairSecond(), RigCapture::PairPosition);
+        }
+        return;
+    }
+    if (f.finish.load()) ServeFinishStep();
+}
+
+void FrameCore::CopyMarkerColorsTo3D(int source)
+{
+    ReconstructionPort* rec = reconstruction;
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!rec || !slot || !slot->Engine()) return;
+    const int mode = app_.control.GetTrackingMode();
+    const bool leds = mode == kTrackingLed;
+    const bool markers = mode == kTrackingMarkers || mode == kTrackingExtendedMarkers;
+    if (!leds && !markers) return;
+    const int items = leds ? 3 : 12;
+    const auto pack = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+    };
+    ChannelEngine& e = *slot->Engine();
+    std::lock_guard<ChannelEngine> guard(e);
+    // The colours are source 0's: copied with its selections only.
+    if (source == 0) {
+        for (int i = 0; i < items; ++i) {
+            std::uint8_t r = 0, g = 0, b = 0, tr = 0, tg = 0, tb = 0;
+            if (leds) {
+                e.Display().GetLedCentGravColor(i, r, g, b);
+                e.Display().GetLedTrackColor(i, tr, tg, tb);
+            } else {
+                e.Display().GetMarkerCentGravColor(i, r, g, b);
+                e.Display().GetMarkerTrackColor(i, tr, tg, tb);
+            }
+            rec->SetItemColours(leds, i, pack(r, g, b), pack(tr, tg, tb));
+        }
+    }
+    for (int i = 0; i < items; ++i)
+        rec->SetItemSelected(leds, source, i, leds ? e.IsLedSelected(i) : e.IsMarkerSelected(i));
+}
+
+}  // namespace brennot::frame
