@@ -130,12 +130,20 @@ void PhotoVisualWindow::DisableAllItems() { SetEditable(false); }
 
 void PhotoVisualWindow::SetRawAutoYCheck(bool on)
 {
-    if (PropItem* i = grid_.Find(kVisualRawAutoY); i && i->GetCheck() != on) i->SetCheck(on);
+    PropItem* i = grid_.Find(kVisualRawAutoY);
+    if (!i || i->GetCheck() == on) return;
+    fromGraph_ = true;
+    i->SetCheck(on);
+    fromGraph_ = false;
 }
 
 void PhotoVisualWindow::SetNormalisedAutoYCheck(bool on)
 {
-    if (PropItem* i = grid_.Find(kVisualNormAutoY); i && i->GetCheck() != on) i->SetCheck(on);
+    PropItem* i = grid_.Find(kVisualNormAutoY);
+    if (!i || i->GetCheck() == on) return;
+    fromGraph_ = true;
+    i->SetCheck(on);
+    fromGraph_ = false;
 }
 
 void PhotoVisualWindow::ApplyLimit(PropItemId id)
@@ -211,7 +219,7 @@ void PhotoVisualWindow::OnGridNotify(int code, PropItemId id)
         const bool raw = id == kVisualRawAutoY;
         const bool on = item->GetCheck();
         locked([&] { (raw ? v.autoRawRange : v.autoNormalisedRange) = on; });
-        if (!updating_) {
+        if (!updating_ && !fromGraph_) {
             if (ports_.graphAutoY) ports_.graphAutoY(raw, on);
             if (on && ports_.resetAutoRange) locked([&] { ports_.resetAutoRange(raw); });
         }

@@ -93,6 +93,8 @@ private:
     PhotoVisualPorts ports_;
     PropGridModel grid_;
     bool updating_ = false;
+    /// The item follows a graph pane's check box: the graph has it already.
+    bool fromGraph_ = false;
 };
 
 }  // namespace brennot::properties

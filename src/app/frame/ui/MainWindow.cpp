@@ -38,6 +38,7 @@
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "views/ui/PhotoGraphPane.h"
+#include "app/frame/ui/PhotoVisualPane.h"
 #include "app/frame/CommandBars.h"
 #include "app/frame/DefaultLayouts.h"
 #include "app/frame/CrashHandler.h"
@@ -1152,6 +1153,15 @@ views::PhotoGraphLinks MainWindow::PhotoGraphLinks()
     links.context = &app_.engine;
     links.videoConfig = [this] { return core_.VideoConfiguration(); };
     links.showMessage = [this](const std::string& text) { ShowMessage(text); };
+    links.autoYChanged = [this](int source, bool raw, bool on) {
+        if (source < 0 || source >= 8) return;
+        auto* visual = dynamic_cast<PhotoVisualPane*>(FindPane(properties::kPhotoVisualPaneIds[source]));
+        if (!visual || !visual->Window()) return;
+        if (raw)
+            visual->Window()->SetRawAutoYCheck(on);
+        else
+            visual->Window()->SetNormalisedAutoYCheck(on);
+    };
     return links;
 }
 
@@ -1167,6 +1177,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
         return new properties::PropPaneTracker(paneId, *source, *trackerHost_, trackerHost_->Windows(),
                                                core_.photometryMode);
     if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
+    if (properties::PhotoVisualPaneSource(paneId) >= 0) return new PhotoVisualPane(*this, paneId);
     const PaneDescription d = DescribePane(paneId);
     switch (d.kind) {
     case PaneKind::Messages: {

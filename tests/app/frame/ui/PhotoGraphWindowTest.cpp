@@ -16,7 +16,11 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "support/TempDir.h"
+#include "app/frame/ui/PhotoVisualPane.h"
 #include "views/ui/PhotoGraphPane.h"
+#include "properties/ui/PropGridWidget.h"
+
+#include <filesystem>
 
 namespace brennot::frame {
 namespace {
@@ -146,6 +150,61 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     QTest::qWait(50);
     const QImage shot = raw->grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+QString ScreenshotPath(const char* name)
+{
+    const std::filesystem::path dir = std::filesystem::path(BRENNOT_TEST_OUTPUT_DIR).parent_path().parent_path() /
+                                      "screenshots";
+    std::filesystem::create_directories(dir);
+    return QString::fromStdString((dir / name).string());
+}
+
+TEST(PhotoGraphWindow, CheckBoxVisualisationItemAndSettingStayInStep)
+{
+    PhotometryWindowRig rig;
+    rig.SetUpPhotometrySource();
+    VisualizPhotoSettings(1).ResetPhotoVisualization();
+    rig.window.RouteCommand(33468);  // raw graph
+    rig.window.RouteCommand(33467);  // Photometry Visualizations of the 465 nm source
+    views::PhotoGraphPane* raw = rig.Pane(1040);
+    auto* visual = dynamic_cast<PhotoVisualPane*>(rig.window.FindPane(1051));
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->GetPaneTitle(), "Visualizations 465nm");
+    visual->EnsureWindow();
+    properties::PhotoVisualWindow* window = visual->Window();
+    ASSERT_NE(window, nullptr);
+    properties::PropItem* autoY = window->Grid().Find(properties::kVisualRawAutoY);
+    ASSERT_NE(autoY, nullptr);
+    EXPECT_TRUE(autoY->GetCheck());
+
+    // The graph's check box: the setting and the window's item follow.
+    raw->AutoYCheck()->click();
+    EXPECT_FALSE(VisualizPhotoSettings(1).autoRawRange);
+    EXPECT_FALSE(autoY->GetCheck());
+    EXPECT_FALSE(window->Grid().Find(properties::kVisualRawMin)->IsReadOnly());
+    // The window's item: the setting, the graph and its check box follow.
+    autoY->SetCheck(true);
+    EXPECT_TRUE(VisualizPhotoSettings(1).autoRawRange);
+    EXPECT_TRUE(raw->Graph().IsAutoYScale());
+    EXPECT_TRUE(raw->AutoYCheck()->isChecked());
+    autoY->SetCheck(false);
+    EXPECT_FALSE(raw->AutoYCheck()->isChecked());
+
+    // A preset limit reaches the open graph; one out of order is refused.
+    ASSERT_TRUE(window->Grid().UserCommitText(properties::kVisualRawMax, "250"));
+    EXPECT_FLOAT_EQ(VisualizPhotoSettings(1).rawHigh, 250.0f);
+    EXPECT_EQ(raw->Graph().Plot().YAxis().maximum, 250.0);
+    window->Grid().UserCommitText(properties::kVisualRawMin, "300");
+    EXPECT_EQ(window->Grid().Find(properties::kVisualRawMin)->ValueText(), "0.00");
+    EXPECT_FLOAT_EQ(VisualizPhotoSettings(1).rawLow, 0.0f);
+
+    visual->setFloating(true);
+    visual->resize(380, 560);
+    visual->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(visual->Widget()->grab().toImage().save(ScreenshotPath("visualisation_window.png")));
 }
 
 }  // namespace
