@@ -51,6 +51,17 @@ struct EightBodySources {
     /// Frame n of source s (the ring repeats every kImages frames).
     std::uint8_t* Image(int s, std::uint64_t n) { return images[s][n % kImages].data(); }
 
+    /// One live frame of every source, as its camera would hand it over:
+    /// each engine tracks it and writes its slot of its result ring.
+    void FeedAll(std::uint32_t counter)
+    {
+        for (int i = 0; i < kSources; ++i) {
+            ChannelEngine& e = *engines[i];
+            std::lock_guard<ChannelEngine> guard(e);
+            e.OnCameraFrame(Image(i, counter), counter, CameraTimeStamp{}, 0);
+        }
+    }
+
     EngineContext context;
     std::array<std::unique_ptr<ChannelEngine>, kSources> engines;
     std::array<std::vector<std::vector<std::uint8_t>>, kSources> images;

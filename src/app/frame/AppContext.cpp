@@ -72,6 +72,7 @@ AppContext::AppContext(AppOptions opts)
     }
     engine.SetTriggerBox(&triggerBox);
     engine.SetEventWordSender(&eventWords);
+    realTime.Start();
     if (!options.recordingLinkSocket.empty()) {
         // The recording system's commands reach the engines of the cameras
         // as their input signals would: each engine acts on them at its next
@@ -135,6 +136,9 @@ void AppContext::ShutDownSources()
     if (sourcesDown_) return;
     sourcesDown_ = true;
     boardClock.stopAndWait();
+    // The real-time output stops reading the engines' result rings.
+    realTime.Stop();
+    realTime.Close();
     // The render thread lets go of the compositor before anything is deleted.
     engine.SetRenderWindow(nullptr);
     handOff.Shutdown();

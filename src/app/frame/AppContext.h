@@ -27,6 +27,7 @@
 #include "platform/PostedMessages.h"
 #include "recording/control/AllSourcesControl.h"
 #include "recording/remote/RecordingServerChannel.h"
+#include "recording/udp/RealTimeSender.h"
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -132,6 +133,9 @@ public:
     /// Why the link could not be opened (empty when it was or was not asked for).
     std::string recordingLinkError;
     EngineContext engine;
+    /// The per-frame packets to outside real-time equipment (its threads run
+    /// from construction; it sends once the Global Config window connects it).
+    recording::RealTimeSender realTime{engine, &messages};
     SimulatedCameraBackend simulatedCameras;
     /// Runs the simulated board's clock (see PaceSimulatedCameras).
     platform::PeriodicTimer boardClock;

@@ -672,6 +672,11 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
     case kMsgRemoteRequest: recording_->Controller().OnRemoteCommandDiscarded(w); break;
+    case recording::kLayoutRefusedMessage: {
+        const std::string why = app_.realTime.TakeRefusal();
+        if (!why.empty()) LogBoth("C517", "%s", why.c_str());
+        break;
+    }
     case recording::link_message::kBlocks:
     case kMsgServerFileName:
     case kMsgServerTimeZero: OnRecordingLink(); break;

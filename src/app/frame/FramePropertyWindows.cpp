@@ -111,15 +111,35 @@ void FrameWindowPorts::RefreshRecordingControls()
 
 int FrameWindowPorts::ConnectSender(const std::string& node)
 {
-    // No sender on this build: the node cannot be reached.
-    const int status = connectSender ? connectSender(node) : 3;
+    int status = 0;
+    if (connectSender) {
+        status = connectSender(node);
+    } else {
+        // The program's real-time output: any host that resolves, over any
+        // network interface the machine has (loopback too).
+        AppContext& app = core_.App();
+        std::string error;
+        status = static_cast<int>(app.realTime.Open(node, &error));
+        if (status == 0) {
+            std::vector<int> cameras;
+            if (core_.VideoConfiguration() == kVideoConfigCameras)
+                for (int i = 0; i < FrameCore::kSourceCount; ++i)
+                    if (app.channels.IsCameraEnabled(i)) cameras.push_back(i);
+            app.realTime.SetCameras(cameras);
+        } else if (!error.empty()) {
+            core_.LogBoth("C516", "%s", error.c_str());
+        }
+    }
     senderConnected_ = status == 0;
     return status;
 }
 
 void FrameWindowPorts::DisconnectSender()
 {
-    if (disconnectSender) disconnectSender();
+    if (disconnectSender)
+        disconnectSender();
+    else
+        core_.App().realTime.Close();
     senderConnected_ = false;
 }
 

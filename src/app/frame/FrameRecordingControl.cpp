@@ -408,6 +408,17 @@ void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
 
 std::string FrameRecordingControl::ServerFileName(int /*source*/) const { return core_.RemoteLink().serverFileName; }
 
+bool FrameRecordingControl::UdpHeaderWanted() const { return app_.realTime.IsOpen(); }
+
+void FrameRecordingControl::SetUdpHeaderFileName(const std::filesystem::path& path)
+{
+    if (path.empty()) return;
+    const std::filesystem::path file = path.is_absolute() ? path : RecordingFolder() / path;
+    std::string error;
+    if (!recording::WritePacketDescription(file, app_.realTime.Layout(), &error))
+        core_.LogBoth("C518", "%s", error.c_str());
+}
+
 bool FrameRecordingControl::IsTriggerBoxOpen() const
 {
     std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());

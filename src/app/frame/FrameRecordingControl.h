@@ -116,6 +116,10 @@ public:
     void StoreTimeZero(int source, std::uint64_t timeZero) override;
     /// The plain file name the recording system's link last brought.
     std::string ServerFileName(int source) const override;
+    /// The real-time output's description goes beside a recording while the
+    /// output is connected.
+    bool UdpHeaderWanted() const override;
+    void SetUdpHeaderFileName(const std::filesystem::path& path) override;
     bool IsTriggerBoxOpen() const override;
     bool PhotometryMode() const override;
     void StartBoxPulses(int source) override;

@@ -54,6 +54,7 @@ void ChannelEngine::WriteResultSlot(std::uint32_t frameNumber)
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
     r.frameTime = currentFrameTime_;
+    r.trackingType = trackingType_;
     if (trackingType_ != kTrackingNone && rat_) {
         r.valid = true;
         for (const RecordingFrameValues::Point& p : recording_.RecordingValues().points)

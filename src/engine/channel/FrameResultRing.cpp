@@ -34,7 +34,7 @@ void FrameResultRing::Write(const FrameResult& result)
     if (slots_.size() != static_cast<std::size_t>(kSlotCount)) slots_.assign(kSlotCount, FrameResult{});
     FrameResult& slot = slots_[static_cast<std::size_t>(writeIndex_)];
     slot = result;
-    if (trackingType_ == 0) {
+    if (slot.trackingType == 0) {
         // Type 0 keeps no record: only the frame number goes in.
         slot.valid = false;
         slot.points.clear();

@@ -17,6 +17,8 @@ struct FrameResult {
     };
     std::int32_t frameNumber = 0;
     double frameTime = 0.0;
+    /// The source's tracking type (0 none, 1 body, 2 LEDs, 3 and 4 markers).
+    int trackingType = 0;
     /// False for tracking type 0 (the slot carries only its frame number).
     bool valid = false;
     std::vector<Point> points;
@@ -49,7 +51,8 @@ public:
     void Free();
 
     /// The engine's slot of this frame: written at the write position, then
-    /// the capacity rises. A writer a full ring ahead of the reader drops the
+    /// the capacity rises. A result of tracking type 0 keeps only its frame
+    /// number and time. A writer a full ring ahead of the reader drops the
     /// oldest unread slot.
     void Write(const FrameResult& result);
     /// Some written slot has not been read.

@@ -155,6 +155,7 @@ TEST(FrameResultRingTest, SlotsAreReadOldestFirstAndAdvanceStopsAtTheWriter)
     for (int f = 1; f <= 3; ++f) {
         FrameResult r;
         r.frameNumber = f;
+        r.trackingType = 2;
         r.valid = true;
         r.points = {{1.0f * f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}};
         ring.Write(r);

@@ -1,0 +1,113 @@
+#pragma once
+// The per-frame tracking data to outside real-time equipment: the
+// synchronised-data thread waits until every camera in use has a result for
+// the same frame, builds one packet from copies of them and queues it; the
+// sender thread sends the queued packets over UDP to port 22022 of the
+// equipment's host.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+
+#include "platform/Event.h"
+#include "platform/PostedMessages.h"
+#include "platform/Thread.h"
+#include "recording/udp/FramePacket.h"
+
+namespace brennot {
+class EngineContext;
+class FrameResultRing;
+}  // namespace brennot
+
+namespace brennot::recording {
+
+/// Posted to the main frame when a layout is refused (TakeRefusal says why).
+inline constexpr std::uint32_t kLayoutRefusedMessage = platform::kUserMessage + 70;
+
+/// Connection results of Open, as the Global Config window reports them.
+enum class SenderOpen : int { kConnected = 0, kSocketFailed = 1, kNoHost = 3 };
+
+/// Threading: Open, Close, SetCameras, Start and Stop on the user-interface
+/// thread. One lock (the UDP lock) guards the packet ring, the socket and
+/// the layout; under it only the result rings' own locks are taken. The
+/// rings are read while their engines live: Stop comes before the engines go.
+class RealTimeSender {
+public:
+    static constexpr std::uint16_t kPort = 22022;
+    static constexpr int kRingSize = 100;
+
+    /// `frame` is told of a refused layout (may be null).
+    RealTimeSender(EngineContext& engines, platform::MessagePoster* frame);
+    ~RealTimeSender();
+    RealTimeSender(const RealTimeSender&) = delete;
+    RealTimeSender& operator=(const RealTimeSender&) = delete;
+
+    /// Resolves `host` (IPv4), opens the socket and sends the hello. Any
+    /// host that resolves is used, loopback included.
+    SenderOpen Open(const std::string& host, std::string* error = nullptr, std::uint16_t port = kPort);
+    /// Sends the bye and closes the socket.
+    void Close();
+    bool IsOpen() const { return open_.load(); }
+    /// The address the host resolved to ("0.0.0.0" while none).
+    std::string Address() const;
+
+    /// The cameras in use, in order (empty outside the camera configuration:
+    /// nothing is combined). Re-arms the synchronised-data events.
+    void SetCameras(const std::vector<int>& sources);
+    /// Starts and stops both threads.
+    bool Start();
+    void Stop();
+
+    /// Combines what the rings hold into packets now (the thread's step).
+    /// Returns the packets queued.
+    int CombineResults();
+    /// Sends the queued packets now (the sender thread's step).
+    int SendQueued();
+
+    /// The layout of the last combined frame.
+    PacketLayout Layout() const;
+    /// Why the layout is refused (empty when it is not); told once per layout.
+    std::string TakeRefusal();
+    std::uint64_t PacketsQueued() const { return queued_.load(); }
+    std::uint64_t PacketsSent() const { return sent_.load(); }
+    std::uint64_t PacketsDropped() const { return dropped_.load(); }
+
+private:
+    void SynDataLoop();
+    void SenderLoop();
+    void RearmLocked(bool resetCameras);
+    int CombineLocked();
+    bool SendBytes(const std::uint8_t* data, std::size_t size);
+
+    EngineContext& engines_;
+    platform::MessagePoster* frame_;
+    mutable std::mutex udpMutex_;
+    int socket_ = -1;
+    sockaddr_in destination_{};
+    std::string address_ = "0.0.0.0";
+    std::atomic<bool> open_{false};
+    std::vector<int> cameras_;
+    std::vector<FrameResultRing*> rings_;
+    PacketLayout layout_;
+    std::string refusal_;
+    bool refusalTold_ = false;
+    std::array<std::vector<std::uint8_t>, kRingSize> packets_;
+    int writeIndex_ = 0;
+    int unsent_ = 0;
+
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> running_{false};
+    platform::Event sendEvent_{platform::EventReset::Auto};
+    platform::Thread synThread_;
+    platform::Thread sendThread_;
+    std::atomic<std::uint64_t> queued_{0};
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> dropped_{0};
+};
+
+}  // namespace brennot::recording

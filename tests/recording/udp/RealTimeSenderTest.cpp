@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SyntheticScene.h"
+#include "recording/udp/FramePacket.h"
+#include "recording/udp/RealTimeSender.h"
+#include "support/TempDir.h"
+
+namespace brennot::recording {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Be32(std::uint32_t v)
+{
+    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v)};
+}
+Bytes BeFloat(float f)
+{
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return Be32(v);
+}
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+PacketLayout TwoCameras()
+{
+    PacketLayout layout;
+    layout.cameras = {{0, 1, 1, true, 2}, {3, 3, 2, false, 0}};
+    layout.combinationCount = 1;
+    return layout;
+}
+
+TEST(FramePacketTest, APacketCarriesTheLayoutInNetworkByteOrder)
+{
+    FrameResult body;
+    body.valid = true;
+    body.points = {{12.5f, 30.0f}};
+    body.motionFlag = true;
+    body.motionValue = 7;
+    body.eventStates = {1, 0};
+    FrameResult markers;
+    markers.valid = true;
+    markers.points = {{1.0f, 2.0f}};  // the second marker is missing: sent as 0
+    const Bytes packet = BuildFramePacket(TwoCameras(), 0x01020304, {body, markers}, {true});
+    const Bytes want = Cat({{0x55, 0xAA, 0, 11},
+                            Be32(0x01020304),
+                            BeFloat(12.5f),
+                            BeFloat(30.0f),
+                            Be32(7),
+                            BeFloat(1.0f),
+                            BeFloat(2.0f),
+                            BeFloat(0.0f),
+                            BeFloat(0.0f),
+                            Be32(1),
+                            Be32(0),
+                            {0, 1, 1, 0}});
+    EXPECT_EQ(packet, want);
+    EXPECT_EQ(static_cast<int>(packet.size()), TwoCameras().ByteLength());
+}
+
+TEST(FramePacketTest, TheDescriptionFileIsWrittenAsTheLayoutIs)
+{
+    test::TempDir dir("udp");
+    ASSERT_TRUE(WritePacketDescription(dir / "rat_UDPHeader.txt", TwoCameras(), nullptr));
+    EXPECT_EQ(test::readFileText(dir / "rat_UDPHeader.txt"),
+              "UDP data header\n"
+              "CMD_SEND_DATA Command 4 bytes\n"
+              "Frame_N 4 bytes\n"
+              "Body_Coords: 8 bytes total, 4 bytes per coordinate\n"
+              "Body_MotionMeasure 4 bytes\n"
+              "Marker_Coords: 2 Markers, 16 bytes total, 4 per coordinate\n"
+              "Cam 1 Events: 2 events, 8 bytes total, 4 per event\n"
+              "Cam 4 Events: 0 events, 0 bytes total, 4 per event\n"
+              "Combination Events: 1 events, 4 bytes total, 4 per event\n");
+}
+
+TEST(FramePacketTest, ALayoutOfMoreThan255WordsIsRefusedNotWrapped)
+{
+    PacketLayout layout;
+    for (int s = 0; s < 8; ++s) layout.cameras.push_back({s, 3, 12, false, 8});  // 8 x (24 + 8) + 1 = 257
+    std::string reason;
+    EXPECT_EQ(layout.WordCount(), 257);
+    EXPECT_FALSE(layout.Fits(&reason));
+    EXPECT_NE(reason.find("255"), std::string::npos);
+    EXPECT_TRUE(BuildFramePacket(layout, 1, {}, {}).empty());
+    layout.cameras.back().eventCount = 6;  // 255: fits
+    EXPECT_TRUE(layout.Fits(nullptr));
+    EXPECT_EQ(BuildFramePacket(layout, 1, {}, {})[3], 255);
+}
+
+/// A UDP receiver on 127.0.0.1 (a port of its own).
+class LoopbackReceiver {
+public:
+    LoopbackReceiver()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~LoopbackReceiver() { ::close(fd_); }
+    std::uint16_t Port() const { return port_; }
+    /// The datagrams that came until `count` did (at most 60 s).
+    std::vector<Bytes> Receive(std::size_t count)
+    {
+        std::vector<Bytes> got;
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            Bytes b(2048);
+            const ssize_t n = recv(fd_, b.data(), b.size(), 0);
+            if (n < 0) continue;
+            b.resize(static_cast<std::size_t>(n));
+            got.push_back(std::move(b));
+        }
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+class RealTimeSenderTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 64, kH = 48;
+    ChannelEngine& MakeCamera(int channel)
+    {
+        engines.push_back(std::make_unique<ChannelEngine>(context));
+        ChannelEngine& e = *engines.back();
+        EXPECT_TRUE(e.Init(channel, kW, kH));
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetSourceKind(kInputCamera);
+        e.SetProcessingMode(ProcessingMode::kStandard);
+        e.SetSourceRole(kRoleBehavior);
+        e.SetCameraModel(kCameraFireflyMvMono);
+        e.SetCameraFrameSize(kW, kH);
+        e.SetFirstFramePending();
+        e.SetTrackingType(kTrackingBody);
+        return e;
+    }
+    void Feed(ChannelEngine& e, std::uint32_t counter)
+    {
+        image.assign(static_cast<std::size_t>(kW) * kH, 0);
+        DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
+        std::lock_guard<ChannelEngine> guard(e);
+        e.OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
+    }
+    EngineContext context;
+    std::vector<std::unique_ptr<ChannelEngine>> engines;
+    std::vector<std::uint8_t> image;
+};
+
+TEST_F(RealTimeSenderTest, AReceiverOnLoopbackGetsHelloAPacketPerFrameOfBothCamerasAndBye)
+{
+    LoopbackReceiver receiver;
+    ChannelEngine& a = MakeCamera(0);
+    ChannelEngine& b = MakeCamera(1);
+    RealTimeSender sender(context, nullptr);
+    std::string error;
+    ASSERT_EQ(sender.Open("127.0.0.1", &error, receiver.Port()), SenderOpen::kConnected) << error;
+    EXPECT_EQ(sender.Address(), "127.0.0.1");
+    sender.SetCameras({0, 1});
+    ASSERT_TRUE(sender.Start());
+    for (std::uint32_t f = 1; f <= 50; ++f) {
+        Feed(a, f);
+        Feed(b, f);
+    }
+    std::vector<Bytes> got = receiver.Receive(51);
+    sender.Stop();
+    sender.Close();
+    const std::vector<Bytes> bye = receiver.Receive(1);
+    ASSERT_EQ(got.size(), 51u);
+    EXPECT_EQ(got[0], (Bytes{0x55, 0xAA, 2, 0}));
+    for (std::uint32_t f = 1; f <= 50; ++f) {
+        const Bytes& p = got[f];
+        // Two body cameras with the motion measure and no events: the frame
+        // number and 2 x (x, y, motion).
+        ASSERT_EQ(p.size(), 4u + 4u * 7u) << f;
+        EXPECT_EQ(Bytes(p.begin(), p.begin() + 4), (Bytes{0x55, 0xAA, 0, 7}));
+        EXPECT_EQ(Bytes(p.begin() + 4, p.begin() + 8), Be32(f));
+    }
+    ASSERT_EQ(bye.size(), 1u);
+    EXPECT_EQ(bye[0], (Bytes{0x55, 0xAA, 3, 0}));
+}
+
+TEST_F(RealTimeSenderTest, ACameraThatMissedAFrameDoesNotHoldTheOthersUp)
+{
+    LoopbackReceiver receiver;
+    ChannelEngine& a = MakeCamera(0);
+    ChannelEngine& b = MakeCamera(1);
+    RealTimeSender sender(context, nullptr);
+    ASSERT_EQ(sender.Open("127.0.0.1", nullptr, receiver.Port()), SenderOpen::kConnected);
+    sender.SetCameras({0, 1});
+    for (std::uint32_t f : {1u, 2u, 3u}) Feed(a, f);
+    for (std::uint32_t f : {2u, 3u}) Feed(b, f);  // frame 1 never came
+    EXPECT_EQ(sender.CombineResults(), 2);
+    EXPECT_EQ(sender.SendQueued(), 2);
+    const std::vector<Bytes> got = receiver.Receive(3);  // hello and the packets of frames 2 and 3
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(Bytes(got[1].begin() + 4, got[1].begin() + 8), Be32(2));
+    EXPECT_EQ(Bytes(got[2].begin() + 4, got[2].begin() + 8), Be32(3));
+}
+
+TEST(RealTimeSenderOpenTest, AHostThatDoesNotResolveIsSaid)
+{
+    EngineContext context;
+    RealTimeSender sender(context, nullptr);
+    std::string error;
+    EXPECT_EQ(sender.Open("no-such-host.invalid", &error), SenderOpen::kNoHost);
+    EXPECT_NE(error.find("no-such-host.invalid"), std::string::npos);
+    EXPECT_FALSE(sender.IsOpen());
+    EXPECT_EQ(sender.Address(), "0.0.0.0");
+}
+
+}  // namespace
+}  // namespace brennot::recording
