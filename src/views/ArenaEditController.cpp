@@ -286,7 +286,7 @@ void ArenaEditController::Create(HZN_Arena& arena, FramePoint p, const EditConte
         fx.logs.push_back({"C172", "New shape added to arena"});
     else
         fx.logs.push_back({"C173", Format("New shape added to Zone #%d", zone + 1)});
-    Readout(*shape, cx, fx);
+    Readout(fx);
 }
 
 void ArenaEditController::AddPolygonPoint(HZN_Arena& arena, FramePoint p, EditEffects& fx)
@@ -313,7 +313,7 @@ void ArenaEditController::AddPolygonPoint(HZN_Arena& arena, FramePoint p, EditEf
     ShowDrawnPoints(*poly);
     state_.last = p;
     fx.redraw = true;
-    fx.readout = true;
+    Readout(fx);
 }
 
 bool ArenaEditController::PickOn(HZN_Arena& arena, int zone, FramePoint p, EditEffects& fx)
@@ -487,7 +487,7 @@ void ArenaEditController::MoveVertex(HZN_Arena& arena, FramePoint p, EditEffects
     state_.clamp = p;
     (state_.zoneTarget ? state_.zoneChanged : state_.arenaChanged) = true;
     fx.redraw = true;
-    fx.readout = true;
+    Readout(fx);
 }
 
 void ArenaEditController::Resize(HZN_Shape& shape, FramePoint p, int dx, int dy, const EditContext& cx, EditEffects& fx)
@@ -537,7 +537,7 @@ void ArenaEditController::Resize(HZN_Shape& shape, FramePoint p, int dx, int dy,
     shape.Rebuild();
     if (dx != 0 || dy != 0) (state_.zoneTarget ? state_.zoneChanged : state_.arenaChanged) = true;
     fx.redraw = true;
-    Readout(shape, cx, fx);
+    Readout(fx);
 }
 
 void ArenaEditController::MoveSelection(HZN_Arena& arena, int dx, int dy, const EditContext& cx, EditEffects& fx)
@@ -586,7 +586,12 @@ void ArenaEditController::MoveSelection(HZN_Arena& arena, int dx, int dy, const 
         fx.mirror = FibreMirror{cx.source == 1 ? 3 : 1, state_.zone, SelectedShape(), ncx, ncy};
 }
 
-void ArenaEditController::Readout(const HZN_Shape&, const EditContext&, EditEffects& fx) { fx.readout = true; }
+void ArenaEditController::Readout(EditEffects& fx)
+{
+    fx.readout = true;
+    fx.readoutZone = state_.zoneTarget ? state_.zone : -1;
+    fx.readoutShape = SelectedShape();
+}
 
 EditEffects ArenaEditController::Release(FramePoint p, HZN_Arena* arena, const EditContext& cx)
 {
@@ -691,7 +696,7 @@ EditEffects ArenaEditController::RightRelease(FramePoint p, HZN_Arena* arena, co
     fx.arenaChanged = true;
     fx.applyToTrackers = true;
     fx.redraw = true;
-    fx.readout = true;
+    Readout(fx);
     return fx;
 }
 

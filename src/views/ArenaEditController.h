@@ -149,8 +149,11 @@ struct EditEffects {
     /// reset and the photometry graphs refreshed.
     int fibreChanged = -1;
     std::optional<FibreMirror> mirror;
-    /// The size read-out of the shape being edited (kind, half sizes in frame pixels).
+    /// The size read-out of the shape being edited changed: the shape of the
+    /// arena (zone -1) or of a zone.
     bool readout = false;
+    int readoutZone = -1;
+    int readoutShape = -1;
     /// Arena-editor notices.
     int selectedZone = -2;  // -2 none, -1 the arena, else the zone
     int selectedShape = -1;
@@ -226,7 +229,7 @@ private:
     void MoveSelection(HZN_Arena& arena, int dx, int dy, const EditContext& context, EditEffects& fx);
     void MoveVertex(HZN_Arena& arena, FramePoint p, EditEffects& fx);
     void Rotate(HZN_Shape& shape, FramePoint p, EditEffects& fx);
-    void Readout(const HZN_Shape& shape, const EditContext& context, EditEffects& fx);
+    void Readout(EditEffects& fx);
 
     ArenaEditState state_;
     int source_ = 0;

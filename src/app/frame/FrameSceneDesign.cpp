@@ -9,6 +9,7 @@
 #include "engine/design/ArenaEditing.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
+#include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/sources/SourceChannel.h"
 
@@ -175,7 +176,51 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             SaveShapeRecord(t, zone, added);
         }
     }
+    if (fx.readout) {
+        const std::string text = ReadoutOf(source, fx.readoutZone, fx.readoutShape);
+        if (!text.empty()) editor_->Readout(source, text);
+    }
     if (fx.sceneJob) core_.StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape);
+}
+
+std::string FrameSceneDesign::ReadoutOf(int source, int zone, int shape)
+{
+    ChannelEngine* e = Engine(source);
+    if (!e) return {};
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+    const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
+    if (!s) return {};
+    views::Calibration c;
+    const EngineCalibration& cal = e->Calibration();
+    c.on = cal.IsUseCalibration();
+    c.inches = cal.GetCalibUnits() == 1;
+    c.unitsPerPixelX = cal.GetCalibUnitsPerPixelX();
+    c.unitsPerPixelY = cal.GetCalibUnitsPerPixelY();
+    if (s->kind == kShapePolygon) {
+        // A polygon shows its integer box (while it is drawn, the box of its points).
+        const auto& p = static_cast<const HZN_FreehandShape&>(*s);
+        return views::ShapeReadout(kShapePolygon, false, p.maxX - p.minX, p.maxY - p.minY, c);
+    }
+    return views::ShapeReadout(s->kind, zone >= 0, 2.0 * s->halfWidth, 2.0 * s->halfHeight, c);
+}
+
+bool FrameSceneDesign::OnViewCommand(int source, int command, int zone, int shape)
+{
+    switch (command) {
+    case 32906: return DeleteArenaShape(source, shape);
+    case 32908: return DeleteZoneShape(source, zone, shape);
+    case 33284: return CopyZoneInView(source, zone);
+    case 33395: return CopyFiberInView(source, zone);
+    case 32883:
+        if (ChannelEngine* e = Engine(source)) {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->ResetTracking();  // the view that asks is open
+            return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 // ---- Deletions ------------------------------------------------------------------------

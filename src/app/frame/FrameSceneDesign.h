@@ -15,6 +15,7 @@
 // Threading: user-interface thread; one engine lock at a time.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/frame/DesignCopier.h"
@@ -42,6 +43,9 @@ public:
     /// After a view applied an edit to its own source's engine: boxes, log
     /// lines, the records, propagation, the fibre mirror and the scene job.
     void OnEdit(int source, const views::EditEffects& effects);
+
+    /// A command of a view's context menu (views::kCmdDeleteArenaShape ...).
+    bool OnViewCommand(int source, int command, int zone, int shape);
 
     // Deletions (the arena editor and the views' commands). False when
     // nothing was deleted.
@@ -76,6 +80,8 @@ private:
     void SaveShapeRecord(int source, int zone, int shape);
     void Log(const char* code, const std::string& text);
     void SaveSessionSceneIfAnalysing();
+    /// The size read-out of a shape for the arena editor (empty without the shape).
+    std::string ReadoutOf(int source, int zone, int shape);
     /// The other sources in use of the current configuration.
     std::vector<int> OtherSourcesInUse(int source) const;
     /// Sources, tracking, scene, sequences and tracking events of `source`

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -195,9 +196,62 @@ void VideoView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) Edit(MouseStep::Release, event);
     if (event->button() == Qt::RightButton) {
         Edit(MouseStep::RightRelease, event);
-        // The release that finished a polygon shows no menu.
-        edit_.State().suppressMenu = false;
+        // The release that finished a polygon shows no menu, nor does one
+        // while a polygon is drawn.
+        if (edit_.State().suppressMenu) {
+            edit_.State().suppressMenu = false;
+            return;
+        }
+        if (edit_.State().drawingPolygon) return;
+        const EditContext context = sources_.editContext ? sources_.editContext(source_) : EditContext{};
+        if (context.photometry && context.zonesLocked) return;
+        QMenu menu(this);
+        BuildContextMenu(menu);
+        const QPoint at = mapToGlobal(event->position().toPoint());
+        if (showMenu)
+            showMenu(menu, at);
+        else
+            menu.exec(at);
+        edit_.State().menuShown = true;
     }
+}
+
+void VideoView::BuildContextMenu(QMenu& menu)
+{
+    const ArenaEditState& s = edit_.State();
+    ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+    const EditContext context = sources_.editContext ? sources_.editContext(source_) : EditContext{};
+    bool arenaShape = false, zoneShape = false, copyable = false, track = false;
+    if (e) {
+        std::lock_guard<ChannelEngine> lock(*e);
+        const HZN_Arena* arena = e->GetArena();
+        const HZN_BasicZOI* zone = arena && s.zoneTarget ? arena->Zone(s.zone) : nullptr;
+        arenaShape = arena && s.arenaTarget && arena->Shape(s.arenaShape);
+        zoneShape = zone && zone->Shape(s.zoneShape);
+        copyable = zone && zone->kind == kZoneBasic && zone->ShapeCount() > 0;
+        track = e->GetTrackingType() != 0;
+    }
+    const bool editable = !context.blocked && !context.fileWithoutRetrack;
+    auto add = [&](const QString& text, int command, bool enabled) {
+        QAction* a = menu.addAction(text);
+        a->setData(command);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, [this, command] {
+            edit_.State().menuShown = false;
+            const ArenaEditState& now = edit_.State();
+            const int shape = command == kCmdDeleteArenaShape ? now.arenaShape : now.zoneShape;
+            if (sources_.sceneCommand) sources_.sceneCommand(source_, command, now.zone, shape);
+        });
+    };
+    if (context.photometry) {
+        add(tr("Copy &Fiber"), kCmdCopyFiber, editable && copyable && !context.analysisRunning);
+        return;
+    }
+    add(tr("Delete Shape from Arena"), kCmdDeleteArenaShape, editable && arenaShape);
+    add(tr("Delete Shape from Zone"), kCmdDeleteZoneShape, editable && zoneShape);
+    add(tr("Copy Zone"), kCmdCopyZone, editable && copyable && !context.analysisRunning);
+    menu.addSeparator();
+    add(tr("Clear Track"), kCmdClearTrack, track);
 }
 
 void VideoView::keyReleaseEvent(QKeyEvent* event)

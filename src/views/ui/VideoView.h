@@ -18,6 +18,8 @@
 #include "views/VideoLayout.h"
 #include "zorvui/ui/ZorvPane.h"
 
+class QMenu;
+
 namespace brennot {
 class ChannelEngine;
 }
@@ -42,7 +44,17 @@ struct VideoSources {
     std::function<void(int source, const EditEffects& effects)> editApplied;
     /// The Delete key: the selected shape of the arena (zone -1) or a zone.
     std::function<void(int source, int zone, int shape)> deleteShape;
+    /// A command of the view's context menu (kCmdDeleteArenaShape ...) on the
+    /// selected zone and shape.
+    std::function<void(int source, int command, int zone, int shape)> sceneCommand;
 };
+
+/// The commands of a video view's context menu.
+inline constexpr int kCmdDeleteArenaShape = 32906;
+inline constexpr int kCmdDeleteZoneShape = 32908;
+inline constexpr int kCmdCopyZone = 33284;
+inline constexpr int kCmdCopyFiber = 33395;
+inline constexpr int kCmdClearTrack = 32883;
 
 class VideoView : public QWidget {
     Q_OBJECT
@@ -65,6 +77,12 @@ public:
     ArenaEditController& Editor() { return edit_; }
     /// The cursor the editor asked for last.
     EditCursor LastCursor() const { return cursor_; }
+    /// The context menu of the view: a behaviour source's shape commands
+    /// (delete from the arena or a zone, copy the zone, clear the track), a
+    /// photometry source's Copy Fiber, each enabled by the selection.
+    void BuildContextMenu(QMenu& menu);
+    /// Shows the built menu at a global position (tests take it here).
+    std::function<void(QMenu& menu, const QPoint& at)> showMenu;
     /// A mode that takes the mouse (the calibration bars' adjustment); null
     /// gives it back to the shape editor. The view does not own the mode.
     void SetMouseMode(ViewMouseMode* mode) { mouseMode_ = mode; }

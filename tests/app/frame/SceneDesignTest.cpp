@@ -91,13 +91,40 @@ TEST(SceneDesign, ANewShapeGoesToSourcesWithFewerShapes)
     EXPECT_EQ(f.Xs(2), (std::vector<float>{300, 350, 400}));  // it had more
 }
 
+struct ReadoutEditor : views::NoArenaEditor {
+    std::vector<std::string> readouts;
+    void Readout(int, const std::string& text) override { readouts.push_back(text); }
+};
+
+TEST(SceneDesign, TheEditorHearsTheSizeOfTheShapeBeingEdited)
+{
+    Fixture f;
+    ReadoutEditor editor;
+    f.scene.SetEditor(&editor);
+    f.Circles(0, {100});
+    views::EditEffects fx;
+    fx.readout = true;
+    fx.readoutShape = 0;
+    f.scene.OnEdit(0, fx);
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(0));
+        f.Engine(0).Calibration().SetUseCalibration(true);
+        f.Engine(0).Calibration().SetCalibUnits(1);
+    }
+    f.scene.OnEdit(0, fx);
+    ASSERT_EQ(editor.readouts.size(), 2u);
+    EXPECT_EQ(editor.readouts[0], "D = 40 pixel");
+    EXPECT_EQ(editor.readouts[1].substr(0, 4), "D = ");
+    EXPECT_NE(editor.readouts[1].find(" in"), std::string::npos);
+}
+
 TEST(SceneDesign, ADeletionReachesOnlyTheSourcesWhoseSceneWasTheSame)
 {
     Fixture f;
     f.Circles(0, {100, 150, 200});
     f.Circles(1, {100, 150, 200});
     f.Circles(2, {100, 150});  // edited on its own: fewer shapes
-    ASSERT_TRUE(f.scene.DeleteArenaShape(0, 1));
+    ASSERT_TRUE(f.scene.OnViewCommand(0, 32906, -1, 1));
     EXPECT_EQ(f.Xs(0), (std::vector<float>{100, 200}));
     EXPECT_EQ(f.Xs(1), (std::vector<float>{100, 200}));
     EXPECT_EQ(f.Xs(2), (std::vector<float>{100, 150}));

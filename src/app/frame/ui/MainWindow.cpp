@@ -1134,6 +1134,9 @@ views::VideoSources MainWindow::VideoSourceLinks()
     FrameSceneDesign* scene = &scene_;
     links.editContext = [scene](int source) { return scene->EditContextOf(source); };
     links.editApplied = [scene](int source, const views::EditEffects& fx) { scene->OnEdit(source, fx); };
+    links.sceneCommand = [scene](int source, int command, int zone, int shape) {
+        scene->OnViewCommand(source, command, zone, shape);
+    };
     links.deleteShape = [scene](int source, int zone, int shape) {
         if (zone < 0)
             scene->DeleteArenaShape(source, shape);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -219,6 +220,32 @@ TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/scene_editing.png")));
+}
+
+TEST(SceneEditing, TheContextMenuDeletesTheSelectedShapeOnEveryIdenticalSource)
+{
+    SceneRig rig;
+    views::ArenaEditController& edit = rig.view->Editor();
+    edit.SetArenaTarget();
+    edit.SetCreationMode(views::kCreateRectangle);
+    rig.Press(100, 100);
+    rig.Move(200, 180);
+    rig.Release(200, 180);
+    rig.WaitForJob();
+    ASSERT_EQ(rig.ArenaShapes(1), 1);
+    rig.Press(150, 140);  // selects it
+    rig.Release(150, 140);
+    std::vector<QString> shown;
+    rig.view->showMenu = [&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) shown.push_back(a->text() + (a->isEnabled() ? "" : " (off)"));
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == views::kCmdDeleteArenaShape) a->trigger();
+    };
+    rig.RightClick(150, 140);
+    EXPECT_EQ(shown, (std::vector<QString>{"Delete Shape from Arena", "Delete Shape from Zone (off)", "Copy Zone (off)",
+                                           "Clear Track (off)"}));
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.ArenaShapes(s), 0) << s;
 }
 
 TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
