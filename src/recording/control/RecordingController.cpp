@@ -473,19 +473,30 @@ void RecordingController::Stop()
     recordingAll_ = false;
     for (int i = 0; i < engines_.SourceCount(); ++i)
         if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, false);
+    // Armed, each recorder's close says it with its final counts.
+    if (IsArmed()) return;
     for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i)) LogStopped(i, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+        if (engines_.IsEnabled(i) && !stopLogged_[static_cast<std::size_t>(i)]) {
+            stopLogged_[static_cast<std::size_t>(i)] = true;
+            LogStopped(i, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+        }
 }
 
 void RecordingController::StopSource(int source)
 {
     if (source < 0 || source >= engines_.SourceCount()) return;
+    const auto k = static_cast<std::size_t>(source);
+    // Every engine reports its stop time: a source whose stop was asked
+    // already (by the stop of all) is not stopped again.
+    if (stopLogged_[k] && !IsStartDelayRunning(source)) return;
     StopRecordingSource(source);
     if (engines_.VideoConfiguration() != kConfigCameras) return;
     if (!engines_.PhotometryMode() && engines_.IsTriggerBoxOpen()) engines_.StopBoxPulses(source);
     if (IsStartDelayRunning(source)) ArmStartDelaySource(source, false);
-    if (engines_.IsEnabled(source))
+    if (engines_.IsEnabled(source) && !IsArmed()) {
+        stopLogged_[k] = true;
         LogStopped(source, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+    }
 }
 
 void RecordingController::FinishRecordingStop()
@@ -547,6 +558,7 @@ void RecordingController::StartRecordingAll()
         }
     }
     // Second phase: the start requests, then the box's pulses.
+    stopLogged_.fill(false);
     engines_.RequestStartAll();
     if (config == kConfigCameras && engines_.IsTriggerBoxOpen()) engines_.StartBoxPulses(-1);
 }
@@ -559,6 +571,7 @@ void RecordingController::StartRecordingSource(int source)
     window_.LockSourceSettings(source);
     if (!engines_.IsRecorderReady(source) && !engines_.PrepareRecorder(source)) return;
     engines_.SetRecordingFlag(source, false);
+    stopLogged_[static_cast<std::size_t>(source)] = false;
     engines_.RequestStart(source);
     if (engines_.VideoConfiguration() == kConfigCameras && !engines_.PhotometryMode() && engines_.IsTriggerBoxOpen())
         engines_.StartBoxPulses(source);

@@ -146,6 +146,8 @@ private:
     bool startDelayAll_ = false;
     int startDelayAllCount_ = 0;
     bool rearmDone_ = false;
+    /// The source's stop was asked and logged since its last start.
+    std::array<bool, 8> stopLogged_{};
     std::uint64_t timeZero_ = 0;
 };
 

@@ -386,6 +386,11 @@ TEST(RecordingController, StopConditionsStopAllOrTheSource)
         rig.controller.OnRecorderEvent(kEventStopTime, 1);
         EXPECT_FALSE(rig.control.IsAnySourceRecording());
         EXPECT_FALSE(rig.controller.IsRecordingAll());
+        // The other engine's report of the same time stops nothing again.
+        rig.controller.OnRecorderEvent(kEventStopTime, 0);
+        EXPECT_EQ(std::count_if(rig.window.lines.begin(), rig.window.lines.end(),
+                                [](const std::string& l) { return l.rfind("C142 ", 0) == 0; }),
+                  2);
     }
     {
         SCOPED_TRACE("event 7 while one records");
