@@ -255,6 +255,7 @@ bool FrameSourcePorts::OpenFile(int source, const std::string& path)
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetFilePosition(0);
     }
+    core_.App().channels.SetPlaybackFrameNumber(0);
     if (showFirstFrame) showFirstFrame();
     return true;
 }

@@ -50,6 +50,7 @@
 #include "zorvui/AppPaths.h"
 #include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/MessagesPane.h"
+#include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
 
 namespace brennot::frame {
@@ -495,12 +496,20 @@ void MainWindow::BringPaneForward(int paneId)
         PresentPaneCommand(paneId);
 }
 
+void MainWindow::PlaybackPosition(int frame)
+{
+    if (auto* player = dynamic_cast<PlayerPane*>(FindPane(kPaneVideoEdit)); player && player->Player())
+        player->Player()->ShowFrame(frame);
+}
+
 void MainWindow::RefreshPane(int paneId)
 {
     if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))
         global->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
     else if (auto* source = dynamic_cast<SourcePane*>(FindPane(paneId)))
         source->Refresh();
+    else if (auto* player = dynamic_cast<PlayerPane*>(FindPane(paneId)); player && player->Player())
+        player->Player()->UpdateControls();
     else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
@@ -1191,6 +1200,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
     case PaneKind::Video: return new views::VideoPane(paneId, VideoSourceLinks());
     case PaneKind::Other:
         if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
+        if (paneId == kPaneVideoEdit) return new PlayerPane(*this);
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));

@@ -96,6 +96,8 @@ public:
     bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
+    /// The player shows the files' frame.
+    void PlaybackPosition(int frame) override;
     /// The source's photometry graphs take the engine's notice (WM_USER + 23).
     void PhotometryUpdate(int source, int kind) override;
     /// The open photometry graphs by kind.

@@ -11,7 +11,10 @@
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
+#include <QLineEdit>
+#include <QSlider>
 #include "views/ui/VideoView.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
@@ -310,6 +313,8 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     ExperimentRig rig(false, true, false);
     ASSERT_EQ(rig.window.Core().VideoConfiguration(), 2);
     rig.app.experiments.SetSessionMode(kAddNewSessions);
+    // One file source in use: the player steps once its file is open.
+    for (int i = 1; i < FrameCore::kSourceCount; ++i) rig.app.channels.SetFileEnabled(i, false);
     SourcePane* pane = rig.Source(0);
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->Window(), nullptr);
@@ -321,6 +326,12 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     const std::filesystem::path good = rig.dir.path() / "rec30.avi";
     WriteRecording(rig.window, good, 640, 480, 30.0, 5);
     chosen = good.string();
+    rig.window.BringPaneForward(kPaneVideoEdit);
+    auto* player = dynamic_cast<PlayerPane*>(rig.window.FindPane(kPaneVideoEdit));
+    ASSERT_NE(player, nullptr);
+    player->EnsureWindow();
+    ASSERT_NE(player->Player(), nullptr);
+    EXPECT_EQ(player->Player()->CountEdit()->text(), "No Video Loaded");
     PropGridModel& grid = pane->Window()->Grid();
     EXPECT_EQ(CountCode(rig.app.log, "C108"), 0);
     grid.UserClickButton(kSrcFileName, 1);
@@ -328,6 +339,17 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), chosen);
     EXPECT_TRUE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
     EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 0);
+    // The player shows the first of the file's frames.
+    EXPECT_EQ(player->Player()->FrameEdit()->text(), "1");
+    EXPECT_EQ(player->Player()->CountEdit()->text(), "5");
+    EXPECT_EQ(player->Player()->Slider()->maximum(), 5);
+    player->Player()->StepForward();
+    EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 1);
+    player->setFloating(true);
+    player->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(player->Player()->grab().save(Screenshot("player.png")));
     grid.UserClickButton(kSrcFileName, 2);
     EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), "");
 
