@@ -33,6 +33,7 @@ namespace brennot::platform {
 enum class LockRank : int {
     None = 0,            // not checked
     ExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
+    PlaybackClock = 7,   // the file playback clock (its tick takes engine locks under it)
     EngineRegistry = 8,  // the engines by channel index (the render thread holds it around an engine lock)
     Engine = 10,         // one per source engine
     RigFirst = 12,       // the camera rig's calibration state, first lock

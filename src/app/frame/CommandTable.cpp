@@ -48,6 +48,9 @@ enum class Rule {
     DuplicateCamera,
     DuplicateFile,
     Overlays,
+    FilePlayback,
+    FilePause,
+    FileStop,
     SourceRecord,
     SourcePause,
     SourceStop,
@@ -112,9 +115,9 @@ std::vector<Row> BuildRows()
     add(32814, "Pause", MenuGroup::Dvr, Rule::Pause, true);
     add(32815, "Stop", MenuGroup::Dvr, Rule::Stop, true);
     add(32938, "Record (file)", MenuGroup::Dvr, Rule::FileRecord, true);
-    // File playback comes with the playback clock.
-    for (auto [id, text] : {std::pair{32939, "Playback"}, {32940, "Pause (file)"}, {32941, "Stop (file)"}})
-        add(id, text, MenuGroup::Dvr, Rule::LaterRule, false);
+    add(32939, "Playback", MenuGroup::Dvr, Rule::FilePlayback, true);
+    add(32940, "Pause (file)", MenuGroup::Dvr, Rule::FilePause, true);
+    add(32941, "Stop (file)", MenuGroup::Dvr, Rule::FileStop, true);
     add(33278, "Start/Stop Conditions", MenuGroup::Dvr, Rule::Conditions, true);
     static const int kArm[] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
     static const int kRecord[] = {33147, 33152, 33158, 33163, 33172, 33177, 33182, 33187};
@@ -355,6 +358,18 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         // The experiments view offers it while sessions are analysed.
         ui.visible = s.experimentSelected;
         ui.enabled = s.experimentSelected && s.analyzeSessionData && TermN(s);
+        break;
+    case Rule::FilePlayback:
+        ui.visible = s.videoConfig == 2;
+        ui.enabled = s.allFilesOpen && s.filePlayState != 0 && s.filePlayState != 3;
+        break;
+    case Rule::FilePause:
+        ui.visible = s.videoConfig == 2;
+        ui.enabled = s.allFilesOpen && s.filePlayState == 0;
+        break;
+    case Rule::FileStop:
+        ui.visible = s.videoConfig == 2;
+        ui.enabled = s.allFilesOpen && s.filePlayState != 1 && s.filePlayState != 2;
         break;
     case Rule::SourceRecord:
         ui.visible = s.videoConfig == 1 && src.engine;

@@ -50,12 +50,18 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     : photometryMode(app.options.photometryMode),
       app_(app),
       ports_(ports),
+      timers_(timerPorts_, SystemLocalClock(), [this](const std::string& date) { OnDateChanged(date); }),
+      playback_(std::make_unique<FramePlayback>(app, ports, *this)),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       jobs_(std::make_unique<OverlayJobRunner>())
 {
     // The experiment list's jobs report their progress and end to the frame.
     app_.experiments.SetNotificationWindow(&app_.messages);
+    // The calibration steps and the start countdowns tick on the window's timers.
+    timers_.OnCalibrationStep([this] { OnCalibrationTimer(); });
+    timers_.OnStartAllCountdown([this] { recording_->OnTimer(kTimerStartAll); });
+    timers_.OnSourceCountdown([this](int source) { recording_->OnTimer(kTimerStartSource + source); });
     // A changed record goes into the current experiment's settings file.
     settingsRecordChanged = [this](int type) { SaveSettingsRecord(static_cast<std::uint16_t>(type)); };
     // A settings file's session list takes the listed sessions of the
@@ -540,8 +546,18 @@ void FrameCore::FirstActivation()
     ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
     app_.engine.EnsureRenderThread();
+    playback_->Activate();
+    timers_.StartFrameTimers();
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
+}
+
+void FrameCore::OnDateChanged(const std::string& date)
+{
+    // The two logs have always spelled this line apart.
+    app_.log.SetLocation("mainfrm", __LINE__, 0);
+    app_.log.WriteCoded("C102", "Date changed. Current date: %s", date.c_str());
+    app_.captureLog.LogCoded("C102", "Date Changed. Current date: %s", date.c_str());
 }
 
 void FrameCore::CreateSourceChannels()
@@ -893,14 +909,7 @@ int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
     return recording_->Controller().OnServerBlock(kind, block);
 }
 
-void FrameCore::OnTimer(int id)
-{
-    if (id == kCalibrationTimer) {
-        OnCalibrationTimer();
-        return;
-    }
-    recording_->OnTimer(id);
-}
+void FrameCore::OnTimer(int id) { timers_.OnTimer(id); }
 
 void FrameCore::Teardown()
 {
@@ -908,6 +917,8 @@ void FrameCore::Teardown()
     tornDown_ = true;
     // A job still rewriting session files ends before the sources go.
     jobs_->Finish();
+    timers_.KillAll();
+    playback_->Shutdown();
     LogBoth("C225", "Screen saver and power management enabled");
     app_.ShutDownSources();
 }

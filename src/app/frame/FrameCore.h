@@ -20,9 +20,11 @@
 #include "app/frame/AppContext.h"
 #include "app/frame/CameraRig.h"
 #include "app/frame/FrameSourceModes.h"
+#include "app/frame/FramePlayback.h"
 #include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameState.h"
 #include "engine/channel/ChannelEngine.h"
+#include "app/frame/FrameTimers.h"
 #include "engine/channel/EngineConstants.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsContext.h"
@@ -305,6 +307,12 @@ public:
     bool experimentSelected = false;
     bool overlaySelected = false;
     AppContext& App() { return app_; }
+    /// The window's timers by identifier (status refresh, date check,
+    /// countdowns, calibration steps).
+    WindowTimers& Timers() { return timers_; }
+    /// File playback: the playback clock and the file commands.
+    FramePlayback& Playback() { return *playback_; }
+    const FramePlayback& Playback() const { return *playback_; }
 
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings() { return app_.settingsContext; }
@@ -542,8 +550,20 @@ private:
     /// the command of `commandMode` started or stopped it.
     void RefreshWindowsForTrackingMode(int commandMode);
     bool calibrationStarting_ = false;
+    /// The window's timers reach the window through the ports.
+    struct TimerPorts final : WindowTimerBackend {
+        explicit TimerPorts(FramePorts& p) : ports(p) {}
+        void SetTimer(int id, int periodMs) override { ports.StartFrameTimer(id, periodMs); }
+        void KillTimer(int id) override { ports.KillFrameTimer(id); }
+        FramePorts& ports;
+    };
+    void OnDateChanged(const std::string& date);
+
     AppContext& app_;
     FramePorts& ports_;
+    TimerPorts timerPorts_{ports_};
+    WindowTimers timers_;
+    std::unique_ptr<FramePlayback> playback_;
     std::unique_ptr<FrameSourceModes> modes_;
     int frameWidth_ = 640;
     int frameHeight_ = 480;

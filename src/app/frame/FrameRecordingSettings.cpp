@@ -58,6 +58,9 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     }
     // The reader refuses a path that names no readable video.
     if (!slot->OpenFileSource()) return false;
+    // A file source not given a role yet tracks the animal in its video
+    // (a recording's settings may give it another).
+    if (!photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);
     return OnFileSourceOpened(source);
 }
 
@@ -164,6 +167,8 @@ bool FrameCore::OnFileSourceOpened(int source)
         else
             LogBoth("C207", "Switched to 'Retrack AVI' mode");
     }
+    // The files stand stopped, showing their first frames.
+    if (kept) playback_->OnFileOpened();
     return kept;
 }
 

@@ -11,5 +11,6 @@ inline constexpr const char* kCameraSizeRefused = "C504";    // a camera that ru
 inline constexpr const char* kCameraRunsFree = "C505";       // a camera without a trigger, running free
 inline constexpr const char* kImageDoesNotFit = "C506";      // a camera image larger than its frame
 inline constexpr const char* kKernelDisagrees = "C507";      // a fast picture kernel that differs from the plain one
+inline constexpr const char* kPlaybackNotStarted = "C508";   // the file playback threads or timer could not start
 
 }  // namespace brennot::enginelog

@@ -69,6 +69,8 @@ struct ProgramRig {
     {
         core.Construct();
         core.FirstActivation();
+        // These tests feed the file frames themselves.
+        core.Playback().Shutdown();
     }
     ~ProgramRig() { core.Teardown(); }
     ChannelEngine& Engine(int source) { return *app.channels.Slot(source)->Engine(); }

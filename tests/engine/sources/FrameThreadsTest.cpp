@@ -472,6 +472,55 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
     EXPECT_TRUE(channels.AllFileSourcesEnded());
 }
 
+TEST_F(FilePlaybackTest, ThirtyFramesASecondKeepTheirRateAndAStoppedClockShowsTheChosenFrame)
+{
+    SetUpFiles({{"a.avi", {40, 0us}}, {"b.avi", {40, 0us}}});
+    PlaybackClock clock(channels, handOff);
+    std::vector<int> posted;
+    clock.SetAfterTick([&](int frame) { posted.push_back(frame); });
+    clock.SetRate(30.0);
+    std::vector<int> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        ASSERT_TRUE(TickAndWait(clock));
+        shown.push_back(clock.CurrentFrame());
+    }
+    // 1.5 frames a tick: the frames in between are tracked, not drawn.
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(posted, shown);  // one position a tick
+    EXPECT_EQ(Stats(0).fileFramesProcessed, 5u);
+    EXPECT_EQ(Stats(0).framesDrawn, 4u);
+
+    // Stopped: a tick shows nothing until a frame is chosen, then that frame once.
+    for (int i = 0; i < 2; ++i) channels.Slot(i)->Engine()->SetFilePlayState(kPlayStopped);
+    clock.SetState(PlaybackClock::kStopped);
+    const std::uint64_t before = handOff.FileFramesShown(0);
+    clock.Tick();
+    clock.Seek(12);
+    ASSERT_TRUE(TickAndWait(clock));
+    clock.Tick();
+    const auto until = Clock::now() + 60s;
+    while (Stats(1).lastFileFrame != 12 && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    handOff.Shutdown();
+    EXPECT_EQ(Stats(0).lastFileFrame, 12);
+    EXPECT_EQ(Stats(1).lastFileFrame, 12);
+    EXPECT_EQ(handOff.FileFramesShown(0), before + 1);
+    EXPECT_EQ(posted.back(), 12);
+}
+
+TEST_F(FilePlaybackTest, AtTheEndTheClockStopsOrStartsOverAsTheEndOfPlayDecides)
+{
+    SetUpFiles({{"a.avi", {5, 0us}}, {"b.avi", {3, 0us}}});
+    PlaybackClock clock(channels, handOff);
+    int ends = 0;
+    clock.SetEndOfPlay([&] { return ++ends == 1; });  // once around again, then stop
+    for (int tick = 0; tick < 30 && clock.IsPlaying(); ++tick) ASSERT_TRUE(TickAndWait(clock));
+    handOff.Shutdown();
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(clock.GetState(), PlaybackClock::kStopped);
+    EXPECT_EQ(Stats(0).fileFramesProcessed, 10u);  // both rounds, every frame once each
+    EXPECT_EQ(Stats(1).fileFramesProcessed, 6u);
+}
+
 TEST_F(FilePlaybackTest, ClosingOneFileMidRunLeavesTheOtherPlaying)
 {
     SetUpFiles({{"a.avi", {1000, 0us}}, {"b.avi", {1000, 5000us}}});

@@ -768,6 +768,9 @@ bool MainWindow::HandleFrameCommand(int id)
     case 32774: core_.SaveSettingsAs(); return true;
     case 32775: core_.LoadSettings(); return true;
     case 32776: core_.RestoreFactorySettings(); return true;
+    case 32939: core_.Playback().OnFilePlayback(); return true;
+    case 32940: core_.Playback().OnFilePause(); return true;
+    case 32941: core_.Playback().OnFileStop(); return true;
     case 32897: ShrinkCommand(); return true;
     case zorvui::kCmdApplyLayout1:
     case zorvui::kCmdApplyLayout2: {

@@ -1,0 +1,87 @@
+#pragma once
+// File playback as the main window drives it: the playback clock that plays
+// every file source in step, and the Playback, Pause and Stop commands of
+// the file configuration, the seek to a frame and the end of play.
+//
+// Threading: the commands run on the user-interface thread; the clock ticks
+// on its own thread and reaches the window only by the posted playback
+// position (WM_USER+12), once a tick.
+
+#include <atomic>
+#include <functional>
+
+#include "engine/sources/PlaybackClock.h"
+
+namespace brennot::frame {
+
+struct AppContext;
+class FrameCore;
+class FramePorts;
+
+class FramePlayback {
+public:
+    FramePlayback(AppContext& app, FramePorts& ports, FrameCore& core);
+    ~FramePlayback();
+    FramePlayback(const FramePlayback&) = delete;
+    FramePlayback& operator=(const FramePlayback&) = delete;
+
+    /// The first activation: the file threads and the playback timer
+    /// (50 ms), the frame listening once. False when either cannot start.
+    bool Activate();
+    /// The close: the timer stops and its last tick is waited for.
+    void Shutdown();
+
+    /// Playback (32939): starts playing every open file from where they
+    /// stand; while playing, pauses. Nothing unless every file source in use
+    /// has its file open (a box says so).
+    void OnFilePlayback();
+    /// Pause (32940): every source pauses on the frame it shows.
+    void OnFilePause();
+    /// Stop (32941): a recording of every source stops; else playback
+    /// stops and the files are shown at the position again.
+    void OnFileStop();
+    /// Rewinds the files at their end, marks them running and starts the
+    /// clock playing (C118); a file source at its last frame refuses (C161).
+    bool StartPlaying();
+    /// Every file source shows frame `frame` (clamped to the files), playing
+    /// going on after it.
+    void SeekPlaybackFrame(int frame);
+    /// After a file was opened: playback stops, the barrier takes the open
+    /// files, and every file shows its first frame.
+    void OnFileOpened();
+    /// A recording from files: the clock plays in the recording state.
+    void StartFileRecordingPlayback();
+    /// The end of play (on the clock's thread): true when playback starts
+    /// over (the loop option), else every file source stops.
+    bool OnPlaybackEnd();
+
+    /// The shared play state (PlaybackClock::State).
+    int State() const { return clock_.GetState(); }
+    bool IsPlaying() const { return clock_.IsPlaying(); }
+    /// Playback starts over at the end of the files.
+    void SetLoop(bool loop) { loop_ = loop; }
+    bool Loop() const { return loop_; }
+    PlaybackClock& Clock() { return clock_; }
+
+    /// Every enabled file source has its file open.
+    bool AllFilesOpen() const;
+
+    /// Stops a recording of every source (the recording control sets it;
+    /// until then the sources are told to stop).
+    std::function<void()> stopAllRecordings;
+
+private:
+    /// Play state of every file source's engine and of the clock.
+    void SetFileStates(int state, bool clearRunning);
+    /// The playback rate: the first open file's, at the playback speed.
+    double PlaybackRate() const;
+
+    AppContext& app_;
+    FramePorts& ports_;
+    FrameCore& core_;
+    PlaybackClock clock_;
+    std::atomic<bool> loop_{false};
+    bool activated_ = false;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,172 @@
+// File playback through the main frame: two recordings of this program
+// opened on two file sources and played in step by the frame's clock.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/frame/FrameCore.h"
+#include "app/frame/PaneIds.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DynValuesHeader.h"
+#include "settings/StructSetSettingsBuilder.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+class PlaybackPorts : public FramePorts {
+public:
+    MemoryFrameStateStore store;
+    std::vector<std::string> messages;
+    std::vector<int> positions;
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void CloseWindow() override {}
+    int DesktopWidth() const override { return 1920; }
+    int DesktopHeight() const override { return 1080; }
+    int DisplayFrequency() const override { return 60; }
+    void RefreshVideoViews() override {}
+    bool IsPaneOpen(int paneId) const override { return paneId == kPaneVideoEdit; }
+    void PlaybackPosition(int frame) override { positions.push_back(frame); }
+    FrameStateStore* StateStore() override { return &store; }
+};
+
+AppOptions OptionsIn(const test::TempDir& folder)
+{
+    AppOptions options;
+    options.configFolder = folder.path();
+    options.simulatedCamera = false;
+    return options;
+}
+
+/// The program in the files configuration with files 1 and 2 in use.
+struct FilesRig {
+    FilesRig() : app(OptionsIn(dir)), core(app, ports)
+    {
+        ports.store.SetValue(frame_state_key::kVideoConfig, "Files");
+        ports.store.SetValue(frame_state_key::kFilesInUse, "11000000");
+        core.Construct();
+        core.FirstActivation();
+    }
+    ~FilesRig() { core.Teardown(); }
+    ChannelEngine& Engine(int source) { return *app.channels.Slot(source)->Engine(); }
+
+    /// A 30 fps recording of this program's source `source`, grey frames.
+    void WriteRecording(int source, const std::filesystem::path& path, int frames)
+    {
+        const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(core.Settings(), source);
+        DynValuesHeader header;
+        header.AddTime();
+        header.AddFrameNumber();
+        header.MakeBuffers4DynValues();
+        video::AviWriter writer;
+        ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), settingsBlock,
+                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
+                  video::AviWriteStatus::Ok);
+        std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
+        for (int n = 0; n < frames; ++n) {
+            header.SetTime(n / 30.0);
+            header.SetFrameNumber(n + 1);
+            header.StoreFrameValues(record);
+            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        }
+        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    }
+
+    /// One tick of the frame's clock, then (bounded) until both files have
+    /// shown what it released, then the posted messages.
+    void TickAndSettle()
+    {
+        core.Playback().Clock().Tick();
+        const int target = app.engine.playback.targetFrame.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            bool settled = true;
+            for (int i = 0; i < 2; ++i)
+                if (Engine(i).GetFilePosition() < std::min(target + 1, Engine(i).GetFileFrameCount())) settled = false;
+            if (settled || std::chrono::steady_clock::now() > until) {
+                if (!settled)
+                    ADD_FAILURE() << "target " << target << " pos " << Engine(0).GetFilePosition() << "/"
+                                  << Engine(1).GetFilePosition() << " shown " << app.handOff.FileFramesShown(0)
+                                  << " kinds " << app.channels.Slot(0)->GetInputKind() << " open "
+                                  << Engine(0).IsFileOpen() << " part " << app.handOff.Barrier().Participants();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        core.DeliverMessages();
+    }
+
+    test::TempDir dir{"brennot-frame-playback"};
+    AppContext app;
+    PlaybackPorts ports;
+    FrameCore core;
+};
+
+TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
+{
+    FilesRig rig;
+    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+    // The frame's own timer is replaced by the test's ticks.
+    rig.core.Playback().Clock().StopAndWait();
+    ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(0, rig.dir / "A.AVI", 12));
+    ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(1, rig.dir / "B.AVI", 12));
+    ASSERT_TRUE(rig.core.OpenFileOnSource(0, (rig.dir / "A.AVI").string()));
+    EXPECT_FALSE(rig.core.Playback().AllFilesOpen());
+    rig.core.Playback().OnFilePlayback();  // refused: file 2 is missing
+    EXPECT_EQ(rig.ports.messages.back(), "Cannot play until video files are loaded for all active sources.");
+    ASSERT_TRUE(rig.core.OpenFileOnSource(1, (rig.dir / "B.AVI").string()));
+    ASSERT_TRUE(rig.core.Playback().AllFilesOpen());
+
+    // Opened, both show their first frame at the next tick.
+    rig.TickAndSettle();
+    EXPECT_EQ(rig.Engine(0).FrameStats().lastFileFrame, 0);
+    EXPECT_EQ(rig.Engine(1).FrameStats().lastFileFrame, 0);
+    rig.ports.positions.clear();
+
+    rig.core.Playback().OnFilePlayback();
+    ASSERT_EQ(rig.core.Playback().State(), PlaybackClock::kPlaying);
+    std::vector<int> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        rig.TickAndSettle();
+        shown.push_back(rig.core.Playback().Clock().CurrentFrame());
+        EXPECT_EQ(rig.Engine(0).GetFilePosition(), rig.Engine(1).GetFilePosition());
+    }
+    // The files' 30 frames a second at 20 ticks: 1.5 frames a tick.
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(rig.ports.positions.size(), 4u);  // one position message a tick
+
+    // Pause, then play to the end: playback stops there on its own.
+    rig.core.Playback().OnFilePause();
+    EXPECT_EQ(rig.core.Playback().State(), PlaybackClock::kPaused);
+    rig.core.Playback().OnFilePlayback();
+    for (int tick = 0; tick < 40 && rig.core.Playback().IsPlaying(); ++tick) rig.TickAndSettle();
+    EXPECT_EQ(rig.core.Playback().State(), PlaybackClock::kStopped);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).GetFilePosition(), 12) << i;
+    // A recording played to its end does not start again by itself.
+    EXPECT_FALSE(rig.core.Playback().StartPlaying());
+    EXPECT_EQ(rig.ports.messages.back(), "C161 End of File. Can not start playing");
+    // A seek shows the chosen frame on both.
+    rig.core.Playback().SeekPlaybackFrame(5);
+    rig.TickAndSettle();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).FrameStats().lastFileFrame, 5) << i;
+    EXPECT_TRUE(rig.core.Playback().StartPlaying());
+
+    // The timer starts once, however often it is asked.
+    EXPECT_TRUE(rig.core.Playback().Clock().Start());
+    EXPECT_TRUE(rig.core.Playback().Clock().Start());
+    EXPECT_TRUE(rig.core.Playback().Clock().Running());
+}
+
+}  // namespace
+}  // namespace brennot::frame
