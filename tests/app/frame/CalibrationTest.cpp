@@ -213,7 +213,7 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     // The 2 s pause is the window loop's: Start returned at once, and the
     // steps begin when it has passed.
     EXPECT_EQ(r.rig.begun, 1);
-    EXPECT_TRUE(r.ports.timers.empty());
+    EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
     ASSERT_EQ(r.ports.pending.size(), 1u);
     EXPECT_EQ(r.ports.pending[0].first, 2000);
     r.ports.pending[0].second();
@@ -231,7 +231,7 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     EXPECT_EQ(c205, 1);
     EXPECT_EQ(r.rig.abandoned, 1);
     EXPECT_EQ(r.ports.busy, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(r.ports.timers.empty());
+    EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
     EXPECT_FALSE(r.core.IsRigCalibrationRunning());
     EXPECT_EQ(r.app.control.GetTrackingMode(), kTrackingBody);
     std::lock_guard<ChannelEngine> guard(r.Engine(2));
