@@ -127,6 +127,8 @@ void PhotoGraph::CreateGraph()
         std::lock_guard<ChannelEngine> guard(*e);
         SetPresetsFromSettings();
         if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
+        // Four seconds of whole frames.
+        if (e->GetCameraFrameRate() > 0) plot_.SetXRangeForFrameRate(e->GetCameraFrameRate());
         AlignXWindow(e->GetCurrentFrameTime() * 1000.0);
     } else {
         SetPresetsFromSettings();

@@ -51,15 +51,6 @@ int PlotSeries::ValidCount() const
 
 std::size_t PlotSeries::BufferIndex(int i) const { return static_cast<std::size_t>((start_ + i) % capacity_); }
 
-std::vector<PlotPoint> PlotSeries::ValidPoints() const
-{
-    std::vector<PlotPoint> out;
-    const int n = ValidCount();
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(Valid(i));
-    return out;
-}
-
 // ---- PlotModel: layout ----------------------------------------------------------
 
 PlotModel::PlotModel(bool normalised) : normalised_(normalised) { ResetAxesByKind(); }

@@ -59,7 +59,6 @@ public:
     int ValidCount() const;
     const PlotPoint& Valid(int i) const { return buffer_[BufferIndex(i)]; }
     PlotPoint& Valid(int i) { return buffer_[BufferIndex(i)]; }
-    std::vector<PlotPoint> ValidPoints() const;
 
     bool visible = true;
     std::uint32_t colour = 0;

@@ -18,6 +18,14 @@
 namespace brennot::views {
 namespace {
 
+/// The points a series shows, oldest first.
+std::vector<PlotPoint> Points(const PlotSeries& s)
+{
+    std::vector<PlotPoint> out;
+    for (int i = 0; i < s.ValidCount(); ++i) out.push_back(s.Valid(i));
+    return out;
+}
+
 constexpr int kW = 320;
 constexpr int kH = 240;
 constexpr int kFrames = 300;
@@ -122,7 +130,7 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
     EXPECT_EQ(raw.Plot().XAxis().maximum, 8000.0);
     auto inWindow = [](const PlotModel& plot, const PlotSeries* s) {
         std::vector<PlotPoint> out;
-        for (const PlotPoint& p : s->ValidPoints())
+        for (const PlotPoint& p : Points(*s))
             if (p.x >= plot.XAxis().minimum) out.push_back(p);
         return out;
     };

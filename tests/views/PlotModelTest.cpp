@@ -8,10 +8,18 @@
 namespace brennot::views {
 namespace {
 
+/// The points a series shows, oldest first.
+std::vector<PlotPoint> Points(const PlotSeries& s)
+{
+    std::vector<PlotPoint> out;
+    for (int i = 0; i < s.ValidCount(); ++i) out.push_back(s.Valid(i));
+    return out;
+}
+
 std::vector<double> Xs(const PlotSeries& s)
 {
     std::vector<double> out;
-    for (const PlotPoint& p : s.ValidPoints()) out.push_back(p.x);
+    for (const PlotPoint& p : Points(s)) out.push_back(p.x);
     return out;
 }
 
@@ -232,7 +240,7 @@ TEST(PlotModel, WithFilesEachLevelLineKeepsItsOwnLevel)
     plot.EnsureLevelVisible(1.5);
     for (int i = 0; i < 2; ++i) {
         const PlotLevelLine* l = plot.Level(i);
-        for (const PlotPoint& p : l->series.ValidPoints()) EXPECT_EQ(p.y, l->level) << i;
+        for (const PlotPoint& p : Points(l->series)) EXPECT_EQ(p.y, l->level) << i;
     }
     EXPECT_GT(plot.YAxis().maximum, 1.5);
     // The cursor spans the grown range.
