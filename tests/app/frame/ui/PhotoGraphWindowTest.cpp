@@ -13,6 +13,8 @@
 
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/frames/FileFrameReader.h"
+#include "engine/recorder/DataFile.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "support/TempDir.h"
@@ -30,7 +32,7 @@ constexpr int kH = 480;
 const cv::Point kFibres[4] = {{120, 120}, {480, 120}, {120, 360}, {480, 360}};
 
 struct PhotometryWindowRig {
-    PhotometryWindowRig() : app(Options()), window(app)
+    explicit PhotometryWindowRig(bool cameras = true) : cameras_(cameras), app(Options()), window(app)
     {
         window.SetMessageBoxesShown(false);
         window.Start();
@@ -47,7 +49,7 @@ struct PhotometryWindowRig {
     {
         AppOptions o;
         o.configFolder = dir.path();
-        o.simulatedCamera = true;
+        o.simulatedCamera = cameras_;
         return o;
     }
     /// Source 1 as the 465 nm photometry camera with four fibres.
@@ -85,6 +87,7 @@ struct PhotometryWindowRig {
     }
     views::PhotoGraphPane* Pane(int id) { return qobject_cast<views::PhotoGraphPane*>(window.FindPane(id)); }
 
+    bool cameras_;
     test::TempDir dir{"brennot-photo-window"};
     AppContext app;
     MainWindow window;
@@ -150,6 +153,107 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     QTest::qWait(50);
     const QImage shot = raw->grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+/// A recorded photometry video: dark frames at 30 fps with this program's data.
+class RecordedVideo : public FileFrameReader {
+public:
+    explicit RecordedVideo(int frames) : frames_(frames) {}
+    int Width() const override { return kW; }
+    int Height() const override { return kH; }
+    int FrameCount() const override { return frames_; }
+    double FrameRate() const override { return 30.0; }
+    bool ReadFrame(int, std::uint8_t* bgr, std::size_t rowBytes) override
+    {
+        for (int y = 0; y < kH; ++y) std::fill_n(bgr + y * rowBytes, kW * 3, std::uint8_t{5});
+        return true;
+    }
+    bool HasRecordedData() const override { return true; }
+    std::optional<RecordedFrameValues> RecordedValues(int index) override
+    {
+        RecordedFrameValues v;
+        v.frameTime = index / 30.0;
+        v.frameNumber = index + 1;
+        return v;
+    }
+
+private:
+    int frames_;
+};
+
+TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
+{
+    PhotometryWindowRig rig(false);
+    ASSERT_EQ(rig.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    VisualizPhotoSettings(1).ResetPhotoVisualization();
+    // The session's data file: frame n stores F = 100 + n + 10 k on fibre k.
+    const int frames = 200;
+    const auto data = rig.dir / "Session1.bnpt";
+    {
+        DataFile file;
+        std::vector<DataFileFiber> fibres(4);
+        for (int k = 0; k < 4; ++k) fibres[k].zoneIndex = fibres[k].fiberNumber = k;
+        ASSERT_TRUE(file.openPhotometry(data, fibres));
+        for (int n = 0; n < frames; ++n) {
+            std::vector<float> values;
+            for (int k = 0; k < 4; ++k) {
+                const float f = 100.0f + n + 10.0f * k;
+                values.insert(values.end(), {f, 90.0f, (f - 90.0f) / 90.0f});
+            }
+            ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+        }
+        ASSERT_TRUE(file.close());
+    }
+    ChannelEngine& e = *rig.app.channels.Slot(1)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.SetSourceKind(kInputFile);
+        e.SetProcessingMode(ProcessingMode::kStandard);
+        e.SetSourceRole(kRolePhotometry);
+        ASSERT_TRUE(e.OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
+        e.CreateArena();
+        for (int n = 0; n < 4; ++n) {
+            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
+            e.AddPhotometryFiber(n);
+        }
+        e.ArenaChanged();
+        e.SetViewSessionsAsRecorded(true);
+    }
+    ASSERT_TRUE(e.OpenRecordedPhotometryData(data));
+    rig.window.RouteCommand(33468);
+    rig.window.RouteCommand(33469);
+    views::PhotoGraphPane* raw = rig.Pane(1040);
+    views::PhotoGraphPane* computed = rig.Pane(1041);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(computed, nullptr);
+    // The x-range commands are the cameras' only.
+    EXPECT_FALSE(raw->Graph().IsXRangeCommandShown());
+
+    // Playback to frame 150 (5 s): the graphs follow, each frame's notice
+    // reaching them through the frame's message handler.
+    for (int f = 0; f <= 150; f += 3) {
+        rig.app.engine.playback.targetFrame = f;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.OnFileFrame();
+        }
+        rig.window.Core().DeliverMessages();
+    }
+    const views::PlotModel& plot = raw->Graph().Plot();
+    EXPECT_EQ(plot.XAxis().minimum, 4000.0);  // floor(5000 / 4000) x 4000
+    EXPECT_EQ(plot.XAxis().maximum, 8000.0);
+    // The window holds the stored frames 121 to 199 (the recording's end).
+    std::vector<double> xs;
+    for (int i = 0; i < plot.Signal(3)->ValidCount(); ++i)
+        if (plot.Signal(3)->Valid(i).x >= 4000.0) xs.push_back(plot.Signal(3)->Valid(i).x);
+    ASSERT_FALSE(xs.empty());
+    EXPECT_NEAR(xs.back(), 199 / 30.0 * 1000.0, 1e-6);
+    EXPECT_FLOAT_EQ(static_cast<float>(plot.YAxis().maximum), 100.0f + 199 + 30);
+    EXPECT_NEAR(plot.Cursor()->Valid(1).x, 5000.0, 1e-6);
+    EXPECT_GT(computed->Graph().Plot().Signal(0)->ValidCount(), 70);
+    EXPECT_TRUE(plot.IsDataReady());
+    EXPECT_EQ(plot.Title(), "Raw Data and Baseline");
 }
 
 QString ScreenshotPath(const char* name)
