@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <atomic>
 #include <chrono>
@@ -98,6 +101,38 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     EXPECT_FALSE(grid.Find(properties::TrackerCategoryId(properties::kTrkLedColors))->IsHidden());
     EXPECT_EQ(grid.Find(properties::TrackerCategoryId(properties::kTrkVisualizations))->Caption(),
               "LED Visualizations");
+
+    // The colour of LED 1 is picked from the video: a move over the
+    // picture, then a left press.
+    properties::PropItem* pure = grid.Find(TrackerId(properties::kTrkLedProperties, 0, 851));
+    if (pure->GetCheck()) grid.UserPress(pure->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+    ASSERT_FALSE(engine->IsLedPureColors());
+    views::VideoView* view = window.Views().View(0);
+    ASSERT_NE(view, nullptr);
+    window.activateWindow();  // the pick holds the focus of an active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool pickRan = false;
+    QTimer::singleShot(0, view, [&] {
+        pickRan = engine->IsColorPickMode();
+        // Straight to the view, wherever the window stands on the screen.
+        const QPointF at(view->Image().width / 2, view->Image().height / 2);
+        const QPointF global = view->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    });
+    properties::PropItem* led = grid.Find(TrackerId(properties::kTrkLedColors, 0, 857));
+    const properties::PropRect cell{0, 0, 200, 16};
+    const properties::PropRect swatch = led->SwatchRect(cell);
+    grid.UserPress(led->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
+    EXPECT_TRUE(pickRan);
+    EXPECT_FALSE(engine->IsColorPickMode());
+    std::uint8_t r = 0, g = 0, b = 0;
+    engine->GetLedColor(0, r, g, b);
+    EXPECT_EQ(QColor(r, g, b), QColor(led->GetRed(), led->GetGreen(), led->GetBlue()));
+    EXPECT_NE(QColor(r, g, b), QColor(255, 0, 0));  // not the pure red it had
+
     pane->Widget()->Flush();
     pane->setFloating(true);
     pane->resize(360, 640);
