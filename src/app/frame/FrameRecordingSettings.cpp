@@ -135,6 +135,8 @@ bool FrameCore::OnFileSourceOpened(int source)
         }
     }
     if (kept) {
+        // The file's LED and marker colours are the reconstruction's too.
+        CopyMarkerColorsTo3D(source);
         int width = 0, height = 0;
         {
             std::lock_guard<ChannelEngine> guard(*engine);

@@ -49,6 +49,11 @@ class FpgaLibrary {
 public:
     virtual ~FpgaLibrary() = default;
 
+    /// Where the library is loaded from; whether that file is there; and
+    /// loading it (false with the system's reason when it fails).
+    virtual std::string Path() const = 0;
+    virtual bool Exists() const = 0;
+    virtual bool Load(std::string* reason) = 0;
     virtual std::string BuildDate() = 0;
     virtual std::string BuildTime() = 0;
     virtual std::vector<std::string> Serials() = 0;

@@ -81,9 +81,18 @@ void HZN_TrigBox::Sleep(int ms) const
 bool HZN_TrigBox::LoadLibrary(FpgaLibrary* library)
 {
     std::lock_guard<platform::RecursiveLock> guard(lock_);
-    library_ = library;
+    library_ = nullptr;
     serials_.clear();
     if (!library) return false;
+    if (!library->Exists()) {
+        Log(__LINE__, "C817", "File " + library->Path() + " doesn't exist.");
+        return false;
+    }
+    if (std::string reason; !library->Load(&reason)) {
+        Log(__LINE__, "C818", "Cannot load " + library->Path() + (reason.empty() ? "" : ": " + reason));
+        return false;
+    }
+    library_ = library;
     Log(__LINE__, "C819", "okFrontPanel.dll loaded. Built: " + library->BuildDate() + "  " + library->BuildTime());
     serials_ = library->Serials();
     if (serials_.size() > kMaxBoards) serials_.resize(kMaxBoards);

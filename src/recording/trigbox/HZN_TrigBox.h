@@ -60,7 +60,8 @@ public:
 
     // Start-up.
     /// Takes the board library (not owned; it outlives the box) and lists
-    /// its first four boards; logs C819. False for no library.
+    /// its first four boards; logs C819. False for no library, and for one
+    /// whose file is missing (C817) or that does not load (C818).
     bool LoadLibrary(FpgaLibrary* library);
     bool IsLibraryLoaded() const { return library_ != nullptr; }
     /// Opens the first supported board. False when none was kept.

@@ -158,6 +158,16 @@ private:
 class SimulatedFpgaLibrary final : public FpgaLibrary {
 public:
     void AddBoard(const std::string& serial, std::shared_ptr<SimulatedFpgaBoard> board);
+    /// Faults of the library itself: its file missing, its loading failing.
+    void SetMissing(bool missing) { missing_ = missing; }
+    void SetLoadFails(bool fails) { loadFails_ = fails; }
+    std::string Path() const override { return "okFrontPanel.dll"; }
+    bool Exists() const override { return !missing_; }
+    bool Load(std::string* reason) override
+    {
+        if (loadFails_ && reason) *reason = "The specified module could not be found.";
+        return !loadFails_;
+    }
     std::string BuildDate() override { return "Jan  1 2027"; }
     std::string BuildTime() override { return "00:00:00"; }
     std::vector<std::string> Serials() override;
@@ -165,6 +175,8 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::shared_ptr<SimulatedFpgaBoard>>> boards_;
+    bool missing_ = false;
+    bool loadFails_ = false;
 };
 
 /// The serial number the program's simulated board is listed under.

@@ -34,7 +34,7 @@ struct CountingTimer : PlaybackTimerPort {
     void StartPlaybackTimer() override { ++starts; }
 };
 
-enum class Box { None, Supported, RackMount };
+enum class Box { None, Supported, RackMount, NoLibrary };
 
 /// A frame core over a context with the given cameras and box, constructed
 /// (identification run) with `stored` as the stored configuration.
@@ -49,6 +49,10 @@ struct ModeRig {
                                       std::make_shared<recording::SimulatedFpgaBoard>("Vantor 07-12-A-20 0101"));
             app.triggerBox.LoadLibrary(&app.boardLibrary);
             app.triggerBox.OpenBox();
+        }
+        if (box == Box::NoLibrary) {
+            app.boardLibrary.SetMissing(true);
+            app.triggerBox.LoadLibrary(&app.boardLibrary);
         }
         if (stored) store.SetValue(frame_state_key::kVideoConfig, VideoConfigName(stored));
         ports.store = &store;
@@ -130,6 +134,7 @@ TEST(SourceModes, IdentificationDecidesWhatCanRunAndWhatTheProgramStartsIn)
         {"no box, first start", {kMono}, Box::None, 0, {"C816"}, {1, 2}, 2, true, "C816 "},
         {"no box, files stored", {kMono}, Box::None, 2, {}, {1, 2}, 2, true, ""},
         {"rack-mount box", {kMono}, Box::RackMount, 1, {"C827"}, {1, 2}, 2, true, "C827 Rack Mount Trigger Box"},
+        {"no board library", {kMono}, Box::NoLibrary, 1, {"C125"}, {2}, 2, true, "C820 Cannot load "},
     };
     for (const Case& c : cases) {
         ModeRig rig(c.models, c.box, c.stored);
@@ -244,6 +249,51 @@ TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
     EXPECT_EQ(rig.ports.messages.back(), "The only active File source cannot be deactivated.");
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
     EXPECT_EQ(timer.stops, timer.starts);
+}
+
+TEST(SourceModes, AddingSessionsFromAnalysisNeedsTheMasterOverlay)
+{
+    ModeRig rig({}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    HZN_ExperimentList& list = rig.app.experiments;
+    FrameSourceModes& modes = rig.core.SourceModes();
+    list.SetSessionMode(kAnalyzeSessionData);
+    list.SetCurrentOverlay(1);
+    EXPECT_FALSE(modes.ChooseSessionMode(kAddNewSessions));
+    EXPECT_EQ(list.GetSessionMode(), kAnalyzeSessionData);
+    EXPECT_EQ(rig.ports.messages.back(),
+              "Adding new sessions is possible only with Master Overlay. Please apply Master Overlay first.");
+    EXPECT_FALSE(modes.ChooseSessionMode(kAnalyzeSessionData));  // no change
+    list.SetSessionMode(kViewSessionsAsRecorded);
+    EXPECT_TRUE(modes.ChooseSessionMode(kAddNewSessions));
+    EXPECT_EQ(list.GetSessionMode(), kAddNewSessions);
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C240");
+}
+
+TEST(SourceModes, ThePhotometryDevicesAndTheBehaviourSourceStay)
+{
+    ModeRig rig({}, Box::Supported, 0, true);
+    rig.core.FirstActivation();
+    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+    FrameSourceModes& modes = rig.core.SourceModes();
+    const struct {
+        int command;
+        const char* refusal;
+    } cases[] = {
+        {33460, "Behavioral video file source cannot be deactivated."},
+        {33403, "465nm Photometry device cannot be deactivated in this version of Vantor Photometry system."},
+        {33406, "560nm Photometry device cannot be deactivated in this version of Vantor Photometry system."},
+        {33456, "410nm Photometry device cannot be deactivated in this version of Vantor Photometry system."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(modes.OnSourceCommand(c.command));
+        EXPECT_EQ(rig.ports.messages.back(), c.refusal) << c.command;
+    }
+    EXPECT_TRUE(rig.app.channels.IsFileEnabled(0));
+    // Without an experiment the photometry files toggle.
+    EXPECT_TRUE(modes.OnSourceCommand(33457));
+    EXPECT_FALSE(rig.app.channels.IsFileEnabled(1));
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "File 2 closed");
 }
 
 TEST(SourceModes, AGateGoesDownWhateverEndsItsScope)

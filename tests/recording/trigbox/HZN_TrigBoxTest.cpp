@@ -429,3 +429,35 @@ TEST_F(FirmwareLoadTest, ImageWithoutSyncWordOrTooShortIsRefused)
 
 }  // namespace
 }  // namespace brennot::recording
+
+namespace brennot::recording {
+namespace {
+
+TEST(TrigBoxLibrary, AMissingOrFailingLibraryIsLoggedAndLeavesNoBox)
+{
+    zorvui::ZorvLog log;
+    struct Case {
+        bool missing, fails;
+        const char* code;
+        const char* text;
+    };
+    for (const Case& c : {Case{true, false, "C817", "File okFrontPanel.dll doesn't exist."},
+                          Case{false, true, "C818", "Cannot load okFrontPanel.dll"},
+                          Case{false, false, "C819", "okFrontPanel.dll loaded. Built: "}}) {
+        SimulatedFpgaLibrary library;
+        library.AddBoard("1234ABC", std::make_shared<SimulatedFpgaBoard>());
+        library.SetMissing(c.missing);
+        library.SetLoadFails(c.fails);
+        HZN_TrigBox box;
+        box.SetLog(&log);
+        const bool loaded = c.code == std::string("C819");
+        EXPECT_EQ(box.LoadLibrary(&library), loaded) << c.code;
+        EXPECT_EQ(box.IsLibraryLoaded(), loaded) << c.code;
+        EXPECT_EQ(box.OpenBox(), loaded) << c.code;
+        EXPECT_EQ(log.GetRecordCode(log.Newest()), c.code);
+        EXPECT_EQ(log.GetRecordMessage(log.Newest()).rfind(c.text, 0), 0u) << log.GetRecordMessage(log.Newest());
+    }
+}
+
+}  // namespace
+}  // namespace brennot::recording
