@@ -436,6 +436,7 @@ void FrameCore::SaveSettingsAs()
         ports_.ShowMessage("Cannot save settings to " + path.string() + ": " + error);
         return;
     }
+    StoreBackgroundImages(path);
     app_.log.SetLocation("mainfrm", __LINE__, 0);
     app_.log.Write("Settings saved to \"%s\"", path.string().c_str());
 }
@@ -471,62 +472,6 @@ settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem
         return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode(), overlay);
     // An older file that stores no frame size is loaded as it is.
     return settings::CheckSettingsFitCameras(bytes, Settings(), overlay, true);
-}
-
-bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
-{
-    std::vector<std::uint8_t> head(64);
-    {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            ports_.ShowMessage("Cannot open settings file " + path.string());
-            return false;
-        }
-        head.resize(std::fread(head.data(), 1, head.size(), f));
-        std::fclose(f);
-    }
-    // The file must fit what it is loaded into, before anything changes:
-    // an experiment's recorded sessions keep their tracking settings, frame
-    // size and rate; live cameras take their own frame size or a scaled one.
-    if (const settings::SettingsFileFit fit = CheckSettingsFileFits(path); !fit.fits) {
-        app_.log.SetLocation("mainfrm", __LINE__, 0);
-        app_.log.Write("Settings not loaded from \"%s\": %s", path.string().c_str(), fit.message.c_str());
-        ports_.ShowMessage(fit.message);
-        return false;
-    }
-    StopCameraCapture();
-    bool ok = false;
-    std::string message;
-    std::vector<std::string> notes;
-    if (settings::LooksLikeBinarySettings(head)) {
-        settings::BinaryLoadOptions options;
-        options.reviewMode = app_.experiments.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
-        // The record index then describes the file loaded (single changes
-        // are rewritten in place only into that file).
-        const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex,
-                                                                              options);
-        ok = r.ok;
-        message = r.message;
-        notes = r.notes;
-        if (ok) app_.control.SetTrackingMode(r.trackingType);
-    } else {
-        const settings::TextLoadResult r = settings::LoadTextSettingsFile(path, Settings());
-        ok = r.ok;
-        message = r.message;
-        notes = r.notes;
-        if (ok) app_.control.SetTrackingMode(r.trackingType);
-    }
-    if (ok) {
-        app_.channels.UpdateSentCoordinateCount();
-        for (const std::string& note : notes) LogBoth("C229", "%s", note.c_str());
-        app_.log.SetLocation("mainfrm", __LINE__, 0);
-        app_.log.Write("Settings loaded from \"%s\"", path.string().c_str());
-        ports_.RefreshVideoViews();
-        ports_.RefreshTrackerWindows();
-    }
-    StartCameraCapture();
-    if (!ok) ports_.ShowMessage(message.empty() ? "Cannot load settings from " + path.string() : message);
-    return ok;
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)

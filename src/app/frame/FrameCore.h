@@ -209,6 +209,10 @@ public:
     virtual bool IsArenaBeingEdited(int /*source*/) const { return false; }
 };
 
+/// The background image file of `source` beside a settings file: the path
+/// without its five-character extension, the source number from 1, ".bnbg".
+std::filesystem::path BackgroundFileName(const std::filesystem::path& settingsFile, int source);
+
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
 std::string VideoConfigName(int config);
 
@@ -369,7 +373,25 @@ public:
     /// bytes) applied to every source with the frames held back; a file the
     /// readers refuse changes nothing and says why.
     void LoadSettings();
+    /// A settings file (binary or text, told by its first bytes) applied to
+    /// every source with the frames held back; refused files and a failure
+    /// while applying change nothing. Afterwards the settings are scaled to
+    /// open video files of another size (C112), the background images
+    /// beside the file are loaded, and the file becomes the current
+    /// settings path (C114). A missing file gives the factory defaults
+    /// (an overlay: nothing).
     bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// The background images beside a settings file, for its first
+    /// `sources` sources (C115 for each with `logEach`); a source without
+    /// one stops using a background. Returns how many were loaded.
+    int LoadBackgroundImages(const std::filesystem::path& settingsFile, int sources, bool logEach);
+    /// Every source's ready background beside the settings file.
+    void StoreBackgroundImages(const std::filesystem::path& settingsFile);
+    /// The loaded settings were made for another frame size: a whole file
+    /// or overlay brings its size to file sources without a video, else each
+    /// source's arena, zones and calibration are scaled to its frame, said
+    /// once (C112). True when something was scaled.
+    bool RescaleLoadedSettings(int storedWidth, int storedHeight);
     /// Whether the file may be loaded into the set-up as it stands (an
     /// experiment with recorded sessions, live cameras); see SettingsFileCheck.
     settings::SettingsFileFit CheckSettingsFileFits(const std::filesystem::path& path);

@@ -633,15 +633,19 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     EXPECT_FLOAT_EQ(transparency, 0.25f);
     EXPECT_FALSE(app.channels.AnyGateSet(0));
     EXPECT_TRUE(ports.messages.empty());
-    // A damaged or missing file says why and changes nothing.
+    // A damaged file says why and changes nothing.
     transparency = 0.75f;
     {
         std::ofstream(dir.path() / "bad.txt") << "not a settings file\n";
     }
     EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "bad.txt"));
+    EXPECT_EQ(ports.messages.size(), 1u);
+    EXPECT_FLOAT_EQ(transparency, 0.75f);
+    // A missing one says so, and the factory defaults stand in.
     EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "missing.txt"));
     EXPECT_EQ(ports.messages.size(), 2u);
-    EXPECT_FLOAT_EQ(transparency, 0.75f);
+    EXPECT_FLOAT_EQ(transparency, settings::ProgramRecords{}.sceneTransparency);
+    EXPECT_TRUE(core.CurrentSettingsPath().empty());
     EXPECT_FALSE(app.channels.AnyGateSet(0));
 
     // With an experiment: a binary settings file proposed in the current

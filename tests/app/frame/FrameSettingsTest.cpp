@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <mutex>
 
@@ -13,6 +15,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/video/AviWriter.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
@@ -310,6 +313,102 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     }
     EXPECT_TRUE(rig.core.SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
+}
+
+/// A plain video (no recorded data of this program) of `width` x 480.
+void WriteVideo(const fs::path& path, int width)
+{
+    video::AviWriter writer;
+    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(width, 480, 25.0, 4), {}, {}, 0),
+              video::AviWriteStatus::Ok);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(width) * 480 * 2, 128);
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.WriteFrame(uyvy, {}), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+}
+
+int CountCode(const AppContext& app, const char* code)
+{
+    int n = 0;
+    const int newest = app.log.Newest();
+    for (int i = std::max(0, newest - 999); i <= newest; ++i) n += app.log.GetRecordCode(i) == code ? 1 : 0;
+    return n;
+}
+
+// Settings made at 640 x 480 loaded over an open video of 752 x 480 (not as
+// an overlay): the design is scaled to the video, said once.
+TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
+{
+    Rig rig(false);
+    SourceChannel& slot = *rig.app.channels.Slot(0);
+    slot.SetSourceRole(kRoleBehavior);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().CreateArena();
+        rig.Engine().AddArenaRectangle(320, 240, 300, 200, 0, 3);
+        rig.Engine().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().AddZoneRectangle(0, 160, 120, 40, 40, 0, 3);
+    }
+    rig.Engine().ArenaChanged();
+    const fs::path file = rig.dir.path() / "small.bnst";
+    std::string error;
+    ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
+    const fs::path video = rig.dir.path() / "wide.avi";
+    ASSERT_NO_FATAL_FAILURE(WriteVideo(video, 752));
+    ASSERT_TRUE(rig.core.OpenFileOnSource(0, video.string()));
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        ASSERT_EQ(rig.Engine().GetFrameWidth(), 752);
+    }
+    rig.ports.messages.clear();
+    const int before = CountCode(rig.app, "C112");
+
+    ASSERT_TRUE(rig.core.LoadSettingsAndRefresh(file)) << rig.ports.messages.back();
+    EXPECT_EQ(CountCode(rig.app, "C112"), before + 1);
+    ASSERT_EQ(rig.ports.messages.size(), 1u);
+    EXPECT_EQ(rig.ports.messages[0].rfind("C112 Loaded settings were created for a different resolution.", 0), 0u);
+    std::lock_guard<ChannelEngine> lock(rig.Engine());
+    const HZN_Shape& zone = *rig.Engine().GetArena()->zones[0]->shapes[0];
+    EXPECT_FLOAT_EQ(zone.centerX, 160.0f * 752 / 640);
+    EXPECT_FLOAT_EQ(zone.centerY, 120.0f);
+    EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
+}
+
+// A failure while the file is applied leaves the set-up as it was and no
+// source dropping frames; a frame offered meanwhile is held back.
+TEST(FrameSettingsLoad, AFailureWhileApplyingChangesNothing)
+{
+    Rig rig(false);
+    const fs::path file = rig.dir.path() / "a.bnst";
+    std::string error;
+    ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
+    {
+        std::ofstream(file, std::ios::app) << "HZN_5000\t//Excluded sessions\n1\n4\n";
+    }
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(77);
+    }
+    const Bytes before = rig.Settings();
+    bool heldBack = false;
+    rig.app.settingsRecords.clearSessionFlags = [&](const std::vector<int>&) {
+        heldBack = true;
+        for (int i = 0; i < rig.app.channels.SourceCount(); ++i) heldBack = heldBack && rig.app.channels.AnyGateSet(i);
+        throw std::runtime_error("disk went away");
+    };
+    EXPECT_FALSE(rig.core.LoadSettingsAndRefresh(file));
+    EXPECT_TRUE(heldBack);
+    EXPECT_EQ(rig.Settings(), before);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
+    ASSERT_EQ(rig.ports.messages.size(), 1u);
+    EXPECT_NE(rig.ports.messages[0].find("disk went away"), std::string::npos);
+    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
+}
+
+// The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.
+TEST(FrameSettingsLoad, BackgroundFileNamesFollowTheSettingsFile)
+{
+    EXPECT_EQ(BackgroundFileName("/d/Exp.bnst", 0), fs::path("/d/Exp1.bnbg"));
+    EXPECT_EQ(BackgroundFileName("/d/Exp.bnst", 7), fs::path("/d/Exp8.bnbg"));
 }
 
 }  // namespace

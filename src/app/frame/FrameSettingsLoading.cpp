@@ -1,0 +1,246 @@
+// Loading a settings file into every source from the main frame: the file
+// told by its first bytes, checked against the running set-up, applied with
+// the frames held back, whole or not at all (also when applying fails
+// half-way), then scaled to open video files of another size, the
+// background images beside it loaded, and what follows said in the log.
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/sources/SourceChannel.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/TextSettingsLoader.h"
+
+namespace brennot::frame {
+
+namespace {
+
+constexpr int kStatusPaneMessage = 50158;
+
+/// Holds back the frame hand-over of every source for a scope.
+class CaptureHeld {
+public:
+    explicit CaptureHeld(FrameCore& core) : core_(core) { core_.StopCameraCapture(); }
+    ~CaptureHeld() { core_.StartCameraCapture(); }
+    CaptureHeld(const CaptureHeld&) = delete;
+    CaptureHeld& operator=(const CaptureHeld&) = delete;
+
+private:
+    FrameCore& core_;
+};
+
+/// What a load brought, whichever reader ran.
+struct LoadOutcome {
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> notes;
+    int trackingType = 0;
+    int sources = 0;
+    int storedWidth = 640;
+    int storedHeight = 480;
+};
+
+}  // namespace
+
+std::filesystem::path BackgroundFileName(const std::filesystem::path& settingsFile, int source)
+{
+    // The settings path without its extension (".bnst", five characters),
+    // then the source number from 1.
+    std::string base = settingsFile.string();
+    base.resize(base.size() >= 5 ? base.size() - 5 : 0);
+    return base + std::to_string(source + 1) + ".bnbg";
+}
+
+int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, int sources, bool logEach)
+{
+    int loaded = 0;
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        ChannelEngine* e = slot ? slot->Engine() : nullptr;
+        if (!e) continue;
+        const std::filesystem::path file = BackgroundFileName(settingsFile, i);
+        std::error_code ec;
+        bool ok = false;
+        if (i < sources && !settingsFile.empty() && std::filesystem::exists(file, ec)) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            ok = e->LoadBackgroundFile(file.string());
+        }
+        if (ok && logEach) LogBoth("C115", "Background image loaded from \"%s\"", file.string().c_str());
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (ok) {
+            ++loaded;
+            // Tracking starts over against the new background.
+            if (e->IsVideoViewOpen()) e->ResetTracking();
+        } else if (i < sources) {
+            // No background to track against.
+            e->SetBackgroundReady(false);
+            e->SetUseBackground(false);
+        }
+    }
+    return loaded;
+}
+
+void FrameCore::StoreBackgroundImages(const std::filesystem::path& settingsFile)
+{
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        ChannelEngine* e = slot ? slot->Engine() : nullptr;
+        if (!e) continue;
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (!e->IsBackgroundReady()) continue;
+        std::string error;
+        if (!e->SaveBackgroundFile(BackgroundFileName(settingsFile, i).string(), &error))
+            LogBoth("C270", "Background of source %d could not be saved: %s", i + 1, error.c_str());
+    }
+}
+
+bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
+{
+    if (storedWidth <= 0 || storedHeight <= 0) return false;
+    SourceChannels& ch = app_.channels;
+    bool rescaled = false;
+    // A whole settings file or overlay (the loading flag) brings its frame
+    // size to file sources that have no video open; open video files and
+    // live cameras keep theirs, and the settings are scaled to them.
+    const bool takeStoredSize = videoConfig_ == kVideoConfigFiles && app_.experiments.IsLoadingSettings() &&
+                                ch.FindOpenFileSource() < 0;
+    if (takeStoredSize) {
+        if (storedWidth != frameWidth_ || storedHeight != frameHeight_)
+            ChangeFrameResolution(-1, storedWidth, storedHeight);
+        return false;
+    }
+    for (int i = 0; i < kSourceCount; ++i) {
+        SourceChannel* slot = ch.Slot(i);
+        ChannelEngine* e = slot ? slot->Engine() : nullptr;
+        if (!e) continue;
+        int width = 0, height = 0;
+        {
+            std::lock_guard<ChannelEngine> guard(*e);
+            width = e->GetFrameWidth();
+            height = e->GetFrameHeight();
+        }
+        if (width == storedWidth && height == storedHeight) continue;
+        e->ScaleGeometry(width, height, storedWidth, storedHeight);
+        rescaled = true;
+    }
+    if (rescaled && (videoConfig_ == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {
+        LogBoth("C112",
+                "Loaded settings were created for a different resolution. Arena, zones and calibration (if present) "
+                "are properly resized");
+        ports_.ShowMessage(
+            "C112 Loaded settings were created for a different resolution. Arena, zones and calibration (if "
+            "present) are properly resized.");
+    }
+    return rescaled;
+}
+
+bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
+{
+    HZN_ExperimentList& list = app_.experiments;
+    std::vector<std::uint8_t> head(64);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            // A file that has gone: an overlay is not applied; any other
+            // settings give way to the factory defaults.
+            LogBoth(
+                "C964",
+                "Settings loading failed because file \"%s\" is missing.  Factory default settings have been applied.",
+                path.string().c_str());
+            if (list.IsLoadingOverlay()) {
+                ports_.ShowMessage("Cannot apply selected overlay, since its settings file \"" + path.string() +
+                                   "\" is missing");
+                return false;
+            }
+            ports_.ShowMessage("C964 Settings loading failed because file \"" + path.string() +
+                               "\" is missing.  Factory default settings have been applied.");
+            settingsPath_.clear();
+            ApplyFactoryDefaults(true);
+            return false;
+        }
+        head.resize(std::fread(head.data(), 1, head.size(), f));
+        std::fclose(f);
+    }
+    // The file must fit what it is loaded into, before anything changes:
+    // an experiment's recorded sessions keep their tracking settings, frame
+    // size and rate; live cameras take their own frame size or a scaled one.
+    if (const settings::SettingsFileFit fit = CheckSettingsFileFits(path); !fit.fits) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings not loaded from \"%s\": %s", path.string().c_str(), fit.message.c_str());
+        ports_.ShowMessage(fit.message);
+        return false;
+    }
+    // What the set-up is now, to come back to when applying fails half-way.
+    const std::vector<std::uint8_t> before = settings::BuildBinarySettings(Settings());
+    const int modeBefore = app_.control.GetTrackingMode();
+    CaptureHeld held(*this);
+    LoadOutcome r;
+    try {
+        if (settings::LooksLikeBinarySettings(head)) {
+            settings::BinaryLoadOptions options;
+            options.reviewMode = list.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
+            // The record index then describes the file loaded (single changes
+            // are rewritten in place only into that file).
+            const settings::BinaryLoadResult b = settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex,
+                                                                                  options);
+            r = {b.ok, b.message, b.notes, b.trackingType, b.sourcesRead, b.storedWidth, b.storedHeight};
+        } else {
+            const settings::TextLoadResult t = settings::LoadTextSettingsFile(path, Settings());
+            r = {t.ok, t.message, t.notes, t.trackingType, t.sourcesRead, t.storedWidth, t.storedHeight};
+        }
+        if (r.ok) app_.control.SetTrackingMode(r.trackingType);
+    } catch (const std::exception& failure) {
+        // Nothing of the file stays: the sources take back what they had.
+        try {
+            settings::LoadBinarySettings(before, Settings());
+        } catch (const std::exception&) {
+            // The set-up as the failed load left it; said below all the same.
+        }
+        app_.control.SetTrackingMode(modeBefore);
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings not loaded from \"%s\": %s", path.string().c_str(), failure.what());
+        ports_.ShowMessage("Cannot load settings from " + path.string() + ": " + failure.what() +
+                           ". The settings stay as they were.");
+        return false;
+    }
+    if (!r.ok) {
+        ports_.ShowMessage(r.message.empty() ? "Cannot load settings from " + path.string() : r.message);
+        return false;
+    }
+    app_.channels.UpdateSentCoordinateCount();
+    for (const std::string& note : r.notes) LogBoth("C229", "%s", note.c_str());
+    RescaleLoadedSettings(r.storedWidth, r.storedHeight);
+    // Output lines need the box that drives them.
+    if (!Settings().IsTriggerBoxOpen()) {
+        bool lines = false;
+        for (int i = 0; i < kSourceCount && !lines; ++i)
+            if (ChannelEngine* e = Settings().Engine(i)) {
+                std::lock_guard<ChannelEngine> guard(*e);
+                for (int k = 0; k < e->GetEventCount() && !lines; ++k)
+                    lines = e->GetEvent(k) && e->GetEvent(k)->outputLine >= 0;
+            }
+        if (lines)
+            LogBoth("C178", "Output lines for the loaded tracking events ignored since no digital output device found");
+    }
+    settingsPath_ = path;
+    LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
+    if (const HZN_Experiment* e = list.CurrentExperiment(); e && list.GetCurrentOverlay() >= 0) {
+        const int overlay = list.GetCurrentOverlay();
+        if (e->overlays.empty())
+            ports_.SetStatusText(kStatusPaneMessage, "No overlays in the currently selected experiment");
+        else if (overlay < static_cast<int>(e->overlays.size()))
+            ports_.SetStatusText(kStatusPaneMessage,
+                                 "Current Overlay: " + e->overlays[static_cast<std::size_t>(overlay)]->GetName());
+    }
+    LoadBackgroundImages(path, r.sources, !settings::LooksLikeBinarySettings(head));
+    ports_.RefreshVideoViews();
+    ports_.RefreshTrackerWindows();
+    return true;
+}
+
+}  // namespace brennot::frame
