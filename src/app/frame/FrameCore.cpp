@@ -392,8 +392,10 @@ void FrameCore::SaveSettings()
         SaveSettingsAs();
         return;
     }
-    // A failed write is logged by the save itself.
-    SaveExperimentSettings();
+    // A failed write is logged by the save itself. The backgrounds go with
+    // the file the user saves (a background computed later is saved into the
+    // current overlay as it becomes ready).
+    if (SaveExperimentSettings()) StoreBackgroundImages(ExperimentSettingsFile());
 }
 
 namespace {

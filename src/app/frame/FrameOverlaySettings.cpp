@@ -77,7 +77,6 @@ bool FrameCore::SaveExperimentSettings()
                  ? settings::WriteTextSettingsFile(target.file, Settings(), &error)
                  : settings::WriteBinarySettingsFile(target.file, Settings(), app_.settingsIndex, &error);
     if (exists || ok) platform::markReadOnly(target.file);
-    if (ok) StoreBackgroundImages(target.file);
     if (!ok) LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
     return ok;
 }
