@@ -76,6 +76,19 @@ int WavelengthOfPhotometrySource(int source)
     }
 }
 
+std::uint16_t CameraRecordOfModel(const std::string& model, bool virtualCamera)
+{
+    if (virtualCamera || model == kGrasshopper3) return kRecordCameraPhotometry;
+    if (model == kFireflyMvColor) return kRecordCameraColour;
+    return kRecordCameraMono;
+}
+
+int LedRecordNumber(int source)
+{
+    const int led = LedOfPhotometrySource(source);
+    return led >= 0 ? led : 255;
+}
+
 std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm)
 {
     if (units == 1) return Printf("%.2f in./pixel", factor);
@@ -713,13 +726,8 @@ void SourceWindow::OnCameraItem(PropItem& item)
     case kSrcWhiteBlue: cam->SetWhiteBalanceBlue(static_cast<int>(std::lround(item.GetFloatValue()))); break;
     default: return;
     }
-    // The record of the camera's own model (the colour model keeps its
-    // white balance, the others do not).
-    std::uint16_t record = kRecordCameraMono;
-    if (cam->IsFireflyMvColor())
-        record = kRecordCameraColour;
-    else if (cam->IsGrasshopper3() || cam->IsVirtualGrasshopper3())
-        record = kRecordCameraPhotometry;
+    // The record of the camera's own model, the photometry camera's too.
+    const std::uint16_t record = CameraRecordOfModel(cam->GetModelName(), cam->IsVirtualGrasshopper3());
     ports_.SaveRecord(record, source_);
 }
 
@@ -733,7 +741,7 @@ void SourceWindow::OnDeviceItem(PropItem& item)
         break;
     case kSrcLedCurrent:
         if (led >= 0) ports_.SetLedPower(led, item.GetDouble());
-        ports_.SaveRecord(kRecordLed, source_, led >= 0 ? led : 255);
+        ports_.SaveRecord(kRecordLed, -1, LedRecordNumber(source_));
         break;
     case kSrcStimulation:
         if (item.GetPressedButton() == 1 && led >= 0) {

@@ -127,6 +127,14 @@ int LedOfPhotometrySource(int source);
 /// The wavelength of the photometry source (465, 560, 410; 0 for others).
 int WavelengthOfPhotometrySource(int source);
 
+/// The settings record that keeps a camera of this model: 10079 the colour
+/// Firefly MV (with white balance), 10108 the photometry camera (a
+/// Grasshopper3, real or virtual), 10081 any other.
+std::uint16_t CameraRecordOfModel(const std::string& model, bool virtualCamera);
+/// The LED number record 10106 takes as its second value for a source:
+/// its LED, or 255 for a source without one.
+int LedRecordNumber(int source);
+
 /// The calibration factor as the window shows it.
 std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm = false);
 
