@@ -63,8 +63,8 @@ PlayerWidget::PlayerWidget(Hooks hooks, QWidget* parent) : QWidget(parent), hook
     rows->addLayout(edits);
     rows->addStretch(1);
 
-    connect(back_, &QToolButton::clicked, this, [this] { Step(false); });
-    connect(forward_, &QToolButton::clicked, this, [this] { Step(true); });
+    connect(back_, &QToolButton::clicked, this, [this] { StepBackward(); });
+    connect(forward_, &QToolButton::clicked, this, [this] { StepForward(); });
     connect(play_, &QToolButton::clicked, this, [this] {
         if (hooks_.play) hooks_.play();
         UpdateControls();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,73 @@ TEST_F(Fixture, InplaceSliderOnTheSelectedRow)
     sh.SetReadOnly(false);
     Click(21, 3);
     EXPECT_EQ(widget->InplaceSlider(), nullptr);
+}
+
+// Every slider kind through its in-place slider: the slider's range, the
+// position of the item's value, and the text a move leaves.
+TEST(PropGridWidgetSliders, EveryKindMapsThroughItsInplaceSlider)
+{
+    struct Case {
+        const char* what;
+        std::function<PropItem&(PropGridModel&)> make;
+        int min, max, startPos, movePos;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"linear",
+         [](PropGridModel& g) -> PropItem& {
+             auto& i = g.AddSlider(nullptr, 1, "s", 0, 100, false);
+             i.SetFloatValue(25);
+             return i;
+         },
+         0, 1000, 250, 500, "50"},
+        {"logarithmic",
+         [](PropGridModel& g) -> PropItem& {
+             auto& i = g.AddSlider(nullptr, 1, "s", 1, 1000, true);
+             i.SetFloatValue(10);
+             return i;
+         },
+         0, 1000, 333, 1000, "1000"},
+        {"float table",
+         [](PropGridModel& g) -> PropItem& {
+             auto& i = g.AddFloatSlider(nullptr, 1, "f");
+             i.SetValue(0.065);
+             return i;
+         },
+         0, 14, 2, 9, "0.50"},
+        {"shutter to 25",
+         [](PropGridModel& g) -> PropItem& {
+             auto& i = g.AddShutterSlider(nullptr, 1, "t", 0);
+             i.SetMaxValue(25);
+             i.SetValue(3);
+             return i;
+         },
+         0, 11, 7, 11, "25"},
+        {"decimal 10..20",
+         [](PropGridModel& g) -> PropItem& {
+             auto& i = g.AddDecimalSlider(nullptr, 1, "d", 10, 20);
+             i.SetValue(10);
+             return i;
+         },
+         0, 1000, 0, 25, "12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PropGridModel grid;
+        c.make(grid);
+        PropGridWidget widget(grid);
+        widget.resize(400, 200);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        grid.Select(1);
+        PropInplaceSlider* slider = widget.InplaceSlider();
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->minimum(), c.min);
+        EXPECT_EQ(slider->maximum(), c.max);
+        EXPECT_EQ(slider->value(), c.startPos);
+        slider->setValue(c.movePos);
+        EXPECT_EQ(grid.Find(1)->ValueText(), c.text);
+    }
 }
 
 // Typing notifies per keystroke (the owner may cut the text); a refused

@@ -496,6 +496,12 @@ void MainWindow::BringPaneForward(int paneId)
         PresentPaneCommand(paneId);
 }
 
+void MainWindow::EnableVideoEditControls(bool)
+{
+    // The player reads which of its controls take input from the files.
+    RefreshPane(kPaneVideoEdit);
+}
+
 void MainWindow::PlaybackPosition(int frame)
 {
     if (auto* player = dynamic_cast<PlayerPane*>(FindPane(kPaneVideoEdit)); player && player->Player())
@@ -730,7 +736,8 @@ bool MainWindow::HandleFrameCommand(int id)
     if (PresentPaneCommand(id)) return true;
     if (const int mode = TrackingModeOfCommand(id)) {
         core_.OnTrackingCommand(mode);
-        snapshotAt_ = -1000;  // the rules see the new mode at once
+        RefreshPane(kPaneGlobalConfig);  // its rows follow the tracking mode
+        snapshotAt_ = -1000;             // the rules see the new mode at once
         UpdateCommands();
         return true;
     }

@@ -98,6 +98,7 @@ public:
     void RefreshPane(int paneId) override;
     /// The player shows the files' frame.
     void PlaybackPosition(int frame) override;
+    void EnableVideoEditControls(bool playOnly) override;
     /// The source's photometry graphs take the engine's notice (WM_USER + 23).
     void PhotometryUpdate(int source, int kind) override;
     /// The open photometry graphs by kind.

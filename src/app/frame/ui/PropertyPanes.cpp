@@ -33,6 +33,8 @@ QWidget* GlobalConfigPane::CreateClientWindow(QWidget* parent)
 {
     window_ = std::make_unique<properties::GlobalConfigWindow>(ports_);
     window_->Create(main_.Core().App().control.GetTrackingMode());
+    if (main_.Core().App().control.IsAnySourceRecording() || main_.Core().App().control.IsArmed())
+        window_->DisableForRecording();
     widget_ = new properties::PropGridWidget(window_->Grid(), parent);
     return widget_;
 }
@@ -43,7 +45,13 @@ void GlobalConfigPane::OnPaneEvent(zorvui::ZorvPane* sender, int code, int value
     if (!window_) return;
     if (code == kPaneNotifyRefresh) {
         window_->Update();
-        window_->UpdateItemsForTrackingMode(main_.Core().App().control.GetTrackingMode());
+        const recording::AllSourcesControl& control = main_.Core().App().control;
+        window_->UpdateItemsForTrackingMode(control.GetTrackingMode());
+        // Recording or armed: the rows that must not change are locked.
+        if (control.IsAnySourceRecording() || control.IsArmed())
+            window_->DisableForRecording();
+        else
+            window_->EnableAfterRecording();
     } else if (code == kPaneNotifyFocus && widget_) {
         widget_->setFocus();
     }
