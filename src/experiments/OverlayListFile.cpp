@@ -68,6 +68,7 @@ bool OverlayListFile::Patch(std::int32_t number, std::size_t offset, std::size_t
         platform::ByteWriter field;
         WriteTextField(field, text, width);
         const std::size_t at = 4 + i * kOverlayEntryBytes + offset;
+        if (at + width > bytes.size()) return Fail(error, "The overlay list is shorter than its count");
         std::copy(field.data().begin(), field.data().end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
         return SaveStoreFile(path_, bytes, error);
     }

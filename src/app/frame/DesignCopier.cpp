@@ -130,8 +130,10 @@ bool DesignCopier::CopyArena(int target, int source)
     bool outline = true, fill = false, grouped = false;
     ZoneColor outlineColor, fillColor;
     std::vector<std::unique_ptr<HZN_Shape>> shapes;
+    float transparency = 0.5f;
     {
         std::lock_guard<ChannelEngine> lock(*s);
+        transparency = VisualizSettings(source).transparency;
         const HZN_Arena* a = s->GetArena();
         if (!a) return false;
         name = a->name;
@@ -145,8 +147,8 @@ bool DesignCopier::CopyArena(int target, int source)
         for (const auto& shape : a->shapes)
             shapes.push_back(design::CopyShapeGeometry(*shape, t->GetChannelIndex(), a->number, a->lineWidth));
     }
-    VisualizSettings(target).transparency = VisualizSettings(source).transparency;
     std::lock_guard<ChannelEngine> lock(*t);
+    VisualizSettings(target).transparency = transparency;
     HZN_Arena* a = t->CreateArena();
     a->name = name;
     a->shortName = shortName;
@@ -291,6 +293,7 @@ struct TrackerCopy {
         saturation{}, saturationTolerance{}, value{}, valueTolerance{};
     std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
     CMrkConnect ledConnections, markerConnections;
+    HZN_VisualizStruct display;
 };
 
 void CopyConnections(CMrkConnect& to, const CMrkConnect& from, int target)
@@ -356,9 +359,21 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         }
         c.ledConnections = s->LedConnections();
         c.markerConnections = s->MarkerConnections();
+        c.display = VisualizSettings(source);
     }
-    VisualizSettings(target) = VisualizSettings(source);
     std::lock_guard<ChannelEngine> lock(*t);
+    {
+        // The display choices; the ring length in use, the mask switch and
+        // the line widths of the frame's size stay the target's own.
+        HZN_VisualizStruct& to = VisualizSettings(target);
+        const int trail = to.trailLength;
+        const bool mask = to.maskActive;
+        const auto widths = to.lineWidths;
+        to = c.display;
+        to.trailLength = trail;
+        to.maskActive = mask;
+        to.lineWidths = widths;
+    }
     t->SetBodyThreshold(c.bodyThreshold);
     t->SetBodyMinArea(c.bodyMin);
     t->SetBodyMaxArea(c.bodyMax);
@@ -460,6 +475,9 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         for (int i = 0; i < s->GetAnalEventCount(); ++i) analysis.push_back(*s->GetAnalEvent(i));
     }
     std::lock_guard<ChannelEngine> lock(*t);
+    const EngineCalibration& calibration = t->Calibration();
+    const bool calibrated = calibration.IsUseCalibration();
+    const double unitsPerPixel = calibration.GetCalibUnitsPerPixel();
     for (const HZN_TrackEvent& c : events) {
         HZN_TrackEvent* e = t->AddTrackEvent();
         if (!e) continue;
@@ -471,6 +489,8 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         e->name = names.name;
         e->shortName = names.shortName;
         if (!boxOpen) e->outputLine = kNoOutputLine;
+        // A speed threshold in the target's own units.
+        if (c.target == kTargetSpeed) e->calibratedValue = calibrated ? c.value * unitsPerPixel : c.value;
     }
     for (const HZN_TrackEventAnal& c : analysis) {
         HZN_TrackEventAnal* e = t->AddAnalysisEvent();

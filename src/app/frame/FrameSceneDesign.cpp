@@ -541,7 +541,11 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
         e->ArenaChanged();
     }
     editor_->ZoneAdded(source, position);
-    Log("C225", Printf("Fiber #%d copied for Photometry view", zone + 1));
+    // The capture log has its own capital.
+    AppContext& app = core_.App();
+    app.log.SetLocation("hznvideoview", __LINE__, 0);
+    app.log.WriteCoded("C225", "Fiber #%d copied for Photometry view", zone + 1);
+    app.captureLog.LogCoded("C225", "Fiber #%d copied for Photometry View", zone + 1);
     if (redrawView) redrawView(source);
     core_.SaveExperimentSettings();
     return true;
