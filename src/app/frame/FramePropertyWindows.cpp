@@ -81,6 +81,7 @@ void FrameWindowPorts::ApplyCameraFrameRate(int fps)
         if (!slot || !slot->Camera()) continue;
         slot->SetChannelFrameRate(fps, false);
         core_.SaveSettingsRecord(10103, s);
+        if (refreshSourceWindow) refreshSourceWindow(s);
     }
 }
 

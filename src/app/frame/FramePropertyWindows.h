@@ -49,6 +49,9 @@ public:
     std::function<std::string(const std::string& title, const std::string& start)> chooseFolder;
     std::function<void(const std::string&)> warn;
     std::function<void()> refreshRecordingControls;
+    /// The Source window of a source shows its settings again (its shutter
+    /// limits after a frame-rate change).
+    std::function<void(int source)> refreshSourceWindow;
     /// The external equipment's sender (the UDP sender fills it in): the
     /// status of a connection attempt to the node, and the disconnect.
     std::function<int(const std::string& node)> connectSender;

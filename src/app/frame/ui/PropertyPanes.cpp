@@ -14,6 +14,9 @@ namespace brennot::frame {
 
 GlobalConfigPane::GlobalConfigPane(MainWindow& main) : ZorvPane(914), main_(main), ports_(main.Core())
 {
+    ports_.refreshSourceWindow = [this](int s) {
+        if (s >= 0 && s < 8) main_.RefreshPane(kSourcePanes[static_cast<std::size_t>(s)]);
+    };
     ports_.beep = [] { QApplication::beep(); };
     ports_.warn = [this](const std::string& text) { main_.ShowMessage(text); };
     ports_.chooseFolder = [this](const std::string& title, const std::string& start) {

@@ -133,6 +133,27 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
 }
 
+TEST(GlobalConfig, CameraRateReachesTheCameraAndItsSourceWindow)
+{
+    ExperimentRig rig(false, false);
+    SourcePane* source = rig.Source(0);
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(source, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    PropItem* rate = grid.Find(kGlobalCameraRate);
+    ASSERT_NE(rate, nullptr);
+    bool offered = false;
+    for (const auto& [text, value] : rate->Options()) offered = offered || value == 15;
+    ASSERT_TRUE(offered);
+    grid.UserChooseEnum(kGlobalCameraRate, 15);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Camera()->GetFrameRate(), 15);
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C162");
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Camera framerate changed to 15 fps");
+    // The source window read its camera's limits again.
+    EXPECT_NE(source->Window()->Grid().Find(kSrcShutter)->Description().find("milliseconds."), std::string::npos);
+}
+
 TEST(GlobalConfig, NetBiosNameIsCutWithABeepAndPleaseSelectHidesIt)
 {
     ExperimentRig rig;
