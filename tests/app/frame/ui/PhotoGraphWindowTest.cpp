@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QTest>
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFile.h"
+#include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "support/TempDir.h"
@@ -30,6 +33,8 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 const cv::Point kFibres[4] = {{120, 120}, {480, 120}, {120, 360}, {480, 360}};
+
+QString ScreenshotPath(const char* name);
 
 struct PhotometryWindowRig {
     explicit PhotometryWindowRig(bool cameras = true) : cameras_(cameras), app(Options()), window(app)
@@ -153,6 +158,69 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     QTest::qWait(50);
     const QImage shot = raw->grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+/// Waits (at most 60 s) until `done` holds, serving the window meanwhile.
+template <class Done>
+bool WaitFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < until) QTest::qWait(20);
+    return done();
+}
+
+TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
+{
+    // The photometry installation with its simulated cameras: the behaviour
+    // camera, the 465/410 nm camera shared by sources 1 and 3, the 560 nm one.
+    test::TempDir dir{"brennot-photo-rig"};
+    AppOptions o;
+    o.configFolder = dir.path();
+    o.simulatedCamera = true;
+    o.simulatedTriggerBox = true;
+    o.photometryMode = true;
+    AppContext app(o);
+    app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
+    app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
+    app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.resize(1400, 900);
+    window.ShowFrame();
+    window.Activate();
+    window.Core().experimentSelected = true;
+    window.Core().overlaySelected = true;
+    ASSERT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_TRUE(app.channels.IsPhotometrySourceAt(1));
+    // The photometry layout shows the source's two graphs.
+    auto* raw = qobject_cast<views::PhotoGraphPane*>(window.FindPane(1040));
+    auto* computed = qobject_cast<views::PhotoGraphPane*>(window.FindPane(1041));
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(computed, nullptr);
+    // Two fibres drawn on source 1, as the fibre editor adds them.
+    ChannelEngine& e = *app.channels.Slot(1)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        if (!e.GetArena()) e.CreateArena();
+        for (int n = 0; n < 2; ++n) {
+            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 30.0f, 30.0f, 0.0f, 3);
+            e.AddPhotometryFiber(n);
+        }
+        e.ArenaChanged();
+    }
+    for (views::PhotoGraphPane* pane : {raw, computed})
+        for (int n = 0; n < 2; ++n) pane->Graph().AddZoneSeriesAt(n);
+    const views::PlotModel& rawPlot = raw->Graph().Plot();
+    const views::PlotModel& computedPlot = computed->Graph().Plot();
+    ASSERT_EQ(rawPlot.SignalCount(), 2);
+    EXPECT_TRUE(WaitFor([&] { return rawPlot.Signal(1)->Count() >= 30; }));
+    EXPECT_TRUE(WaitFor([&] { return computedPlot.Signal(0)->Count() > 0 && rawPlot.Baseline(0)->Count() > 0; }));
+    EXPECT_TRUE(rawPlot.IsDataReady());
+    QTest::qWait(100);
+    EXPECT_TRUE(raw->grab().toImage().save(ScreenshotPath("graph_raw_live.png")));
+    window.close();
 }
 
 /// A recorded photometry video: dark frames at 30 fps with this program's data.
