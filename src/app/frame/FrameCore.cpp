@@ -52,6 +52,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       ports_(ports),
       timers_(timerPorts_, SystemLocalClock(), [this](const std::string& date) { OnDateChanged(date); }),
       playback_(std::make_unique<FramePlayback>(app, ports, *this)),
+      status_(std::make_unique<FrameStatusRefresh>(*this, app, ports)),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       jobs_(std::make_unique<OverlayJobRunner>())
@@ -60,6 +61,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     app_.experiments.SetNotificationWindow(&app_.messages);
     // The calibration steps and the start countdowns tick on the window's timers.
     timers_.OnCalibrationStep([this] { OnCalibrationTimer(); });
+    timers_.OnStatusRefresh([this] { status_->Refresh(); });
     timers_.OnStartAllCountdown([this] { recording_->OnTimer(kTimerStartAll); });
     timers_.OnSourceCountdown([this](int source) { recording_->OnTimer(kTimerStartSource + source); });
     // A changed record goes into the current experiment's settings file.
@@ -634,6 +636,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         recording_->OnRecorderEvent(w, l);
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
+    case kMsgTrackingState: status_->OnClockSignal(w); break;
     case kMsgRemoteRequest: recording_->Controller().OnRemoteCommandDiscarded(w); break;
     case recording::kLayoutRefusedMessage: {
         const std::string why = app_.realTime.TakeRefusal();

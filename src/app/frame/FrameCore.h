@@ -23,6 +23,7 @@
 #include "app/frame/FramePlayback.h"
 #include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameState.h"
+#include "app/frame/FrameStatusRefresh.h"
 #include "engine/channel/ChannelEngine.h"
 #include "app/frame/FrameTimers.h"
 #include "engine/channel/EngineConstants.h"
@@ -314,6 +315,8 @@ public:
     /// The window's timers by identifier (status refresh, date check,
     /// countdowns, calibration steps).
     WindowTimers& Timers() { return timers_; }
+    /// The once-a-second status refresh with the clock and video watchdog.
+    FrameStatusRefresh& StatusRefresh() { return *status_; }
     /// File playback: the playback clock and the file commands.
     FramePlayback& Playback() { return *playback_; }
     const FramePlayback& Playback() const { return *playback_; }
@@ -586,6 +589,7 @@ private:
     TimerPorts timerPorts_{ports_};
     WindowTimers timers_;
     std::unique_ptr<FramePlayback> playback_;
+    std::unique_ptr<FrameStatusRefresh> status_;
     std::unique_ptr<FrameSourceModes> modes_;
     int frameWidth_ = 640;
     int frameHeight_ = 480;
