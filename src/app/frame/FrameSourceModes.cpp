@@ -83,6 +83,35 @@ void FrameSourceModes::Identify()
         IdentifyTriggerBox();
 }
 
+bool FrameSourceModes::CamerasWanted() const
+{
+    // The stored configuration, or the start-up choice of a first start with cameras.
+    return core_.videoConfig_ == kVideoConfigCameras ||
+           (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
+}
+
+void FrameSourceModes::ReportNoLibrary(bool camerasWanted)
+{
+    OfferConfigurations(false);
+    cameraModeRefused_ = true;
+    if (camerasWanted)
+        ports_.ShowMessage("C820 Cannot load " + zorvui::ProgramFile().parent_path().string() +
+                           "/okFrontPanel.dll. Switching to File mode.");
+}
+
+void FrameSourceModes::ReportNoBox(bool camerasWanted)
+{
+    if (camerasWanted) {
+        const char* code = boxKind_ == 2 ? "C827" : "C816";
+        const char* text = boxKind_ == 2 ? source_texts::kRackMount : source_texts::kNoBox;
+        core_.LogBoth(code, "%s", text);
+        ports_.ShowMessage(std::string(code) + " " + text);
+    }
+    // No camera runs untriggered: files until the program restarts with a
+    // usable box.
+    ForceFiles();
+}
+
 void FrameSourceModes::LogBoxFound()
 {
     recording::HZN_TrigBox& box = app_.triggerBox;
@@ -96,41 +125,28 @@ void FrameSourceModes::LogBoxFound()
 void FrameSourceModes::IdentifyTriggerBox()
 {
     recording::HZN_TrigBox& box = app_.triggerBox;
-    // A configuration that would have been the cameras: the stored one, or
-    // the start-up choice of a first start with cameras.
-    const auto camerasWanted = [this] {
-        return core_.videoConfig_ == kVideoConfigCameras ||
-               (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
-    };
     if (!InstallationCamerasFound(app_.cameras, false)) {
         OfferConfigurations(false);
         core_.LogBoth("C947", "No cameras found. Switching to File mode.");
         cameraModeRefused_ = true;
     } else if (!box.IsLibraryLoaded()) {
-        OfferConfigurations(false);
-        cameraModeRefused_ = true;
-        if (camerasWanted())
-            ports_.ShowMessage("C820 Cannot load " + zorvui::ProgramFile().parent_path().string() +
-                               "/okFrontPanel.dll. Switching to File mode.");
+        ReportNoLibrary(CamerasWanted());
     } else {
-        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-        if (box.IsOpen()) {
-            box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
-            LogBoxFound();
-            OfferConfigurations(true);
-            cameraModeRefused_ = false;
-        } else {
-            OfferConfigurations(true);
-            if (camerasWanted()) {
-                const char* code = boxKind_ == 2 ? "C827" : "C816";
-                const char* text = boxKind_ == 2 ? source_texts::kRackMount : source_texts::kNoBox;
-                core_.LogBoth(code, "%s", text);
-                ports_.ShowMessage(std::string(code) + " " + text);
+        // The box lock is not held while a message box waits for the user.
+        bool open = false;
+        {
+            std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+            open = box.IsOpen();
+            if (open) {
+                box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
+                LogBoxFound();
             }
-            // No camera runs untriggered: files until the program restarts
-            // with a usable box.
-            ForceFiles();
         }
+        OfferConfigurations(true);
+        if (open)
+            cameraModeRefused_ = false;
+        else
+            ReportNoBox(CamerasWanted());
     }
     AutoSetVideoConfiguration();
 }
@@ -138,8 +154,7 @@ void FrameSourceModes::IdentifyTriggerBox()
 void FrameSourceModes::IdentifyPhotometrySystem()
 {
     recording::HZN_TrigBox& box = app_.triggerBox;
-    const bool wanted = core_.videoConfig_ == kVideoConfigCameras ||
-                        (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
+    const bool wanted = CamerasWanted();
     if (!InstallationCamerasFound(app_.cameras, true)) {
         if (app_.cameras.GetFourthMember() < 2 && wanted) {
             core_.LogBoth("C821", "Photometry camera(s) not detected.");
@@ -148,31 +163,31 @@ void FrameSourceModes::IdentifyPhotometrySystem()
         OfferConfigurations(false);
         ForceFiles();
     } else if (!box.IsLibraryLoaded()) {
-        OfferConfigurations(false);
-        cameraModeRefused_ = true;
-        if (wanted)
-            ports_.ShowMessage("C820 Cannot load " + zorvui::ProgramFile().parent_path().string() +
-                               "/okFrontPanel.dll. Switching to File mode.");
+        ReportNoLibrary(wanted);
     } else {
-        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-        OfferConfigurations(true);
-        if (!box.IsOpen()) {
-            if (wanted) {
-                const char* code = boxKind_ == 2 ? "C827" : "C816";
-                const char* text = boxKind_ == 2 ? source_texts::kRackMount : source_texts::kNoBox;
-                core_.LogBoth(code, "%s", text);
-                ports_.ShowMessage(std::string(code) + " " + text);
+        bool open = false;
+        std::string name;
+        double serial = 0.0;
+        {
+            std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+            open = box.IsOpen();
+            if (open) {
+                box.SetVariant(recording::HZN_TrigBox::kPhotometryVariant);
+                LogBoxFound();
+                photometryDetected_ = box.HasBoxInfo();
+                name = box.BoxName();
+                serial = box.BoxValue();
             }
-            ForceFiles();
+        }
+        OfferConfigurations(true);
+        if (!open) {
+            ReportNoBox(wanted);
         } else {
-            box.SetVariant(recording::HZN_TrigBox::kPhotometryVariant);
-            LogBoxFound();
-            photometryDetected_ = box.HasBoxInfo();
             if (photometryDetected_) {
                 core_.LogBoth("C256",
                               "Vantor Multifiber Multi wavelength Photometry system (device ID = %s, serial # = %.1f) "
                               "is found.",
-                              box.BoxName().c_str(), box.BoxValue());
+                              name.c_str(), serial);
                 cameraModeRefused_ = false;
             } else {
                 if (wanted) {

@@ -168,6 +168,12 @@ private:
     void RecomputeActiveSources();
     void SetSlotTrigger(int source, bool on);
     void LogBoxFound();
+    /// The configuration would have been the cameras.
+    bool CamerasWanted() const;
+    /// No board library, no usable box: files, with the box saying why
+    /// when the cameras were wanted.
+    void ReportNoLibrary(bool camerasWanted);
+    void ReportNoBox(bool camerasWanted);
     void RefreshConfigurationIndex();
 
     FrameCore& core_;
