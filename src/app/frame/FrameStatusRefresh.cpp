@@ -6,6 +6,7 @@
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameTimers.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kPaneFrameRate = 50156;
 constexpr int kPaneDrops = 50152;
+constexpr int kPaneRecordingText = 50158;
 
 }  // namespace
 
@@ -66,6 +68,17 @@ void FrameStatusRefresh::Refresh()
     char text[64];
     std::snprintf(text, sizeof text, "Drops: %llu", static_cast<unsigned long long>(drops));
     ports_.SetStatusText(kPaneDrops, text);
+
+    // What is recorded, and what room is left.
+    const recording::AllSourcesControl& c = app_.control;
+    if (c.IsAnySourceRecording()) {
+        const std::string line = FormatTimeSpan(c.GetMaximumStatus(), 0) + " (" + FormatDiskSize(c.GetByteSum()) +
+                                 ") recorded - est. " + FormatTimeSpan(c.GetMinimumStatus(), 0) + " (" +
+                                 FormatDiskSize(c.GetFreeSpace()) + ") remaining";
+        ports_.SetStatusText(kPaneRecordingText, line);
+    } else {
+        ports_.SetStatusText(kPaneRecordingText, "No files being recorded");
+    }
 
     const recording::WatchdogSample sample = Sample();
     const recording::WatchdogReport report = watchdog_.Tick(sample);

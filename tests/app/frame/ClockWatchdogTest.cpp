@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 class BoxPorts : public FramePorts {
 public:
     std::vector<std::string> boxes;
+    std::map<int, std::string> texts;
+    void SetStatusText(int pane, const std::string& text) override { texts[pane] = text; }
     void ShowMessage(const std::string& t) override { boxes.push_back(t); }
     void CloseWindow() override {}
     int DesktopWidth() const override { return 1920; }
@@ -104,6 +107,9 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
     ASSERT_NE(p.app.channels.Slot(0)->Camera(), nullptr);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(p.TickAfterAFrame());
     EXPECT_EQ(p.Count("C900") + p.Count("C993"), 0);
+    EXPECT_EQ(p.ports.texts[50152], "Drops: 0");
+    EXPECT_EQ(p.ports.texts[50158], "No files being recorded");
+    EXPECT_EQ(p.ports.texts[50156].rfind("FPS: ", 0), 0u);
 
     p.SetPulses(false);
     // No frame for a while: the pulses have stopped.
