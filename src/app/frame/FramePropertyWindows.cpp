@@ -157,22 +157,42 @@ constexpr const char* kSupportText = "Cannot read selected file. Please contact 
 
 const char* VideoFileFilter() { return "All Video (*.avi *.mpg *.mp4 *.wmv *.mpeg *.AVI *.MPG *.MP4 *.WMV *.MPEG)"; }
 
-bool FrameSourcePorts::BoxOpen() const { return core_.App().triggerBox.IsOpen(); }
-double FrameSourcePorts::LedMaximum(int led) const { return core_.App().triggerBox.LedRecord(led).maximum; }
+bool FrameSourcePorts::BoxOpen() const
+{
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    return box.IsOpen();
+}
+double FrameSourcePorts::LedMaximum(int led) const
+{
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    return box.LedRecord(led).maximum;
+}
 double FrameSourcePorts::LedCurrent(int led) const
 {
     return core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(std::clamp(led, 0, 2))].current;
 }
-bool FrameSourcePorts::IsLedOn(int led) const { return core_.App().triggerBox.LedRecord(led).on; }
+bool FrameSourcePorts::IsLedOn(int led) const
+{
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    return box.LedRecord(led).on;
+}
 void FrameSourcePorts::SetLedPower(int led, double milliamperes)
 {
     if (led < 0 || led > 2) return;
     core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(led)].current = milliamperes;
-    core_.App().triggerBox.SetLedPower(led, milliamperes);
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetLedPower(led, milliamperes);
 }
 void FrameSourcePorts::SetLedOn(int led, bool on)
 {
-    if (led >= 0 && led <= 2) core_.App().triggerBox.SetLedOn(led, on);
+    if (led < 0 || led > 2) return;
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetLedOn(led, on);
 }
 void FrameSourcePorts::SetBoxSyncOutput(int)
 {

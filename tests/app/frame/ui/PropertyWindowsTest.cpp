@@ -45,11 +45,15 @@ QString Screenshot(const char* name)
 struct ExperimentRig {
     /// `colourCamera`: the simulated camera is the colour model; without
     /// `experiment` the camera configuration stays.
-    explicit ExperimentRig(bool colourCamera = false, bool experiment = true, bool camera = true)
+    explicit ExperimentRig(bool colourCamera = false, bool experiment = true, bool camera = true,
+                           const char* moreCameras = nullptr, int count = 0)
         : app(Options(dir, camera)), window(app)
     {
-        if (colourCamera)
-            app.simulatedCameras.AddCamera({"Firefly MV FMVU-03MTC", FrameCore::kSimulatedCameraSerial, 30});
+        if (colourCamera || moreCameras)
+            app.simulatedCameras.AddCamera({colourCamera ? "Firefly MV FMVU-03MTC" : "Firefly MV FMVU-03MTM",
+                                            FrameCore::kSimulatedCameraSerial, 30});
+        for (int i = 0; i < count; ++i)
+            app.simulatedCameras.AddCamera({moreCameras, FrameCore::kSimulatedCameraSerial + 1 + i, 30});
         window.SetMessageBoxesShown(false);
         window.Start();
         window.resize(1200, 800);
@@ -391,6 +395,37 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("(30 fps)"), std::string::npos);
     EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->IsFileOpen());
     EXPECT_FALSE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
+}
+
+// A photometry source's device: its LED current goes to its own LED of the
+// box (source 2 drives the 560 nm LED 2) and Stimulation switches that LED.
+TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
+{
+    ExperimentRig rig(false, false, true, "Grasshopper3 GS3-U3-23S6M", 2);
+    SourceChannel* slot = rig.app.channels.Slot(2);
+    ASSERT_NE(slot, nullptr);
+    rig.window.Core().photometryMode = true;
+    slot->SetSourceRole(kRolePhotometry);
+    if (!slot->Camera() || !slot->Engine()) GTEST_SKIP() << "no camera object on source 3";
+    SourcePane* pane = rig.Source(2);
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    // The window was made with the layout, before the role: built again.
+    pane->Window()->BuildCategories();
+    pane->Window()->UpdateSourceProperties();
+    ASSERT_NE(grid.Find(kSrcLedCurrent), nullptr);
+    EXPECT_EQ(grid.Find(kSrcCamera)->Caption(), "Vantor 560nm Device");
+    ASSERT_NE(grid.Find(kSrcDeviceShutter), nullptr);
+    EXPECT_EQ(grid.Find(kSrcDeviceShutter)->SliderMax(), 172);
+    grid.UserClickButton(kSrcStimulation, 1);
+    EXPECT_TRUE(rig.app.triggerBox.LedRecord(2).on);
+    EXPECT_EQ(grid.Find(kSrcStimulation)->ValueText(), "Started");
+    EXPECT_EQ(grid.Find(kSrcStimulation)->ButtonText(1), "Stop");
+    grid.UserClickButton(kSrcStimulation, 1);
+    EXPECT_FALSE(rig.app.triggerBox.LedRecord(2).on);
+    // The current goes to LED 2's record (the box's lock taken for the box).
+    ASSERT_TRUE(grid.UserCommitText(kSrcLedCurrent, "0"));
+    EXPECT_DOUBLE_EQ(rig.app.settingsRecords.photoLeds[2].current, grid.Find(kSrcLedCurrent)->GetDouble());
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
