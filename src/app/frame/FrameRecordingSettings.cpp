@@ -155,19 +155,17 @@ bool FrameCore::OnFileSourceOpened(int source)
     // The file data mode of every file source follows the file just opened:
     // what it carries, whether or not its settings could be restored here.
     if (videoConfig_ != kVideoConfigCameras) {
-        const bool dataFromFile = recorded;
         // File playback stops with the change.
         for (int i = 0; i < kSourceCount; ++i) {
             SourceChannel* s = app_.channels.Slot(i);
             if (!s || !s->Engine()) continue;
             std::lock_guard<ChannelEngine> guard(*s->Engine());
-            s->Engine()->SetRetrackMode(!dataFromFile);
             if (s->Engine()->IsFileOpen()) s->Engine()->SetFilePlayState(kPlayStopped);
         }
-        if (dataFromFile)
-            LogBoth("C206", "Switched to 'Data from AVI' mode");
+        if (recorded)
+            modes_->SwitchToDataFromAvi();
         else
-            LogBoth("C207", "Switched to 'Retrack AVI' mode");
+            modes_->SwitchToRetrackAvi();
     }
     // The files stand stopped, showing their first frames.
     if (kept) playback_->OnFileOpened();
