@@ -390,12 +390,15 @@ std::string FrameRecordingControl::RecordingName(int source) const
     return (files ? "File " : "Camera ") + std::to_string(source + 1);
 }
 
-std::filesystem::path FrameRecordingControl::DataFolder() const
+std::filesystem::path FrameRecordingControl::RecordingFolderOf(int source) const
 {
-    // Where the recording goes: the folder source 0's recorder was given,
-    // or where it would go now.
-    const recording::RecordingFileNames& n = NamesOf(0);
-    if (IsEnabled(0) && !n.folder.empty()) return n.folder;
+    // The folder the last naming gave the source (the first one in use for
+    // all), else where a recording would go now.
+    if (source < 0)
+        for (int i = 0; i < FrameCore::kSourceCount && source < 0; ++i)
+            if (IsEnabled(i)) source = i;
+    const recording::RecordingFileNames& n = NamesOf(source);
+    if (source >= 0 && !n.folder.empty()) return n.folder;
     return RecordingFolder();
 }
 

@@ -111,7 +111,7 @@ public:
     recording::RecordingCounts Counts(int source) const override;
     double FreeSpace(int source) override;
     std::string RecordingName(int source) const override;
-    std::filesystem::path DataFolder() const override;
+    std::filesystem::path RecordingFolderOf(int source) const override;
     void ResetAllEvents() override;
     void StoreTimeZero(int source, std::uint64_t timeZero) override;
     /// The plain file name the recording system's link last brought.
@@ -143,6 +143,7 @@ public:
     bool IsPhotometrySource(int source) const override;
     bool IsPhotometryLayout() const override;
     int FirstCameraSource() const override;
+    std::filesystem::path DataFolder() const override { return core_.frameState.dataFolder; }
     double FreeSpace() const override;
     bool HasDescriptors() const override;
     bool SessionCommentOption() const override;

@@ -148,10 +148,10 @@ bool RecordingController::DiskCheck(int first)
     return false;
 }
 
-bool RecordingController::FolderCheck()
+bool RecordingController::FolderCheck(int source)
 {
     std::error_code ec;
-    const std::filesystem::path folder = engines_.DataFolder();
+    const std::filesystem::path folder = engines_.RecordingFolderOf(source);
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return true;
     window_.ShowBox("C911 Recording folder doesn't exist. Please choose another one.");
     return false;
@@ -521,7 +521,7 @@ void RecordingController::FinishRecordingStop()
 
 void RecordingController::StartRecordingAll()
 {
-    if (!FolderCheck()) {
+    if (!FolderCheck(-1)) {
         // Nothing starts: the sources go back to idle.
         recordingAll_ = false;
         for (int i = 0; i < engines_.SourceCount(); ++i)
@@ -565,7 +565,7 @@ void RecordingController::StartRecordingAll()
 
 void RecordingController::StartRecordingSource(int source)
 {
-    if (!FolderCheck()) return;
+    if (!FolderCheck(source)) return;
     window_.ClearStatusText();
     window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
     window_.LockSourceSettings(source);

@@ -114,7 +114,7 @@ private:
     int FirstSourceInUse() const;
     int EnabledCount() const;
     bool DiskCheck(int first);
-    bool FolderCheck();
+    bool FolderCheck(int source);
     void LogPerSource(int source, const char* code, const char* format);
     void LogStopped(int source, const char* code, const char* format);
     void LogFreeSpace(int source);

@@ -116,8 +116,8 @@ public:
     /// The bytes the source's recorder can still use, measured now.
     virtual double FreeSpace(int /*source*/) { return 0; }
     virtual std::string RecordingName(int source) const = 0;
-    /// Where source 0's engine records.
-    virtual std::filesystem::path DataFolder() const = 0;
+    /// The folder the recording of `source` goes to (-1: of all sources).
+    virtual std::filesystem::path RecordingFolderOf(int source) const = 0;
     virtual void CloseTimeMeasurements() {}
     /// A behaviour camera's capture restarted in its normal or its
     /// recording (triggered) mode.

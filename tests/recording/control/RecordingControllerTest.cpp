@@ -104,7 +104,7 @@ struct FakeEngines : RecordingEnginePort {
     RecordingCounts Counts(int i) const override { return {i, 2 * i}; }
     double FreeSpace(int) override { return 3.5 * 1073741824.0; }
     std::string RecordingName(int i) const override { return "Session1_" + std::to_string(i + 1); }
-    std::filesystem::path DataFolder() const override { return folder; }
+    std::filesystem::path RecordingFolderOf(int) const override { return folder; }
     bool IsTriggerBoxOpen() const override { return boxOpen; }
     void StartBoxPulses(int i) override { Call("pulses on", i); }
     void StopBoxPulses(int i) override { Call("pulses off", i); }
