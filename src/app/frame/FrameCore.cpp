@@ -179,6 +179,10 @@ bool FrameCore::SaveFrameState()
     frameState.videoConfig = videoConfig_;
     frameState.imageThreads = app_.engine.imageKernelThreadCount.load();
     frameState.defaultSessionMode = app_.experiments.GetDefaultSessionMode();
+    // The experiment and overlay in use come back at the next start.
+    const HZN_Experiment* current = app_.experiments.CurrentExperiment();
+    frameState.currentExperiment = current ? current->name : std::string();
+    frameState.currentOverlay = current ? std::max(0, app_.experiments.GetCurrentOverlay()) : 0;
     for (int i = 0; i < kSourceCount; ++i) {
         frameState.camerasInUse[static_cast<std::size_t>(i)] = ch.IsCameraEnabled(i);
         frameState.filesInUse[static_cast<std::size_t>(i)] = ch.IsFileEnabled(i);
@@ -494,6 +498,7 @@ void FrameCore::FirstActivation()
     CopyDataFolderToSources();
     ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
+    RestoreLastExperiment();
     app_.engine.EnsureRenderThread();
     playback_->Activate();
     timers_.StartFrameTimers();

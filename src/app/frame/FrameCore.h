@@ -432,6 +432,10 @@ public:
     std::filesystem::path ExperimentSettingsFileOf(int index, int overlay) const;
     /// After the current experiment changed: the session mode and the views.
     void UpdateViewsForExperiment();
+    /// The experiment current at the last exit becomes current again (read
+    /// from the data folder when the list is empty) with the overlay that
+    /// was current then; nothing when it is gone or refused.
+    void RestoreLastExperiment();
     /// The file the current experiment keeps its settings in (the current
     /// overlay's folder from database 4.1.2 on); empty with no experiment.
     std::filesystem::path ExperimentSettingsFile() const;

@@ -220,4 +220,31 @@ void FrameCore::UpdateViewsForExperiment()
     list.SetUpdatingProperties(was);
 }
 
+void FrameCore::RestoreLastExperiment()
+{
+    const std::string name = frameState.currentExperiment;
+    if (name.empty()) return;
+    HZN_ExperimentList& list = app_.experiments;
+    if (list.ExperimentCount() == 0 && !list.Root().empty()) list.LoadFromFolder(list.Root());
+    int index = -1;
+    for (int i = 0; i < list.ExperimentCount() && index < 0; ++i)
+        if (list.Experiment(i)->name == name) index = i;
+    if (index < 0) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("The experiment \"%s\" of the last run is not in the data folder", name.c_str());
+        return;
+    }
+    if (!SelectExperiment(index)) return;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    const int overlay = frameState.currentOverlay;
+    if (!e || overlay <= 0 || !e->IsVersionAtLeast4_1_2() || overlay >= static_cast<int>(e->overlays.size())) return;
+    // The overlay in use at the exit, or the master overlay when it cannot be loaded.
+    list.SetCurrentOverlay(overlay);
+    const bool was = list.IsLoadingSettings();
+    list.SetLoadingSettings(true);
+    const bool loaded = LoadSettingsAndRefresh(ExperimentSettingsFile());
+    list.SetLoadingSettings(was);
+    if (!loaded) LoadExperimentSettings();
+}
+
 }  // namespace brennot::frame

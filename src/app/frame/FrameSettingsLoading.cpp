@@ -15,6 +15,7 @@
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
 
 namespace brennot::frame {
 
@@ -176,7 +177,10 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         return false;
     }
     // What the set-up is now, to come back to when applying fails half-way.
+    // Both encodings: the text one keeps some values more finely, the binary
+    // one holds a few the text one lacks.
     const std::vector<std::uint8_t> before = settings::BuildBinarySettings(Settings());
+    const std::string beforeText = settings::BuildTextSettings(Settings());
     const int modeBefore = app_.control.GetTrackingMode();
     CaptureHeld held(*this);
     LoadOutcome r;
@@ -198,6 +202,7 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         // Nothing of the file stays: the sources take back what they had.
         try {
             settings::LoadBinarySettings(before, Settings());
+            settings::LoadTextSettings(beforeText, Settings());
         } catch (const std::exception&) {
             // The set-up as the failed load left it; said below all the same.
         }

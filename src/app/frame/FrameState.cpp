@@ -116,6 +116,8 @@ PersistentFrameState RestoreFrameState(const FrameStateStore& store, const Frame
     const int mode = IntOr(store, key::kSessionMode, 1);
     s.defaultSessionMode = mode == 1 || mode == 2 ? mode : 0;
     s.offerConversion = IntOr(store, key::kOfferConversion, 1) != 0;
+    s.currentExperiment = TextOr(store, key::kCurrentExperiment, "");
+    s.currentOverlay = std::max(0, IntOr(store, key::kCurrentOverlay, 0));
     return s;
 }
 
@@ -138,6 +140,8 @@ bool SaveFrameState(const PersistentFrameState& s, FrameStateStore& store)
     const int mode = s.defaultSessionMode == 1 || s.defaultSessionMode == 2 ? s.defaultSessionMode : 0;
     store.SetValue(key::kSessionMode, std::to_string(mode));
     store.SetValue(key::kOfferConversion, s.offerConversion ? "1" : "0");
+    store.SetValue(key::kCurrentExperiment, s.currentExperiment);
+    store.SetValue(key::kCurrentOverlay, std::to_string(std::max(0, s.currentOverlay)));
     return store.Flush();
 }
 

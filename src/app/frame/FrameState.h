@@ -74,6 +74,10 @@ struct PersistentFrameState {
     int defaultSessionMode = 1;
     /// Offer to convert experiments of the older layout when the list is read.
     bool offerConversion = true;
+    /// The experiment current at the last exit (its folder name under the
+    /// data folder, empty for none) and its current overlay.
+    std::string currentExperiment;
+    int currentOverlay = 0;
 };
 
 /// What the restore rules depend on.
@@ -107,6 +111,8 @@ inline constexpr const char* kNewExperimentCameras = "Frame/NewExperimentCameras
 inline constexpr const char* kSessionComment = "Frame/SessionCommentDialog";
 inline constexpr const char* kSessionMode = "Frame/DefaultSessionMode";
 inline constexpr const char* kOfferConversion = "Frame/OfferConversion";
+inline constexpr const char* kCurrentExperiment = "Frame/CurrentExperiment";
+inline constexpr const char* kCurrentOverlay = "Frame/CurrentOverlay";
 }  // namespace frame_state_key
 
 /// The frame state in memory (tests, and a program run without a store).

@@ -313,6 +313,12 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     }
     EXPECT_TRUE(rig.core.SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
+    // The saved file is read-only by its mode bits (as root too, where a
+    // write would pass anyway); its folder stays writable for the next save.
+    const fs::perms mode = fs::status(file).permissions();
+    EXPECT_EQ(mode & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+    EXPECT_NE(mode & fs::perms::owner_read, fs::perms::none);
+    EXPECT_NE(fs::status(file.parent_path()).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 /// A plain video (no recorded data of this program) of `width` x 480.

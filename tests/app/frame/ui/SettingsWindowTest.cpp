@@ -1,0 +1,195 @@
+// The settings commands of the main window as a user meets them: Load
+// Settings and Save Settings As through the file dialog, a refused or failed
+// load, and a restart that brings back the experiment in use.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+
+#include "app/frame/ui/MainWindow.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineConstants.h"
+#include "engine/sources/CameraBackend.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/TextSettingsWriter.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+AppOptions Options(const test::TempDir& dir)
+{
+    AppOptions o;
+    o.configFolder = dir.path();
+    return o;
+}
+
+/// A started window over file sources shaped like the settings fixtures: a
+/// behaviour source and a photometry source.
+struct SettingsWindow {
+    SettingsWindow() : app(Options(dir)), window(app)
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.ShowFrame();
+        window.Activate();
+        app.channels.SetSourceCount(2);
+        app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+        app.channels.Slot(1)->SetSourceRole(kRolePhotometry);
+        // The outside equipment has a data sender to the peer the fixtures
+        // name (a file never names a new peer on its own).
+        app.settingsRecords.sender.exists = true;
+        app.settingsRecords.sender.peer = "rtbox";
+        window.chooseSettingsFile = [this](bool, const std::string&, const std::string&) { return chosen; };
+        window.askYesNo = [](const std::string&) { return true; };
+    }
+    ~SettingsWindow() { window.close(); }
+    void Load(const fs::path& file)
+    {
+        chosen = file.string();
+        window.RouteCommand(32775);
+    }
+    void SaveAs(const fs::path& file)
+    {
+        chosen = file.string();
+        window.RouteCommand(32774);
+    }
+    std::string SetUp() { return settings::BuildTextSettings(window.Core().Settings()); }
+    bool AnyGateUp() const
+    {
+        for (int i = 0; i < FrameCore::kSourceCount; ++i)
+            if (app.channels.AnyGateSet(i)) return true;
+        return false;
+    }
+
+    test::TempDir dir{"brennot-settings-window"};
+    AppContext app;
+    MainWindow window;
+    std::string chosen;
+};
+
+const fs::path kData = fs::path(BRENNOT_TEST_DATA_DIR) / "settings";
+
+TEST(SettingsWindow, EitherFixtureLoadedAndSavedAsTextGivesTheTextFixtureBack)
+{
+    for (const char* fixture : {"fixture_setup.bnst", "fixture_setup_binary.bnst"}) {
+        SettingsWindow w;
+        const std::string before = w.SetUp();
+        w.Load(kData / fixture);
+        EXPECT_NE(w.SetUp(), before) << fixture;
+        EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / fixture);
+        EXPECT_FALSE(w.AnyGateUp()) << fixture;
+        const fs::path saved = w.dir.path() / "saved.bnst";
+        w.SaveAs(saved);
+        // The binary file keeps a video file's brightness in tenths: its
+        // 1.25 comes back as 1.30.
+        std::string expected = ReadText(kData / "fixture_setup.bnst");
+        if (std::string(fixture) == "fixture_setup_binary.bnst") {
+            const std::size_t at = expected.find("1.25\t//Brightness");
+            ASSERT_NE(at, std::string::npos);
+            expected.replace(at, 4, "1.30");
+        }
+        EXPECT_TRUE(ReadText(saved) == expected) << fixture;
+    }
+}
+
+TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
+{
+    SettingsWindow w;
+    w.Load(kData / "fixture_setup.bnst");
+    const std::string loaded = w.SetUp();
+    const settings::SettingsRecordIndex index = w.app.settingsIndex;
+
+    // A damaged copy: cut in the middle of its sections.
+    const std::string text = ReadText(kData / "fixture_setup.bnst");
+    const fs::path damaged = w.dir.path() / "damaged.bnst";
+    std::ofstream(damaged, std::ios::binary) << text.substr(0, text.size() / 2) << "HZN_1022\t//Arena\nnot a number\n";
+    w.Load(damaged);
+    EXPECT_EQ(w.SetUp(), loaded);
+    EXPECT_FALSE(w.AnyGateUp());
+    EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
+
+    // A failure half-way through applying a sound file, with a frame
+    // offered meanwhile: the frame is held back, the set-up stays.
+    const fs::path failing = w.dir.path() / "failing.bnst";
+    std::ofstream(failing, std::ios::binary) << text << "HZN_5000\t//Excluded sessions\n1\n4\n";
+    bool heldBack = false;
+    w.app.settingsRecords.clearSessionFlags = [&](const std::vector<int>&) {
+        heldBack = w.AnyGateUp();
+        w.app.handOff.OnCameraImage(0, CameraImage{});
+        throw std::runtime_error("injected");
+    };
+    w.Load(failing);
+    EXPECT_TRUE(heldBack);
+    EXPECT_EQ(w.SetUp(), loaded);
+    EXPECT_FALSE(w.AnyGateUp());
+    EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
+    // Nor does either change which file single changes are written into.
+    EXPECT_EQ(w.app.settingsIndex.entries().size(), index.entries().size());
+}
+
+// The experiment in use at the exit, with its overlay's settings, is the
+// one in use after the next start.
+TEST(SettingsWindow, ARestartBringsBackTheExperimentAndItsOverlay)
+{
+    test::TempDir dir("brennot-settings-restart");
+    {
+        AppContext app(Options(dir));
+        MainWindow window(app);
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.ShowFrame();
+        window.Activate();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        ASSERT_TRUE(CreateExperimentFolder(app.experiments.Root(), *e, nullptr));
+        app.experiments.AddExperiment(std::move(e));
+        {
+            ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+            std::lock_guard<ChannelEngine> lock(engine);
+            engine.SetBodyThreshold(61);
+        }
+        const ExperimentPaths paths(app.experiments.Root(), "Maze");
+        settings::SettingsRecordIndex scratch;
+        ASSERT_TRUE(
+            settings::WriteBinarySettingsFile(paths.OverlayFolder(0) / "Maze.bnst", window.Core().Settings(), scratch));
+        window.Core().OnMessage({kMsgSelectExperiment, 0, 0});
+        ASSERT_EQ(app.experiments.GetCurrentExperiment(), 0);
+        window.close();
+    }
+    AppContext app(Options(dir));
+    MainWindow window(app);
+    window.SetMessageBoxesShown(false);
+    window.Start();
+    window.ShowFrame();
+    window.Activate();
+    ASSERT_NE(app.experiments.CurrentExperiment(), nullptr);
+    EXPECT_EQ(app.experiments.CurrentExperiment()->name, "Maze");
+    EXPECT_EQ(app.experiments.GetCurrentOverlay(), 0);
+    {
+        ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+        std::lock_guard<ChannelEngine> lock(engine);
+        EXPECT_EQ(engine.GetBodyThreshold(), 61);
+    }
+    window.close();
+}
+
+}  // namespace
+}  // namespace brennot::frame
