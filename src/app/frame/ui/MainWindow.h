@@ -72,8 +72,6 @@ public:
     void RequestClose();
 
     FrameCore& Core() { return core_; }
-    /// Scene editing beyond one view: saving, propagation, deletions, copies.
-    FrameSceneDesign& SceneDesign() { return scene_; }
     views::VideoViewRegistry& Views() { return *registry_; }
     views::VideoSources VideoSourceLinks();
 
