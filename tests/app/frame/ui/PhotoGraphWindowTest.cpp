@@ -127,7 +127,7 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     EXPECT_GT(rawPlot.Baseline(3)->Count(), 0);
     EXPECT_GT(computedPlot.Signal(2)->Count(), 0);
     EXPECT_LT(computedPlot.Signal(2)->Count(), rawPlot.Signal(2)->Count());
-    EXPECT_TRUE(rawPlot.IsDataReady());
+    EXPECT_TRUE(WaitFor([&] { return rawPlot.IsDataReady(); }));  // set by a repaint notice after the samples
     EXPECT_EQ(rawPlot.Title(), "Raw Data and Baseline");
     EXPECT_EQ(computedPlot.Title(), "(F - F0)/F0");
     // The window paged past 4 s; the raw range spans the fibres' levels.
@@ -217,7 +217,7 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     ASSERT_EQ(rawPlot.SignalCount(), 2);
     EXPECT_TRUE(WaitFor([&] { return rawPlot.Signal(1)->Count() >= 30; }));
     EXPECT_TRUE(WaitFor([&] { return computedPlot.Signal(0)->Count() > 0 && rawPlot.Baseline(0)->Count() > 0; }));
-    EXPECT_TRUE(rawPlot.IsDataReady());
+    EXPECT_TRUE(WaitFor([&] { return rawPlot.IsDataReady(); }));  // set by a repaint notice after the samples
     QTest::qWait(100);
     EXPECT_TRUE(raw->grab().toImage().save(ScreenshotPath("graph_raw_live.png")));
     window.close();
