@@ -127,7 +127,7 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     EXPECT_GT(rawPlot.Baseline(3)->Count(), 0);
     EXPECT_GT(computedPlot.Signal(2)->Count(), 0);
     EXPECT_LT(computedPlot.Signal(2)->Count(), rawPlot.Signal(2)->Count());
-    EXPECT_TRUE(WaitFor([&] { return rawPlot.IsDataReady(); }));  // set by a repaint notice after the samples
+    EXPECT_TRUE(rawPlot.IsDataReady());
     EXPECT_EQ(rawPlot.Title(), "Raw Data and Baseline");
     EXPECT_EQ(computedPlot.Title(), "(F - F0)/F0");
     // The window paged past 4 s; the raw range spans the fibres' levels.
