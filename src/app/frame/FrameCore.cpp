@@ -62,6 +62,11 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     // The calibration steps and the start countdowns tick on the window's timers.
     timers_.OnCalibrationStep([this] { OnCalibrationTimer(); });
     timers_.OnStatusRefresh([this] { status_->Refresh(); });
+    // A recording from files plays the files on the frame's clock; Stop (file)
+    // stops a recording of every source.
+    recording_->stopFilePlayback = [this] { playback_->Clock().SetState(PlaybackClock::kStopped); };
+    recording_->startFileRecordingPlayback = [this] { playback_->StartFileRecordingPlayback(); };
+    playback_->stopAllRecordings = [this] { recording_->Controller().StopRecordingAll(); };
     timers_.OnStartAllCountdown([this] { recording_->OnTimer(kTimerStartAll); });
     timers_.OnSourceCountdown([this](int source) { recording_->OnTimer(kTimerStartSource + source); });
     // A changed record goes into the current experiment's settings file.
