@@ -69,6 +69,10 @@ struct AppOptions {
     /// no link. The program's arguments set the user's runtime folder's
     /// socket; options built in code leave it empty.
     std::filesystem::path recordingLinkSocket;
+    /// Recording under the recording system's control (it arms, starts,
+    /// pauses and stops; numbered files renamed to its names) instead of
+    /// the program's own control.
+    bool remoteRecordingControl = false;
     // The program's arguments set these through CommandLine::Parse.
 };
 

@@ -62,6 +62,8 @@ CommandLine CommandLine::Parse(int argc, char** argv)
             o.genicamCameras = false;
         } else if (a == "--no-trigger-box") {
             o.simulatedTriggerBox = false;
+        } else if (a == "--remote-control") {
+            o.remoteRecordingControl = true;
         } else if (a == "--gige-cameras") {
             o.gigEVisionCameras = true;
         } else if (a == "--photometry") {
@@ -120,6 +122,7 @@ std::string UsageText(const std::string& programName)
            "  --no-trigger-box        no (simulated) trigger and photometry box\n"
            "  --photometry            the photometry installation: source 1 the behaviour\n"
            "                          camera, sources 2-4 the photometry devices\n"
+           "  --remote-control        record under the recording system's control\n"
            "  --config DIR            keep the configuration in DIR\n"
            "  --help                  show this text and exit\n"
            "  --version               show the version and exit\n"

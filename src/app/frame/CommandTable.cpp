@@ -409,8 +409,10 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.enabled = false;
         break;
     case Rule::Arm:
-        ui.visible = s.videoConfig == 1 && s.startKind == 2;
-        ui.checked = s.armed;
+        // Under the recording system's control Arm is always there with the
+        // cameras, and checked while every camera is prepared.
+        ui.visible = s.videoConfig == 1 && (s.startKind == 2 || s.remoteControl);
+        ui.checked = s.remoteControl ? s.allCamerasPrepared : s.armed;
         ui.enabled = (s.objectAbsentFlag || s.armed) && !s.anySourceRecording && !s.signalLost &&
                      !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating && !s.equipmentBlocksArm;
         break;

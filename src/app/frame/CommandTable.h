@@ -37,6 +37,10 @@ struct FrameState {
     bool signalLost = false;  // the clock or the video is lost
     bool experimentListBusy = false;
     bool equipmentBlocksArm = false;  // an equipment choice records outside the program
+    /// Recording under the recording system's control, and every enabled
+    /// camera's recorder prepared (remote Arm is then checked).
+    bool remoteControl = false;
+    bool allCamerasPrepared = false;
     bool allFilesOpen = false;
     int filePlayState = 1;  // 0 playing, 1 stopped, 2 paused, 3 recording from file
     bool experimentSelected = false;

@@ -12,6 +12,7 @@
 #include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameRemoteControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
@@ -57,6 +58,9 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       jobs_(std::make_unique<OverlayJobRunner>())
 {
+    // The recording control setting holds from start-up on.
+    recording_->SetRemoteControl(app.options.remoteRecordingControl);
+    if (app.options.remoteRecordingControl) remote_ = std::make_unique<FrameRemoteControl>(*this, *recording_);
     // The experiment list's jobs report their progress and end to the frame.
     app_.experiments.SetNotificationWindow(&app_.messages);
     // The calibration steps and the start countdowns tick on the window's timers.
@@ -647,7 +651,10 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         break;
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
     case kMsgTrackingState: status_->OnClockSignal(w); break;
-    case kMsgRemoteRequest: recording_->Controller().OnRemoteCommandDiscarded(w); break;
+    case kMsgRemoteRequest:
+        recording_->Controller().OnRemoteCommandDiscarded(w);
+        if (remote_) remote_->Control().OnRemoteCommandDiscarded(w);
+        break;
     case recording::kLayoutRefusedMessage: {
         const std::string why = app_.realTime.TakeRefusal();
         if (!why.empty()) LogBoth("C517", "%s", why.c_str());

@@ -38,6 +38,7 @@ namespace brennot::frame {
 
 class OverlayJobRunner;
 class FrameRecordingControl;
+class FrameRemoteControl;
 class SessionValuesForm;
 class StartStopForm;
 class EquipmentForm;
@@ -250,6 +251,9 @@ public:
     /// Arm, record, pause and stop; the recorders' reports and the
     /// recording server's messages (see FrameRecordingControl).
     FrameRecordingControl& Recording() { return *recording_; }
+    /// The remote recording control when the program records under the
+    /// recording system's control, else null.
+    FrameRemoteControl* RemoteControl() { return remote_.get(); }
     const FrameRecordingControl& Recording() const { return *recording_; }
     /// A block the recording server sends ('<' its file name, '=' the time
     /// zero); answers 1.
@@ -600,6 +604,7 @@ private:
     int videoConfig_ = 0;
     views::DisplayGrid grid_;
     std::unique_ptr<FrameRecordingControl> recording_;
+    std::unique_ptr<FrameRemoteControl> remote_;
     bool activated_ = false;
     bool closePending_ = false;
     bool tornDown_ = false;

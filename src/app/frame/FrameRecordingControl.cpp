@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "app/frame/FrameRemoteControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/RecordingForms.h"
 #include "app/frame/StartupChecks.h"
@@ -67,7 +68,12 @@ ChannelEngine* FrameRecordingControl::EngineOf(int source) const
 bool FrameRecordingControl::HandleCommand(int id)
 {
     switch (id) {
-    case kCmdArm: controller_.Arm(); return true;
+    case kCmdArm:
+        if (FrameRemoteControl* remote = core_.RemoteControl())
+            remote->Control().Arm();
+        else
+            controller_.Arm();
+        return true;
     case kCmdRecord: controller_.Record(); return true;
     case kCmdPause: controller_.Pause(); return true;
     case kCmdStop: controller_.Stop(); return true;
@@ -121,6 +127,18 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
     const std::int64_t signedCode = code == recorder_message::kSmallVolumeCapReached ? -1
                                                                                      : static_cast<std::int64_t>(code);
     if (source < 0 || source >= FrameCore::kSourceCount) return;
+    // Under the recording system's control the starts and closes take the
+    // remote steps.
+    if (FrameRemoteControl* remote = core_.RemoteControl()) {
+        if (signedCode == recording::kEventStarted) {
+            remote->Control().OnRecorderStarted(static_cast<int>(source));
+            return;
+        }
+        if (signedCode == recording::kEventClosed) {
+            remote->Control().OnRecorderClosed(static_cast<int>(source));
+            return;
+        }
+    }
     controller_.OnRecorderEvent(signedCode, static_cast<int>(source));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameRemoteControl.h"
 #include "engine/channel/ChannelEngine.h"
 #include "recording/remote/RecordingLink.h"
 
@@ -30,6 +31,7 @@ void FrameCore::OnServerBlock(const recording::ServerBlock& block)
         }
         remoteLink_.renamePending.fill(true);
         remoteLink_.serverFileName = block.name;
+        if (remote_) remote_->Control().SetRenamePending();
         if (notice)
             recording_->Controller().OnServerFileNameNotice();
         else

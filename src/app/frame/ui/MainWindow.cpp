@@ -625,6 +625,8 @@ FrameState MainWindow::Snapshot() const
     s.signalLost = c.clockLost || c.videoLost;
     s.experimentListBusy = app_.experiments.IsBusy();
     s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
+    s.remoteControl = recording.RemoteControl();
+    s.allCamerasPrepared = c.AreAllCamerasStarted();
     s.allFilesOpen = app_.channels.AllFileSourcesOpen();
     s.startPending = s.startDelayAll;
     s.rigCalibrating = core_.IsRigCalibrationRunning();

@@ -1,0 +1,291 @@
+#include "recording/control/RemoteRecordingControl.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/FileOps.h"
+#include "recording/control/RecordingController.h"
+
+namespace brennot::recording {
+
+namespace {
+
+constexpr int kConfigCameras = 1;
+
+std::string Format(const char* format, const std::string& a)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, format, a.c_str());
+    return text;
+}
+
+std::string Format(const char* format, const std::string& a, const std::string& b)
+{
+    char text[2048];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    return text;
+}
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    return (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
+bool Exists(const std::filesystem::path& p)
+{
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+}  // namespace
+
+RemoteRecordingControl::RemoteRecordingControl(AllSourcesControl& control, RecordingWindowPort& window,
+                                               RecordingEnginePort& engines, RecordingNamingPort& naming,
+                                               RemoteControlPort& remote)
+    : control_(control), window_(window), engines_(engines), naming_(naming), remote_(remote)
+{
+}
+
+int RemoteRecordingControl::FirstSourceInUse() const
+{
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) return i;
+    return -1;
+}
+
+int RemoteRecordingControl::EnabledCount() const
+{
+    int n = 0;
+    for (int i = 0; i < engines_.SourceCount(); ++i) n += engines_.IsEnabled(i) ? 1 : 0;
+    return n;
+}
+
+bool RemoteRecordingControl::AllCamerasPrepared() const
+{
+    bool any = false;
+    for (int i = 0; i < engines_.SourceCount(); ++i) {
+        if (!engines_.IsEnabled(i)) continue;
+        any = true;
+        if (!engines_.IsRecorderReady(i)) return false;
+    }
+    return any;
+}
+
+void RemoteRecordingControl::Arm()
+{
+    if (!armed_) {
+        if (window_.ArenaBeingEdited(-1)) {
+            window_.ShowBox("C905 Can not be armed for remote recording before arena definition is finished.");
+            return;
+        }
+        if (window_.WizardOpen()) {
+            window_.ShowBox("C914 Can not be armed for remote recording until Wizard is exited.");
+            return;
+        }
+    }
+    // None of the local start conditions (input lines, trigger box,
+    // experiment, original overlay) applies here.
+    ArmRemoteControl();
+}
+
+void RemoteRecordingControl::DiscardAll()
+{
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
+}
+
+void RemoteRecordingControl::ArmRemoteControl()
+{
+    const int first = FirstSourceInUse();
+    if (first >= 0 && !remote_.RecordingFolderExists(first)) {
+        window_.ShowBox("C900 Recording folder doesn't exist. Please choose another folder.", title);
+        return;
+    }
+    if (first < 0) {
+        CheckRecordingSync();
+        return;
+    }
+    if (!engines_.HasEnoughDiskSpace(first)) {
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i))
+                window_.Log("C162",
+                            Format("Can not start recording \"%s\" due to low disk space.", engines_.RecordingName(i)));
+        window_.ShowBox("C162 Can not start recording due to low disk space.", title);
+        CheckRecordingSync();
+        return;
+    }
+    if (armed_ && AllCamerasPrepared()) {
+        Disarm();
+    } else {
+        // An Arm after a preparation that failed arms again: what the failed
+        // one left is thrown away first, so no orphaned numbered file stays.
+        if (armed_) DiscardAll();
+        armed_ = true;
+        control_.SetArmedFlagOnly(true);
+        for (int i = 0; i < engines_.SourceCount(); ++i) remote_.SetEngineArmed(i, engines_.IsEnabled(i));
+        // Numbered temporary names; no session is made.
+        const bool several = EnabledCount() > 1;
+        naming_.PrepareRecordingFiles(several ? -1 : first);
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && !engines_.IsRecorderReady(i)) engines_.PrepareRecorder(i);
+        awaitingClose_.fill(true);
+        engines_.ResetAllEvents();
+        window_.ResetEventStatistics();
+        window_.SetStatusPanes(RecordingController::RecordingStartedPanes(window_.CompactStatusBar()));
+        window_.UpdateStatusWidth(true);
+        window_.LockSettingsWindows();
+        window_.Log("C135", "Armed for remote control - DVR control by Vantor Selvo system is now enabled");
+    }
+    window_.PrepareViewsForRecording(-1);
+    CheckRecordingSync();
+}
+
+void RemoteRecordingControl::Disarm()
+{
+    armed_ = false;
+    control_.SetArmedFlagOnly(false);
+    for (int i = 0; i < engines_.SourceCount(); ++i) remote_.SetEngineArmed(i, false);
+    DiscardAll();
+    awaitingClose_.fill(false);
+    window_.SetStatusPanes(RecordingController::IdlePanes(window_.CompactStatusBar(), false));
+    window_.UpdateStatusWidth(false);
+    window_.UnlockSettingsWindows();
+    window_.Log("C136", "Remote control disabled - DVR control by Vantor Selvo system is now disabled");
+}
+
+void RemoteRecordingControl::CheckRecordingSync()
+{
+    for (int i = 0; i < engines_.SourceCount(); ++i) {
+        if (!engines_.IsEnabled(i) || !remote_.IsStandalone(i) || !engines_.IsRecorderWriting(i)) continue;
+        window_.Log("C898", "Ruvo and Wendrik out of synch.");
+        window_.ShowBox(
+            "C898 Ruvo and Wendrik out of synch. DVR has probably been stopped prematurely.\nMake sure Ruvo is "
+            "powered on and all cable connections are secure. Press stop\nfunction on Ruvo to resynch. Please "
+            "contact Vantor if problem persists..",
+            title);
+        return;
+    }
+}
+
+void RemoteRecordingControl::OnRecorderStarted(int source)
+{
+    if (armed_ && !remote_.ControlProgramRunning() && remote_.IsStandalone(source)) {
+        window_.Log("C134", Format("%s of disk space remaining", FormatDiskSpace(engines_.FreeSpace(source))));
+        window_.Log("C137", Format("Recording \"%s\" started by Vantor Selvo system", engines_.RecordingName(source)));
+    }
+    window_.SetStatusPanes(RecordingController::RecordingStartedPanes(window_.CompactStatusBar()));
+    window_.UpdateStatusWidth(armed_);
+    window_.Redraw();
+}
+
+void RemoteRecordingControl::OnRecorderClosed(int source)
+{
+    const bool compact = window_.CompactStatusBar();
+    RecordingPanes panes = RecordingController::IdlePanes(compact, armed_);
+    panes.status = !compact && !armed_;
+    window_.SetStatusPanes(panes);
+    if (compact) window_.UpdateStatusWidth(armed_);
+    if (armed_) {
+        window_.UpdateStatusWidth(true);
+        if (control_.clockLost || control_.videoLost) {
+            DiscardAll();
+            armed_ = false;
+            control_.SetArmedFlagOnly(false);
+        }
+        // The recording system stopped it (the program's own stops say
+        // "locally").
+        const RecordingCounts c = engines_.Counts(source);
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "Recording \"%s\" stopped by Vantor Selvo system (%d dropped frame(s), %d MQU)",
+                      engines_.RecordingName(source).c_str(), c.droppedFrames, c.mqu);
+        window_.Log("C140", text);
+    }
+    if (!armed_) {
+        window_.Redraw();
+        return;
+    }
+    RenameTemporaryFiles(source);
+    renamePending_[static_cast<std::size_t>(source)] = false;
+    awaitingClose_[static_cast<std::size_t>(source)] = false;
+    if (engines_.VideoConfiguration() == kConfigCameras) PrepareNext(source);
+    window_.Redraw();
+}
+
+void RemoteRecordingControl::PrepareNext(int source)
+{
+    if (EnabledCount() > 1) {
+        // The others have not closed yet: the next recording of all of them
+        // is prepared once, after the last one.
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && awaitingClose_[static_cast<std::size_t>(i)]) return;
+        naming_.PrepareRecordingFiles(-1);
+        for (int i = 0; i < engines_.SourceCount(); ++i) {
+            if (!engines_.IsEnabled(i)) continue;
+            engines_.PrepareRecorder(i);
+            awaitingClose_[static_cast<std::size_t>(i)] = true;
+        }
+        return;
+    }
+    naming_.PrepareRecordingFiles(source);
+    engines_.PrepareRecorder(source);
+    awaitingClose_[static_cast<std::size_t>(source)] = true;
+}
+
+void RemoteRecordingControl::OnRemoteCommandDiscarded(std::uint64_t command)
+{
+    static const char* const kKinds[] = {"C127 Unexpected remote start", "C129 Unexpected remote pause",
+                                         "C128 Unexpected remote stop"};
+    if (command > 2) return;
+    window_.ShowBox(std::string(kKinds[command]) +
+                        " command received and discarded. Wendrik is not in armed mode so no actions are taken when "
+                        "receiving remote commands. Please check your experimental setup to ensure that video "
+                        "and/or neural data are not lost unexpectedly.",
+                    title);
+}
+
+void RemoteRecordingControl::SetRenamePending() { renamePending_.fill(true); }
+
+bool RemoteRecordingControl::RenameOne(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    // One rename, which replaces a file of the final name at once; a file
+    // another program holds gets a few more tries, never an endless wait.
+    const auto step = std::chrono::milliseconds(100);
+    for (std::chrono::milliseconds waited{0};; waited += step) {
+        if (platform::renameFile(from, to, nullptr, true) && !Exists(from)) return true;
+        if (waited >= renameBound) return false;
+        remote_.Sleep(step);
+    }
+}
+
+void RemoteRecordingControl::RenameTemporaryFiles(int source)
+{
+    if (source < 0 || source >= 8 || !renamePending_[static_cast<std::size_t>(source)]) return;
+    const RecordingFileNames temp = remote_.TemporaryNames(source);
+    const RecordingFileNames final = remote_.FinalNames(source);
+    struct File {
+        const std::string& from;
+        const std::string& to;
+        const char *okCode, *failCode, *kind;
+    };
+    const File files[] = {{temp.video, final.video, "C181", "C182", "AVI"},
+                          {temp.dvt, final.dvt, "C183", "C184", "DVT"}};
+    for (const File& f : files) {
+        if (f.from.empty()) continue;
+        const std::filesystem::path from = temp.folder / f.from;
+        if (!Exists(from)) continue;
+        char okFormat[96], failFormat[96];
+        std::snprintf(okFormat, sizeof okFormat, "Temporary %s file \"%%s\" renamed to \"%%s\"", f.kind);
+        std::snprintf(failFormat, sizeof failFormat, "Renaming temporary %s file \"%%s\" failed", f.kind);
+        // The final name is a plain name in the same data folder.
+        const std::filesystem::path to = temp.folder / f.to;
+        const bool plain = !f.to.empty() && std::filesystem::path(f.to).filename() == f.to && f.to != "." &&
+                           f.to != ".." && (final.folder.empty() || SameFolder(final.folder, temp.folder));
+        if (plain && RenameOne(from, to))
+            window_.Log(f.okCode, Format(okFormat, from.string(), to.string()));
+        else
+            window_.Log(f.failCode, Format(failFormat, from.string()));
+    }
+}
+
+}  // namespace brennot::recording
