@@ -62,7 +62,7 @@ struct Engines : RecordingEnginePort {
     RecordingCounts Counts(int i) const override { return {i, 0}; }
     double FreeSpace(int) override { return 2.0 * 1073741824.0; }
     std::string RecordingName(int i) const override { return "20261227001_" + std::to_string(i + 1); }
-    std::filesystem::path DataFolder() const override { return {}; }
+    std::filesystem::path RecordingFolderOf(int) const override { return {}; }
 };
 
 struct Naming : RecordingNamingPort {
