@@ -704,6 +704,49 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
 
 bool LooksLikeBinarySettings(std::span<const std::uint8_t> bytes) { return HeaderOk(bytes); }
 
+bool IsTrackingOrDesignRecord(std::uint16_t type)
+{
+    switch (type) {
+    // Trackers, their connections and what they draw.
+    case 10072:
+    case 10073:
+    case 10016:
+    case 10032:
+    case 10033:
+    case 10034:
+    case 10018:
+    case 10043:
+    case 10065:
+    case 10087:
+    case 10088:
+    case 10092:
+    case 10093:
+    case 10062:
+    case 10063:
+    case 10102:
+    case 10020:
+    case 10021:
+    // The arena, zones, shapes, fibres, sequences, events and combinations.
+    case 10022:
+    case 10025:
+    case 10026:
+    case 10027:
+    case 10028:
+    case 10076:
+    case 10077:
+    case 10098:
+    case 10030:
+    case 10090:
+    case 10105:
+    case 10107:
+    case 10100:
+    case 10101:
+    case 10086:
+    case 10061: return true;
+    default: return false;
+    }
+}
+
 int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& ctx, int mode)
 {
     if (mode == 0) return 0;
@@ -837,7 +880,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     }
 
     // The box paces its frame triggers with the file's camera frame rate.
-    if (rate > 0 && rate <= kMaxSettingsFrameRate && ctx.IsTriggerBoxOpen()) {
+    if (!options.trackingAndDesignOnly && rate > 0 && rate <= kMaxSettingsFrameRate && ctx.IsTriggerBoxOpen()) {
         TriggerBoxInterface& box = ctx.sources.Context().TriggerBox();
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
         box.SetFrameRate(rate);
@@ -853,6 +896,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     Applier applier(ctx, reader, options.reviewMode, true, result.version);
     for (std::size_t k = 1; k < inFileOrder.size() && !reader.IsDamaged(); ++k) {
         const auto& e = inFileOrder[k];
+        if (options.trackingAndDesignOnly && !IsTrackingOrDesignRecord(e.type)) continue;
         applier.Apply(e.type, bytes.subspan(e.position, e.size));
     }
     reader.FinishRegions();

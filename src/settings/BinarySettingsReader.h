@@ -26,7 +26,15 @@ struct BinaryLoadOptions {
     /// analysed): with files as the video configuration the photometry LEDs
     /// take the currents and enabled flags the file keeps, as the box had them.
     bool reviewMode = false;
+    /// Only the tracking and behavioural records (trackers, connections,
+    /// drawing, arena, zones, sequences, events and combinations): what a new
+    /// overlay takes from another one. The sources' devices, files, outputs
+    /// and the program's records stay as they are.
+    bool trackingAndDesignOnly = false;
 };
+
+/// Whether a record type holds tracking or behavioural settings.
+bool IsTrackingOrDesignRecord(std::uint16_t type);
 
 struct BinaryLoadResult {
     bool ok = false;

@@ -388,6 +388,11 @@ public:
     /// settings path (C114). A missing file gives the factory defaults
     /// (an overlay: nothing).
     bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// A new overlay made from another overlay's file: its tracking mode,
+    /// tracking and behavioural records only, after the same checks of the
+    /// file as any binary settings file; a refused file is said ("Problem
+    /// loading selected overlay...") and changes nothing.
+    bool LoadOverlayTrackingSettings(const std::filesystem::path& path);
     /// The background images beside a settings file, for its first
     /// `sources` sources (C115 for each with `logEach`); a source without
     /// one stops using a background. Returns how many were loaded.

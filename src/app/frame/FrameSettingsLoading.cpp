@@ -248,4 +248,26 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
     return true;
 }
 
+bool FrameCore::LoadOverlayTrackingSettings(const std::filesystem::path& path)
+{
+    // The same checks of its head and version as any binary settings file,
+    // and the whole file checked before a record is applied.
+    settings::BinaryLoadOptions options;
+    options.trackingAndDesignOnly = true;
+    CaptureHeld held(*this);
+    const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), nullptr, options);
+    if (!r.ok) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Overlay settings not loaded from \"%s\": %s", path.string().c_str(), r.message.c_str());
+        ports_.ShowMessage("Problem loading selected overlay. Some of its files may be damaged.");
+        return false;
+    }
+    app_.control.SetTrackingMode(r.trackingType);
+    app_.channels.UpdateSentCoordinateCount();
+    settingsPath_ = path;
+    ports_.RefreshVideoViews();
+    ports_.RefreshTrackerWindows();
+    return true;
+}
+
 }  // namespace brennot::frame

@@ -410,6 +410,49 @@ TEST(FrameSettingsLoad, AFailureWhileApplyingChangesNothing)
     EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
 }
 
+// A new overlay takes another overlay's tracking and design only, and only
+// from a file that passes the checks of every binary settings file.
+TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
+{
+    Rig rig(false);
+    rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+    auto set = [&](int threshold, float brightness) {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(threshold);
+        rig.Engine().SetFileBrightness(brightness);
+    };
+    set(44, 1.5f);
+    const Bytes other = rig.Settings();
+    const fs::path file = rig.dir.path() / "other.bnst";
+    WriteBytes(file, other);
+    set(10, 1.0f);
+    const Bytes before = rig.Settings();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Case> refused{
+        {"another header", WithWord(other, 0, 0x656E6F4E)},
+        {"version 20", WithWord(other, PayloadOf(other, 10000), 20)},
+        {"cut short", Bytes(other.begin(), other.end() - 9)},
+    };
+    for (const Case& c : refused) {
+        WriteBytes(rig.dir.path() / "bad.bnst", c.bytes);
+        rig.ports.messages.clear();
+        EXPECT_FALSE(rig.core.LoadOverlayTrackingSettings(rig.dir.path() / "bad.bnst")) << c.what;
+        ASSERT_EQ(rig.ports.messages.size(), 1u) << c.what;
+        EXPECT_EQ(rig.ports.messages[0], "Problem loading selected overlay. Some of its files may be damaged.");
+        EXPECT_EQ(rig.Settings(), before) << c.what;
+        EXPECT_FALSE(rig.app.channels.AnyGateSet(0)) << c.what;
+    }
+    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
+    ASSERT_TRUE(rig.core.LoadOverlayTrackingSettings(file));
+    std::lock_guard<ChannelEngine> lock(rig.Engine());
+    EXPECT_EQ(rig.Engine().GetBodyThreshold(), 44);
+    EXPECT_FLOAT_EQ(rig.Engine().GetFileBrightness(), 1.0f);
+    EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
+}
+
 // The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.
 TEST(FrameSettingsLoad, BackgroundFileNamesFollowTheSettingsFile)
 {
