@@ -426,7 +426,8 @@ void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
     const std::filesystem::path own = ExperimentSettingsFile();
-    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter, e ? own.string() : std::string());
+    // Without an experiment the file last loaded is proposed.
+    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter, e ? own.string() : settingsPath_.string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
     if (!path.has_extension()) path += ".bnst";
