@@ -119,11 +119,18 @@ void FrameCore::Construct()
     // Cameras: the simulated camera when asked for. It carries a model the
     // camera list keeps.
     // With the simulated box, the box's pulses trigger it (a frame a pulse).
+    // In photometry mode the rig's two photometry cameras follow it: the
+    // 465/410 nm camera at twice the rate, its frames alternating between
+    // the two LEDs, and the 560 nm camera.
     if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0) {
-        SimulatedCamera::Description camera{std::string(kFireflyMvMono), kSimulatedCameraSerial,
-                                            std::max(1, app_.options.simulatedFps)};
-        camera.stepped = app_.simulatedBoard != nullptr;
+        const int fps = std::max(1, app_.options.simulatedFps);
+        SimulatedCamera::Description camera{std::string(kFireflyMvMono), kSimulatedCameraSerial, fps};
+        camera.stepped = app_.simulatedBoard != nullptr && !photometryMode;
         app_.simulatedCameras.AddCamera(camera);
+        if (photometryMode) {
+            app_.simulatedCameras.AddCamera({std::string(kGrasshopper3), kSimulatedCameraSerial + 1, 2 * fps, 0, true});
+            app_.simulatedCameras.AddCamera({std::string(kGrasshopper3), kSimulatedCameraSerial + 2, fps});
+        }
         if (camera.stepped) app_.PaceSimulatedCameras(1);
     }
     const int found = EnumerateCameras(app_.CameraBus(), kSourceCount, app_.cameras);

@@ -83,6 +83,14 @@ void FrameSourceModes::Identify()
         IdentifyTriggerBox();
 }
 
+int FrameSourceModes::CameraEntries() const
+{
+    // The cameras, and the virtual photometry camera that follows them.
+    int n = app_.cameras.GetCameraCount();
+    if (n < kSlots && app_.cameras.IsVirtualGrasshopper3(n)) ++n;
+    return n;
+}
+
 bool FrameSourceModes::CamerasWanted() const
 {
     // The stored configuration, or the start-up choice of a first start with cameras.
@@ -119,7 +127,7 @@ void FrameSourceModes::LogBoxFound()
                   box.DeviceId().c_str(), box.SerialNumber().c_str(), box.FirmwareId().c_str());
     std::vector<bool> inUse(kSlots);
     for (int i = 0; i < kSlots; ++i) inUse[static_cast<std::size_t>(i)] = app_.channels.IsCameraEnabled(i);
-    box.ConfigureCameraChannels(app_.cameras.GetCameraCount(), inUse);
+    box.ConfigureCameraChannels(CameraEntries(), inUse);
 }
 
 void FrameSourceModes::IdentifyTriggerBox()
@@ -225,7 +233,7 @@ void FrameSourceModes::AutoSetVideoConfiguration()
         RefreshConfigurationIndex();
         core_.LogBoth("C125", "Video configuration has been automatically reset to File");
     } else if (core_.videoConfig_ == kVideoConfigNone) {
-        const int found = app_.cameras.GetCameraCount();
+        const int found = CameraEntries();
         if (found > 0 && std::find(available_.begin(), available_.end(), kVideoConfigCameras) != available_.end()) {
             core_.videoConfig_ = kVideoConfigCameras;
             for (int i = 0; i < std::min(kSlots, found); ++i) ch.SetCameraEnabled(i, true);

@@ -168,6 +168,8 @@ private:
     void RecomputeActiveSources();
     void SetSlotTrigger(int source, bool on);
     void LogBoxFound();
+    /// The camera list's entries, the virtual photometry camera's included.
+    int CameraEntries() const;
     /// The configuration would have been the cameras.
     bool CamerasWanted() const;
     /// No board library, no usable box: files, with the box saying why

@@ -219,6 +219,26 @@ TEST(SourceModes, PhotometryModeNeedsTwoPhotometryCamerasAndTheBoxsPhotometrySys
     }
 }
 
+TEST(SourceModes, TheSimulatedPhotometryRigRunsInPhotometryMode)
+{
+    test::TempDir dir{"brennot-photometry-rig"};
+    AppOptions o;
+    o.configFolder = dir.path();
+    o.simulatedCamera = true;
+    o.simulatedTriggerBox = true;
+    o.photometryMode = true;
+    AppContext app(o);
+    ModePorts ports;
+    FrameCore core(app, ports);
+    core.Construct();
+    EXPECT_EQ(app.cameras.GetFourthMember(), 2);
+    EXPECT_EQ(core.VideoConfiguration(), kVideoConfigCameras);
+    EXPECT_TRUE(ports.messages.empty());
+    core.FirstActivation();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(app.channels.Slot(i)->GetInputKind(), kInputCamera) << i;
+    EXPECT_TRUE(app.channels.IsPhotometrySourceAt(1));
+}
+
 TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
 {
     ModeRig rig({kColour, kColour}, Box::Supported, 0);
