@@ -84,6 +84,9 @@ TEST(BoxPacing, BoxPulsesPaceTwoCamerasAtThirtyFramesPerSecondThroughTheEngines)
     rig.board->AdvanceTime(20);
     ASSERT_TRUE(rig.ProcessedBoth(30));
     for (int s = 0; s < 2; ++s) {
+        // The camera counts a frame delivered once its hand-over returned,
+        // which can be after the engine processed it.
+        EXPECT_TRUE(rig.bus.Camera(s).WaitForDelivered(30, 60s)) << s;
         EXPECT_EQ(rig.bus.Camera(s).FramesDelivered(), 30u) << s;
         EXPECT_EQ(rig.Processed(s), 30u) << s;
     }
