@@ -17,6 +17,7 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "support/ProgramRecordingFile.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -64,23 +65,7 @@ struct FilesRig {
     /// A 30 fps recording of this program's source `source`, grey frames.
     void WriteRecording(int source, const std::filesystem::path& path, int frames)
     {
-        const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(core.Settings(), source);
-        DynValuesHeader header;
-        header.AddTime();
-        header.AddFrameNumber();
-        header.MakeBuffers4DynValues();
-        video::AviWriter writer;
-        ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), settingsBlock,
-                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-                  video::AviWriteStatus::Ok);
-        std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
-        for (int n = 0; n < frames; ++n) {
-            header.SetTime(n / 30.0);
-            header.SetFrameNumber(n + 1);
-            header.StoreFrameValues(record);
-            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
-        }
-        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+        test::WriteProgramRecording(core.Settings(), source, path, frames, 30.0, kW, kH);
     }
 
     /// One tick of the frame's clock, then (bounded) until both files have

@@ -32,6 +32,7 @@
 #include "engine/video/VideoFileReader.h"
 #include "platform/FileOps.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "support/ProgramRecordingFile.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 
@@ -353,23 +354,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
 // of source 0, as a session file to play.
 void WriteSession25(ProgramRig& rig, const std::filesystem::path& path, int frames)
 {
-    const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(rig.core.Settings(), 0);
-    DynValuesHeader header;
-    header.AddTime();
-    header.AddFrameNumber();
-    header.MakeBuffers4DynValues();
-    video::AviWriter writer;
-    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), settingsBlock,
-                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
-    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2, 128), record(header.frameRecordSize());
-    for (int n = 0; n < frames; ++n) {
-        header.SetTime(n / 25.0);
-        header.SetFrameNumber(n + 1);
-        header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
-    }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    test::WriteProgramRecording(rig.core.Settings(), 0, path, frames, 25.0, kW, kH);
 }
 
 TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
