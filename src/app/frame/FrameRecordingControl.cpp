@@ -131,6 +131,7 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
     // remote steps.
     if (FrameRemoteControl* remote = core_.RemoteControl()) {
         if (signedCode == recording::kEventStarted) {
+            controller_.ClearRecorderNotices(static_cast<int>(source));
             remote->Control().OnRecorderStarted(static_cast<int>(source));
             return;
         }

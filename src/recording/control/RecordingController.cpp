@@ -694,7 +694,10 @@ void RecordingController::OnRecorderEvent(std::int64_t code, int source)
             OnRecorderClosed(source);
         window_.Redraw();
         break;
-    case kEventStarted: OnRecorderStarted(source, recordingAll_ && !remoteControl); break;
+    case kEventStarted:
+        ClearRecorderNotices(source);
+        OnRecorderStarted(source, recordingAll_ && !remoteControl);
+        break;
     case kEventLowDisk:
         LogStopped(source, "C159", "Recording \"%s\" stopped due to low disk space (%d dropped frame(s), %d MQU)");
         FinishRecordingStop();
@@ -737,8 +740,80 @@ void RecordingController::OnRecorderEvent(std::int64_t code, int source)
         window_.SessionCompleted(source, allDone);
         break;
     }
+    case kEventFramesDropped: OnFramesDropped(source); break;
+    case kEventWriteFailed: OnWriteFailed(source); break;
+    case kEventCloseFailed: OnCloseFailed(source); break;
     default: break;
     }
+}
+
+void RecordingController::ClearRecorderNotices(int source)
+{
+    if (source < 0 || source >= 8) return;
+    dropsTold_[static_cast<std::size_t>(source)] = false;
+    closeFailureTold_[static_cast<std::size_t>(source)] = false;
+}
+
+void RecordingController::OnWriteFailed(int source)
+{
+    // The recorder has given the recording up: its files are closed with
+    // the frames written so far and the session stays. Nothing may look as
+    // if it still recorded.
+    const std::string name = engines_.RecordingName(source);
+    const std::string folder = engines_.RecordingFolderOf(source).string();
+    LogStopped(source, "C153",
+               "Recording \"%s\" stopped since its video file could not be written (%d dropped frame(s), %d MQU)");
+    if (recordingAll_ || IsArmed()) {
+        // One recording of all sources ends as a whole, as at low disk
+        // space; the armed state goes too, so that no next recording is
+        // prepared on a drive that fails.
+        FinishRecordingStop();
+    } else {
+        // A source recorded on its own: the others' recordings go on.
+        const auto k = static_cast<std::size_t>(source);
+        StopRecordingSource(source);
+        stopLogged_[k] = true;
+        if (engines_.VideoConfiguration() == kConfigCameras) {
+            if (!engines_.PhotometryMode() && engines_.IsTriggerBoxOpen()) engines_.StopBoxPulses(source);
+            if (IsStartDelayRunning(source)) ArmStartDelaySource(source, false);
+        }
+        window_.Redraw();
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "C153 Recording \"%s\" stopped since its video file could not be written in %s. \n The frames "
+                  "recorded before are kept. Please check that the recording drive is connected and not full, then "
+                  "record again.",
+                  name.c_str(), folder.c_str());
+    window_.ShowBox(text);
+}
+
+void RecordingController::OnCloseFailed(int source)
+{
+    // The video and the side files each report: one notice per recording.
+    const auto k = static_cast<std::size_t>(source);
+    if (closeFailureTold_[k]) return;
+    closeFailureTold_[k] = true;
+    const std::string name = engines_.RecordingName(source);
+    const std::string folder = engines_.RecordingFolderOf(source).string();
+    window_.Log("C154", Format("Files of recording \"%s\" could not be completed", name));
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "C154 Files of recording \"%s\" in %s could not be completed. \n They may be incomplete or still "
+                  "writable. Please check the recording drive and the files before using them.",
+                  name.c_str(), folder.c_str());
+    window_.ShowBox(text);
+}
+
+void RecordingController::OnFramesDropped(int source)
+{
+    // Reported at the first drop of each run: logged once a recording, the
+    // count comes with the stop line.
+    const auto k = static_cast<std::size_t>(source);
+    if (dropsTold_[k]) return;
+    dropsTold_[k] = true;
+    window_.Log("C155", Format("Recording \"%s\" drops frames since the recording drive does not keep up",
+                               engines_.RecordingName(source)));
 }
 
 void RecordingController::OnStopInput(int source)

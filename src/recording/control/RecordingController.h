@@ -33,6 +33,9 @@ enum RecorderEventCode : std::int32_t {
     kEventStopInput = 8,
     kEventStartInput = 9,
     kEventSessionComplete = 10,
+    kEventFramesDropped = 11,  ///< the writer fell behind (first drop of a run)
+    kEventWriteFailed = 12,    ///< the video could not be written; the recorder gave the recording up
+    kEventCloseFailed = 13,    ///< a file of the recording could not be finished or made read-only
 };
 
 /// The server's blocks: '<' a file name in a 256-byte field, '=' the 40-bit
@@ -81,6 +84,10 @@ public:
 
     // ---- Reports --------------------------------------------------------
     void OnRecorderEvent(std::int64_t code, int source);
+    /// A recording of the source began (also under remote control, whose
+    /// steps take the start report): its drop and close-failure notices are
+    /// told again for this recording.
+    void ClearRecorderNotices(int source);
     /// A remote command that reached an engine not armed (0 start, 1 pause, 2 stop).
     void OnRemoteCommandDiscarded(std::uint64_t command);
     /// A block from the recording server: '<' a file name, '=' the time zero.
@@ -128,6 +135,9 @@ private:
     void OnRecorderStarted(int source, bool all);
     void OnStartInput();
     void OnStopInput(int source);
+    void OnWriteFailed(int source);
+    void OnCloseFailed(int source);
+    void OnFramesDropped(int source);
     void SetStartedPanes();
     void SetIdlePanesWhenNoneRecords(int source);
 
@@ -148,6 +158,9 @@ private:
     bool rearmDone_ = false;
     /// The source's stop was asked and logged since its last start.
     std::array<bool, 8> stopLogged_{};
+    /// Told once per recording: frames dropped, a file not finished.
+    std::array<bool, 8> dropsTold_{};
+    std::array<bool, 8> closeFailureTold_{};
     std::uint64_t timeZero_ = 0;
 };
 

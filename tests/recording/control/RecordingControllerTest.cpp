@@ -377,6 +377,90 @@ TEST(RecordingController, RecorderReportsOfFailureStopAndSay)
     EXPECT_TRUE(rig.window.lines.empty());
 }
 
+// A video that can no longer be written ends the recording as low disk
+// space does, and the user is told which recording, where, and what to do.
+TEST(RecordingController, WriteFailureEndsTheRecordingAndSaysWhichAndWhere)
+{
+    for (const bool armed : {true, false}) {
+        SCOPED_TRACE(armed ? "armed, started by the input" : "recorded by hand");
+        Rig rig;
+        if (armed) {
+            rig.ArmForInput();
+            rig.controller.OnRecorderEvent(kEventStartInput, 0);
+        } else {
+            rig.controller.Record();
+        }
+        ASSERT_TRUE(rig.controller.IsRecordingAll());
+        rig.sources.calls.clear();
+        rig.controller.OnRecorderEvent(kEventWriteFailed, 1);
+        EXPECT_TRUE(
+            rig.window.Logged("C153 Recording \"Session1_2\" stopped since its video file could not be "
+                              "written (1 dropped frame(s), 2 MQU)"));
+        ASSERT_EQ(rig.window.boxes.size(), 1u);
+        const std::string& box = rig.window.boxes[0];
+        EXPECT_EQ(box.rfind("C153 Recording \"Session1_2\" stopped", 0), 0u);
+        EXPECT_NE(box.find(rig.dir.path().string()), std::string::npos);
+        EXPECT_NE(box.find("recording drive"), std::string::npos);
+        // Nothing records or waits any more: every source was asked to stop.
+        EXPECT_FALSE(rig.controller.IsRecordingAll());
+        EXPECT_FALSE(rig.controller.IsArmed());
+        EXPECT_FALSE(rig.engines.armed[0] || rig.engines.armed[1]);
+        for (const char* stop : {"stop 0 ", "stop 1 "})
+            EXPECT_TRUE(std::any_of(rig.sources.calls.begin(), rig.sources.calls.end(), [&](const std::string& c) {
+                return c.rfind(stop, 0) == 0;
+            })) << stop;
+    }
+}
+
+// A source recorded on its own stops alone; the other source's own
+// recording goes on, and the failed one's later stop report stops nothing.
+TEST(RecordingController, WriteFailureOfASourceRecordedAloneStopsOnlyThatSource)
+{
+    Rig rig;
+    rig.controller.RecordSource(0);
+    rig.controller.RecordSource(1);
+    rig.engines.calls.clear();
+    rig.controller.OnRecorderEvent(kEventWriteFailed, 1);
+    EXPECT_EQ(rig.engines.calls, (std::vector<std::string>{"stop 1", "pulses off 1"}));
+    EXPECT_TRUE(rig.sources.states[0].writing);
+    EXPECT_TRUE(rig.window.Logged("C153 Recording \"Session1_2\" stopped"));
+    ASSERT_EQ(rig.window.boxes.size(), 1u);
+    rig.controller.OnRecorderEvent(kEventStopTime, 1);
+    EXPECT_EQ(rig.engines.calls.size(), 2u);
+    EXPECT_FALSE(rig.window.Logged("C142"));
+}
+
+// Each recorder file reports a failed close, and every run of drops its
+// first drop: both are told once a recording.
+TEST(RecordingController, CloseFailuresAndDropsAreToldOnceARecording)
+{
+    Rig rig;
+    rig.controller.Record();
+    for (int i = 0; i < 2; ++i) {
+        rig.controller.OnRecorderEvent(kEventFramesDropped, 0);
+        rig.controller.OnRecorderEvent(kEventCloseFailed, 0);
+    }
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(rig.window.lines.begin(), rig.window.lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("C155 Recording \"Session1_1\" drops frames"), 1);
+    EXPECT_EQ(count("C154 Files of recording \"Session1_1\" could not be completed"), 1);
+    ASSERT_EQ(rig.window.boxes.size(), 1u);
+    EXPECT_EQ(rig.window.boxes[0].rfind("C154 Files of recording \"Session1_1\" in " + rig.dir.path().string(), 0), 0u);
+    // A close failure stops nothing: the recording goes on.
+    EXPECT_TRUE(rig.controller.IsRecordingAll());
+
+    // The next recording of the source is told again; the other source's own.
+    rig.controller.OnRecorderEvent(kEventStarted, 0);
+    rig.controller.OnRecorderEvent(kEventFramesDropped, 0);
+    rig.controller.OnRecorderEvent(kEventFramesDropped, 1);
+    rig.controller.OnRecorderEvent(kEventCloseFailed, 0);
+    EXPECT_EQ(count("C155 Recording \"Session1_1\""), 2);
+    EXPECT_EQ(count("C155 Recording \"Session1_2\""), 1);
+    EXPECT_EQ(rig.window.boxes.size(), 2u);
+}
+
 TEST(RecordingController, StopConditionsStopAllOrTheSource)
 {
     {
