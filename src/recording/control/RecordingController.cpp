@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace brennot::recording {
@@ -120,19 +121,36 @@ int RecordingController::EnabledCount() const
     return n;
 }
 
+std::string RecordingController::OwnCommandText(const char* code, const char* format) const
+{
+    // Under the recording system's control the program's own starts, stops,
+    // pauses and resumes say they were made here.
+    std::string text = format;
+    const std::string c = code;
+    if (!remoteControl || (c != "C141" && c != "C142" && c != "C143" && c != "C144")) return text;
+    if (text.find(" locally") != std::string::npos) return text;
+    for (const char* verb : {"\" started", "\" stopped", "\" paused", "\" resumed"}) {
+        const std::size_t at = text.find(verb);
+        if (at != std::string::npos) return text.insert(at + std::strlen(verb), " locally");
+    }
+    return text;
+}
+
 void RecordingController::LogPerSource(int source, const char* code, const char* format)
 {
+    const std::string own = OwnCommandText(code, format);
     if (source >= 0) {
-        window_.Log(code, Format(format, engines_.RecordingName(source)));
+        window_.Log(code, Format(own.c_str(), engines_.RecordingName(source)));
         return;
     }
     for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i)) window_.Log(code, Format(format, engines_.RecordingName(i)));
+        if (engines_.IsEnabled(i)) window_.Log(code, Format(own.c_str(), engines_.RecordingName(i)));
 }
 
 void RecordingController::LogStopped(int source, const char* code, const char* format)
 {
-    window_.Log(code, FormatCounts(format, engines_.RecordingName(source), engines_.Counts(source)));
+    const std::string own = OwnCommandText(code, format);
+    window_.Log(code, FormatCounts(own.c_str(), engines_.RecordingName(source), engines_.Counts(source)));
 }
 
 void RecordingController::LogFreeSpace(int source)

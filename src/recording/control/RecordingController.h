@@ -122,6 +122,8 @@ private:
     int EnabledCount() const;
     bool DiskCheck(int first);
     bool FolderCheck(int source);
+    /// `format` as the program's own command logs it now.
+    std::string OwnCommandText(const char* code, const char* format) const;
     void LogPerSource(int source, const char* code, const char* format);
     void LogStopped(int source, const char* code, const char* format);
     void LogFreeSpace(int source);

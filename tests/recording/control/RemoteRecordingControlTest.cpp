@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeSources.h"
+#include "recording/control/RecordingController.h"
 #include "recording/control/RemoteRecordingControl.h"
 #include "support/TempDir.h"
 
@@ -243,6 +244,23 @@ TEST(RemoteRecordingControl, StartsOfTheRecordingSystemAndCommandsThatFoundItNot
     rig.remote.controlProgram = true;  // the recording system's own program logs it
     rig.remote_.OnRecorderStarted(0);
     EXPECT_EQ(rig.window.lines.size(), 2u);
+}
+
+// The program's own commands say "locally" while the recording system has
+// the control, and only then.
+TEST(RemoteRecordingControl, TheProgramsOwnStopsSayLocallyUnderRemoteControl)
+{
+    for (const bool remote : {false, true}) {
+        Rig rig;
+        RecordingStartStop conditions;
+        RecordingController controller(rig.control, conditions, rig.window, rig.engines, rig.naming);
+        controller.remoteControl = remote;
+        rig.sources.states[0].writing = true;
+        controller.StopSource(0);
+        ASSERT_FALSE(rig.window.lines.empty());
+        EXPECT_EQ(rig.window.lines.back(), std::string("C142 Recording \"20261227001_1\" stopped") +
+                                               (remote ? " locally" : "") + " (0 dropped frame(s), 0 MQU)");
+    }
 }
 
 }  // namespace
