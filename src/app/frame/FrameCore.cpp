@@ -71,6 +71,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     recording_->stopFilePlayback = [this] { playback_->Clock().SetState(PlaybackClock::kStopped); };
     recording_->startFileRecordingPlayback = [this] { playback_->StartFileRecordingPlayback(); };
     playback_->stopAllRecordings = [this] { recording_->Controller().StopRecordingAll(); };
+    modes_->playbackTimer = playback_.get();
     timers_.OnStartAllCountdown([this] { recording_->OnTimer(kTimerStartAll); });
     timers_.OnSourceCountdown([this](int source) { recording_->OnTimer(kTimerStartSource + source); });
     // A changed record goes into the current experiment's settings file.
@@ -434,7 +435,8 @@ void FrameCore::SaveSettingsAs()
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
     const std::filesystem::path own = ExperimentSettingsFile();
     // Without an experiment the file last loaded is proposed.
-    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter, e ? own.string() : settingsPath_.string());
+    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter,
+                                                   e ? own.string() : settingsPath_.string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
     if (!path.has_extension()) path += ".bnst";

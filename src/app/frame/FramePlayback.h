@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 
+#include "app/frame/FrameSourceModes.h"
 #include "engine/sources/PlaybackClock.h"
 
 namespace brennot::frame {
@@ -18,10 +19,10 @@ struct AppContext;
 class FrameCore;
 class FramePorts;
 
-class FramePlayback {
+class FramePlayback final : public PlaybackTimerPort {
 public:
     FramePlayback(AppContext& app, FramePorts& ports, FrameCore& core);
-    ~FramePlayback();
+    ~FramePlayback() override;
     FramePlayback(const FramePlayback&) = delete;
     FramePlayback& operator=(const FramePlayback&) = delete;
 
@@ -30,6 +31,13 @@ public:
     bool Activate();
     /// The close: the timer stops and its last tick is waited for.
     void Shutdown();
+    /// A switch of the source modes holds the timer meanwhile (a tick that
+    /// already began may still finish).
+    void StopPlaybackTimer() override { clock_.Stop(); }
+    void StartPlaybackTimer() override
+    {
+        if (activated_) clock_.Start();
+    }
 
     /// Playback (32939): starts playing every open file from where they
     /// stand; while playing, pauses. Nothing unless every file source in use

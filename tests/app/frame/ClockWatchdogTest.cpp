@@ -112,9 +112,10 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
     EXPECT_EQ(p.ports.texts[50156].rfind("FPS: ", 0), 0u);
 
     p.SetPulses(false);
-    // No frame for a while: the pulses have stopped.
+    // No frame for a whole second: the pulses have stopped and the frames
+    // in flight are through.
     for (std::uint64_t last = p.Frames();;) {
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(1s);
         if (p.Frames() == last) break;
         last = p.Frames();
     }
