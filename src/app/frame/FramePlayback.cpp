@@ -1,5 +1,6 @@
 #include "app/frame/FramePlayback.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/frame/AppContext.h"
@@ -46,7 +47,7 @@ bool FramePlayback::Activate()
         core_.LogBoth("C508", "File playback threads could not be started");
         return false;
     }
-    if (!clock_.Start()) {
+    if (!clock_.Start(period_)) {
         core_.LogBoth("C508", "The playback timer could not be started");
         return false;
     }
@@ -74,6 +75,21 @@ double FramePlayback::PlaybackRate() const
     std::lock_guard<ChannelEngine> guard(e);
     e.ApplyPlaybackSpeed();
     return e.GetPlaybackRate();
+}
+
+void FramePlayback::SetRate(double rate)
+{
+    clock_.SetRate(rate);
+    const auto period = rate > 0.0 && rate < 21.0
+                            ? std::chrono::milliseconds(std::max(1, static_cast<int>(1000.0 / rate)))
+                            : PlaybackClock::kTickPeriod;
+    if (period == period_) return;
+    period_ = period;
+    // A running clock takes the new period at once.
+    if (clock_.Running()) {
+        clock_.Stop();
+        clock_.Start(period_);
+    }
 }
 
 void FramePlayback::SetFileStates(int state, bool clearRunning)
@@ -142,9 +158,9 @@ bool FramePlayback::StartPlaying()
         app_.handOff.RestartPlayback();
         clock_.Seek(0);
     }
-    clock_.SetRate(PlaybackRate());
+    SetRate(PlaybackRate());
     SetFileStates(PlaybackClock::kPlaying, false);
-    return clock_.Start();
+    return clock_.Start(period_);
 }
 
 void FramePlayback::OnFilePause()
@@ -201,9 +217,9 @@ void FramePlayback::StartFileRecordingPlayback()
         std::lock_guard<ChannelEngine> guard(e);
         if (e.IsFileOpen()) e.SetFileRunning(true);
     });
-    clock_.SetRate(PlaybackRate());
+    SetRate(PlaybackRate());
     SetFileStates(PlaybackClock::kRecordingFromFile, false);
-    clock_.Start();
+    clock_.Start(period_);
 }
 
 bool FramePlayback::OnPlaybackEnd()

@@ -8,6 +8,7 @@
 // position (WM_USER+12), once a tick.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "app/frame/FrameSourceModes.h"
@@ -36,7 +37,7 @@ public:
     void StopPlaybackTimer() override { clock_.Stop(); }
     void StartPlaybackTimer() override
     {
-        if (activated_) clock_.Start();
+        if (activated_) clock_.Start(period_);
     }
 
     /// Playback (32939): starts playing every open file from where they
@@ -70,6 +71,9 @@ public:
     void SetLoop(bool loop) { loop_ = loop; }
     bool Loop() const { return loop_; }
     PlaybackClock& Clock() { return clock_; }
+    /// The clock's period: 1000 / rate ms for playback below 21 frames a
+    /// second (a frame a tick), else 50 ms (rate / 20 frames a tick).
+    std::chrono::milliseconds Period() const { return period_; }
 
     /// Every enabled file source has its file open.
     bool AllFilesOpen() const;
@@ -83,6 +87,8 @@ private:
     void SetFileStates(int state, bool clearRunning);
     /// The playback rate: the first open file's, at the playback speed.
     double PlaybackRate() const;
+    /// Plays at `rate`: the step and the period the rate asks for.
+    void SetRate(double rate);
 
     AppContext& app_;
     FramePorts& ports_;
@@ -90,6 +96,7 @@ private:
     PlaybackClock clock_;
     std::atomic<bool> loop_{false};
     bool activated_ = false;
+    std::chrono::milliseconds period_ = PlaybackClock::kTickPeriod;
 };
 
 }  // namespace brennot::frame

@@ -155,3 +155,24 @@ TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
 
 }  // namespace
 }  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+TEST(FramePlayback, FilesBelowTwentyOneFramesASecondTickAtTheirOwnPeriod)
+{
+    FilesRig rig;
+    for (int i = 0; i < 2; ++i) {
+        const auto path = rig.dir / ("Slow" + std::to_string(i) + ".AVI");
+        ASSERT_NO_FATAL_FAILURE(test::WriteProgramRecording(rig.core.Settings(), i, path, 5, 10.0, kW, kH));
+        ASSERT_TRUE(rig.core.OpenFileOnSource(i, path.string()));
+    }
+    EXPECT_EQ(rig.core.Playback().Period(), std::chrono::milliseconds(50));
+    rig.core.Playback().OnFilePlayback();
+    // 10 frames a second: a frame every 100 ms, not one every 50 ms.
+    EXPECT_EQ(rig.core.Playback().Period(), std::chrono::milliseconds(100));
+    EXPECT_TRUE(rig.core.Playback().Clock().Running());
+}
+
+}  // namespace
+}  // namespace brennot::frame
