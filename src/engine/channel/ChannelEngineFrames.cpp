@@ -280,6 +280,8 @@ void ChannelEngine::CheckRecordingConditions()
         return line >= 0 && box.IsOpen() && box.GetDigitalInputState(line);
     };
 
+    // The stop-time notice is one per recording: the next one may post again.
+    if (!writing) stopTimeNoticePosted_ = false;
     if (writing && rc.stopKind.load() == RecordingConditions::kStopByTime) {
         if (rc.stopTimeSeconds.load() < currentFrameTime_ - recordingStartTime_) {
             if (recordingFlag_) {

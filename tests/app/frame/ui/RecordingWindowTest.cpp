@@ -152,11 +152,22 @@ TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)
         EXPECT_TRUE(std::filesystem::exists(w.Folder() / name)) << name;
     EXPECT_GT(std::filesystem::file_size(w.Folder() / "Session1_1.AVI"), 0u);
 
+    // The prepared recording starts at the next input and stops after its
+    // time as the first did.
+    w.SetInput(true);
+    ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+    w.SetInput(false);
+    EXPECT_EQ(w.Count("C141", "Recording \"Session2_1\" started"), 1);
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C142") == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C224") == 3; }));
+    EXPECT_TRUE(w.Controller().IsArmed());
+    EXPECT_TRUE(std::filesystem::exists(w.Folder() / "Session2_2.AVI"));
+
     // Disarm: the prepared next session goes with its files.
     w.PressDvr(32812);
     EXPECT_FALSE(w.Controller().IsArmed());
     EXPECT_EQ(w.Count("C136", "Remote control disabled"), 1);
-    EXPECT_FALSE(std::filesystem::exists(w.Folder() / "Session2_1.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(w.Folder() / "Session3_1.AVI"));
 }
 
 // The values dialog of an experiment with session variables: Cancel arms
