@@ -5,6 +5,8 @@
 // background images beside it loaded, and what follows said in the log.
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <mutex>
 
 #include "app/frame/FrameCore.h"
@@ -45,6 +47,38 @@ struct LoadOutcome {
     int storedWidth = 640;
     int storedHeight = 480;
 };
+
+/// The head of a text settings file: 0 usable, 1 an unknown first line,
+/// 2 not the common section or a version before 30.
+int TextSettingsHead(std::string_view text)
+{
+    auto line = [&text]() {
+        const std::size_t end = text.find('\n');
+        std::string l(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        return l;
+    };
+    const std::string first = line();
+    if (first.size() > 49) return 1;
+    // Three words: "//Wendrik Vorsk Settings" or "//Dorvena Application Settings".
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < first.size()) {
+        const std::size_t b = first.find_first_not_of(" \t", at);
+        if (b == std::string::npos) break;
+        const std::size_t e = first.find_first_of(" \t", b);
+        words.push_back(first.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        at = e == std::string::npos ? first.size() : e;
+    }
+    const bool known = words.size() >= 3 &&
+                       ((words[0] == "//Wendrik" && words[1] == "Vorsk" && words[2] == "Settings") ||
+                        (words[0] == "//Dorvena" && words[1] == "Application" && words[2] == "Settings"));
+    if (!known) return 1;
+    const std::string tag = line(), version = line();
+    if (tag.size() < 8 || tag.compare(0, 4, "HZN_") != 0 || std::atoi(tag.c_str() + 4) != 1000) return 2;
+    return std::atoi(version.c_str()) >= 30 ? 0 : 2;
+}
 
 }  // namespace
 
@@ -143,7 +177,7 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
 bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
 {
     HZN_ExperimentList& list = app_.experiments;
-    std::vector<std::uint8_t> head(64);
+    std::vector<std::uint8_t> head(256);
     {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) {
@@ -166,6 +200,20 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         }
         head.resize(std::fread(head.data(), 1, head.size(), f));
         std::fclose(f);
+    }
+    // A text file of a version this program does not read.
+    if (!settings::LooksLikeBinarySettings(head)) {
+        const int refused = TextSettingsHead(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()));
+        if (refused != 0) {
+            ports_.ShowMessage(std::string(refused == 1 ? "C904" : "C962") +
+                               " Current Wendrik does not support this version of settings file. Try to read another "
+                               "file.");
+            LogBoth("C962",
+                    "Loading settings from \"%s\" failed because this version of settings file is not supported by "
+                    "Current version of Wendrik",
+                    path.string().c_str());
+            return false;
+        }
     }
     // The file must fit what it is loaded into, before anything changes:
     // an experiment's recorded sessions keep their tracking settings, frame

@@ -453,6 +453,41 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
 }
 
+// Text files of a form this program does not read are refused before
+// anything changes, in the words of their own kind.
+TEST(FrameSettingsLoad, TextFilesOfAnUnknownFormOrVersionAreRefused)
+{
+    Rig rig(false);
+    const std::string good = settings::BuildTextSettings(rig.core.Settings());
+    const std::string body = good.substr(good.find('\n') + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* code;  // nothing: loaded
+    };
+    const std::vector<Case> cases{
+        {"the program's first line", good, ""},
+        {"the older program's first line", "//Wendrik Vorsk Settings\n" + body, ""},
+        {"a mixed first line", "//Dorvena Vorsk Settings\n" + body, "C904"},
+        {"version 29", "//Dorvena Application Settings\nHZN_1000\t//Common settings\n29\t//Version number\n", "C962"},
+        {"another first section", "//Dorvena Application Settings\nHZN_1003\t//x\n40\n", "C962"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = rig.dir.path() / "case.bnst";
+        std::ofstream(file, std::ios::binary) << c.text;
+        rig.ports.messages.clear();
+        const bool loaded = rig.core.LoadSettingsAndRefresh(file);
+        EXPECT_EQ(loaded, !*c.code) << c.what;
+        if (!*c.code) continue;
+        ASSERT_EQ(rig.ports.messages.size(), 1u) << c.what;
+        EXPECT_EQ(rig.ports.messages[0], std::string(c.code) +
+                                             " Current Wendrik does not support this version of settings file. Try to "
+                                             "read another file.")
+            << c.what;
+        EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C962") << c.what;
+    }
+}
+
 // The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.
 TEST(FrameSettingsLoad, BackgroundFileNamesFollowTheSettingsFile)
 {
