@@ -19,6 +19,8 @@ namespace {
 constexpr int kPaneFrameRate = 50156;
 constexpr int kPaneDrops = 50152;
 constexpr int kPaneRecordingText = 50158;
+constexpr int kPaneRecordingState = 50149;
+constexpr int kPaneQueued = 50159;
 
 }  // namespace
 
@@ -69,16 +71,34 @@ void FrameStatusRefresh::Refresh()
     std::snprintf(text, sizeof text, "Drops: %llu", static_cast<unsigned long long>(drops));
     ports_.SetStatusText(kPaneDrops, text);
 
+    // The recording state, and the frames queued for the writers.
+    const recording::AllSourcesControl& control = app_.control;
+    const char* state = "Ready to record...";
+    if (control.IsAnySourceRecording()) state = control.AreAllPaused() ? "Recording paused..." : "Recording...";
+    ports_.SetStatusText(kPaneRecordingState, state);
+    long long queued = 0;
+    for (int i = 0; i < SourceChannels::kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || !app_.channels.IsSourceEnabled(i)) continue;
+        if (ChannelRecorder* r = slot->Engine()->Recording().Recorder()) queued += r->GetBacklog();
+    }
+    std::snprintf(text, sizeof text, "MQU: %lld", queued);
+    ports_.SetStatusText(kPaneQueued, text);
+
     // What is recorded, and what room is left.
-    const recording::AllSourcesControl& c = app_.control;
-    if (c.IsAnySourceRecording()) {
+    const recording::AllSourcesControl& c = control;
+    // The message pane keeps what others write there (the current overlay)
+    // while nothing records; the end of a recording is said once.
+    const bool recordingNow = c.IsAnySourceRecording();
+    if (recordingNow) {
         const std::string line = FormatTimeSpan(c.GetMaximumStatus(), 0) + " (" + FormatDiskSize(c.GetByteSum()) +
                                  ") recorded - est. " + FormatTimeSpan(c.GetMinimumStatus(), 0) + " (" +
                                  FormatDiskSize(c.GetFreeSpace()) + ") remaining";
         ports_.SetStatusText(kPaneRecordingText, line);
-    } else {
+    } else if (wasRecording_) {
         ports_.SetStatusText(kPaneRecordingText, "No files being recorded");
     }
+    wasRecording_ = recordingNow;
 
     const recording::WatchdogSample sample = Sample();
     const recording::WatchdogReport report = watchdog_.Tick(sample);

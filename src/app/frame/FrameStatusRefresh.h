@@ -42,6 +42,7 @@ private:
     AppContext& app_;
     FramePorts& ports_;
     recording::ClockSignalWatchdog watchdog_;
+    bool wasRecording_ = false;
 };
 
 }  // namespace brennot::frame

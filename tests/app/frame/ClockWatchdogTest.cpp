@@ -108,7 +108,9 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(p.TickAfterAFrame());
     EXPECT_EQ(p.Count("C900") + p.Count("C993"), 0);
     EXPECT_EQ(p.ports.texts[50152], "Drops: 0");
-    EXPECT_EQ(p.ports.texts[50158], "No files being recorded");
+    EXPECT_EQ(p.ports.texts.count(50158), 0u);  // the message pane is left to others while nothing records
+    EXPECT_EQ(p.ports.texts[50149], "Ready to record...");
+    EXPECT_EQ(p.ports.texts[50159], "MQU: 0");
     EXPECT_EQ(p.ports.texts[50156].rfind("FPS: ", 0), 0u);
 
     p.SetPulses(false);
