@@ -49,7 +49,7 @@ void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes)
 ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink)
     : channel_(channel), width_(width), height_(height), sink_(std::move(sink))
 {
-    if (!sink_) sink_ = makeAviWriterSink();
+    if (!sink_) sink_ = makeRecorderSink(channel);
     encoder_.width = width;
     encoder_.height = height;
     // The ring is allocated by the first preparation (many sources never record).

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "engine/video/AviWriter.h"
 #include "engine/recorder/ChannelRecorderVideoSink.h"
@@ -39,8 +41,36 @@ private:
     std::atomic<std::uint64_t> movieBytes_{0};
 };
 
+std::mutex& sinkHookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+RecorderSinkHook& sinkHook()
+{
+    static RecorderSinkHook hook;
+    return hook;
+}
+
 }  // namespace
 
 std::unique_ptr<RecorderVideoSink> makeAviWriterSink() { return std::make_unique<AviWriterSink>(); }
+
+std::unique_ptr<RecorderVideoSink> makeRecorderSink(int channel)
+{
+    {
+        std::lock_guard<std::mutex> l(sinkHookMutex());
+        if (sinkHook())
+            if (std::unique_ptr<RecorderVideoSink> sink = sinkHook()(channel)) return sink;
+    }
+    return makeAviWriterSink();
+}
+
+void setRecorderSinkHookForTesting(RecorderSinkHook hook)
+{
+    std::lock_guard<std::mutex> l(sinkHookMutex());
+    sinkHook() = std::move(hook);
+}
 
 }  // namespace brennot

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,5 +35,15 @@ public:
 
 /// The program's writer: an AviWriter behind the sink interface.
 std::unique_ptr<RecorderVideoSink> makeAviWriterSink();
+
+/// The writer of a recorder made without one: the program's, unless a test
+/// hook gives another for the channel (a hook that returns null gives the
+/// program's writer).
+std::unique_ptr<RecorderVideoSink> makeRecorderSink(int channel);
+using RecorderSinkHook = std::function<std::unique_ptr<RecorderVideoSink>(int channel)>;
+/// Tests: the writer of every recorder made from now on (for recorders the
+/// engines make, which take no writer of their own); empty gives the
+/// program's writer back.
+void setRecorderSinkHookForTesting(RecorderSinkHook hook);
 
 }  // namespace brennot
