@@ -491,13 +491,15 @@ void RecordingController::Stop()
     recordingAll_ = false;
     for (int i = 0; i < engines_.SourceCount(); ++i)
         if (engines_.IsEnabled(i)) engines_.SetRecordingFlag(i, false);
+    // The stop of every source is asked: a later report of another engine's
+    // stop time must not reach a recorder the first close prepared again.
     // Armed, each recorder's close says it with its final counts.
-    if (IsArmed()) return;
-    for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i) && !stopLogged_[static_cast<std::size_t>(i)]) {
-            stopLogged_[static_cast<std::size_t>(i)] = true;
-            LogStopped(i, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
-        }
+    for (int i = 0; i < engines_.SourceCount(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!engines_.IsEnabled(i) || stopLogged_[k]) continue;
+        stopLogged_[k] = true;
+        if (!IsArmed()) LogStopped(i, "C142", "Recording \"%s\" stopped (%d dropped frame(s), %d MQU)");
+    }
 }
 
 void RecordingController::StopSource(int source)

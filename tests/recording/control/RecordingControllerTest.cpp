@@ -547,6 +547,25 @@ TEST(RecordingController, ClosingsWhileArmedPrepareTheNextRecordingOnce)
     EXPECT_FALSE(rig.controller.RearmDone());
 }
 
+// Every engine reports its stop time; a report that comes after the first
+// close has prepared the next recording leaves that recorder alone.
+TEST(RecordingController, ALateStopTimeReportWhileArmedStopsNothingAgain)
+{
+    Rig rig;
+    rig.ArmForInput();
+    rig.controller.OnRecorderEvent(kEventStartInput, 0);
+    rig.controller.OnRecorderEvent(kEventStopTime, 0);
+    rig.sources.states[0].writing = rig.sources.states[1].writing = false;
+    rig.controller.OnRecorderEvent(kEventClosed, 0);
+    ASSERT_TRUE(rig.controller.RearmDone());
+    rig.engines.calls.clear();
+    rig.controller.OnRecorderEvent(kEventStopTime, 1);
+    rig.controller.OnRecorderEvent(kEventClosed, 1);
+    EXPECT_EQ(std::count(rig.engines.calls.begin(), rig.engines.calls.end(), "stop 1"), 0);
+    EXPECT_TRUE(rig.controller.IsArmed());
+    EXPECT_TRUE(rig.window.Logged("C142 Recording \"Session1_2\" stopped"));
+}
+
 TEST(RecordingController, ServerBlocksAreReadWithinTheirBytes)
 {
     Rig rig;
