@@ -454,7 +454,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         PhotoLedRecord& box = rec.photoLeds[led];
         if (current >= 0.0 && current < box.maxCurrent)
             box.current = current;
-        else
+        else if (current != box.current)
             notes.push_back(
                 formatC("photometry LED %d current %.1f is outside 0-%.1f", led + 1, current, box.maxCurrent));
         box.enabled = enabled != 0;

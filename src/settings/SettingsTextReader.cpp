@@ -661,10 +661,12 @@ bool SettingsTextReader::ReadCommonSection(int id)
         (void)name;
         if (apply && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen() && number >= 1 && number <= 3) {
             PhotoLedRecord& led = rec.photoLeds[number - 1];
-            // Neither a negative current nor one at the limit is taken.
+            // Neither a negative current nor one at the limit is taken; only a
+            // current that differs from the LED's own is worth a note (a box
+            // without photometry LEDs has 0 of at most 0 for each).
             if (current >= 0.0 && current < led.maxCurrent)
                 led.current = current;
-            else
+            else if (current != led.current)
                 Note(formatC("photometry LED %d current %.1f is outside 0-%.1f", number, current, led.maxCurrent));
         }
         return true;

@@ -479,6 +479,21 @@ TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
             EXPECT_EQ(b.s.records.photoLeds[i].enabled, c.enabled[i]) << c.what << " LED " << i;
         }
     }
+    // A box without photometry LEDs (0 of at most 0) reads its own 0 silently.
+    SettingsSetup z(kFixtureRoles);
+    FillFixture(z);
+    z.channels.SetVideoConfiguration(kVideoConfigCameras);
+    z.box.SetOpen(true);
+    for (auto& led : z.records.photoLeds) led = PhotoLedRecord{"", 0.0, 0.0, false};
+    const Bytes zero = BuildBinarySettings(z.ctx());
+    Fresh b;
+    b.s.channels.SetVideoConfiguration(kVideoConfigFiles);
+    for (auto& led : b.s.records.photoLeds) led = PhotoLedRecord{"", 0.0, 0.0, false};
+    BinaryLoadOptions options;
+    options.reviewMode = true;
+    const BinaryLoadResult r = LoadBinarySettings(zero, b.s.ctx(), nullptr, options);
+    ASSERT_TRUE(r.ok) << r.message;
+    for (const std::string& note : r.notes) EXPECT_EQ(note.find("photometry LED"), std::string::npos) << note;
 }
 
 TEST(BinarySettingsReader, TheTriggerBoxTakesTheFilesFrameRate)
