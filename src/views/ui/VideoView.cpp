@@ -32,6 +32,9 @@ VideoView::VideoView(int source, VideoSources sources, QWidget* parent)
     setMinimumSize(64, 48);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // The right button is the view's own: its release opens the view's menu,
+    // so the press must not hand a context-menu event to the pane around it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 VideoView::~VideoView() { Detach(); }

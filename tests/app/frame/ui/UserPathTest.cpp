@@ -1,0 +1,236 @@
+// A lab user's first session through the main window: live tracking with a
+// changed threshold, a short recording into the experiment, the recording
+// played back in the file configuration, and the settings saved and loaded.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/frame/CommandBars.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/PlayerPane.h"
+#include "app/frame/ui/PropertyPanes.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
+#include "properties/ui/PropPaneTracker.h"
+#include "settings/BinarySettingsWriter.h"
+#include "support/RecordingVolume.h"
+#include "support/TempDir.h"
+#include "views/ui/VideoView.h"
+
+namespace brennot::frame {
+namespace {
+
+using properties::TrackerId;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+struct UserRig {
+    UserRig() : app(Options(dir)), window(app)
+    {
+        window.SetMessageBoxesShown(false);
+        window.Start();
+        window.resize(1400, 900);
+        window.ShowFrame();
+        window.Activate();
+    }
+    ~UserRig() { window.close(); }
+    static AppOptions Options(const test::TempDir& d)
+    {
+        AppOptions o;
+        o.configFolder = d.path();
+        o.simulatedCamera = true;
+        o.simulatedTriggerBox = true;
+        return o;
+    }
+    /// The experiment the user would pick in the Experiments pane.
+    void MakeExperiment()
+    {
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
+        app.experiments.SetRoot(dir.path() / "data");
+        app.experiments.AddExperiment(std::move(e));
+        // The master overlay's settings, as a new experiment gets them.
+        ASSERT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        const std::filesystem::path file = window.Core().ExperimentSettingsFile();
+        ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
+        ASSERT_TRUE(platform::markReadOnly(file));
+        Pick();
+    }
+    /// As the Experiments pane picks it.
+    void Pick()
+    {
+        ASSERT_TRUE(window.Core().SelectExperiment(0)) << Dump();
+        window.UpdateCommands();
+    }
+    void Press(int id)
+    {
+        QTest::qWait(60);
+        window.UpdateCommands();
+        QAction* a = window.FindCommand(id);
+        ASSERT_NE(a, nullptr) << id;
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
+        a->trigger();
+    }
+    int Count(const std::string& code) const
+    {
+        int n = 0;
+        for (int i = first + 1; i <= app.log.Newest(); ++i) n += app.log.GetRecordCode(i) == code;
+        return n;
+    }
+    std::string Dump() const
+    {
+        std::string all;
+        for (int i = first + 1; i <= app.log.Newest(); ++i)
+            all += app.log.GetRecordCode(i) + " " + app.log.GetRecordMessage(i) + "\n";
+        return all;
+    }
+    ChannelEngine& Engine() { return *app.channels.Slot(0)->Engine(); }
+
+    test::TempDir dir{"brennot-user-path"};
+    test::RoomyRecordingVolume volume;
+    int first = zorvui::ZorvLog::Instance()->Newest();
+    AppContext app;
+    MainWindow window;
+};
+
+TEST(UserPath, ThresholdRecordPlaybackAndSettings)
+{
+    UserRig u;
+    u.MakeExperiment();
+    // The tracker window takes a new threshold and the engine tracks with it.
+    u.window.BringPaneForward(kTrackingPanes[0]);
+    auto* tracker = qobject_cast<properties::PropPaneTracker*>(u.window.FindPane(kTrackingPanes[0]));
+    ASSERT_NE(tracker, nullptr);
+    tracker->EnsureWindow();
+    ASSERT_NE(tracker->Window(), nullptr);
+    properties::PropGridModel& grid = tracker->Window()->Grid();
+    properties::PropItem* threshold = grid.Find(TrackerId(properties::kTrkContour, 0, 804));
+    ASSERT_NE(threshold, nullptr);
+    EXPECT_FALSE(threshold->IsReadOnly());
+    grid.UserMoveSlider(threshold->Id(), 90);
+    {
+        std::lock_guard<ChannelEngine> guard(u.Engine());
+        EXPECT_EQ(u.Engine().GetBodyThreshold(), 90);
+    }
+
+    // A few seconds recorded with Record and Stop.
+    u.Press(32813);
+    ASSERT_TRUE(WaitFor([&] { return u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
+    QTest::qWait(2500);
+    u.Press(32815);
+    ASSERT_TRUE(WaitFor([&] { return !u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
+    QTest::qWait(500);
+    std::filesystem::path avi;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(u.dir.path() / "data"))
+        if (entry.path().extension() == ".avi" || entry.path().extension() == ".AVI") avi = entry.path();
+    ASSERT_FALSE(avi.empty()) << u.Dump();
+    ASSERT_NE(u.app.experiments.CurrentExperiment(), nullptr);
+    EXPECT_EQ(u.app.experiments.CurrentExperiment()->sessions.size(), 1u) << u.Dump();
+
+    // The file configuration: source 1 opens the recording from its Source window.
+    QComboBox* combo = u.window.Combo(kComboVideoSource);
+    ASSERT_NE(combo, nullptr);
+    const int files = combo->findText(QStringLiteral("Files"));
+    ASSERT_GE(files, 0);
+    u.window.comboSelected(kComboVideoSource, files);
+    ASSERT_EQ(u.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    u.Pick();
+    u.app.experiments.SetSessionMode(kAddNewSessions);
+    u.window.UpdateCommands();
+    if (!u.app.channels.Slot(0)->Engine() || u.app.channels.Slot(0)->GetInputKind() != kInputFile) u.Press(33041);
+    ASSERT_EQ(u.app.channels.Slot(0)->GetInputKind(), kInputFile) << u.Dump();
+    u.window.BringPaneForward(kSourcePanes[0]);
+    auto* source = dynamic_cast<SourcePane*>(u.window.FindPane(kSourcePanes[0]));
+    ASSERT_NE(source, nullptr);
+    source->EnsureWindow();
+    ASSERT_NE(source->Window(), nullptr);
+    source->Ports().chooseFile = [&](const std::string&, const std::string&) { return avi.string(); };
+    source->Window()->Grid().UserClickButton(properties::kSrcFileName, 1);
+    ASSERT_TRUE(u.Engine().IsFileOpen()) << u.Dump();
+
+    // Playback moves through the file; Pause and Stop hold it where it is.
+    u.Press(32939);
+    ASSERT_TRUE(WaitFor([&] { return u.Engine().GetFilePosition() > 5; })) << u.Dump();
+    for (int halt : {32940, 32941}) {
+        u.Press(halt);
+        QTest::qWait(200);
+        const auto held = u.Engine().GetFilePosition();
+        QTest::qWait(500);
+        EXPECT_EQ(u.Engine().GetFilePosition(), held) << halt;
+        if (halt == 32940) {
+            u.Press(32939);
+            ASSERT_TRUE(WaitFor([&] { return u.Engine().GetFilePosition() > held + 3; })) << u.Dump();
+        }
+    }
+
+    // The player pane shows the open file.
+    u.Press(33253);
+    auto* player = dynamic_cast<PlayerPane*>(u.window.FindPane(kPaneVideoEdit));
+    ASSERT_NE(player, nullptr);
+    player->EnsureWindow();
+    ASSERT_NE(player->Player(), nullptr);
+    EXPECT_NE(player->Player()->CountEdit()->text(), "No Video Loaded");
+}
+
+// The right button on the video is the video's own: the pane's docking menu
+// must not take the context-menu event of the press, or the release that
+// opens the video's menu (with Delete Shape, Copy Zone, Clear Track) is lost.
+TEST(UserPath, RightClickOnTheVideoOpensTheVideosMenu)
+{
+    UserRig u;
+    auto* pane = qobject_cast<views::VideoPane*>(u.window.FindPane(kVideoPanes[0]));
+    ASSERT_NE(pane, nullptr);
+    views::VideoView* view = pane->View();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy docking(pane, &QWidget::customContextMenuRequested);
+    // A menu that opens in place of the video's own is closed again.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    closer.start(50);
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &press);
+    EXPECT_EQ(docking.count(), 0);
+    QStringList items;
+    view->showMenu = [&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) items << a->text().remove('&');
+    };
+    QTest::mouseClick(view, Qt::RightButton, {}, at);
+    EXPECT_TRUE(items.contains(QStringLiteral("Clear Track"))) << items.join(", ").toStdString();
+    EXPECT_EQ(docking.count(), 0);
+}
+
+}  // namespace
+}  // namespace brennot::frame
