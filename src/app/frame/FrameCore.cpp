@@ -649,6 +649,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     switch (message.message) {
     case kMsgRecorderEvent:
         if (closePending_) {
+            recording_->OnRecorderEventWhileClosing(w, l);
             if (w == recorder_message::kStopFinished || w == recorder_message::kClosed) {
                 // A recorder that made its next files ready after the stop
                 // drops them: nothing starts any more.

@@ -143,6 +143,12 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
     controller_.OnRecorderEvent(signedCode, static_cast<int>(source));
 }
 
+void FrameRecordingControl::OnRecorderEventWhileClosing(std::uint64_t code, std::int64_t source)
+{
+    if (source < 0 || source >= FrameCore::kSourceCount) return;
+    controller_.LogRecorderFailure(static_cast<std::int64_t>(code), static_cast<int>(source));
+}
+
 void FrameRecordingControl::OnTimer(int id)
 {
     if (id >= recording::kTimerStartDelayAll && id <= recording::kTimerStartDelayFirst + 7)

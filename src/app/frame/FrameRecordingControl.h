@@ -42,6 +42,9 @@ public:
     bool HandleCommand(int id);
     /// A recorder event as posted (wParam the code, lParam the source).
     void OnRecorderEvent(std::uint64_t code, std::int64_t source);
+    /// A recorder event while the window waits for the recorders to close:
+    /// failures are still logged, nothing else happens.
+    void OnRecorderEventWhileClosing(std::uint64_t code, std::int64_t source);
     /// A window timer of the recording (105, 106 + k).
     void OnTimer(int id);
     /// File Record: the file sources record from their current frame; the

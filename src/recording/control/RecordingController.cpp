@@ -13,6 +13,7 @@ namespace {
 constexpr int kConfigCameras = 1;
 constexpr int kConfigFiles = 2;
 constexpr const char* kSourceCaption = "Wendrik Vorsk";
+constexpr const char* kCloseFailedLine = "Files of recording \"%s\" could not be completed";
 
 std::string Format(const char* format, const std::string& name)
 {
@@ -774,6 +775,21 @@ void RecordingController::ClearRecorderNotices(int source)
     closeFailureTold_[static_cast<std::size_t>(source)] = false;
 }
 
+void RecordingController::LogRecorderFailure(std::int64_t code, int source)
+{
+    if (source < 0 || source >= engines_.SourceCount()) return;
+    if (code == kEventWriteFailed)
+        LogStopped(source, "C153",
+                   "Recording \"%s\" stopped since its video file could not be written (%d dropped frame(s), %d MQU)");
+    else if (code == kEventCloseFailed) {
+        // The video and the side files each report: one line per recording.
+        const auto k = static_cast<std::size_t>(source);
+        if (closeFailureTold_[k]) return;
+        closeFailureTold_[k] = true;
+        window_.Log("C154", Format(kCloseFailedLine, engines_.RecordingName(source)));
+    }
+}
+
 void RecordingController::OnWriteFailed(int source)
 {
     // The recorder has given the recording up: its files are closed with
@@ -781,8 +797,7 @@ void RecordingController::OnWriteFailed(int source)
     // if it still recorded.
     const std::string name = engines_.RecordingName(source);
     const std::string folder = engines_.RecordingFolderOf(source).string();
-    LogStopped(source, "C153",
-               "Recording \"%s\" stopped since its video file could not be written (%d dropped frame(s), %d MQU)");
+    LogRecorderFailure(kEventWriteFailed, source);
     if (recordingAll_ || IsArmed()) {
         // One recording of all sources ends as a whole, as at low disk
         // space; the armed state goes too, so that no next recording is
@@ -810,13 +825,10 @@ void RecordingController::OnWriteFailed(int source)
 
 void RecordingController::OnCloseFailed(int source)
 {
-    // The video and the side files each report: one notice per recording.
-    const auto k = static_cast<std::size_t>(source);
-    if (closeFailureTold_[k]) return;
-    closeFailureTold_[k] = true;
+    if (closeFailureTold_[static_cast<std::size_t>(source)]) return;
+    LogRecorderFailure(kEventCloseFailed, source);
     const std::string name = engines_.RecordingName(source);
     const std::string folder = engines_.RecordingFolderOf(source).string();
-    window_.Log("C154", Format("Files of recording \"%s\" could not be completed", name));
     char text[1024];
     std::snprintf(text, sizeof text,
                   "C154 Files of recording \"%s\" in %s could not be completed. \n They may be incomplete or still "

@@ -88,6 +88,9 @@ public:
     /// steps take the start report): its drop and close-failure notices are
     /// told again for this recording.
     void ClearRecorderNotices(int source);
+    /// While the program closes: a failed write or close is logged (no box,
+    /// no further step); other codes are left alone.
+    void LogRecorderFailure(std::int64_t code, int source);
     /// A remote command that reached an engine not armed (0 start, 1 pause, 2 stop).
     void OnRemoteCommandDiscarded(std::uint64_t command);
     /// A block from the recording server: '<' a file name, '=' the time zero.

@@ -107,7 +107,8 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     auto& [dir, app, ports, core] = rig;
     const int before = app.log.Newest();
     core.Construct();
-    EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C100", "C194", "C947", "C132", "C101", "C183", "C103"}));
+    EXPECT_EQ(CodesSince(app.log, before),
+              (std::vector<std::string>{"C100", "C194", "C947", "C132", "C101", "C183", "C103"}));
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Current display frequency 60 Hz");
     EXPECT_NE(app.log.GetRecordMessage(before + 1).find("Brennot version "), std::string::npos);
     EXPECT_EQ(app.log.GetRecordMessage(before + 2), "Previous video configuration was \"No Video Config\"");
@@ -171,6 +172,12 @@ TEST(FrameCore, CloseWaitsWhileAnySourceRecordsIsPreparedOrArmed)
     EXPECT_TRUE(core.IsClosePending());
     EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "stop 0 " + std::to_string(app.control.StopMark())),
               fake.calls.end());
+    // A file that could not be finished is still logged while the close
+    // waits, with no box in the way of the closing.
+    const std::size_t boxes = ports.messages.size();
+    core.OnMessage({recorder_message::kRecorderEvent, recorder_message::kCloseFailed, 0});
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C154");
+    EXPECT_EQ(ports.messages.size(), boxes);
     // The writing ended at the next frame; a prepared recording still holds the close.
     fake.states[0].writing = false;
     fake.states[1].prepared = true;

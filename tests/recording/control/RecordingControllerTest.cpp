@@ -459,6 +459,19 @@ TEST(RecordingController, CloseFailuresAndDropsAreToldOnceARecording)
     EXPECT_EQ(count("C155 Recording \"Session1_1\""), 2);
     EXPECT_EQ(count("C155 Recording \"Session1_2\""), 1);
     EXPECT_EQ(rig.window.boxes.size(), 2u);
+
+    // While the program closes, the failures are still logged, once, and
+    // nothing is shown or stopped.
+    Rig closing;
+    closing.controller.Record();
+    for (const std::int64_t code : {kEventWriteFailed, kEventCloseFailed, kEventCloseFailed, kEventSessionComplete})
+        closing.controller.LogRecorderFailure(code, 1);
+    closing.window.lines.erase(closing.window.lines.begin(), closing.window.lines.begin() + 3);  // C134, C141s
+    ASSERT_EQ(closing.window.lines.size(), 2u);
+    EXPECT_EQ(closing.window.lines[0].rfind("C153 Recording \"Session1_2\" stopped since", 0), 0u);
+    EXPECT_EQ(closing.window.lines[1], "C154 Files of recording \"Session1_2\" could not be completed");
+    EXPECT_TRUE(closing.window.boxes.empty());
+    EXPECT_TRUE(closing.controller.IsRecordingAll());
 }
 
 TEST(RecordingController, StopConditionsStopAllOrTheSource)
