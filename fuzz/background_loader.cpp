@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.Write(data, size)) return 0;
     brennot::ChannelEngine& engine = Engine();
     std::string error;
-    engine.LoadBackgroundFile(file.path().string(), &error);
-    engine.LoadExperimentBackgroundFile(file.path().string(), &error);
+    engine.Background().LoadBackgroundFile(file.path().string(), &error);
+    engine.Background().LoadExperimentBackgroundFile(file.path().string(), &error);
     return 0;
 }

@@ -501,11 +501,7 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
                                kTrkMoreMarkerColors, kTrkLedConnections, kTrkMarkerConnections, kTrkVisualizations})
         if (PropItem* cat = grid_.Find(TrackerCategoryId(kind))) setTree(setTree, *cat, false);
     ChannelEngine* e = Engine();
-    bool ready = false;
-    if (e) {
-        std::lock_guard<ChannelEngine> guard(*e);
-        ready = e->IsBackgroundReady();
-    }
+    const bool ready = e && e->Background().IsBackgroundReady();
     if (lock) {
         for (std::uint32_t kind : {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties,
                                    kTrkMarkerColors, kTrkMoreMarkerColors})
@@ -738,7 +734,7 @@ void PropWndTracker::RefreshContourItems()
         Item(kTrkContour, 0, 807)->SetFloatValue(e->GetBodyDetailFilter());
         Item(kTrkContour, 0, 808)->SetFloatValue(e->GetBodyMinArea());
         Item(kTrkContour, 0, 810)->SetCheck(e->IsMotionMeasureOn());
-        const bool ready = e->IsBackgroundReady();
+        const bool ready = e->Background().IsBackgroundReady();
         PropItem* use = Item(kTrkContour, 0, 803);
         use->SetReadOnly(!ready);
         use->SetCheck(e->IsUseBackground());

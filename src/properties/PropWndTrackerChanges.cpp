@@ -152,15 +152,14 @@ void PropWndTracker::OnBackgroundButton(int button)
     case 1: {
         // The engine learns the background from its next frames and then
         // tells the main frame (BackgroundReady).
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetBackgroundLearning(true);
+        e.Background().SetBackgroundLearning(true);
         break;
     }
     case 2: host_.ShowBackgroundImage(source_); break;
     case 3: {
         {
             std::lock_guard<ChannelEngine> guard(e);
-            e.SetBackgroundReady(false);
+            e.Background().SetBackgroundReady(false);
             e.SetUseBackground(false);
         }
         bg->EnableButton(2, false);

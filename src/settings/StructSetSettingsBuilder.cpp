@@ -283,7 +283,7 @@ void AddBehaviourSource(SettingsContext ctx, StructSetWriter& set, int source)
         arena = e->GetArena() != nullptr;
     }
     if (arena) AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteZoneSeqSections(source); });
-    e->AddBackgroundToSettingsSet(set);
+    e->Background().AddBackgroundToSettingsSet(set);
     AddElementsAndEvents(ctx, set, source);
     for (int id : {kSpeedWindow, kFrameSize, kMarkerSensitivity, kMarkerColorRanges, kMarkerSizes})
         AddSection(ctx, set, id, id == kSpeedWindow || id == kFrameSize ? 0 : source);
@@ -300,7 +300,7 @@ void AddPhotometrySource(SettingsContext ctx, StructSetWriter& set, int source)
     AddArenaToSettingsSet(ctx, source, set);
     AddFibres(ctx, set, source);
     AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WritePhotoVisualizSection(source); });
-    e->AddBackgroundToSettingsSet(set);
+    e->Background().AddBackgroundToSettingsSet(set);
     AddElementsAndEvents(ctx, set, source);
     AddSection(ctx, set, kSpeedWindow, 0);
     AddSection(ctx, set, kFrameSize, 0);

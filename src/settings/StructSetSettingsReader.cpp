@@ -534,8 +534,8 @@ bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, c
     const StructSetRecord* r = Single(set, kBackgroundRecord);
     if (!engine || !r) return false;
     std::lock_guard<ChannelEngine> guard(*engine);
-    if (!engine->SetBackgroundFromRecord(*r)) return false;
-    engine->SetBackgroundReady(true);
+    if (!engine->Background().SetBackgroundFromRecord(*r)) return false;
+    engine->Background().SetBackgroundReady(true);
     engine->SetUseBackground(true);
     return true;
 }

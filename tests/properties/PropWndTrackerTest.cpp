@@ -273,12 +273,9 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_EQ(bg.ValueText(), "No image");
     EXPECT_TRUE(use.IsReadOnly());
     w.Grid().UserClickButton(bg.Id(), 1);
-    EXPECT_TRUE(host.engines[0]->IsBackgroundLearning());
+    EXPECT_TRUE(host.engines[0]->Background().IsBackgroundLearning());
     EXPECT_TRUE(host.saves.empty());
-    {
-        std::lock_guard<ChannelEngine> guard(*host.engines[0]);
-        host.engines[0]->SetBackgroundReady(true);
-    }
+    host.engines[0]->Background().SetBackgroundReady(true);
     w.BackgroundReady();
     EXPECT_EQ(bg.ValueText(), "Ready");
     EXPECT_FALSE(use.IsReadOnly());
@@ -290,7 +287,7 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_EQ(bg.ValueText(), "No Image");
     EXPECT_FALSE(use.GetCheck());
     EXPECT_FALSE(host.engines[0]->IsUseBackground());
-    EXPECT_FALSE(host.engines[0]->IsBackgroundReady());
+    EXPECT_FALSE(host.engines[0]->Background().IsBackgroundReady());
     EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     EXPECT_EQ(host.Saved(kRecordContour, 0), 2);
 }

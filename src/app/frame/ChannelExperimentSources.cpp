@@ -116,9 +116,8 @@ bool ChannelExperimentSources::SaveBackground(int source, const std::filesystem:
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return false;
-    std::lock_guard<ChannelEngine> lock(*e);
-    if (!e->IsBackgroundReady()) return false;
-    return e->SaveBackgroundFile(path.string());
+    if (!e->Background().IsBackgroundReady()) return false;
+    return e->Background().SaveBackgroundFile(path.string());
 }
 
 bool ChannelExperimentSources::IsPhotometryRole(int source) const

@@ -854,11 +854,8 @@ void FrameCore::OnBackgroundComputed(int source)
     const std::filesystem::path file = paths.OverlayFolder(overlay) / (e->name + std::to_string(source + 1) + ".bnbg");
     ChannelEngine& engine = *slot->Engine();
     std::string error;
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        if (!engine.IsBackgroundReady()) return;
-        if (engine.SaveBackgroundFile(file.string(), &error)) return;
-    }
+    if (!engine.Background().IsBackgroundReady()) return;
+    if (engine.Background().SaveBackgroundFile(file.string(), &error)) return;
     LogBoth("C270", "Background of source %d could not be saved in \"%s\": %s", source + 1, file.string().c_str(),
             error.c_str());
 }

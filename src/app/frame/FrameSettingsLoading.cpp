@@ -101,10 +101,8 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
         const std::filesystem::path file = BackgroundFileName(settingsFile, i);
         std::error_code ec;
         bool ok = false;
-        if (i < sources && !settingsFile.empty() && std::filesystem::exists(file, ec)) {
-            std::lock_guard<ChannelEngine> guard(*e);
-            ok = e->LoadBackgroundFile(file.string());
-        }
+        if (i < sources && !settingsFile.empty() && std::filesystem::exists(file, ec))
+            ok = e->Background().LoadBackgroundFile(file.string());
         if (ok && logEach) LogBoth("C115", "Background image loaded from \"%s\"", file.string().c_str());
         std::lock_guard<ChannelEngine> guard(*e);
         if (ok) {
@@ -113,7 +111,7 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
             if (e->IsVideoViewOpen()) e->ResetTracking();
         } else if (i < sources) {
             // No background to track against.
-            e->SetBackgroundReady(false);
+            e->Background().SetBackgroundReady(false);
             e->SetUseBackground(false);
         }
     }
@@ -126,10 +124,9 @@ void FrameCore::StoreBackgroundImages(const std::filesystem::path& settingsFile)
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* e = slot ? slot->Engine() : nullptr;
         if (!e) continue;
-        std::lock_guard<ChannelEngine> guard(*e);
-        if (!e->IsBackgroundReady()) continue;
+        if (!e->Background().IsBackgroundReady()) continue;
         std::string error;
-        if (!e->SaveBackgroundFile(BackgroundFileName(settingsFile, i).string(), &error))
+        if (!e->Background().SaveBackgroundFile(BackgroundFileName(settingsFile, i).string(), &error))
             LogBoth("C270", "Background of source %d could not be saved: %s", i + 1, error.c_str());
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/Engine3DServices.h"
+#include "engine/channel/EngineBackground.h"
 #include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
@@ -82,6 +83,8 @@ struct EngineFrameStats {
 /// Concerns. The engine's state and operations are being grouped by concern
 /// into objects of their own (EngineConcern.h), each with its header and
 /// source file. The engine owns them and hands them out by reference:
+///   Background()    EngineBackground    the background image: learning,
+///                                       files and records, kept copies
 ///   Calibration()   EngineCalibration   direct-view calibration
 ///   Display()       EngineDisplay       text labels, track and object marks,
 ///                                       object colours
@@ -111,16 +114,17 @@ struct EngineFrameStats {
 /// ChannelEngineSourceState.cpp (values the source slot sets),
 /// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
 /// ChannelEngineColourTracking.cpp, ChannelEnginePhotometry.cpp,
-/// ChannelEngineBackground.cpp, ChannelEngineArena.cpp,
+/// ChannelEngineArena.cpp,
 /// ChannelEngineEvents.cpp, ChannelEngineEventLists.cpp,
 /// ChannelEngineEventParams.cpp, ChannelEngineOutputs.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
 /// ChannelEngineSupport.cpp,
-/// ChannelEngineSettingsSet.cpp, ChannelEngineFile.cpp,
+/// ChannelEngineFile.cpp,
 /// ChannelEngineFileData.cpp, ChannelEngineReplay.cpp. Each section below
 /// names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
+    friend class EngineBackground;
     friend class EngineDisplay;
     friend class EngineRecording;
 
@@ -138,6 +142,8 @@ public:
     platform::RecursiveLock& Lock() { return lock_; }
 
     // ---- Concerns ------------------------------------------------------------
+    EngineBackground& Background() { return background_; }
+    const EngineBackground& Background() const { return background_; }
     EngineCalibration& Calibration() { return calibration_; }
     const EngineCalibration& Calibration() const { return calibration_; }
     EngineDisplay& Display() { return display_; }
@@ -259,8 +265,6 @@ public:
     void SetObjectVsBackground(int value);
     bool IsUseBackground() const;
     void SetUseBackground(bool on);
-    void SetBackgroundReady(bool ready);
-    bool IsBackgroundReady() const { return backgroundReady_; }
     bool IsMotionMeasureOn() const;
     void SetMotionMeasure(bool on);
     void SetSendMotionMeasure(bool on);
@@ -463,32 +467,9 @@ public:
     /// The stored time of the data file's last record (0 without one).
     double RecordedPhotometryEndTime() const;
 
-    // ---- Background image (ChannelEngineBackground.cpp) ---------------------
+    // ---- Frame size and design scaling (ChannelEngineFrameSize.cpp) ----------
     /// The arena and the calibration scaled from the old to the new size.
     void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
-    /// Loads a background image file of the frame's size. A file that cannot
-    /// be read, is short or holds another size is refused with a message in
-    /// `error`; the background and its ready flag then stay as they were.
-    bool LoadBackgroundFile(const std::string& path, std::string* error = nullptr);
-    /// The same for the experiment's background file.
-    bool LoadExperimentBackgroundFile(const std::string& path, std::string* error = nullptr);
-    /// A recording's background record (width, height, bytes per pixel and
-    /// the pixels); a mismatch clears the ready flag.
-    bool SetBackgroundFromRecord(int width, int height, int bytesPerPixel, const std::uint8_t* pixels,
-                                 std::size_t byteCount, std::string* error = nullptr);
-    /// Writes the background file (replacing it safely) and marks it read-only.
-    bool SaveBackgroundFile(const std::string& path, std::string* error = nullptr) const;
-    /// The background record (1036) of a recording's record set: width,
-    /// height, bytes per pixel, 0, then the pixels; nothing while no
-    /// background is ready (ChannelEngineSettingsSet.cpp).
-    bool AddBackgroundToSettingsSet(StructSetWriter& set) const;
-    /// The same record read back from a recording.
-    bool SetBackgroundFromRecord(const StructSetRecord& record, std::string* error = nullptr);
-    /// While a background is ready: keep a copy of the full and the
-    /// half-size background, and put it back (false when none is ready, none
-    /// was kept, or the frame size changed since) (ChannelEngineFileData.cpp).
-    bool SaveBackgroundImages();
-    bool RestoreBackgroundImages();
     /// A new frame size: frame buffers, overlay and trackers are rebuilt at
     /// it, a ready background is rescaled to it, and the arena and the
     /// calibration are scaled with it when `scaleDesign` is set on a camera
@@ -497,10 +478,6 @@ public:
     /// nothing changed) for a size below 2 x 2 or above 16384 x 16384
     /// (ChannelEngineFrameSize.cpp).
     bool ChangeFrameSize(int width, int height, bool scaleDesign);
-    /// While a background is ready: the background as 3-byte pixels (blue,
-    /// green, red), the bottom row first, into `destination` of at least
-    /// width x height x 3 bytes; false otherwise.
-    bool GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const;
 
     // ---- Arena and zones (ChannelEngineArena.cpp) ---------------------------
     /// The channel's arena, null when none. Callers hold the engine lock while
@@ -605,8 +582,6 @@ public:
     void RedrawTrack();
     bool IsVideoViewOpen() const { return videoViewOpen_; }
     void SetFreezeDisplay(bool freeze);
-    void SetBackgroundLearning(bool on) { backgroundLearning_ = on; }
-    bool IsBackgroundLearning() const { return backgroundLearning_; }
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
@@ -1119,7 +1094,6 @@ private:
     bool HasPhotometryFibreZone() const;
     /// Ends the running track events when stopped playback passes the end.
     void EndRunningEventsAtFileEnd();
-    void LearnBackgroundFrame();
     void MeasureImageNoise();
     void RestartNoiseWindow();
     // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
@@ -1143,6 +1117,7 @@ private:
     platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
+    EngineBackground background_{*this, lock_};
     EngineCalibration calibration_{*this, lock_};
     EngineDisplay display_{*this, lock_};
 
@@ -1178,7 +1153,6 @@ private:
 
     // Frame flow.
     bool firstFramePending_ = true;
-    bool backgroundLearning_ = false;
     bool freezeDisplay_ = false;
     bool freezeKeepsLastFrame_ = false;
     bool freezeCaptureOneShot_ = false;
@@ -1210,7 +1184,7 @@ private:
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;
 
-    // Tracking (ChannelEngineTracking*.cpp, ChannelEngineBackground.cpp).
+    // Tracking (ChannelEngineTracking*.cpp).
     void CreateTrackingModel();
     void AttachTrackingBuffers(bool resetOverlay);
     void FitAnimalToFrame();
@@ -1219,7 +1193,6 @@ private:
     void ApplySpeedWindowToAnimal(double period);
     void FillHalfSizeFrame();
     void StoreBodyValues(bool tracked);
-    void BuildHalfBackground();
     HZN_OneRat& AnimalOrSpare();
     const HZN_OneRat& AnimalOrSpare() const;
     TrackOverlay trackOverlay_;
@@ -1249,7 +1222,6 @@ private:
     std::string recordedPhotometryError_;
     void OpenRecordedPhotometryDataOfFile();
     BodyFrameValues bodyValues_;
-    bool backgroundReady_ = false;
     bool colorPickMode_ = false;
     int colorPickX_ = -1;
     int colorPickY_ = -1;
@@ -1349,10 +1321,6 @@ private:
     std::vector<std::uint8_t> fileSettingsBytes_;
     std::unique_ptr<StructSet> fileSettingsSet_;
     std::unique_ptr<DataFileReader> dataFile_;
-    AlignedBuffer savedBackground_;
-    AlignedBuffer savedHalfBackground_;
-    int savedBackgroundWidth_ = 0;
-    int savedBackgroundHeight_ = 0;
     int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
     int designHeight_ = 0;
     int readerThreads_ = 1;     ///< the reader's now

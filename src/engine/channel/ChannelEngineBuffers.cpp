@@ -77,7 +77,7 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
         // conversion resizes the camera's raw image into it.
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));
     }
-    AttachTrackingBuffers(resetOverlay && !backgroundReady_);
+    AttachTrackingBuffers(resetOverlay && !background_.Ready());
     // TODO(overlay): rebuild the photometry overlay.
     BuildLabelImages();
 }

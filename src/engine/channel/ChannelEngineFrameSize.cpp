@@ -1,4 +1,4 @@
-// A change of the channel's frame size.
+// A change of the channel's frame size, and the scaling of its design.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,7 +19,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     // The background at its old size, to be rescaled once the buffers are new.
     cv::Mat oldBackground;
     HZN_TrackImages& images = trackOverlay_.trackImages;
-    if (backgroundReady_ && images.IsAllocated() && !images.background.empty())
+    if (background_.Ready() && images.IsAllocated() && !images.background.empty())
         oldBackground = images.background.clone();
 
     if (camera) {
@@ -35,8 +35,8 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
         cv::Mat scaled;
         cv::resize(oldBackground, scaled, cv::Size(width_, height_), 0, 0, cv::INTER_LINEAR);
         if (scaled.isContinuous() && images.StoreBackground(scaled.data)) {
-            BuildHalfBackground();
-            SetBackgroundReady(true);
+            background_.BuildHalfBackground();
+            background_.SetReady(true);
         }
     }
 
@@ -49,12 +49,12 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
 
     if (ChannelRecorder* recorder = recording_.Recorder()) recorder->SetFrameSize(width_, height_);
     redrawRequest_ = true;
-    backgroundLearning_ = false;
+    background_.SetLearning(false);
 
     // Trackers start again on the new frames, inside the tracking area. Only
     // their running state starts again: their settings are the user's, or
     // those a recording of this size just restored.
-    bodyTracker_.backgroundAvailable = backgroundReady_;
+    bodyTracker_.backgroundAvailable = background_.Ready();
     ApplyTrackingAreaToLeds();
     UpdateLedColorVectors();
     ApplyTrackingAreaToMarkers();
@@ -69,6 +69,21 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
         designHeight_ = height_;
     }
     return true;
+}
+
+// ---- Design scaling -------------------------------------------------------------
+
+void ChannelEngine::ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (oldWidth <= 0 || oldHeight <= 0 || newWidth <= 0 || newHeight <= 0) return;
+    const float sx = static_cast<float>(newWidth) / static_cast<float>(oldWidth);
+    const float sy = static_cast<float>(newHeight) / static_cast<float>(oldHeight);
+    if (arena_) {
+        arena_->Scale(sx, sy);
+        ArenaChanged();
+    }
+    calibration_.Scale(sx, sy);
 }
 
 }  // namespace brennot

@@ -150,8 +150,8 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
         ConvertCameraFrame(image);
     }
 
-    if (backgroundLearning_) {
-        LearnBackgroundFrame();
+    if (background_.Learning()) {
+        background_.LearnBackgroundFrame();
         PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
     }
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
@@ -196,7 +196,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
         ConvertCameraFrame(image);
     }
 
-    if (backgroundLearning_) LearnBackgroundFrame();
+    if (background_.Learning()) background_.LearnBackgroundFrame();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
     recording_.RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
     if (drawFrame_) MeasureImageNoise();
@@ -444,7 +444,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     if (exportFlag_ == 0) {
         if (i == count - 1) fileRunning_ = false;
         const bool recorded = HasRecordedFileData();
-        const bool read = recorded ? !(i == lastFileFrame_ && !backgroundLearning_) : i != decodedFileFrame_;
+        const bool read = recorded ? !(i == lastFileFrame_ && !background_.Learning()) : i != decodedFileFrame_;
         if (read) ReadFileFrame(i);
 
         std::optional<RecordedFrameValues> stored;
@@ -469,8 +469,8 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
                 return;
             }
         }
-        if (backgroundLearning_) {
-            LearnBackgroundFrame();
+        if (background_.Learning()) {
+            background_.LearnBackgroundFrame();
             if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }

@@ -55,7 +55,7 @@ void ChannelEngine::ResetTrackingDefaults()
     // As on a new engine, whose source then entered its mode.
     bodyTracker_.motionEnabled = processingMode_ == ProcessingMode::kCamera ||
                                  processingMode_ == ProcessingMode::kStandard;
-    bodyTracker_.backgroundAvailable = backgroundReady_;
+    bodyTracker_.backgroundAvailable = background_.Ready();
 }
 
 void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
@@ -64,7 +64,7 @@ void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
     if (resetOverlay || resized) {
         // A reset of the same size keeps a ready background; another size makes it useless.
         std::vector<std::uint8_t> keep;
-        if (backgroundReady_ && !resized && trackOverlay_.trackImages.IsAllocated()) {
+        if (background_.Ready() && !resized && trackOverlay_.trackImages.IsAllocated()) {
             keep.resize(static_cast<std::size_t>(trackOverlay_.trackImages.FrameBytes()));
             trackOverlay_.trackImages.LoadBackground(keep.data());
         }
@@ -74,9 +74,9 @@ void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
         bodyTracker_.ResetMotion();
         if (!keep.empty()) {
             trackOverlay_.trackImages.StoreBackground(keep.data());
-            BuildHalfBackground();
-        } else if (backgroundReady_) {
-            SetBackgroundReady(false);
+            background_.BuildHalfBackground();
+        } else if (background_.Ready()) {
+            background_.SetReady(false);
         }
         if (rat_)
             for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();

@@ -1005,7 +1005,7 @@ TEST(FrameMessages, ResetsReachTheEnginesAndTheBackgroundGoesIntoTheOverlay)
     std::filesystem::create_directories(stored.parent_path());
     ChannelEngine& camera = *app.channels.Slot(0)->Engine();
     const std::vector<std::uint8_t> pixels(640 * 480 * 4, 77);
-    ASSERT_TRUE(camera.SetBackgroundFromRecord(640, 480, 4, pixels.data(), pixels.size()));
+    ASSERT_TRUE(camera.Background().SetBackgroundFromRecord(640, 480, 4, pixels.data(), pixels.size()));
     app.experiments.SetCurrentOverlay(-1);
     core.OnMessage({kMsgBackgroundComputed, 0, 0});
     EXPECT_FALSE(std::filesystem::exists(stored));  // no overlay: nothing stored

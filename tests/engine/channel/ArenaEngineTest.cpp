@@ -184,8 +184,8 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     TrackOverlay& overlay = engine.GetTrackOverlay();
     const int inside = cv::countNonZero(overlay.trackImages.arenaMask);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH * 4, 77);
-    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, grey.data(), grey.size()));
-    engine.SetBackgroundLearning(true);
+    ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, grey.data(), grey.size()));
+    engine.Background().SetBackgroundLearning(true);
 
     // Half the size, the design scaled with it.
     ASSERT_TRUE(engine.ChangeFrameSize(kW / 2, kH / 2, true));
@@ -193,8 +193,8 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     EXPECT_EQ(engine.GetFrameHeight(), kH / 2);
     EXPECT_EQ(overlay.trackImages.arenaMask.cols, kW / 2);
     EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
-    EXPECT_TRUE(engine.IsBackgroundReady());
-    EXPECT_FALSE(engine.IsBackgroundLearning());
+    EXPECT_TRUE(engine.Background().IsBackgroundReady());
+    EXPECT_FALSE(engine.Background().IsBackgroundLearning());
     EXPECT_EQ(overlay.trackImages.background.cols, kW / 2);
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.background.reshape(1) != 77), 0);
     EXPECT_EQ(overlay.trackImagesHalf.background.cols, kW / 4);

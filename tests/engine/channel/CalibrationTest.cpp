@@ -133,20 +133,20 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
     overlay.trackImages.background.setTo(cv::Scalar(1, 2, 3, 4));
     overlay.trackImages.background.at<cv::Vec4b>(2, 4) = cv::Vec4b(9, 8, 7, 6);
     const std::string path = (dir.path() / "scene.bnbg").string();
-    ASSERT_TRUE(engine->SaveBackgroundFile(path));
+    ASSERT_TRUE(engine->Background().SaveBackgroundFile(path));
     EXPECT_TRUE(platform::isReadOnly(path));
     EXPECT_EQ(std::filesystem::file_size(path), 8u + 64u * 48u * 4u);
-    ASSERT_TRUE(engine->SaveBackgroundFile(path));  // a read-only file is replaced
+    ASSERT_TRUE(engine->Background().SaveBackgroundFile(path));  // a read-only file is replaced
 
     overlay.trackImages.background.setTo(0);
     std::string error;
-    ASSERT_TRUE(engine->LoadBackgroundFile(path, &error)) << error;
-    EXPECT_TRUE(engine->IsBackgroundReady());
+    ASSERT_TRUE(engine->Background().LoadBackgroundFile(path, &error)) << error;
+    EXPECT_TRUE(engine->Background().IsBackgroundReady());
     EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
     EXPECT_EQ(overlay.trackImagesHalf.background.at<cv::Vec4b>(1, 2), cv::Vec4b(9, 8, 7, 6));
 
     // Another size: refused with a message, the background and ready flag stay.
-    engine->SetBackgroundReady(false);
+    engine->Background().SetBackgroundReady(false);
     const std::string other = (dir.path() / "other.bnbg").string();
     {
         platform::ByteWriter w;
@@ -156,11 +156,11 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
         std::ofstream(other, std::ios::binary)
             .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }
-    EXPECT_FALSE(engine->LoadBackgroundFile(other, &error));
+    EXPECT_FALSE(engine->Background().LoadBackgroundFile(other, &error));
     EXPECT_NE(error.find("752 x 480"), std::string::npos) << error;
-    EXPECT_FALSE(engine->IsBackgroundReady());
+    EXPECT_FALSE(engine->Background().IsBackgroundReady());
     EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
-    EXPECT_FALSE(engine->LoadExperimentBackgroundFile(other, &error));
+    EXPECT_FALSE(engine->Background().LoadExperimentBackgroundFile(other, &error));
 
     // A right header on a short file is refused too.
     const std::string shortFile = (dir.path() / "short.bnbg").string();
@@ -172,35 +172,31 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
         std::ofstream(shortFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }
-    EXPECT_FALSE(engine->LoadBackgroundFile(shortFile, &error));
-    EXPECT_FALSE(engine->LoadBackgroundFile((dir.path() / "missing.bnbg").string(), &error));
+    EXPECT_FALSE(engine->Background().LoadBackgroundFile(shortFile, &error));
+    EXPECT_FALSE(engine->Background().LoadBackgroundFile((dir.path() / "missing.bnbg").string(), &error));
     EXPECT_EQ(overlay.trackImages.background.at<cv::Vec4b>(2, 4), cv::Vec4b(9, 8, 7, 6));
 }
 
 TEST_F(EngineCalibrationTest, BackgroundFromARecordChecksItsShape)
 {
-    std::lock_guard<ChannelEngine> guard(*engine);
     std::vector<std::uint8_t> pixels(64u * 48u * 4u, 77);
-    EXPECT_TRUE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
-    EXPECT_TRUE(engine->IsBackgroundReady());
-    EXPECT_FALSE(engine->SetBackgroundFromRecord(64, 48, 3, pixels.data(), pixels.size()));
-    EXPECT_FALSE(engine->IsBackgroundReady());
-    EXPECT_FALSE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size() - 1));
-    EXPECT_FALSE(engine->SetBackgroundFromRecord(32, 48, 4, pixels.data(), pixels.size()));
+    EXPECT_TRUE(engine->Background().SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
+    EXPECT_TRUE(engine->Background().IsBackgroundReady());
+    EXPECT_FALSE(engine->Background().SetBackgroundFromRecord(64, 48, 3, pixels.data(), pixels.size()));
+    EXPECT_FALSE(engine->Background().IsBackgroundReady());
+    EXPECT_FALSE(engine->Background().SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size() - 1));
+    EXPECT_FALSE(engine->Background().SetBackgroundFromRecord(32, 48, 4, pixels.data(), pixels.size()));
 }
 
 TEST_F(EngineCalibrationTest, BackgroundTravelsInTheRecordSet)
 {
     StructSetWriter out;
-    EXPECT_FALSE(engine->AddBackgroundToSettingsSet(out));  // none ready: no record
+    EXPECT_FALSE(engine->Background().AddBackgroundToSettingsSet(out));  // none ready: no record
     EXPECT_EQ(out.RecordCount(), 0);
     std::vector<std::uint8_t> pixels(64u * 48u * 4u);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 13);
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        ASSERT_TRUE(engine->SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
-    }
-    ASSERT_TRUE(engine->AddBackgroundToSettingsSet(out));
+    ASSERT_TRUE(engine->Background().SetBackgroundFromRecord(64, 48, 4, pixels.data(), pixels.size()));
+    ASSERT_TRUE(engine->Background().AddBackgroundToSettingsSet(out));
     StructSet set;
     set.ReadAll(out.Block());
     ASSERT_EQ(set.GetRecordCount(1036), 1);
@@ -215,19 +211,19 @@ TEST_F(EngineCalibrationTest, BackgroundTravelsInTheRecordSet)
     EngineContext otherContext;
     ChannelEngine fresh(otherContext);
     ASSERT_TRUE(fresh.Init(1, 64, 48));
-    ASSERT_TRUE(fresh.SetBackgroundFromRecord(record));
-    EXPECT_TRUE(fresh.IsBackgroundReady());
+    ASSERT_TRUE(fresh.Background().SetBackgroundFromRecord(record));
+    EXPECT_TRUE(fresh.Background().IsBackgroundReady());
     StructSetWriter again;
-    ASSERT_TRUE(fresh.AddBackgroundToSettingsSet(again));
+    ASSERT_TRUE(fresh.Background().AddBackgroundToSettingsSet(again));
     EXPECT_EQ(again.Block(), out.Block());
     ChannelEngine wider(otherContext);
     ASSERT_TRUE(wider.Init(2, 80, 48));
     std::string error;
-    EXPECT_FALSE(wider.SetBackgroundFromRecord(record, &error));
-    EXPECT_FALSE(wider.IsBackgroundReady());
+    EXPECT_FALSE(wider.Background().SetBackgroundFromRecord(record, &error));
+    EXPECT_FALSE(wider.Background().IsBackgroundReady());
     EXPECT_FALSE(error.empty());
     const StructSetRecord notBackground(1000, std::vector<std::uint8_t>(28, 0));
-    EXPECT_FALSE(fresh.SetBackgroundFromRecord(notBackground, &error));
+    EXPECT_FALSE(fresh.Background().SetBackgroundFromRecord(notBackground, &error));
 }
 
 }  // namespace

@@ -191,10 +191,7 @@ TEST_F(ChannelEngineTest, MessagesCarryTheChannelIndexByValue)
 {
     auto engine = MakeEngine(3);
     OpenAsCamera(*engine);
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetBackgroundLearning(true);
-    }
+    engine->Background().SetBackgroundLearning(true);
     Feed(*engine, 1);
     engine.reset();  // the message outlives its engine
     const auto posted = Messages(engine_message::kBackgroundFrameUsed);

@@ -111,37 +111,37 @@ TEST(SupportOps, BackgroundCopiesComeBackWholeAndOnlyWhileABackgroundIsReady)
     engine.Init(0, kW, kH);
     std::lock_guard<ChannelEngine> guard(engine);
     std::vector<std::uint8_t> bottomUp(kW * kH * 3);
-    EXPECT_FALSE(engine.SaveBackgroundImages());  // none ready
-    EXPECT_FALSE(engine.RestoreBackgroundImages());
-    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+    EXPECT_FALSE(engine.Background().SaveBackgroundImages());  // none ready
+    EXPECT_FALSE(engine.Background().RestoreBackgroundImages());
+    EXPECT_FALSE(engine.Background().GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
 
     const std::vector<std::uint8_t> first = NumberedBackground(kW, kH, 0);
-    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, first.data(), first.size()));
+    ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, first.data(), first.size()));
     const cv::Mat half0 = engine.GetTrackOverlay().trackImagesHalf.background.clone();
-    ASSERT_TRUE(engine.SaveBackgroundImages());
+    ASSERT_TRUE(engine.Background().SaveBackgroundImages());
     const std::vector<std::uint8_t> second = NumberedBackground(kW, kH, 99);
-    ASSERT_TRUE(engine.SetBackgroundFromRecord(kW, kH, 4, second.data(), second.size()));
-    ASSERT_TRUE(engine.RestoreBackgroundImages());
+    ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, second.data(), second.size()));
+    ASSERT_TRUE(engine.Background().RestoreBackgroundImages());
     std::vector<std::uint8_t> now(first.size());
     ASSERT_TRUE(engine.GetTrackOverlay().trackImages.LoadBackground(now.data()));
     EXPECT_EQ(now, first);
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImagesHalf.background.reshape(1) != half0.reshape(1)), 0);
 
     // Three bytes per pixel, the bottom row first.
-    ASSERT_TRUE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+    ASSERT_TRUE(engine.Background().GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(bottomUp[(static_cast<std::size_t>(y) * kW + x) * 3 + c],
                           first[(static_cast<std::size_t>(kH - 1 - y) * kW + x) * 4 + c])
                     << x << "," << y;
-    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size() - 1));  // too small
+    EXPECT_FALSE(engine.Background().GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size() - 1));  // too small
 
     // No background ready: nothing saved or restored, the copy is kept.
-    engine.SetBackgroundReady(false);
-    EXPECT_FALSE(engine.SaveBackgroundImages());
-    EXPECT_FALSE(engine.RestoreBackgroundImages());
-    EXPECT_FALSE(engine.GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
+    engine.Background().SetBackgroundReady(false);
+    EXPECT_FALSE(engine.Background().SaveBackgroundImages());
+    EXPECT_FALSE(engine.Background().RestoreBackgroundImages());
+    EXPECT_FALSE(engine.Background().GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));
 }
 
 }  // namespace

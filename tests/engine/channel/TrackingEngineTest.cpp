@@ -125,18 +125,15 @@ TEST_F(TrackingEngineTest, OversizedBodyIsReported)
 TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
 {
     auto engine = MakeCameraEngine(1);
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetBackgroundLearning(true);
-    }
+    engine->Background().SetBackgroundLearning(true);
     messages.takeAll();
     Feed(*engine, 1);
-    std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_TRUE(engine->IsBackgroundReady());
+    EXPECT_TRUE(engine->Background().IsBackgroundReady());
     bool announced = false;
     for (const auto& m : messages.takeAll())
         if (m.message == engine_message::kBackgroundReady && m.wParam == 1) announced = true;
     EXPECT_TRUE(announced);
+    std::lock_guard<ChannelEngine> guard(*engine);
     const HZN_TrackImages& t = engine->GetTrackOverlay().trackImages;
     EXPECT_EQ(t.background.at<cv::Vec4b>(0, 0)[0], 200);
     EXPECT_EQ(engine->GetTrackOverlay().trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);

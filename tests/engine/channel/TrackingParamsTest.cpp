@@ -53,7 +53,7 @@ TEST_F(TrackingParamsTest, DefaultsAfterInit)
     EXPECT_EQ(engine->GetLedMaxObjectSize(), 10000);
     EXPECT_EQ(engine->GetMarkerHueTolerance(0), 20);
     EXPECT_FALSE(engine->IsUseBackground());
-    EXPECT_FALSE(engine->IsBackgroundReady());
+    EXPECT_FALSE(engine->Background().IsBackgroundReady());
     EXPECT_TRUE(engine->IsLedUsedForAveragedCentGrav(2));
     EXPECT_TRUE(engine->IsMarkerUsedForAveragedCentGrav(7));
 }

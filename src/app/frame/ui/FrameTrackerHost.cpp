@@ -107,8 +107,8 @@ void FrameTrackerHost::ShowBackgroundImage(int source)
         std::lock_guard<ChannelEngine> guard(*e);
         const int w = e->GetFrameWidth(), h = e->GetFrameHeight();
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
-        if (e->IsBackgroundReady() && dialog->AllocateImage(bytes, w, h) &&
-            !e->GetBackgroundImageBottomUp(dialog->Buffer(), bytes))
+        if (e->Background().IsBackgroundReady() && dialog->AllocateImage(bytes, w, h) &&
+            !e->Background().GetBackgroundImageBottomUp(dialog->Buffer(), bytes))
             dialog->AllocateImage(0, 0, 0);  // not ready after all: the dialog says so
     }
     dialog->PlaceOnScreen();
