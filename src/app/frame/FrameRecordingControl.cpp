@@ -310,6 +310,12 @@ bool FrameRecordingControl::IsRecorderWriting(int source) const
     return e && e->Recording().IsRecorderWriting();
 }
 
+bool FrameRecordingControl::IsRecorderClosing(int source) const
+{
+    ChannelEngine* e = EngineOf(source);
+    return e && e->Recording().IsRecorderClosing();
+}
+
 bool FrameRecordingControl::IsRecorderPaused(int source) const
 {
     ChannelEngine* e = EngineOf(source);

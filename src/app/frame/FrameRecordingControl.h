@@ -100,6 +100,7 @@ public:
     bool IsRecorderReady(int source) const override;
     bool IsRecorderWriting(int source) const override;
     bool IsRecorderPaused(int source) const override;
+    bool IsRecorderClosing(int source) const override;
     bool PrepareRecorder(int source) override;
     bool RearmRecorder(int source) override;
     void DiscardPrepared(int source) override;

@@ -126,6 +126,12 @@ bool EngineRecording::IsRecorderPrepared() const
     return rec_.recorder && rec_.recorder->IsPrepared();
 }
 
+bool EngineRecording::IsRecorderClosing() const
+{
+    auto guard = Guard();
+    return rec_.recorder && rec_.recorder->IsClosingVideo();
+}
+
 bool EngineRecording::IsRecorderPaused() const
 {
     auto guard = Guard();

@@ -29,6 +29,8 @@ public:
     bool IsRecorderPreparedOrWriting() const;
     bool IsRecorderPrepared() const;
     bool IsRecorderPaused() const;
+    /// The writer thread still closes the last recording's files or video.
+    bool IsRecorderClosing() const;
     /// A recording is requested or being written.
     bool IsRecordingInProgress() const;
     /// Test only: the video writer of the recorder made by the next Init.

@@ -910,6 +910,10 @@ void RecordingController::OnRecorderClosedArmed(int source)
     if (engines_.VideoConfiguration() == kConfigCameras && engines_.IsBehaviour(source))
         engines_.RestartCapture(source, false);
     if (rearmDone_ || !control_.IsNoOtherSourceRecording(source)) return;
+    // A recorder that still closes cannot be prepared yet: the next
+    // recording is prepared at its own close report, which is still to come.
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (i != source && engines_.IsEnabled(i) && engines_.IsRecorderClosing(i)) return;
     rearmDone_ = true;
     window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), true));
     window_.UpdateStatusWidth(true);

@@ -93,6 +93,9 @@ public:
     virtual bool IsRecorderReady(int source) const = 0;
     virtual bool IsRecorderWriting(int source) const = 0;
     virtual bool IsRecorderPaused(int source) const = 0;
+    /// The recorder stopped writing but has not closed its files yet (its
+    /// close report is still to come).
+    virtual bool IsRecorderClosing(int /*source*/) const { return false; }
     /// Prepares the recorder's files under the names it has: false when it
     /// could not (the recorder reports why).
     virtual bool PrepareRecorder(int source) = 0;

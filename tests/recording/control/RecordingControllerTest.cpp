@@ -47,6 +47,7 @@ struct FakeEngines : RecordingEnginePort {
     bool preparable = true;
     std::vector<int> inputLines{3};
     std::array<bool, 8> armed{};
+    std::array<bool, 8> closing{};
 
     SourceAccess::State& S(int i) { return sources.states[static_cast<std::size_t>(i)]; }
     const SourceAccess::State& S(int i) const { return sources.states[static_cast<std::size_t>(i)]; }
@@ -59,6 +60,7 @@ struct FakeEngines : RecordingEnginePort {
     bool IsRecorderReady(int i) const override { return S(i).prepared || S(i).writing; }
     bool IsRecorderWriting(int i) const override { return S(i).writing; }
     bool IsRecorderPaused(int i) const override { return S(i).paused; }
+    bool IsRecorderClosing(int i) const override { return closing[static_cast<std::size_t>(i)]; }
     bool PrepareRecorder(int i) override
     {
         Call("prepare", i);
@@ -558,6 +560,29 @@ TEST(RecordingController, ClosingsWhileArmedPrepareTheNextRecordingOnce)
     // The next input start clears the mark for the recording after it.
     rig.controller.OnRecorderEvent(kEventStartInput, 0);
     EXPECT_FALSE(rig.controller.RearmDone());
+}
+
+// A recorder still closing its files when the other's close comes is
+// prepared for the next recording at its own close, not refused busy.
+TEST(RecordingController, TheNextRecordingWaitsForTheLastRecorderToClose)
+{
+    Rig rig;
+    rig.ArmForInput();
+    rig.controller.OnRecorderEvent(kEventStartInput, 0);
+    rig.controller.Stop();
+    rig.sources.states[0].writing = rig.sources.states[1].writing = false;
+    rig.engines.closing[1] = true;
+    rig.engines.calls.clear();
+    rig.controller.OnRecorderEvent(kEventClosed, 0);
+    EXPECT_FALSE(rig.controller.RearmDone());
+    EXPECT_TRUE(rig.engines.calls.empty());
+    rig.engines.closing[1] = false;
+    rig.controller.OnRecorderEvent(kEventClosed, 1);
+    EXPECT_TRUE(rig.controller.RearmDone());
+    EXPECT_EQ(std::count(rig.engines.calls.begin(), rig.engines.calls.end(), "rearm 1"), 1);
+    EXPECT_TRUE(rig.controller.IsArmed());
+    EXPECT_TRUE(rig.window.Logged("C142 Recording \"Session1_1\" stopped"));
+    EXPECT_TRUE(rig.window.Logged("C142 Recording \"Session1_2\" stopped"));
 }
 
 // Every engine reports its stop time; a report that comes after the first
