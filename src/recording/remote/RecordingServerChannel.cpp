@@ -209,8 +209,9 @@ void RecordingServerChannel::Accept()
     }
     const std::optional<uid_t> uid = source ? source(fd) : KernelPeerUid(fd);
     if (!uid || *uid != geteuid()) {
-        ::close(fd);
+        // Counted before the peer can see the close.
         peersRefused_.fetch_add(1);
+        ::close(fd);
         Note(linklog::kPeerRefused, uid ? "Recording system connection of user " + std::to_string(*uid) +
                                               " refused: only this user's programs may connect"
                                         : "Recording system connection refused: its user cannot be told");
@@ -219,8 +220,8 @@ void RecordingServerChannel::Accept()
     {
         std::lock_guard guard(peerMutex_);
         if (peerFd_ >= 0) {
-            ::close(fd);
             peersRefused_.fetch_add(1);
+            ::close(fd);
             // Noted below, outside the lock.
         } else {
             peerFd_ = fd;

@@ -61,7 +61,11 @@ QWidget* PlayerPane::CreateClientWindow(QWidget* parent)
     hooks.seek = [this](int frame) { Seek(frame); };
     hooks.play = [this] { main_.RouteCommand(kCmdPlay); };
     hooks.pause = [this] { main_.RouteCommand(kCmdPause); };
-    hooks.repeat = [this](bool on) { repeat_ = on; };
+    hooks.repeat = [this](bool on) {
+        repeat_ = on;
+        // Playback starts over at the end of the files while repeat is on.
+        main_.Core().Playback().SetLoop(on);
+    };
     hooks.warn = [this](const std::string& text) { main_.ShowMessage(text); };
     player_ = new views::PlayerWidget(std::move(hooks), parent);
     return player_;
