@@ -470,6 +470,8 @@ void BM_EightFilesBarrier(benchmark::State& state)
         }
         channels.SetPlaybackFrameNumber(0);
         handOff.RestartPlayback();
+        // The clock stopped at the end of the previous round: play again.
+        clock.SetState(PlaybackClock::kPlaying);
         state.ResumeTiming();
         // Every frame of the file through the barrier on every source.
         auto allDone = [&] {
