@@ -430,13 +430,22 @@ constexpr const char* kSettingsFileFilter = "Settings Files (*.bnst *.cst *.txt)
 
 }  // namespace
 
+std::filesystem::path FrameCore::SettingsDialogStart() const
+{
+    // The file last loaded, else the data folder: never the folder the
+    // program happened to be started from.
+    if (!settingsPath_.empty()) return settingsPath_;
+    return app_.experiments.Root();
+}
+
 void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
     const std::filesystem::path own = ExperimentSettingsFile();
-    // Without an experiment the file last loaded is proposed.
+    // Without an experiment the file last loaded is proposed, else the
+    // data folder.
     std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter,
-                                                   e ? own.string() : settingsPath_.string());
+                                                   e ? own.string() : SettingsDialogStart().string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
     if (!path.has_extension()) path += ".bnst";
@@ -470,7 +479,8 @@ void FrameCore::SaveSettingsAs()
 
 void FrameCore::LoadSettings()
 {
-    const std::filesystem::path start = ExperimentSettingsFile();
+    const std::filesystem::path own = ExperimentSettingsFile();
+    const std::filesystem::path start = own.empty() ? SettingsDialogStart() : own;
     const std::string path = ports_.ChooseFile(false, kSettingsFileFilter, start.string());
     if (!path.empty()) LoadSettingsAndRefresh(path);
 }

@@ -448,6 +448,9 @@ public:
     /// The file the current experiment keeps its settings in (the current
     /// overlay's folder from database 4.1.2 on); empty with no experiment.
     std::filesystem::path ExperimentSettingsFile() const;
+    /// Where the settings dialogs start without an experiment: the file last
+    /// loaded, else the data folder.
+    std::filesystem::path SettingsDialogStart() const;
 
     /// Told when one settings record of the current experiment changed
     /// (10000: the experiment's global record); the record saver listens.

@@ -621,7 +621,11 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     core.SaveSettingsAs();
     ports.chosenFile.clear();
     core.LoadSettings();
-    ASSERT_EQ(ports.dialogs, (std::vector<std::string>{"save " + filter + " ", "open " + filter + " "}));
+    // Nothing loaded yet: both dialogs start in the data folder, not in the
+    // folder the program was started from.
+    const std::string data = app.experiments.Root().string();
+    ASSERT_FALSE(data.empty());
+    ASSERT_EQ(ports.dialogs, (std::vector<std::string>{"save " + filter + " " + data, "open " + filter + " " + data}));
     const std::filesystem::path saved = dir.path() / "rig.bnst";
     ASSERT_TRUE(std::filesystem::exists(saved));
     const std::string text = FileText(saved);

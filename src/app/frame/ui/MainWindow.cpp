@@ -1315,7 +1315,12 @@ std::string MainWindow::ChooseFile(bool save, const std::string& filter, const s
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The settings commands ask about an existing file themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!proposed.empty()) dialog.selectFile(QString::fromStdString(proposed));
+    // A folder is where the dialog starts; a file is also the name offered.
+    std::error_code ec;
+    if (!proposed.empty() && std::filesystem::is_directory(proposed, ec))
+        dialog.setDirectory(QString::fromStdString(proposed));
+    else if (!proposed.empty())
+        dialog.selectFile(QString::fromStdString(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
 }
