@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace brennot::zorvui {
 
@@ -95,6 +97,15 @@ LogMessagesCtl::LogMessagesCtl(ZorvLog& log, bool showCode, QWidget* parent)
     setWordWrap(false);
     connect(model_, &LogTableModel::recordShown, this,
             [this](int row) { scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtBottom); });
+}
+
+void LogMessagesCtl::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // The rows get their heights once the view is laid out: scroll after.
+    QTimer::singleShot(0, this, [this] {
+        if (model_->rowCount() > 0) scrollToBottom();
+    });
 }
 
 bool LogMessagesCtl::HandleCommand(int id)

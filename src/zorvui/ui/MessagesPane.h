@@ -74,6 +74,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// A list shown (made anew, or its pane opened again) opens on the
+    /// newest lines, as it does when a record arrives.
+    void showEvent(QShowEvent* event) override;
 
 private:
     LogTableModel* model_;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <fstream>
 #include <set>
 #include <thread>
 
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
 #include "zorvui/UserTools.h"
@@ -227,15 +229,31 @@ TEST(MessagesPane, ListFollowsTheStoreLive)
     // A record from another thread arrives through the event loop.
     std::thread([&log] { log.Log("t", 1, 0, "C101", "from a worker"); }).join();
     EXPECT_EQ(model->rowCount(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 60000);
+    EXPECT_TRUE(test::WaitUntil([&] { return model->rowCount() == 4; }, 60000));
     EXPECT_EQ(model->data(model->index(3, 2), Qt::DisplayRole).toString(), "from a worker");
     EXPECT_EQ(model->data(model->index(3, 1), Qt::DisplayRole).toString(), "C101");
     // Erase, then one record: exactly that record.
     pane->HandleCommand(kCmdLogErase);
     EXPECT_EQ(model->rowCount(), 0);
     log.Log("t", 1, 0, "C102", "after");
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 60000);
+    EXPECT_TRUE(test::WaitUntil([&] { return model->rowCount() == 1; }, 60000));
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "after");
+}
+
+// A list made anew (a layout rebuilt, the pane opened again) over a store
+// that already holds more lines than it shows opens on the newest ones.
+TEST(MessagesPane, AListMadeAnewShowsTheNewestLines)
+{
+    ZorvLog log;
+    for (int i = 0; i < 200; ++i) log.Log("t", 1, 0, "C100", "line %d", i);
+    LogMessagesCtl list(log, false);
+    list.resize(400, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_TRUE(test::WaitUntil([&] { return bar->maximum() > 0; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return bar->value() == bar->maximum(); }, 2000)) << bar->value();
+    EXPECT_EQ(list.rowAt(list.viewport()->height() - 2), 199);
 }
 
 }  // namespace

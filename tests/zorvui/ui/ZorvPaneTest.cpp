@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "support/QtWait.h"
 #include "zorvui/ui/ZorvMainFrame.h"
 
 namespace brennot::zorvui {
@@ -87,7 +88,7 @@ TEST(ZorvPane, AKeyPressedInAPaneReachesItsHostedWidgetOnce)
         pane->setFocusPolicy(Qt::StrongFocus);
         pane->activateWindow();
         pane->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->hasFocus(), 60000);
+        EXPECT_TRUE(test::WaitUntil([&] { return pane->hasFocus(); }, 60000));
         QTest::keyClick(pane, Qt::Key_A);
         EXPECT_EQ(pane->view->presses, 1);
         EXPECT_EQ(pane->view->releases, 1);
@@ -96,7 +97,7 @@ TEST(ZorvPane, AKeyPressedInAPaneReachesItsHostedWidgetOnce)
         // With the focus in the client the key goes there as usual, once.
         pane->view->setFocusPolicy(Qt::StrongFocus);
         pane->view->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->view->hasFocus(), 60000);
+        EXPECT_TRUE(test::WaitUntil([&] { return pane->view->hasFocus(); }, 60000));
         QTest::keyClick(pane->view, Qt::Key_B);
         EXPECT_EQ(pane->view->presses, 2);
         EXPECT_EQ(pane->view->releases, 2);

@@ -17,6 +17,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/StatusPanes.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
 
@@ -1046,7 +1047,7 @@ TEST(MainWindow, AKeyPressedInAPaneTheViewCommandFloatedEndsThere)
         pane->setFocusPolicy(Qt::StrongFocus);
         pane->activateWindow();
         pane->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->hasFocus(), 60000);
+        EXPECT_TRUE(test::WaitUntil([&] { return pane->hasFocus(); }, 60000));
         QTest::keyClick(pane, Qt::Key_A);
         QTest::keyClick(pane, Qt::Key_Space);
         EXPECT_EQ(window.FindPane(id), pane);
