@@ -113,6 +113,10 @@ void GlobalConfigWindow::Build()
     rate.SetDescription(
         "Frame rate for recording .AVI and .DVT files and for sending coordinates to external "
         "equipment.");
+    PropItem& threads = grid_.AddEnum(&file, kGlobalRestartOption, "Processing Threads", 0);
+    threads.SetDescription(
+        "Number of threads that process each video frame (tracking and image filters). The change takes effect "
+        "when the program is started again.");
 
     PropItem& comp = grid_.AddCategory(kGlobalCompression, "Compression");
     comp.SetDescription("Video compression");
@@ -261,6 +265,11 @@ void GlobalConfigWindow::Update()
         grid_.Find(kGlobalAnimals)->SetEnum(single ? 1 : 2);
         grid_.Find(kGlobalSendArmed)->SetCheck(sendMode == 1);
     }
+    if (PropItem* threads = grid_.Find(kGlobalRestartOption)) {
+        threads->ClearOptions();
+        for (int n : ports_.ProcessingThreadOptions()) threads->AddOption(std::to_string(n), n);
+        threads->SetEnum(ports_.ProcessingThreadsAtNextStart());
+    }
     grid_.Find(kGlobalRecFolder)->SetValueText(ports_.RecordingFolder());
     grid_.Find(kGlobalSceneLayer)->SetFloatValue(ctx.records.sceneTransparency);
     grid_.Find(kGlobalTrajectoryLayer)->SetFloatValue(ctx.records.trackTransparency);
@@ -364,7 +373,8 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         }
         break;
     case kGlobalRestartOption:
-        stored759 = item->GetEnum();
+        if (item->GetEnum() == ports_.ProcessingThreadsAtNextStart()) break;
+        ports_.SetProcessingThreadsAtNextStart(item->GetEnum());
         ports_.Warn("This change will only take effect after Dorvena is restarted.");
         break;
     case kGlobalMpegQuality: {

@@ -52,6 +52,11 @@ public:
     /// The drawn layers' transparency: 0 arenas and zones, 1 trajectories, 2 objects.
     virtual void SetLayerTransparency(int layer, float transparency) = 0;
     virtual void RefreshRecordingControls() = 0;
+    /// The thread counts the image loops may be given, and the count they
+    /// take at the next start of the program (read once, as it starts).
+    virtual std::vector<int> ProcessingThreadOptions() const = 0;
+    virtual int ProcessingThreadsAtNextStart() const = 0;
+    virtual void SetProcessingThreadsAtNextStart(int threads) = 0;
     /// The external equipment's sender: a connection attempt returns
     /// 0 connected, 1 no socket, 2 no network, 3 node not reached.
     virtual bool SenderConnected() = 0;
@@ -112,9 +117,6 @@ public:
     void RedrawGrid() { grid_.RedrawGrid(); }
     void OnGridNotify(int code, PropItemId id);
     bool Updating() const { return updating_; }
-
-    /// The program-wide value this window keeps.
-    int stored759 = 0;
 
 private:
     void Build();

@@ -89,6 +89,15 @@ int LedRecordNumber(int source)
     return led >= 0 ? led : 255;
 }
 
+std::string SourcePaneTitle(int source, bool photometryMode)
+{
+    if (photometryMode) {
+        if (source == 0) return "Behavioral Source";
+        if (const int nm = WavelengthOfPhotometrySource(source)) return std::to_string(nm) + "nm Source";
+    }
+    return "Source " + std::to_string(source + 1);
+}
+
 std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm)
 {
     if (units == 1) return Printf("%.2f in./pixel", factor);
@@ -748,6 +757,7 @@ void SourceWindow::OnDeviceItem(PropItem& item)
             const bool on = !ports_.IsLedOn(led);
             ports_.SetLedOn(led, on);
             ShowStimulation(ports_.IsLedOn(led));
+            ports_.OnStimulationSwitched(source_);
         }
         break;
     default: break;
@@ -803,6 +813,7 @@ void SourceWindow::OpenFile()
     }
     const std::string path = ports_.ChooseVideoFile(lastFolder_);
     if (path.empty()) return;
+    if (IsPhotometrySource()) ports_.ResetPhotometryGraphsForFile(source_);
     lastFolder_ = std::filesystem::path(path).parent_path().string();
     ports_.OpenFile(source_, path);
     // The window may have been rebuilt meanwhile: only ids from here on.
@@ -985,10 +996,13 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
             ports_.SaveRecord(kRecordCalibration, s);
             if (s != source_) ports_.RefreshSourceWindow(s);
         }
+        // The sessions' calibration files say whether they are calibrated.
+        ports_.SaveSessionCalibrations();
         break;
     }
     case kSrcUnits: {
         const int units = item.GetEnum() - 1;
+        bool changed = false;
         for (int s = 0; s < kMaxSources; ++s) {
             ChannelEngine* e = ctx.Engine(s);
             if (e == nullptr || (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource())) continue;
@@ -996,7 +1010,9 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
             e->Calibration().SetCalibUnits(units);
             ports_.SaveRecord(kRecordCalibration, s);
             if (s != source_) ports_.RefreshSourceWindow(s);
+            changed = true;
         }
+        if (changed) ports_.UpdateSessionCalibrationHeads();
         break;
     }
     case kSrcCalibType: {

@@ -60,8 +60,20 @@ public:
     /// horizontal, 2 vertical; false when the video view is not open.
     virtual bool StartBarAdjustment(int source, int bar) = 0;
     virtual void StopBarAdjustment(int source) = 0;
-    /// The session's calibration file (file configuration) is rewritten.
+    /// The calibration file of the session loaded for analysis, when the
+    /// source recorded it, is rewritten (file configuration).
     virtual void SaveSessionCalibration(int source) { (void)source; }
+    /// The calibration files of every session of the experiment are
+    /// rewritten from their sources (on the frame's background job).
+    virtual void SaveSessionCalibrations() {}
+    /// The heads of the sessions' calibration files take their sources'
+    /// calibration (units); the rest of each file stays.
+    virtual void UpdateSessionCalibrationHeads() {}
+    /// The source's two photometry graphs, when open: a file is about to
+    /// open (axes reset, zone traces hidden, no new data) or its LED was
+    /// switched.
+    virtual void ResetPhotometryGraphsForFile(int source) { (void)source; }
+    virtual void OnStimulationSwitched(int source) { (void)source; }
 };
 
 /// Row ids of the source window.
@@ -134,6 +146,10 @@ std::uint16_t CameraRecordOfModel(const std::string& model, bool virtualCamera);
 /// The LED number record 10106 takes as its second value for a source:
 /// its LED, or 255 for a source without one.
 int LedRecordNumber(int source);
+
+/// The title of the source's pane: "Source n", and in photometry mode the
+/// behaviour source and the three photometry sources by what they see.
+std::string SourcePaneTitle(int source, bool photometryMode);
 
 /// The calibration factor as the window shows it.
 std::string FormatCalibrationFactor(double factor, int units, bool twoDecimalsInCm = false);

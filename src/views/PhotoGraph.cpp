@@ -467,6 +467,28 @@ void PhotoGraph::ClearGraph()
     Repaint();
 }
 
+void PhotoGraph::ResetForNewFile()
+{
+    plot_.ResetYRange();
+    plot_.ResetXRange();
+    plot_.SetShowZones(false);
+    plot_.SetDataReady(false);
+    Repaint();
+}
+
+void PhotoGraph::OnStimulationSwitched()
+{
+    bool zones = false;
+    if (ChannelEngine* e = Engine()) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        zones = HasFibreWithShape(*e);
+    }
+    plot_.SetShowZones(zones);
+    plot_.SetDataReady(false);
+    if (plot_.IsAutoY()) plot_.ResetYRange();
+    Repaint();
+}
+
 void PhotoGraph::SetPresetYMin(double v)
 {
     plot_.ClearPoints();

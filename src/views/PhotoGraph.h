@@ -128,6 +128,13 @@ public:
     void RemoveLevelLine(int i);
     void UpdateLevel(int i);
     void ClearGraph();
+    /// A video file is about to open on the source: both axes back to their
+    /// defaults, the zone traces hidden, no new data.
+    void ResetForNewFile();
+    /// The source's LED was switched: the zone traces shown when the arena
+    /// has a fibre with a shape, no new data, and with auto-y the y range
+    /// taken afresh.
+    void OnStimulationSwitched();
     void SetPresetYMin(double v);
     void SetPresetYMax(double v);
 

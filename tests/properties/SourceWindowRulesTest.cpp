@@ -22,16 +22,21 @@ TEST(SourceWindowRules, TheCameraRecordFollowsTheModel)
 
 // Source 1 drives the 465 nm LED 0, source 3 the 410 nm LED 1, source 2 the
 // 560 nm LED 2 (not index order); record 10106 takes that LED, 255 otherwise.
-TEST(SourceWindowRules, PhotometrySourcesMapToTheirLeds)
+// In photometry mode the panes are named by what their sources see.
+TEST(SourceWindowRules, PhotometrySourcesMapToTheirLedsAndTitles)
 {
     struct Case {
         int source, led, record, nm;
+        const char* title;
     };
     for (const Case& c :
-         {Case{1, 0, 0, 465}, Case{3, 1, 1, 410}, Case{2, 2, 2, 560}, Case{0, -1, 255, 0}, Case{4, -1, 255, 0}}) {
+         {Case{1, 0, 0, 465, "465nm Source"}, Case{3, 1, 1, 410, "410nm Source"}, Case{2, 2, 2, 560, "560nm Source"},
+          Case{0, -1, 255, 0, "Behavioral Source"}, Case{4, -1, 255, 0, "Source 5"}}) {
         EXPECT_EQ(LedOfPhotometrySource(c.source), c.led) << c.source;
         EXPECT_EQ(LedRecordNumber(c.source), c.record) << c.source;
         EXPECT_EQ(WavelengthOfPhotometrySource(c.source), c.nm) << c.source;
+        EXPECT_EQ(SourcePaneTitle(c.source, true), c.title) << c.source;
+        EXPECT_EQ(SourcePaneTitle(c.source, false), "Source " + std::to_string(c.source + 1)) << c.source;
     }
 }
 

@@ -194,7 +194,8 @@ bool FrameCore::SaveFrameState()
     if (!store) return true;
     SourceChannels& ch = app_.channels;
     frameState.videoConfig = videoConfig_;
-    frameState.imageThreads = app_.engine.imageKernelThreadCount.load();
+    // frameState.imageThreads is the count the next start takes (the engines
+    // read theirs once, as they start; Global Config changes this one).
     frameState.defaultSessionMode = app_.experiments.GetDefaultSessionMode();
     // The experiment and overlay in use come back at the next start.
     const HZN_Experiment* current = app_.experiments.CurrentExperiment();
@@ -800,11 +801,14 @@ void FrameCore::OnStatisticsRowReset(std::int64_t row)
 void FrameCore::OnPlaybackPosition()
 {
     if (!ports_.IsPaneOpen(kPaneVideoEdit)) return;
-    int frame = app_.channels.PlaybackFrameNumber();
+    // The playback frame number counts the frames shown so far: the player
+    // takes the 0-based frame shown.
+    int frame = std::max(0, app_.channels.PlaybackFrameNumber() - 1);
     if (app_.channels.AnyFileSourceAtEnd()) {
         // The last frame: of the one file, or where the files end together.
         if (app_.channels.EnabledFileCount() >= 2) {
-            frame = app_.engine.playback.endFrame.load();
+            // Never past the longest file (no end may be set).
+            frame = std::max(0, std::min(app_.engine.playback.endFrame.load(), app_.channels.MaxFileFrameCount() - 1));
         } else if (SourceChannel* slot = app_.channels.Slot(app_.channels.FindOpenFileSource());
                    slot && slot->Engine()) {
             frame = slot->Engine()->GetFileFrameCount() - 1;

@@ -336,8 +336,12 @@ public:
     /// ("Retrack AVI", C207). False when the source keeps no file.
     bool OnFileSourceOpened(int source);
     /// Opens the video file `path` on `source` (a file source, stopped) and
-    /// follows with OnFileSourceOpened. False when the file cannot be opened
-    /// or its recording cannot be restored on this source.
+    /// follows with OnFileSourceOpened; C108 when the file stays open. Before
+    /// the file's frame size is taken it is checked: unreadable (a box and
+    /// C109), and while the experiment holds sessions, another frame size
+    /// (C802) or rate (C803) than the experiment's, and in photometry mode a
+    /// photometry file not of 640 x 480 (C814, C109); a refused file is
+    /// closed again. False when the source keeps no file.
     bool OpenFileOnSource(int source, const std::string& path);
     /// Closes the video file of file source `source` under its engine lock
     /// and logs C109 with the file's name; false (nothing done) for a source

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/common/Processes.h"
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
@@ -110,6 +111,23 @@ void FrameWindowPorts::RefreshRecordingControls()
     if (refreshRecordingControls) refreshRecordingControls();
 }
 
+std::vector<int> FrameWindowPorts::ProcessingThreadOptions() const
+{
+    // Every count the next start keeps: below the processor count, and the
+    // default the start gives a count at or above it.
+    const int processors = std::max(1, common::GetProcessorCoreCount());
+    std::vector<int> counts;
+    for (int n = 1; n <= std::max(processors - 1, ImageKernelThreads(processors)); ++n) counts.push_back(n);
+    return counts;
+}
+
+int FrameWindowPorts::ProcessingThreadsAtNextStart() const { return core_.frameState.imageThreads; }
+
+void FrameWindowPorts::SetProcessingThreadsAtNextStart(int threads)
+{
+    if (threads >= 1) core_.frameState.imageThreads = threads;
+}
+
 int FrameWindowPorts::ConnectSender(const std::string& node)
 {
     int status = 0;
@@ -150,10 +168,6 @@ void FrameWindowPorts::DisconnectSender()
 // The Source windows
 
 namespace brennot::frame {
-
-namespace {
-constexpr const char* kSupportText = "Cannot read selected file. Please contact Vantor support at support@vantor.com";
-}  // namespace
 
 const char* VideoFileFilter() { return "All Video (*.avi *.mpg *.mp4 *.wmv *.mpeg *.AVI *.MPG *.MP4 *.WMV *.MPEG)"; }
 
@@ -213,70 +227,7 @@ std::string FrameSourcePorts::ChooseVideoFile(const std::string& startFolder)
 
 bool FrameSourcePorts::OpenFile(int source, const std::string& path)
 {
-    SourceChannel* slot = core_.App().channels.Slot(source);
-    ChannelEngine* engine = slot ? slot->Engine() : nullptr;
-    if (!engine || path.empty()) return false;
-    // Every source recording from its file stops before a file changes.
-    if (core_.App().control.AreAllSourcesRecording()) core_.App().control.MarkStop();
-    const int width = core_.FrameWidth(), height = core_.FrameHeight();
-    int rate = 0;
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        rate = engine->GetFrameRate();
-        engine->SetFilePlayState(kPlayStopped);
-        engine->SetVideoFileName(path);
-    }
-    slot->SetSourceKind(kInputFile);
-    const auto closeWith = [&](const std::string& box, const char* code, const std::string& line) {
-        {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            engine->CloseVideoFile();
-        }
-        Warn(box);
-        core_.LogBoth(code, "%s", line.c_str());
-        return false;
-    };
-    const std::string closed = "File " + path + " closed for View " + std::to_string(source + 1);
-    if (!slot->OpenFileSource()) return closeWith(kSupportText, "C109", closed);
-    int fileWidth = 0, fileHeight = 0, fileRate = 0;
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        fileWidth = engine->GetFrameWidth();
-        fileHeight = engine->GetFrameHeight();
-        fileRate = static_cast<int>(std::lround(engine->GetFileFrameRate()));
-    }
-    const HZN_Experiment* e = core_.App().experiments.CurrentExperiment();
-    if (e && e->HasSessions()) {
-        if (fileWidth != width || fileHeight != height) {
-            const std::string text =
-                "Cannot load this video file, since its frame parameters don't match frame size "
-                "for the selected experiment.";
-            return closeWith("C802 " + text, "C802", closed + ". " + text);
-        }
-        if (fileRate != rate) {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "Cannot load this video file, since its frame rate (%d fps) doesn't match frame rate for "
-                          "the selected experiment (%d fps).",
-                          fileRate, rate);
-            return closeWith(std::string("C803 ") + text, "C803", closed + ". " + text);
-        }
-    }
-    if (PhotometryMode() && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
-        char text[260];
-        std::snprintf(text, sizeof text,
-                      "C814 Only resolution 640x480 is supported in Brennot with Photometry option. This file has "
-                      "resolution %dx%d and thus cannot be opened in as Photometry Video.",
-                      fileWidth, fileHeight);
-        return closeWith(text, "C109", closed);
-    }
-    if (!core_.OnFileSourceOpened(source)) return false;
-    core_.LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetFilePosition(0);
-    }
-    core_.App().channels.SetPlaybackFrameNumber(0);
+    if (!core_.OpenFileOnSource(source, path)) return false;
     if (showFirstFrame) showFirstFrame();
     return true;
 }
@@ -309,6 +260,36 @@ bool FrameSourcePorts::StartBarAdjustment(int source, int bar)
 void FrameSourcePorts::StopBarAdjustment(int source)
 {
     if (stopBarAdjustment) stopBarAdjustment(source);
+}
+
+void FrameSourcePorts::SaveSessionCalibration(int source)
+{
+    // Only a session loaded for analysis takes the edited calibration: in
+    // the other modes the current session is a recorded one, whose
+    // calibration is what it was recorded with.
+    HZN_ExperimentList& list = core_.App().experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    const int session = list.GetCurrentSession();
+    if (!e || !list.IsAnalyzeSessionDataMode() || session < 0 || session >= static_cast<int>(e->sessions.size()))
+        return;
+    if (e->sessions[static_cast<std::size_t>(session)]->sourceIndex != source) return;
+    if (!list.SaveSessionCalibration(session))
+        core_.LogBoth("C270", "The calibration of session %d could not be saved",
+                      e->sessions[static_cast<std::size_t>(session)]->sessionNumber);
+}
+
+void FrameSourcePorts::SaveSessionCalibrations() { core_.StartOverlayJob(kSaveAllCalibrations); }
+
+void FrameSourcePorts::UpdateSessionCalibrationHeads() { core_.StartOverlayJob(kUpdateCalibrationHeads); }
+
+void FrameSourcePorts::ResetPhotometryGraphsForFile(int source)
+{
+    if (resetPhotometryGraphs) resetPhotometryGraphs(source);
+}
+
+void FrameSourcePorts::OnStimulationSwitched(int source)
+{
+    if (stimulationSwitched) stimulationSwitched(source);
 }
 
 }  // namespace brennot::frame

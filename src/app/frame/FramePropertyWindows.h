@@ -40,6 +40,9 @@ public:
     void ApplyFrameResolution(int width, int height) override;
     void SetLayerTransparency(int layer, float transparency) override;
     void RefreshRecordingControls() override;
+    std::vector<int> ProcessingThreadOptions() const override;
+    int ProcessingThreadsAtNextStart() const override;
+    void SetProcessingThreadsAtNextStart(int threads) override;
     bool SenderConnected() override { return senderConnected_; }
     int ConnectSender(const std::string& node) override;
     void DisconnectSender() override;
@@ -90,9 +93,8 @@ public:
     bool ReviewMode() const override;
     bool OldFormatExperiment() const override;
     std::string ChooseVideoFile(const std::string& startFolder) override;
-    /// Opens the file with the experiment's checks: C802 (frame size) and
-    /// C803 (frame rate) while the experiment holds sessions, C814 for a
-    /// photometry file not of 640 x 480; C108 when it stays open.
+    /// FrameCore::OpenFileOnSource (the experiment's checks, C108 when the
+    /// file stays open); the player then shows the first frame.
     bool OpenFile(int source, const std::string& path) override;
     void CloseFile(int source) override;
     bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override;
@@ -101,6 +103,11 @@ public:
     void RefreshSourceWindow(int source) override;
     bool StartBarAdjustment(int source, int bar) override;
     void StopBarAdjustment(int source) override;
+    void SaveSessionCalibration(int source) override;
+    void SaveSessionCalibrations() override;
+    void UpdateSessionCalibrationHeads() override;
+    void ResetPhotometryGraphsForFile(int source) override;
+    void OnStimulationSwitched(int source) override;
 
     FrameWindowPorts& Common() { return common_; }
     // What the window shell fills in.
@@ -111,6 +118,9 @@ public:
     std::function<void()> showFirstFrame;
     std::function<bool(int source, int bar)> startBarAdjustment;
     std::function<void(int source)> stopBarAdjustment;
+    /// The source's photometry graphs (the open ones).
+    std::function<void(int source)> resetPhotometryGraphs;
+    std::function<void(int source)> stimulationSwitched;
 
 private:
     FrameCore& core_;

@@ -1,6 +1,8 @@
 // The settings a recording carries: handed to the recorders as recording
 // starts, restored from a recorded video when it is opened.
 
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,11 @@
 #include "settings/StructSetSettingsReader.h"
 
 namespace brennot::frame {
+
+namespace {
+constexpr const char* kUnreadableFileText =
+    "Cannot read selected file. Please contact Vantor support at support@vantor.com";
+}  // namespace
 
 void FrameCore::BeginRecording()
 {
@@ -50,18 +57,78 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
     if (!engine || path.empty()) return false;
-    slot->SetSourceKind(kInputFile);
+    // Every source recording from its file stops before a file changes.
+    if (app_.control.AreAllSourcesRecording()) app_.control.MarkStop();
+    // The frame size and rate the experiment's sessions were recorded at,
+    // taken before the file can change them.
+    const int width = frameWidth_, height = frameHeight_;
+    int rate = 0;
+    // The playback clock keeps still while the file changes under it.
+    playback_->StopPlaybackTimer();
+    struct TimerBack {
+        FramePlayback& p;
+        ~TimerBack() { p.StartPlaybackTimer(); }
+    } timerBack{*playback_};
     {
         std::lock_guard<ChannelEngine> guard(*engine);
+        rate = engine->GetFrameRate();
         engine->SetFilePlayState(kPlayStopped);
         engine->SetVideoFileName(path);
     }
+    slot->SetSourceKind(kInputFile);
+    const std::string closed = "File " + path + " closed for View " + std::to_string(source + 1);
+    const auto refuse = [&](const std::string& box, const char* code, const std::string& line) {
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->CloseVideoFile();
+        }
+        ports_.ShowMessage(box);
+        LogBoth(code, "%s", line.c_str());
+        return false;
+    };
     // The reader refuses a path that names no readable video.
-    if (!slot->OpenFileSource()) return false;
+    if (!slot->OpenFileSource()) return refuse(kUnreadableFileText, "C109", closed);
+    int fileWidth = 0, fileHeight = 0, fileRate = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        fileWidth = engine->GetFrameWidth();
+        fileHeight = engine->GetFrameHeight();
+        fileRate = static_cast<int>(std::lround(engine->GetFileFrameRate()));
+    }
+    // The experiment's checks, before the file's frame size is taken.
+    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    if (e && e->HasSessions()) {
+        if (fileWidth != width || fileHeight != height) {
+            const std::string text =
+                "Cannot load this video file, since its frame parameters don't match frame size "
+                "for the selected experiment.";
+            return refuse("C802 " + text, "C802", closed + ". " + text);
+        }
+        if (fileRate != rate) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Cannot load this video file, since its frame rate (%d fps) doesn't match frame rate for "
+                          "the selected experiment (%d fps).",
+                          fileRate, rate);
+            return refuse(std::string("C803 ") + text, "C803", closed + ". " + text);
+        }
+    }
+    if (photometryMode && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
+        char text[260];
+        std::snprintf(text, sizeof text,
+                      "C814 Only resolution 640x480 is supported in Brennot with Photometry option. This file has "
+                      "resolution %dx%d and thus cannot be opened in as Photometry Video.",
+                      fileWidth, fileHeight);
+        return refuse(text, "C109", closed);
+    }
     // A file source not given a role yet tracks the animal in its video
     // (a recording's settings may give it another).
     if (!photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);
-    return OnFileSourceOpened(source);
+    // The files stand at their first frame afterwards.
+    if (!OnFileSourceOpened(source)) return false;
+    LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
+    if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.RefreshPane(kPaneVideoEdit);
+    return true;
 }
 
 bool FrameCore::CloseVideoFileOfSource(int source)

@@ -887,7 +887,8 @@ TEST(FrameMessages, SwitchAgainstTheSources)
         {"row of a kind nothing resets", {kMsgStatisticsRowReset, 0, 7}, {}},
         {"everything reset", {kMsgStatisticsResetAll, 0, 0}, {"clear all"}},
         {"playback position without Video Edit", {kMsgPlaybackPosition, 0, 0}, {}},
-        {"playback position", {kMsgPlaybackPosition, 0, 0}, {"position 42"}, {kPaneVideoEdit}},
+        // 42 frames shown so far: the player shows the 0-based frame 41.
+        {"playback position", {kMsgPlaybackPosition, 0, 0}, {"position 41"}, {kPaneVideoEdit}},
         {"job progress with no total", {kMsgJobProgress, kJobProgress, ProgressPayload(5, 0)}, {"progress 0"}},
         {"second job progress", {kMsgJobProgress, kJobSecondProgress, ProgressPayload(1, 4)}, {"progress 25"}},
         {"job ended", {kMsgJobProgress, kJobEnded, 0}, {"end", "job ended"}},
@@ -1177,8 +1178,14 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
         ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
     }
 
+    // A file that cannot be read is said and logged as closed again.
     EXPECT_FALSE(core.OpenFileOnSource(0, (dir / "Missing.AVI").string()));
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_EQ(ports.messages[0].rfind("Cannot read selected file.", 0), 0u);
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
+    ports.messages.clear();
     ASSERT_TRUE(core.OpenFileOnSource(0, path.string()));
+    EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C108");
     {
         std::lock_guard<ChannelEngine> guard(engine);
         EXPECT_TRUE(engine.IsFileOpen());

@@ -182,7 +182,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
         first.core.ApplyExternalEquipment("External equipment controlled by Vorsk");
         EXPECT_EQ(first.app.experiments.GetDefaultSessionMode(), 1);
         first.app.experiments.SetDefaultSessionMode(2);
-        first.app.engine.imageKernelThreadCount.store(1);
+        first.core.frameState.imageThreads = 1;  // the count chosen for the next start
         ASSERT_TRUE(first.core.SaveFrameState());
     }
     EXPECT_EQ(store.Value(key::kVideoConfig), "Cameras");

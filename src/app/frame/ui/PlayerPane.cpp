@@ -1,8 +1,8 @@
 #include "app/frame/ui/PlayerPane.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "app/frame/FramePlayback.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
@@ -34,24 +34,17 @@ views::PlayerState PlayerPane::State() const
     }
     s.fileWithoutRecordedData = ch.AnyFileSourceWithoutRecordedData();
     s.allFilesOpen = s.anyFileOpen && ch.AllFileSourcesOpen();
-    s.position = ch.PlaybackFrameNumber();
+    s.position = std::max(0, core.Playback().Clock().CurrentFrame());
     return s;
 }
 
 void PlayerPane::Seek(int frame)
 {
-    FrameCore& core = main_.Core();
-    frame = std::max(frame, 0);
-    const settings::SettingsContext ctx = core.Settings();
-    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        ChannelEngine* e = ctx.Engine(i);
-        if (!e || !e->IsFileOpen()) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        e->SetFilePosition(std::min(frame, std::max(0, e->GetFileFrameCount() - 1)));
-    }
-    core.App().channels.SetPlaybackFrameNumber(frame);
-    core.App().engine.playback.targetFrame.store(frame);
-    if (player_) player_->ShowFrame(frame);
+    // The one way of moving the files: the playback clock's seek, whose next
+    // tick has every file show the frame.
+    FramePlayback& playback = main_.Core().Playback();
+    playback.SeekPlaybackFrame(frame);
+    if (player_) player_->ShowFrame(std::max(0, playback.Clock().CurrentFrame()));
 }
 
 QWidget* PlayerPane::CreateClientWindow(QWidget* parent)
@@ -61,6 +54,14 @@ QWidget* PlayerPane::CreateClientWindow(QWidget* parent)
     hooks.seek = [this](int frame) { Seek(frame); };
     hooks.play = [this] { main_.RouteCommand(kCmdPlay); };
     hooks.pause = [this] { main_.RouteCommand(kCmdPause); };
+    // The clock keeps still while a step or the slider moves the files.
+    hooks.holdClock = [this](bool hold) {
+        FramePlayback& playback = main_.Core().Playback();
+        if (hold)
+            playback.StopPlaybackTimer();
+        else
+            playback.StartPlaybackTimer();
+    };
     hooks.repeat = [this](bool on) {
         repeat_ = on;
         // Playback starts over at the end of the files while repeat is on.

@@ -21,7 +21,8 @@ public:
     views::PlayerWidget* Player() const { return player_; }
     /// The shared playback state as the player reads it.
     views::PlayerState State() const;
-    /// Moves every open file to `frame` (0-based) as the shared position.
+    /// Moves every open file to `frame` (0-based, clamped to the files) as
+    /// the shared position, through the playback's seek.
     void Seek(int frame);
     bool IsRepeat() const { return repeat_; }
 

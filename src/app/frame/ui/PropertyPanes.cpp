@@ -9,6 +9,7 @@
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
+#include "views/PhotoGraph.h"
 
 namespace brennot::frame {
 
@@ -83,6 +84,18 @@ SourcePane::SourcePane(MainWindow& main, int paneId, int source)
     ports_.showFirstFrame = [this] { main_.RefreshPane(kPaneVideoEdit); };
     ports_.startBarAdjustment = [this](int, int bar) { return StartBarAdjustment(bar); };
     ports_.stopBarAdjustment = [this](int) { EndBarAdjustment(); };
+    const auto eachGraph = [this](int s, void (views::PhotoGraph::*step)()) {
+        views::PhotoGraphTable& graphs = main_.PhotoGraphs();
+        for (views::PhotoGraph* g : {graphs.RawOf(s), graphs.NormalisedOf(s)})
+            if (g) (g->*step)();
+    };
+    ports_.resetPhotometryGraphs = [eachGraph](int s) { eachGraph(s, &views::PhotoGraph::ResetForNewFile); };
+    ports_.stimulationSwitched = [eachGraph](int s) { eachGraph(s, &views::PhotoGraph::OnStimulationSwitched); };
+}
+
+QString SourcePane::GetPaneTitle() const
+{
+    return QString::fromStdString(properties::SourcePaneTitle(source_, main_.Core().photometryMode));
 }
 
 bool SourcePane::StartBarAdjustment(int bar)

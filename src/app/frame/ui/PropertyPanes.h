@@ -47,7 +47,8 @@ class SourcePane : public zorvui::ZorvPane {
 public:
     SourcePane(MainWindow& main, int paneId, int source);
     ~SourcePane() override;
-    QString GetPaneTitle() const override { return QStringLiteral("Source %1").arg(source_ + 1); }
+    /// "Source n"; in photometry mode the sources by what they see.
+    QString GetPaneTitle() const override;
     QSize GetDefaultSize() const override;
     QWidget* CreateClientWindow(QWidget* parent) override;
     void OnPaneEvent(zorvui::ZorvPane* sender, int code, int value) override;

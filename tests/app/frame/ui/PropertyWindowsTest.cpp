@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <cmath>
 #include <mutex>
 
 #include "app/frame/PaneIds.h"
@@ -26,6 +27,9 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "support/TempDir.h"
+#include "views/PlotModel.h"
+#include "views/ui/PhotoGraphPane.h"
+#include "experiments/SessionCalibration.h"
 
 namespace brennot::frame {
 namespace {
@@ -156,6 +160,43 @@ TEST(GlobalConfig, CameraRateReachesTheCameraAndItsSourceWindow)
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Camera framerate changed to 15 fps");
     // The source window read its camera's limits again.
     EXPECT_NE(source->Window()->Grid().Find(kSrcShutter)->Description().find("milliseconds."), std::string::npos);
+}
+
+// The thread count of the image loops is read once, as the program starts:
+// the row keeps it for the next start and says so; the engines keep theirs.
+TEST(GlobalConfig, ProcessingThreadsAreKeptForTheNextStart)
+{
+    ExperimentRig rig(false, false);
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    PropItem* threads = grid.Find(kGlobalRestartOption);
+    ASSERT_NE(threads, nullptr);
+    FrameCore& core = rig.window.Core();
+    const int running = rig.app.engine.imageKernelThreadCount.load();
+    EXPECT_EQ(threads->GetEnum(), core.frameState.imageThreads);
+    const int other = core.frameState.imageThreads == 1 ? 2 : 1;
+    bool offered = false;
+    for (const auto& [text, value] : threads->Options()) offered = offered || value == other;
+    if (!offered) GTEST_SKIP() << "a single processor offers one count";
+    const int before = rig.app.log.Newest();
+    grid.UserChooseEnum(kGlobalRestartOption, other);
+    EXPECT_EQ(core.frameState.imageThreads, other);
+    EXPECT_EQ(rig.app.engine.imageKernelThreadCount.load(), running);
+    ASSERT_GT(rig.app.log.Newest(), before);
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()),
+              "This change will only take effect after Dorvena is restarted.");
+    // What the next start reads.
+    MemoryFrameStateStore store;
+    ASSERT_TRUE(SaveFrameState(core.frameState, store));
+    EXPECT_EQ(store.Value(frame_state_key::kImageThreads), std::to_string(other));
+    // Choosing the kept count again changes nothing and says nothing.
+    const int said = rig.app.log.Newest();
+    grid.UserChooseEnum(kGlobalRestartOption, other);
+    EXPECT_EQ(rig.app.log.Newest(), said);
+    // A refill shows the kept count.
+    rig.window.RefreshPane(kPaneGlobalConfig);
+    EXPECT_EQ(grid.Find(kGlobalRestartOption)->GetEnum(), other);
 }
 
 TEST(GlobalConfig, NetBiosNameIsCutWithABeepAndPleaseSelectHidesIt)
@@ -371,6 +412,24 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     player->Player()->StepForward();
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
     EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 1);
+    // The playback clock's next tick has the file show the frame, and the
+    // position it reports leaves the player on it.
+    ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
+    const auto shownTime = [&engine] {
+        std::lock_guard<ChannelEngine> guard(engine);
+        return engine.GetCurrentFrameTime();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 1 / 30.0) < 1e-3, 5000);
+    QTest::qWait(150);
+    EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
+    // The slider goes the same way.
+    player->Player()->Slider()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 4 / 30.0) < 1e-3, 5000);
+    QTest::qWait(150);
+    EXPECT_EQ(player->Player()->FrameEdit()->text(), "5");
+    player->Player()->StepBackward();
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 3 / 30.0) < 1e-3, 5000);
+    EXPECT_EQ(player->Player()->FrameEdit()->text(), "4");
     player->setFloating(true);
     player->resize(300, 200);
     QApplication::processEvents();
@@ -421,8 +480,19 @@ TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
     EXPECT_TRUE(rig.app.triggerBox.LedRecord(2).on);
     EXPECT_EQ(grid.Find(kSrcStimulation)->ValueText(), "Started");
     EXPECT_EQ(grid.Find(kSrcStimulation)->ButtonText(1), "Stop");
+    // Switched off again with the source's raw graph open: the graph waits
+    // for new data, its fibre traces shown only for fibres with a shape.
+    rig.window.RouteCommand(33488);  // View, 560 nm, Raw and Baseline Graph
+    auto* graph = qobject_cast<views::PhotoGraphPane*>(rig.window.FindPane(1044));
+    ASSERT_NE(graph, nullptr);
+    graph->EnsureWindow();
+    ASSERT_EQ(rig.window.PhotoGraphs().RawOf(2), &graph->Graph());
+    graph->Graph().Plot().SetDataReady(true);
+    graph->Graph().Plot().SetShowZones(true);
     grid.UserClickButton(kSrcStimulation, 1);
     EXPECT_FALSE(rig.app.triggerBox.LedRecord(2).on);
+    EXPECT_FALSE(graph->Graph().Plot().IsDataReady());
+    EXPECT_FALSE(graph->Graph().Plot().ShowsZones());
     // The current goes to LED 2's record (the box's lock taken for the box).
     ASSERT_TRUE(grid.UserCommitText(kSrcLedCurrent, "0"));
     EXPECT_DOUBLE_EQ(rig.app.settingsRecords.photoLeds[2].current, grid.Find(kSrcLedCurrent)->GetDouble());
@@ -465,6 +535,93 @@ TEST(SourceWindow, TheBarIsDraggedOnTheVideoView)
     EXPECT_FALSE(grid.Find(kSrcBarPixels)->IsButtonPushed());
     QApplication::processEvents();
     EXPECT_EQ(pane->BarAdjustment(), nullptr);
+}
+
+/// The calibration file of a session as stored.
+SessionCalibration StoredCalibration(const std::filesystem::path& file)
+{
+    SessionCalibration c;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(file, bytes, &error)) << error;
+    EXPECT_TRUE(SessionCalibration::Decode(bytes, c));
+    return c;
+}
+
+// "Use Calibration" has every session's calibration file written again, a
+// change of units their heads; a bar length reaches the session loaded for
+// analysis, and never a session only viewed or recorded before.
+TEST(SourceWindow, CalibrationChangesReachTheSessionsCalibrationFiles)
+{
+    ExperimentRig rig(false, true, false);
+    HZN_ExperimentList& list = rig.app.experiments;
+    const std::filesystem::path folder = list.SessionFileFolder();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    auto session = std::make_unique<HZN_Trial>();
+    session->sourceIndex = 0;
+    session->sessionNumber = 1;
+    session->calibrationFile = "Session1.bncb";
+    list.CurrentExperiment()->sessions.push_back(std::move(session));
+    const std::filesystem::path file = folder / "Session1.bncb";
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    FrameCore& core = rig.window.Core();
+
+    grid.UserSpace(kSrcUseCalibration);
+    QTRY_VERIFY_WITH_TIMEOUT(!core.IsJobRunning() && std::filesystem::exists(file), 5000);
+    EXPECT_TRUE(StoredCalibration(file).useCalibration);
+    grid.UserChooseEnum(kSrcUnits, 2);  // inches
+    QTRY_VERIFY_WITH_TIMEOUT(!core.IsJobRunning() && StoredCalibration(file).units == 1, 5000);
+
+    list.SetSessionMode(kAnalyzeSessionData);
+    list.SetCurrentSession(0);
+    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "50"));
+    EXPECT_DOUBLE_EQ(StoredCalibration(file).singleLength, 50.0);
+    list.SetSessionMode(kViewSessionsAsRecorded);
+    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "60"));
+    EXPECT_DOUBLE_EQ(StoredCalibration(file).singleLength, 50.0);
+}
+
+// A file chosen for a photometry source: the source's graphs start afresh
+// before the file is checked, and one not of 640 x 480 is refused (C814).
+TEST(SourceWindow, APhotometryFileResetsItsSourcesGraphsAndMustBe640x480)
+{
+    ExperimentRig rig(false, true, false);
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    rig.window.Core().photometryMode = true;
+    SourceChannel* slot = rig.app.channels.Slot(1);
+    ASSERT_NE(slot, nullptr);
+    slot->SetSourceRole(kRolePhotometry);
+    SourcePane* pane = rig.Source(1);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetPaneTitle(), "465nm Source");
+    pane->Window()->BuildCategories();
+    pane->Window()->UpdateSourceProperties();
+    rig.window.RouteCommand(33468);  // View, 465 nm, Raw and Baseline Graph
+    auto* graph = qobject_cast<views::PhotoGraphPane*>(rig.window.FindPane(1040));
+    ASSERT_NE(graph, nullptr);
+    graph->EnsureWindow();
+    views::PlotModel& plot = graph->Graph().Plot();
+    plot.SetXRange(8000, 12000, false);
+    plot.SetShowZones(true);
+    plot.SetDataReady(true);
+
+    const std::filesystem::path small = rig.dir.path() / "small.avi";
+    WriteRecording(rig.window, small, 320, 240, 30.0, 3);
+    pane->Ports().chooseFile = [&](const std::string&, const std::string&) { return small.string(); };
+    pane->Window()->Grid().UserClickButton(kSrcFileName, 1);
+    EXPECT_FALSE(plot.ShowsZones());
+    EXPECT_FALSE(plot.IsDataReady());
+    EXPECT_EQ(plot.XAxis().minimum, 0.0);
+    EXPECT_EQ(plot.XAxis().maximum, 4000.0);
+    bool refused = false;
+    for (int i = std::max(0, rig.app.log.Newest() - 5); i <= rig.app.log.Newest(); ++i)
+        refused = refused || rig.app.log.GetRecordMessage(i).rfind("C814 Only resolution 640x480", 0) == 0;
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(slot->Engine()->IsFileOpen());
+    EXPECT_EQ(pane->Window()->Grid().Find(kSrcFileName)->ValueText(), "");
 }
 
 }  // namespace
