@@ -26,6 +26,7 @@
 #include "settings/StructSetSettingsBuilder.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "views/PlotModel.h"
 #include "views/ui/PhotoGraphPane.h"
@@ -419,16 +420,16 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
         std::lock_guard<ChannelEngine> guard(engine);
         return engine.GetCurrentFrameTime();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 1 / 30.0) < 1e-3, 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 1 / 30.0) < 1e-3; }, 5000));
     QTest::qWait(150);
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
     // The slider goes the same way.
     player->Player()->Slider()->triggerAction(QAbstractSlider::SliderToMaximum);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 4 / 30.0) < 1e-3, 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 4 / 30.0) < 1e-3; }, 5000));
     QTest::qWait(150);
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "5");
     player->Player()->StepBackward();
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(shownTime() - 3 / 30.0) < 1e-3, 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 3 / 30.0) < 1e-3; }, 5000));
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "4");
     player->setFloating(true);
     player->resize(300, 200);
@@ -537,14 +538,12 @@ TEST(SourceWindow, TheBarIsDraggedOnTheVideoView)
     EXPECT_EQ(pane->BarAdjustment(), nullptr);
 }
 
-/// The calibration file of a session as stored.
+/// The calibration file of a session as stored (defaults when it cannot be read).
 SessionCalibration StoredCalibration(const std::filesystem::path& file)
 {
     SessionCalibration c;
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(ReadWholeFile(file, bytes, &error)) << error;
-    EXPECT_TRUE(SessionCalibration::Decode(bytes, c));
+    if (ReadWholeFile(file, bytes, nullptr)) SessionCalibration::Decode(bytes, c);
     return c;
 }
 
@@ -570,10 +569,10 @@ TEST(SourceWindow, CalibrationChangesReachTheSessionsCalibrationFiles)
     FrameCore& core = rig.window.Core();
 
     grid.UserSpace(kSrcUseCalibration);
-    QTRY_VERIFY_WITH_TIMEOUT(!core.IsJobRunning() && std::filesystem::exists(file), 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning() && std::filesystem::exists(file); }, 5000));
     EXPECT_TRUE(StoredCalibration(file).useCalibration);
     grid.UserChooseEnum(kSrcUnits, 2);  // inches
-    QTRY_VERIFY_WITH_TIMEOUT(!core.IsJobRunning() && StoredCalibration(file).units == 1, 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning() && StoredCalibration(file).units == 1; }, 5000));
 
     list.SetSessionMode(kAnalyzeSessionData);
     list.SetCurrentSession(0);
