@@ -11,6 +11,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/video/StructSet.h"
+#include "settings/SettingsTextDump.h"
 #include "settings/StructSetRigRecords.h"
 #include "settings/StructSetSections.h"
 #include "settings/StructSetSettingsReader.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each record decoded as the text section it stands for, and the camera
     // rig's records applied.
     for (std::size_t i = 0; i < set.size(); ++i) (void)brennot::settings::RecordToText(set.at(i));
+    // The readable dump of the set starts with its header whatever the records hold.
+    if (brennot::settings::BuildSettingsDump(set).rfind("//Dorvena Application Settings\n", 0) != 0) std::abort();
     brennot::settings::CameraRigRecord rig;
     (void)brennot::settings::ApplyRigRecords(set, 8, rig);
     if (rig.cameras.size() > static_cast<std::size_t>(set.GetRecordCount(1056))) std::abort();

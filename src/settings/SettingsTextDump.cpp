@@ -1,5 +1,11 @@
 #include "settings/SettingsTextDump.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -126,6 +132,76 @@ const std::vector<DumpSection>& Sections()
     return kSections;
 }
 
+/// The value lines of the records the text settings file has no layout
+/// for: the common values, the recording folder, the arena and its shapes, read field
+/// by field as the record set stores them. Nothing for other records.
+std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
+{
+    auto number = [](long long v) { return std::to_string(v); };
+    switch (r.Id()) {
+    case 1000:
+        if (r.Size() < 25) return std::nullopt;
+        return std::vector<std::string>{number(r.I32(4)),  number(r.I32(8)),  number(r.I32(12)),
+                                        number(r.I32(16)), number(r.I32(20)), number(r.U8(24))};
+    case 1080: {
+        // The path up to its terminating NUL, within the bytes it came with.
+        const std::span<const std::uint8_t> bytes = r.Piece(0);
+        std::string path;
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0; ++i) path.push_back(static_cast<char>(bytes[i]));
+        const int length = path.empty() ? 0 : static_cast<int>(path.size()) + 1;
+        return std::vector<std::string>{number(length), path.empty() ? std::string("NA") : path};
+    }
+    case 1022: {
+        if (r.Size() < 76) return std::nullopt;
+        auto colour = [&r](std::size_t at) {
+            return std::to_string(r.U8(at)) + '\t' + std::to_string(r.U8(at + 1)) + '\t' + std::to_string(r.U8(at + 2));
+        };
+        return std::vector<std::string>{
+            number(r.I32(4)), std::string(r.Text(8, 50)), number(r.U8(58)),  number(r.U8(59)), colour(60),
+            colour(63),       number(r.U8(66)),           number(r.I32(68)), number(r.I32(72))};
+    }
+    case 1025:
+    case 1026:
+    case 1027: {
+        // Circle, ellipse, rectangle: whose shape, its operation, then the
+        // five coordinates on one line.
+        if (r.Size() < 32) return std::nullopt;
+        char coords[160];
+        std::snprintf(coords, sizeof coords, "%f\t%f\t%f\t%f\t%f", r.F32(12), r.F32(16), r.F32(20), r.F32(24),
+                      r.F32(28));
+        return std::vector<std::string>{number(r.U8(4)), number(r.I32(8)), coords};
+    }
+    case 1028: {
+        if (r.Size() < 16) return std::nullopt;
+        char angle[64];
+        std::snprintf(angle, sizeof angle, "%f", r.F32(12));
+        return std::vector<std::string>{number(r.U8(4)), number(r.I32(8)), angle};
+    }
+    case 1029: {
+        // The points as stored, within the bytes they came with.
+        const std::span<const std::uint8_t> bytes = r.Piece(0);
+        const std::size_t n = r.Count() > 0
+                                  ? std::min<std::size_t>(static_cast<std::size_t>(r.Count()), bytes.size() / 8)
+                                  : 0;
+        std::vector<std::string> lines{number(static_cast<long long>(n))};
+        for (std::size_t i = 0; i < n; ++i) {
+            float xy[2];
+            for (int k = 0; k < 2; ++k) {
+                std::uint32_t u = 0;
+                for (int b = 0; b < 4; ++b)
+                    u |= static_cast<std::uint32_t>(bytes[i * 8 + static_cast<std::size_t>(4 * k + b)]) << (8 * b);
+                std::memcpy(&xy[k], &u, 4);
+            }
+            char point[96];
+            std::snprintf(point, sizeof point, "%f\t%f", xy[0], xy[1]);
+            lines.emplace_back(point);
+        }
+        return lines;
+    }
+    default: return std::nullopt;
+    }
+}
+
 std::string Title(const DumpSection& s, int n)
 {
     std::string t = s.title;
@@ -142,12 +218,18 @@ std::string BuildSettingsDump(const StructSet& set)
     for (const DumpSection& s : Sections()) {
         for (int n = 0; n < set.GetRecordCount(s.id); ++n) {
             const StructSetRecord* record = set.GetRecord(s.id, n);
-            const std::optional<std::string> text = record ? RecordToText(*record) : std::nullopt;
-            if (!text) continue;
-            const std::vector<TextSection> sections = SplitTextSections(*text);
-            if (sections.empty()) continue;
+            if (!record) continue;
+            std::vector<std::string> lines;
+            if (std::optional<std::vector<std::string>> own = OwnValueLines(*record)) {
+                lines = std::move(*own);
+            } else {
+                const std::optional<std::string> text = RecordToText(*record);
+                if (!text) continue;
+                std::vector<TextSection> sections = SplitTextSections(*text);
+                if (sections.empty()) continue;
+                lines = std::move(sections.front().lines);
+            }
             out << "HZN_" << s.id << '\t' << Title(s, n) << '\n';
-            const std::vector<std::string>& lines = sections.front().lines;
             // The comments name the values of the section's usual form; a
             // shape's coordinates and a freehand shape's points stand alone
             // after them, and a record of another form keeps its values bare.
@@ -155,7 +237,8 @@ std::string BuildSettingsDump(const StructSet& set)
             const bool named = shape ? lines.size() >= s.values.size() : lines.size() == s.values.size();
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 if (named && k < s.values.size())
-                    out << lines[k] << '\t' << s.values[k] << '\n';
+                    out << lines[k] << '\t' << (shape && k == 0 && lines[0] == "1" ? "//for zone" : s.values[k])
+                        << '\n';
                 else
                     out << lines[k] << '\n';
             }

@@ -212,6 +212,11 @@ void FrameRecordingControl::Log(const char* code, const std::string& text)
     app_.captureLog.LogCoded("", "%s", text.c_str());
 }
 
+void FrameRecordingControl::EndRecordingSystemArmed()
+{
+    if (FrameRemoteControl* remote = core_.RemoteControl()) remote->Control().EndArmed();
+}
+
 void FrameRecordingControl::SetStatusPanes(const recording::RecordingPanes& panes) { ports_.SetRecordingPanes(panes); }
 
 void FrameRecordingControl::ClearStatusText() { ports_.SetStatusText(kRecordingMessagePane, std::string()); }

@@ -73,6 +73,7 @@ public:
     void LockSourceSettings(int source) override { ports_.LockTrackerWindows(source, true); }
     void UnlockSourceSettings(int source) override { ports_.LockTrackerWindows(source, false); }
     void LockExperimentBoundSettings(int source) override { ports_.LockTrackerWindows(source, false); }
+    void EndRecordingSystemArmed() override;
     void SetStatusPanes(const recording::RecordingPanes& panes) override;
     void ClearStatusText() override;
     void UpdateStatusWidth(bool armed) override;
@@ -158,6 +159,8 @@ public:
     void SetSession(int source, const recording::SessionPlan& plan) override;
     void AddSessions(int source) override;
     void SetFinalNames(int source, const recording::RecordingFileNames& names) override;
+    void LogStartedByRecordingSystem(int source) override { controller_.Lines().LogStartedByRecordingSystem(source); }
+    bool StartToldByRecordingSystem(int source) const override { return controller_.Lines().IsStartTold(source); }
 
 private:
     ChannelEngine* EngineOf(int source) const;

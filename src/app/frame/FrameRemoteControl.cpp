@@ -23,7 +23,9 @@ ChannelEngine* EngineOf(FrameCore& core, int source)
 }  // namespace
 
 FrameRemoteControl::FrameRemoteControl(FrameCore& core, FrameRecordingControl& recording)
-    : core_(core), recording_(recording), control_(core.App().control, recording, recording, recording.Namer(), *this)
+    : core_(core),
+      recording_(recording),
+      control_(core.App().control, recording, recording, recording.Namer(), *this, recording.Controller().Lines())
 {
     control_.title = kProgramTitle;
 }

@@ -22,13 +22,6 @@ std::string Format(const char* format, const std::string& name)
     return text;
 }
 
-std::string FormatCounts(const char* format, const std::string& name, const RecordingCounts& c)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, name.c_str(), c.droppedFrames, c.mqu);
-    return text;
-}
-
 }  // namespace
 
 std::string ReadServerNameBlock(std::span<const std::uint8_t> block)
@@ -67,7 +60,12 @@ std::string FormatDiskSpace(double bytes)
 RecordingController::RecordingController(AllSourcesControl& control, RecordingStartStop& conditions,
                                          RecordingWindowPort& window, RecordingEnginePort& engines,
                                          RecordingNamingPort& naming)
-    : control_(control), conditions_(conditions), window_(window), engines_(engines), naming_(naming)
+    : control_(control),
+      conditions_(conditions),
+      window_(window),
+      engines_(engines),
+      naming_(naming),
+      lines_(window, engines)
 {
 }
 
@@ -139,19 +137,12 @@ std::string RecordingController::OwnCommandText(const char* code, const char* fo
 
 void RecordingController::LogPerSource(int source, const char* code, const char* format)
 {
-    const std::string own = OwnCommandText(code, format);
-    if (source >= 0) {
-        window_.Log(code, Format(own.c_str(), engines_.RecordingName(source)));
-        return;
-    }
-    for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i)) window_.Log(code, Format(own.c_str(), engines_.RecordingName(i)));
+    lines_.LogSourceMessage(source, code, OwnCommandText(code, format).c_str());
 }
 
 void RecordingController::LogStopped(int source, const char* code, const char* format)
 {
-    const std::string own = OwnCommandText(code, format);
-    window_.Log(code, FormatCounts(own.c_str(), engines_.RecordingName(source), engines_.Counts(source)));
+    lines_.LogRecordingStopped(source, code, OwnCommandText(code, format).c_str());
 }
 
 void RecordingController::LogFreeSpace(int source)
@@ -522,7 +513,8 @@ void RecordingController::StopSource(int source)
 
 void RecordingController::FinishRecordingStop()
 {
-    if (IsArmed()) {
+    const bool armed = IsArmed();
+    if (armed) {
         control_.SetArmedState(false);
         for (int i = 0; i < engines_.SourceCount(); ++i)
             if (engines_.IsEnabled(i)) engines_.SetEngineArmed(i, false);
@@ -536,6 +528,16 @@ void RecordingController::FinishRecordingStop()
     if (window_.CompactStatusBar()) window_.SetStatusPanes(IdlePanes(true, false));
     window_.Redraw();
     if (config == kConfigCameras) window_.UnlockSettingsWindows();
+    if (!remoteControl) return;
+    // Under the recording system's control its armed state ends as well:
+    // its engines no longer start on its commands and no next recording is
+    // prepared on a drive that failed. Every camera says it stopped.
+    if (armed) window_.EndRecordingSystemArmed();
+    if (config == kConfigCameras)
+        for (int i = 0; i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i))
+                lines_.LogRecordingStopped(
+                    i, "C140", "Recording \"%s\" stopped by Vantor Selvo system(%d dropped frame(s), %d MQU)");
 }
 
 // ---- Start and stop steps ------------------------------------------------------------------
@@ -786,7 +788,7 @@ void RecordingController::LogRecorderFailure(std::int64_t code, int source)
         const auto k = static_cast<std::size_t>(source);
         if (closeFailureTold_[k]) return;
         closeFailureTold_[k] = true;
-        window_.Log("C154", Format(kCloseFailedLine, engines_.RecordingName(source)));
+        lines_.LogSourceMessage(source, "C154", kCloseFailedLine);
     }
 }
 
@@ -844,8 +846,7 @@ void RecordingController::OnFramesDropped(int source)
     const auto k = static_cast<std::size_t>(source);
     if (dropsTold_[k]) return;
     dropsTold_[k] = true;
-    window_.Log("C155", Format("Recording \"%s\" drops frames since the recording drive does not keep up",
-                               engines_.RecordingName(source)));
+    lines_.LogSourceMessage(source, "C155", "Recording \"%s\" drops frames since the recording drive does not keep up");
 }
 
 void RecordingController::OnStopInput(int source)

@@ -15,6 +15,7 @@
 
 #include "engine/events/RecordingStartStop.h"
 #include "recording/control/AllSourcesControl.h"
+#include "recording/control/RecordingLines.h"
 #include "recording/control/RecordingPorts.h"
 
 namespace brennot::recording {
@@ -111,6 +112,9 @@ public:
     bool RearmDone() const { return rearmDone_; }
     bool IsRenamePending(int source) const;
     std::uint64_t TimeZero() const { return timeZero_; }
+    /// The sources' recording lines, shared with remote control.
+    RecordingLines& Lines() { return lines_; }
+    const RecordingLines& Lines() const { return lines_; }
     /// Recording under the recording system's control (its start logging).
     bool remoteControl = false;
     /// The program's title in the refusal boxes.
@@ -151,6 +155,7 @@ private:
     RecordingWindowPort& window_;
     RecordingEnginePort& engines_;
     RecordingNamingPort& naming_;
+    RecordingLines lines_;
 
     bool recordingAll_ = false;
     std::array<bool, 8> renamePending_{};

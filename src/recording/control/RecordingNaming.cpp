@@ -34,6 +34,11 @@ bool EndsWithAvi(const std::string& s)
 
 }  // namespace
 
+void NamingPort::LogStartedByRecordingSystem(int source)
+{
+    Log("C137", Printf(kStartedByRecordingSystem, RecordingName(source).c_str()));
+}
+
 std::string DatePrefix(const LocalTime& t) { return Printf("%04d%02d%02d", t.year, t.month, t.day); }
 
 std::string StripExtension(const std::string& name)
@@ -82,8 +87,23 @@ std::vector<int> RecordingNamer::Enabled() const
     return out;
 }
 
+bool RecordingNamer::PrepareRecordingOutput(int source)
+{
+    const std::vector<int> used = Enabled();
+    if (used.empty()) return false;
+    const bool single = used.size() == 1;
+    switch (port_.VideoConfiguration()) {
+    case kConfigCameras:
+        return single ? NameCameraRecording(used.front(), false)
+                      : NameCameraRecordings(false, port_.ThreeDDataFileWanted());
+    case kConfigFiles: return single ? NameFileRecording(source >= 0 ? source : used.front()) : NameFileRecordings();
+    default: return false;
+    }
+}
+
 bool RecordingNamer::PrepareRecordingFiles(int source)
 {
+    if (remoteControl) return PrepareRecordingOutput(source);
     const std::vector<int> used = Enabled();
     const int config = port_.VideoConfiguration();
     const bool single = used.size() == 1;
@@ -401,6 +421,10 @@ void RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
         return;
     }
     const std::filesystem::path folder = port_.DataFolder();
+    // A start the recorders' reports told already is not told again.
+    bool untold = false;
+    for (int source : cameras) untold = untold || !port_.StartToldByRecordingSystem(source);
+    report = report && untold;
     if (several && report) DiskSpaceLine();
     for (int source : cameras) {
         RecordingFileNames names;
@@ -409,8 +433,7 @@ void RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
         names.dvt = several ? Printf("%s_%d.DVT", base.c_str(), source + 1) : base + ".DVT";
         port_.SetFinalNames(source, names);
         if (!several && report) DiskSpaceLine();
-        port_.Log("C137",
-                  Printf("Recording \"%s\" started by Vantor Selvo system", port_.RecordingName(source).c_str()));
+        port_.LogStartedByRecordingSystem(source);
     }
     if (several && port_.ThreeDDataFileWanted()) port_.SetThreeDFinalFileName(folder / (base + ".DV3"));
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/control/RecordingLines.h"
 #include "recording/control/RecordingPorts.h"
 
 namespace brennot::recording {
@@ -85,6 +86,10 @@ public:
     virtual double FreeSpace() const { return 0; }
     /// The name a source's log lines carry.
     virtual std::string RecordingName(int source) const { return "Source " + std::to_string(source + 1); }
+    /// C137 for the source (once a recording, with the program's lines),
+    /// and whether this recording was told started already.
+    virtual void LogStartedByRecordingSystem(int source);
+    virtual bool StartToldByRecordingSystem(int /*source*/) const { return false; }
 
     // The current experiment.
     virtual bool HasExperiment() const { return false; }
@@ -147,6 +152,11 @@ public:
     void GiveUpPreparedSession() override;
     void ApplyServerFileName(const std::string& name, bool report) override;
     bool NamingDialogOpen() const override { return dialogOpen_; }
+
+    /// The numbered recordings without a session (the recording system's
+    /// control): cameras one by one with one camera in use, else together;
+    /// files likewise; false in any other configuration.
+    bool PrepareRecordingOutput(int source);
 
     // The steps.
     bool NameCameraRecording(int source, bool udpHeader);

@@ -45,6 +45,9 @@ public:
     /// The experiment-bound settings of a source that does not record go
     /// read-only again (an experiment with sessions).
     virtual void LockExperimentBoundSettings(int /*source*/) {}
+    /// Under the recording system's control, a recording stopped on a
+    /// failure: the armed state for its commands ends (no line, no box).
+    virtual void EndRecordingSystemArmed() {}
     virtual void SetStatusPanes(const RecordingPanes& /*panes*/) {}
     virtual void ClearStatusText() {}
     virtual void UpdateStatusWidth(bool /*armed*/) {}

@@ -41,8 +41,8 @@ bool Exists(const std::filesystem::path& p)
 
 RemoteRecordingControl::RemoteRecordingControl(AllSourcesControl& control, RecordingWindowPort& window,
                                                RecordingEnginePort& engines, RecordingNamingPort& naming,
-                                               RemoteControlPort& remote)
-    : control_(control), window_(window), engines_(engines), naming_(naming), remote_(remote)
+                                               RemoteControlPort& remote, RecordingLines& lines)
+    : control_(control), window_(window), engines_(engines), naming_(naming), remote_(remote), lines_(lines)
 {
 }
 
@@ -106,10 +106,7 @@ void RemoteRecordingControl::ArmRemoteControl()
         return;
     }
     if (!engines_.HasEnoughDiskSpace(first)) {
-        for (int i = 0; i < engines_.SourceCount(); ++i)
-            if (engines_.IsEnabled(i))
-                window_.Log("C162",
-                            Format("Can not start recording \"%s\" due to low disk space.", engines_.RecordingName(i)));
+        lines_.LogSourceMessage(-1, "C162", "Can not start recording \"%s\" due to low disk space.");
         window_.ShowBox("C162 Can not start recording due to low disk space.", title);
         CheckRecordingSync();
         return;
@@ -153,6 +150,14 @@ void RemoteRecordingControl::Disarm()
     window_.Log("C136", "Remote control disabled - DVR control by Vantor Selvo system is now disabled");
 }
 
+void RemoteRecordingControl::EndArmed()
+{
+    armed_ = false;
+    control_.SetArmedFlagOnly(false);
+    for (int i = 0; i < engines_.SourceCount(); ++i) remote_.SetEngineArmed(i, false);
+    awaitingClose_.fill(false);
+}
+
 void RemoteRecordingControl::CheckRecordingSync()
 {
     for (int i = 0; i < engines_.SourceCount(); ++i) {
@@ -169,9 +174,10 @@ void RemoteRecordingControl::CheckRecordingSync()
 
 void RemoteRecordingControl::OnRecorderStarted(int source)
 {
-    if (armed_ && !remote_.ControlProgramRunning() && remote_.IsStandalone(source)) {
+    // The final name may have told this start already, with its disk line.
+    if (armed_ && !lines_.IsStartTold(source) && !remote_.ControlProgramRunning() && remote_.IsStandalone(source)) {
         window_.Log("C134", Format("%s of disk space remaining", FormatDiskSpace(engines_.FreeSpace(source))));
-        window_.Log("C137", Format("Recording \"%s\" started by Vantor Selvo system", engines_.RecordingName(source)));
+        lines_.LogStartedByRecordingSystem(source);
     }
     window_.SetStatusPanes(RecordingController::RecordingStartedPanes(window_.CompactStatusBar()));
     window_.UpdateStatusWidth(armed_);
@@ -180,6 +186,7 @@ void RemoteRecordingControl::OnRecorderStarted(int source)
 
 void RemoteRecordingControl::OnRecorderClosed(int source)
 {
+    lines_.RecordingClosed(source);
     const bool compact = window_.CompactStatusBar();
     RecordingPanes panes = RecordingController::IdlePanes(compact, armed_);
     panes.status = !compact && !armed_;
@@ -194,12 +201,8 @@ void RemoteRecordingControl::OnRecorderClosed(int source)
         }
         // The recording system stopped it (the program's own stops say
         // "locally").
-        const RecordingCounts c = engines_.Counts(source);
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "Recording \"%s\" stopped by Vantor Selvo system (%d dropped frame(s), %d MQU)",
-                      engines_.RecordingName(source).c_str(), c.droppedFrames, c.mqu);
-        window_.Log("C140", text);
+        lines_.LogRecordingStopped(source, "C140",
+                                   "Recording \"%s\" stopped by Vantor Selvo system (%d dropped frame(s), %d MQU)");
     }
     if (!armed_) {
         window_.Redraw();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "recording/control/AllSourcesControl.h"
+#include "recording/control/RecordingLines.h"
 #include "recording/control/RecordingNaming.h"
 #include "recording/control/RecordingPorts.h"
 
@@ -41,7 +42,7 @@ public:
 class RemoteRecordingControl {
 public:
     RemoteRecordingControl(AllSourcesControl& control, RecordingWindowPort& window, RecordingEnginePort& engines,
-                           RecordingNamingPort& naming, RemoteControlPort& remote);
+                           RecordingNamingPort& naming, RemoteControlPort& remote, RecordingLines& lines);
 
     /// Arm (32812) in remote control: the arena and wizard checks, then the
     /// toggle.
@@ -54,6 +55,10 @@ public:
     /// A command of the recording system that found the program not armed:
     /// the warning box (the log line is the controller's).
     void OnRemoteCommandDiscarded(std::uint64_t command);
+    /// A recording stopped on a failure: the armed state ends without a
+    /// line (the stop's own lines tell it); the engines no longer take the
+    /// recording system's commands.
+    void EndArmed();
     /// A final name arrived: every source's files are renamed at their close.
     void SetRenamePending();
     /// Renames source k's temporary video and data files to the final names
@@ -82,6 +87,7 @@ private:
     RecordingEnginePort& engines_;
     RecordingNamingPort& naming_;
     RemoteControlPort& remote_;
+    RecordingLines& lines_;
     bool armed_ = false;
     std::array<bool, 8> renamePending_{};
     std::array<bool, 8> awaitingClose_{};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct Window : RecordingWindowPort {
     std::vector<std::string> boxes, lines;
     void ShowBox(const std::string& text, const std::string& = {}) override { boxes.push_back(text); }
     void Log(const char* code, const std::string& text) override { lines.push_back(std::string(code) + " " + text); }
+    std::function<void()> endArmed;
+    void EndRecordingSystemArmed() override
+    {
+        if (endArmed) endArmed();
+    }
     std::vector<std::string> Codes() const
     {
         std::vector<std::string> c;
@@ -98,7 +104,8 @@ struct Rig {
     Rig()
         : control(sources, [this] { return ++clock; }),
           engines(sources),
-          remote_(control, window, engines, naming, remote)
+          lines(window, engines),
+          remote_(control, window, engines, naming, remote, lines)
     {
         sources.Use(0);
         sources.Use(1);
@@ -125,6 +132,7 @@ struct Rig {
     Engines engines;
     Naming naming;
     Remote remote;
+    RecordingLines lines;
     RemoteRecordingControl remote_;
 };
 
@@ -244,6 +252,52 @@ TEST(RemoteRecordingControl, StartsOfTheRecordingSystemAndCommandsThatFoundItNot
     rig.remote.controlProgram = true;  // the recording system's own program logs it
     rig.remote_.OnRecorderStarted(0);
     EXPECT_EQ(rig.window.lines.size(), 2u);
+
+    // Told once a recording: camera 2's start was told with its final name,
+    // camera 1's by its first report.
+    rig.remote.controlProgram = false;
+    rig.remote.standalone[1] = true;
+    rig.lines.LogStartedByRecordingSystem(1);
+    rig.remote_.OnRecorderStarted(1);
+    rig.remote_.OnRecorderStarted(0);
+    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C134", "C137", "C137"}));
+    // Its next recording, after the close, is told again.
+    rig.remote_.OnRecorderClosed(0);
+    rig.window.lines.clear();
+    rig.remote_.OnRecorderStarted(0);
+    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C134", "C137"}));
+}
+
+// A recording the recording system started whose video can no longer be
+// written: the armed state ends with it, so its next command records
+// nothing on that drive, and every camera says it stopped.
+TEST(RemoteRecordingControl, AFailedWriteEndsTheArmedStateAndEveryCameraSaysItStopped)
+{
+    Rig rig;
+    RecordingStartStop conditions;
+    RecordingController controller(rig.control, conditions, rig.window, rig.engines, rig.naming);
+    controller.remoteControl = true;
+    rig.window.endArmed = [&] { rig.remote_.EndArmed(); };
+    rig.remote_.Arm();
+    ASSERT_TRUE(rig.remote_.IsArmed());
+    for (int i = 0; i < 2; ++i) rig.sources.states[static_cast<std::size_t>(i)].writing = true;
+    rig.window.lines.clear();
+
+    controller.OnRecorderEvent(kEventWriteFailed, 0);
+    EXPECT_FALSE(rig.remote_.IsArmed());
+    EXPECT_FALSE(controller.IsArmed());
+    EXPECT_FALSE(rig.remote.armed[0] || rig.remote.armed[1]);
+    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C153", "C140", "C140"}));
+    EXPECT_EQ(rig.window.lines[1],
+              "C140 Recording \"20261227001_1\" stopped by Vantor Selvo system(0 dropped frame(s), 0 MQU)");
+
+    // The closes that follow rename nothing and prepare no next recording.
+    for (int i = 0; i < 2; ++i) rig.sources.states[static_cast<std::size_t>(i)].writing = false;
+    rig.engines.calls.clear();
+    rig.remote_.OnRecorderClosed(0);
+    rig.remote_.OnRecorderClosed(1);
+    EXPECT_TRUE(rig.engines.calls.empty());
+    EXPECT_EQ(rig.window.Codes().size(), 3u);
 }
 
 // The program's own commands say "locally" while the recording system has

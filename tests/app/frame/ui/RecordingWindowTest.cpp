@@ -17,103 +17,27 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/FrameRecordingControl.h"
-#include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/RecordingDialogs.h"
-#include "engine/channel/ChannelEngine.h"
 #include "engine/events/HZN_InputEvent.h"
-#include "engine/sources/CameraModels.h"
-#include "engine/sources/SourceChannel.h"
-#include "experiments/ExperimentFiles.h"
-#include "support/RecordingVolume.h"
-#include "support/TempDir.h"
+#include "support/RecordingWindowRig.h"
 
 namespace brennot::frame {
 namespace {
 
-constexpr int kDvrToolbar = 337;
+using test::WaitFor;
 
-/// Waits (events delivered) until `done` holds; false after 60 s.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-struct RecordingWindow {
-    RecordingWindow() : app(Options(dir)), window((AddCameras(app), app))
+/// The rig with an input event "Lever" on line 0.
+struct RecordingWindow : test::RecordingWindowRig {
+    RecordingWindow() : RecordingWindowRig("brennot-recording-window", 7300)
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        EXPECT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        EXPECT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        {
-            std::lock_guard<platform::RecursiveLock> guard(app.engine.events.Lock());
-            auto input = std::make_unique<HZN_InputEvent>();
-            input->name = "Lever";
-            input->inputLine = 0;
-            app.engine.events.inputEvents.push_back(std::move(input));
-        }
-        window.UpdateCommands();
+        std::lock_guard<platform::RecursiveLock> guard(app.engine.events.Lock());
+        auto input = std::make_unique<HZN_InputEvent>();
+        input->name = "Lever";
+        input->inputLine = 0;
+        app.engine.events.inputEvents.push_back(std::move(input));
     }
-    ~RecordingWindow() { window.close(); }
-    static AppOptions Options(const test::TempDir& d)
-    {
-        AppOptions o;
-        o.configFolder = d.path();
-        o.simulatedTriggerBox = true;
-        return o;
-    }
-    static void AddCameras(AppContext& app)
-    {
-        for (int i = 0; i < 2; ++i) app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 7300 + i, 30});
-    }
-    std::filesystem::path Folder() const { return dir.path() / "data" / "Maze"; }
-    int Count(const std::string& code, const std::string& text = {}) const
-    {
-        int n = 0;
-        for (int i = first + 1; i <= app.log.Newest(); ++i)
-            n += app.log.GetRecordCode(i) == code && app.log.GetRecordMessage(i).rfind(text, 0) == 0;
-        return n;
-    }
-    /// The user presses a button of the DVR toolbar.
-    void PressDvr(int id)
-    {
-        QTest::qWait(60);  // the rules read a fresh snapshot
-        window.UpdateCommands();
-        QToolBar* bar = window.Toolbar(kDvrToolbar);
-        ASSERT_NE(bar, nullptr);
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == id) {
-                ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
-                a->trigger();
-                return;
-            }
-        FAIL() << "no button " << id;
-    }
-    bool Writing(int source) { return app.channels.Slot(source)->Engine()->Recording().IsRecorderWriting(); }
     void SetInput(bool high) { app.simulatedBoard->SetInput(0, high); }
     RecordingStartStop& Conditions() { return app.engine.events.schedule; }
-    recording::RecordingController& Controller() { return window.Core().Recording().Controller(); }
-
-    test::TempDir dir{"brennot-recording-window"};
-    test::RoomyRecordingVolume volume;
-    int first = zorvui::ZorvLog::Instance()->Newest();
-    AppContext app;
-    MainWindow window;
 };
 
 TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)

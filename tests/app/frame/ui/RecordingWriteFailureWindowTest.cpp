@@ -15,31 +15,16 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/FrameRecordingControl.h"
-#include "app/frame/ui/MainWindow.h"
-#include "engine/channel/ChannelEngine.h"
+#include "app/frame/FrameRemoteControl.h"
 #include "engine/recorder/ChannelRecorderVideoSink.h"
-#include "engine/sources/CameraModels.h"
-#include "engine/sources/SourceChannel.h"
-#include "experiments/ExperimentFiles.h"
-#include "support/RecordingVolume.h"
-#include "support/TempDir.h"
+#include "recording/remote/RecordingSystemSimulator.h"
+#include "support/RecordingWindowRig.h"
 
 namespace brennot::frame {
 namespace {
 
-constexpr int kDvrToolbar = 337;
 constexpr int kFramesBeforeFailure = 10;
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::WaitFor;
 
 /// The program's writer that reports a failed write from its tenth frame
 /// on, as when the drive fills up or goes away.
@@ -80,67 +65,13 @@ struct FailingFirstCamera {
     ~FailingFirstCamera() { setRecorderSinkHookForTesting({}); }
 };
 
-struct FailingRecordingWindow {
-    FailingRecordingWindow() : app(Options(dir)), window((AddCameras(app), app))
+/// The rig whose first camera's writer fails (the hook is set before the
+/// window makes its recorders and reset after they are gone).
+struct FailingRecordingWindow : FailingFirstCamera, test::RecordingWindowRig {
+    explicit FailingRecordingWindow(bool remote = false)
+        : RecordingWindowRig("brennot-write-failure-window", 7400, remote)
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        EXPECT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        EXPECT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        window.UpdateCommands();
     }
-    ~FailingRecordingWindow() { window.close(); }
-    static AppOptions Options(const test::TempDir& d)
-    {
-        AppOptions o;
-        o.configFolder = d.path();
-        o.simulatedTriggerBox = true;
-        return o;
-    }
-    static void AddCameras(AppContext& app)
-    {
-        for (int i = 0; i < 2; ++i) app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 7400 + i, 30});
-    }
-    /// Log records of this test whose code is `code` (or, for the box
-    /// texts, which are logged uncoded, whose text starts with `text`).
-    int Count(const std::string& code, const std::string& text = {}) const
-    {
-        int n = 0;
-        for (int i = first + 1; i <= app.log.Newest(); ++i)
-            n += (code.empty() || app.log.GetRecordCode(i) == code) && app.log.GetRecordMessage(i).rfind(text, 0) == 0;
-        return n;
-    }
-    void PressDvr(int id)
-    {
-        QTest::qWait(60);  // the rules read a fresh snapshot
-        window.UpdateCommands();
-        QToolBar* bar = window.Toolbar(kDvrToolbar);
-        ASSERT_NE(bar, nullptr);
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == id) {
-                ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
-                a->trigger();
-                return;
-            }
-        FAIL() << "no button " << id;
-    }
-    bool Writing(int source) { return app.channels.Slot(source)->Engine()->Recording().IsRecorderWriting(); }
-
-    test::TempDir dir{"brennot-write-failure-window"};
-    test::RoomyRecordingVolume volume;
-    FailingFirstCamera failing;
-    int first = zorvui::ZorvLog::Instance()->Newest();
-    AppContext app;
-    MainWindow window;
 };
 
 TEST(RecordingWriteFailureWindow, AFailedWriteStopsTheRecordingTellsTheUserAndKeepsTheSession)
@@ -161,10 +92,9 @@ TEST(RecordingWriteFailureWindow, AFailedWriteStopsTheRecordingTellsTheUserAndKe
     EXPECT_FALSE(controller.IsArmed());
 
     // The frames written before stay, in closed files, with their session.
-    const std::filesystem::path folder = w.dir.path() / "data" / "Maze";
     for (const char* name : {"Session1_1.AVI", "Session1_2.AVI"})
-        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
-    EXPECT_GT(std::filesystem::file_size(folder / "Session1_1.AVI"), 0u);
+        EXPECT_TRUE(std::filesystem::exists(w.Folder() / name)) << name;
+    EXPECT_GT(std::filesystem::file_size(w.Folder() / "Session1_1.AVI"), 0u);
     ASSERT_NE(w.app.experiments.CurrentExperiment(), nullptr);
     EXPECT_EQ(w.app.experiments.CurrentExperiment()->sessions.size(), 2u);
 
@@ -174,6 +104,36 @@ TEST(RecordingWriteFailureWindow, AFailedWriteStopsTheRecordingTellsTheUserAndKe
     EXPECT_TRUE(WaitFor([&] { return w.Count("C141") == 4; }));
     EXPECT_TRUE(WaitFor([&] { return w.Count("C153") == 2; }));
     EXPECT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && !w.app.control.IsAnyRecordingActive(); }));
+}
+
+// The same failure in a recording the recording system started: it stops
+// as a whole, the program is no longer armed for the recording system, so
+// that its next start records nothing on that drive, and every camera says
+// it stopped.
+TEST(RecordingWriteFailureWindow, UnderTheRecordingSystemAFailedWriteEndsTheArmedState)
+{
+    FailingRecordingWindow w(true);
+    ASSERT_NE(w.window.Core().RemoteControl(), nullptr);
+    recording::RemoteRecordingControl& remote = w.window.Core().RemoteControl()->Control();
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(w.app.options.recordingLinkSocket));
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C511") == 1; }));
+    w.PressDvr(w.kArm);
+    ASSERT_TRUE(remote.IsArmed());
+
+    sim.Start();
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C153") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && !w.app.control.IsAnyRecordingActive(); }));
+    EXPECT_FALSE(remote.IsArmed());
+    EXPECT_FALSE(w.Engine(0).IsArmed() || w.Engine(1).IsArmed());
+    EXPECT_EQ(w.Count("C140", "Recording \""), 2);
+    EXPECT_EQ(w.Count("", "C153 Recording \""), 1);
+
+    sim.Start();  // not armed: discarded
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C127", "Remote start received and discarded") == 1; }));
+    QTest::qWait(200);
+    EXPECT_FALSE(w.Writing(0) || w.Writing(1));
+    EXPECT_EQ(w.Count("C153"), 1);
 }
 
 }  // namespace

@@ -14,103 +14,23 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameRemoteControl.h"
-#include "app/frame/ui/MainWindow.h"
-#include "engine/channel/ChannelEngine.h"
-#include "engine/sources/CameraModels.h"
-#include "engine/sources/SourceChannel.h"
-#include "experiments/ExperimentFiles.h"
 #include "recording/remote/RecordingSystemSimulator.h"
-#include "support/RecordingVolume.h"
-#include "support/TempDir.h"
+#include "support/RecordingWindowRig.h"
 
 namespace brennot::frame {
 namespace {
 
-constexpr int kDvrToolbar = 337;
+using test::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-struct RemoteWindow {
-    RemoteWindow() : app(Options(dir)), window((AddCameras(app), app))
-    {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
-        // The Arm button's rule wants an experiment, though remote arming
-        // itself checks none.
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        EXPECT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        EXPECT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        window.UpdateCommands();
-    }
-    ~RemoteWindow() { window.close(); }
-    static AppOptions Options(const test::TempDir& d)
-    {
-        AppOptions o;
-        o.configFolder = d.path();
-        o.simulatedTriggerBox = true;
-        o.remoteRecordingControl = true;
-        o.recordingLinkSocket = d / "run" / "link.sock";
-        return o;
-    }
-    static void AddCameras(AppContext& app)
-    {
-        for (int i = 0; i < 2; ++i) app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 7400 + i, 30});
-    }
-    int Count(const std::string& code, const std::string& text = {}) const
-    {
-        int n = 0;
-        for (int i = first + 1; i <= app.log.Newest(); ++i)
-            n += app.log.GetRecordCode(i) == code && app.log.GetRecordMessage(i).rfind(text, 0) == 0;
-        return n;
-    }
-    bool Logged(const std::string& start) const
-    {
-        for (int i = first + 1; i <= app.log.Newest(); ++i)
-            if (app.log.GetRecordMessage(i).rfind(start, 0) == 0) return true;
-        return false;
-    }
-    void PressArm()
-    {
-        QTest::qWait(60);
-        window.UpdateCommands();
-        QToolBar* bar = window.Toolbar(kDvrToolbar);
-        ASSERT_NE(bar, nullptr);
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == 32812) {
-                ASSERT_TRUE(a->isVisible() && a->isEnabled());
-                a->trigger();
-                return;
-            }
-        FAIL() << "no Arm button";
-    }
-    bool Writing(int s) { return app.channels.Slot(s)->Engine()->Recording().IsRecorderWriting(); }
-    bool Prepared(int s) { return app.channels.Slot(s)->Engine()->Recording().IsRecorderPrepared(); }
+/// The rig under the recording system's control. (The Arm button's rule
+/// wants an experiment, though remote arming itself checks none.)
+struct RemoteWindow : test::RecordingWindowRig {
+    RemoteWindow() : RecordingWindowRig("brennot-remote-window", 7400, true) {}
+    bool Logged(const std::string& start) const { return Count({}, start) > 0; }
+    void PressArm() { PressDvr(kArm); }
     recording::RemoteRecordingControl& Remote() { return window.Core().RemoteControl()->Control(); }
     std::filesystem::path Folder() { return window.Core().Recording().DataFolder(); }
-
-    test::TempDir dir{"brennot-remote-window"};
-    test::RoomyRecordingVolume volume;
-    int first = zorvui::ZorvLog::Instance()->Newest();
-    AppContext app;
-    MainWindow window;
 };
 
 TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfTwoCameras)
@@ -131,12 +51,15 @@ TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfT
     ASSERT_TRUE(WaitFor([&] { return w.Count("C185", "Recording time zero 4294967296 received") == 1; }));
     sim.SendFileName("rat12.avi");
     ASSERT_TRUE(WaitFor([&] { return w.Count("C186", "File name rat12.avi received") == 1; }));
+    // The final name tells each camera's start by the recording system ...
+    EXPECT_EQ(w.Count("C137", "Recording \"20"), 2);
 
-    const int startsBefore = w.Count("C137");
     sim.Start();
     ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
-    ASSERT_TRUE(WaitFor([&] { return w.Count("C137") >= startsBefore + 2; }));
     QTest::qWait(300);  // a few frames
+    // ... and the recorders' start reports do not tell it again.
+    EXPECT_EQ(w.Count("C137"), 2);
+    EXPECT_EQ(w.Count("C134"), 1);
 
     sim.Stop();
     // (C183 is also the start-up's power-management line.)
