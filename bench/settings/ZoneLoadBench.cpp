@@ -25,15 +25,15 @@ void FillScene(SettingsSetup& s, int circles, int points)
 {
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    brennot::HZN_Arena* a = e.CreateArena();
+    brennot::HZN_Arena* a = e.Arena().CreateArena();
     for (int i = 0; i < circles; ++i)
-        e.AddArenaCircle(10.0f + 15.0f * static_cast<float>(i % 40), 10.0f + 15.0f * static_cast<float>(i / 40), 6, 6,
+        e.Arena().AddArenaCircle(10.0f + 15.0f * static_cast<float>(i % 40), 10.0f + 15.0f * static_cast<float>(i / 40), 6, 6,
                          0, 3);
     if (points > 0) {
         auto z = std::make_unique<brennot::HZN_BasicZOI>(0);
         z->name = "Outline";
         a->AddZone(std::move(z));
-        auto* f = static_cast<brennot::HZN_FreehandShape*>(e.AddZoneFreehand(0, 0, 3));
+        auto* f = static_cast<brennot::HZN_FreehandShape*>(e.Arena().AddZoneFreehand(0, 0, 3));
         for (int i = 0; i < points; ++i) {
             const double t = 2.0 * 3.14159265358979 * i / points;
             f->AddPoint(static_cast<float>(320 + 200 * std::cos(t)), static_cast<float>(240 + 150 * std::sin(t)));
@@ -41,7 +41,7 @@ void FillScene(SettingsSetup& s, int circles, int points)
         f->NormalizePoints();
         f->Rebuild();
     }
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
 }
 
 template <bool kBinary>

@@ -132,7 +132,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     if (!slot || !e) return Filled::NoElement;
     const SourceRecords& sr = rec.sources[s];
     const HZN_OneRat* rat = e->GetAnimal();
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     switch (type) {
     case 10103:
         p.Int(s).Int(slot->GetInputKind()).Int(e->GetCameraFrameRate()).Int(arena ? 1 : 0).Real(rec.sceneTransparency);
@@ -375,7 +375,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     if (!slot || !e) return false;
     const SourceRecords& sr = rec.sources[s];
     const HZN_OneRat* rat = e->GetAnimal();
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     switch (type) {
     case 10016: {
         w.i32(s);
@@ -621,7 +621,7 @@ std::vector<std::uint8_t> BinarySettingsWriter::Payload(std::uint16_t type, int 
 void BinarySettingsWriter::WriteScene(int s)
 {
     ChannelEngine* e = ctx_.Engine(s);
-    const HZN_Arena* arena = e ? e->GetArena() : nullptr;
+    const HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
     if (!arena) return;
     Record(10022, s);
     auto shapes = [&](const HZN_BasicZOI& owner, int ownerIndex) {
@@ -669,7 +669,7 @@ void BinarySettingsWriter::WriteSource(int s)
         for (int k = 0; k < static_cast<int>(sr.markerConnections.size()); ++k) Record(10062, s, k);
         // The averaged centre-of-gravity selections are kept as the text file keeps them.
         for (std::uint16_t t : {10102, 10020, 10021}) Record(t, s);
-        if (e->GetArena()) {
+        if (e->Arena().GetArena()) {
             WriteScene(s);
             for (int q = 0; q < static_cast<int>(sr.sequences.size()); ++q) {
                 Record(10030, s, q);
@@ -678,7 +678,7 @@ void BinarySettingsWriter::WriteSource(int s)
         }
     } else if (role == kRolePhotometry) {
         WriteScene(s);
-        if (e->GetArena())
+        if (e->Arena().GetArena())
             for (int f = 0; f < static_cast<int>(sr.fibres.size()); ++f) Record(10098, s, f);
         Record(10104, s);
     }

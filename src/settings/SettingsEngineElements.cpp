@@ -223,16 +223,16 @@ void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
 {
     // A window from a damaged file that no float holds is refused like 0.
     auto seconds = [](double v) { return std::isfinite(v) && v > 0.0 && v < 1.0e6 ? static_cast<float>(v) : 0.0f; };
-    engine.ResetPhotometry();
-    const int zones = engine.GetArena() ? engine.GetArena()->ZoneCount() : 0;
+    engine.Photometry().ResetPhotometry();
+    const int zones = engine.Arena().GetArena() ? engine.Arena().GetArena()->ZoneCount() : 0;
     for (int n = 0; n < zones && n < static_cast<int>(fibres.size()); ++n) {
         const FibreRecord& f = fibres[static_cast<std::size_t>(n)];
         const double averaging = f.f0AveragingWindow > 0.0 ? f.f0AveragingWindow : f.tau0;
         const double minimum = f.f0MinimumWindow > 0.0 ? f.f0MinimumWindow : f.tau1;
         const double denoising = f.denoisingWindow > 0.0 ? f.denoisingWindow : f.tau2;
-        engine.SetFiberF0AveragingWindow(seconds(averaging), n);
-        engine.SetFiberF0MinimumWindow(seconds(minimum), n);
-        engine.SetFiberDenoisingWindow(seconds(denoising), n);
+        engine.Photometry().SetFiberF0AveragingWindow(seconds(averaging), n);
+        engine.Photometry().SetFiberF0MinimumWindow(seconds(minimum), n);
+        engine.Photometry().SetFiberDenoisingWindow(seconds(denoising), n);
     }
 }
 
@@ -242,17 +242,17 @@ void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
 /// numbers.
 void CaptureFibres(const ChannelEngine& engine, std::vector<FibreRecord>& fibres)
 {
-    const int zones = engine.GetArena() ? engine.GetArena()->ZoneCount() : 0;
-    if (zones == 0 || engine.GetFiberChainCount() != zones) return;
+    const int zones = engine.Arena().GetArena() ? engine.Arena().GetArena()->ZoneCount() : 0;
+    if (zones == 0 || engine.Photometry().GetFiberChainCount() != zones) return;
     if (static_cast<int>(fibres.size()) < zones) fibres.resize(static_cast<std::size_t>(zones));
     auto take = [](double& kept, float held) {
         if (static_cast<float>(kept) != held) kept = held;
     };
     for (int n = 0; n < zones; ++n) {
         FibreRecord& f = fibres[static_cast<std::size_t>(n)];
-        take(f.tau0, engine.GetFiberTau0(n));
-        take(f.tau1, engine.GetFiberTau1(n));
-        take(f.tau2, engine.GetFiberTau2(n));
+        take(f.tau0, engine.Photometry().GetFiberTau0(n));
+        take(f.tau1, engine.Photometry().GetFiberTau1(n));
+        take(f.tau2, engine.Photometry().GetFiberTau2(n));
         f.f0AveragingWindow = f.f0MinimumWindow = f.denoisingWindow = 0.0;
     }
 }
@@ -400,8 +400,8 @@ void PrepareSourcesForLoad(const SettingsContext& ctx)
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
         e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
-        e->DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
+        e->Arena().DeleteArena();
+        if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
     }
 }
 
@@ -409,7 +409,7 @@ void FinishSourcesAfterLoad(const SettingsContext& ctx)
 {
     ApplyElementsToEngines(ctx);
     for (int s = 0; s < ctx.SourceCount(); ++s)
-        if (ChannelEngine* e = ctx.Engine(s)) e->ArenaChanged();
+        if (ChannelEngine* e = ctx.Engine(s)) e->Arena().ArenaChanged();
 }
 
 void ApplyElementsToEngines(const SettingsContext& context)
@@ -472,7 +472,7 @@ void AddZoneAnalysis(const SettingsContext& context, int source, int zone)
     auto& list = context.records.analysisElements;
     if (HasElement(list, 1, zone)) return;
     const bool everywhere = EveryLowerSource(context, source, [&](ChannelEngine& lower) {
-        const HZN_Arena* arena = lower.GetArena();
+        const HZN_Arena* arena = lower.Arena().GetArena();
         return arena && arena->ZoneCount() > zone;
     });
     if (!everywhere) return;

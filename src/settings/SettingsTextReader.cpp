@@ -390,7 +390,7 @@ void SettingsTextReader::FinishRegions()
         ChannelEngine* e = ctx_.Engine(source);
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* a = e->GetArena();
+        HZN_Arena* a = e->Arena().GetArena();
         HZN_BasicZOI* owner = !a ? nullptr : zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
         if (!owner) continue;
         owner->RebuildRegion();
@@ -409,7 +409,7 @@ bool SettingsTextReader::IsZoneIndexInAllSources(int zoneIndex) const
 {
     for (int s = 0; s < currentSource_; ++s) {
         ChannelEngine* e = ctx_.Engine(s);
-        if (!e || !e->GetArena() || e->GetArena()->ZoneCount() <= zoneIndex) return false;
+        if (!e || !e->Arena().GetArena() || e->Arena().GetArena()->ZoneCount() <= zoneIndex) return false;
     }
     return true;
 }

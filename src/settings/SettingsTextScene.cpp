@@ -94,7 +94,7 @@ void SettingsTextReader::ReadViewInfo(int id)
     }
     std::lock_guard<ChannelEngine> lock(*e);
     // The arena, zone and shape sections that follow need an arena.
-    if (arenas > 0 && (id == section::kViewInfoOld || e->GetArena() == nullptr)) e->CreateArena();
+    if (arenas > 0 && (id == section::kViewInfoOld || e->Arena().GetArena() == nullptr)) e->Arena().CreateArena();
     ctx_.records.sceneTransparency = std::clamp(transparency, 0.0f, 1.0f);
     e->Display().SetSceneTransparency(transparency);
 }
@@ -123,8 +123,8 @@ void SettingsTextReader::ReadArena()
     }
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->GetArena();
-    if (!a) a = e->CreateArena();
+    HZN_Arena* a = e->Arena().GetArena();
+    if (!a) a = e->Arena().CreateArena();
     a->number = index;
     a->name = name;
     a->outline = outline;
@@ -168,8 +168,8 @@ void SettingsTextReader::ReadZone(int id)
     // follow without it (they look at the lower sources).
     const int position = [&]() -> int {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* a = e->GetArena();
-        if (!a) a = e->CreateArena();
+        HZN_Arena* a = e->Arena().GetArena();
+        if (!a) a = e->Arena().CreateArena();
         if (a->ZoneCount() >= kMaxZones) {
             Note("a zone beyond the zone limit was passed over");
             return -1;
@@ -226,19 +226,19 @@ void SettingsTextReader::ReadShape(int id)
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->GetArena();
+    HZN_Arena* a = e->Arena().GetArena();
     if (!a) return;
     const int zone = ShapeOwner(*a, forZone > 0);
     if (forZone > 0 && zone < 0) return;
     HZN_Shape* shape = nullptr;
     if (zone < 0) {
-        if (id == section::kCircle) shape = e->AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kEllipse) shape = e->AddArenaEllipse(v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kRectangle) shape = e->AddArenaRectangle(v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kCircle) shape = e->Arena().AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kEllipse) shape = e->Arena().AddArenaEllipse(v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kRectangle) shape = e->Arena().AddArenaRectangle(v[0], v[1], v[2], v[3], v[4], op);
     } else {
-        if (id == section::kCircle) shape = e->AddZoneCircle(zone, v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kEllipse) shape = e->AddZoneEllipse(zone, v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kRectangle) shape = e->AddZoneRectangle(zone, v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kCircle) shape = e->Arena().AddZoneCircle(zone, v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kEllipse) shape = e->Arena().AddZoneEllipse(zone, v[0], v[1], v[2], v[3], v[4], op);
+        if (id == section::kRectangle) shape = e->Arena().AddZoneRectangle(zone, v[0], v[1], v[2], v[3], v[4], op);
     }
     if (!shape) return;
     shape->Rebuild();
@@ -295,11 +295,11 @@ void SettingsTextReader::ReadFreehand()
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->GetArena();
+    HZN_Arena* a = e->Arena().GetArena();
     if (!a) return;
     const int zone = ShapeOwner(*a, forZone > 0);
     if (forZone > 0 && zone < 0) return;
-    HZN_Shape* shape = zone < 0 ? e->AddArenaFreehand(angle, op) : e->AddZoneFreehand(zone, angle, op);
+    HZN_Shape* shape = zone < 0 ? e->Arena().AddArenaFreehand(angle, op) : e->Arena().AddZoneFreehand(zone, angle, op);
     if (!shape) return;
     auto* f = static_cast<HZN_FreehandShape*>(shape);
     for (const PointF& p : points) f->AddPoint(p.x, p.y);

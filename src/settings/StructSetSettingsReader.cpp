@@ -129,16 +129,16 @@ void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* 
         const float x = r->F32(12), y = r->F32(16), w = r->F32(20), h = r->F32(24), angle = r->F32(28);
         switch (r->Id()) {
         case kCircleRecord:
-            zone < 0 ? e.AddArenaCircle(x, y, w, h, angle, op) : e.AddZoneCircle(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaCircle(x, y, w, h, angle, op) : e.Arena().AddZoneCircle(zone, x, y, w, h, angle, op);
             break;
         case kEllipseRecord:
-            zone < 0 ? e.AddArenaEllipse(x, y, w, h, angle, op) : e.AddZoneEllipse(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaEllipse(x, y, w, h, angle, op) : e.Arena().AddZoneEllipse(zone, x, y, w, h, angle, op);
             break;
         case kRectangleRecord:
-            zone < 0 ? e.AddArenaRectangle(x, y, w, h, angle, op) : e.AddZoneRectangle(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaRectangle(x, y, w, h, angle, op) : e.Arena().AddZoneRectangle(zone, x, y, w, h, angle, op);
             break;
         case kFreehandRecord: {
-            HZN_Shape* made = zone < 0 ? e.AddArenaFreehand(r->F32(12), op) : e.AddZoneFreehand(zone, r->F32(12), op);
+            HZN_Shape* made = zone < 0 ? e.Arena().AddArenaFreehand(r->F32(12), op) : e.Arena().AddZoneFreehand(zone, r->F32(12), op);
             auto* f = static_cast<HZN_FreehandShape*>(made);
             const StructSetRecord* p = set.GetFollowingRecord(r, 1);
             if (f && p && p->Id() == kPointsRecord) {
@@ -167,7 +167,7 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
 {
     const StructSetRecord* r = Single(set, kArenaRecord);
     if (!r) return 0;
-    HZN_Arena* a = e.GetArena() ? e.GetArena() : e.CreateArena();
+    HZN_Arena* a = e.Arena().GetArena() ? e.Arena().GetArena() : e.Arena().CreateArena();
     if (!a) return 0;
     a->number = r->I32(4);
     if (std::string_view name = r->Text(8, kNameWidth); !name.empty()) a->name = std::string(name);
@@ -222,7 +222,7 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
         zone.UpdateFrameBounds(e.GetFrameWidth(), e.GetFrameHeight());
         ++zonesMade;
     }
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
     return zonesMade;
 }
 
@@ -397,8 +397,8 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         engine->DeleteAllTrackEvents();
         engine->DeleteAllZoneSequences();
         engine->DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
-        engine->DeleteArena();
-        if (view.arena) engine->CreateArena();
+        engine->Arena().DeleteArena();
+        if (view.arena) engine->Arena().CreateArena();
         engine->Display().SetSceneTransparency(view.transparency);
     }
     const float transparency = VisualizSettings(source).transparency;
@@ -479,7 +479,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         ApplySourceElements(records, *engine);
     }
     text.FinishRegions();
-    engine->ArenaChanged();
+    engine->Arena().ArenaChanged();
     FinishText(text);
     return StructSetApplyResult::Applied;
 }

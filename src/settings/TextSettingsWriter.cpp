@@ -231,7 +231,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
 
     switch (id) {
     case section::kViewInfo: {
-        const HZN_Arena* arena = e->GetArena();
+        const HZN_Arena* arena = e->Arena().GetArena();
         out_.Section(id, "//View info");
         out_.Int(source, "//View num");
         out_.Int(slot->GetInputKind(), "//Src type");
@@ -519,7 +519,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
                       "//marker " + N(i + 1) + " selected for computation of Averaged CG");
         return;
     case section::kArena: {
-        const HZN_Arena* a = e->GetArena();
+        const HZN_Arena* a = e->Arena().GetArena();
         if (!a) return;
         out_.Section(id, "//Arena");
         out_.Int(a->number, "//Arena index");
@@ -570,7 +570,7 @@ void TextSettingsWriter::WriteArenaShapeSections(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->GetArena();
+    const HZN_Arena* a = e->Arena().GetArena();
     if (!a) return;
     for (const auto& s : a->shapes) WriteShapeSection(*s, 0, false);
 }
@@ -608,7 +608,7 @@ void TextSettingsWriter::WriteArenaZoneSections(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->GetArena();
+    const HZN_Arena* a = e->Arena().GetArena();
     if (!a) return;
     for (const auto& z : a->zones)
         if (z->kind == kZoneBasic || z->kind == kZoneDynamic) WriteZoneSection(*z, source);
@@ -619,7 +619,7 @@ void TextSettingsWriter::WriteFiberLines(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e || source >= kMaxSources) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->GetArena();
+    const HZN_Arena* a = e->Arena().GetArena();
     if (!a) return;
     const auto& fibres = ctx_.records.sources[source].fibres;
     for (int i = 0; i < a->ZoneCount(); ++i) {
@@ -849,7 +849,7 @@ void TextSettingsWriter::WriteBehaviorSourceSections(int source)
     WriteMarkerConnectionSections(source);
     for (int id : {kDrawing, kLedAvgCentGrav, kMarkerAvgCentGrav}) WriteSettingsSection(id, source);
     ChannelEngine* e = ctx_.Engine(source);
-    const HZN_Arena* arena = e ? e->GetArena() : nullptr;
+    const HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
     if (arena) {
         WriteSettingsSection(kArena, source);
         if (arena->ShapeCount() > 0) WriteArenaShapeSections(source);
@@ -884,7 +884,7 @@ void TextSettingsWriter::WriteAll()
         if (role == kRoleBehavior) {
             WriteBehaviorSourceSections(s);
         } else if (role == kRolePhotometry) {
-            const HZN_Arena* arena = e->GetArena();
+            const HZN_Arena* arena = e->Arena().GetArena();
             if (arena) {
                 WriteSettingsSection(kArena, s);
                 if (arena->ShapeCount() > 0) WriteArenaShapeSections(s);

@@ -52,7 +52,7 @@ std::vector<PhotometryFibreRegion> FibreZones(const HZN_Arena* arena)
 
 bool HasFibreWithShape(const ChannelEngine& engine)
 {
-    const HZN_Arena* arena = engine.GetArena();
+    const HZN_Arena* arena = engine.Arena().GetArena();
     return arena && arena->AnyZoneHasShape();
 }
 
@@ -65,8 +65,8 @@ std::uint32_t ZoneColourRef(const HZN_BasicZOI& zone)
 
 bool RawValuesReady(const ChannelEngine& engine)
 {
-    const HZN_Arena* arena = engine.GetArena();
-    return arena && arena->ZoneCount() > 0 && engine.GetPhotometryTracker().ChainCount() == arena->ZoneCount();
+    const HZN_Arena* arena = engine.Arena().GetArena();
+    return arena && arena->ZoneCount() > 0 && engine.Photometry().GetPhotometryTracker().ChainCount() == arena->ZoneCount();
 }
 
 bool BaselineReady(const PhotometryChain* c) { return c && (c->recorded || c->ReadyForBaseline()); }
@@ -74,8 +74,8 @@ bool BaselineReady(const PhotometryChain* c) { return c && (c->recorded || c->Re
 bool BaselinesReady(const ChannelEngine& engine)
 {
     if (!RawValuesReady(engine)) return false;
-    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.GetArena());
-    const HZN_TrackingFunctionPhoto& photo = engine.GetPhotometryTracker();
+    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().GetArena());
+    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].Measured() && !BaselineReady(photo.Chain(static_cast<int>(i)))) return false;
     return true;
@@ -83,8 +83,8 @@ bool BaselinesReady(const ChannelEngine& engine)
 
 bool AllFibresReady(const ChannelEngine& engine)
 {
-    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.GetArena());
-    return !zones.empty() && engine.GetPhotometryTracker().AllChainsComplete(zones);
+    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().GetArena());
+    return !zones.empty() && engine.Photometry().GetPhotometryTracker().AllChainsComplete(zones);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ bool PhotoGraph::SessionLoaded() const
 {
     if (links_.sessionLoaded) return links_.sessionLoaded(source_);
     ChannelEngine* e = Engine();
-    return e && e->HasRecordedPhotometryData();
+    return e && e->Photometry().HasRecordedPhotometryData();
 }
 
 void PhotoGraph::Repaint()
@@ -144,7 +144,7 @@ void PhotoGraph::AddZoneSeriesAt(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     const HZN_BasicZOI* zone = arena ? arena->Zone(i) : nullptr;
     if (!zone) return;
     const std::uint32_t colour = ZoneColourRef(*zone);
@@ -162,7 +162,7 @@ void PhotoGraph::AddZoneSeries()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     for (int i = 0; arena && i < arena->ZoneCount(); ++i) AddZoneSeriesAt(i);
 }
 
@@ -208,7 +208,7 @@ int PhotoGraph::AddInputEventSeries()
 
 void PhotoGraph::AddRawPoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i) plot_.AddSignalPoint(i, x, photo.GetRaw(i));
     if (repaint) Repaint();
@@ -216,7 +216,7 @@ void PhotoGraph::AddRawPoints(ChannelEngine& engine, bool repaint)
 
 void PhotoGraph::AddBaselinePoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i)
         if (BaselineReady(photo.Chain(i))) plot_.AddBaselinePoint(i, x, photo.GetBaseline(i));
@@ -225,7 +225,7 @@ void PhotoGraph::AddBaselinePoints(ChannelEngine& engine, bool repaint)
 
 void PhotoGraph::AddNormalisedPoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i)
         if (photo.Chain(i)->HasValues()) plot_.AddSignalPoint(i, x, photo.GetNormalised(i));
@@ -268,7 +268,7 @@ void PhotoGraph::FollowPlayback()
         std::lock_guard<ChannelEngine> guard(*e);
         std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
         double t = e->GetCurrentFrameTime();
-        if (e->HasRecordedPhotometryData()) t = std::min(t, e->RecordedPhotometryEndTime());
+        if (e->Photometry().HasRecordedPhotometryData()) t = std::min(t, e->Photometry().RecordedPhotometryEndTime());
         t *= 1000.0;
         if (AlignXWindow(t)) FillFromRecording();
         plot_.AddCursorPoint(t);
@@ -284,15 +284,15 @@ void PhotoGraph::FillFromRecording()
     // source's file thread may be processing a frame: engine lock first.
     std::lock_guard<ChannelEngine> guard(*e);
     std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
-    if (!e->HasRecordedPhotometryData()) {
-        const std::string& error = e->RecordedPhotometryDataError();
+    if (!e->Photometry().HasRecordedPhotometryData()) {
+        const std::string& error = e->Photometry().RecordedPhotometryDataError();
         if (!error.empty() && error != shownError_ && links_.showMessage) {
             shownError_ = error;
             links_.showMessage(error);
         }
         return;
     }
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     if (!arena || arena->ZoneCount() == 0 || !arena->AnyZoneHasShape()) return;
     const double fps = e->GetCameraFrameRate() > 0 ? e->GetCameraFrameRate() : 30.0;
     unsigned first = static_cast<unsigned>(std::max(plot_.XAxis().minimum, 0.0) / 1000.0 * fps);
@@ -302,9 +302,9 @@ void PhotoGraph::FillFromRecording()
     if (frames >= 0) end = std::min(end, static_cast<unsigned>(frames));
     if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
     const std::vector<PhotometryFibreRegion> zones = FibreZones(arena);
-    const HZN_TrackingFunctionPhoto& photo = e->GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = e->Photometry().GetPhotometryTracker();
     for (unsigned f = first; f < end; ++f) {
-        const double t = e->LoadPhotometryFrame(static_cast<int>(f));
+        const double t = e->Photometry().LoadPhotometryFrame(static_cast<int>(f));
         const double x = t * 1000.0;
         if (!photo.AllChainsComplete(zones)) continue;
         for (int i = 0; i < photo.ChainCount(); ++i) {
@@ -343,7 +343,7 @@ void PhotoGraph::SetAutoYScale(bool on)
             plot_.ClearPoints();
             FillFromRecording();
             std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
-            double t = std::min(e->GetCurrentFrameTime(), e->RecordedPhotometryEndTime()) * 1000.0;
+            double t = std::min(e->GetCurrentFrameTime(), e->Photometry().RecordedPhotometryEndTime()) * 1000.0;
             AlignXWindow(t);
             plot_.AddCursorPoint(t);
         }
@@ -409,9 +409,9 @@ void PhotoGraph::ResetYRangeCommand()
     std::lock_guard<ChannelEngine> guard(*e);
     SetAutoYScale(true);
     if (IsNormalisedGraph())
-        e->ResetPhotometryNormalizedRange();
+        e->Photometry().ResetPhotometryNormalizedRange();
     else
-        e->ResetPhotometryRawRange();
+        e->Photometry().ResetPhotometryRawRange();
     if (IsFiles() && SessionLoaded()) FillFromRecording();
 }
 

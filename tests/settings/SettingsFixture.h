@@ -117,9 +117,9 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.SetLedFilterDetails(true);
     e.SetMarkerDefaultColors(true);
     e.SetMarkerFilterDetails(5);
-    HZN_Arena* a = e.CreateArena();
+    HZN_Arena* a = e.Arena().CreateArena();
     a->name = "Box";
-    e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+    e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
     auto zone = [&](const char* name, const char* shortName, int number) -> HZN_BasicZOI& {
         auto z = std::make_unique<HZN_BasicZOI>(i);
         z->name = name;
@@ -131,9 +131,9 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     };
     const std::string s1 = "ZS" + std::to_string(i + 1) + ".";
     zone("Corner", (s1 + "1").c_str(), 0);
-    e.AddZoneCircle(0, 100, 100, 40, 40, 0, 3);
+    e.Arena().AddZoneCircle(0, 100, 100, 40, 40, 0, 3);
     zone("Nest", (s1 + "2").c_str(), 1).hidden = true;
-    auto* f = static_cast<HZN_FreehandShape*>(e.AddZoneFreehand(1, 0, 3));
+    auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddZoneFreehand(1, 0, 3));
     for (auto [x, y] : {std::pair{400.0f, 300.0f}, {480.0f, 310.0f}, {470.0f, 400.0f}, {405.0f, 390.0f}})
         f->AddPoint(x, y);
     f->NormalizePoints();
@@ -144,8 +144,8 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     d->number = 2;
     d->ledIndex = 1;
     a->AddZone(std::move(d));
-    e.AddZoneCircle(2, 0, 0, 25, 25, 0, 3);
-    e.ArenaChanged();
+    e.Arena().AddZoneCircle(2, 0, 0, 25, 25, 0, 3);
+    e.Arena().ArenaChanged();
 
     SourceRecords& r = s.records.sources[i];
     r.ledConnections.push_back(ConnectionRecord{0, "Head", 0, 1, {255, 0, 0}});
@@ -184,16 +184,16 @@ inline void FillPhotometrySource(SettingsSetup& s, int i)
 {
     ChannelEngine& e = s.engine(i);
     std::lock_guard<ChannelEngine> lock(e);
-    HZN_Arena* a = e.CreateArena();
+    HZN_Arena* a = e.Arena().CreateArena();
     for (int k = 0; k < 2; ++k) {
         auto z = std::make_unique<HZN_BasicZOI>(i);
         z->name = "Fibre";
         z->shortName = "F" + std::to_string(k + 1);
         z->number = k;
         a->AddZone(std::move(z));
-        e.AddZoneCircle(k, 200.0f + 200.0f * k, 240, 30, 30, 0, 3);
+        e.Arena().AddZoneCircle(k, 200.0f + 200.0f * k, 240, 30, 30, 0, 3);
     }
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
     s.records.sources[i].fibres = {FibreRecord{0.5, 1.25, 2.0}, FibreRecord{0.75, 1.5, 3.0}};
 }
 
@@ -228,16 +228,16 @@ inline void FillZonesAndSequences(SettingsSetup& a)
     for (int i = 0; i < 2; ++i) {
         ChannelEngine& e = a.engine(i);
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_Arena* arena = e.CreateArena();
-        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        HZN_Arena* arena = e.Arena().CreateArena();
+        e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
         for (int z = 0; z <= i; ++z) {
             auto zone = std::make_unique<HZN_BasicZOI>(i);
             zone->name = "Zone " + std::to_string(z + 1);
             zone->number = z;
             arena->AddZone(std::move(zone));
-            e.AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
+            e.Arena().AddZoneCircle(z, 100.0f + 100.0f * z, 100, 20, 20, 0, 3);
         }
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
         ZoneSequenceRecord q;
         q.name = "There and back";
         q.zones = {0, 0};

@@ -53,7 +53,7 @@ std::string State(SettingsSetup& s)
     for (int i = 0; i < 2; ++i) {
         ChannelEngine& e = s.engine(i);
         std::lock_guard<ChannelEngine> lock(e);
-        o << '\n' << e.GetEventCount() << ' ' << e.GetZoneSeqCount() << ' ' << (e.GetArena() != nullptr);
+        o << '\n' << e.GetEventCount() << ' ' << e.GetZoneSeqCount() << ' ' << (e.Arena().GetArena() != nullptr);
     }
     const HZN_EventGlobal& events = s.context.events.settings;
     o << ' ' << events.computeWhenArmed << events.interruptWhenLost << events.interruptDelay << ' ' << s.box.FrameRate()
@@ -199,7 +199,7 @@ TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
     // its record at the end of the file, after the other zones.
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        ASSERT_NE(a.engine(0).AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
+        ASSERT_NE(a.engine(0).Arena().AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
     }
     ASSERT_TRUE(UpdateBinarySettingsRecord(file, a.ctx(), index, 10025, 0, 0, 1));
 
@@ -207,7 +207,7 @@ TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
     const BinaryLoadResult r = LoadBinarySettingsFile(file, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
     std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-    const HZN_Arena* arena = b.s.engine(0).GetArena();
+    const HZN_Arena* arena = b.s.engine(0).Arena().GetArena();
     ASSERT_NE(arena, nullptr);
     ASSERT_EQ(arena->ZoneCount(), 3);
     EXPECT_EQ(arena->Zone(0)->ShapeCount(), 2);
@@ -243,13 +243,13 @@ TEST(SettingsLoad, AMarkOfTypeZeroEndsTheRecords)
     EXPECT_TRUE(index.HasEndMark());
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        ASSERT_NE(a.engine(0).AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
+        ASSERT_NE(a.engine(0).Arena().AddZoneCircle(0, 150, 150, 20, 20, 0, 3), nullptr);
     }
     ASSERT_TRUE(UpdateBinarySettingsRecord(file, a.ctx(), index, 10025, 0, 0, 1));
     Loaded b;
     ASSERT_TRUE(LoadBinarySettingsFile(file, b.s.ctx()).ok);
     std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-    EXPECT_EQ(b.s.engine(0).GetArena()->Zone(0)->ShapeCount(), 2);
+    EXPECT_EQ(b.s.engine(0).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
 }
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -47,9 +47,9 @@ protected:
     void SetUp() override
     {
         ChannelEngine& e = setup.engine(1);
-        e.CreateArena();
-        e.AddArenaCircle(100, 100, 50, 50, 0, 0);
-        e.ArenaChanged();
+        e.Arena().CreateArena();
+        e.Arena().AddArenaCircle(100, 100, 50, 50, 0, 0);
+        e.Arena().ArenaChanged();
         e.AddTrackEvent();
     }
     StructSetApplyResult Apply(const std::vector<ViewRecord>& views, bool filesWithExperiment = false)
@@ -63,7 +63,7 @@ protected:
     bool Untouched()
     {
         ChannelEngine& e = setup.engine(1);
-        return e.GetArena() && e.GetArena()->ShapeCount() == 1 && e.GetEventCount() == 1;
+        return e.Arena().GetArena() && e.Arena().GetArena()->ShapeCount() == 1 && e.GetEventCount() == 1;
     }
 
     SettingsSetup setup{{0, 0, 0}};
@@ -88,8 +88,8 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
 {
     ASSERT_EQ(Apply({{1101, 1, 30, true, 0.25f}}), StructSetApplyResult::Applied);
     ChannelEngine& e = setup.engine(1);
-    ASSERT_NE(e.GetArena(), nullptr);
-    EXPECT_EQ(e.GetArena()->ShapeCount(), 0);
+    ASSERT_NE(e.Arena().GetArena(), nullptr);
+    EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
     EXPECT_EQ(e.GetEventCount(), 0);
     EXPECT_EQ(e.GetFrameRate(), 30);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.25f);
@@ -98,7 +98,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     // recording opens while files play with an experiment open.
     SetUp();
     ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::Applied);
-    EXPECT_EQ(e.GetArena(), nullptr);
+    EXPECT_EQ(e.Arena().GetArena(), nullptr);
 }
 
 /// The text dump of the source's arena, its shapes among them.
@@ -115,27 +115,27 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
 {
     SettingsSetup recorded{{0, 0, 0}};
     ChannelEngine& e = recorded.engine(1);
-    e.CreateArena();
-    e.GetArena()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
+    e.Arena().CreateArena();
+    e.Arena().GetArena()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
     // A freehand first, then a circle: both come back.
-    auto* f = static_cast<HZN_FreehandShape*>(e.AddArenaFreehand(0.0f, 3));
+    auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddArenaFreehand(0.0f, 3));
     for (auto [x, y] : {std::pair{100.0f, 100.0f}, {300.0f, 120.0f}, {250.0f, 400.0f}}) f->AddPoint(x, y);
     f->NormalizePoints();
     f->Rebuild();
-    e.AddArenaCircle(320, 240, 80, 80, 0, 0);
-    e.AddArenaRectangle(200, 200, 40, 20, 0.5f, 1);
-    HZN_Arena& a = *e.GetArena();
+    e.Arena().AddArenaCircle(320, 240, 80, 80, 0, 0);
+    e.Arena().AddArenaRectangle(200, 200, 40, 20, 0.5f, 1);
+    HZN_Arena& a = *e.Arena().GetArena();
     HZN_BasicZOI& zone = *a.AddZone(std::make_unique<HZN_BasicZOI>(1));
     zone.name = "Corner";
     zone.shortName = "ZS2.1";
     zone.threshold = 7;
     zone.hidden = true;
     // A zone whose first shape is freehand and whose second is a circle.
-    auto* zf = static_cast<HZN_FreehandShape*>(e.AddZoneFreehand(0, 0.0f, 3));
+    auto* zf = static_cast<HZN_FreehandShape*>(e.Arena().AddZoneFreehand(0, 0.0f, 3));
     for (auto [x, y] : {std::pair{10.0f, 10.0f}, {60.0f, 12.0f}, {40.0f, 70.0f}}) zf->AddPoint(x, y);
     zf->NormalizePoints();
     zf->Rebuild();
-    e.AddZoneCircle(0, 500, 400, 30, 30, 0, 3);
+    e.Arena().AddZoneCircle(0, 500, 400, 30, 30, 0, 3);
     zone.RebuildRegion();
     auto dynamic = std::make_unique<HZN_DynamicZOI>(1);
     dynamic->markerIndex = 2;
@@ -143,9 +143,9 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     follow.name = "Near";
     follow.shortName = "ZD2.2";
     follow.number = 1;
-    e.AddZoneCircle(1, 0, 0, 25, 25, 0, 3);
+    e.Arena().AddZoneCircle(1, 0, 0, 25, 25, 0, 3);
     follow.RebuildRegion();
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
     e.Display().SetSceneTransparency(0.375f);
     const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(recorded.ctx(), 1);
     ASSERT_EQ(block.size() % 2, 0u);
@@ -159,11 +159,11 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     EXPECT_FALSE(set.StoppedEarly());
     StructSetSettingsReader reader;
     ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::Applied);
-    ASSERT_NE(fresh.engine(1).GetArena(), nullptr);
-    EXPECT_EQ(fresh.engine(1).GetArena()->ShapeCount(), 3);
-    ASSERT_EQ(fresh.engine(1).GetArena()->ZoneCount(), 2);
-    EXPECT_EQ(fresh.engine(1).GetArena()->Zone(0)->ShapeCount(), 2);
-    EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).GetArena()->Zone(1)), nullptr);
+    ASSERT_NE(fresh.engine(1).Arena().GetArena(), nullptr);
+    EXPECT_EQ(fresh.engine(1).Arena().GetArena()->ShapeCount(), 3);
+    ASSERT_EQ(fresh.engine(1).Arena().GetArena()->ZoneCount(), 2);
+    EXPECT_EQ(fresh.engine(1).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
+    EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).Arena().GetArena()->Zone(1)), nullptr);
     EXPECT_EQ(ArenaText(fresh, 1), expected);
     EXPECT_EQ(reader.FrameWidth(), 640);
     EXPECT_EQ(reader.FrameHeight(), 480);
@@ -185,8 +185,8 @@ TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
     set.ReadAll(block);
     StructSetSettingsReader reader;
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::Applied);
-    ASSERT_NE(setup.engine(0).GetArena(), nullptr);
-    EXPECT_EQ(setup.engine(0).GetArena()->ShapeCount(), 1);
+    ASSERT_NE(setup.engine(0).Arena().GetArena(), nullptr);
+    EXPECT_EQ(setup.engine(0).Arena().GetArena()->ShapeCount(), 1);
 }
 
 // Every section the record set carries fits its record in the size table,
@@ -395,14 +395,14 @@ TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
             ASSERT_EQ(forms.Load(form, b), "") << form;
             ChannelEngine& e = b.engine(1);
             std::lock_guard<ChannelEngine> lock(e);
-            ASSERT_EQ(e.GetArena()->ZoneCount(), 2) << form;
-            EXPECT_EQ(e.GetFiberTau0(0), 0.5f) << form;
-            EXPECT_EQ(e.GetFiberTau1(0), 1.25f) << form;
-            EXPECT_EQ(e.GetFiberTau2(0), 2.0f) << form;
-            EXPECT_EQ(e.GetFiberTau0(1), 0.75f) << form;
-            EXPECT_EQ(e.GetFiberTau1(1), 1.5f) << form;
-            EXPECT_EQ(e.GetFiberTau2(1), 3.0f) << form;
-            EXPECT_EQ(e.GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging) << form;  // no third chain
+            ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 2) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau0(0), 0.5f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau1(0), 1.25f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau2(0), 2.0f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau0(1), 0.75f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau1(1), 1.5f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau2(1), 3.0f) << form;
+            EXPECT_EQ(e.Photometry().GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging) << form;  // no third chain
         }
     }
 }

@@ -106,9 +106,9 @@ TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
     EXPECT_EQ(b.s.records.sources[0].combinations, a.records.sources[0].combinations);
     EXPECT_EQ(b.s.records.sources[1].fibres, a.records.sources[1].fibres);
     EXPECT_EQ(b.s.records.globalCombinations, a.records.globalCombinations);
-    ASSERT_NE(b.s.engine(0).GetArena(), nullptr);
-    EXPECT_EQ(b.s.engine(0).GetArena()->ZoneCount(), 3);
-    EXPECT_EQ(b.s.engine(1).GetArena()->Zone(1)->shortName, "F2");
+    ASSERT_NE(b.s.engine(0).Arena().GetArena(), nullptr);
+    EXPECT_EQ(b.s.engine(0).Arena().GetArena()->ZoneCount(), 3);
+    EXPECT_EQ(b.s.engine(1).Arena().GetArena()->Zone(1)->shortName, "F2");
 }
 
 TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
@@ -443,7 +443,7 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.sourcesRead, 2);
     EXPECT_EQ(BuildTextSettings(b.s.ctx()), before);
-    EXPECT_EQ(b.s.engine(0).GetArena(), nullptr);
+    EXPECT_EQ(b.s.engine(0).Arena().GetArena(), nullptr);
 }
 
 // The common event options are the program's event settings: a file sets
@@ -509,7 +509,7 @@ TEST(TextSettingsReader, OlderFibreWindowsAreKeptByTheNextSave)
     ASSERT_TRUE(LoadTextSettings(file, b.s.ctx()).ok);
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(1));
-        EXPECT_EQ(b.s.engine(1).GetFiberTau0(0), 4.5f);
+        EXPECT_EQ(b.s.engine(1).Photometry().GetFiberTau0(0), 4.5f);
     }
     const std::string saved = BuildTextSettings(b.s.ctx());
     for (const char* line : {"4.50\t//Fiber F1 Tau0", "6.50\t//Fiber F1 Tau1", "8.50\t//Fiber F1 Tau2",
@@ -681,7 +681,7 @@ TEST(TextSettingsReader, OlderSectionsConvertSecondsToFrames)
         text = Replace(text, "HZN_1030\t", zone + "HZN_1030\t");
         const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
         ASSERT_TRUE(r.ok) << r.message;
-        const HZN_Arena* arena = b.s.engine(0).GetArena();
+        const HZN_Arena* arena = b.s.engine(0).Arena().GetArena();
         ASSERT_EQ(arena->ZoneCount(), 4);
         EXPECT_EQ(arena->Zone(3)->threshold, c.frames) << c.seconds;
         EXPECT_EQ(arena->Zone(3)->shortName, "ZD1.3");

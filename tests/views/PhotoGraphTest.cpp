@@ -60,11 +60,11 @@ protected:
         engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRolePhotometry);
         ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<DarkFile>()));
-        engine->CreateArena();
+        engine->Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
-            engine->GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
-            engine->AddZoneCircle(n, 80.0f + 100 * n, 100.0f, 12.0f, 12.0f, 0.0f, 3);
-            engine->AddPhotometryFiber(n);
+            engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            engine->Arena().AddZoneCircle(n, 80.0f + 100 * n, 100.0f, 12.0f, 12.0f, 0.0f, 3);
+            engine->Photometry().AddPhotometryFiber(n);
         }
         VisualizPhotoSettings(1).ResetPhotoVisualization();
     }
@@ -84,7 +84,7 @@ protected:
             ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
         }
         ASSERT_TRUE(file.close());
-        ASSERT_TRUE(engine->OpenRecordedPhotometryData(path));
+        ASSERT_TRUE(engine->Photometry().OpenRecordedPhotometryData(path));
     }
 
     PhotoGraphLinks Links(int config)
@@ -176,14 +176,14 @@ TEST_F(PhotoGraphTest, AMissingDataFileIsToldOnce)
         engine->SetVideoFileName((dir / "Session2.avi").string());
         ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<DarkFile>()));
     }
-    ASSERT_FALSE(engine->RecordedPhotometryDataError().empty());
+    ASSERT_FALSE(engine->Photometry().RecordedPhotometryDataError().empty());
     PhotoGraph raw(0, 1, Links(kPlotVideoFiles));
     raw.Plot().SetWindow(600, 300, false);
     raw.CreateGraph();
     raw.FillFromRecording();
     raw.FillFromRecording();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], engine->RecordedPhotometryDataError());
+    EXPECT_EQ(shown[0], engine->Photometry().RecordedPhotometryDataError());
     EXPECT_EQ(raw.Plot().Signal(0)->ValidCount(), 0);
 }
 

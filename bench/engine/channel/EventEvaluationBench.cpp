@@ -23,13 +23,13 @@ constexpr int kUnion = 3;
 
 void AddDesign(ChannelEngine& e, bool withEvents)
 {
-    e.CreateArena();
-    e.AddArenaRectangle(kWidth / 2.0f, kHeight / 2.0f, kWidth / 2.0f - 2, kHeight / 2.0f - 2, 0.0f, kUnion);
+    e.Arena().CreateArena();
+    e.Arena().AddArenaRectangle(kWidth / 2.0f, kHeight / 2.0f, kWidth / 2.0f - 2, kHeight / 2.0f - 2, 0.0f, kUnion);
     for (int z = 0; z < 5; ++z) {
-        e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
-        e.AddZoneRectangle(z, 70.0f + 125.0f * z, kHeight / 2.0f, 50.0f, 120.0f, 0.0f, kUnion);
+        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
+        e.Arena().AddZoneRectangle(z, 70.0f + 125.0f * z, kHeight / 2.0f, 50.0f, 120.0f, 0.0f, kUnion);
     }
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
     if (!withEvents) return;
     HZN_ZoneSeq* s = e.AddZoneSequence();
     s->zones = {0, 1, 2, 3};

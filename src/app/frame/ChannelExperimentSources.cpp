@@ -55,7 +55,7 @@ bool ChannelExperimentSources::WithArena(int source, const std::function<void(HZ
     ChannelEngine* e = EngineOf(source);
     if (!e || !f) return false;
     std::lock_guard<ChannelEngine> lock(*e);
-    f(e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    f(e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
     return true;
 }
 
@@ -131,14 +131,14 @@ void ChannelExperimentSources::ApplyFiberLayout(int source, std::unique_ptr<HZN_
     ChannelEngine* e = EngineOf(source);
     if (!e || !arena) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    e->AdoptArena(std::move(arena));
-    e->ResetPhotometry();
+    e->Arena().AdoptArena(std::move(arena));
+    e->Photometry().ResetPhotometry();
     // A window the filters refuse (not positive) keeps the fibre's default.
     for (std::size_t n = 0; n < windows.size(); ++n) {
         const int fibre = static_cast<int>(n);
-        e->SetFiberF0AveragingWindow(static_cast<float>(windows[n][0]), fibre);
-        e->SetFiberF0MinimumWindow(static_cast<float>(windows[n][1]), fibre);
-        e->SetFiberDenoisingWindow(static_cast<float>(windows[n][2]), fibre);
+        e->Photometry().SetFiberF0AveragingWindow(static_cast<float>(windows[n][0]), fibre);
+        e->Photometry().SetFiberF0MinimumWindow(static_cast<float>(windows[n][1]), fibre);
+        e->Photometry().SetFiberDenoisingWindow(static_cast<float>(windows[n][2]), fibre);
     }
 }
 

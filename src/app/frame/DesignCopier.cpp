@@ -85,7 +85,7 @@ std::unique_ptr<HZN_Shape> DesignCopier::TakeShape(int source, int zone, int sha
     ChannelEngine* e = engines_(source);
     if (!e) return nullptr;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     const HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
     const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
     return s ? design::CopyShapeGeometry(*s, e->GetChannelIndex(), owner->number, owner->lineWidth) : nullptr;
@@ -96,7 +96,7 @@ int DesignCopier::AppendShape(int target, int zone, std::unique_ptr<HZN_Shape> s
     ChannelEngine* e = engines_(target);
     if (!e || !shape) return -1;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* arena = e->GetArena();
+    HZN_Arena* arena = e->Arena().GetArena();
     HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
     if (!owner) return -1;
     shape->channel = e->GetChannelIndex();
@@ -105,7 +105,7 @@ int DesignCopier::AppendShape(int target, int zone, std::unique_ptr<HZN_Shape> s
     shape->selected = false;
     shape->Rebuild();
     owner->AddShape(std::move(shape));
-    e->ArenaChanged();
+    e->Arena().ArenaChanged();
     return owner->ShapeCount() - 1;
 }
 
@@ -134,7 +134,7 @@ bool DesignCopier::CopyArena(int target, int source)
     {
         std::lock_guard<ChannelEngine> lock(*s);
         transparency = VisualizSettings(source).transparency;
-        const HZN_Arena* a = s->GetArena();
+        const HZN_Arena* a = s->Arena().GetArena();
         if (!a) return false;
         name = a->name;
         shortName = a->shortName;
@@ -149,7 +149,7 @@ bool DesignCopier::CopyArena(int target, int source)
     }
     std::lock_guard<ChannelEngine> lock(*t);
     VisualizSettings(target).transparency = transparency;
-    HZN_Arena* a = t->CreateArena();
+    HZN_Arena* a = t->Arena().CreateArena();
     a->name = name;
     a->shortName = shortName;
     a->number = number;
@@ -164,7 +164,7 @@ bool DesignCopier::CopyArena(int target, int source)
         shape->Rebuild();
         a->AddShape(std::move(shape));
     }
-    t->ArenaChanged();
+    t->Arena().ArenaChanged();
     t->ApplyArenaToTracker();
     return true;
 }
@@ -177,13 +177,13 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
     ZoneCopy copy;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        const HZN_Arena* a = s->GetArena();
+        const HZN_Arena* a = s->Arena().GetArena();
         const HZN_BasicZOI* z = a ? a->Zone(zone) : nullptr;
         if (!z) return false;
         copy = ReadZone(*z, t->GetChannelIndex());
     }
     std::lock_guard<ChannelEngine> lock(*t);
-    HZN_Arena* a = t->GetArena();
+    HZN_Arena* a = t->Arena().GetArena();
     if (!a) return false;
     const int channel = t->GetChannelIndex();
     std::unique_ptr<HZN_BasicZOI> fresh;
@@ -217,7 +217,7 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
         shape->Rebuild();
         z->AddShape(std::move(shape));
     }
-    t->ArenaChanged();
+    t->Arena().ArenaChanged();
     return true;
 }
 
@@ -426,7 +426,7 @@ bool DesignCopier::CopyScene(int target, int source)
     int zones = 0;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        zones = s->GetArena() ? s->GetArena()->ZoneCount() : 0;
+        zones = s->Arena().GetArena() ? s->Arena().GetArena()->ZoneCount() : 0;
     }
     for (int z = 0; z < zones; ++z) CopyZone(target, source, z);
     return true;

@@ -115,7 +115,7 @@ void FrameCore::End3DCalibration()
             e.ClearOverlay(false);
         }
         if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) {
-            e.ArenaChanged();
+            e.Arena().ArenaChanged();
             ports_.Clear3DCell(source);
         }
     });
@@ -136,7 +136,7 @@ void FrameCore::ServeFinishStep()
     const int first = app_.channels.FirstCameraSourceIndex();
     if (!r.PairwiseCalibration() || r.HasCameraOfAnotherPairGroup())
         ForEachCameraInUse([&](int source, ChannelEngine& e) {
-            if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.ArenaChanged();
+            if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.Arena().ArenaChanged();
         });
     if (first >= 0) RequestRigCapture(first, RigCapture::Finish);
 }
@@ -159,7 +159,7 @@ void FrameCore::OnCalibrationTimer()
             ServeFinishStep();
         } else if (f.end.exchange(false)) {
             ForEachCameraInUse([&](int source, ChannelEngine& e) {
-                if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.ArenaChanged();
+                if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.Arena().ArenaChanged();
             });
             End3DCalibration();
         } else if (f.interruption.exchange(false)) {

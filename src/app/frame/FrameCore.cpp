@@ -584,15 +584,15 @@ void FrameCore::ApplyDefaultDesign(int source)
         e.Display().SetConnectPoints(true);
         e.Display().SetShowWholeTrack(false);
         e.Display().SetTrackPointsToShow(150);
-        HZN_Arena* arena = e.CreateArena();
+        HZN_Arena* arena = e.Arena().CreateArena();
         if (arena) {
             const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
-            e.AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
+            e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
         e.Display().SetSceneTransparency(0.6f);
         e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
-    e.ArenaChanged();
+    e.Arena().ArenaChanged();
     app_.control.SetTrackingMode(kTrackingBody);
     LogBoth("C145", "Tracking switched to Object Contour mode");
 }

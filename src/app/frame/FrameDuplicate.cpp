@@ -53,7 +53,7 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
         if (!e) continue;
         {
             std::lock_guard<ChannelEngine> lock(*e);
-            e->DeleteArena();
+            e->Arena().DeleteArena();
             e->LedConnections().RemoveAll();
             e->MarkerConnections().RemoveAll();
             e->DeleteAllZoneSequences();

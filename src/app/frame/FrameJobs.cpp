@@ -22,8 +22,7 @@ void FrameCore::RebuildSourceArenas()
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         if (!slot || !slot->Engine() || slot->GetSourceRole() != kRoleBehavior) continue;
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->RebuildWorkingArena();
+        slot->Engine()->Arena().RebuildWorkingArena();
     }
 }
 

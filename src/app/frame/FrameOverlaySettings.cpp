@@ -113,7 +113,7 @@ void FrameCore::LoadPhotometrySessionEvents(int session, int source)
     ChannelEngine* e = Settings().Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* arena = e->GetArena();
+    const HZN_Arena* arena = e->Arena().GetArena();
     const int zones = arena ? arena->ZoneCount() : 0;
     for (int i = 0; i < e->GetEventCount(); ++i)
         if (e->GetEventZone(i) >= zones) e->SetEventZone(i, -1);

@@ -36,7 +36,7 @@ std::unique_ptr<HZN_BasicZOI> ShapesOf(ChannelEngine* e, int zone)
 {
     if (!e) return nullptr;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+    HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
     if (!owner) return nullptr;
     auto copy = std::make_unique<HZN_BasicZOI>(owner->channel);
     for (const auto& s : owner->shapes) copy->AddShape(design::CopyShapeGeometry(*s, owner->channel, 0, 1));
@@ -102,7 +102,7 @@ void FrameSceneDesign::SaveShapeRecord(int source, int zone, int shape)
     int kind = -1, ownerKind = kZoneArena;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
         const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
         if (!s) return;
         kind = s->kind;
@@ -132,14 +132,14 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         if (ChannelEngine* e = Engine(fx.mirror->source)) {
             std::lock_guard<ChannelEngine> lock(*e);
             HZN_Shape* s = [&]() -> HZN_Shape* {
-                HZN_BasicZOI* z = OwnerOf(e->GetArena(), fx.mirror->zone);
+                HZN_BasicZOI* z = OwnerOf(e->Arena().GetArena(), fx.mirror->zone);
                 return z ? z->Shape(fx.mirror->shape) : nullptr;
             }();
             if (s) {
                 s->centerX = fx.mirror->centerX;
                 s->centerY = fx.mirror->centerY;
                 s->Rebuild();
-                e->ArenaChanged();
+                e->Arena().ArenaChanged();
             }
         }
         if (redrawView) redrawView(fx.mirror->source);
@@ -152,7 +152,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         int count = 0;
         if (ChannelEngine* e = Engine(source)) {
             std::lock_guard<ChannelEngine> lock(*e);
-            const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+            const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
             count = owner ? owner->ShapeCount() : 0;
         }
         for (int t : OtherTrackingSources(source)) {
@@ -160,7 +160,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             int theirs = -1;
             {
                 std::lock_guard<ChannelEngine> lock(*e);
-                const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+                const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
                 theirs = owner ? owner->ShapeCount() : -1;
             }
             if (theirs < 0 || theirs >= count) continue;
@@ -188,7 +188,7 @@ std::string FrameSceneDesign::ReadoutOf(int source, int zone, int shape)
     ChannelEngine* e = Engine(source);
     if (!e) return {};
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+    const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
     const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
     if (!s) return {};
     views::Calibration c;
@@ -240,10 +240,10 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
         int remaining = 0;
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            HZN_Arena* arena = te->GetArena();
+            HZN_Arena* arena = te->Arena().GetArena();
             arena->RemoveShape(shape);
             remaining = arena->ShapeCount();
-            te->ArenaChanged();
+            te->Arena().ArenaChanged();
             te->ApplyArenaToTracker();
         }
         editor_->ShapeRemoved(t, -1, shape);
@@ -263,7 +263,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
     const bool photometry = core_.App().channels.IsPhotometrySourceAt(source);
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
         if (!owner || !owner->Shape(shape)) return false;
         if (owner->ShapeCount() == 1 && e->IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(photometry
@@ -290,12 +290,12 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         int remaining = 0;
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            HZN_BasicZOI* owner = OwnerOf(te->GetArena(), zone);
+            HZN_BasicZOI* owner = OwnerOf(te->Arena().GetArena(), zone);
             owner->RemoveShape(shape);
             remaining = owner->ShapeCount();
-            te->ArenaChanged();
+            te->Arena().ArenaChanged();
             te->ApplyArenaToTracker();
-            if (core_.App().channels.IsPhotometrySourceAt(t)) te->RestartPhotometryChain(zone);
+            if (core_.App().channels.IsPhotometrySourceAt(t)) te->Photometry().RestartPhotometryChain(zone);
         }
         editor_->ShapeRemoved(t, zone, shape);
         if (shapeDeletedInView) shapeDeletedInView(t, zone, remaining);
@@ -321,8 +321,8 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
         ChannelEngine* te = Engine(t);
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            te->GetArena()->RemoveAllShapes();
-            te->ArenaChanged();
+            te->Arena().GetArena()->RemoveAllShapes();
+            te->Arena().ArenaChanged();
             te->ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
@@ -341,7 +341,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
     if (!e) return false;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->GetArena(), zone);
+        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
         if (!owner || owner->ShapeCount() == 0) return false;
         if (e->IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(
@@ -361,8 +361,8 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         ChannelEngine* te = Engine(t);
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            OwnerOf(te->GetArena(), zone)->RemoveAllShapes();
-            te->ArenaChanged();
+            OwnerOf(te->Arena().GetArena(), zone)->RemoveAllShapes();
+            te->Arena().ArenaChanged();
             te->ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
@@ -384,7 +384,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     const int w = core_.FrameWidth(), h = core_.FrameHeight();
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* arena = e->GetArena();
+        HZN_Arena* arena = e->Arena().GetArena();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;
         if (z->ShapeCount() == 0) {
@@ -400,7 +400,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     }
     for (int t : OtherTrackingSources(source)) {
         std::lock_guard<ChannelEngine> lock(*Engine(t));
-        const HZN_Arena* a = Engine(t)->GetArena();
+        const HZN_Arena* a = Engine(t)->Arena().GetArena();
         if (a && a->ZoneCount() > 0 && a->Zone(a->ZoneCount() - 1)->ShapeCount() == 0) {
             ports_.ShowMessage(Printf(
                 "C917 Can not copy zone, since the boundary of the last added zone in view %d is not defined.", t + 1));
@@ -410,7 +410,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     int added = -1;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* arena = e->GetArena();
+        HZN_Arena* arena = e->Arena().GetArena();
         const HZN_BasicZOI& from = *arena->Zone(zone);
         auto fresh = std::make_unique<HZN_BasicZOI>(e->GetChannelIndex());
         HZN_BasicZOI* z = arena->AddZone(std::move(fresh));
@@ -445,7 +445,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         }
         z->grouped = z->ShapeCount() >= 2;
         added = arena->ZoneCount() - 1;
-        e->ArenaChanged();
+        e->Arena().ArenaChanged();
         if (HZN_TrackEventAnal* a = e->AddAnalysisEvent()) {
             a->target = kTargetZone;
             a->zoneIndex = added;
@@ -460,7 +460,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         int zones = 0;
         {
             std::lock_guard<ChannelEngine> lock(*Engine(t));
-            zones = Engine(t)->GetArena() ? Engine(t)->GetArena()->ZoneCount() : -1;
+            zones = Engine(t)->Arena().GetArena() ? Engine(t)->Arena().GetArena()->ZoneCount() : -1;
         }
         if (zones < 0 || zones > added) continue;
         if (!copier_.CopyZone(t, source, added)) continue;
@@ -488,7 +488,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
     int position = -1;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* arena = e->GetArena();
+        HZN_Arena* arena = e->Arena().GetArena();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;
         if (z->ShapeCount() == 0) {
@@ -536,9 +536,9 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
         // The photometry events name fibres by their place in the list.
         for (auto& ev : e->TrackEventList())
             if (ev->target == kTargetPhotometry && ev->zoneIndex >= position) ++ev->zoneIndex;
-        e->AddPhotometryFiber(position);
-        e->ResetPhotometryRange();
-        e->ArenaChanged();
+        e->Photometry().AddPhotometryFiber(position);
+        e->Photometry().ResetPhotometryRange();
+        e->Arena().ArenaChanged();
     }
     editor_->ZoneAdded(source, position);
     // The capture log has its own capital.

@@ -157,7 +157,7 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
             height = e->GetFrameHeight();
         }
         if (width == storedWidth && height == storedHeight) continue;
-        e->ScaleGeometry(width, height, storedWidth, storedHeight);
+        e->Arena().ScaleGeometry(width, height, storedWidth, storedHeight);
         rescaled = true;
     }
     if (rescaled && (videoConfig_ == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {

@@ -141,11 +141,11 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
     {
         std::lock_guard<ChannelEngine> lock(*e);
         e->DeleteAllAnalysisEvents();
-        e->DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->CreateArena();
+        e->Arena().DeleteArena();
+        if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
         settings::ApplySourceElements(ctx.records.sources[static_cast<std::size_t>(source)], *e);
     }
-    e->ArenaChanged();
+    e->Arena().ArenaChanged();
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (app_.compositor) {
         if (videoConfig_ == kVideoConfigCameras)
@@ -191,7 +191,7 @@ bool FrameCore::SaveArenaRecords()
         bool arena = false;
         {
             std::lock_guard<ChannelEngine> lock(*ctx.Engine(s));
-            arena = ctx.Engine(s)->GetArena() != nullptr;
+            arena = ctx.Engine(s)->Arena().GetArena() != nullptr;
         }
         // A source without an arena keeps no arena record.
         if (arena) records.push_back({10022, s, -1, -1});
@@ -208,7 +208,7 @@ bool FrameCore::SaveArenaShapeRecord()
         if (!IsBehaviourSource(ctx, s)) continue;
         ChannelEngine* e = ctx.Engine(s);
         std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->GetArena();
+        const HZN_Arena* arena = e->Arena().GetArena();
         if (!arena || arena->ShapeCount() == 0) continue;
         const int last = arena->ShapeCount() - 1;
         const int kind = arena->shapes[static_cast<std::size_t>(last)]->kind;
@@ -227,7 +227,7 @@ bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
         ChannelEngine* e = ctx.Engine(s);
         if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
         std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->GetArena();
+        const HZN_Arena* arena = e->Arena().GetArena();
         if (!arena || zone < 0 || zone >= arena->ZoneCount()) continue;
         const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(zone)];
         if (shape < 0 || shape >= z.ShapeCount()) continue;
@@ -248,7 +248,7 @@ bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
         ChannelEngine* e = ctx.Engine(s);
         if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
         std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->GetArena();
+        const HZN_Arena* arena = e->Arena().GetArena();
         if (!arena || arena->ZoneCount() == 0) continue;
         const int c = arena->ZoneCount() - 1;
         const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(c)];

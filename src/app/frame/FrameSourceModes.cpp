@@ -642,8 +642,7 @@ bool FrameSourceModes::ChooseSessionMode(int item)
         SourceChannel* slot = app_.channels.Slot(i);
         if (!slot || !slot->Engine()) continue;
         if (slot->IsPhotometrySource()) {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            slot->Engine()->ResetPhotometryFilters();
+            slot->Engine()->Photometry().ResetPhotometryFilters();
         } else {
             slot->ApplyArenaToTracker();
         }

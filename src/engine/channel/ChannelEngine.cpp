@@ -159,8 +159,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     channelIndex_ = channelIndex;
     rat_ = std::make_unique<HZN_OneRat>();
-    workingArena_.reset();
-    arena_.reset();
+    arena_.Release();
     rat_->arena = nullptr;
     CreateTrackingModel();
 
@@ -215,8 +214,7 @@ void ChannelEngine::Shutdown()
         while (!zoneSeqs_.empty()) zoneSeqs_.pop_back();
     }
     rat_.reset();
-    workingArena_.reset();
-    arena_.reset();
+    arena_.Release();
     freezeCopy_.Free();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;

@@ -17,10 +17,12 @@
 #include "engine/channel/DrawClock.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/Engine3DServices.h"
+#include "engine/channel/EngineArena.h"
 #include "engine/channel/EngineBackground.h"
 #include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
+#include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineRecording.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
@@ -83,11 +85,15 @@ struct EngineFrameStats {
 /// Concerns. The engine's state and operations are being grouped by concern
 /// into objects of their own (EngineConcern.h), each with its header and
 /// source file. The engine owns them and hands them out by reference:
+///   Arena()         EngineArena         the arena and its zones: shapes,
+///                                       working copy, masks, zone layer
 ///   Background()    EngineBackground    the background image: learning,
 ///                                       files and records, kept copies
 ///   Calibration()   EngineCalibration   direct-view calibration
 ///   Display()       EngineDisplay       text labels, track and object marks,
 ///                                       object colours
+///   Photometry()    EnginePhotometry    fibre chains and their filter
+///                                       windows, recorded photometry data
 ///   Recording()     EngineRecording     the recorder and the hand-off to it,
 ///                                       recording control and settings
 /// A concern header includes only what its operations take.
@@ -113,8 +119,7 @@ struct EngineFrameStats {
 /// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
 /// ChannelEngineSourceState.cpp (values the source slot sets),
 /// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
-/// ChannelEngineColourTracking.cpp, ChannelEnginePhotometry.cpp,
-/// ChannelEngineArena.cpp,
+/// ChannelEngineColourTracking.cpp,
 /// ChannelEngineEvents.cpp, ChannelEngineEventLists.cpp,
 /// ChannelEngineEventParams.cpp, ChannelEngineOutputs.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
@@ -124,8 +129,10 @@ struct EngineFrameStats {
 /// names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
+    friend class EngineArena;
     friend class EngineBackground;
     friend class EngineDisplay;
+    friend class EnginePhotometry;
     friend class EngineRecording;
 
 public:
@@ -142,12 +149,16 @@ public:
     platform::RecursiveLock& Lock() { return lock_; }
 
     // ---- Concerns ------------------------------------------------------------
+    EngineArena& Arena() { return arena_; }
+    const EngineArena& Arena() const { return arena_; }
     EngineBackground& Background() { return background_; }
     const EngineBackground& Background() const { return background_; }
     EngineCalibration& Calibration() { return calibration_; }
     const EngineCalibration& Calibration() const { return calibration_; }
     EngineDisplay& Display() { return display_; }
     const EngineDisplay& Display() const { return display_; }
+    EnginePhotometry& Photometry() { return photometry_; }
+    const EnginePhotometry& Photometry() const { return photometry_; }
     EngineRecording& Recording() { return recording_; }
     const EngineRecording& Recording() const { return recording_; }
 
@@ -403,73 +414,13 @@ public:
     /// nothing read outside the frame.
     bool GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
 
-    // ---- Photometry (ChannelEnginePhotometry.cpp) ----------------------------
-    // Each zone of a photometry source's arena outlines one fibre; fibre n
-    // has the filter chain n. Callers hold the engine lock.
-    /// A chain for fibre n inserted at position n (the zone added as zone n).
-    void AddPhotometryFiber(int n);
-    int GetFiberChainCount() const;
-    float GetFiberTau0(int n) const;  ///< averaging window of the baseline, seconds
-    float GetFiberTau1(int n) const;  ///< minimum window of the baseline, seconds
-    float GetFiberTau2(int n) const;  ///< denoising time constant, seconds
-    /// False (the window kept) for a window that is not positive.
-    bool SetFiberF0AveragingWindow(float seconds, int n);
-    bool SetFiberF0MinimumWindow(float seconds, int n);
-    bool SetFiberDenoisingWindow(float seconds, int n);
-    void ResetPhotometryFilters();
-    /// Chains rebuilt from the arena's zones, ranges and filters reset.
-    void ResetPhotometry();
-    void ResetPhotometryRange();
-    void ResetPhotometryNormalizedRange();
-    void ResetPhotometryRawRange();
-    void RemovePhotometryChain(int n);
-    /// The chain starts again; the photometry events on fibre n have no
-    /// value until it is ready again.
-    void RestartPhotometryChain(int n);
-    /// The brightness or the contrast of the channel's photometry view over
-    /// the working frame, for display only (the fibres are measured before);
-    /// a setting of 1.0 leaves the frame as it is.
-    void ApplyPhotometryBrightness();
-    void ApplyPhotometryContrast();
-    /// The chains follow the arena's zones when their counts differ.
-    void RefreshPhotometryZones();
-    void ReinitPhotometry();
-    const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const { return photoTracker_; }
     const HZN_TrackingFunctionMarkers& GetMarkerTracker() const { return markerTracker_; }
 
     /// "View Sessions As Recorded": file sources show what was recorded
     /// instead of tracking again (modes 6 and 7).
     bool IsViewSessionsAsRecorded() const { return viewSessionsAsRecorded_; }
     void SetViewSessionsAsRecorded(bool on) { viewSessionsAsRecorded_ = on; }
-    // The photometry data file of a recording, for showing its values "as
-    // recorded" and for the photometry graph. False with a message when the
-    // file is missing, damaged or not a photometry data file.
-    // Opening a recording of this program on a photometry source opens its
-    // data file beside it (the video's name with ".bnpt"); closing the video
-    // closes it. A session whose data file is named otherwise opens it here
-    // after the video.
-    bool OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error = nullptr);
-    void CloseRecordedPhotometryData();
-    bool HasRecordedPhotometryData() const { return recordedPhotometry_ != nullptr; }
-    /// Why the last data file beside an opened video was not taken (empty
-    /// when it was, or when the video needs none).
-    const std::string& RecordedPhotometryDataError() const { return recordedPhotometryError_; }
-    /// The stored F, F0 and (F - F0) / F0 of recorded frame `frame` (0-based)
-    /// become the fibres' values, the k-th stored fibre the k-th fibre zone.
-    /// False when no record holds that frame.
-    bool ReadRecordedPhotometryFrame(int frame);
-    /// One stored value of a frame: `kind` 0 F, 1 F0, 2 (F - F0) / F0 of the
-    /// k-th stored fibre.
-    bool ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const;
-    /// ReadRecordedPhotometryFrame, then the frame's stored time in seconds
-    /// (0 when no record holds that frame).
-    double LoadPhotometryFrame(int frame);
-    /// The stored time of the data file's last record (0 without one).
-    double RecordedPhotometryEndTime() const;
-
-    // ---- Frame size and design scaling (ChannelEngineFrameSize.cpp) ----------
-    /// The arena and the calibration scaled from the old to the new size.
-    void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
+    // ---- Frame size (ChannelEngineFrameSize.cpp) ----------------------------
     /// A new frame size: frame buffers, overlay and trackers are rebuilt at
     /// it, a ready background is rescaled to it, and the arena and the
     /// calibration are scaled with it when `scaleDesign` is set on a camera
@@ -478,50 +429,6 @@ public:
     /// nothing changed) for a size below 2 x 2 or above 16384 x 16384
     /// (ChannelEngineFrameSize.cpp).
     bool ChangeFrameSize(int width, int height, bool scaleDesign);
-
-    // ---- Arena and zones (ChannelEngineArena.cpp) ---------------------------
-    /// The channel's arena, null when none. Callers hold the engine lock while
-    /// they read or edit it, and call ArenaChanged() when an edit is complete.
-    HZN_Arena* GetArena() { return arena_.get(); }
-    const HZN_Arena* GetArena() const { return arena_.get(); }
-    /// Replaces the arena by a new empty one named "Arena" with the line width
-    /// and handle size of the frame's size, and gives it to the animal.
-    HZN_Arena* CreateArena();
-    /// Replaces the arena by a ready one (a session's fibre layout, a scene
-    /// read from a file): line sizes of the frame, regions and masks rebuilt.
-    HZN_Arena* AdoptArena(std::unique_ptr<HZN_Arena> arena);
-    /// Empties the arena (masks and tracking areas of no arena), then deletes it.
-    void DeleteArena();
-    /// Shapes added to the arena or to zone `zone` of it (null without an
-    /// arena or with an index out of range). Regions are not rebuilt: call
-    /// ArenaChanged() when the shape is complete. A freehand shape is empty;
-    /// its points are added with HZN_FreehandShape::AddPoint.
-    HZN_Shape* AddArenaCircle(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
-    HZN_Shape* AddArenaEllipse(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
-    HZN_Shape* AddArenaRectangle(float centerX, float centerY, float halfWidth, float halfHeight, float angle, int op);
-    HZN_Shape* AddArenaFreehand(float angle, int op);
-    HZN_Shape* AddZoneCircle(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
-    HZN_Shape* AddZoneEllipse(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle,
-                              int op);
-    HZN_Shape* AddZoneRectangle(int zone, float centerX, float centerY, float halfWidth, float halfHeight, float angle,
-                                int op);
-    HZN_Shape* AddZoneFreehand(int zone, float angle, int op);
-    /// The working copy of the arena (geometry only), built before an edit and
-    /// copied back with RestoreArenaFromWorkingCopy.
-    void RebuildWorkingArena();
-    void RestoreArenaFromWorkingCopy();
-    const HZN_Arena* GetWorkingArena() const { return workingArena_.get(); }
-    /// The 8-bit, 32-bit and half-size arena masks from the arena's region
-    /// (nothing before the track images exist). Takes the engine lock.
-    void RebuildArenaMask();
-    /// The zone mask from the zones' regions. Takes the engine lock.
-    void RedrawZoneLayer();
-    /// After an edit of the arena or its zones: their regions and frame
-    /// bounds, then every mask. Takes the engine lock.
-    void ArenaChanged();
-    /// Whether the trackers search only inside the arena mask.
-    bool IsArenaMaskActive() const;
-    void SetArenaMaskActive(bool on);
 
     // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
     int GetChannelIndex() const { return channelIndex_; }
@@ -965,7 +872,14 @@ public:
     /// The camera rig's capture requests: the engine's next frame goes to
     /// the rig's calibration. Set under the engine lock (the finish request
     /// without it); the rig takes each once.
-    enum class RigCapture : int { ReferenceRestart, MainReference, ReferencePair, CameraPosition, PairPosition, Finish };
+    enum class RigCapture : int {
+        ReferenceRestart,
+        MainReference,
+        ReferencePair,
+        CameraPosition,
+        PairPosition,
+        Finish
+    };
     void RequestRigCapture(RigCapture kind) { rigCaptures_[static_cast<std::size_t>(kind)].store(true); }
     bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
     bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
@@ -1091,7 +1005,6 @@ private:
     void ProcessMarkersFrame();
     void ProcessPhotometryFrame();
     void ResetTrackingState(bool videoViewOpen);
-    bool HasPhotometryFibreZone() const;
     /// Ends the running track events when stopped playback passes the end.
     void EndRunningEventsAtFileEnd();
     void MeasureImageNoise();
@@ -1117,9 +1030,11 @@ private:
     platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
+    EngineArena arena_{*this, lock_};
     EngineBackground background_{*this, lock_};
     EngineCalibration calibration_{*this, lock_};
     EngineDisplay display_{*this, lock_};
+    EnginePhotometry photometry_{*this, lock_};
 
     // Text labels and their images; the strobe bit marks pulse frames.
     FrameOverlay overlay_;
@@ -1209,18 +1124,6 @@ private:
     HZN_TrackingFunctionMarkers markerTracker_;
     CMrkConnect ledConnections_;
     CMrkConnect markerConnections_;
-    std::vector<PhotometryFibreRegion> FibreRegions() const;
-    std::optional<DataFileRecord> RecordedPhotometryRecord(int frame) const;
-    /// The grey image the fibres are measured on: the camera's grey, or a
-    /// file frame's colours averaged (ColorToGray), before any display tone.
-    void ExtractPhotometryGrey();
-    void ColorToGray();
-    void ApplyPhotometryTone(float setting, bool brightness);
-    HZN_TrackingFunctionPhoto photoTracker_;
-    cv::Mat photometryGrey_;
-    std::unique_ptr<DataFileReader> recordedPhotometry_;
-    std::string recordedPhotometryError_;
-    void OpenRecordedPhotometryDataOfFile();
     BodyFrameValues bodyValues_;
     bool colorPickMode_ = false;
     int colorPickX_ = -1;
@@ -1270,13 +1173,6 @@ private:
     std::atomic<bool> resultPending_{false};
     double eventNow_ = 0.0;
     std::vector<PhotometryFibreValue> photometryValues_;
-
-    // Design (ChannelEngineArena.cpp).
-    HZN_Shape* AddArenaShape(int zone, int kind, float centerX, float centerY, float halfWidth, float halfHeight,
-                             float angle, int combineOperation);
-    void ApplyArenaLineSizes();
-    std::unique_ptr<HZN_Arena> arena_;
-    std::unique_ptr<HZN_Arena> workingArena_;
 
     // Geometry.
     HZN_Frame frame_;

@@ -240,8 +240,9 @@ int ChannelEngine::CheckConnectionIndices()
 AreaRect ChannelEngine::TrackingAreaRect() const
 {
     const AreaRect whole{0, 0, width_, height_};
-    if (!arena_ || arena_->ShapeCount() == 0 || !arena_->HasValidBounds()) return whole;
-    AreaRect r{arena_->boundsLeft, arena_->boundsTop, arena_->boundsRight + 1, arena_->boundsBottom + 1};
+    const HZN_Arena* arena = arena_.GetArena();
+    if (!arena || arena->ShapeCount() == 0 || !arena->HasValidBounds()) return whole;
+    AreaRect r{arena->boundsLeft, arena->boundsTop, arena->boundsRight + 1, arena->boundsBottom + 1};
     r.left = std::clamp(r.left, 0, width_);
     r.top = std::clamp(r.top, 0, height_);
     r.right = std::clamp(r.right, r.left, width_);
@@ -301,7 +302,7 @@ void ChannelEngine::ApplyArenaToTracker()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     if (sourceRole_.load() != kRoleBehavior) return;
-    RebuildArenaMask();
+    arena_.RebuildMask();
     switch (trackingType_) {
     case kTrackingMarkers:
     case kTrackingExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
@@ -427,12 +428,12 @@ void ChannelEngine::ResetMarkerTracks()
 
 bool ChannelEngine::IsLedUsedByDynamicZone(int n) const
 {
-    return LedIndex(n) && HZN_ArenaView(arena_.get()).IsObjectFollowed(FollowedKind::Led, n);
+    return LedIndex(n) && HZN_ArenaView(arena_.GetArena()).IsObjectFollowed(FollowedKind::Led, n);
 }
 
 bool ChannelEngine::IsMarkerUsedByDynamicZone(int n) const
 {
-    return MarkerIndex(n) && HZN_ArenaView(arena_.get()).IsObjectFollowed(FollowedKind::Marker, n);
+    return MarkerIndex(n) && HZN_ArenaView(arena_.GetArena()).IsObjectFollowed(FollowedKind::Marker, n);
 }
 
 }  // namespace brennot

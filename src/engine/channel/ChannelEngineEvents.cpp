@@ -78,7 +78,8 @@ FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, fl
 HZN_TrackEvent* ChannelEngine::AddTrackEvent()
 {
     const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
-    trackEvents_.push_back(events::MakeTrackEvent(trackEvents_, naming, arena_ ? arena_->ZoneCount() : -1));
+    trackEvents_.push_back(
+        events::MakeTrackEvent(trackEvents_, naming, arena_.GetArena() ? arena_.GetArena()->ZoneCount() : -1));
     return trackEvents_.back().get();
 }
 
@@ -91,7 +92,8 @@ HZN_EventComb* ChannelEngine::AddComboEvent()
 
 HZN_TrackEventAnal* ChannelEngine::AddAnalysisEvent()
 {
-    analEvents_.push_back(events::MakeAnalysisEvent(analEvents_, channelIndex_, arena_ ? arena_->ZoneCount() : -1));
+    analEvents_.push_back(
+        events::MakeAnalysisEvent(analEvents_, channelIndex_, arena_.GetArena() ? arena_.GetArena()->ZoneCount() : -1));
     return analEvents_.back().get();
 }
 
@@ -350,7 +352,7 @@ void ChannelEngine::EvaluateEvents()
 
 void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
 {
-    if (!arena_ || e.zoneIndex < 0 || e.zoneIndex >= arena_->ZoneCount()) return;
+    if (!arena_.GetArena() || e.zoneIndex < 0 || e.zoneIndex >= arena_.GetArena()->ZoneCount()) return;
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
@@ -360,8 +362,9 @@ void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     const FrameStep s = frameStep(c, now, trackingFps_, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        const bool inside =
-            arena_->Zone(e.zoneIndex)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        const bool inside = arena_.GetArena()
+                                ->Zone(e.zoneIndex)
+                                ->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
         if (e.condition == kConditionPresent)
             BRENNOT_STEP(inside, s, kZonePresentRules);
         else
@@ -540,8 +543,8 @@ void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluat
         x1 = y1 = -1.0f;
     } else if (evaluate) {
         bool hit = false;
-        if (arena_ && set.zone >= 0 && set.zone < arena_->ZoneCount())
-            hit = events::HeadRayHitsZone(*arena_->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
+        if (arena_.GetArena() && set.zone >= 0 && set.zone < arena_.GetArena()->ZoneCount())
+            hit = events::HeadRayHitsZone(*arena_.GetArena()->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
         BRENNOT_STEP(hit, s, kHeadToZoneRules);
     }
     c.lastEvaluationTime = now;
@@ -639,8 +642,8 @@ void ChannelEngine::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float
     HZN_TrackEventCompute& p = e.compute;
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        if (!sequenceZoneValid(arena_.get(), e, z)) return;
-        if (arena_->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+        if (!sequenceZoneValid(arena_.GetArena(), e, z)) return;
+        if (arena_.GetArena()->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
             SequenceStepInZone(z, e, x, y);
         else if (p.inProgress)
             SequenceStepOutOfZone(z, e, i, x, y);
@@ -673,7 +676,7 @@ bool ChannelEngine::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float 
         c.totalDistance += s.d;
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, trackingFps_, arena_->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, trackingFps_, arena_.GetArena()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -735,7 +738,7 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, trackingFps_, arena_->Zone(z)->threshold)) {
+        if (!reached(p.dwell[kz] + s.dt, trackingFps_, arena_.GetArena()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
@@ -758,10 +761,10 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
     }
 
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    const int zones = std::min(arena_->ZoneCount(), p.SlotCount());
+    const int zones = std::min(arena_.GetArena()->ZoneCount(), p.SlotCount());
     for (int k = 0; k < zones; ++k) {
         if (k == z) continue;
-        const HZN_BasicZOI* zone = arena_->Zone(k);
+        const HZN_BasicZOI* zone = arena_.GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
             const bool own = (trackingType_ == kTrackingLed && dynamic->ledIndex == e.activeLed) ||
@@ -942,7 +945,7 @@ bool ChannelEngine::IsZoneUsedInEvents(int zone) const
 
 void ChannelEngine::ResizeEventZoneRecords()
 {
-    const int n = arena_ ? arena_->ZoneCount() : 0;
+    const int n = arena_.GetArena() ? arena_.GetArena()->ZoneCount() : 0;
     for (auto& e : trackEvents_) e->compute.ResizeZoneCount(n);
     for (auto& e : analEvents_) e->compute.ResizeZoneCount(n);
 }
@@ -983,14 +986,14 @@ void ChannelEngine::RenumberZonesAfterDelete(int zone)
 
 bool ChannelEngine::DeleteArenaZone(int zone)
 {
-    if (!arena_) return false;
+    if (!arena_.GetArena()) return false;
     // The fibre chains follow the zones one to one: the deleted zone's goes,
     // the others keep their state.
-    const bool fibres = photoTracker_.ChainCount() == arena_->ZoneCount();
-    if (!arena_->DeleteZone(zone)) return false;
-    if (fibres) photoTracker_.RemoveChain(zone);
+    const bool fibres = photometry_.Tracker().ChainCount() == arena_.GetArena()->ZoneCount();
+    if (!arena_.GetArena()->DeleteZone(zone)) return false;
+    if (fibres) photometry_.Tracker().RemoveChain(zone);
     RenumberZonesAfterDelete(zone);
-    ArenaChanged();
+    arena_.ArenaChanged();
     return true;
 }
 

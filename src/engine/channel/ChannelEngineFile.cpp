@@ -45,7 +45,7 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     recordingStartTime_ = 0.0;
     fileOpen_ = true;
     SetupFrameBuffers(true);
-    OpenRecordedPhotometryDataOfFile();
+    photometry_.OpenRecordedOfFile();
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
@@ -85,8 +85,7 @@ void ChannelEngine::CloseVideoFile()
     fileDynRecord_.clear();
     fileSettingsBytes_.clear();
     fileSettingsSet_.reset();
-    recordedPhotometry_.reset();
-    recordedPhotometryError_.clear();
+    photometry_.DropRecorded();
     if (wasOpen) {
         settingsMemoryFile_.reset();
         fileTrialIndex_ = -1;

@@ -1,4 +1,4 @@
-// A change of the channel's frame size, and the scaling of its design.
+// A change of the channel's frame size.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -43,8 +43,8 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     // The design follows the picture only when asked, on a camera; the
     // rebuilt buffers already refreshed the arena's bounds, mask and lines.
     if (camera && scaleDesign && (oldWidth != width_ || oldHeight != height_)) {
-        ScaleGeometry(width_, height_, oldWidth, oldHeight);
-        ApplyArenaLineSizes();
+        arena_.ScaleGeometry(width_, height_, oldWidth, oldHeight);
+        arena_.ApplyLineSizes();
     }
 
     if (ChannelRecorder* recorder = recording_.Recorder()) recorder->SetFrameSize(width_, height_);
@@ -69,21 +69,6 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
         designHeight_ = height_;
     }
     return true;
-}
-
-// ---- Design scaling -------------------------------------------------------------
-
-void ChannelEngine::ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight)
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (oldWidth <= 0 || oldHeight <= 0 || newWidth <= 0 || newHeight <= 0) return;
-    const float sx = static_cast<float>(newWidth) / static_cast<float>(oldWidth);
-    const float sy = static_cast<float>(newHeight) / static_cast<float>(oldHeight);
-    if (arena_) {
-        arena_->Scale(sx, sy);
-        ArenaChanged();
-    }
-    calibration_.Scale(sx, sy);
 }
 
 }  // namespace brennot

@@ -229,14 +229,14 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     UpdateSlowDrawDecision();
 
     ConvertCameraFrame(image);
-    ExtractPhotometryGrey();
+    photometry_.ExtractGrey();
     recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
     recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
     if (drawFrame_) {
         MeasureImageNoise();
         if (videoViewOpen_) {
-            ApplyPhotometryBrightness();
-            ApplyPhotometryContrast();
+            photometry_.ApplyPhotometryBrightness();
+            photometry_.ApplyPhotometryContrast();
         }
     }
 
@@ -244,7 +244,7 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     SignalResultReadyIfLast();
     PresentIfDrawn();
 
-    if (HasPhotometryFibreZone()) {
+    if (photometry_.HasFibreZone()) {
         if (trackingFps_ <= 20) {
             PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
         } else {
@@ -560,9 +560,9 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         // The photometry frame is prepared from the decoded colours, then the
         // photometry view's tones go over the shown frame.
         if (i != lastFileFrame_ && ReadFileFrame(i)) {
-            ColorToGray();
-            ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value1, true);
-            ApplyPhotometryTone(VisualizPhotoSettings(channelIndex_).value2, false);
+            photometry_.ColorToGray();
+            photometry_.ApplyPhotometryBrightness();
+            photometry_.ApplyPhotometryContrast();
         }
         std::optional<RecordedFrameValues> stored;
         if (HasRecordedFileData()) stored = reader_->RecordedValues(i);
@@ -596,7 +596,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         }
     }
     PresentIfDrawn();
-    if (newFrame && HasPhotometryFibreZone())
+    if (newFrame && photometry_.HasFibreZone())
         PostToMain(engine_message::kPhotometryGraph, viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0), channelIndex_);
 }
 

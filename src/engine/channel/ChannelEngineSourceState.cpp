@@ -35,7 +35,7 @@ void ChannelEngine::SetFrameRate(int fps)
     captureFps_ = fps;
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    photoTracker_.ApplyFrameRate(static_cast<double>(fps));
+    photometry_.Tracker().ApplyFrameRate(static_cast<double>(fps));
     if (ChannelRecorder* recorder = recording_.Recorder()) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
         recorder->SetNominalFrameRate(fps);
@@ -54,7 +54,7 @@ void ChannelEngine::SetTrackingFrameRate(int fps)
     std::lock_guard<ChannelEngine> guard(*this);
     trackingFps_ = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    photoTracker_.ApplyFrameRate(static_cast<double>(trackingFps_));
+    photometry_.Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
 }
 
 void ChannelEngine::SetSpeedAveragingInterval(double seconds)

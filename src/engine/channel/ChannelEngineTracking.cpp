@@ -81,13 +81,13 @@ void ChannelEngine::AttachTrackingBuffers(bool resetOverlay)
         if (rat_)
             for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) rat_->Object(i).ResetTrail();
         // New track images start empty: the masks come from the arena again.
-        if (arena_) {
-            ApplyArenaLineSizes();
-            arena_->UpdateFrameBounds(width_, height_);
+        if (HZN_Arena* arena = arena_.GetArena()) {
+            arena_.ApplyLineSizes();
+            arena->UpdateFrameBounds(width_, height_);
         }
         trackOverlay_.channel = channelIndex_;
-        RebuildArenaMask();
-        RedrawZoneLayer();
+        arena_.RebuildMask();
+        arena_.RedrawZones();
     }
     trackOverlay_.channel = channelIndex_;
     trackOverlay_.xScale = static_cast<float>(overlayXScale_);
@@ -145,6 +145,18 @@ void ChannelEngine::ProcessNoTrackingFrame()
 {
     ComposeFrameLabels();
     recording_.RecorderPendingRequests();
+    recording_.RecorderWriteFrameData();
+}
+
+void ChannelEngine::ProcessPhotometryFrame()
+{
+    // A photometry source without an arena does nothing, not even labels.
+    if (!arena_.GetArena()) return;
+    ComposeRecordingLabels();
+    recording_.RecorderPendingRequests();
+    photometry_.MeasureFibres();
+    RunEventEvaluation();
+    if (drawFrame_) ComposeDisplayLabels();
     recording_.RecorderWriteFrameData();
 }
 

@@ -218,7 +218,7 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->Recording().SetRecordTrackingCoords(false);
         engine_->Recording().SetCoordsFileType(0);
         engine_->SetSpeedAveragingInterval(0.0);
-        engine_->ResetPhotometryFilters();
+        engine_->Photometry().ResetPhotometryFilters();
     }
     if (camera_) {
         camera_->ApplyDefaults(CameraList{});

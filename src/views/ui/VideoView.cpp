@@ -77,7 +77,7 @@ void VideoView::Attach()
     c->SetArenaTransparency(vis.transparency);
     c->SetTrajectoryTransparency(0.0f);
     c->SetContourTransparency(0.0f);
-    DrawArena(*c, source_, e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    DrawArena(*c, source_, e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
 void VideoView::RedrawArena()
@@ -87,7 +87,7 @@ void VideoView::RedrawArena()
     if (!c || !e) return;
     std::lock_guard<ChannelEngine> guard(*e);
     c->SetArenaTransparency(VisualizSettings(source_).transparency);
-    DrawArena(*c, source_, e->GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    DrawArena(*c, source_, e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
 void VideoView::ForgetEditSelection()
@@ -95,7 +95,7 @@ void VideoView::ForgetEditSelection()
     ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    HZN_Arena* arena = e->GetArena();
+    HZN_Arena* arena = e->Arena().GetArena();
     if (!arena) return;
     arena->ClearSelection();
     arena->selectedShape = -1;
@@ -227,7 +227,7 @@ void VideoView::BuildContextMenu(QMenu& menu)
     bool arenaShape = false, zoneShape = false, copyable = false, track = false;
     if (e) {
         std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->GetArena();
+        const HZN_Arena* arena = e->Arena().GetArena();
         const HZN_BasicZOI* zone = arena && s.zoneTarget ? arena->Zone(s.zone) : nullptr;
         arenaShape = arena && s.arenaTarget && arena->Shape(s.arenaShape);
         zoneShape = zone && zone->Shape(s.zoneShape);
@@ -284,23 +284,23 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
     {
         std::unique_lock<ChannelEngine> lock;
         if (e) lock = std::unique_lock<ChannelEngine>(*e);
-        HZN_Arena* arena = e ? e->GetArena() : nullptr;
+        HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
         // The first shape drawn on a source without an arena makes one.
         if (e && !arena && step == MouseStep::Press && edit_.State().arenaTarget &&
             edit_.State().mode >= kCreateCircle && edit_.State().mode <= kCreatePolygon && !context.blocked)
-            arena = e->CreateArena();
+            arena = e->Arena().CreateArena();
         switch (step) {
         case MouseStep::Press: fx = edit_.Press(p, arena, context); break;
         case MouseStep::Move: fx = edit_.Move(p, arena, context); break;
         case MouseStep::Release: fx = edit_.Release(p, arena, context); break;
         case MouseStep::RightRelease: fx = edit_.RightRelease(p, arena, context); break;
         }
-        if (e && fx.arenaChanged) e->ArenaChanged();
+        if (e && fx.arenaChanged) e->Arena().ArenaChanged();
         if (e && fx.applyToTrackers) {
             e->ApplyArenaToTracker();
             e->ResetTracking();
         }
-        if (e && fx.fibreChanged >= 0) e->RestartPhotometryChain(fx.fibreChanged);
+        if (e && fx.fibreChanged >= 0) e->Photometry().RestartPhotometryChain(fx.fibreChanged);
     }
     ApplyCursor(fx.cursor);
     if (fx.redraw) {

@@ -51,20 +51,20 @@ struct Fixture {
                 app.channels.SetCameraEnabled(i, true);
             ChannelEngine& e = Engine(i);
             std::lock_guard<ChannelEngine> lock(e);
-            e.CreateArena();
-            e.AddArenaRectangle(50, 50, 10, 10, 0, 3);  // what the copy replaces
+            e.Arena().CreateArena();
+            e.Arena().AddArenaRectangle(50, 50, 10, 10, 0, 3);  // what the copy replaces
             e.AddComboEvent();
         }
         ChannelEngine& e = Engine(2);
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_Arena* arena = e.CreateArena();
-        e.AddArenaCircle(320, 240, 100, 100, 0, 3);
+        HZN_Arena* arena = e.Arena().CreateArena();
+        e.Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
         HZN_BasicZOI* zone = arena->AddZone(std::make_unique<HZN_BasicZOI>(2));
         zone->number = 0;
         zone->name = "Zone 3.1";
         zone->outlineColor = ZoneColor{0, 0, 0, 10};
-        e.AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
-        e.ArenaChanged();
+        e.Arena().AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
+        e.Arena().ArenaChanged();
         HZN_ZoneSeq* seq = e.AddZoneSequence();
         seq->zones = {0};
         HZN_TrackEvent* ev = e.AddTrackEvent();
@@ -116,7 +116,7 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
     for (int t : {0, 1, 3}) {
         ChannelEngine& e = f.Engine(t);
         std::lock_guard<ChannelEngine> lock(e);
-        const HZN_Arena* arena = e.GetArena();
+        const HZN_Arena* arena = e.Arena().GetArena();
         ASSERT_NE(arena, nullptr) << t;
         ASSERT_EQ(arena->ShapeCount(), 1);
         EXPECT_EQ(arena->Shape(0)->kind, kShapeCircle);
@@ -140,7 +140,7 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         EXPECT_EQ(first.operand2, e.GetCombEvent(1));  // named before it was made
         EXPECT_EQ(e.GetCombEvent(1)->operand1, e.GetEvent(0));
     }
-    EXPECT_EQ(f.Engine(0).GetArena()->Zone(0)->name, "Zone 1.1");
+    EXPECT_EQ(f.Engine(0).Arena().GetArena()->Zone(0)->name, "Zone 1.1");
     EXPECT_TRUE(f.Logged("C234", "Scene parameters for Source 3 have been applied to all available sources"));
     EXPECT_TRUE(f.Logged("C232", "Source 3"));
     EXPECT_TRUE(f.Logged("C238", "Combination events parameters for Source 3"));
@@ -159,7 +159,7 @@ TEST(DuplicateSettings, FilesCopyNoCombinationsAndRetrackEverySource)
         if (t == 2) continue;
         EXPECT_EQ(e.GetCombEventCount(), 0) << t;
         EXPECT_EQ(e.GetEventCount(), 1);
-        EXPECT_EQ(e.GetArena()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
+        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
     }
     EXPECT_EQ(f.ports.combos, (std::vector<std::pair<int, int>>{{33014, 1}}));
 }
@@ -171,7 +171,7 @@ TEST(DuplicateSettings, OneSourceInUseIsRefused)
     EXPECT_FALSE(f.scene.DuplicateSourceSettings(0));
     EXPECT_EQ(f.ports.messages, (std::vector<std::string>{"Cannot copy file settings to themselves"}));
     std::lock_guard<ChannelEngine> lock(f.Engine(1));
-    EXPECT_EQ(f.Engine(1).GetArena()->ShapeCount(), 1);  // nothing cleared
+    EXPECT_EQ(f.Engine(1).Arena().GetArena()->ShapeCount(), 1);  // nothing cleared
 }
 
 }  // namespace

@@ -133,10 +133,10 @@ TEST(ChannelExperimentSources, ArenaAndFiberLayoutReachTheEngine)
     EXPECT_EQ(width, 640);
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    EXPECT_FLOAT_EQ(e.GetFiberTau0(0), 2.0f);
-    EXPECT_FLOAT_EQ(e.GetFiberTau1(0), 30.0f);
-    EXPECT_FLOAT_EQ(e.GetFiberTau2(1), 0.25f);
-    EXPECT_GT(e.GetFiberTau0(1), 0.0f);  // a window that is not positive keeps the default
+    EXPECT_FLOAT_EQ(e.Photometry().GetFiberTau0(0), 2.0f);
+    EXPECT_FLOAT_EQ(e.Photometry().GetFiberTau1(0), 30.0f);
+    EXPECT_FLOAT_EQ(e.Photometry().GetFiberTau2(1), 0.25f);
+    EXPECT_GT(e.Photometry().GetFiberTau0(1), 0.0f);  // a window that is not positive keeps the default
 }
 
 TEST(SettingsConversionHooks, TextFileBecomesTheBinaryFileOfTheSameSetUp)

@@ -247,7 +247,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         EXPECT_EQ(slot->Engine()->GetTrackingType(), kTrackingBody);
-        ASSERT_NE(slot->Engine()->GetArena(), nullptr);
+        ASSERT_NE(slot->Engine()->Arena().GetArena(), nullptr);
     }
     // Frames arrive, are tracked and composed.
     const auto until = std::chrono::steady_clock::now() + 30s;
@@ -329,13 +329,13 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     // Source 1's arena and tracking survive every change of size.
     {
         std::lock_guard<ChannelEngine> guard(*engine(0));
-        ASSERT_NE(engine(0)->CreateArena(), nullptr);
-        engine(0)->AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
+        ASSERT_NE(engine(0)->Arena().CreateArena(), nullptr);
+        engine(0)->Arena().AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
         engine(0)->SetTrackingType(kTrackingBody);
     }
     auto designKept = [&] {
         std::lock_guard<ChannelEngine> guard(*engine(0));
-        return engine(0)->GetArena() != nullptr && engine(0)->GetArena()->shapes.size() == 1u &&
+        return engine(0)->Arena().GetArena() != nullptr && engine(0)->Arena().GetArena()->shapes.size() == 1u &&
                engine(0)->GetTrackingType() == kTrackingBody;
     };
     // Sizes the engines cannot take change nothing.
@@ -495,7 +495,7 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
 std::string ShapesOf(ChannelEngine& e)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    const HZN_Arena* a = e.GetArena();
+    const HZN_Arena* a = e.Arena().GetArena();
     if (!a) return "no arena";
     std::string out;
     auto describe = [&out](const char* owner, const HZN_Shape& s) {
@@ -544,21 +544,21 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
     };
     {
         std::lock_guard<ChannelEngine> guard(e);
-        e.DeleteArena();
-        HZN_Arena* a = e.CreateArena();
+        e.Arena().DeleteArena();
+        HZN_Arena* a = e.Arena().CreateArena();
         ASSERT_NE(a, nullptr);
-        e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
         auto zone = std::make_unique<HZN_BasicZOI>(0);
         zone->name = "Nest";
         zone->shortName = "ZS1.1";
         a->AddZone(std::move(zone));
-        e.AddZoneEllipse(0, 200, 150, 40, 25, 0, 3);
-        auto* f = static_cast<HZN_FreehandShape*>(e.AddZoneFreehand(0, 0, 0));
+        e.Arena().AddZoneEllipse(0, 200, 150, 40, 25, 0, 3);
+        auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddZoneFreehand(0, 0, 0));
         for (auto [x, y] : {std::pair{400.0f, 300.0f}, {480.0f, 310.0f}, {470.0f, 400.0f}, {405.0f, 390.0f}})
             f->AddPoint(x, y);
         f->NormalizePoints();
         f->Rebuild();
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
     }
     const std::string shapes = ShapesOf(e);
     ASSERT_EQ(std::count(shapes.begin(), shapes.end(), '\n'), 3) << shapes;
@@ -571,7 +571,7 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
         setOptions(false, 1, 1, 3, 500, 500, 2.0f);
         {
             std::lock_guard<ChannelEngine> guard(e);
-            e.DeleteArena();
+            e.Arena().DeleteArena();
         }
         ASSERT_TRUE(core.LoadSettingsAndRefresh(path)) << what << ": " << ::testing::PrintToString(ports.messages);
         {
@@ -699,8 +699,8 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     ChannelEngine& first = *app.channels.Slot(0)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(first);
-        ASSERT_NE(first.CreateArena(), nullptr);
-        first.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
+        ASSERT_NE(first.Arena().CreateArena(), nullptr);
+        first.Arena().AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
     }
     app.control.SetTrackingMode(kTrackingBody);
     const settings::ProgramRecords defaults;
@@ -711,7 +711,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     EXPECT_EQ(app.control.GetTrackingMode(), 0);
     {
         std::lock_guard<ChannelEngine> guard(first);
-        EXPECT_TRUE(first.GetArena() == nullptr || first.GetArena()->shapes.empty());
+        EXPECT_TRUE(first.Arena().GetArena() == nullptr || first.Arena().GetArena()->shapes.empty());
     }
     EXPECT_FALSE(app.channels.AnyGateSet(0));
     EXPECT_EQ(FileText(own), "kept");
@@ -1072,14 +1072,14 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     auto engineOf = [&app](int i) -> ChannelEngine& { return *app.channels.Slot(i)->Engine(); };
     {
         std::lock_guard<ChannelEngine> guard(engineOf(0));
-        engineOf(0).CreateArena();
-        engineOf(0).AddArenaCircle(320, 240, 100, 100, 0, 3);
+        engineOf(0).Arena().CreateArena();
+        engineOf(0).Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
         engineOf(0).SetTrackingType(kTrackingBody);
     }
     const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
     for (int i : {0, 1}) {
         std::lock_guard<ChannelEngine> guard(engineOf(i));
-        engineOf(i).DeleteArena();
+        engineOf(i).Arena().DeleteArena();
         engineOf(i).SetTrackingType(0);
     }
     for (int i : {0, 1}) app.channels.Slot(i)->SetSourceKind(kInputFile);
@@ -1097,8 +1097,8 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     {
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         EXPECT_TRUE(engineOf(0).IsFileOpen());
-        ASSERT_NE(engineOf(0).GetArena(), nullptr);
-        EXPECT_EQ(engineOf(0).GetArena()->ShapeCount(), 1);
+        ASSERT_NE(engineOf(0).Arena().GetArena(), nullptr);
+        EXPECT_EQ(engineOf(0).Arena().GetArena()->ShapeCount(), 1);
         EXPECT_EQ(engineOf(0).GetTrackingType(), kTrackingBody);
         EXPECT_NE(engineOf(0).GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engineOf(0).GetFilePlayState(), kPlayStopped);
@@ -1114,7 +1114,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
     EXPECT_FALSE(engineOf(1).IsFileOpen());
-    EXPECT_EQ(engineOf(1).GetArena(), nullptr);
+    EXPECT_EQ(engineOf(1).Arena().GetArena(), nullptr);
     EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C109", "C206"}));
 
     // A recording without its settings cannot say which source it is from.
@@ -1149,14 +1149,14 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     ChannelEngine& engine = *app.channels.Slot(0)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.CreateArena();
-        engine.AddArenaCircle(320, 240, 100, 100, 0, 3);
-        engine.AddArenaCircle(100, 100, 20, 20, 0, 3);
+        engine.Arena().CreateArena();
+        engine.Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
+        engine.Arena().AddArenaCircle(100, 100, 20, 20, 0, 3);
     }
     const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(core.Settings(), 0);
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.DeleteArena();
+        engine.Arena().DeleteArena();
     }
     DynValuesHeader header;
     header.AddTime();
@@ -1189,8 +1189,8 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         EXPECT_TRUE(engine.IsFileOpen());
-        ASSERT_NE(engine.GetArena(), nullptr);
-        EXPECT_EQ(engine.GetArena()->ShapeCount(), 2);
+        ASSERT_NE(engine.Arena().GetArena(), nullptr);
+        EXPECT_EQ(engine.Arena().GetArena()->ShapeCount(), 2);
         ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
         EXPECT_FALSE(engine.IsRetrackMode());

@@ -60,12 +60,12 @@ struct Fixture {
         {
             ChannelEngine& e = Engine();
             std::lock_guard<ChannelEngine> lock(e);
-            e.CreateArena();
-            e.AddArenaRectangle(320, 240, 300, 220, 0, 3);
-            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
-            e.AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
+            e.Arena().CreateArena();
+            e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
+            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+            e.Arena().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
         }
-        Engine().ArenaChanged();
+        Engine().Arena().ArenaChanged();
         auto ex = test::TypicalExperiment("Maze", DatabaseVersion::Newest());
         auto master = std::make_unique<HZN_Overlay>();
         master->SetNumber(0);
@@ -99,10 +99,10 @@ struct Fixture {
     {
         {
             std::lock_guard<ChannelEngine> lock(Engine());
-            Engine().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
-            Engine().AddZoneRectangle(1, 400, 300, 30, 30, 0, 3);
+            Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+            Engine().Arena().AddZoneRectangle(1, 400, 300, 30, 30, 0, 3);
         }
-        Engine().ArenaChanged();
+        Engine().Arena().ArenaChanged();
     }
     /// Delivers the posted messages until the job's end was taken.
     bool WaitForEnd()

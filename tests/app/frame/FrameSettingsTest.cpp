@@ -149,8 +149,8 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     EXPECT_EQ(rig.app.control.GetTrackingMode(), kTrackingBody);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        ASSERT_NE(rig.Engine().GetArena(), nullptr);
-        EXPECT_EQ(rig.Engine().GetArena()->ShapeCount(), 1);
+        ASSERT_NE(rig.Engine().Arena().GetArena(), nullptr);
+        EXPECT_EQ(rig.Engine().Arena().GetArena()->ShapeCount(), 1);
         EXPECT_NE(rig.Engine().GetBodyThreshold(), 91);
     }
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
@@ -260,12 +260,12 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().CreateArena();
-        rig.Engine().AddArenaRectangle(320, 240, 300, 220, 0, 3);
-        rig.Engine().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
-        rig.Engine().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
+        rig.Engine().Arena().CreateArena();
+        rig.Engine().Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
+        rig.Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().Arena().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
     }
-    rig.Engine().ArenaChanged();
+    rig.Engine().Arena().ArenaChanged();
     const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
     rig.Select(maze);
     ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);
@@ -274,7 +274,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     const Bytes before = ReadBytes(file);
     auto moveZone = [&](float x) {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().GetArena()->zones[0]->shapes[0]->centerX = x;
+        rig.Engine().Arena().GetArena()->zones[0]->shapes[0]->centerX = x;
     };
 
     // While any window is being refilled, nothing is written.
@@ -309,7 +309,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     // An arena edit: its records, in place too.
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().GetArena()->name = "Open field";
+        rig.Engine().Arena().GetArena()->name = "Open field";
     }
     EXPECT_TRUE(rig.core.SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
@@ -349,12 +349,12 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     slot.SetSourceRole(kRoleBehavior);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().CreateArena();
-        rig.Engine().AddArenaRectangle(320, 240, 300, 200, 0, 3);
-        rig.Engine().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
-        rig.Engine().AddZoneRectangle(0, 160, 120, 40, 40, 0, 3);
+        rig.Engine().Arena().CreateArena();
+        rig.Engine().Arena().AddArenaRectangle(320, 240, 300, 200, 0, 3);
+        rig.Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().Arena().AddZoneRectangle(0, 160, 120, 40, 40, 0, 3);
     }
-    rig.Engine().ArenaChanged();
+    rig.Engine().Arena().ArenaChanged();
     const fs::path file = rig.dir.path() / "small.bnst";
     std::string error;
     ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
@@ -373,7 +373,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     ASSERT_EQ(rig.ports.messages.size(), 1u);
     EXPECT_EQ(rig.ports.messages[0].rfind("C112 Loaded settings were created for a different resolution.", 0), 0u);
     std::lock_guard<ChannelEngine> lock(rig.Engine());
-    const HZN_Shape& zone = *rig.Engine().GetArena()->zones[0]->shapes[0];
+    const HZN_Shape& zone = *rig.Engine().Arena().GetArena()->zones[0]->shapes[0];
     EXPECT_FLOAT_EQ(zone.centerX, 160.0f * 752 / 640);
     EXPECT_FLOAT_EQ(zone.centerY, 120.0f);
     EXPECT_EQ(rig.core.CurrentSettingsPath(), file);

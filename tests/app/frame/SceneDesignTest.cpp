@@ -41,7 +41,7 @@ struct Fixture {
             slot->SetSourceKind(kInputFile);
             app.channels.SetFileEnabled(i, true);
             std::lock_guard<ChannelEngine> lock(Engine(i));
-            Engine(i).CreateArena();
+            Engine(i).Arena().CreateArena();
         }
     }
     ~Fixture() { core.Teardown(); }
@@ -52,15 +52,15 @@ struct Fixture {
         return o;
     }
     ChannelEngine& Engine(int i) { return *app.channels.Slot(i)->Engine(); }
-    HZN_Arena& Arena(int i) { return *Engine(i).GetArena(); }
+    HZN_Arena& Arena(int i) { return *Engine(i).Arena().GetArena(); }
     /// Circles at the given x positions on the arena (zone -1) or a zone of source i.
     void Circles(int i, std::initializer_list<float> xs, int zone = -1)
     {
         std::lock_guard<ChannelEngine> lock(Engine(i));
         for (float x : xs)
-            zone < 0 ? Engine(i).AddArenaCircle(x, 200, 20, 20, 0, 3)
-                     : Engine(i).AddZoneCircle(zone, x, 200, 20, 20, 0, 3);
-        Engine(i).ArenaChanged();
+            zone < 0 ? Engine(i).Arena().AddArenaCircle(x, 200, 20, 20, 0, 3)
+                     : Engine(i).Arena().AddZoneCircle(zone, x, 200, 20, 20, 0, 3);
+        Engine(i).Arena().ArenaChanged();
     }
     std::vector<float> Xs(int i, int zone = -1)
     {
@@ -217,7 +217,7 @@ TEST(SceneDesign, CopyFiberTakesTheLowestFreeNumberAndItsQuadrant)
     // Position 1: right of the centre (350 + 24), above it.
     EXPECT_FLOAT_EQ(fibre.Shape(0)->centerX, 374.0f);
     EXPECT_FLOAT_EQ(fibre.Shape(0)->centerY, band + (480 - 2 * band) / 2 - 24);
-    EXPECT_EQ(f.Engine(0).GetFiberChainCount() >= 1, true);
+    EXPECT_EQ(f.Engine(0).Photometry().GetFiberChainCount() >= 1, true);
     EXPECT_FALSE(f.scene.CopyFiberInView(0, 0));
     EXPECT_EQ(f.ports.messages.back(), "C916 Can not add new fiber: number of fibers can not exceed 4.");
 }

@@ -35,7 +35,7 @@ protected:
     {
         for (auto& e : engines) {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->SetArenaMaskActive(false);
+            e->Arena().SetArenaMaskActive(false);
         }
     }
 
@@ -59,10 +59,10 @@ protected:
     static void AddLeftHalfArena(ChannelEngine& engine)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_NE(engine.CreateArena(), nullptr);
-        ASSERT_NE(engine.AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
+        ASSERT_NE(engine.Arena().CreateArena(), nullptr);
+        ASSERT_NE(engine.Arena().AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
                   nullptr);
-        engine.ArenaChanged();
+        engine.Arena().ArenaChanged();
     }
 
     void Feed(ChannelEngine& engine, std::uint32_t counter, const Scene& scene)
@@ -92,8 +92,8 @@ TEST_F(ArenaEngineTest, BodyIgnoresADarkObjectOutsideTheArena)
         AddLeftHalfArena(engine);
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetArenaMaskActive(masked);
-            EXPECT_EQ(engine.GetAnimal()->arena, engine.GetArena());
+            engine.Arena().SetArenaMaskActive(masked);
+            EXPECT_EQ(engine.GetAnimal()->arena, engine.Arena().GetArena());
         }
         const cv::Point expected = masked ? scene.animal : scene.intruder;
         for (std::uint32_t n = 1; n <= 20; ++n) {
@@ -135,11 +135,11 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
 
     // A zone in the arena: the zone mask follows after ArenaChanged.
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.fibreMask), 0);
-    HZN_Arena* arena = engine.GetArena();
+    HZN_Arena* arena = engine.Arena().GetArena();
     arena->AddZone(std::make_unique<HZN_BasicZOI>(engine.GetChannelIndex()));
-    EXPECT_EQ(engine.AddZoneCircle(5, 100, 100, 20, 20, 0, kUnion), nullptr);  // no such zone
-    ASSERT_NE(engine.AddZoneCircle(0, 100, 100, 20, 20, 0, kUnion), nullptr);
-    engine.ArenaChanged();
+    EXPECT_EQ(engine.Arena().AddZoneCircle(5, 100, 100, 20, 20, 0, kUnion), nullptr);  // no such zone
+    ASSERT_NE(engine.Arena().AddZoneCircle(0, 100, 100, 20, 20, 0, kUnion), nullptr);
+    engine.Arena().ArenaChanged();
     const cv::Mat& zones = overlay.trackImages.fibreMask;
     EXPECT_EQ(zones.at<std::uint8_t>(100, 100), 255);
     EXPECT_EQ(zones.at<std::uint8_t>(100, 200), 0);
@@ -162,12 +162,12 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
     engine.OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
     check(kW, kH, kW - 10);
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.arenaMask), inside);
-    engine.ScaleGeometry(kW / 2, kH / 2, kW, kH);
+    engine.Arena().ScaleGeometry(kW / 2, kH / 2, kW, kH);
     EXPECT_NEAR(cv::countNonZero(overlay.trackImages.arenaMask), inside / 4.0, inside * 0.02);
 
     // Without an arena the masks are empty and the animal has no arena.
-    engine.DeleteArena();
-    EXPECT_EQ(engine.GetArena(), nullptr);
+    engine.Arena().DeleteArena();
+    EXPECT_EQ(engine.Arena().GetArena(), nullptr);
     EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.arenaMask), 0);
     EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.arenaMask), 0);
@@ -199,7 +199,7 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.background.reshape(1) != 77), 0);
     EXPECT_EQ(overlay.trackImagesHalf.background.cols, kW / 4);
     EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.background.reshape(1) != 77), 0);
-    EXPECT_EQ(engine.GetArena()->lineWidth, 2);  // thin lines on a small frame
+    EXPECT_EQ(engine.Arena().GetArena()->lineWidth, 2);  // thin lines on a small frame
 
     // Back to the full size without scaling: the arena keeps its shapes, so
     // its mask covers a quarter of what it did.
@@ -229,24 +229,24 @@ TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
     AddLeftHalfArena(engine);
     std::lock_guard<ChannelEngine> guard(engine);
     const cv::Mat before = engine.GetTrackOverlay().trackImages.arenaMask.clone();
-    engine.RebuildWorkingArena();
-    ASSERT_NE(engine.GetWorkingArena(), nullptr);
-    engine.GetArena()->RemoveAllShapes();
-    engine.ArenaChanged();
+    engine.Arena().RebuildWorkingArena();
+    ASSERT_NE(engine.Arena().GetWorkingArena(), nullptr);
+    engine.Arena().GetArena()->RemoveAllShapes();
+    engine.Arena().ArenaChanged();
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask), 0);
-    engine.RestoreArenaFromWorkingCopy();
+    engine.Arena().RestoreArenaFromWorkingCopy();
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask != before), 0);
     // The scene transparency is the fill transparency of the arena and its zones.
-    engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(4));
+    engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(4));
     engine.Display().SetSceneTransparency(0.3f);
-    EXPECT_FLOAT_EQ(engine.GetArena()->fillOpacity, 0.3f);
-    EXPECT_FLOAT_EQ(engine.GetArena()->Zone(0)->fillOpacity, 0.3f);
+    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->fillOpacity, 0.3f);
+    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->Zone(0)->fillOpacity, 0.3f);
     engine.Display().SetSceneTransparency(7.0f);
-    EXPECT_FLOAT_EQ(engine.GetArena()->Zone(0)->fillOpacity, 1.0f);
+    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->Zone(0)->fillOpacity, 1.0f);
     // Defaults drop the arena and its working copy.
     engine.ResetToDefaults(4, kW, kH);
-    EXPECT_EQ(engine.GetArena(), nullptr);
-    EXPECT_EQ(engine.GetWorkingArena(), nullptr);
+    EXPECT_EQ(engine.Arena().GetArena(), nullptr);
+    EXPECT_EQ(engine.Arena().GetWorkingArena(), nullptr);
     EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
 }
 

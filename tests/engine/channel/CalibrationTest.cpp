@@ -118,7 +118,7 @@ TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
     EXPECT_TRUE(live.initialised);
     EXPECT_DOUBLE_EQ(live.unitsPerPixelX, 2.0);
     EXPECT_DOUBLE_EQ(engine->Calibration().GetCalibUnitsPerPixelX(), 2.0);  // the accessors read the live calibration
-    engine->ScaleGeometry(32, 24, 64, 48);
+    engine->Arena().ScaleGeometry(32, 24, 64, 48);
     EXPECT_EQ(engine->Calibration().GetCalibration().singleBar.x2, 16);
     engine->Calibration().SetCalibBar(0, 0, 0, 10);
     EXPECT_EQ(engine->Calibration().GetCalibration().singleBar.y2, 10);

@@ -172,9 +172,9 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
 {
     auto engine = MakeEngine(2, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->CreateArena();
-    engine->AddArenaRectangle(320.0f, 240.0f, 100.0f, 80.0f, 0.0f, 3);
-    engine->ArenaChanged();
+    engine->Arena().CreateArena();
+    engine->Arena().AddArenaRectangle(320.0f, 240.0f, 100.0f, 80.0f, 0.0f, 3);
+    engine->Arena().ArenaChanged();
     const AreaRect r = engine->TrackingAreaRect();
     EXPECT_NEAR(r.left, 220, 1);
     EXPECT_NEAR(r.right, 421, 1);
@@ -237,12 +237,12 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
         engine->SetTrackingType(kTrackingLed);
         engine->SetLedSelected(0, true);
         engine->SetLedColor(0, 255, 255, 255);
-        HZN_Arena* arena = engine->CreateArena();
+        HZN_Arena* arena = engine->Arena().CreateArena();
         auto zone = std::make_unique<HZN_DynamicZOI>(4);
         zone->ledIndex = 0;
         arena->AddZone(std::move(zone));
-        engine->AddZoneCircle(0, 50.0f, 50.0f, 15.0f, 15.0f, 0.0f, 3);
-        engine->ArenaChanged();
+        engine->Arena().AddZoneCircle(0, 50.0f, 50.0f, 15.0f, 15.0f, 0.0f, 3);
+        engine->Arena().ArenaChanged();
         EXPECT_TRUE(engine->IsLedUsedByDynamicZone(0));
         EXPECT_FALSE(engine->IsLedUsedByDynamicZone(1));
         EXPECT_FALSE(engine->IsMarkerUsedByDynamicZone(0));
@@ -251,10 +251,10 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     std::lock_guard<ChannelEngine> guard(*engine);
     const HZN_LED& led = engine->GetAnimal()->leds[0];
     ASSERT_TRUE(led.found);
-    const HZN_Shape* shape = engine->GetArena()->Zone(0)->shapes[0].get();
+    const HZN_Shape* shape = engine->Arena().GetArena()->Zone(0)->shapes[0].get();
     EXPECT_NEAR(shape->centerX, led.full.x, 1e-3f);
     EXPECT_NEAR(shape->centerY, led.full.y, 1e-3f);
-    EXPECT_TRUE(engine->GetArena()->Zone(0)->ContainsPoint(312, 200));
+    EXPECT_TRUE(engine->Arena().GetArena()->Zone(0)->ContainsPoint(312, 200));
 }
 
 }  // namespace

@@ -327,9 +327,9 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
 {
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
-    ASSERT_NE(e->CreateArena(), nullptr);
-    ASSERT_NE(e->AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
-    e->ArenaChanged();
+    ASSERT_NE(e->Arena().CreateArena(), nullptr);
+    ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
+    e->Arena().ArenaChanged();
     HZN_OneRat& rat = *e->GetAnimal();
     const AreaRect want = e->TrackingAreaRect();
     ASSERT_LT(want.right - want.left, 60);  // the arena's, not the frame's
@@ -363,9 +363,9 @@ TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
         auto e = MakeEngine();
         ShowInWindow(*e);
         std::lock_guard<ChannelEngine> lock(*e);
-        ASSERT_NE(e->CreateArena(), nullptr);
-        ASSERT_NE(e->AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
-        e->ArenaChanged();
+        ASSERT_NE(e->Arena().CreateArena(), nullptr);
+        ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
+        e->Arena().ArenaChanged();
         const AreaRect area = e->TrackingAreaRect();
         HZN_OneRat& rat = *e->GetAnimal();
         // A colour set without its vector, a trail under way.

@@ -201,7 +201,7 @@ TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
             auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
             dynamic->ledIndex = followed;
             AddSquareZone(kW / 2.0f, kY, 300.0f, std::move(dynamic));  // over the whole path
-            engine->ArenaChanged();
+            engine->Arena().ArenaChanged();
         }
         messages.takeAll();
         In(0, 12);
@@ -246,7 +246,7 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     std::lock_guard<ChannelEngine> guard(*engine);
     AddSquareZone(150.0f, 400.0f, 40.0f);  // zone 3
     AddSquareZone(350.0f, 400.0f, 40.0f);  // zone 4
-    engine->ArenaChanged();
+    engine->Arena().ArenaChanged();
     HZN_TrackEvent* onFour = engine->AddTrackEvent();
     onFour->zoneIndex = 4;
     HZN_TrackEvent* onOne = engine->AddTrackEvent();
@@ -280,7 +280,7 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
 
     // A zone added later widens every event's records.
     AddSquareZone(550.0f, 400.0f, 40.0f);
-    engine->ArenaChanged();
+    engine->Arena().ArenaChanged();
     for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 5);
 }
 

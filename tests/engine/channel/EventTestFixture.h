@@ -40,11 +40,11 @@ public:
         engine->SetProcessingMode(ProcessingMode::kCamera);
         engine->SetTrackingType(kTrackingBody);
         engine->SetFrameRate(kFps);
-        ASSERT_NE(engine->CreateArena(), nullptr);
-        ASSERT_NE(engine->AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),
+        ASSERT_NE(engine->Arena().CreateArena(), nullptr);
+        ASSERT_NE(engine->Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),
                   nullptr);
         for (float x : kZoneX) AddSquareZone(x, kY, 50.0f);
-        engine->ArenaChanged();
+        engine->Arena().ArenaChanged();
     }
 
     void TearDown() override
@@ -58,10 +58,10 @@ public:
 
     int AddSquareZone(float x, float y, float half, std::unique_ptr<HZN_BasicZOI> zone = nullptr)
     {
-        HZN_Arena* arena = engine->GetArena();
+        HZN_Arena* arena = engine->Arena().GetArena();
         arena->AddZone(zone ? std::move(zone) : std::make_unique<HZN_BasicZOI>(0));
         const int n = arena->ZoneCount() - 1;
-        EXPECT_NE(engine->AddZoneRectangle(n, x, y, half, half, 0.0f, kUnion), nullptr);
+        EXPECT_NE(engine->Arena().AddZoneRectangle(n, x, y, half, half, 0.0f, kUnion), nullptr);
         return n;
     }
 

@@ -42,10 +42,10 @@ protected:
     void AddFibre(ChannelEngine& engine, int n, float x, float y)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
-        engine.AddZoneCircle(n, x, y, 12.0f, 12.0f, 0.0f, 3);
-        engine.AddPhotometryFiber(n);
-        engine.ArenaChanged();
+        engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        engine.Arena().AddZoneCircle(n, x, y, 12.0f, 12.0f, 0.0f, 3);
+        engine.Photometry().AddPhotometryFiber(n);
+        engine.Arena().ArenaChanged();
     }
 
     void Feed(ChannelEngine& engine, std::uint32_t counter, const std::vector<std::pair<cv::Point, int>>& spots)
@@ -114,7 +114,7 @@ protected:
             engine->SetSourceRole(kRolePhotometry);
             engine->SetVideoFileName(name);
             EXPECT_TRUE(engine->OpenVideoFile(std::move(file)));
-            engine->CreateArena();
+            engine->Arena().CreateArena();
         }
         AddFibre(*engine, 0, 80.0f, 100.0f);
         AddFibre(*engine, 1, 220.0f, 140.0f);
@@ -133,13 +133,13 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
     }
     AddFibre(*engine, 0, 80.0f, 100.0f);
     AddFibre(*engine, 1, 220.0f, 140.0f);
     for (std::uint32_t n = 1; n <= 40; ++n) Feed(*engine, n, {{{80, 100}, 120}, {{220, 140}, 200}});
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_TrackingFunctionPhoto& photo = engine->GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
     ASSERT_EQ(photo.ChainCount(), 2);
     EXPECT_NEAR(photo.GetRaw(0), 120.0f, 0.5f);
     EXPECT_NEAR(photo.GetRaw(1), 200.0f, 0.5f);
@@ -148,10 +148,10 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     const RecordingFrameValues& rv = engine->Recording().RecordingValues();
     ASSERT_EQ(rv.fiberValues.size(), 2u);
     EXPECT_FLOAT_EQ(rv.fiberValues[1][0], photo.GetRaw(1));
-    EXPECT_FLOAT_EQ(engine->GetFiberTau0(0), 0.75f);
-    EXPECT_TRUE(engine->SetFiberDenoisingWindow(0.5f, 0));
-    EXPECT_FALSE(engine->SetFiberDenoisingWindow(0.0f, 0));
-    EXPECT_FLOAT_EQ(engine->GetFiberTau2(0), 0.5f);
+    EXPECT_FLOAT_EQ(engine->Photometry().GetFiberTau0(0), 0.75f);
+    EXPECT_TRUE(engine->Photometry().SetFiberDenoisingWindow(0.5f, 0));
+    EXPECT_FALSE(engine->Photometry().SetFiberDenoisingWindow(0.0f, 0));
+    EXPECT_FLOAT_EQ(engine->Photometry().GetFiberTau2(0), 0.5f);
     // The photometry graph is told about the frames.
     bool graph = false;
     for (const auto& m : messages.takeAll()) graph = graph || m.message == engine_message::kPhotometryGraph;
@@ -163,7 +163,7 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
     }
     AddFibre(*engine, 0, 80.0f, 100.0f);
     AddFibre(*engine, 1, 220.0f, 140.0f);
@@ -190,7 +190,7 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
 
     // Restarting fibre 1 leaves its events without a value, and only those.
-    engine->RestartPhotometryChain(1);
+    engine->Photometry().RestartPhotometryChain(1);
     EXPECT_DOUBLE_EQ(bright->currentValue, -2.0);
     EXPECT_NEAR(dim->currentValue, 120.0, 0.5);
 }
@@ -202,7 +202,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
     }
     const cv::Point spots[] = {{60, 100}, {160, 100}, {260, 100}};
     for (int n = 0; n < 3; ++n) AddFibre(*engine, n, static_cast<float>(spots[n].x), static_cast<float>(spots[n].y));
@@ -224,8 +224,8 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         ASSERT_TRUE(engine->DeleteArenaZone(1));
-        EXPECT_EQ(engine->GetPhotometryTracker().ChainCount(), 2);
-        EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f) << "the third chain moved down";
+        EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 2);
+        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f) << "the third chain moved down";
         EXPECT_EQ(events[0]->zoneIndex, 0);
         EXPECT_EQ(events[1]->zoneIndex, -1);
         EXPECT_EQ(events[2]->zoneIndex, 1);
@@ -245,19 +245,19 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
         engine->SetVideoViewOpen(true);
-        for (int n = 0; n < 3; ++n) engine->GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
-        engine->AddZoneRectangle(0, 80.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
-        engine->AddZoneRectangle(1, 10.0f, 120.0f, 10.0f, 10.0f, 0.0f, 3);  // touches the left edge
-        engine->AddZoneRectangle(2, 240.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
-        engine->GetArena()->Zone(2)->hidden = true;
-        engine->ArenaChanged();
-        engine->ReinitPhotometry();
+        for (int n = 0; n < 3; ++n) engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        engine->Arena().AddZoneRectangle(0, 80.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
+        engine->Arena().AddZoneRectangle(1, 10.0f, 120.0f, 10.0f, 10.0f, 0.0f, 3);  // touches the left edge
+        engine->Arena().AddZoneRectangle(2, 240.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
+        engine->Arena().GetArena()->Zone(2)->hidden = true;
+        engine->Arena().ArenaChanged();
+        engine->Photometry().ReinitPhotometry();
     }
-    const HZN_BasicZOI* zone = engine->GetArena()->Zone(0);
+    const HZN_BasicZOI* zone = engine->Arena().GetArena()->Zone(0);
     ASSERT_GT(zone->boundsLeft, 0);
-    ASSERT_EQ(engine->GetArena()->Zone(1)->boundsLeft, 0);
+    ASSERT_EQ(engine->Arena().GetArena()->Zone(1)->boundsLeft, 0);
     // 100 inside the box, 250 on its right column and bottom row.
     cv::Mat image(kH, kW, CV_8UC1, cv::Scalar(100));
     image.col(zone->boundsRight).setTo(250);
@@ -276,7 +276,7 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
     }
     ASSERT_GT(drawn, 0u);
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_TrackingFunctionPhoto& photo = engine->GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
     EXPECT_FLOAT_EQ(photo.GetRaw(0), 100.0f);
     EXPECT_FLOAT_EQ(photo.GetRaw(1), 0.0f) << "not valid: not measured";
     EXPECT_FLOAT_EQ(photo.GetRaw(2), 100.0f) << "hidden, still measured";
@@ -295,7 +295,7 @@ TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesThe
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
         engine->SetVideoViewOpen(true);
     }
     AddFibre(*engine, 0, 80.0f, 100.0f);
@@ -306,7 +306,7 @@ TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesThe
     for (std::uint32_t n = 1; n <= 12; ++n) {
         Feed(*engine, n, {{{80, 100}, 120}});
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(0), 120.0f, 0.5f) << n;
+        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(0), 120.0f, 0.5f) << n;
         const bool wasDrawn = engine->FrameStats().framesDrawn > drawn;
         drawn = engine->FrameStats().framesDrawn;
         drawnSeen += wasDrawn ? 1 : 0;
@@ -321,7 +321,7 @@ TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
     auto engine = MakeEngine();
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{{80, 100}, 120}});
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_EQ(engine->GetPhotometryTracker().ChainCount(), 0);
+    EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 0);
     EXPECT_TRUE(engine->Recording().RecordingValues().fiberValues.empty());
 }
 
@@ -330,11 +330,11 @@ TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
     auto engine = MakeEngine();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CreateArena();
+        engine->Arena().CreateArena();
     }
     AddFibre(*engine, 0, 80, 100);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetFiberF0MinimumWindow(2.0f, 0);
+    engine->Photometry().SetFiberF0MinimumWindow(2.0f, 0);
     // Samples of the 0.75 s mean, the F0 window (3 s, then 2 s) and five
     // 0.2 s time constants.
     struct Case {
@@ -348,12 +348,12 @@ TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
             engine->SetTrackingFrameRate(c.fps);
         else
             engine->SetFrameRate(c.fps);
-        const PhotometryChain* chain = engine->GetPhotometryTracker().Chain(0);
+        const PhotometryChain* chain = engine->Photometry().GetPhotometryTracker().Chain(0);
         ASSERT_NE(chain, nullptr);
         EXPECT_EQ(chain->mean.WindowLength(), c.mean);
         EXPECT_EQ(chain->baseline.WindowLength(), c.baseline);
         EXPECT_EQ(chain->response.WindowLength(), c.response);
-        EXPECT_FLOAT_EQ(engine->GetFiberTau1(0), 2.0f);
+        EXPECT_FLOAT_EQ(engine->Photometry().GetFiberTau1(0), 2.0f);
     }
 }
 
@@ -382,9 +382,9 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
         },
         8, true));
     std::string error;
-    EXPECT_FALSE(engine->OpenRecordedPhotometryData(dir / "missing.bnpt", &error));
+    EXPECT_FALSE(engine->Photometry().OpenRecordedPhotometryData(dir / "missing.bnpt", &error));
     EXPECT_FALSE(error.empty());
-    ASSERT_TRUE(engine->OpenRecordedPhotometryData(path));
+    ASSERT_TRUE(engine->Photometry().OpenRecordedPhotometryData(path));
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetViewSessionsAsRecorded(true);
@@ -392,7 +392,7 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     for (int frame : {2, 6, 4}) Show(*engine, frame);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        const HZN_TrackingFunctionPhoto& photo = engine->GetPhotometryTracker();
+        const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
         // Frame 4's stored values, not the video's grey levels.
         EXPECT_FLOAT_EQ(photo.GetRaw(0), 104.0f);
         EXPECT_FLOAT_EQ(photo.GetBaseline(1), 180.0f);
@@ -405,14 +405,14 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
         EXPECT_TRUE(photo.AllChainsComplete(std::vector<PhotometryFibreRegion>(2)));
         // The photometry graph reads single values.
         float v = 0.0f;
-        EXPECT_TRUE(engine->ReadRecordedPhotometryValue(7, 1, 0, v));
+        EXPECT_TRUE(engine->Photometry().ReadRecordedPhotometryValue(7, 1, 0, v));
         EXPECT_FLOAT_EQ(v, 193.0f);
-        EXPECT_TRUE(engine->ReadRecordedPhotometryValue(3, 0, 2, v));
+        EXPECT_TRUE(engine->Photometry().ReadRecordedPhotometryValue(3, 0, 2, v));
         EXPECT_FLOAT_EQ(v, 0.03f);
-        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(8, 0, 0, v));  // no such frame
-        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(3, 2, 0, v));  // no such fibre
-        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(3, 0, 3, v));  // no such value
-        EXPECT_FALSE(engine->ReadRecordedPhotometryFrame(-1));
+        EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(8, 0, 0, v));  // no such frame
+        EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(3, 2, 0, v));  // no such fibre
+        EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(3, 0, 3, v));  // no such value
+        EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryFrame(-1));
     }
 
     // Tracking the file again measures the video and drops the stored values.
@@ -422,8 +422,8 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     }
     Show(*engine, 5);
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_NEAR(engine->GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
-    EXPECT_FALSE(engine->GetPhotometryTracker().Chain(1)->recorded);
+    EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
+    EXPECT_FALSE(engine->Photometry().GetPhotometryTracker().Chain(1)->recorded);
 }
 
 /// A recording's photometry data file of two fibres: frame n stores
@@ -463,7 +463,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
         return engine.OpenVideoFile(spots(recorded));
     };
     auto engine = OpenFile(spots(true), first);
-    ASSERT_TRUE(engine->HasRecordedPhotometryData()) << engine->RecordedPhotometryDataError();
+    ASSERT_TRUE(engine->Photometry().HasRecordedPhotometryData()) << engine->Photometry().RecordedPhotometryDataError();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetViewSessionsAsRecorded(true);
@@ -472,8 +472,8 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     for (int frame : {0, 1, 2, 3, 4, 5, 2}) {
         Show(*engine, frame);
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 100.0f + frame) << frame;
-        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(1), 200.0f - frame) << frame;
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 100.0f + frame) << frame;
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f - frame) << frame;
     }
 
     // Closing the video closes its data file with it.
@@ -481,17 +481,17 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->CloseVideoFile();
     }
-    EXPECT_FALSE(engine->HasRecordedPhotometryData());
+    EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData());
     float v = 0.0f;
-    EXPECT_FALSE(engine->ReadRecordedPhotometryValue(1, 0, 0, v));
+    EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(1, 0, 0, v));
 
     // Another recording brings its own values, not the first one's.
     ASSERT_TRUE(reopen(*engine, second, true));
-    ASSERT_TRUE(engine->HasRecordedPhotometryData());
+    ASSERT_TRUE(engine->Photometry().HasRecordedPhotometryData());
     Show(*engine, 3);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 303.0f);
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 303.0f);
     }
 
     // Without a data file beside it, or for another program's video, the
@@ -503,9 +503,9 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     } without[] = {{(dir / "Session3_465nm.AVI").string(), true, true}, {first, false, false}};
     for (const auto& c : without) {
         ASSERT_TRUE(reopen(*engine, c.name, c.recorded)) << c.name;
-        EXPECT_FALSE(engine->HasRecordedPhotometryData()) << c.name;
-        EXPECT_EQ(engine->RecordedPhotometryDataError().empty(), !c.reason) << c.name;
-        EXPECT_FALSE(engine->ReadRecordedPhotometryValue(1, 0, 0, v)) << c.name;
+        EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData()) << c.name;
+        EXPECT_EQ(engine->Photometry().RecordedPhotometryDataError().empty(), !c.reason) << c.name;
+        EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(1, 0, 0, v)) << c.name;
     }
 
     // A behaviour source's recording has no photometry data file.
@@ -514,7 +514,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
         engine->SetSourceRole(kRoleBehavior);
     }
     ASSERT_TRUE(reopen(*engine, first, true));
-    EXPECT_FALSE(engine->HasRecordedPhotometryData());
+    EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData());
 }
 
 TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsContrast)
@@ -530,8 +530,8 @@ TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsC
     view.value2 = 2.0f;
     for (int frame : {1, 2, 3}) Show(*engine, frame);
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(0), 60.0f);
-    EXPECT_FLOAT_EQ(engine->GetPhotometryTracker().GetRaw(1), 200.0f);
+    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 60.0f);
+    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f);
     // The shown frame went through the contrast row, once.
     ToneTables tables;
     tables.Build();
@@ -554,9 +554,9 @@ TEST_F(PhotometryFileTest, AFileThatIsNoPhotometryDataFileIsRefused)
     auto engine = OpenFile(std::make_unique<SpotFile>(
         std::vector<cv::Point>{}, [](int) { return std::vector<cv::Vec3b>{}; }, 4, false));
     std::string error;
-    EXPECT_FALSE(engine->OpenRecordedPhotometryData(path, &error));
+    EXPECT_FALSE(engine->Photometry().OpenRecordedPhotometryData(path, &error));
     EXPECT_NE(error.find("not a photometry data file"), std::string::npos) << error;
-    EXPECT_FALSE(engine->HasRecordedPhotometryData());
+    EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData());
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ protected:
     static void StartRecordingTheFile(ChannelEngine& engine, const std::filesystem::path& out, const std::string& name,
                                       int trackingType = -1)
     {
-        engine.CreateArena();  // a photometry source without one does nothing
+        engine.Arena().CreateArena();  // a photometry source without one does nothing
         if (trackingType >= 0) engine.SetTrackingType(trackingType);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames(name + ".AVI", name + ".bntk", ""));

@@ -46,16 +46,16 @@ protected:
     {
         e.SetSourceRole(kRoleBehavior);
         e.SetTrackingType(kTrackingBody);
-        e.CreateArena();
-        e.AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 3, kH / 2.0f - 3, 0, 3);  // union
-        e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
-        e.AddZoneRectangle(0, 125, kH / 2.0f, 15, kH / 2.0f - 10, 0, 3);  // union
-        e.ArenaChanged();
+        e.Arena().CreateArena();
+        e.Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 3, kH / 2.0f - 3, 0, 3);  // union
+        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
+        e.Arena().AddZoneRectangle(0, 125, kH / 2.0f, 15, kH / 2.0f - 10, 0, 3);  // union
+        e.Arena().ArenaChanged();
         HZN_TrackEvent* ev = e.AddTrackEvent();
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->timeThreshold = 2;
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
     }
     static FrameResult ResultOf(ChannelEngine& e)
     {

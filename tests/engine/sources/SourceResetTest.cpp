@@ -108,12 +108,12 @@ Snapshot Settings(const ChannelEngine& e)
     add("quality", e.Recording().GetMpeg4Quality());
     add("bit rate", e.Recording().GetRecordingBitRate());
     add("recording rate", e.Recording().GetRecordingRate());
-    for (int n = 0; n < e.GetFiberChainCount(); ++n) {
-        const PhotometryChain& c = *e.GetPhotometryTracker().Chain(n);
+    for (int n = 0; n < e.Photometry().GetFiberChainCount(); ++n) {
+        const PhotometryChain& c = *e.Photometry().GetPhotometryTracker().Chain(n);
         const std::string fibre = "fibre " + std::to_string(n) + " ";
-        add(fibre + "mean window", std::to_string(e.GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));
-        add(fibre + "F0 window", std::to_string(e.GetFiberTau1(n)) + " s " + std::to_string(c.baseline.WindowLength()));
-        add(fibre + "denoising", std::to_string(e.GetFiberTau2(n)) + " s " + std::to_string(c.response.WindowLength()));
+        add(fibre + "mean window", std::to_string(e.Photometry().GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));
+        add(fibre + "F0 window", std::to_string(e.Photometry().GetFiberTau1(n)) + " s " + std::to_string(c.baseline.WindowLength()));
+        add(fibre + "denoising", std::to_string(e.Photometry().GetFiberTau2(n)) + " s " + std::to_string(c.response.WindowLength()));
     }
     return out;
 }
@@ -188,9 +188,9 @@ void ChangeEverything(ChannelEngine& e)
     e.SetFrameRate(30);
     e.CountActiveLeds();
     e.CountActiveMarkers();
-    e.SetFiberF0AveragingWindow(0.5f, 0);
-    e.SetFiberF0MinimumWindow(6.0f, 0);
-    e.SetFiberDenoisingWindow(0.4f, 0);
+    e.Photometry().SetFiberF0AveragingWindow(0.5f, 0);
+    e.Photometry().SetFiberF0MinimumWindow(6.0f, 0);
+    e.Photometry().SetFiberDenoisingWindow(0.4f, 0);
     e.SetCoordsSendMode(3);
     e.SetRecordAviFile(false);
     e.SetRecordDvtFile(true);
@@ -213,10 +213,10 @@ TEST(SourceReset, AResetEngineEqualsANewOne)
         std::lock_guard<ChannelEngine> guard(engine);
         engine.SetProcessingMode(ProcessingMode::kStandard);
         // One fibre zone, so that the fibre windows are compared too.
-        ASSERT_NE(engine.CreateArena(), nullptr);
-        engine.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
-        engine.ReinitPhotometry();
-        ASSERT_EQ(engine.GetFiberChainCount(), 1);
+        ASSERT_NE(engine.Arena().CreateArena(), nullptr);
+        engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        engine.Photometry().ReinitPhotometry();
+        ASSERT_EQ(engine.Photometry().GetFiberChainCount(), 1);
         fresh = Settings(engine);
         ChangeEverything(engine);
         const Snapshot changed = Settings(engine);

@@ -52,11 +52,10 @@ properties::PhotoVisualPorts PhotoVisualPane::Ports()
     p.renderViews = [&main] { main.RefreshVideoViews(); };
     p.resetAutoRange = [engine](bool raw) {
         if (ChannelEngine* e = engine()) {
-            std::lock_guard<ChannelEngine> guard(*e);
             if (raw)
-                e->ResetPhotometryRawRange();
+                e->Photometry().ResetPhotometryRawRange();
             else
-                e->ResetPhotometryNormalizedRange();
+                e->Photometry().ResetPhotometryNormalizedRange();
         }
     };
     auto graphOf = [&main, source](bool raw) {
@@ -85,7 +84,7 @@ properties::PhotoVisualPorts PhotoVisualPane::Ports()
         std::vector<int> shown;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            const HZN_Arena* arena = e->GetArena();
+            const HZN_Arena* arena = e->Arena().GetArena();
             for (int i = 0; arena && i < arena->ZoneCount(); ++i)
                 if (!arena->Zone(i)->hidden) shown.push_back(i);
         }

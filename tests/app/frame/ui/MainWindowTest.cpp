@@ -734,9 +734,9 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
     ChannelEngine& engine = *app.channels.Slot(1)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        HZN_Arena* arena = engine.CreateArena();
+        HZN_Arena* arena = engine.Arena().CreateArena();
         ASSERT_NE(arena, nullptr);
-        HZN_Shape* shape = engine.AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
+        HZN_Shape* shape = engine.Arena().AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
         ASSERT_NE(shape, nullptr);
         shape->selected = true;
         arena->selectedShape = 0;
@@ -744,7 +744,7 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
     }
     window.Core().ChangeFrameResolution(-1, 320, 240);
     std::lock_guard<ChannelEngine> guard(engine);
-    const HZN_Arena* arena = engine.GetArena();
+    const HZN_Arena* arena = engine.Arena().GetArena();
     ASSERT_NE(arena, nullptr);
     ASSERT_EQ(arena->shapes.size(), 1u);  // the design stays, unselected
     EXPECT_FALSE(arena->shapes[0]->selected);

@@ -68,13 +68,13 @@ struct PhotometryWindowRig {
         e.SetCameraModel(kCameraFireflyMvMono);
         e.SetCameraFrameSize(kW, kH);
         e.SetFirstFramePending();
-        e.CreateArena();
+        e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
-            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
-            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
-            e.AddPhotometryFiber(n);
+            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
+            e.Photometry().AddPhotometryFiber(n);
         }
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
         return e;
     }
     /// One camera frame with the fibres at their brightness of frame n.
@@ -202,13 +202,13 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     ChannelEngine& e = *app.channels.Slot(1)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.GetArena()) e.CreateArena();
+        if (!e.Arena().GetArena()) e.Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
-            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
-            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 30.0f, 30.0f, 0.0f, 3);
-            e.AddPhotometryFiber(n);
+            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 30.0f, 30.0f, 0.0f, 3);
+            e.Photometry().AddPhotometryFiber(n);
         }
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
     }
     for (views::PhotoGraphPane* pane : {raw, computed})
         for (int n = 0; n < 2; ++n) pane->Graph().AddZoneSeriesAt(n);
@@ -279,16 +279,16 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
         e.SetProcessingMode(ProcessingMode::kStandard);
         e.SetSourceRole(kRolePhotometry);
         ASSERT_TRUE(e.OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
-        e.CreateArena();
+        e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
-            e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
-            e.AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
-            e.AddPhotometryFiber(n);
+            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
+            e.Photometry().AddPhotometryFiber(n);
         }
-        e.ArenaChanged();
+        e.Arena().ArenaChanged();
         e.SetViewSessionsAsRecorded(true);
     }
-    ASSERT_TRUE(e.OpenRecordedPhotometryData(data));
+    ASSERT_TRUE(e.Photometry().OpenRecordedPhotometryData(data));
     rig.window.RouteCommand(33468);
     rig.window.RouteCommand(33469);
     views::PhotoGraphPane* raw = rig.Pane(1040);

@@ -59,7 +59,7 @@ struct SceneRig {
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> lock(e);
             e.SetRetrackMode(true);
-            e.CreateArena();
+            e.Arena().CreateArena();
         }
         auto experiment = std::make_unique<HZN_Experiment>();
         experiment->name = "Maze";
@@ -119,7 +119,7 @@ struct SceneRig {
     {
         ChannelEngine& e = *app.channels.Slot(source)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        return e.GetArena() ? e.GetArena()->ShapeCount() : -1;
+        return e.Arena().GetArena() ? e.Arena().GetArena()->ShapeCount() : -1;
     }
     SceneData StoredScene(int session)
     {
@@ -179,21 +179,21 @@ TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
     {
         ChannelEngine& e0 = *rig.app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> lock(e0);
-        ASSERT_EQ(e0.GetArena()->ShapeCount(), 3);
-        const HZN_Shape& turned = *e0.GetArena()->Shape(2);
+        ASSERT_EQ(e0.Arena().GetArena()->ShapeCount(), 3);
+        const HZN_Shape& turned = *e0.Arena().GetArena()->Shape(2);
         angle = turned.angle;
         // The step the mouse made, in the frame pixels the view saw.
         const views::FramePoint p0 = views::MapToFrame(rig.At(160, 370).x(), rig.At(160, 370).y(), rig.view->Image());
         const views::FramePoint p1 = views::MapToFrame(rig.At(130, 400).x(), rig.At(130, 400).y(), rig.view->Image());
         expected = views::RotationStep(turned.centerX, turned.centerY, static_cast<float>(p0.x),
                                        static_cast<float>(p0.y), static_cast<float>(p1.x), static_cast<float>(p1.y));
-        EXPECT_EQ(e0.GetArena()->Shape(1)->kind, kShapePolygon);
+        EXPECT_EQ(e0.Arena().GetArena()->Shape(1)->kind, kShapePolygon);
     }
     {
         ChannelEngine& e2 = *rig.app.channels.Slot(2)->Engine();
         std::lock_guard<ChannelEngine> lock(e2);
-        ASSERT_EQ(e2.GetArena()->ShapeCount(), 3);
-        copiedAngle = e2.GetArena()->Shape(2)->angle;
+        ASSERT_EQ(e2.Arena().GetArena()->ShapeCount(), 3);
+        copiedAngle = e2.Arena().GetArena()->Shape(2)->angle;
     }
     EXPECT_NEAR(expected, std::numbers::pi / 2, 0.2);
     EXPECT_FLOAT_EQ(angle, expected);
@@ -254,19 +254,19 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     {
         ChannelEngine& e = *rig.app.channels.Slot(2)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_BasicZOI* zone = e.GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        HZN_BasicZOI* zone = e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
         zone->outlineColor = ZoneColor{0, 0, 0, 255};
-        e.AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
-        e.ArenaChanged();
+        e.Arena().AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
+        e.Arena().ArenaChanged();
     }
     rig.app.experiments.SetSessionMode(kAnalyzeSessionData);
     ASSERT_TRUE(rig.window.RouteCommand(33233));  // File 3
     ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
     std::lock_guard<ChannelEngine> lock(e);
-    ASSERT_EQ(e.GetArena()->ZoneCount(), 1);
-    EXPECT_EQ(e.GetArena()->Zone(0)->name, "Zone 1.1");
-    EXPECT_EQ(e.GetArena()->Zone(0)->shortName, "ZS1.1");
-    EXPECT_EQ(e.GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
+    ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
+    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone 1.1");
+    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->shortName, "ZS1.1");
+    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 2),
               "Scene parameters for Source 3 have been applied to all available sources");
 }

@@ -1,0 +1,91 @@
+#pragma once
+// The arena of a channel engine and its zones: creating, adopting and
+// deleting the arena, adding shapes to it and its zones, the working copy an
+// edit starts from, the scaling to a new frame size, and the tracking masks
+// and the zone layer built from them.
+
+#include <memory>
+
+#include "engine/channel/EngineConcern.h"
+
+namespace brennot {
+
+class HZN_Arena;
+class HZN_Shape;
+
+/// The arena concern of a ChannelEngine (`engine.Arena()`).
+///
+/// Threading: the operations take the engine lock themselves; the steps
+/// (marked so) assert that the caller holds it. The arena the engine hands
+/// out (GetArena) is read and edited under the engine lock, and an edit
+/// ends with ArenaChanged().
+class EngineArena : public EngineConcern {
+public:
+    EngineArena(ChannelEngine& engine, platform::RecursiveLock& lock);
+    ~EngineArena();
+
+    /// The channel's arena, null when none. Callers hold the engine lock while
+    /// they read or edit it, and call ArenaChanged() when an edit is complete.
+    HZN_Arena* GetArena() { return arena_.get(); }
+    const HZN_Arena* GetArena() const { return arena_.get(); }
+    /// Replaces the arena by a new empty one named "Arena" with the line width
+    /// and handle size of the frame's size, and gives it to the animal.
+    HZN_Arena* CreateArena();
+    /// Replaces the arena by a ready one (a session's fibre layout, a scene
+    /// read from a file): line sizes of the frame, regions and masks rebuilt.
+    HZN_Arena* AdoptArena(std::unique_ptr<HZN_Arena> arena);
+    /// Empties the arena (masks and tracking areas of no arena), then deletes it.
+    void DeleteArena();
+    /// Shapes added to the arena or to zone `zone` of it (null without an
+    /// arena or with an index out of range). Regions are not rebuilt: call
+    /// ArenaChanged() when the shape is complete. A freehand shape is empty;
+    /// its points are added with HZN_FreehandShape::AddPoint.
+    HZN_Shape* AddArenaCircle(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddArenaEllipse(float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddArenaRectangle(float centerX, float centerY, float halfWidth, float halfHeight, float angle, int op);
+    HZN_Shape* AddArenaFreehand(float angle, int op);
+    HZN_Shape* AddZoneCircle(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle, int op);
+    HZN_Shape* AddZoneEllipse(int zone, float centerX, float centerY, float radiusX, float radiusY, float angle,
+                              int op);
+    HZN_Shape* AddZoneRectangle(int zone, float centerX, float centerY, float halfWidth, float halfHeight, float angle,
+                                int op);
+    HZN_Shape* AddZoneFreehand(int zone, float angle, int op);
+    /// The working copy of the arena (geometry only), built before an edit and
+    /// copied back with RestoreArenaFromWorkingCopy.
+    void RebuildWorkingArena();
+    void RestoreArenaFromWorkingCopy();
+    const HZN_Arena* GetWorkingArena() const { return workingArena_.get(); }
+    /// The 8-bit, 32-bit and half-size arena masks from the arena's region
+    /// (nothing before the track images exist).
+    void RebuildArenaMask();
+    /// The zone mask from the zones' regions.
+    void RedrawZoneLayer();
+    /// After an edit of the arena or its zones: their regions and frame
+    /// bounds, then every mask.
+    void ArenaChanged();
+    /// Whether the trackers search only inside the arena mask.
+    bool IsArenaMaskActive() const;
+    void SetArenaMaskActive(bool on);
+    /// The arena and the calibration scaled from the old to the new size.
+    void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
+
+    // Steps: the caller holds the engine lock.
+    /// The arena's line width and handle size for the frame's size.
+    void ApplyLineSizes();
+    /// The masks of RebuildArenaMask and the zone layer of RedrawZoneLayer.
+    void RebuildMask();
+    void RedrawZones();
+    /// ArenaChanged's work.
+    void Refresh();
+    /// The arena and its working copy gone (the animal is told by the caller).
+    void Release();
+
+private:
+    HZN_Shape* AddShape(int zone, int kind, float centerX, float centerY, float halfWidth, float halfHeight,
+                        float angle, int combineOperation);
+
+    std::unique_ptr<HZN_Arena> arena_;
+    std::unique_ptr<HZN_Arena> workingArena_;
+};
+
+}  // namespace brennot
