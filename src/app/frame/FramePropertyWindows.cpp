@@ -225,12 +225,7 @@ std::string FrameSourcePorts::ChooseVideoFile(const std::string& startFolder)
     return chooseFile ? chooseFile(VideoFileFilter(), startFolder) : std::string();
 }
 
-bool FrameSourcePorts::OpenFile(int source, const std::string& path)
-{
-    if (!core_.OpenFileOnSource(source, path)) return false;
-    if (showFirstFrame) showFirstFrame();
-    return true;
-}
+bool FrameSourcePorts::OpenFile(int source, const std::string& path) { return core_.OpenFileOnSource(source, path); }
 
 void FrameSourcePorts::CloseFile(int source) { core_.CloseVideoFileOfSource(source); }
 

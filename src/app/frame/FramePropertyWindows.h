@@ -93,8 +93,8 @@ public:
     bool ReviewMode() const override;
     bool OldFormatExperiment() const override;
     std::string ChooseVideoFile(const std::string& startFolder) override;
-    /// FrameCore::OpenFileOnSource (the experiment's checks, C108 when the
-    /// file stays open); the player then shows the first frame.
+    /// FrameCore::OpenFileOnSource: the experiment's checks, C108 when the
+    /// file stays open, the player at the first frame.
     bool OpenFile(int source, const std::string& path) override;
     void CloseFile(int source) override;
     bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override;
@@ -114,8 +114,6 @@ public:
     std::function<std::string(const std::string& filter, const std::string& start)> chooseFile;
     std::function<bool(std::array<std::uint8_t, 3>&)> chooseColor;
     std::function<void(int source)> refreshWindow;
-    /// The player shows the first frame of the files.
-    std::function<void()> showFirstFrame;
     std::function<bool(int source, int bar)> startBarAdjustment;
     std::function<void(int source)> stopBarAdjustment;
     /// The source's photometry graphs (the open ones).

@@ -82,6 +82,12 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->CloseVideoFile();
         }
+        // Whatever the source showed before leaves its view, as with a close.
+        if (app_.compositor) {
+            app_.compositor->ClearViewExceptArena(source);
+            app_.compositor->RenderViews(true);
+        }
+        if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());
         ports_.ShowMessage(box);
         LogBoth(code, "%s", line.c_str());
         return false;

@@ -1271,12 +1271,18 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     display.RenderViews(false);
     EXPECT_EQ(lit(0), 1);
 
+    // A file refused on source 2 takes the one it showed from its view too.
+    ASSERT_GT(lit(1), 0);
+    EXPECT_FALSE(core.OpenFileOnSource(1, (dir / "Missing.AVI").string()));
+    EXPECT_EQ(lit(1), 0);
+    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
+
     // Nothing records any more: closing the second file stops nothing.
     const std::size_t calls = sources.calls.size();
     ASSERT_TRUE(core.CloseVideoFileOfSource(1));
     EXPECT_EQ(sources.calls.size(), calls);
     EXPECT_EQ(lit(1), 0);
-    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false, false}));
     core.Teardown();
 }
 

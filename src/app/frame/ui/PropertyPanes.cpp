@@ -81,7 +81,6 @@ SourcePane::SourcePane(MainWindow& main, int paneId, int source)
     ports_.refreshWindow = [this](int s) {
         if (s >= 0 && s < 8) main_.RefreshPane(kSourcePanes[static_cast<std::size_t>(s)]);
     };
-    ports_.showFirstFrame = [this] { main_.RefreshPane(kPaneVideoEdit); };
     ports_.startBarAdjustment = [this](int, int bar) { return StartBarAdjustment(bar); };
     ports_.stopBarAdjustment = [this](int) { EndBarAdjustment(); };
     const auto eachGraph = [this](int s, void (views::PhotoGraph::*step)()) {
