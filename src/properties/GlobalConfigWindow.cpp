@@ -219,6 +219,17 @@ void GlobalConfigWindow::Update()
 {
     const settings::SettingsContext ctx = ports_.Settings();
     ChannelEngine* first = ctx.Engine(0);
+    // The frame size and rate change on the frame threads (a camera's first
+    // frame): read them under the engine lock.
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int cameraRate = 0;
+    if (first != nullptr) {
+        std::lock_guard<ChannelEngine> lock(*first);
+        frameWidth = first->GetFrameWidth();
+        frameHeight = first->GetFrameHeight();
+        cameraRate = first->GetCameraFrameRate();
+    }
     const bool was = updating_;
     updating_ = true;
     grid_.BeginUpdate();
@@ -227,7 +238,7 @@ void GlobalConfigWindow::Update()
         for (int fps : ports_.CameraFrameRates()) {
             rate->AddOption(std::to_string(fps), fps);
         }
-        rate->SetEnum(first != nullptr ? first->GetCameraFrameRate() : 0);
+        rate->SetEnum(cameraRate);
     }
     if (PropItem* res = grid_.Find(kGlobalResolution)) {
         sizes_ = ports_.FrameSizes();
@@ -235,8 +246,7 @@ void GlobalConfigWindow::Update()
         int chosen = 0;
         for (std::size_t i = 0; i < sizes_.size(); ++i) {
             res->AddOption(Format("%d x %d", sizes_[i].first, sizes_[i].second), static_cast<int>(i) + 1);
-            if (first != nullptr && sizes_[i].first == first->GetFrameWidth() &&
-                sizes_[i].second == first->GetFrameHeight()) {
+            if (first != nullptr && sizes_[i].first == frameWidth && sizes_[i].second == frameHeight) {
                 chosen = static_cast<int>(i) + 1;
             }
         }
@@ -245,10 +255,10 @@ void GlobalConfigWindow::Update()
     }
     if (first != nullptr) {
         if (PropItem* r = grid_.Find(kGlobalFileRate)) {
-            r->SetValueText(std::to_string(first->GetCameraFrameRate()));
+            r->SetValueText(std::to_string(cameraRate));
         }
         if (PropItem* r = grid_.Find(kGlobalFileResolution)) {
-            r->SetValueText(Format("%d x %d", first->GetFrameWidth(), first->GetFrameHeight()));
+            r->SetValueText(Format("%d x %d", frameWidth, frameHeight));
         }
         grid_.Find(kGlobalRecordingRate)->SetEnum(OptionOfRecordingRate(first->Recording().GetRecordingRate()));
         grid_.Find(kGlobalMpegQuality)->SetFloatValue(first->Recording().GetMpeg4Quality());
@@ -352,9 +362,13 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     case kGlobalCameraRate: {
         ports_.ApplyCameraFrameRate(item->GetEnum());
         ChannelEngine* first = ctx.Engine(0);
+        int rate = item->GetEnum();
+        if (first != nullptr) {
+            std::lock_guard<ChannelEngine> lock(*first);
+            rate = first->GetCameraFrameRate();
+        }
         char text[64];
-        std::snprintf(text, sizeof text, "Camera framerate changed to %d fps",
-                      first != nullptr ? first->GetCameraFrameRate() : item->GetEnum());
+        std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
         ports_.LogBoth("C162", text);
         break;
     }
