@@ -63,12 +63,17 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     // taken before the file can change them.
     const int width = frameWidth_, height = frameHeight_;
     int rate = 0;
-    // The playback clock keeps still while the file changes under it.
-    playback_->StopPlaybackTimer();
-    struct TimerBack {
+    // The playback clock keeps still while the file changes under it, and
+    // ticks again afterwards when it ticked before.
+    struct TimerHold {
         FramePlayback& p;
-        ~TimerBack() { p.StartPlaybackTimer(); }
-    } timerBack{*playback_};
+        const bool running = p.Clock().Running();
+        ~TimerHold()
+        {
+            if (running) p.StartPlaybackTimer();
+        }
+    } timerHold{*playback_};
+    playback_->StopPlaybackTimer();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         rate = engine->GetFrameRate();

@@ -57,10 +57,13 @@ QWidget* PlayerPane::CreateClientWindow(QWidget* parent)
     // The clock keeps still while a step or the slider moves the files.
     hooks.holdClock = [this](bool hold) {
         FramePlayback& playback = main_.Core().Playback();
-        if (hold)
+        if (hold) {
+            heldClockRunning_ = heldClockRunning_ || playback.Clock().Running();
             playback.StopPlaybackTimer();
-        else
+        } else if (heldClockRunning_) {
+            heldClockRunning_ = false;
             playback.StartPlaybackTimer();
+        }
     };
     hooks.repeat = [this](bool on) {
         repeat_ = on;

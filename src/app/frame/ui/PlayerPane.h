@@ -30,6 +30,8 @@ private:
     MainWindow& main_;
     views::PlayerWidget* player_ = nullptr;
     bool repeat_ = false;
+    /// The playback clock ticked when a step or the slider held it.
+    bool heldClockRunning_ = false;
 };
 
 }  // namespace brennot::frame
