@@ -19,7 +19,7 @@ class BenchSources : public ExperimentSources {
 public:
     int SourceCount() const override { return 8; }
     double FrameRate(int) const override { return 30.0; }
-    int TrackingType(int) const override { return 1; }
+    brennot::TrackingType TrackingType(int) const override { return brennot::TrackingType::kBody; }
     void SetSkipEventEvaluation(int, bool) override {}
     bool HasSourceViews(int) const override { return true; }
 };

@@ -189,17 +189,17 @@ std::pair<std::int32_t, std::int32_t> HZN_ExperimentList::GetAnalysisFrameRange(
 
 std::string HZN_ExperimentList::GetTrackPartLabel(bool wholeAnimal, int ledIndex, int markerIndex) const
 {
-    const int type = sources_ ? sources_->TrackingType(0) : 1;
+    const TrackingType type = sources_ ? sources_->TrackingType(0) : TrackingType::kBody;
     if (wholeAnimal) {
-        if (type == 1) return "for CG";
-        if (type == 2) return "for Avg LED CG";
-        if (type == 3 || type == 4) return "for Avg Mrk CG";
+        if (type == TrackingType::kBody) return "for CG";
+        if (type == TrackingType::kLed) return "for Avg LED CG";
+        if (IsMarkerTracking(type)) return "for Avg Mrk CG";
         return std::string();
     }
     char buf[32] = "";
     // The indices may come from an analysis file: counted from 1 in 64 bits.
-    if (type == 2 && ledIndex >= 0) std::snprintf(buf, sizeof buf, "for LED %lld", ledIndex + 1LL);
-    if ((type == 3 || type == 4) && markerIndex >= 0) std::snprintf(buf, sizeof buf, "for Mrk %lld", markerIndex + 1LL);
+    if (type == TrackingType::kLed && ledIndex >= 0) std::snprintf(buf, sizeof buf, "for LED %lld", ledIndex + 1LL);
+    if (IsMarkerTracking(type) && markerIndex >= 0) std::snprintf(buf, sizeof buf, "for Mrk %lld", markerIndex + 1LL);
     return buf;
 }
 

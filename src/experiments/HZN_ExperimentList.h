@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/design/HZN_Arena.h"
+#include "engine/frames/TrackingType.h"
 #include "experiments/HZN_Experiment.h"
 #include "experiments/SceneFiles.h"
 #include "experiments/SessionCalibration.h"
@@ -36,8 +37,8 @@ public:
     virtual int SourceCount() const = 0;
     /// The frame rate of source i (frames per second).
     virtual double FrameRate(int source) const = 0;
-    /// The tracking type of source i (1 body, 2 LEDs, 3 and 4 markers).
-    virtual int TrackingType(int source) const = 0;
+    /// The tracking type of source i.
+    virtual brennot::TrackingType TrackingType(int source) const = 0;
     /// Sets source i's skip-event-evaluation flag under its engine lock.
     virtual void SetSkipEventEvaluation(int source, bool skip) = 0;
     /// Whether source i has its source window and video view open.

@@ -747,33 +747,32 @@ bool IsTrackingOrDesignRecord(std::uint16_t type)
     }
 }
 
-int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& ctx, int mode)
+int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& ctx, TrackingType mode)
 {
-    if (mode == 0) return 0;
-    if (mode < 0 || mode > 4) return 1;
+    if (mode == TrackingType::kNone) return 0;
     SettingsRecordIndex index;
     if (!HeaderOk(bytes) || !index.Scan(bytes)) return 2;
     const SettingsRecordIndexEntry* found = nullptr;
-    const std::uint16_t wanted = mode == 1 ? 10072 : (mode == 2 ? 10016 : 10018);
+    const std::uint16_t wanted = mode == TrackingType::kBody ? 10072 : (mode == TrackingType::kLed ? 10016 : 10018);
     for (const auto& e : index.entries())
         if (e.type == wanted && (!found || e.position < found->position)) found = &e;
     // A file without the whole-body record may hold its older form, whose
     // motion-measure flag sits where the current record has it.
-    if (!found && mode == 1)
+    if (!found && mode == TrackingType::kBody)
         for (const auto& e : index.entries())
             if (e.type == 10088 && (!found || e.position < found->position)) found = &e;
     if (!found) return 2;
     ByteReader r(bytes.subspan(found->position, found->size));
     const int source = r.i32();
     ChannelEngine* e = ctx.Engine(source);
-    if (mode == 1) {
+    if (mode == TrackingType::kBody) {
         r.seek(38);
         const bool motion = r.u8() != 0;
         if (!e) return 2;
         std::lock_guard<ChannelEngine> lock(*e);
         return motion == e->IsMotionMeasureOn() ? 0 : 3;
     }
-    const bool leds = mode == 2;
+    const bool leds = mode == TrackingType::kLed;
     const int n = r.i32();
     r.skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
     if (!e) return 0;
@@ -854,13 +853,14 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
                                          tracking);
     // The parse step: every record through its parser, nothing applied. Only
     // a file whose every record parsed is applied below.
+    TrackingType trackingType = TrackingType::kNone;
     {
         SettingsParseStage stage(ctx);
         SettingsTextReader check(stage.Context());
         check.Reset();
         check.SetCheckOnly(true);
         TextLineSource in(headText);
-        int sourcesRead = 0, trackingType = 0;
+        int sourcesRead = 0;
         check.ReadHeader(in, sourcesRead, trackingType);
         Applier parser(stage.Context(), check, options.reviewMode, false, result.version);
         for (std::size_t k = 1; k < inFileOrder.size() && !check.IsDamaged(); ++k) {
@@ -874,7 +874,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     }
     if (options.checkOnly) {
         result.sourcesRead = std::min(std::max(sources, 0), ctx.SourceCount());
-        result.trackingType = tracking >= 1 && tracking <= 4 ? tracking : 0;
+        result.trackingType = trackingType;
         result.ok = true;
         return result;
     }

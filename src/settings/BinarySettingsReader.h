@@ -44,7 +44,7 @@ struct BinaryLoadResult {
     int sourcesRead = 0;        // the file's sources that were applied (at most those in use)
     int storedSourceCount = 0;  // the number of sources the file holds
     int frameRate = 0;          // the file's camera frame rate
-    int trackingType = 0;
+    TrackingType trackingType = TrackingType::kNone;
     int storedWidth = 640;
     int storedHeight = 480;
     int frameSizeResult = 0;  // 0 acceptable, 1 none stored, 2 different
@@ -60,7 +60,8 @@ BinaryLoadResult LoadBinarySettingsFile(const std::filesystem::path& path, const
 /// 1 different LED or marker selection (or an unknown mode), 2 the file has
 /// no settings of that tracker, 3 a different motion-measure choice.
 /// A damaged file gives 2.
-int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& context, int trackingMode);
+int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const SettingsContext& context,
+                                TrackingType trackingMode);
 
 /// Gives every photometry event (target 6) of `source` the zone slot that
 /// its record in the overlay's settings file holds (an older event record

@@ -302,7 +302,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(ctx_.SourceCount());
         w.i32(first ? first->GetCameraFrameRate() : 0);
         w.i32(ctx_.sources.Context().playbackSpeed.load());
-        w.i32(first ? first->GetTrackingType() : 0);
+        w.i32(first ? StoredValue(first->GetTrackingType()) : 0);
         return true;
     case 10094:
         w.i32(ctx_.InterruptEventsWhenLost() ? 1 : 0);

@@ -19,7 +19,7 @@ namespace {
 struct FileFacts {
     bool readable = true;
     std::string damage;
-    int trackingType = 0;
+    TrackingType trackingType = TrackingType::kNone;
     int trackingResult = 0;   // 0 same, 1 different, 2 missing, 3 motion measure differs
     int frameSizeResult = 0;  // 0 fits, 1 none stored, 2 different
     int storedWidth = 0;
@@ -27,7 +27,7 @@ struct FileFacts {
     int frameRate = 0;
 };
 
-FileFacts ReadFacts(std::span<const std::uint8_t> file, const SettingsContext& ctx, int trackingMode,
+FileFacts ReadFacts(std::span<const std::uint8_t> file, const SettingsContext& ctx, TrackingType trackingMode,
                     FrameSizeCheck frameSize)
 {
     FileFacts f;
@@ -62,7 +62,8 @@ FileFacts ReadFacts(std::span<const std::uint8_t> file, const SettingsContext& c
     }
     f.trackingType = r.trackingType;
     SettingsTextReader reader(ctx);
-    int sources = 0, type = 0;
+    int sources = 0;
+    TrackingType type = TrackingType::kNone;
     {
         TextLineSource in(text);
         reader.Reset();
@@ -95,7 +96,7 @@ std::string Refusal(bool overlay, const std::string& reason)
 }  // namespace
 
 SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, const SettingsContext& ctx,
-                                           int trackingMode, bool overlay)
+                                           TrackingType trackingMode, bool overlay)
 {
     SettingsFileFit fit;
     const FileFacts f = ReadFacts(file, ctx, trackingMode, FrameSizeCheck::Exact);
@@ -143,7 +144,7 @@ SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, cons
                                         bool missingSizeFits)
 {
     SettingsFileFit fit;
-    const FileFacts f = ReadFacts(file, ctx, 0, FrameSizeCheck::Scaled);
+    const FileFacts f = ReadFacts(file, ctx, TrackingType::kNone, FrameSizeCheck::Scaled);
     if (!f.readable) {
         fit.fits = false;
         fit.message = f.damage;

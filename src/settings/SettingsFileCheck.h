@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 
+#include "engine/frames/TrackingType.h"
 #include "settings/SettingsContext.h"
 
 namespace brennot::settings {
@@ -28,7 +29,7 @@ struct SettingsFileFit {
 };
 
 SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, const SettingsContext& context,
-                                           int trackingMode, bool overlay = false);
+                                           TrackingType trackingMode, bool overlay = false);
 /// `missingSizeFits`: a file that stores no frame size (an older one) fits,
 /// as a load takes it; the overlay and new-experiment checks refuse it.
 SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, const SettingsContext& context,

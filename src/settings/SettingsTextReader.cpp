@@ -197,7 +197,7 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     e->Recording().SetRecordingRate(rate);
 }
 
-void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, int& trackingType)
+void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, TrackingType& trackingType)
 {
     in_ = &in;
     sectionId_ = section::kCommon;
@@ -212,7 +212,9 @@ void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, int& t
         if (speed >= 0 && speed <= 5 && sourcesRead_ > 0) ctx_.sources.Context().playbackSpeed.store(speed);
     }
     const int type = Int();
-    trackingType = type >= 1 && type <= 4 ? type : 0;
+    const std::optional<TrackingType> known = TrackingTypeFromStored(type);
+    trackingType = known.value_or(TrackingType::kNone);
+    if (!known) Fail(formatC("the tracking type %d is none this program knows", type));
     Skip(1);
     sectionId_ = 0;
 }
@@ -299,11 +301,10 @@ int SettingsTextReader::CheckFrameSizeDefault(TextLineSource& in)
     return storedWidth_ == 640 && storedHeight_ == 480 ? 0 : 2;
 }
 
-int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingType)
+int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType trackingType)
 {
     constexpr int kBodyCheckOnly = 1090;
-    if (trackingType == 0) return 0;
-    if (trackingType < 0 || trackingType > 4) return 1;
+    if (trackingType == TrackingType::kNone) return 0;
     in_ = &in;
     const bool saved = checkOnly_;
     checkOnly_ = true;
@@ -318,7 +319,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingTy
         sectionId_ = id;
         // 1090: a whole-body section of older files the check alone reads
         // (its motion measure is the eighth value, as in 1072).
-        if (trackingType == 1 &&
+        if (trackingType == TrackingType::kBody &&
             (id == section::kBodyOldest || id == section::kBodyOld || id == section::kBody || id == kBodyCheckOnly)) {
             const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
             Skip(values - 1);
@@ -326,8 +327,9 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, int trackingTy
             result = e && motion == e->IsMotionMeasureOn() ? 0 : 1;
             break;
         }
-        if ((trackingType == 2 && id == section::kLedSingle) || (trackingType >= 3 && id == section::kMarkerSingle)) {
-            const bool leds = trackingType == 2;
+        if ((trackingType == TrackingType::kLed && id == section::kLedSingle) ||
+            (IsMarkerTracking(trackingType) && id == section::kMarkerSingle)) {
+            const bool leds = trackingType == TrackingType::kLed;
             const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
             result = 0;
             for (int i = 0; i < n; ++i) {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
 #include "settings/SettingsContext.h"
 #include "settings/TextLineSource.h"
 
@@ -45,9 +46,10 @@ public:
     bool IsCheckOnly() const { return checkOnly_; }
 
     /// Head of the file: the number of sources read (capped at the sources
-    /// in use) and the tracking type 0-4. Unless check-only, applies the
-    /// frame rate and the play speed.
-    void ReadHeader(TextLineSource& in, int& sourceCount, int& trackingType);
+    /// in use) and the tracking type. A tracking type no version of the
+    /// program wrote damages the file (it is refused, not read as another
+    /// type). Unless check-only, applies the frame rate and the play speed.
+    void ReadHeader(TextLineSource& in, int& sourceCount, TrackingType& trackingType);
     int ReadSourceCount(TextLineSource& in);
     int ReadFrameRate(TextLineSource& in);
     /// 0 acceptable, 1 no frame-size section, 2 a different size.
@@ -55,7 +57,7 @@ public:
     int CheckFrameSizeScaled(TextLineSource& in);
     int CheckFrameSizeDefault(TextLineSource& in);
     /// 0 compatible, 1 different, 2 missing.
-    int CheckTrackingSettings(TextLineSource& in, int trackingType);
+    int CheckTrackingSettings(TextLineSource& in, TrackingType trackingType);
     /// The section loop, to the end of the file (or the first damage).
     void ReadSections(TextLineSource& in);
     bool IsZoneIndexInAllSources(int zoneIndex) const;

@@ -143,7 +143,7 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
     common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
     if (first) {
         std::lock_guard<ChannelEngine> guard(*first);
-        common.I32(12, first->GetCameraFrameRate()).I32(20, first->GetTrackingType());
+        common.I32(12, first->GetCameraFrameRate()).I32(20, StoredValue(first->GetTrackingType()));
     }
     common.I32(16, ctx.sources.Context().playbackSpeed.load());
     set.Add(common);

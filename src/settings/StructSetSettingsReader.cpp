@@ -266,13 +266,14 @@ std::optional<std::string> CommonText(const StructSet& set)
 
 }  // namespace
 
-int StructSetSettingsReader::ApplyCommon(SettingsContext ctx, const StructSet& set)
+std::optional<TrackingType> StructSetSettingsReader::ApplyCommon(SettingsContext ctx, const StructSet& set)
 {
     const std::optional<std::string> head = CommonText(set);
-    if (!head) return -1;
+    if (!head) return std::nullopt;
     SettingsTextReader text(ctx);
     TextLineSource in(*head);
-    int sources = 0, trackingType = 0;
+    int sources = 0;
+    TrackingType trackingType = TrackingType::kNone;
     text.ReadHeader(in, sources, trackingType);
     for (const std::string& n : text.Notes()) notes_.push_back(n);
     return trackingType;
@@ -348,7 +349,8 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     SettingsTextReader text(ctx);
     if (const std::optional<std::string> head = CommonText(set)) {
         TextLineSource in(*head);
-        int sources = 0, trackingType = 0;
+        int sources = 0;
+        TrackingType trackingType = TrackingType::kNone;
         text.SetCheckOnly(true);
         text.ReadHeader(in, sources, trackingType);
         text.SetCheckOnly(false);
@@ -562,7 +564,8 @@ std::string RecordSetDamage(const SettingsContext& ctx, const StructSet& set)
     text.SetCheckOnly(true);
     if (const std::optional<std::string> head = CommonText(set)) {
         TextLineSource in(*head);
-        int sources = 0, trackingType = 0;
+        int sources = 0;
+        TrackingType trackingType = TrackingType::kNone;
         text.ReadHeader(in, sources, trackingType);
     }
     for (std::size_t i = 0; i < set.size() && !text.IsDamaged(); ++i) {

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
 #include "settings/SettingsContext.h"
 #include "settings/StructSetRigRecords.h"
 
@@ -41,8 +43,8 @@ public:
 
     /// The common record (when the set holds exactly one): the camera frame
     /// rate and play speed of the sources. Returns the recording's tracking
-    /// type for the all-sources controller (-1 without a common record).
-    int ApplyCommon(SettingsContext ctx, const StructSet& set);
+    /// type for the all-sources controller (nothing without a common record).
+    std::optional<TrackingType> ApplyCommon(SettingsContext ctx, const StructSet& set);
 
     /// Checks the set's view record (the older 1004 first, then 1101) against
     /// `source`, then applies it: camera frame rate, a new arena when the
@@ -108,16 +110,17 @@ struct RecordingSettingsOptions {
     bool experimentOpen = false;
     /// The caller's own preparation of the sources, after the common values
     /// and before the source's settings, given the recording's tracking type
-    /// (-1 without a common record).
-    std::function<void(int trackingType)> prepareSource;
+    /// (nothing without a common record).
+    std::function<void(std::optional<TrackingType> trackingType)> prepareSource;
 };
 
 struct RecordingSettingsResult {
     StructSetApplyResult result = StructSetApplyResult::NoSourceInformation;
     /// The message to show when the set was refused (empty when applied).
     std::string message;
-    /// The recording's tracking type for the all-sources controller (-1: none).
-    int trackingType = -1;
+    /// The recording's tracking type for the all-sources controller (nothing
+    /// without a common record).
+    std::optional<TrackingType> trackingType;
     bool background = false;
     std::vector<std::string> notes;
     /// Lines to log with their own codes (the 3D calibration's C221, C222).

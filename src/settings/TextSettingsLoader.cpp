@@ -68,7 +68,8 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
         if (options.frameSize != FrameSizeCheck::None) {
             TextLineSource scan(text);
-            int sources = 0, type = 0;
+            int sources = 0;
+            TrackingType type = TrackingType::kNone;
             reader.ReadHeader(scan, sources, type);
             switch (options.frameSize) {
             case FrameSizeCheck::Exact: result.frameSizeResult = reader.CheckFrameSize(scan); break;

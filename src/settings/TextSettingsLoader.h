@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
 #include "settings/SettingsContext.h"
 
 namespace brennot::settings {
@@ -27,7 +28,7 @@ struct TextLoadResult {
     std::string message;             // why the file was refused
     std::vector<std::string> notes;  // what was passed over
     int sourcesRead = 0;
-    int trackingType = 0;
+    TrackingType trackingType = TrackingType::kNone;
     int frameSizeResult = 0;  // 0 acceptable, 1 none stored, 2 different
     /// The frame size the file keeps (with a frame-size check).
     int storedWidth = 640;

@@ -121,7 +121,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(ctx_.SourceCount(), "//Number of sources");
         out_.Int(first ? first->GetCameraFrameRate() : 0, "//Camera framerate");
         out_.Int(ctx_.sources.Context().playbackSpeed.load(), "// File play speed");
-        out_.Int(first ? first->GetTrackingType() : 0, "//Tracking mode");
+        out_.Int(first ? StoredValue(first->GetTrackingType()) : 0, "//Tracking mode");
         out_.Int(0, "//Independent 3D");
         return;
     case section::kCompression:

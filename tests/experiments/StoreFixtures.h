@@ -22,7 +22,7 @@ public:
     explicit FakeSources(int count = 4) : count_(count), skip(static_cast<std::size_t>(count), false) {}
     int SourceCount() const override { return count_; }
     double FrameRate(int) const override { return fps; }
-    int TrackingType(int) const override { return trackingType; }
+    brennot::TrackingType TrackingType(int) const override { return trackingType; }
     void SetSkipEventEvaluation(int source, bool on) override { skip.at(static_cast<std::size_t>(source)) = on; }
     bool HasSourceViews(int source) const override { return source < views; }
     bool WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f) override
@@ -48,7 +48,7 @@ public:
     double unitsPerPixel = 1.0;
     std::vector<std::vector<std::int32_t>> sequences;  ///< every source's
     double fps = 30.0;
-    int trackingType = 1;
+    brennot::TrackingType trackingType = brennot::TrackingType::kBody;
     int views = 1;
     std::vector<bool> skip;
 };

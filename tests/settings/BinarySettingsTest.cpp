@@ -319,21 +319,22 @@ TEST(BinarySettingsReader, TrackingSettingsChecks)
         int result;
     };
     for (const Case& c : {Case{1, true, false, 0}, Case{1, false, false, 3}, Case{2, true, true, 0},
-                          Case{2, true, false, 1}, Case{0, false, false, 0}, Case{7, true, true, 1}}) {
+                          Case{2, true, false, 1}, Case{0, false, false, 0}}) {
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
             b.s.engine(0).SetMotionMeasure(c.motion);
             b.s.engine(0).SetLedSelected(1, c.led2);
         }
-        EXPECT_EQ(CheckBinaryTrackingSettings(good, b.s.ctx(), c.mode), c.result) << c.mode << c.motion << c.led2;
+        EXPECT_EQ(CheckBinaryTrackingSettings(good, b.s.ctx(), *TrackingTypeFromStored(c.mode)), c.result)
+            << c.mode << c.motion << c.led2;
     }
     Fresh b;
     SettingsRecordIndex index;
     ASSERT_TRUE(index.Scan(good));
     Bytes noBody = good;
     noBody[index.Find(10072, 0, -1, -1)->position - 2] = 0x88;  // 10072 becomes 10120, unknown: damaged
-    EXPECT_EQ(CheckBinaryTrackingSettings(noBody, b.s.ctx(), 1), 2);
+    EXPECT_EQ(CheckBinaryTrackingSettings(noBody, b.s.ctx(), TrackingType::kBody), 2);
 
     // Only the older whole-body record (the current one with four more bytes).
     const std::size_t body = RecordAt(good, 10072);
@@ -350,7 +351,7 @@ TEST(BinarySettingsReader, TrackingSettingsChecks)
             std::lock_guard<ChannelEngine> lock(f.s.engine(0));
             f.s.engine(0).SetMotionMeasure(motion);
         }
-        EXPECT_EQ(CheckBinaryTrackingSettings(older, f.s.ctx(), 1), motion ? 0 : 3);
+        EXPECT_EQ(CheckBinaryTrackingSettings(older, f.s.ctx(), TrackingType::kBody), motion ? 0 : 3);
         EXPECT_TRUE(LoadBinarySettings(older, f.s.ctx()).ok);  // read past, not refused
     }
 }

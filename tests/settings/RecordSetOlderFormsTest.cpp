@@ -80,7 +80,8 @@ void ReadHead(SettingsTextReader& text, int sources)
 {
     const std::string head = formatC("%s\nHZN_1000\t\n30\n%d\n30\n0\n1\n0\n", kTextFileHeader, sources);
     TextLineSource in(head);
-    int count = 0, type = 0;
+    int count = 0;
+    TrackingType type = TrackingType::kNone;
     text.SetCheckOnly(true);
     text.ReadHeader(in, count, type);
     text.SetCheckOnly(false);

@@ -187,6 +187,65 @@ TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
     }
 }
 
+TEST(SettingsLoad, AStoredTrackingTypeIsTakenOnlyWhenTheProgramKnowsIt)
+{
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    const std::string text = BuildTextSettings(a.ctx());
+    const Bytes binary = BuildBinarySettings(a.ctx());
+    const Bytes block = BuildRecordingSettingsSet(a.ctx(), 0);
+    // The common record of a recording's set: its tracking type at byte 20.
+    StructSet set;
+    set.ReadAll(block);
+    std::size_t common = 0;
+    for (std::size_t i = 0; i < set.size() && set.at(i).Id() != 1000; ++i) common += set.at(i).Size();
+    ASSERT_LT(common, block.size());
+    struct Case {
+        std::int32_t stored;
+        bool known;
+    };
+    const Case cases[] = {{0, true}, {1, true},   {2, true},  {3, true},
+                          {4, true}, {-1, false}, {5, false}, {1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string named = "tracking type " + std::to_string(c.stored);
+        const std::string textFile = Replace(text, "0\t//Tracking mode",
+                                             std::to_string(c.stored) + "\t//Tracking mode");
+        const Bytes binaryFile = WithWord(binary, 35 + 16, c.stored);
+        const Bytes recordSet = WithWord(block, common + 20, c.stored);
+        Loaded b;
+        const std::string before = State(b.s);
+
+        const TextLoadResult t = LoadTextSettings(textFile, b.s.ctx());
+        const BinaryLoadResult bin = LoadBinarySettings(binaryFile, b.s.ctx());
+        BinaryLoadOptions checkOnly;
+        checkOnly.checkOnly = true;
+        const BinaryLoadResult check = LoadBinarySettings(binaryFile, b.s.ctx(), nullptr, checkOnly);
+        const RecordingSettingsResult rec = ApplyRecordingSettings(b.s.ctx(), 0, recordSet);
+        if (c.known) {
+            const TrackingType type = *TrackingTypeFromStored(c.stored);
+            EXPECT_TRUE(t.ok) << t.message;
+            EXPECT_EQ(t.trackingType, type);
+            EXPECT_TRUE(bin.ok) << bin.message;
+            EXPECT_EQ(bin.trackingType, type);
+            EXPECT_EQ(check.trackingType, type);
+            EXPECT_EQ(rec.result, StructSetApplyResult::Applied) << rec.message;
+            EXPECT_EQ(rec.trackingType, type);
+            continue;
+        }
+        // Refused, saying which value, and nothing of the file applied.
+        EXPECT_FALSE(t.ok);
+        EXPECT_NE(t.message.find(named), std::string::npos) << t.message;
+        EXPECT_FALSE(bin.ok);
+        EXPECT_NE(bin.message.find(named), std::string::npos) << bin.message;
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(rec.result, StructSetApplyResult::Damaged);
+        ASSERT_FALSE(rec.notes.empty());
+        EXPECT_NE(rec.notes.front().find(named), std::string::npos) << rec.notes.front();
+        EXPECT_TRUE(State(b.s) == before);
+    }
+}
+
 TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
 {
     brennot::test::TempDir dir;
@@ -310,7 +369,7 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
                 b.s.engine(0).SetLedSelected(0, c.firstLedSelected);
             }
             const std::string before = State(b.s);
-            const SettingsFileFit fit = CheckSettingsFitExperiment(*file, b.s.ctx(), c.mode);
+            const SettingsFileFit fit = CheckSettingsFitExperiment(*file, b.s.ctx(), *TrackingTypeFromStored(c.mode));
             EXPECT_EQ(fit.fits, std::string(c.experiment).empty()) << c.what << encoding << ": " << fit.message;
             EXPECT_EQ(fit.message.rfind(c.experiment, 0), 0u) << c.what << encoding << ": " << fit.message;
             const SettingsFileFit cameras = CheckSettingsFitCameras(*file, b.s.ctx());
@@ -324,7 +383,7 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
                  noSize.begin() + static_cast<std::ptrdiff_t>(size + 8));
     EXPECT_FALSE(CheckSettingsFitCameras(noSize, a.ctx()).fits);
     EXPECT_TRUE(CheckSettingsFitCameras(noSize, a.ctx(), false, true).fits);
-    EXPECT_EQ(CheckSettingsFitExperiment(noSize, a.ctx(), 0).message,
+    EXPECT_EQ(CheckSettingsFitExperiment(noSize, a.ctx(), TrackingType::kNone).message,
               "Cannot use this settings file, since it doesn't contain information about frame resolution.");
     // A damaged file fits nothing, and says why.
     const SettingsFileFit damaged = CheckSettingsFitCameras(Bytes(binary.begin(), binary.end() - 9), a.ctx());

@@ -774,9 +774,11 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
         TextLineSource in(*c.text);
         reader.Reset();
         reader.SetCheckOnly(true);
-        int sources = 0, type = 0;
+        int sources = 0;
+        TrackingType type = TrackingType::kNone;
         reader.ReadHeader(in, sources, type);
-        EXPECT_EQ(reader.CheckTrackingSettings(in, c.type), c.result) << c.type << c.motion << c.led2;
+        EXPECT_EQ(reader.CheckTrackingSettings(in, *TrackingTypeFromStored(c.type)), c.result)
+            << c.type << c.motion << c.led2;
     }
 }
 

@@ -80,7 +80,7 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
         engine->SetCameraFrameSize(kW, kH);
         engine->SetFrameRate(20);  // every frame is refreshed
         engine->SetFirstFramePending();
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
         // The tracking window, the centre cross, the contour and the trail.
         engine->Display().SetShowTrackingWindow(true);
         engine->Display().SetShowCentGrav(true);

@@ -36,7 +36,7 @@ struct EightBodySources {
             e.SetSourceRole(kRoleBehavior);
             e.SetCameraModel(kCameraFireflyMvMono);
             e.SetCameraFrameSize(kWidth, kHeight);
-            e.SetTrackingType(kTrackingBody);
+            e.SetTrackingType(TrackingType::kBody);
             e.SetFirstFramePending();
             if (configure) configure(e);
             images[i].resize(kImages);

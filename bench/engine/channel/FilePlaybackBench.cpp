@@ -326,7 +326,7 @@ struct PlayingEngine {
         engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
         ok = engine->OpenVideoFile(std::move(reader));
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
         engine->SetFilePlayState(kPlayPlaying);
     }
     void Step()
@@ -453,7 +453,7 @@ void BM_EightFilesBarrier(benchmark::State& state)
             return;
         }
         std::lock_guard<ChannelEngine> guard(*s->Engine());
-        s->Engine()->SetTrackingType(kTrackingBody);
+        s->Engine()->SetTrackingType(TrackingType::kBody);
         s->Engine()->SetFilePlayState(kPlayPlaying);
     }
     channels.CountEnabledSources();

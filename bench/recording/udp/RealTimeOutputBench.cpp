@@ -43,9 +43,9 @@ void BM_BuildLargestFramePacket(benchmark::State& state)
     recording::PacketLayout layout;
     std::vector<FrameResult> results(kSources);
     for (int i = 0; i < kSources; ++i) {
-        layout.cameras.push_back({i, 3, 12, false, 5});
+        layout.cameras.push_back({i, TrackingType::kMarkers, 12, false, 5});
         results[static_cast<std::size_t>(i)].valid = true;
-        results[static_cast<std::size_t>(i)].trackingType = 3;
+        results[static_cast<std::size_t>(i)].trackingType = TrackingType::kMarkers;
         results[static_cast<std::size_t>(i)].points.assign(12, FrameResult::Point{100.5f, 200.25f});
         results[static_cast<std::size_t>(i)].eventStates.assign(5, 1);
     }

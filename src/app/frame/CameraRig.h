@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/frames/TrackingType.h"
+
 namespace brennot::frame {
 
 /// The steps the rig asks for; each raised by the rig and cleared by the
@@ -58,9 +60,9 @@ public:
     virtual void AbandonCalibration() = 0;
 
     // Start and end.
-    virtual void RememberTrackingMode(int mode) = 0;
+    virtual void RememberTrackingMode(TrackingType mode) = 0;
     /// The mode remembered at the start (0 none).
-    virtual int RememberedTrackingMode() const = 0;
+    virtual TrackingType RememberedTrackingMode() const = 0;
     /// Whether a source drew its file name and time code before the start.
     virtual void RememberOverlayText(int source, bool fileName, bool timeCode) = 0;
     virtual bool RememberedFileName(int source) const = 0;

@@ -26,10 +26,10 @@ double ChannelExperimentSources::FrameRate(int source) const
     return static_cast<double>(std::max(e->GetFrameRate(), 1));
 }
 
-int ChannelExperimentSources::TrackingType(int source) const
+brennot::TrackingType ChannelExperimentSources::TrackingType(int source) const
 {
     ChannelEngine* e = EngineOf(source);
-    if (!e) return kTrackingNone;
+    if (!e) return brennot::TrackingType::kNone;
     std::lock_guard<ChannelEngine> lock(*e);
     return e->GetTrackingType();
 }

@@ -23,7 +23,7 @@ public:
 
     int SourceCount() const override;
     double FrameRate(int source) const override;
-    int TrackingType(int source) const override;
+    brennot::TrackingType TrackingType(int source) const override;
     void SetSkipEventEvaluation(int source, bool skip) override;
     bool HasSourceViews(int source) const override;
     bool WithArena(int source, const std::function<void(HZN_Arena* arena, int width, int height)>& f) override;

@@ -388,7 +388,7 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.enabled = src.writing || src.startPending;
         break;
     case Rule::Tracking: {
-        const int mode = TrackingModeOfCommand(row.entry.id);
+        const TrackingType mode = TrackingModeOfCommand(row.entry.id);
         ui.checked = s.trackingMode == mode;
         bool photometryRole = false, anyInUse = false;
         for (const auto& other : s.sources) {
@@ -397,7 +397,7 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         }
         // Colour tracking needs colour cameras; in photometry mode the
         // photometry sources leave no room for a tracking mode.
-        ui.visible = !(mode != 1 && s.videoConfig == 1 && s.monochromeCameras) &&
+        ui.visible = !(mode != TrackingType::kBody && s.videoConfig == 1 && s.monochromeCameras) &&
                      !(s.photometryMode && anyInUse && photometryRole);
         ui.enabled = s.sourcesCreated && !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending &&
                      !s.experimentHasSessions;
@@ -452,14 +452,14 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
 
 }  // namespace
 
-int TrackingModeOfCommand(int id)
+TrackingType TrackingModeOfCommand(int id)
 {
     switch (id) {
-    case 32820: return 1;
-    case 32821: return 2;
-    case 32822: return 3;
-    case 33272: return 4;
-    default: return 0;
+    case 32820: return TrackingType::kBody;
+    case 32821: return TrackingType::kLed;
+    case 32822: return TrackingType::kMarkers;
+    case 33272: return TrackingType::kExtendedMarkers;
+    default: return TrackingType::kNone;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
+
 namespace brennot::frame {
 
 /// What the update rules read, filled by the frame before menus show.
@@ -45,16 +47,16 @@ struct FrameState {
     int filePlayState = 1;  // 0 playing, 1 stopped, 2 paused, 3 recording from file
     bool experimentSelected = false;
     bool experimentHasSessions = false;
-    bool sessionMode = false;  // the experiment list has a session mode
+    bool sessionMode = false;         // the experiment list has a session mode
     bool analyzeSessionData = false;  // the session mode is Analyze Session Data
     bool reviewMode = false;
     /// The current experiment's camera count and, per source index, how
     /// many of its sessions use that index.
     int experimentCameraCount = 0;
     std::array<int, 8> experimentCameraCounters{};
-    int trackingMode = 0;            // the shared tracking mode, 0 none
-    bool monochromeCameras = false;  // monochrome cameras are present
-    bool sourcesCreated = false;     // the source slots exist
+    TrackingType trackingMode = TrackingType::kNone;  // the shared tracking mode
+    bool monochromeCameras = false;                   // monochrome cameras are present
+    bool sourcesCreated = false;                      // the source slots exist
     bool shrunk = false;
     struct Source {
         bool engine = false;
@@ -107,7 +109,7 @@ const CommandEntry* FindCommandEntry(int id);
 
 /// The tracking mode a tracking command starts (32820 contour, 32821 LEDs,
 /// 32822 colour markers, 33272 extended colour markers); 0 for any other.
-int TrackingModeOfCommand(int id);
+TrackingType TrackingModeOfCommand(int id);
 
 /// The update rule of `id`; an unknown ID stays visible and disabled. A
 /// command whose handler is not built yet is disabled whatever its rule says.

@@ -63,12 +63,12 @@ void FrameCore::Start3DCalibration()
     if (!r || calibrationStarting_) return;
     LogBoth("C202", "3D calibration started");
     ports_.Rig3DWindowBusy(true);
-    const int mode = app_.control.GetTrackingMode();
-    if (mode != kTrackingNone) {
+    const TrackingType mode = app_.control.GetTrackingMode();
+    if (mode != TrackingType::kNone) {
         r->RememberTrackingMode(mode);
-        app_.control.SetTrackingMode(kTrackingNone);
+        app_.control.SetTrackingMode(TrackingType::kNone);
     } else {
-        r->RememberTrackingMode(kTrackingNone);
+        r->RememberTrackingMode(TrackingType::kNone);
     }
     const bool view3D = ports_.IsPaneOpen(kPane3DView);
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
@@ -107,7 +107,8 @@ void FrameCore::End3DCalibration()
     r->Steps().ClearAll();
     r->SetRunning(false);
     ports_.Rig3DWindowBusy(false);
-    if (const int mode = r->RememberedTrackingMode(); mode != kTrackingNone) app_.control.SetTrackingMode(mode);
+    if (const TrackingType mode = r->RememberedTrackingMode(); mode != TrackingType::kNone)
+        app_.control.SetTrackingMode(mode);
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
         {
             std::lock_guard<ChannelEngine> guard(e);
@@ -227,9 +228,9 @@ void FrameCore::CopyMarkerColorsTo3D(int source)
     ReconstructionPort* rec = reconstruction;
     SourceChannel* slot = app_.channels.Slot(source);
     if (!rec || !slot || !slot->Engine()) return;
-    const int mode = app_.control.GetTrackingMode();
-    const bool leds = mode == kTrackingLed;
-    const bool markers = mode == kTrackingMarkers || mode == kTrackingExtendedMarkers;
+    const TrackingType mode = app_.control.GetTrackingMode();
+    const bool leds = mode == TrackingType::kLed;
+    const bool markers = IsMarkerTracking(mode);
     if (!leds && !markers) return;
     const int items = leds ? 3 : 12;
     const auto pack = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -339,18 +339,18 @@ struct TrackingTexts {
     const char* stoppedCode;
 };
 
-const TrackingTexts* TextsOfMode(int mode)
+const TrackingTexts* TextsOfMode(TrackingType mode)
 {
     static const TrackingTexts kTexts[] = {{"Object Contour", "C145", "C146"},
                                            {"LED", "C148", "C149"},
                                            {"Color Markers", "C151", "C152"},
                                            {"Extended Color Markers", "C217", "C216"}};
-    return mode >= 1 && mode <= 4 ? &kTexts[mode - 1] : nullptr;
+    return mode == TrackingType::kNone ? nullptr : &kTexts[StoredValue(mode) - 1];
 }
 
 }  // namespace
 
-void FrameCore::OnTrackingCommand(int mode)
+void FrameCore::OnTrackingCommand(TrackingType mode)
 {
     const TrackingTexts* texts = TextsOfMode(mode);
     if (!texts) return;
@@ -368,7 +368,7 @@ void FrameCore::OnTrackingCommand(int mode)
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         slot->Engine()->SetFileRunning(false);
     }
-    app_.control.SetTrackingMode(stop ? kTrackingNone : mode);
+    app_.control.SetTrackingMode(stop ? TrackingType::kNone : mode);
     app_.channels.UpdateSentCoordinateCount();
     RefreshWindowsForTrackingMode(mode);
     StartCameraCapture();
@@ -381,7 +381,7 @@ void FrameCore::OnTrackingCommand(int mode)
     if (settingsRecordChanged) settingsRecordChanged(10000);
 }
 
-void FrameCore::RefreshWindowsForTrackingMode(int commandMode)
+void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
 {
     // The windows that show items of a tracking mode: the Global Config
     // window, the analysis parameters, and each behaviour source's windows
@@ -389,7 +389,7 @@ void FrameCore::RefreshWindowsForTrackingMode(int commandMode)
     // markers').
     ports_.RefreshPane(kPaneGlobalConfig);
     ports_.RefreshPane(kPaneAnalysisParameters);
-    const bool colours = commandMode >= kTrackingLed;
+    const bool colours = commandMode == TrackingType::kLed || IsMarkerTracking(commandMode);
     for (int i = 0; i < kSourceCount; ++i) {
         if (!app_.channels.IsBehaviorSourceAt(i)) continue;
         const auto k = static_cast<std::size_t>(i);
@@ -593,7 +593,7 @@ void FrameCore::ApplyDefaultDesign(int source)
         e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.Arena().ArenaChanged();
-    app_.control.SetTrackingMode(kTrackingBody);
+    app_.control.SetTrackingMode(TrackingType::kBody);
     LogBoth("C145", "Tracking switched to Object Contour mode");
 }
 

@@ -366,7 +366,7 @@ public:
     /// 4 extended colour markers) replaces it on every source, refused
     /// without a current experiment. No frame reaches an engine while the
     /// mode changes, and the settings writers skip their work meanwhile.
-    void OnTrackingCommand(int mode);
+    void OnTrackingCommand(TrackingType mode);
     /// Holds back and reopens the frame hand-over of every source (the
     /// cameras keep running; their frames are dropped meanwhile).
     void StopCameraCapture();
@@ -593,7 +593,7 @@ private:
     void ServeFinishStep();
     /// The windows that show a tracking mode's items show them again after
     /// the command of `commandMode` started or stopped it.
-    void RefreshWindowsForTrackingMode(int commandMode);
+    void RefreshWindowsForTrackingMode(TrackingType commandMode);
     bool calibrationStarting_ = false;
     /// The window's timers reach the window through the ports.
     struct TimerPorts final : WindowTimerBackend {

@@ -103,9 +103,9 @@ bool FrameSceneDesign::DuplicateSourceSettings(int source)
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         held[static_cast<std::size_t>(i)] = app.channels.IsGateSet(kGateReconfigure, i);
     core_.StopCameraCapture();
-    const int mode = app.control.GetTrackingMode();
-    const bool tracking = mode >= 1 && mode <= 4;
-    if (tracking) app.control.SetTrackingMode(0);
+    const TrackingType mode = app.control.GetTrackingMode();
+    const bool tracking = mode != TrackingType::kNone;
+    if (tracking) app.control.SetTrackingMode(TrackingType::kNone);
     ClearDesignOfOtherSources(source);
     app.control.SetTrackingMode(mode);
     const std::vector<int> targets = OtherSourcesInUse(source);
@@ -121,7 +121,7 @@ bool FrameSceneDesign::DuplicateSourceSettings(int source)
         if (redrawView) redrawView(t);
         editor_->Rebuild(t);
     }
-    app.control.SetTrackingMode(0);
+    app.control.SetTrackingMode(TrackingType::kNone);
     if (tracking) app.control.SetTrackingMode(mode);
     core_.SaveExperimentSettings();
     for (int i = 0; i < FrameCore::kSourceCount; ++i)

@@ -38,9 +38,8 @@ bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_
     // Every source tracks as the recording did before the source's own
     // settings arrive (tracking by contour, LEDs or markers decides what
     // they mean); a recording that names no tracking type leaves tracking off.
-    options.prepareSource = [this](int trackingType) {
-        const bool known = trackingType >= kTrackingBody && trackingType <= kTrackingExtendedMarkers;
-        app_.control.SetTrackingMode(known ? trackingType : 0);
+    options.prepareSource = [this](std::optional<TrackingType> trackingType) {
+        app_.control.SetTrackingMode(trackingType.value_or(TrackingType::kNone));
     };
     const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(Settings(), source, block, options);
     for (const std::string& note : r.notes) LogBoth("C229", "Recording settings: %s", note.c_str());

@@ -42,7 +42,7 @@ struct LoadOutcome {
     bool ok = false;
     std::string message;
     std::vector<std::string> notes;
-    int trackingType = 0;
+    TrackingType trackingType = TrackingType::kNone;
     int sources = 0;
     int storedWidth = 640;
     int storedHeight = 480;
@@ -226,7 +226,7 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
     // one holds a few the text one lacks.
     const std::vector<std::uint8_t> before = settings::BuildBinarySettings(Settings());
     const std::string beforeText = settings::BuildTextSettings(Settings());
-    const int modeBefore = app_.control.GetTrackingMode();
+    const TrackingType modeBefore = app_.control.GetTrackingMode();
     CaptureHeld held(*this);
     LoadOutcome r;
     try {
@@ -259,6 +259,10 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
         return false;
     }
     if (!r.ok) {
+        // A refused file (damaged, of another version, with values no version
+        // wrote) is also logged with its reason; the settings stay as they were.
+        LogBoth("C260", "Settings not loaded from \"%s\": %s", path.string().c_str(),
+                r.message.empty() ? "refused" : r.message.c_str());
         ports_.ShowMessage(r.message.empty() ? "Cannot load settings from " + path.string() : r.message);
         return false;
     }

@@ -70,7 +70,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
     settings::SourceGateHold gates(ch, kGateReset, kSourceCount);
     const bool cameras = videoConfig_ == kVideoConfigCameras;
     StopCameraCapture();
-    app_.control.SetTrackingMode(kTrackingNone);
+    app_.control.SetTrackingMode(TrackingType::kNone);
     for (int i = 0; i < kSourceCount; ++i)
         if (SourceChannel* slot = ch.Slot(i)) slot->Reset(&app_.handOff);
     // Every source's design and the program's records as fresh sources have them.

@@ -155,7 +155,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     SetFirstFramePending();
     recordingFlag_ = false;
     skipEventEvaluation_ = false;
-    trackingType_ = kTrackingNone;
+    trackingType_ = TrackingType::kNone;
 
     channelIndex_ = channelIndex;
     rat_ = std::make_unique<HZN_OneRat>();

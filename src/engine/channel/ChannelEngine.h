@@ -380,11 +380,8 @@ public:
     bool InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color);
     int CountActiveLeds();
     int CountActiveMarkers();
-    bool IsLedTracking() const { return trackingType_ == kTrackingLed; }
-    bool IsMarkerTracking() const
-    {
-        return trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
-    }
+    bool IsLedTracking() const { return trackingType_ == TrackingType::kLed; }
+    bool IsMarkerTracking() const { return brennot::IsMarkerTracking(trackingType_); }
     bool IsPointOnMarker(float x, float y) const;
     void ResetLedTracks();
     void ResetMarkerTracks();
@@ -451,16 +448,16 @@ public:
     void SetCameraRawSize(int width, int height);
     /// Colour pattern of a GenICam camera's raw images (a RawPattern code).
     void SetCameraRawPattern(int pattern) { cameraRawPattern_ = pattern; }
-    void SetTrackingType(int type)
+    void SetTrackingType(TrackingType type)
     {
         trackingType_ = type;
-        markerTracker_.SetExtendedMode(type == kTrackingExtendedMarkers);
+        markerTracker_.SetExtendedMode(type == TrackingType::kExtendedMarkers);
     }
-    int GetTrackingType() const { return trackingType_; }
+    TrackingType GetTrackingType() const { return trackingType_; }
     /// The program's tracking mode reaches a behaviour source: its tracker,
     /// the tracking state started again and the tracker's objects given the
     /// tracking area (LEDs with their colour vectors recomputed).
-    void ApplyTrackingMode(int mode);
+    void ApplyTrackingMode(TrackingType mode);
     /// Both frame rates; clamped to at least 1 frame per second.
     void SetFrameRate(int fps);
     void SetTrackingFrameRate(int fps);
@@ -1052,7 +1049,7 @@ private:
     int trackingFps_ = 30;
 
     // Tracking and source.
-    int trackingType_ = kTrackingNone;
+    TrackingType trackingType_ = TrackingType::kNone;
     int sourceKind_ = kInputNone;
     std::array<std::atomic<bool>, 6> rigCaptures_{};
     std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock

@@ -39,7 +39,7 @@ void ChannelEngine::AttachColourTrackers()
     ledTracker_.SetFrames(&frame_, &halfFrame_);
     markerTracker_.SetFrames(&frame_, &halfFrame_);
     markerTracker_.SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
-    markerTracker_.SetExtendedMode(trackingType_ == kTrackingExtendedMarkers);
+    markerTracker_.SetExtendedMode(trackingType_ == TrackingType::kExtendedMarkers);
     markerTracker_.buildMissingTables = false;  // built on the table builder
     if (rat_) {
         ledTracker_.UpdateSelection(*rat_);
@@ -304,10 +304,10 @@ void ChannelEngine::ApplyArenaToTracker()
     if (sourceRole_.load() != kRoleBehavior) return;
     arena_.RebuildMask();
     switch (trackingType_) {
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
-    case kTrackingLed: ApplyTrackingAreaToLeds(); break;
-    case kTrackingBody: ApplyTrackingAreaToBody(); break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
+    case TrackingType::kBody: ApplyTrackingAreaToBody(); break;
     default: break;
     }
 }

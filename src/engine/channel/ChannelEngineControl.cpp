@@ -61,20 +61,20 @@ void ChannelEngine::ClearTrackLayer(bool redraw)
 
 // ---- Tracker and track resets ----------------------------------------------------
 
-void ChannelEngine::ApplyTrackingMode(int mode)
+void ChannelEngine::ApplyTrackingMode(TrackingType mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     SetTrackingType(mode);
     ResetTrackingState(videoViewOpen_);
     switch (mode) {
-    case kTrackingBody: ApplyTrackingAreaToBody(); break;
-    case kTrackingLed:
+    case TrackingType::kBody: ApplyTrackingAreaToBody(); break;
+    case TrackingType::kLed:
         // Moving the LEDs into the area forgets their vectors.
         ApplyTrackingAreaToLeds();
         UpdateLedColorVectors();
         break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
     default: break;
     }
     PresentOverlayNow();

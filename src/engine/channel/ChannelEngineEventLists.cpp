@@ -169,13 +169,13 @@ bool ChannelEngine::IsEventObjectAvailable(int index) const
     const HZN_TrackEvent* e = GetEvent(index);
     if (e == nullptr || !rat_) return false;
     switch (trackingType_) {
-    case kTrackingBody: return true;
-    case kTrackingLed:
+    case TrackingType::kBody: return true;
+    case TrackingType::kLed:
         if (e->useAveragedCentroid) return rat_->AnyLedInAverage();
         return e->activeLed >= 0 && e->activeLed < HZN_OneRat::kLedCount &&
                rat_->leds[static_cast<std::size_t>(e->activeLed)].selected;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers:
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers:
         if (e->useAveragedCentroid) return rat_->AnyMarkerInAverage();
         return e->activeMarker >= 0 && e->activeMarker < HZN_OneRat::kMarkerCount &&
                rat_->markers[static_cast<std::size_t>(e->activeMarker)].selected;

@@ -211,8 +211,8 @@ void ChannelEngine::GetEventObjectPosition(const HZN_TrackEventMain& event, floa
     if (!rat_) return;
     const HZN_TrackObject* object = nullptr;
     switch (trackingType_) {
-    case kTrackingBody: object = &rat_->body; break;
-    case kTrackingLed:
+    case TrackingType::kBody: object = &rat_->body; break;
+    case TrackingType::kLed:
         if (event.useAveragedCentroid) {
             object = &rat_->averagedCentre;
         } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
@@ -220,8 +220,8 @@ void ChannelEngine::GetEventObjectPosition(const HZN_TrackEventMain& event, floa
             object = &rat_->leds[static_cast<std::size_t>(event.activeLed)];
         }
         break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers:
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers:
         if (event.useAveragedCentroid) {
             object = &rat_->averagedCentre;
         } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
@@ -414,8 +414,8 @@ void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool eval
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = trackingType_ == kTrackingLed;
-    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const bool led = trackingType_ == TrackingType::kLed;
+    const bool markers = IsMarkerTracking();
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -476,8 +476,8 @@ void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool ev
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, trackingFps_, x, y);
-    const bool led = trackingType_ == kTrackingLed;
-    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const bool led = trackingType_ == TrackingType::kLed;
+    const bool markers = IsMarkerTracking();
     const CMrkConnect& list = led ? ledConnections_ : markerConnections_;
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
@@ -528,8 +528,8 @@ void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluat
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = trackingType_ == kTrackingLed;
-    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const bool led = trackingType_ == TrackingType::kLed;
+    const bool markers = IsMarkerTracking();
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -767,9 +767,8 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
         const HZN_BasicZOI* zone = arena_.GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (trackingType_ == kTrackingLed && dynamic->ledIndex == e.activeLed) ||
-                             ((trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers) &&
-                              dynamic->markerIndex == e.activeMarker);
+            const bool own = (trackingType_ == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
+                             ((IsMarkerTracking()) && dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
@@ -924,7 +923,7 @@ bool ChannelEngine::IsZoneUsedInSequences(int zone) const
 bool ChannelEngine::IsZoneUsedInEvents(int zone) const
 {
     if (zone < 0) return false;
-    const bool markers = trackingType_ == kTrackingMarkers || trackingType_ == kTrackingExtendedMarkers;
+    const bool markers = IsMarkerTracking();
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:

@@ -377,8 +377,8 @@ void ChannelEngine::UpdateSlowDrawDecision()
 void ChannelEngine::UpdateRecordingAllowed(int limit)
 {
     // One verdict per frame serves both questions.
-    const bool oversized = trackingType_ != kTrackingNone && IsObjectOversized();
-    const bool acceptable = trackingType_ != kTrackingNone && !oversized && IsObjectSizeAcceptable();
+    const bool oversized = trackingType_ != TrackingType::kNone && IsObjectOversized();
+    const bool acceptable = trackingType_ != TrackingType::kNone && !oversized && IsObjectSizeAcceptable();
     if (const auto change = recordingAllowed_.Update(trackingType_, oversized, acceptable, limit))
         PostToMain(engine_message::kRecordingAllowed, static_cast<std::uint64_t>(*change), 0);
 }
@@ -480,7 +480,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             lastFileFrame_ = i;
             RunTrackingStep();
             SignalResultReadyIfLast();
-        } else if (trackingType_ == kTrackingNone) {
+        } else if (trackingType_ == TrackingType::kNone) {
             ProcessNoTrackingFrame();
         } else if (ChannelRecorder* recorder = recording_.Recorder()) {
             // A frame shown again is not recorded again, but a stop asked for

@@ -55,11 +55,11 @@ void ChannelEngine::WriteResultSlot(std::uint32_t frameNumber)
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
     r.frameTime = currentFrameTime_;
     r.trackingType = trackingType_;
-    if (trackingType_ != kTrackingNone && rat_) {
+    if (trackingType_ != TrackingType::kNone && rat_) {
         r.valid = true;
         for (const RecordingFrameValues::Point& p : recording_.RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (trackingType_ == kTrackingBody && bodyTracker_.motionEnabled) {
+        if (trackingType_ == TrackingType::kBody && bodyTracker_.motionEnabled) {
             r.motionFlag = true;
             r.motionValue = static_cast<std::int32_t>(bodyTracker_.motionMeasure);
         }
@@ -77,13 +77,13 @@ void ChannelEngine::UpdateEventWordCount()
     if (rat_) {
         // As many as the frame path sends: see the body and colour steps.
         switch (trackingType_) {
-        case kTrackingBody:
+        case TrackingType::kBody:
             words = (rat_->body.sendCoordinates ? 2 : 0) +
                     (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
             break;
-        case kTrackingLed: words = 2 * SentObjects(*rat_, true); break;
-        case kTrackingMarkers:
-        case kTrackingExtendedMarkers: words = 2 * SentObjects(*rat_, false); break;
+        case TrackingType::kLed: words = 2 * SentObjects(*rat_, true); break;
+        case TrackingType::kMarkers:
+        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*rat_, false); break;
         default: break;
         }
     }
@@ -96,13 +96,13 @@ int ChannelEngine::CountSentValues()
     int values = 0;
     if (rat_) {
         switch (trackingType_) {
-        case kTrackingBody:
+        case TrackingType::kBody:
             values = (rat_->body.sendCoordinates ? 1 : 0) +
                      (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
             break;
-        case kTrackingLed: values = SentObjects(*rat_, true); break;
-        case kTrackingMarkers:
-        case kTrackingExtendedMarkers: values = SentObjects(*rat_, false); break;
+        case TrackingType::kLed: values = SentObjects(*rat_, true); break;
+        case TrackingType::kMarkers:
+        case TrackingType::kExtendedMarkers: values = SentObjects(*rat_, false); break;
         default: break;
         }
     }
@@ -123,8 +123,8 @@ void ChannelEngine::UpdateFramePacketItems()
     int items = 0;
     if (!shutDown_ && sourceKind_ == kInputCamera && sourceRole_ == kRoleBehavior) {
         const RecordingFrameValues& v = recording_.RecordingValues();
-        if (trackingType_ != kTrackingNone) items += 2 * static_cast<int>(v.points.size());
-        if (trackingType_ == kTrackingBody && bodyTracker_.motionEnabled) items += 1;
+        if (trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
+        if (trackingType_ == TrackingType::kBody && bodyTracker_.motionEnabled) items += 1;
         items += static_cast<int>(trackEvents_.size());
         if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) {
             std::lock_guard<platform::RecursiveLock> guard(context_.events.Lock());

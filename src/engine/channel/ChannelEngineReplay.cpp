@@ -39,20 +39,20 @@ void ChannelEngine::LoadRecordedPositions(const RecordedFrameValues& values)
     if (!rat_) return;
     HZN_OneRat& animal = *rat_;
     switch (trackingType_) {
-    case kTrackingBody:
+    case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));
         if (values.motionMeasure && bodyTracker_.motionEnabled)
             bodyTracker_.motionMeasure = static_cast<std::uint16_t>(std::clamp(*values.motionMeasure, 0, 0xFFFF));
         break;
-    case kTrackingLed: {
+    case TrackingType::kLed: {
         // One point per LED the recording tracked, in LED order.
         std::size_t k = 0;
         for (auto& led : animal.leds)
             if (led.selected) PutRecorded(led, PointAt(values, k++));
         break;
     }
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: {
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: {
         std::size_t k = 0;
         for (auto& marker : animal.markers)
             if (marker.selected) PutRecorded(marker, PointAt(values, k++));

@@ -133,10 +133,10 @@ void ChannelEngine::FillHalfSizeFrame()
 void ChannelEngine::ProcessTrackingStep()
 {
     switch (trackingType_) {
-    case kTrackingBody: ProcessBodyFrame(); break;
-    case kTrackingLed: ProcessLedFrame(); break;
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: ProcessMarkersFrame(); break;
+    case TrackingType::kBody: ProcessBodyFrame(); break;
+    case TrackingType::kLed: ProcessLedFrame(); break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: ProcessMarkersFrame(); break;
     default: ProcessNoTrackingFrame(); break;
     }
 }
@@ -256,17 +256,17 @@ void ChannelEngine::StoreBodyValues(bool tracked)
 bool ChannelEngine::IsObjectOversized() const
 {
     switch (trackingType_) {
-    case kTrackingBody: return rat_ && bodyTracker_.BodyOversized(*rat_);
-    case kTrackingLed: return rat_ && ledTracker_.IsAnyLedTooLarge(*rat_);
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: return rat_ && markerTracker_.IsAnyMarkerTooLarge(*rat_);
+    case TrackingType::kBody: return rat_ && bodyTracker_.BodyOversized(*rat_);
+    case TrackingType::kLed: return rat_ && ledTracker_.IsAnyLedTooLarge(*rat_);
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: return rat_ && markerTracker_.IsAnyMarkerTooLarge(*rat_);
     default: return false;
     }
 }
 
 bool ChannelEngine::IsObjectSizeAcceptable() const
 {
-    if (trackingType_ == kTrackingNone) return false;
+    if (trackingType_ == TrackingType::kNone) return false;
     return !IsObjectOversized();
 }
 

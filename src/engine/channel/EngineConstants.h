@@ -1,10 +1,11 @@
 #pragma once
 // Values shared by the channel engine and its callers: processing modes,
-// source roles and kinds, camera model codes and posted messages.
+// tracking types, source roles and kinds, camera model codes and posted messages.
 
 #include <cstdint>
 
 #include "engine/frames/ProcessingMode.h"
+#include "engine/frames/TrackingType.h"
 #include "engine/recorder/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
@@ -15,15 +16,6 @@ enum SourceRole : int { kRolePlain = 0, kRoleBehavior = 1, kRolePhotometry = 2 }
 
 /// Input kinds of a source.
 enum InputKind : int { kInputNone = -1, kInputFile = 0, kInputCamera = 1 };
-
-/// Tracking types.
-enum TrackingType : int {
-    kTrackingNone = 0,
-    kTrackingBody = 1,
-    kTrackingLed = 2,
-    kTrackingMarkers = 3,
-    kTrackingExtendedMarkers = 4,
-};
 
 /// Camera model codes given to the engine when a camera source opens.
 enum CameraModelCode : int {
@@ -61,7 +53,7 @@ inline constexpr std::uint32_t kRecordingAllowed = platform::kUserMessage + 3;  
 inline constexpr std::uint32_t kRemoteRequest = platform::kUserMessage + 4;  // 1028
 /// The current source has new results: the event statistics refresh.
 inline constexpr std::uint32_t kResultsReady = platform::kUserMessage + 6;  // 1030
-inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;     // 1031
+inline constexpr std::uint32_t kEventEnded = platform::kUserMessage + 7;    // 1031
 /// A zone-sequence run completed as the animal left its last zone (wParam event index).
 inline constexpr std::uint32_t kSequenceCompletedAtExit = platform::kUserMessage + 8;  // 1032
 inline constexpr std::uint32_t kBackgroundFrameUsed = platform::kUserMessage + 19;     // 1043

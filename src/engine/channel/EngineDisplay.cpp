@@ -241,13 +241,13 @@ void EngineDisplay::SetTrackPointsToShow(int points)
 
 bool EngineDisplay::NothingTracked() const
 {
-    const int type = engine_.GetTrackingType();
+    const TrackingType type = engine_.GetTrackingType();
     const HZN_OneRat* rat = Rat();
-    if (type == kTrackingNone) return true;
+    if (type == TrackingType::kNone) return true;
     if (!rat) return true;
-    if (type == kTrackingLed)
+    if (type == TrackingType::kLed)
         return std::none_of(rat->leds.begin(), rat->leds.end(), [](const HZN_LED& l) { return l.selected; });
-    if (type == kTrackingMarkers || type == kTrackingExtendedMarkers)
+    if (IsMarkerTracking(type))
         return std::none_of(rat->markers.begin(), rat->markers.end(), [](const HZN_Marker& m) { return m.selected; });
     return false;
 }

@@ -30,18 +30,18 @@ constexpr int kMaxRecordingRate = 1000;
 /// The objects a recording of this tracking type holds: the trackers' own
 /// choice of LEDs and markers, and the body with the motion measure when
 /// the body tracker measures it.
-RecordedObjects RecordedObjectsOf(int trackingType, const HZN_OneRat* animal, bool motionMeasure)
+RecordedObjects RecordedObjectsOf(TrackingType trackingType, const HZN_OneRat* animal, bool motionMeasure)
 {
     switch (trackingType) {
-    case kTrackingBody: return RecordedObjects::body(motionMeasure);
-    case kTrackingLed: {
+    case TrackingType::kBody: return RecordedObjects::body(motionMeasure);
+    case TrackingType::kLed: {
         std::array<bool, HZN_OneRat::kLedCount> leds{};
         if (animal)
             for (std::size_t i = 0; i < leds.size(); ++i) leds[i] = animal->leds[i].selected;
         return RecordedObjects::leds(leds);
     }
-    case kTrackingMarkers:
-    case kTrackingExtendedMarkers: {
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: {
         std::array<bool, HZN_OneRat::kMarkerCount> markers{};
         if (animal)
             for (std::size_t i = 0; i < markers.size(); ++i) markers[i] = animal->markers[i].selected;

@@ -4,13 +4,13 @@
 
 namespace brennot {
 
-void FrameResultRing::Reset(int trackingType, int pointCount, int eventCount)
+void FrameResultRing::Reset(TrackingType trackingType, int pointCount, int eventCount)
 {
     std::lock_guard guard(mutex_);
     trackingType_ = trackingType;
     slots_.assign(kSlotCount, FrameResult{});
     for (FrameResult& s : slots_) {
-        if (trackingType == 0) continue;
+        if (trackingType == TrackingType::kNone) continue;
         s.valid = true;
         s.points.assign(static_cast<std::size_t>(std::max(pointCount, 0)), FrameResult::Point{});
         s.eventStates.assign(static_cast<std::size_t>(std::max(eventCount, 0)), 0);
@@ -34,8 +34,8 @@ void FrameResultRing::Write(const FrameResult& result)
     if (slots_.size() != static_cast<std::size_t>(kSlotCount)) slots_.assign(kSlotCount, FrameResult{});
     FrameResult& slot = slots_[static_cast<std::size_t>(writeIndex_)];
     slot = result;
-    if (slot.trackingType == 0) {
-        // Type 0 keeps no record: only the frame number goes in.
+    if (slot.trackingType == TrackingType::kNone) {
+        // Without tracking no record is kept: only the frame number goes in.
         slot.valid = false;
         slot.points.clear();
         slot.eventStates.clear();
@@ -76,12 +76,6 @@ void FrameResultRing::Advance()
     if (readCount_ >= capacity_) return;
     readIndex_ = (readIndex_ + 1) % kSlotCount;
     ++readCount_;
-}
-
-int FrameResultRing::TrackingType() const
-{
-    std::lock_guard guard(mutex_);
-    return trackingType_;
 }
 
 int FrameResultRing::ReadIndex() const

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
+
 namespace brennot {
 
 /// One slot's values: what a camera's frame produced for the outside
@@ -17,9 +19,8 @@ struct FrameResult {
     };
     std::int32_t frameNumber = 0;
     double frameTime = 0.0;
-    /// The source's tracking type (0 none, 1 body, 2 LEDs, 3 and 4 markers).
-    int trackingType = 0;
-    /// False for tracking type 0 (the slot carries only its frame number).
+    TrackingType trackingType = TrackingType::kNone;
+    /// False for no tracking (the slot carries only its frame number).
     bool valid = false;
     std::vector<Point> points;
     /// Body tracking only: the body tracker measures motion.
@@ -43,10 +44,9 @@ public:
     void SetChannelIndex(int index) { channel_.store(index); }
     int ChannelIndex() const { return channel_.load(); }
 
-    /// Frees every slot, keeps `trackingType` (0 none, 1 body, 2 LEDs, 3 and 4
-    /// markers) and builds all slots for it with zeroed points and event
+    /// Frees every slot, keeps `trackingType` and builds all slots for it with zeroed points and event
     /// states; clears the counts and the last sent frame number.
-    void Reset(int trackingType, int pointCount, int eventCount);
+    void Reset(TrackingType trackingType, int pointCount, int eventCount);
     /// Frees every slot (the ring is empty until the next Reset or Write).
     void Free();
 
@@ -62,7 +62,6 @@ public:
     /// The oldest unread slot is read: nothing when none is unread.
     void Advance();
 
-    int TrackingType() const;
     int ReadIndex() const;
     int WriteIndex() const;
     int Capacity() const;
@@ -75,7 +74,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::atomic<int> channel_{-1};
-    int trackingType_ = 0;
+    TrackingType trackingType_ = TrackingType::kNone;
     std::vector<FrameResult> slots_;
     int writeIndex_ = 0;
     int readIndex_ = 0;

@@ -2,9 +2,9 @@
 
 namespace brennot {
 
-std::optional<int> RecordingAllowedState::Update(int trackingType, bool oversized, bool acceptable, int limit)
+std::optional<int> RecordingAllowedState::Update(TrackingType trackingType, bool oversized, bool acceptable, int limit)
 {
-    if (trackingType == 0) {
+    if (trackingType == TrackingType::kNone) {
         if (!allowed_) {
             allowed_ = true;
             counter_ = 0;

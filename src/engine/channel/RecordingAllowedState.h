@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "engine/frames/TrackingType.h"
+
 namespace brennot {
 
 /// The recording-allowed state of one source (1 allowed, 0 disabled) with
@@ -15,7 +17,7 @@ public:
     /// wParam 1 allowed / 0 disabled) when the state changed.
     /// `limit` is the frame rate of the path: limit + 1 consecutive acceptable
     /// frames allow recording again.
-    std::optional<int> Update(int trackingType, bool oversized, bool acceptable, int limit);
+    std::optional<int> Update(TrackingType trackingType, bool oversized, bool acceptable, int limit);
 
     void Reset()
     {

@@ -46,7 +46,7 @@ bool PresentFrame(ViewCompositor* window, int channel, const PresentImages& imag
 {
     if (window == nullptr || !window->HasView(channel) || !window->IsDeviceReady()) return false;
     CopyUnderLock(window, ViewCompositor::Layer::Video, channel, images.displayFrame, images.width, images.height);
-    if (settings.trackingType != 0 && settings.trackShown) {
+    if (settings.trackingType != TrackingType::kNone && settings.trackShown) {
         PresentTrajectory(window, channel, images, settings.showWholeTrack);
     } else {
         PresentBlankTrajectory(window, channel, images);

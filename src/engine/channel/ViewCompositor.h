@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/frames/TrackingType.h"
+
 namespace brennot {
 
 class ViewCompositor {
@@ -65,7 +67,7 @@ struct PresentImages {
 
 /// What PresentFrame decides by.
 struct PresentSettings {
-    int trackingType = 0;         // 0 no tracking
+    TrackingType trackingType = TrackingType::kNone;
     bool trackShown = false;      // track points connected or shown
     bool showWholeTrack = false;  // the "Track Portion": whole or part
 };

@@ -52,7 +52,7 @@ void AllSourcesControl::MarkResume()
     ForEachInUse([this](int i) { sources_->Resume(i, resumeMark_); });
 }
 
-void AllSourcesControl::SetTrackingMode(int mode)
+void AllSourcesControl::SetTrackingMode(TrackingType mode)
 {
     trackingMode_ = mode;
     for (int i = 0; i < sources_->SourceCount(); ++i) {
@@ -288,7 +288,7 @@ public:
     {
         WithEngine(index, [armed](ChannelEngine& e) { e.Recording().SetStartArmedOnTrigger(armed); });
     }
-    void SetTrackingMode(int index, int mode) override
+    void SetTrackingMode(int index, TrackingType mode) override
     {
         WithEngine(index, [mode](ChannelEngine& e) {
             std::lock_guard<ChannelEngine> guard(e);

@@ -52,7 +52,7 @@ public:
     virtual void Pause(int index, std::int64_t mark) = 0;
     virtual void Resume(int index, std::int64_t mark) = 0;
     virtual void SetArmed(int index, bool armed) = 0;
-    virtual void SetTrackingMode(int index, int mode) = 0;
+    virtual void SetTrackingMode(int index, TrackingType mode) = 0;
     virtual void DiscardPrepared(int index) = 0;
 };
 
@@ -73,13 +73,10 @@ public:
     std::int64_t RecordingBeginMark() const { return beginMark_; }
     std::int64_t StopMark() const { return stopMark_; }
 
-    void SetTrackingMode(int mode);
-    int GetTrackingMode() const { return trackingMode_; }
-    bool IsMarkersTracking() const
-    {
-        return trackingMode_ == kTrackingMarkers || trackingMode_ == kTrackingExtendedMarkers;
-    }
-    bool IsLedTracking() const { return trackingMode_ == kTrackingLed; }
+    void SetTrackingMode(TrackingType mode);
+    TrackingType GetTrackingMode() const { return trackingMode_; }
+    bool IsMarkersTracking() const { return IsMarkerTracking(trackingMode_); }
+    bool IsLedTracking() const { return trackingMode_ == TrackingType::kLed; }
 
     /// Stores the armed flag and passes it to every source in use.
     void SetArmedState(bool armed);
@@ -125,7 +122,7 @@ private:
     SourceAccess* sources_;
     std::function<std::int64_t()> clock_;
     std::int64_t beginMark_ = 0, stopMark_ = 0, pauseMark_ = 0, resumeMark_ = 0;
-    int trackingMode_ = kTrackingNone;
+    TrackingType trackingMode_ = TrackingType::kNone;
     bool armed_ = false;
 };
 

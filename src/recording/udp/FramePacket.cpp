@@ -25,8 +25,8 @@ void PutFloat(std::vector<std::uint8_t>& out, float f)
 
 int CameraValueWords(const PacketCamera& c)
 {
-    if (c.trackingType == 1) return 2 + (c.motion ? 1 : 0);
-    if (c.trackingType >= 2 && c.trackingType <= 4) return 2 * c.pointCount;
+    if (c.trackingType == TrackingType::kBody) return 2 + (c.motion ? 1 : 0);
+    if (c.trackingType != TrackingType::kNone) return 2 * c.pointCount;
     return 0;
 }
 
@@ -66,9 +66,9 @@ PacketLayout PacketLayout::FromResults(const std::vector<int>& sources, const st
         const FrameResult& r = results[i];
         PacketCamera c;
         c.source = sources[i];
-        c.trackingType = r.valid ? r.trackingType : 0;
+        c.trackingType = r.valid ? r.trackingType : TrackingType::kNone;
         c.pointCount = static_cast<int>(r.points.size());
-        c.motion = c.trackingType == 1 && r.motionFlag;
+        c.motion = c.trackingType == TrackingType::kBody && r.motionFlag;
         c.eventCount = static_cast<int>(r.eventStates.size());
         layout.cameras.push_back(c);
     }
@@ -90,13 +90,16 @@ std::vector<std::uint8_t> BuildFramePacket(const PacketLayout& layout, std::int3
     for (std::size_t i = 0; i < layout.cameras.size(); ++i) {
         const PacketCamera& c = layout.cameras[i];
         const FrameResult& r = resultOf(i);
-        const int points = c.trackingType == 1 ? 1 : (c.trackingType >= 2 && c.trackingType <= 4 ? c.pointCount : 0);
+        const int points = c.trackingType == TrackingType::kBody
+                               ? 1
+                               : (c.trackingType != TrackingType::kNone ? c.pointCount : 0);
         for (int p = 0; p < points; ++p) {
             const bool have = static_cast<std::size_t>(p) < r.points.size();
             PutFloat(out, have ? r.points[static_cast<std::size_t>(p)].x : 0.0f);
             PutFloat(out, have ? r.points[static_cast<std::size_t>(p)].y : 0.0f);
         }
-        if (c.trackingType == 1 && c.motion) Put32(out, static_cast<std::uint32_t>(r.motionFlag ? r.motionValue : 0));
+        if (c.trackingType == TrackingType::kBody && c.motion)
+            Put32(out, static_cast<std::uint32_t>(r.motionFlag ? r.motionValue : 0));
     }
     for (std::size_t i = 0; i < layout.cameras.size(); ++i) {
         const FrameResult& r = resultOf(i);
@@ -119,12 +122,12 @@ std::string PacketDescription(const PacketLayout& layout)
     text += "CMD_SEND_DATA Command 4 bytes\n";
     text += "Frame_N 4 bytes\n";
     for (const PacketCamera& c : layout.cameras) {
-        if (c.trackingType == 1) {
+        if (c.trackingType == TrackingType::kBody) {
             text += Line("Body_Coords: %d bytes total, %d bytes per coordinate", 8, 4);
             if (c.motion) text += "Body_MotionMeasure 4 bytes\n";
-        } else if (c.trackingType == 2) {
+        } else if (c.trackingType == TrackingType::kLed) {
             text += Line("LED_Coords: %d LEDs, %d bytes total, %d per coordinate", c.pointCount, 8 * c.pointCount, 4);
-        } else if (c.trackingType == 3 || c.trackingType == 4) {
+        } else if (IsMarkerTracking(c.trackingType)) {
             text += Line("Marker_Coords: %d Markers, %d bytes total, %d per coordinate", c.pointCount, 8 * c.pointCount,
                          4);
         }

@@ -23,8 +23,7 @@ namespace brennot::recording {
 
 struct PacketCamera {
     int source = 0;
-    /// 0 none, 1 body, 2 LEDs, 3 and 4 markers.
-    int trackingType = 0;
+    TrackingType trackingType = TrackingType::kNone;
     int pointCount = 0;
     /// Body tracking with the motion measure.
     bool motion = false;

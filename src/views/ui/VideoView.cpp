@@ -232,7 +232,7 @@ void VideoView::BuildContextMenu(QMenu& menu)
         arenaShape = arena && s.arenaTarget && arena->Shape(s.arenaShape);
         zoneShape = zone && zone->Shape(s.zoneShape);
         copyable = zone && zone->kind == kZoneBasic && zone->ShapeCount() > 0;
-        track = e->GetTrackingType() != 0;
+        track = e->GetTrackingType() != TrackingType::kNone;
     }
     const bool editable = !context.blocked && !context.fileWithoutRetrack;
     auto add = [&](const QString& text, int command, bool enabled) {

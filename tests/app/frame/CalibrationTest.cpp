@@ -52,7 +52,7 @@ struct FakeRig : CameraRigPort {
     bool pairwise = false;
     int abandoned = 0, begun = 0, rearmed = 0, cleared = 0;
     bool running = false;
-    int mode = 0;
+    TrackingType mode = TrackingType::kNone;
     std::map<int, std::pair<bool, bool>> overlayText;
     bool IsCalibrating() const override { return calibrating; }
     RigStepFlags& Steps() override { return steps; }
@@ -67,8 +67,8 @@ struct FakeRig : CameraRigPort {
     bool PairwiseCalibration() const override { return pairwise; }
     bool HasCameraOfAnotherPairGroup() const override { return false; }
     void AbandonCalibration() override { ++abandoned; }
-    void RememberTrackingMode(int m) override { mode = m; }
-    int RememberedTrackingMode() const override { return mode; }
+    void RememberTrackingMode(TrackingType m) override { mode = m; }
+    TrackingType RememberedTrackingMode() const override { return mode; }
     void RememberOverlayText(int s, bool f, bool t) override { overlayText[s] = {f, t}; }
     bool RememberedFileName(int s) const override { return overlayText.at(s).first; }
     bool RememberedTimeCode(int s) const override { return overlayText.at(s).second; }
@@ -195,7 +195,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
 TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlockingTheWindow)
 {
     CalibrationRig r;
-    r.app.control.SetTrackingMode(kTrackingBody);
+    r.app.control.SetTrackingMode(TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
         r.Engine(2).Display().SetShowFileName(true);
@@ -203,7 +203,7 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     }
     r.core.Start3DCalibration();
     EXPECT_EQ(r.app.log.GetRecordCode(r.app.log.Newest()), "C202");
-    EXPECT_EQ(r.app.control.GetTrackingMode(), kTrackingNone);
+    EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kNone);
     EXPECT_TRUE(r.core.IsRigCalibrationRunning());
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
@@ -233,7 +233,7 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     EXPECT_EQ(r.ports.busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
     EXPECT_FALSE(r.core.IsRigCalibrationRunning());
-    EXPECT_EQ(r.app.control.GetTrackingMode(), kTrackingBody);
+    EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kBody);
     std::lock_guard<ChannelEngine> guard(r.Engine(2));
     EXPECT_TRUE(r.Engine(2).Display().IsFileNameVisible());
     EXPECT_TRUE(r.Engine(2).Display().IsShowTimecode());
@@ -244,11 +244,11 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
     CalibrationRig r;
     FakeReconstruction rec;
     r.core.reconstruction = &rec;
-    r.app.control.SetTrackingMode(kTrackingBody);
+    r.app.control.SetTrackingMode(TrackingType::kBody);
     r.core.CopyMarkerColorsTo3D(0);
     EXPECT_TRUE(rec.colours.empty() && rec.selected.empty());
 
-    r.app.control.SetTrackingMode(kTrackingLed);
+    r.app.control.SetTrackingMode(TrackingType::kLed);
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(0));
         r.Engine(0).Display().SetLedCentGravColor(1, 0x12, 0x34, 0x56);

@@ -263,13 +263,13 @@ TEST(CommandTable, TrackingCommandsFormARadioGroupGuardedByRecordingAndSessions)
 {
     FrameState idle = Idle();
     idle.sourcesCreated = true;
-    idle.trackingMode = 2;
+    idle.trackingMode = TrackingType::kLed;
     for (int id : {32820, 32821, 32822, 33272}) {
         const CommandUi ui = UpdateCommand(id, idle);
         EXPECT_TRUE(ui.visible && ui.enabled) << id;
-        EXPECT_EQ(ui.checked, TrackingModeOfCommand(id) == 2) << id;
+        EXPECT_EQ(ui.checked, TrackingModeOfCommand(id) == TrackingType::kLed) << id;
     }
-    EXPECT_EQ(TrackingModeOfCommand(32823), 0);
+    EXPECT_EQ(TrackingModeOfCommand(32823), TrackingType::kNone);
     struct Case {
         const char* name;
         void (*change)(FrameState&);

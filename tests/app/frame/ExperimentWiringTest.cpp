@@ -41,12 +41,12 @@ TEST(ChannelExperimentSources, ReadsAndSetsEachSourceUnderItsLock)
     ChannelExperimentSources src(s.channels);
     {
         std::lock_guard<ChannelEngine> lock(s.engine(0));
-        s.engine(0).SetTrackingType(kTrackingLed);
+        s.engine(0).SetTrackingType(TrackingType::kLed);
         s.engine(0).SetFrameRate(25);
         s.engine(0).SetVideoViewOpen(true);
     }
     EXPECT_EQ(src.SourceCount(), 3);
-    EXPECT_EQ(src.TrackingType(0), kTrackingLed);
+    EXPECT_EQ(src.TrackingType(0), TrackingType::kLed);
     EXPECT_DOUBLE_EQ(src.FrameRate(0), 25.0);
     EXPECT_TRUE(src.HasSourceViews(0));
     EXPECT_FALSE(src.HasSourceViews(1));

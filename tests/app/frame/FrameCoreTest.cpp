@@ -246,7 +246,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        EXPECT_EQ(slot->Engine()->GetTrackingType(), kTrackingBody);
+        EXPECT_EQ(slot->Engine()->GetTrackingType(), TrackingType::kBody);
         ASSERT_NE(slot->Engine()->Arena().GetArena(), nullptr);
     }
     // Frames arrive, are tracked and composed.
@@ -262,11 +262,11 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     // The LED command reaches the engine: its LEDs search the arena's area
     // with their colour vectors.
     core.experimentSelected = true;
-    core.OnTrackingCommand(kTrackingLed);
+    core.OnTrackingCommand(TrackingType::kLed);
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         ChannelEngine& e = *slot->Engine();
-        EXPECT_EQ(e.GetTrackingType(), kTrackingLed);
+        EXPECT_EQ(e.GetTrackingType(), TrackingType::kLed);
         const AreaRect area = e.TrackingAreaRect();
         ASSERT_LT(area.right, e.GetFrameWidth());
         for (const HZN_LED& led : e.GetAnimal()->leds) {
@@ -331,12 +331,12 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         std::lock_guard<ChannelEngine> guard(*engine(0));
         ASSERT_NE(engine(0)->Arena().CreateArena(), nullptr);
         engine(0)->Arena().AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
-        engine(0)->SetTrackingType(kTrackingBody);
+        engine(0)->SetTrackingType(TrackingType::kBody);
     }
     auto designKept = [&] {
         std::lock_guard<ChannelEngine> guard(*engine(0));
         return engine(0)->Arena().GetArena() != nullptr && engine(0)->Arena().GetArena()->shapes.size() == 1u &&
-               engine(0)->GetTrackingType() == kTrackingBody;
+               engine(0)->GetTrackingType() == TrackingType::kBody;
     };
     // Sizes the engines cannot take change nothing.
     core.ChangeFrameResolution(-1, 1, 240);
@@ -386,7 +386,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
 /// back and the settings writers told to wait at that moment.
 struct SwitchWatch : recording::test::FakeSources {
     AppContext* app = nullptr;
-    void SetTrackingMode(int i, int mode) override
+    void SetTrackingMode(int i, TrackingType mode) override
     {
         FakeSources::SetTrackingMode(i, mode);
         calls.back() += std::string(app->channels.AnyGateSet(i) ? " held" : " open") +
@@ -407,8 +407,11 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     core.settingsRecordChanged = [&records](int type) { records.push_back(type); };
 
     // No experiment: every command is refused with its own text and changes nothing.
-    const std::pair<int, const char*> refusals[] = {
-        {1, "Object Contour"}, {2, "LED"}, {3, "Color Markers"}, {4, "Extended Color Markers"}};
+    const std::pair<TrackingType, const char*> refusals[] = {
+        {TrackingType::kBody, "Object Contour"},
+        {TrackingType::kLed, "LED"},
+        {TrackingType::kMarkers, "Color Markers"},
+        {TrackingType::kExtendedMarkers, "Extended Color Markers"}};
     for (auto [mode, name] : refusals) {
         ports.messages.clear();
         core.OnTrackingCommand(mode);
@@ -416,7 +419,7 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
                                                            " mode, since experiment is not selected"});
     }
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kNone);
     EXPECT_FALSE(app.experiments.IsSwitchingTrackingMode());
     EXPECT_TRUE(records.empty());
 
@@ -438,8 +441,8 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     for (const Step& step : steps) {
         fake.calls.clear();
         const int before = app.log.Newest();
-        core.OnTrackingCommand(step.mode);
-        EXPECT_EQ(app.control.GetTrackingMode(), step.after) << step.text;
+        core.OnTrackingCommand(*TrackingTypeFromStored(step.mode));
+        EXPECT_EQ(StoredValue(app.control.GetTrackingMode()), step.after) << step.text;
         EXPECT_EQ(fake.calls, std::vector<std::string>{"mode 0 " + std::to_string(step.after) + " held switching"})
             << step.text;
         EXPECT_EQ(CodesSince(app.log, before), std::vector<std::string>{step.code}) << step.text;
@@ -702,13 +705,13 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
         ASSERT_NE(first.Arena().CreateArena(), nullptr);
         first.Arena().AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
     }
-    app.control.SetTrackingMode(kTrackingBody);
+    app.control.SetTrackingMode(TrackingType::kBody);
     const settings::ProgramRecords defaults;
     const float factory = defaults.sceneTransparency;
     EXPECT_TRUE(core.RestoreFactorySettings());
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Factory default settings loaded");
     EXPECT_FLOAT_EQ(transparency, factory);
-    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kNone);
     {
         std::lock_guard<ChannelEngine> guard(first);
         EXPECT_TRUE(first.Arena().GetArena() == nullptr || first.Arena().GetArena()->shapes.empty());
@@ -1074,13 +1077,13 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         engineOf(0).Arena().CreateArena();
         engineOf(0).Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
-        engineOf(0).SetTrackingType(kTrackingBody);
+        engineOf(0).SetTrackingType(TrackingType::kBody);
     }
     const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
     for (int i : {0, 1}) {
         std::lock_guard<ChannelEngine> guard(engineOf(i));
         engineOf(i).Arena().DeleteArena();
-        engineOf(i).SetTrackingType(0);
+        engineOf(i).SetTrackingType(TrackingType::kNone);
     }
     for (int i : {0, 1}) app.channels.Slot(i)->SetSourceKind(kInputFile);
     auto open = [&](int source, std::unique_ptr<FileFrameReader> file) {
@@ -1099,7 +1102,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         EXPECT_TRUE(engineOf(0).IsFileOpen());
         ASSERT_NE(engineOf(0).Arena().GetArena(), nullptr);
         EXPECT_EQ(engineOf(0).Arena().GetArena()->ShapeCount(), 1);
-        EXPECT_EQ(engineOf(0).GetTrackingType(), kTrackingBody);
+        EXPECT_EQ(engineOf(0).GetTrackingType(), TrackingType::kBody);
         EXPECT_NE(engineOf(0).GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engineOf(0).GetFilePlayState(), kPlayStopped);
     }

@@ -165,20 +165,20 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
     };
     struct Case {
         const char* name;
-        int trackingType;
+        TrackingType trackingType;
         std::vector<Object> objects;  // none: the synthetic animal
         RecordedObjects recorded;
         const char* header;
     };
     const Case cases[] = {
-        {"body", kTrackingBody, {}, RecordedObjects::body(true), "Frame,Time,X,Y,MotionMeasure"},
+        {"body", TrackingType::kBody, {}, RecordedObjects::body(true), "Frame,Time,X,Y,MotionMeasure"},
         {"leds",
-         kTrackingLed,
+         TrackingType::kLed,
          {{0, {200, 150}, {255, 255, 255}, 8}, {2, {400, 300}, {255, 255, 255}, 5}},
          RecordedObjects::leds({true, false, true}),
          "Frame,Time,LED1_X,LED1_Y,LED3_X,LED3_Y"},
         {"markers",
-         kTrackingMarkers,
+         TrackingType::kMarkers,
          {{0, {120, 100}, {0, 0, 255}}, {1, {300, 100}, {0, 255, 0}}, {2, {300, 300}, {255, 0, 0}}},
          RecordedObjects::markers({true, true, true, false, false, false, false, false, false, false, false, false}),
          "Frame,Time,Mrk1_X,Mrk1_Y,Mrk2_X,Mrk2_Y,Mrk3_X,Mrk3_Y"},
@@ -186,7 +186,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool colour = c.trackingType == kTrackingMarkers;
+        const bool colour = c.trackingType == TrackingType::kMarkers;
         {
             std::lock_guard<ChannelEngine> guard(engine);
             engine.SetProcessingMode(ProcessingMode::kCamera);
@@ -198,7 +198,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             for (const Object& o : c.objects) {
                 const auto r = static_cast<std::uint8_t>(o.bgr[2]), g = static_cast<std::uint8_t>(o.bgr[1]),
                            b = static_cast<std::uint8_t>(o.bgr[0]);
-                if (c.trackingType == kTrackingLed) {
+                if (c.trackingType == TrackingType::kLed) {
                     engine.SetLedSelected(o.index, true);
                     engine.SetLedColor(o.index, r, g, b);
                 } else {
@@ -206,7 +206,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                     engine.SetMarkerColor(o.index, r, g, b);
                 }
             }
-            if (c.trackingType == kTrackingLed) engine.UpdateLedColorVectors();
+            if (c.trackingType == TrackingType::kLed) engine.UpdateLedColorVectors();
             engine.Recording().SetRecordTrackingCoords(true);
             engine.Recording().SetCoordsFileType(0);
         }
@@ -333,7 +333,7 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             // The next case starts with no LED or marker chosen.
             std::lock_guard<ChannelEngine> guard(engine);
             for (const Object& o : c.objects) {
-                if (c.trackingType == kTrackingLed)
+                if (c.trackingType == TrackingType::kLed)
                     engine.SetLedSelected(o.index, false);
                 else
                     engine.SetMarkerSelected(o.index, false);

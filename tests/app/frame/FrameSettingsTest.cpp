@@ -146,7 +146,7 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     EXPECT_EQ(rig.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
     EXPECT_EQ(ReadBytes(file), kept);
     // The camera tracks its contour in an arena over the frame, as at start-up.
-    EXPECT_EQ(rig.app.control.GetTrackingMode(), kTrackingBody);
+    EXPECT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         ASSERT_NE(rig.Engine().Arena().GetArena(), nullptr);

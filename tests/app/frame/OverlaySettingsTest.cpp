@@ -126,7 +126,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     }
     EXPECT_NE(changed, loaded);
     EXPECT_TRUE(platform::isReadOnly(f.file));
-    f.app.control.SetTrackingMode(0);
+    f.app.control.SetTrackingMode(TrackingType::kNone);
     f.SetThreshold(20);
     ASSERT_TRUE(f.core.LoadExperimentSettings());
     EXPECT_EQ(f.engine().GetBodyThreshold(), 52);
@@ -175,7 +175,7 @@ TEST(OverlaySettings, TheTrackingCommandStoresItsModeInTheExperimentsRecord)
     const settings::SettingsRecordIndexEntry* common = f.app.settingsIndex.Find(10000, -1, -1, -1);
     ASSERT_NE(common, nullptr);
     for (int mode : {3, 1}) {
-        f.core.OnTrackingCommand(mode);
+        f.core.OnTrackingCommand(*TrackingTypeFromStored(mode));
         const Bytes after = ReadBytes(f.file);
         ASSERT_EQ(after.size(), before.size());
         EXPECT_EQ(after[common->position + 16], mode);  // the tracking type of source 1

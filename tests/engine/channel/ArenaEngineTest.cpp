@@ -51,7 +51,7 @@ protected:
         engine.SetCameraModel(kCameraFireflyMvMono);
         engine.SetCameraFrameSize(width, height);
         engine.SetFirstFramePending();
-        engine.SetTrackingType(kTrackingBody);
+        engine.SetTrackingType(TrackingType::kBody);
         return engine;
     }
 
@@ -271,7 +271,7 @@ TEST_F(ArenaEngineTest, TheFirstCameraSendsItsWordsAndEveryCameraWritesItsResult
     for (ChannelEngine* e : {&first, &second}) {
         std::lock_guard<ChannelEngine> guard(*e);
         e->GetAnimal()->body.sendCoordinates = true;
-        e->ResultRing().Reset(kTrackingBody, 1, 0);
+        e->ResultRing().Reset(TrackingType::kBody, 1, 0);
     }
     const Scene scene;
     Feed(first, 30, scene);

@@ -181,7 +181,7 @@ TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
     auto e = MakeCamera(2, 64, 48);
     std::lock_guard<ChannelEngine> guard(*e);
     e->Display().ResetDisplayDefaults();
-    e->SetTrackingType(kTrackingLed);
+    e->SetTrackingType(TrackingType::kLed);
     e->Display().SetTrackPointsToShow(80);  // no LED selected: nothing tracked
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
     e->GetAnimal()->leds[0].selected = true;
@@ -189,7 +189,7 @@ TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
     e->Display().SetTrackPointsToShow(150);
     EXPECT_EQ(e->Display().GetTrackPointsToShow(), 150);
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
-    e->SetTrackingType(kTrackingNone);
+    e->SetTrackingType(TrackingType::kNone);
     e->Display().SetTrackPointsToShow(40);
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 40);
     e->Display().ResetDisplayDefaults();

@@ -61,7 +61,7 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     auto engine = MakeEngine(0, ProcessingMode::kBasic);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(kTrackingLed);
+        engine->SetTrackingType(TrackingType::kLed);
         // A grey camera sees white LEDs.
         for (int i : {1, 2}) {
             engine->SetLedSelected(i, true);
@@ -117,7 +117,7 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetCameraModel(kCameraFireflyMvColor);
-        engine->SetTrackingType(kTrackingMarkers);
+        engine->SetTrackingType(TrackingType::kMarkers);
         for (int i : {0, 1}) {
             engine->SetMarkerSelected(i, true);
             engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
@@ -156,7 +156,7 @@ TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
         auto engine = MakeEngine(channel, mode);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetTrackingType(kTrackingLed);
+            engine->SetTrackingType(TrackingType::kLed);
             engine->SetLedSelected(0, true);
             engine->SetLedColor(0, 255, 255, 255);
             engine->SetLedSendCoords(0, true);
@@ -180,7 +180,7 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
     EXPECT_NEAR(r.right, 421, 1);
     EXPECT_NEAR(r.top, 160, 1);
     EXPECT_NEAR(r.bottom, 321, 1);
-    for (int type : {int(kTrackingBody), int(kTrackingLed), int(kTrackingMarkers)}) {
+    for (TrackingType type : {TrackingType::kBody, TrackingType::kLed, TrackingType::kMarkers}) {
         engine->SetTrackingType(type);
         engine->ApplyArenaToTracker();
     }
@@ -198,9 +198,9 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
 {
     auto engine = MakeEngine(3, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetTrackingType(kTrackingExtendedMarkers);
+    engine->SetTrackingType(TrackingType::kExtendedMarkers);
     EXPECT_TRUE(engine->GetMarkerTracker().extendedMode);
-    engine->SetTrackingType(kTrackingMarkers);
+    engine->SetTrackingType(TrackingType::kMarkers);
     EXPECT_FALSE(engine->GetMarkerTracker().extendedMode);
     engine->SetMarkerFilterDetails(40);
     EXPECT_EQ(engine->GetMarkersDetailFilter(), 10);
@@ -234,7 +234,7 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     auto engine = MakeEngine(4, ProcessingMode::kStandard);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(kTrackingLed);
+        engine->SetTrackingType(TrackingType::kLed);
         engine->SetLedSelected(0, true);
         engine->SetLedColor(0, 255, 255, 255);
         HZN_Arena* arena = engine->Arena().CreateArena();

@@ -294,7 +294,7 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
 
     EXPECT_TRUE(services.Connections().empty());  // nothing tracked
     lock.lock();
-    e->SetTrackingType(kTrackingLed);
+    e->SetTrackingType(TrackingType::kLed);
     lock.unlock();
     EXPECT_TRUE(services.IsLedTracking());
     EXPECT_FALSE(services.IsMarkerTracking());
@@ -302,7 +302,7 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0], (Connection3D{0, 2, 1.0f, 0.0f, 0.2f}));
     lock.lock();
-    e->SetTrackingType(kTrackingExtendedMarkers);
+    e->SetTrackingType(TrackingType::kExtendedMarkers);
     lock.unlock();
     EXPECT_TRUE(services.IsMarkerTracking());
     ASSERT_EQ(services.Connections().size(), 1u);
@@ -350,16 +350,16 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
 TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
 {
     struct Case {
-        int mode;
+        TrackingType mode;
         bool body, leds, markers;
     };
-    const Case cases[] = {{kTrackingBody, true, false, false},
-                          {kTrackingLed, false, true, false},
-                          {kTrackingMarkers, false, false, true},
-                          {kTrackingExtendedMarkers, false, false, true},
-                          {kTrackingNone, false, false, false}};
+    const Case cases[] = {{TrackingType::kBody, true, false, false},
+                          {TrackingType::kLed, false, true, false},
+                          {TrackingType::kMarkers, false, false, true},
+                          {TrackingType::kExtendedMarkers, false, false, true},
+                          {TrackingType::kNone, false, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(StoredValue(c.mode));
         auto e = MakeEngine();
         ShowInWindow(*e);
         std::lock_guard<ChannelEngine> lock(*e);

@@ -60,29 +60,29 @@ TEST(DrawClockTest, DrawsAfterASkippedTick)
 TEST(RecordingAllowedStateTest, OversizedDisablesAtOnceAndLimitPlusOneAcceptableFramesAllowAgain)
 {
     RecordingAllowedState state;
-    EXPECT_EQ(state.Update(1, false, true, 30), std::nullopt);
-    EXPECT_EQ(state.Update(1, true, false, 30), 0);
-    for (int n = 0; n < 30; ++n) ASSERT_EQ(state.Update(1, false, true, 30), std::nullopt) << n;
-    EXPECT_EQ(state.Update(1, false, true, 30), 1);
+    EXPECT_EQ(state.Update(TrackingType::kBody, false, true, 30), std::nullopt);
+    EXPECT_EQ(state.Update(TrackingType::kBody, true, false, 30), 0);
+    for (int n = 0; n < 30; ++n) ASSERT_EQ(state.Update(TrackingType::kBody, false, true, 30), std::nullopt) << n;
+    EXPECT_EQ(state.Update(TrackingType::kBody, false, true, 30), 1);
     EXPECT_TRUE(state.allowed());
 }
 
 TEST(RecordingAllowedStateTest, AnUnacceptableFrameRestartsTheCount)
 {
     RecordingAllowedState state;
-    EXPECT_EQ(state.Update(2, true, false, 5), 0);
-    for (int n = 0; n < 5; ++n) state.Update(2, false, true, 5);
-    EXPECT_EQ(state.Update(2, false, false, 5), std::nullopt);  // e.g. no object found
-    for (int n = 0; n < 5; ++n) ASSERT_EQ(state.Update(2, false, true, 5), std::nullopt);
-    EXPECT_EQ(state.Update(2, false, true, 5), 1);
+    EXPECT_EQ(state.Update(TrackingType::kLed, true, false, 5), 0);
+    for (int n = 0; n < 5; ++n) state.Update(TrackingType::kLed, false, true, 5);
+    EXPECT_EQ(state.Update(TrackingType::kLed, false, false, 5), std::nullopt);  // e.g. no object found
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(state.Update(TrackingType::kLed, false, true, 5), std::nullopt);
+    EXPECT_EQ(state.Update(TrackingType::kLed, false, true, 5), 1);
 }
 
 TEST(RecordingAllowedStateTest, NoTrackingNeverDisablesAndReAllowsAtOnce)
 {
     RecordingAllowedState state;
-    for (int n = 0; n < 10; ++n) EXPECT_EQ(state.Update(0, true, false, 30), std::nullopt);
-    EXPECT_EQ(state.Update(1, true, false, 30), 0);
-    EXPECT_EQ(state.Update(0, false, false, 30), 1);
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(state.Update(TrackingType::kNone, true, false, 30), std::nullopt);
+    EXPECT_EQ(state.Update(TrackingType::kBody, true, false, 30), 0);
+    EXPECT_EQ(state.Update(TrackingType::kNone, false, false, 30), 1);
 }
 
 }  // namespace

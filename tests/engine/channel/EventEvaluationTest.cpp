@@ -228,7 +228,7 @@ protected:
     {
         EventEngineTest::SetUp();
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(kTrackingLed);
+        engine->SetTrackingType(TrackingType::kLed);
         for (auto& led : engine->GetAnimal()->leds) led.selected = true;
     }
     void Leds(std::initializer_list<std::pair<float, float>> positions)

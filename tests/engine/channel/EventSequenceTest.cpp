@@ -196,7 +196,7 @@ TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
         SetUp();
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetTrackingType(kTrackingLed);
+            engine->SetTrackingType(TrackingType::kLed);
             engine->GetAnimal()->leds[0].selected = true;
             auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
             dynamic->ledIndex = followed;

@@ -38,7 +38,7 @@ public:
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputFile);
         engine->SetProcessingMode(ProcessingMode::kCamera);
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
         engine->SetFrameRate(kFps);
         ASSERT_NE(engine->Arena().CreateArena(), nullptr);
         ASSERT_NE(engine->Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),

@@ -147,7 +147,7 @@ TEST(SingleWordSenderTest, EachWordTakesTheCounterWhichThenRisesWithItsCarry)
 TEST(FrameResultRingTest, SlotsAreReadOldestFirstAndAdvanceStopsAtTheWriter)
 {
     FrameResultRing ring;
-    ring.Reset(2, 3, 1);
+    ring.Reset(TrackingType::kLed, 3, 1);
     ring.Advance();  // nothing unread: nothing changes
     EXPECT_EQ(ring.ReadIndex(), 0);
     EXPECT_EQ(ring.ReadCount(), 0);
@@ -155,7 +155,7 @@ TEST(FrameResultRingTest, SlotsAreReadOldestFirstAndAdvanceStopsAtTheWriter)
     for (int f = 1; f <= 3; ++f) {
         FrameResult r;
         r.frameNumber = f;
-        r.trackingType = 2;
+        r.trackingType = TrackingType::kLed;
         r.valid = true;
         r.points = {{1.0f * f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}};
         ring.Write(r);
@@ -175,7 +175,7 @@ TEST(FrameResultRingTest, SlotsAreReadOldestFirstAndAdvanceStopsAtTheWriter)
 TEST(FrameResultRingTest, AWriterAFullRingAheadDropsTheOldestUnreadSlot)
 {
     FrameResultRing ring;
-    ring.Reset(1, 1, 0);
+    ring.Reset(TrackingType::kBody, 1, 0);
     for (int f = 0; f < FrameResultRing::kSlotCount + 5; ++f) {
         FrameResult r;
         r.frameNumber = f;
@@ -196,7 +196,7 @@ TEST(FrameResultRingTest, AWriterAFullRingAheadDropsTheOldestUnreadSlot)
 TEST(FrameResultRingTest, TypeZeroSlotsCarryOnlyTheFrameNumber)
 {
     FrameResultRing ring;
-    ring.Reset(0, 1, 2);
+    ring.Reset(TrackingType::kNone, 1, 2);
     FrameResult r;
     r.frameNumber = 9;
     r.valid = true;

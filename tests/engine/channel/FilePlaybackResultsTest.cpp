@@ -246,7 +246,7 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
         engine.Display().SetShowTrackingWindow(true);
         engine.Display().SetConnectPoints(true);
         engine.Display().SetTrackPointsToShow(40);
-        engine.SetTrackingType(kTrackingBody);
+        engine.SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});

@@ -11,7 +11,7 @@ namespace brennot::test {
 namespace {
 
 struct WordCase {
-    int tracking;
+    TrackingType tracking;
     bool bodySent, motion, motionSent;
     int ledsSelectedAndSent, ledsSelectedOnly, ledsSentOnly;
     int words, values;
@@ -20,13 +20,13 @@ struct WordCase {
 TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
 {
     const WordCase cases[] = {
-        {kTrackingBody, true, true, true, 0, 0, 0, 3, 2},
-        {kTrackingBody, true, true, false, 0, 0, 0, 2, 1},   // the measure is not sent
-        {kTrackingBody, false, false, true, 0, 0, 0, 0, 0},  // no measure without the motion tracker
-        {kTrackingLed, false, false, false, 2, 1, 1, 4, 2},
-        {kTrackingLed, false, false, false, 3, 0, 0, 6, 3},
-        {kTrackingMarkers, false, false, false, 5, 2, 0, 6, 3},  // three tags: at most three objects
-        {kTrackingNone, true, true, true, 3, 0, 0, 0, 0},
+        {TrackingType::kBody, true, true, true, 0, 0, 0, 3, 2},
+        {TrackingType::kBody, true, true, false, 0, 0, 0, 2, 1},   // the measure is not sent
+        {TrackingType::kBody, false, false, true, 0, 0, 0, 0, 0},  // no measure without the motion tracker
+        {TrackingType::kLed, false, false, false, 2, 1, 1, 4, 2},
+        {TrackingType::kLed, false, false, false, 3, 0, 0, 6, 3},
+        {TrackingType::kMarkers, false, false, false, 5, 2, 0, 6, 3},  // three tags: at most three objects
+        {TrackingType::kNone, true, true, true, 3, 0, 0, 0, 0},
     };
     for (const WordCase& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -35,7 +35,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
         rat.body.sendCoordinates = c.bodySent;
         rat.sendMotionMeasure = c.motionSent;
         engine->SetMotionMeasure(c.motion);
-        const bool leds = c.tracking == kTrackingLed;
+        const bool leds = c.tracking == TrackingType::kLed;
         auto object = [&](int i) -> HZN_TrackObject& {
             return leds ? static_cast<HZN_TrackObject&>(rat.leds[static_cast<std::size_t>(i)])
                         : rat.markers[static_cast<std::size_t>(i)];
@@ -57,8 +57,8 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
             object(i).found = false;  // the words go out found or not
         }
         engine->UpdateEventWordCount();
-        EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), c.words) << c.tracking;
-        EXPECT_EQ(engine->CountSentValues(), c.values) << c.tracking;
+        EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), c.words) << StoredValue(c.tracking);
+        EXPECT_EQ(engine->CountSentValues(), c.values) << StoredValue(c.tracking);
         EXPECT_EQ(context.outputs.coordinateValueCount.load(), c.values);
     }
 
@@ -67,7 +67,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     ASSERT_TRUE(second.Init(1, kW, kH));
     {
         std::lock_guard<ChannelEngine> guard(second);
-        second.SetTrackingType(kTrackingBody);
+        second.SetTrackingType(TrackingType::kBody);
         second.GetAnimal()->body.sendCoordinates = true;
         context.outputs.coordinateWordsPerFrame = 7;
         second.UpdateEventWordCount();
@@ -78,7 +78,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
 }
 
 /// A live mono camera source with its first frame pending.
-std::unique_ptr<ChannelEngine> MakeCameraEngine(EngineContext& context, int channel, int tracking)
+std::unique_ptr<ChannelEngine> MakeCameraEngine(EngineContext& context, int channel, TrackingType tracking)
 {
     auto e = std::make_unique<ChannelEngine>(context);
     EXPECT_TRUE(e->Init(channel, EventEngineTest::kW, EventEngineTest::kH));
@@ -109,7 +109,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
 
     // First camera: the body (x, y), its motion measure, two events and
     // the global combination.
-    auto first = MakeCameraEngine(context, 2, kTrackingBody);
+    auto first = MakeCameraEngine(context, 2, TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> guard(*first);
         first->SetMotionMeasure(true);
@@ -121,7 +121,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     EXPECT_EQ(context.outputs.framePacketItems.load(), 2 + 1 + 2 + 1);
 
     // Another camera tracking two of its LEDs adds their positions only.
-    auto second = MakeCameraEngine(context, 3, kTrackingLed);
+    auto second = MakeCameraEngine(context, 3, TrackingType::kLed);
     {
         std::lock_guard<ChannelEngine> guard(*second);
         second->GetAnimal()->leds[0].selected = true;

@@ -63,7 +63,7 @@ TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);
         engine->SetFirstFramePending();
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
     }
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
     int moved = 0;

@@ -53,7 +53,7 @@ protected:
         engine->SetCameraModel(kCameraFireflyMvMono);
         engine->SetCameraFrameSize(kW, kH);
         engine->SetFirstFramePending();
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
         engine->Recording().SetRecordingFolder(dir.path());
         ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
         engine->Recording().SetRecordTrackingCoords(true);
@@ -315,7 +315,7 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetProcessingMode(ProcessingMode::kBasic);
-        engine->SetTrackingType(kTrackingNone);
+        engine->SetTrackingType(TrackingType::kNone);
         engine->SetRecordDvtFile(true);
         engine->Recording().SetRecordTrackingCoords(false);
         engine->Recording().SetRecordingInputEvents({});
@@ -389,7 +389,7 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetProcessingMode(ProcessingMode::kBasic);
-        engine->SetTrackingType(kTrackingNone);
+        engine->SetTrackingType(TrackingType::kNone);
         engine->Recording().SetRecordTrackingCoords(false);
         engine->Recording().SetRecordingInputEvents({});
         engine->Recording().RecordingValues().inputStates.clear();
@@ -456,7 +456,7 @@ TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclares
     // The next recording tracks nothing: its layout declares no point.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(kTrackingNone);
+        engine->SetTrackingType(TrackingType::kNone);
         ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session2.AVI", "Session2.bntk", "Session2.bndi"));
     }
     ASSERT_EQ(engine->Recording().RearmRecording(), kPrepareReady);
@@ -511,7 +511,7 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetCameraModel(kCameraFireflyMvColor);
-        engine->SetTrackingType(kTrackingMarkers);
+        engine->SetTrackingType(TrackingType::kMarkers);
         for (int i = 0; i < 3; ++i) {
             engine->SetMarkerSelected(i, true);
             engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),

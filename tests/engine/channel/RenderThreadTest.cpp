@@ -75,10 +75,10 @@ TEST(PresentFrame, CopiesTheLayersByTrackSettings)
         int expectedTrajectoryByte;  // first byte of what reached the trajectory layer
     };
     const Case cases[] = {
-        {{1, true, true}, 2},   // whole track
-        {{1, true, false}, 3},  // partial track
-        {{1, false, true}, 0},  // track not shown: blank
-        {{0, true, true}, 0},   // no tracking type: always blank
+        {{TrackingType::kBody, true, true}, 2},   // whole track
+        {{TrackingType::kBody, true, false}, 3},  // partial track
+        {{TrackingType::kBody, false, true}, 0},  // track not shown: blank
+        {{TrackingType::kNone, true, true}, 0},   // no tracking type: always blank
     };
     for (const Case& c : cases) {
         CountingCompositor window;
@@ -97,16 +97,16 @@ TEST(PresentFrame, CopiesTheLayersByTrackSettings)
 TEST(PresentFrame, NothingWithoutViewOrDevice)
 {
     Images im;
-    EXPECT_FALSE(PresentFrame(nullptr, 0, im.images, {1, true, true}));
+    EXPECT_FALSE(PresentFrame(nullptr, 0, im.images, {TrackingType::kBody, true, true}));
 
     CountingCompositor noView;
-    EXPECT_FALSE(PresentFrame(&noView, 0, im.images, {1, true, true}));
+    EXPECT_FALSE(PresentFrame(&noView, 0, im.images, {TrackingType::kBody, true, true}));
     EXPECT_EQ(noView.Stats(0).videoCopies, 0);
 
     CountingCompositor notReady;
     notReady.RegisterView(0);
     notReady.SetReady(false);
-    EXPECT_FALSE(PresentFrame(&notReady, 0, im.images, {1, true, true}));
+    EXPECT_FALSE(PresentFrame(&notReady, 0, im.images, {TrackingType::kBody, true, true}));
     EXPECT_FALSE(PresentTrajectory(&notReady, 0, im.images, true));
     EXPECT_FALSE(PresentContourLayer(&notReady, 0, im.images));
     EXPECT_EQ(notReady.Stats(0).videoCopies + notReady.Stats(0).trajectoryCopies + notReady.Stats(0).contourCopies, 0);
@@ -115,7 +115,7 @@ TEST(PresentFrame, NothingWithoutViewOrDevice)
     CountingCompositor window;
     window.RegisterView(0);
     im.images.contourLayer = nullptr;
-    EXPECT_TRUE(PresentFrame(&window, 0, im.images, {1, true, true}));
+    EXPECT_TRUE(PresentFrame(&window, 0, im.images, {TrackingType::kBody, true, true}));
     EXPECT_EQ(window.Stats(0).contourCopies, 0);
     EXPECT_EQ(window.Stats(0).videoCopies, 1);
 }
@@ -305,7 +305,7 @@ TEST(RenderThread, FourSourcesOnlyTheCurrentOneDrivesTheRenders)
                     std::lock_guard<std::recursive_mutex> engine(sources[ch].lock);
                     if (refresh) {
                         ++refreshed[ch];
-                        PresentFrame(&window, ch, images, {0, false, false});
+                        PresentFrame(&window, ch, images, {TrackingType::kNone, false, false});
                         if (renderThread.WakeFrom(ch)) ++accepted[ch];
                     }
                 }

@@ -51,7 +51,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     auto engine = MakeCameraEngine(2);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(kTrackingBody);
+        engine->SetTrackingType(TrackingType::kBody);
         engine->SetMotionMeasure(true);
     }
     double worst = 0;
@@ -112,7 +112,7 @@ TEST_F(TrackingEngineTest, OversizedBodyIsReported)
 {
     auto engine = MakeCameraEngine(4);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetTrackingType(kTrackingBody);
+    engine->SetTrackingType(TrackingType::kBody);
     engine->SetBodyMaxArea(100);
     image.assign(static_cast<std::size_t>(kW) * kH, 0);
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 1);

@@ -78,10 +78,10 @@ protected:
     // Starts recording the played file into `out` as `name`.AVI and `name`.bntk,
     // tracking with `trackingType` when given; the caller holds the engine's lock.
     static void StartRecordingTheFile(ChannelEngine& engine, const std::filesystem::path& out, const std::string& name,
-                                      int trackingType = -1)
+                                      std::optional<TrackingType> trackingType = std::nullopt)
     {
         engine.Arena().CreateArena();  // a photometry source without one does nothing
-        if (trackingType >= 0) engine.SetTrackingType(trackingType);
+        if (trackingType) engine.SetTrackingType(*trackingType);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -110,7 +110,7 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
         ASSERT_EQ(engine.GetFrameWidth(), kW);
-        engine.SetTrackingType(kTrackingBody);
+        engine.SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -249,7 +249,7 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     ChannelEngine& engine = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetTrackingType(kTrackingNone);
+        engine.SetTrackingType(TrackingType::kNone);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -297,7 +297,7 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     ChannelRecorder* rec = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetTrackingType(kTrackingBody);
+        engine.SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -417,7 +417,8 @@ TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnB
         ChannelEngine& engine = *slot->Engine();
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            StartRecordingTheFile(engine, out, "Held", role == kRoleBehavior ? kTrackingBody : -1);
+            StartRecordingTheFile(engine, out, "Held",
+                                  role == kRoleBehavior ? std::optional(TrackingType::kBody) : std::nullopt);
         }
         for (int i = 0; i < 4; ++i) {
             context.playback.targetFrame = i;
@@ -504,7 +505,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         std::vector<float> positions;
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetTrackingType(kTrackingBody);
+            engine.SetTrackingType(TrackingType::kBody);
             engine.SetFileBrightness(brightness);
             engine.Recording().SetRecordingFolder(out);
             EXPECT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));

@@ -82,7 +82,7 @@ TEST_F(FirstSourceRecorderTest, SentCoordinatesAreCountedByTheFirstBehaviourCame
     {
         ChannelEngine& e = *s->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        e.SetTrackingType(kTrackingBody);
+        e.SetTrackingType(TrackingType::kBody);
         e.GetAnimal()->body.sendCoordinates = true;
     }
     channels.SetCameraEnabled(0, true);

@@ -45,7 +45,7 @@ protected:
     static void Configure(ChannelEngine& e)
     {
         e.SetSourceRole(kRoleBehavior);
-        e.SetTrackingType(kTrackingBody);
+        e.SetTrackingType(TrackingType::kBody);
         e.Arena().CreateArena();
         e.Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 3, kH / 2.0f - 3, 0, 3);  // union
         e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));

@@ -65,7 +65,7 @@ TEST(AllSourcesControl, MarksAndModesReachTheSourcesInUse)
     AllSourcesControl control(sources, [&now] { return now++; });
     control.MarkRecordingBegin();
     control.MarkStop();
-    control.SetTrackingMode(kTrackingBody);
+    control.SetTrackingMode(TrackingType::kBody);
     control.SetArmedState(true);
     EXPECT_EQ(control.RecordingBeginMark(), 100);
     EXPECT_EQ(control.StopMark(), 101);
@@ -73,7 +73,7 @@ TEST(AllSourcesControl, MarksAndModesReachTheSourcesInUse)
                                                        "mode 0 1", "arm 0 0", "arm 2 0"}));
     EXPECT_TRUE(control.IsArmed());
     EXPECT_FALSE(control.IsMarkersTracking());
-    control.SetTrackingMode(kTrackingExtendedMarkers);
+    control.SetTrackingMode(TrackingType::kExtendedMarkers);
     EXPECT_TRUE(control.IsMarkersTracking());
 }
 

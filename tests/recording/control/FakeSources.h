@@ -39,7 +39,7 @@ public:
     void Pause(int i, std::int64_t mark) override { Call("pause", i, mark); }
     void Resume(int i, std::int64_t mark) override { Call("resume", i, mark); }
     void SetArmed(int i, bool armed) override { Call(armed ? "arm" : "disarm", i, 0); }
-    void SetTrackingMode(int i, int mode) override { Call("mode", i, mode); }
+    void SetTrackingMode(int i, TrackingType mode) override { Call("mode", i, StoredValue(mode)); }
     void DiscardPrepared(int i) override { Call("discard", i, 0); }
 
 private:

@@ -45,7 +45,7 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 PacketLayout TwoCameras()
 {
     PacketLayout layout;
-    layout.cameras = {{0, 1, 1, true, 2}, {3, 3, 2, false, 0}};
+    layout.cameras = {{0, TrackingType::kBody, 1, true, 2}, {3, TrackingType::kMarkers, 2, false, 0}};
     layout.combinationCount = 1;
     return layout;
 }
@@ -97,7 +97,8 @@ TEST(FramePacketTest, TheDescriptionFileIsWrittenAsTheLayoutIs)
 TEST(FramePacketTest, ALayoutOfMoreThan255WordsIsRefusedNotWrapped)
 {
     PacketLayout layout;
-    for (int s = 0; s < 8; ++s) layout.cameras.push_back({s, 3, 12, false, 8});  // 8 x (24 + 8) + 1 = 257
+    for (int s = 0; s < 8; ++s)
+        layout.cameras.push_back({s, TrackingType::kMarkers, 12, false, 8});  // 8 x (24 + 8) + 1 = 257
     std::string reason;
     EXPECT_EQ(layout.WordCount(), 257);
     EXPECT_FALSE(layout.Fits(&reason));
@@ -161,7 +162,7 @@ protected:
         e.SetCameraModel(kCameraFireflyMvMono);
         e.SetCameraFrameSize(kW, kH);
         e.SetFirstFramePending();
-        e.SetTrackingType(kTrackingBody);
+        e.SetTrackingType(TrackingType::kBody);
         return e;
     }
     void Feed(ChannelEngine& e, std::uint32_t counter)

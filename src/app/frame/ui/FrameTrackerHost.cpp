@@ -42,7 +42,7 @@ bool FrameTrackerHost::IsLiveCamera(int source) const
     return slot && slot->GetInputKind() == kInputCamera;
 }
 
-int FrameTrackerHost::TrackingMode() const { return app_.control.GetTrackingMode(); }
+int FrameTrackerHost::TrackingMode() const { return StoredValue(app_.control.GetTrackingMode()); }
 
 bool FrameTrackerHost::CommonSettings() const { return core_.photometryMode || core_.commonSettingsMode; }
 

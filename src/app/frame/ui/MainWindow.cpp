@@ -289,7 +289,7 @@ void MainWindow::BuildMenus()
         if (!target) continue;
         const std::string caption = MenuCaption(c.id, c.text);
         if (caption != c.text) action->setText(tr(caption.c_str()));
-        if (c.paneId != 0 || TrackingModeOfCommand(c.id) != 0 || c.id == 46005 || c.id == 46067 ||
+        if (c.paneId != 0 || TrackingModeOfCommand(c.id) != TrackingType::kNone || c.id == 46005 || c.id == 46067 ||
             (c.id >= 46009 && c.id <= 46010) || c.id == 46062)
             action->setCheckable(true);
         target->addAction(action);
@@ -736,7 +736,7 @@ bool MainWindow::HandleFrameCommand(int id)
     const CommandEntry* entry = FindCommandEntry(id);
     if (entry && !entry->available) return true;  // listed, its handler comes later
     if (PresentPaneCommand(id)) return true;
-    if (const int mode = TrackingModeOfCommand(id)) {
+    if (const TrackingType mode = TrackingModeOfCommand(id); mode != TrackingType::kNone) {
         core_.OnTrackingCommand(mode);
         RefreshPane(kPaneGlobalConfig);  // its rows follow the tracking mode
         snapshotAt_ = -1000;             // the rules see the new mode at once

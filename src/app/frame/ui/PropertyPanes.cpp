@@ -36,7 +36,7 @@ GlobalConfigPane::~GlobalConfigPane()
 QWidget* GlobalConfigPane::CreateClientWindow(QWidget* parent)
 {
     window_ = std::make_unique<properties::GlobalConfigWindow>(ports_);
-    window_->Create(main_.Core().App().control.GetTrackingMode());
+    window_->Create(StoredValue(main_.Core().App().control.GetTrackingMode()));
     if (main_.Core().App().control.IsAnySourceRecording() || main_.Core().App().control.IsArmed())
         window_->DisableForRecording();
     widget_ = new properties::PropGridWidget(window_->Grid(), parent);
@@ -50,7 +50,7 @@ void GlobalConfigPane::OnPaneEvent(zorvui::ZorvPane* sender, int code, int value
     if (code == kPaneNotifyRefresh) {
         window_->Update();
         const recording::AllSourcesControl& control = main_.Core().App().control;
-        window_->UpdateItemsForTrackingMode(control.GetTrackingMode());
+        window_->UpdateItemsForTrackingMode(StoredValue(control.GetTrackingMode()));
         // Recording or armed: the rows that must not change are locked.
         if (control.IsAnySourceRecording() || control.IsArmed())
             window_->DisableForRecording();

@@ -591,13 +591,13 @@ TEST(MainWindow, TrackingCommandsFollowTheSharedModeAsARadioGroup)
     auto& [dir, app, window] = rig;
     window.Core().experimentSelected = true;
     ASSERT_TRUE(window.RouteCommand(32821));  // LED
-    EXPECT_EQ(app.control.GetTrackingMode(), 2);
+    EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kLed);
     for (int id : {32820, 32821, 32822, 33272}) {
         EXPECT_TRUE(window.FindCommand(id)->isEnabled()) << id;
         EXPECT_EQ(window.FindCommand(id)->isChecked(), id == 32821) << id;
     }
     ASSERT_TRUE(window.RouteCommand(32821));  // again: stopped
-    EXPECT_EQ(app.control.GetTrackingMode(), 0);
+    EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kNone);
     for (int id : {32820, 32821, 32822, 33272}) EXPECT_FALSE(window.FindCommand(id)->isChecked()) << id;
 }
 

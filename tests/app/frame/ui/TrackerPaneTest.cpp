@@ -74,7 +74,7 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     ASSERT_NE(pane->Window(), nullptr);
     EXPECT_EQ(pane->GetPaneTitle(), "Tracking 1");
     properties::PropGridModel& grid = pane->Window()->Grid();
-    ASSERT_EQ(app.control.GetTrackingMode(), kTrackingBody);
+    ASSERT_EQ(app.control.GetTrackingMode(), TrackingType::kBody);
     EXPECT_FALSE(grid.Find(properties::TrackerCategoryId(properties::kTrkContour))->IsHidden());
     EXPECT_FALSE(grid.Find(TrackerId(properties::kTrkContour, 0, 804))->IsHidden());
     const std::uint64_t frames = engine->FrameStats().cameraFramesProcessed;
@@ -96,7 +96,7 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
 
     // The LED command refills the pane.
     ASSERT_TRUE(window.RouteCommand(32821));
-    ASSERT_EQ(app.control.GetTrackingMode(), kTrackingLed);
+    ASSERT_EQ(app.control.GetTrackingMode(), TrackingType::kLed);
     EXPECT_TRUE(grid.Find(properties::TrackerCategoryId(properties::kTrkContour))->IsHidden());
     EXPECT_FALSE(grid.Find(properties::TrackerCategoryId(properties::kTrkLedColors))->IsHidden());
     EXPECT_EQ(grid.Find(properties::TrackerCategoryId(properties::kTrkVisualizations))->Caption(),
