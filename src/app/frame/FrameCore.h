@@ -390,8 +390,20 @@ public:
     /// open video files of another size (C112), the background images
     /// beside the file are loaded, and the file becomes the current
     /// settings path (C114). A missing file gives the factory defaults
-    /// (an overlay: nothing).
-    bool LoadSettingsAndRefresh(const std::filesystem::path& path);
+    /// (an overlay: nothing). `startup`: the settings the program starts
+    /// with, said in the start-up words (C113, C961, C963); an empty path
+    /// at start-up is said too (C965) and loads nothing.
+    bool LoadSettingsAndRefresh(const std::filesystem::path& path, bool startup = false);
+    /// How a settings file is only checked. `CheckOnly` (the overlay picker
+    /// of a new experiment): its head, the whole file and, with live
+    /// cameras, its frame size. `Compatibility` (an overlay taken into the
+    /// current experiment): the same, and whether the experiment's recorded
+    /// sessions can be read with it.
+    enum class SettingsCheck { CheckOnly, Compatibility };
+    /// A check in the loader's words that changes nothing: not the set-up,
+    /// the record index nor the current settings path. False (said) when
+    /// the file cannot be used.
+    bool CheckSettingsFile(const std::filesystem::path& path, SettingsCheck check);
     /// A new overlay made from another overlay's file: its tracking mode,
     /// tracking and behavioural records only, after the same checks of the
     /// file as any binary settings file; a refused file is said ("Problem
@@ -433,7 +445,7 @@ public:
     /// overlay's settings loaded, after the checks that the running set-up
     /// can take it; a refusal is said and leaves the previous experiment
     /// current as it was. False when refused.
-    bool SelectExperiment(int index);
+    bool SelectExperiment(int index, bool startup = false);
     /// Photometry mode: an old experiment is refused; the photometry
     /// sources the experiment's sessions recorded are switched on and the
     /// others off (`sourcesChanged` when a flag changed with notice).
@@ -486,9 +498,9 @@ public:
     /// After an arena was added or changed: each behaviour source's arena
     /// and source records.
     bool SaveArenaRecords();
-    /// After a shape was added to the arena: each behaviour source's last
-    /// arena shape and its arena.
-    bool SaveArenaShapeRecord();
+    /// After a shape of the arena was added (-1: the last one) or changed:
+    /// that shape of each behaviour source's arena, and the arena.
+    bool SaveArenaShapeRecord(int shape = -1);
     /// After a shape of a zone changed: that shape and its zone, in each
     /// behaviour source (`behavioural`) or each other source that has the zone.
     bool SaveZoneShapeRecord(int zone, int shape, bool behavioural);
@@ -513,7 +525,7 @@ public:
     /// master overlay, which becomes current) with the loading flag raised;
     /// from 4.1.3 on the record index then describes that file. A missing or
     /// refused file is shown and changes nothing; false then.
-    bool LoadExperimentSettings();
+    bool LoadExperimentSettings(bool startup = false);
     /// Gives the photometry events of `source` the fibre their records in
     /// the current overlay's settings file hold, with the experiment list
     /// busy meanwhile. Returns how many events changed.
@@ -553,6 +565,13 @@ public:
     void ChangeFrameResolution(int view, int width, int height, bool scaleDesign = false, bool display = true);
 
 private:
+    /// What every read of a settings file checks first: the file there, of
+    /// a kind and version this program reads, whole. A refusal is said in
+    /// the words of the loader that reads it (an experiment's overlay from
+    /// database 4.1.3 on speaks of overlays); a missing file given to `load`
+    /// gives the factory defaults (an overlay: nothing). `bytes` gets the file.
+    bool SettingsFileReadable(const std::filesystem::path& path, bool startup, bool load,
+                              std::vector<std::uint8_t>& bytes);
     /// The grid and a new compositor for the frame size; false when the
     /// display cannot show it.
     bool BuildDisplay();

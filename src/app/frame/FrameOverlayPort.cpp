@@ -9,7 +9,9 @@ namespace brennot::frame {
 
 bool FrameOverlayPort::CheckOverlaySettings(const std::filesystem::path& settings, const std::filesystem::path&)
 {
-    return core_.LoadSettingsAndRefresh(settings);
+    // Only checked: the live settings stay those of the current overlay,
+    // whatever becomes of the new one.
+    return core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::Compatibility);
 }
 
 bool FrameOverlayPort::ApplyOverlaySettings(const std::filesystem::path& settings)
@@ -24,29 +26,13 @@ bool FrameOverlayPort::ApplyOverlaySettings(const std::filesystem::path& setting
 
 bool FrameOverlayPort::SettingsFit(const std::filesystem::path& settings)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(settings, bytes, &error)) {
-        core_.LogBoth("C270", "Overlay settings \"%s\" cannot be read: %s", settings.string().c_str(), error.c_str());
-        ports_.ShowMessage("Cannot use this overlay, since its settings file cannot be read.");
-        return false;
-    }
-    if (settings::LooksLikeBinarySettings(bytes)) {
-        settings::BinaryLoadOptions options;
-        options.checkOnly = true;
-        const settings::BinaryLoadResult r = settings::LoadBinarySettings(bytes, core_.Settings(), nullptr, options);
-        if (!r.ok) {
-            core_.LogBoth("C270", "Overlay settings \"%s\" refused: %s", settings.string().c_str(), r.message.c_str());
-            ports_.ShowMessage(r.message);
-            return false;
-        }
-    }
-    const settings::SettingsFileFit fit = core_.CheckSettingsFileFits(settings);
-    if (!fit.fits) {
-        core_.LogBoth("C270", "%s", fit.message.c_str());
-        ports_.ShowMessage(fit.message);
-    }
-    return fit.fits;
+    // Said as of an overlay, as the picker offers them.
+    HZN_ExperimentList& list = core_.App().experiments;
+    const bool was = list.IsLoadingOverlay();
+    list.SetLoadingOverlay(true);
+    const bool fits = core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::CheckOnly);
+    list.SetLoadingOverlay(was);
+    return fits;
 }
 
 }  // namespace brennot::frame

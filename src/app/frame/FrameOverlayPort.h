@@ -1,7 +1,8 @@
 #pragma once
 // What the overlay dialogs ask of the main frame's settings loaders: another
-// overlay's settings loaded as the new overlay's starting point, an overlay's
-// settings made the live ones, and a check that changes nothing.
+// overlay's settings checked against the current experiment before they are
+// copied into a new overlay, an overlay's settings made the live ones, and
+// the overlay picker's check. The checks change nothing.
 //
 // Threading: user-interface thread.
 

@@ -81,7 +81,7 @@ bool FrameCore::SaveExperimentSettings()
     return ok;
 }
 
-bool FrameCore::LoadExperimentSettings()
+bool FrameCore::LoadExperimentSettings(bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
@@ -94,7 +94,7 @@ bool FrameCore::LoadExperimentSettings()
         return false;
     }
     const ListFlag loading(list, &HZN_ExperimentList::IsLoadingSettings, &HZN_ExperimentList::SetLoadingSettings);
-    return LoadSettingsAndRefresh(path);
+    return LoadSettingsAndRefresh(path, startup);
 }
 
 int FrameCore::LoadOverlayEventValues(int source)

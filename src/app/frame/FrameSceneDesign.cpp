@@ -95,25 +95,24 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     return c;
 }
 
-void FrameSceneDesign::SaveShapeRecord(int source, int zone, int shape)
+void FrameSceneDesign::SaveShapeRecords(const std::vector<views::ShapeRecord>& shapes)
 {
-    ChannelEngine* e = Engine(source);
-    if (!e) return;
-    int kind = -1, ownerKind = kZoneArena;
-    {
-        std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
-        const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
-        if (!s) return;
-        kind = s->kind;
-        ownerKind = owner->kind;
+    // Each changed shape once: the record helpers write it for every source
+    // of its kind that has it, with the record of its owner.
+    std::vector<views::ShapeRecord> done;
+    for (const views::ShapeRecord& r : shapes) {
+        const bool behavioural = core_.App().channels.SourceSupportsTracking(r.source);
+        const bool seen = std::any_of(done.begin(), done.end(), [&](const views::ShapeRecord& d) {
+            return d.zone == r.zone && d.shape == r.shape &&
+                   core_.App().channels.SourceSupportsTracking(d.source) == behavioural;
+        });
+        if (seen) continue;
+        done.push_back(r);
+        if (r.zone < 0)
+            core_.SaveArenaShapeRecord(r.shape);
+        else
+            core_.SaveZoneShapeRecord(r.zone, r.shape, behavioural);
     }
-    core_.SaveSettingsRecord(static_cast<std::uint16_t>(10025 + kind), source, zone, shape);
-    // The owner's record counts its shapes.
-    if (zone < 0)
-        core_.SaveSettingsRecord(10022, source);
-    else
-        core_.SaveSettingsRecord(ownerKind == kZoneDynamic ? 10077 : 10076, source, zone);
 }
 
 void FrameSceneDesign::SaveSessionSceneIfAnalysing()
@@ -144,9 +143,11 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         }
         if (redrawView) redrawView(fx.mirror->source);
     }
-    for (const views::ShapeRecord& r : fx.records) SaveShapeRecord(r.source, r.zone, r.shape);
-    if (fx.mirror && !fx.records.empty()) SaveShapeRecord(fx.mirror->source, fx.mirror->zone, fx.mirror->shape);
-    if (!fx.records.empty()) SaveSessionSceneIfAnalysing();
+    std::vector<views::ShapeRecord> changed = fx.records;
+    if (fx.mirror && !fx.records.empty()) changed.push_back({0, fx.mirror->source, fx.mirror->zone, fx.mirror->shape});
+    // A new shape reaches every session's scene through its job, the
+    // current session's too: saved here first, that scene would get it twice.
+    if (!fx.records.empty() && !fx.sceneJob) SaveSessionSceneIfAnalysing();
     if (fx.propagate) {
         const int zone = fx.propagate->zone;
         int count = 0;
@@ -173,14 +174,15 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             }
             if (redrawView) redrawView(t);
             editor_->Rebuild(t);
-            SaveShapeRecord(t, zone, added);
+            changed.push_back({0, t, zone, added});
         }
     }
+    SaveShapeRecords(changed);
     if (fx.readout) {
         const std::string text = ReadoutOf(source, fx.readoutZone, fx.readoutShape);
         if (!text.empty()) editor_->Readout(source, text);
     }
-    if (fx.sceneJob) core_.StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape);
+    if (fx.sceneJob && !core_.StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape)) SaveSessionSceneIfAnalysing();
 }
 
 std::string FrameSceneDesign::ReadoutOf(int source, int zone, int shape)
@@ -225,16 +227,39 @@ bool FrameSceneDesign::OnViewCommand(int source, int command, int zone, int shap
 
 // ---- Deletions ------------------------------------------------------------------------
 
+bool FrameSceneDesign::RefusedWhileJobRuns(int kind, int zone, int shape)
+{
+    if (!core_.IsJobRunning()) return false;
+    // The running job rewrites the session files that this change's job
+    // would rewrite too: the change is refused before anything of it is
+    // made, as its job would be (said once).
+    core_.StartOverlayJob(kind, zone, shape);
+    return true;
+}
+
+std::vector<int> FrameSceneDesign::DeletionTargets(int source, int zone, const HZN_BasicZOI& before, bool all) const
+{
+    std::vector<int> targets{source};
+    for (int t : OtherTrackingSources(source)) {
+        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
+        if (!theirs || !views::SameShapes(before, *theirs)) continue;
+        // A zone the events still need keeps its last shape there too.
+        if (zone >= 0 && (all || theirs->ShapeCount() == 1)) {
+            std::lock_guard<ChannelEngine> lock(*Engine(t));
+            if (Engine(t)->IsZoneUsedInEvents(zone)) continue;
+        }
+        targets.push_back(t);
+    }
+    return targets;
+}
+
 bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
 {
+    if (RefusedWhileJobRuns(kRemoveArenaShape, shape)) return false;
     ChannelEngine* e = Engine(source);
     const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, -1);
     if (!before || !before->Shape(shape)) return false;
-    std::vector<int> targets{source};
-    for (int t : OtherTrackingSources(source)) {
-        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), -1);
-        if (theirs && views::SameShapes(*before, *theirs)) targets.push_back(t);
-    }
+    const std::vector<int> targets = DeletionTargets(source, -1, *before, false);
     for (int t : targets) {
         ChannelEngine* te = Engine(t);
         int remaining = 0;
@@ -258,6 +283,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
 
 bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
 {
+    if (RefusedWhileJobRuns(kRemoveZoneShape, zone, shape)) return false;
     ChannelEngine* e = Engine(source);
     if (!e) return false;
     const bool photometry = core_.App().channels.IsPhotometrySourceAt(source);
@@ -276,15 +302,8 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         }
     }
     const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, zone);
-    std::vector<int> targets{source};
-    for (int t : OtherTrackingSources(source)) {
-        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
-        if (theirs && views::SameShapes(*before, *theirs)) {
-            std::lock_guard<ChannelEngine> lock(*Engine(t));
-            // A zone the events still need keeps its last shape there too.
-            if (!(theirs->ShapeCount() == 1 && Engine(t)->IsZoneUsedInEvents(zone))) targets.push_back(t);
-        }
-    }
+    if (!before) return false;
+    const std::vector<int> targets = DeletionTargets(source, zone, *before, false);
     for (int t : targets) {
         ChannelEngine* te = Engine(t);
         int remaining = 0;
@@ -309,14 +328,11 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
 
 bool FrameSceneDesign::DeleteAllArenaShapes(int source)
 {
+    if (RefusedWhileJobRuns(kRemoveAllArenaShapes)) return false;
     ChannelEngine* e = Engine(source);
     const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, -1);
     if (!before || before->ShapeCount() == 0) return false;
-    std::vector<int> targets{source};
-    for (int t : OtherTrackingSources(source)) {
-        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), -1);
-        if (theirs && views::SameShapes(*before, *theirs)) targets.push_back(t);
-    }
+    const std::vector<int> targets = DeletionTargets(source, -1, *before, true);
     for (int t : targets) {
         ChannelEngine* te = Engine(t);
         {
@@ -337,6 +353,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
 
 bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
 {
+    if (RefusedWhileJobRuns(kRemoveAllZoneShapes, zone)) return false;
     ChannelEngine* e = Engine(source);
     if (!e) return false;
     {
@@ -351,12 +368,8 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         }
     }
     const std::unique_ptr<HZN_BasicZOI> before = ShapesOf(e, zone);
-    std::vector<int> targets{source};
-    for (int t : OtherTrackingSources(source)) {
-        const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
-        std::lock_guard<ChannelEngine> lock(*Engine(t));
-        if (theirs && views::SameShapes(*before, *theirs) && !Engine(t)->IsZoneUsedInEvents(zone)) targets.push_back(t);
-    }
+    if (!before) return false;
+    const std::vector<int> targets = DeletionTargets(source, zone, *before, true);
     for (int t : targets) {
         ChannelEngine* te = Engine(t);
         {
@@ -379,6 +392,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
 
 bool FrameSceneDesign::CopyZoneInView(int source, int zone)
 {
+    if (RefusedWhileJobRuns(kAddZone)) return false;
     ChannelEngine* e = Engine(source);
     if (!e) return false;
     const int w = core_.FrameWidth(), h = core_.FrameHeight();

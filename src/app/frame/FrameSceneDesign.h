@@ -77,9 +77,19 @@ private:
     ChannelEngine* Engine(int source) const;
     /// The other sources that take part in propagation.
     std::vector<int> OtherTrackingSources(int source) const;
-    void SaveShapeRecord(int source, int zone, int shape);
+    /// The changed shapes' records (and their owners') in the current
+    /// overlay's settings file.
+    void SaveShapeRecords(const std::vector<views::ShapeRecord>& shapes);
     void Log(const char* code, const std::string& text);
     void SaveSessionSceneIfAnalysing();
+    /// While an overlay job runs, a change that needs the sessions rewritten
+    /// is refused before it is made (said as its job's refusal). True then.
+    bool RefusedWhileJobRuns(int kind, int zone = -1, int shape = -1);
+    /// The sources a deletion from `source`'s arena (zone -1) or zone takes
+    /// part in: `source` and every other whose shapes there were `before`;
+    /// a zone that events use and that would be left empty (`all`: every
+    /// shape goes) stays as it is.
+    std::vector<int> DeletionTargets(int source, int zone, const HZN_BasicZOI& before, bool all) const;
     /// The size read-out of a shape for the arena editor (empty without the shape).
     std::string ReadoutOf(int source, int zone, int shape);
     /// The other sources in use of the current configuration.

@@ -127,7 +127,7 @@ std::filesystem::path FrameCore::ExperimentSettingsFileOf(int index, int overlay
     return paths.OverlayFolder(std::max(0, overlay)) / (e->name + ".bnst");
 }
 
-bool FrameCore::SelectExperiment(int index)
+bool FrameCore::SelectExperiment(int index, bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
     HZN_Experiment* e = list.Experiment(index);
@@ -181,7 +181,7 @@ bool FrameCore::SelectExperiment(int index)
     std::string refusal;
     if (!list.SelectExperiment(index, &refusal)) return refuse(refusal);
     if (e->IsVersionAtLeast4_1_2()) list.SetCurrentOverlay(0);
-    if (!LoadExperimentSettings()) {
+    if (!LoadExperimentSettings(startup)) {
         list.SetCurrentOverlay(-1);
         return refuse({});
     }
@@ -223,8 +223,12 @@ void FrameCore::UpdateViewsForExperiment()
 void FrameCore::RestoreLastExperiment()
 {
     const std::string name = frameState.currentExperiment;
-    if (name.empty()) return;
     HZN_ExperimentList& list = app_.experiments;
+    // Without it the program starts with the defaults: no file to load.
+    if (name.empty()) {
+        LoadSettingsAndRefresh({}, true);
+        return;
+    }
     if (list.ExperimentCount() == 0 && !list.Root().empty()) list.LoadFromFolder(list.Root());
     int index = -1;
     for (int i = 0; i < list.ExperimentCount() && index < 0; ++i)
@@ -232,19 +236,24 @@ void FrameCore::RestoreLastExperiment()
     if (index < 0) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("The experiment \"%s\" of the last run is not in the data folder", name.c_str());
+        LoadSettingsAndRefresh({}, true);
         return;
     }
-    if (!SelectExperiment(index)) return;
+    if (!SelectExperiment(index, true)) return;
     const HZN_Experiment* e = list.CurrentExperiment();
     const int overlay = frameState.currentOverlay;
     if (!e || overlay <= 0 || !e->IsVersionAtLeast4_1_2() || overlay >= static_cast<int>(e->overlays.size())) return;
     // The overlay in use at the exit, or the master overlay when it cannot be loaded.
+    // A file of that overlay that has gone is said of the overlay, and the
+    // master overlay stays in use.
     list.SetCurrentOverlay(overlay);
-    const bool was = list.IsLoadingSettings();
+    const bool wasLoading = list.IsLoadingSettings(), wasOverlay = list.IsLoadingOverlay();
     list.SetLoadingSettings(true);
-    const bool loaded = LoadSettingsAndRefresh(ExperimentSettingsFile());
-    list.SetLoadingSettings(was);
-    if (!loaded) LoadExperimentSettings();
+    list.SetLoadingOverlay(true);
+    const bool loaded = LoadSettingsAndRefresh(ExperimentSettingsFile(), true);
+    list.SetLoadingSettings(wasLoading);
+    list.SetLoadingOverlay(wasOverlay);
+    if (!loaded) LoadExperimentSettings(true);
 }
 
 }  // namespace brennot::frame

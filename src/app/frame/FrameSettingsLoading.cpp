@@ -14,6 +14,8 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/TextSettingsLoader.h"
@@ -23,7 +25,11 @@ namespace brennot::frame {
 
 namespace {
 
+using platform::formatC;
+
 constexpr int kStatusPaneMessage = 50158;
+/// The largest settings file read (either encoding).
+constexpr std::size_t kMaxSettingsFileBytes = 64u << 20;
 
 /// Holds back the frame hand-over of every source for a scope.
 class CaptureHeld {
@@ -171,47 +177,135 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
     return rescaled;
 }
 
-bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
+bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool startup, bool load,
+                                     std::vector<std::uint8_t>& bytes)
 {
     HZN_ExperimentList& list = app_.experiments;
-    std::vector<std::uint8_t> head(256);
-    {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            // A file that has gone: an overlay is not applied; any other
-            // settings give way to the factory defaults.
-            LogBoth(
-                "C964",
-                "Settings loading failed because file \"%s\" is missing.  Factory default settings have been applied.",
-                path.string().c_str());
-            if (list.IsLoadingOverlay()) {
-                ports_.ShowMessage("Cannot apply selected overlay, since its settings file \"" + path.string() +
-                                   "\" is missing");
-                return false;
-            }
-            ports_.ShowMessage("C964 Settings loading failed because file \"" + path.string() +
-                               "\" is missing.  Factory default settings have been applied.");
+    const bool overlay = list.IsLoadingOverlay();
+    const HZN_Experiment* experiment = list.CurrentExperiment();
+    // An experiment's overlay from database 4.1.3 on is read as a binary
+    // file, and what goes wrong with it is said of the overlay.
+    const bool overlayFile = experiment && experiment->IsVersionAtLeast4_1_3() && (overlay || list.IsLoadingSettings());
+    const char* missingBox = overlay ? "Cannot apply selected overlay, since some of its files are missing"
+                                     : "Cannot apply Master overlay, since some of its files are missing";
+    const char* damagedBox =
+        overlay ? "Problem loading selected overlay. Some of its files may be damaged."
+                : "Problem loading Master overlay of the experiment. Some of its files may be damaged.";
+    auto refused = [&](const std::string& why) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings not loaded from \"%s\": %s", path.string().c_str(), why.c_str());
+        return false;
+    };
+    if (path.empty()) {
+        if (overlayFile)
+            ports_.ShowMessage(missingBox);
+        else
+            LogBoth("C965", "No settings file to load. Factory default settings have been applied.");
+        return false;
+    }
+    std::string error;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !ReadWholeFile(path, bytes, &error, kMaxSettingsFileBytes)) {
+        refused(error);
+        ports_.ShowMessage("Cannot read the settings file " + path.string() + ": " + error);
+        return false;
+    }
+    if (bytes.empty() && !std::filesystem::exists(path, ec)) {
+        // A file that has gone: an overlay is not applied; any other
+        // settings give way to the factory defaults. A check only says so.
+        if (overlayFile) {
+            ports_.ShowMessage(missingBox);
+        } else {
+            const std::string text =
+                startup ? formatC(
+                              "Loading last saved settings file \"%s\" failed because the file is missing. Factory "
+                              "default settings have been applied.",
+                              path.string().c_str())
+                        : formatC(
+                              "Settings loading failed because file \"%s\" is missing.  Factory default settings "
+                              "have been applied.",
+                              path.string().c_str());
+            const char* code = startup ? "C963" : "C964";
+            if (load) LogBoth(code, "%s", text.c_str());
+            ports_.ShowMessage(overlay || !load ? "Cannot apply selected overlay, since its settings file \"" +
+                                                      path.string() + "\" is missing"
+                                                : std::string(code) + " " + text);
+        }
+        if (load && !overlay) {
             settingsPath_.clear();
             ApplyFactoryDefaults(true);
+        }
+        return false;
+    }
+    // A text file of a form or version this program does not read.
+    if (!settings::LooksLikeBinarySettings(bytes)) {
+        const int head = TextSettingsHead(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (head == 1 && overlayFile) {
+            refused("neither a binary nor a text settings file");
+            ports_.ShowMessage(damagedBox);
             return false;
         }
-        head.resize(std::fread(head.data(), 1, head.size(), f));
-        std::fclose(f);
-    }
-    // A text file of a version this program does not read.
-    if (!settings::LooksLikeBinarySettings(head)) {
-        const int refused = TextSettingsHead(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()));
-        if (refused != 0) {
-            ports_.ShowMessage(std::string(refused == 1 ? "C904" : "C962") +
+        if (head != 0) {
+            ports_.ShowMessage(std::string(head == 1 ? "C904" : "C962") +
                                " Current Wendrik does not support this version of settings file. Try to read another "
                                "file.");
-            LogBoth("C962",
-                    "Loading settings from \"%s\" failed because this version of settings file is not supported by "
-                    "Current version of Wendrik",
-                    path.string().c_str());
+            if (startup)
+                LogBoth("C961",
+                        "Loading startup settings from \"%s\" failed because this version of settings file is not "
+                        "supported by Current version of Wendrik",
+                        path.string().c_str());
+            else
+                LogBoth("C962",
+                        "Loading settings from \"%s\" failed because this version of settings file is not supported "
+                        "by Current version of Wendrik",
+                        path.string().c_str());
             return false;
         }
     }
+    // The whole file is read before anything is taken from it.
+    std::string damage;
+    if (settings::LooksLikeBinarySettings(bytes)) {
+        settings::BinaryLoadOptions check;
+        check.checkOnly = true;
+        const settings::BinaryLoadResult r = settings::LoadBinarySettings(bytes, Settings(), nullptr, check);
+        if (!r.ok) damage = r.message;
+    } else {
+        settings::TextLoadOptions check;
+        check.checkOnly = true;
+        const settings::TextLoadResult r = settings::LoadTextSettings(std::string(bytes.begin(), bytes.end()),
+                                                                      Settings(), check);
+        if (!r.ok) damage = r.message;
+    }
+    if (!damage.empty()) {
+        refused(damage);
+        ports_.ShowMessage(overlayFile ? damagedBox : damage);
+        return false;
+    }
+    return true;
+}
+
+bool FrameCore::CheckSettingsFile(const std::filesystem::path& path, SettingsCheck check)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!SettingsFileReadable(path, false, false, bytes)) return false;
+    settings::SettingsFileFit fit;
+    if (check == SettingsCheck::Compatibility)
+        fit = CheckSettingsFileFits(path);
+    else if (videoConfig_ == kVideoConfigCameras)
+        fit = settings::CheckSettingsFitCameras(bytes, Settings(), app_.experiments.IsLoadingOverlay());
+    if (!fit.fits) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.Write("Settings of \"%s\" do not fit: %s", path.string().c_str(), fit.message.c_str());
+        ports_.ShowMessage(fit.message);
+    }
+    return fit.fits;
+}
+
+bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool startup)
+{
+    HZN_ExperimentList& list = app_.experiments;
+    std::vector<std::uint8_t> head;
+    if (!SettingsFileReadable(path, startup, true, head)) return false;
     // The file must fit what it is loaded into, before anything changes:
     // an experiment's recorded sessions keep their tracking settings, frame
     // size and rate; live cameras take their own frame size or a scaled one.
@@ -282,7 +376,10 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path)
             LogBoth("C178", "Output lines for the loaded tracking events ignored since no digital output device found");
     }
     settingsPath_ = path;
-    LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
+    if (startup)
+        LogBoth("C113", "Startup settings loaded from \"%s\"", path.string().c_str());
+    else
+        LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
     if (const HZN_Experiment* e = list.CurrentExperiment(); e && list.GetCurrentOverlay() >= 0) {
         const int overlay = list.GetCurrentOverlay();
         if (e->overlays.empty())

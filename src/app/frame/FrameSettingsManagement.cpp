@@ -200,7 +200,7 @@ bool FrameCore::SaveArenaRecords()
     return SaveOverlayRecords(records);
 }
 
-bool FrameCore::SaveArenaShapeRecord()
+bool FrameCore::SaveArenaShapeRecord(int shape)
 {
     const settings::SettingsContext ctx = Settings();
     std::vector<OverlayRecordKey> records;
@@ -210,10 +210,11 @@ bool FrameCore::SaveArenaShapeRecord()
         std::lock_guard<ChannelEngine> lock(*e);
         const HZN_Arena* arena = e->Arena().GetArena();
         if (!arena || arena->ShapeCount() == 0) continue;
-        const int last = arena->ShapeCount() - 1;
-        const int kind = arena->shapes[static_cast<std::size_t>(last)]->kind;
+        const int k = shape < 0 ? arena->ShapeCount() - 1 : shape;
+        if (k >= arena->ShapeCount()) continue;
+        const int kind = arena->shapes[static_cast<std::size_t>(k)]->kind;
         if (kind < 0 || kind > 3) continue;
-        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, -1, last});
+        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, -1, k});
         records.push_back({10022, s, -1, -1});
     }
     return SaveOverlayRecords(records);

@@ -488,6 +488,114 @@ TEST(FrameSettingsLoad, TextFilesOfAnUnknownFormOrVersionAreRefused)
     }
 }
 
+// What goes wrong with a settings file is said in the words of the loader
+// that reads it, at start-up in the start-up words; an experiment's overlay
+// (database 4.1.3 on) is read as a binary file and spoken of as an overlay.
+// Only a missing file other than an overlay's gives the factory defaults.
+TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
+{
+    enum File { kMissing, kEmptyPath, kUnknown, kOldVersion, kGood };
+    enum As { kFile, kMaster, kOverlay };
+    struct Case {
+        const char* what;
+        File file;
+        As as;
+        bool startup;
+        std::string box;  // empty: none
+        const char* log;  // the last coded line; empty: none new
+        bool defaults;
+    };
+    const std::string m = "the.bnst";
+    const std::vector<Case> cases{
+        {"missing", kMissing, kFile, false,
+         "C964 Settings loading failed because file \"" + m +
+             "\" is missing.  Factory default settings have been applied.",
+         "C964", true},
+        {"missing at start-up", kMissing, kFile, true,
+         "C963 Loading last saved settings file \"" + m +
+             "\" failed because the file is missing. Factory default settings have been applied.",
+         "C963", true},
+        {"no file at start-up", kEmptyPath, kFile, true, "", "C965", false},
+        {"unknown at start-up", kUnknown, kFile, true,
+         "C904 Current Wendrik does not support this version of settings file. Try to read another file.", "C961",
+         false},
+        {"old at start-up", kOldVersion, kFile, true,
+         "C962 Current Wendrik does not support this version of settings file. Try to read another file.", "C961",
+         false},
+        {"loaded at start-up", kGood, kFile, true, "", "C113", false},
+        {"master missing", kMissing, kMaster, false, "Cannot apply Master overlay, since some of its files are missing",
+         "", true},
+        {"overlay missing", kMissing, kOverlay, false,
+         "Cannot apply selected overlay, since some of its files are missing", "", false},
+        {"master, no path", kEmptyPath, kMaster, false,
+         "Cannot apply Master overlay, since some of its files are missing", "", false},
+        {"overlay, no path", kEmptyPath, kOverlay, false,
+         "Cannot apply selected overlay, since some of its files are missing", "", false},
+        {"master damaged", kUnknown, kMaster, false,
+         "Problem loading Master overlay of the experiment. Some of its files may be damaged.", "", false},
+        {"overlay of an old version", kOldVersion, kOverlay, false,
+         "Problem loading selected overlay. Some of its files may be damaged.", "", false},
+    };
+    Rig rig(false);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(66);
+    }
+    const Bytes good = rig.Settings();
+    const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), good);
+    for (const Case& c : cases) {
+        // The experiment's settings, then a change of the set-up.
+        rig.Select(maze);
+        ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze) << c.what;
+        {
+            std::lock_guard<ChannelEngine> lock(rig.Engine());
+            rig.Engine().SetBodyThreshold(12);
+        }
+        const Bytes before = rig.Settings();
+        const fs::path file = rig.dir.path() / m;
+        const fs::path path = c.file == kEmptyPath ? fs::path() : file;
+        fs::remove(file);
+        if (c.file == kGood) WriteBytes(file, good);
+        if (c.file == kUnknown) std::ofstream(file, std::ios::binary) << "//Dorvena Vorsk Settings\n";
+        if (c.file == kOldVersion)
+            c.as == kFile
+                ? (void)(std::ofstream(file, std::ios::binary)
+                         << "//Dorvena Application Settings\nHZN_1000\t//Common settings\n29\t//Version number\n")
+                : WriteBytes(file, WithWord(good, PayloadOf(good, 10000), 20));
+        HZN_ExperimentList& list = rig.app.experiments;
+        list.SetLoadingSettings(c.as == kMaster);
+        list.SetLoadingOverlay(c.as == kOverlay);
+        rig.ports.messages.clear();
+        const int newest = rig.app.log.Newest();
+        const bool loaded = rig.core.LoadSettingsAndRefresh(path, c.startup);
+        list.SetLoadingSettings(false);
+        list.SetLoadingOverlay(false);
+        EXPECT_EQ(loaded, c.file == kGood) << c.what;
+        std::string box = c.box;
+        if (const std::size_t at = box.find(m); at != std::string::npos) box.replace(at, m.size(), file.string());
+        EXPECT_EQ(rig.ports.messages, box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box})
+            << c.what;
+        std::vector<std::string> codes;
+        for (int i = newest + 1; i <= rig.app.log.Newest(); ++i)
+            if (!rig.app.log.GetRecordCode(i).empty()) codes.push_back(rig.app.log.GetRecordCode(i));
+        auto logged = [&](const char* code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+        EXPECT_TRUE(!*c.log || logged(c.log)) << c.what;
+        EXPECT_EQ(logged("C107"), c.defaults) << c.what;
+        if (!*c.log && !c.defaults) {
+            EXPECT_EQ(codes, std::vector<std::string>{}) << c.what;
+        }
+        if (c.file == kGood) {
+            EXPECT_EQ(rig.Settings(), good) << c.what;
+        } else if (c.defaults) {
+            EXPECT_EQ(list.CurrentExperiment(), nullptr) << c.what;
+            EXPECT_TRUE(rig.core.CurrentSettingsPath().empty()) << c.what;
+        } else {
+            EXPECT_EQ(rig.Settings(), before) << c.what;
+            EXPECT_EQ(list.GetCurrentExperiment(), maze) << c.what;
+        }
+    }
+}
+
 // The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.
 TEST(FrameSettingsLoad, BackgroundFileNamesFollowTheSettingsFile)
 {

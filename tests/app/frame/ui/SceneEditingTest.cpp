@@ -5,21 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
+#include "app/frame/OverlayJobRunner.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/StatusPanes.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
@@ -37,6 +43,22 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Whether two settings files hold the same records, in whatever order.
+bool SameRecords(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    settings::SettingsRecordIndex ia, ib;
+    if (!ia.Scan(a) || !ib.Scan(b) || ia.entries().size() != ib.entries().size()) return false;
+    for (const auto& e : ib.entries()) {
+        const auto* f = ia.Find(e.type, e.view, e.sub, e.third);
+        if (!f || f->size != e.size ||
+            !std::equal(b.begin() + static_cast<std::ptrdiff_t>(e.position),
+                        b.begin() + static_cast<std::ptrdiff_t>(e.position + e.size),
+                        a.begin() + static_cast<std::ptrdiff_t>(f->position)))
+            return false;
+    }
+    return true;
 }
 
 /// A main window over three behaviour file sources re-tracking their video,
@@ -269,6 +291,101 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 2),
               "Scene parameters for Source 3 have been applied to all available sources");
+}
+
+// A zone edited with the mouse: a moved shape is rewritten where its records
+// lie; a new shape starts the job that rewrites every session's scene, with
+// its progress in the status bar, and a change that would need a second job
+// meanwhile is refused before it is made.
+TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtATime)
+{
+    SceneRig rig;
+    for (int i = 0; i < 3; ++i) {
+        ChannelEngine& e = *rig.app.channels.Slot(i)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(i));
+        e.Arena().AddZoneCircle(0, 300, 200, 30, 30, 0, 3);
+        e.Arena().ArenaChanged();
+    }
+    FrameCore& core = rig.window.Core();
+    settings::SettingsRecordIndex scratch;
+    ASSERT_TRUE(platform::markWritable(rig.settingsFile));
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(rig.settingsFile, core.Settings(), scratch));
+    ASSERT_TRUE(core.LoadExperimentSettings());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.app.experiments.SaveSessionScene(i));
+    auto zoneShapes = [&](int source) {
+        ChannelEngine& e = *rig.app.channels.Slot(source)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        return e.Arena().GetArena()->Zone(0)->ShapeCount();
+    };
+    views::ArenaEditController& edit = rig.view->Editor();
+    edit.SetZoneTarget(0);
+
+    // Moved: the shape's and the zone's records rewritten in place.
+    const std::vector<std::uint8_t> before = ReadBytes(rig.settingsFile);
+    rig.Press(300, 200);
+    rig.Move(320, 210);
+    rig.Move(340, 220);
+    rig.Release(340, 220);
+    EXPECT_FALSE(core.IsJobRunning());
+    const std::vector<std::uint8_t> moved = ReadBytes(rig.settingsFile);
+    EXPECT_EQ(moved.size(), before.size());
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, settings::BuildBinarySettings(core.Settings()));
+    EXPECT_TRUE(platform::isReadOnly(rig.settingsFile));
+
+    // A new shape of the zone: its job is held at its start.
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    core.Jobs().SetThreadStarter([&](std::function<void()> work) {
+        return std::thread([&, work = std::move(work)] {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return go; });
+            lock.unlock();
+            work();
+        });
+    });
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            go = true;
+        }
+        cv.notify_all();
+    };
+    edit.SetCreationMode(views::kCreateCircle);
+    rig.Press(150, 300);
+    rig.Move(170, 300);
+    rig.Release(180, 300);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(zoneShapes(s), 2) << s;
+    EXPECT_TRUE(core.IsJobRunning());
+    auto* progress = qobject_cast<StatusTextPane*>(rig.window.StatusPane(50150));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->text(), QStringLiteral("0 %"));
+    EXPECT_FALSE(rig.window.Combo(33353)->isEnabled());
+    // Its records appended, each as the set-up has it; the current
+    // session's scene is left to the job.
+    const std::vector<std::uint8_t> drawn = ReadBytes(rig.settingsFile);
+    EXPECT_TRUE(SameRecords(drawn, settings::BuildBinarySettings(core.Settings())));
+    EXPECT_EQ(rig.StoredScene(0).zones[0].shapes.size(), 1u);
+
+    // The Delete key meanwhile: refused, nothing deleted nor written.
+    QTest::keyClick(rig.view, Qt::Key_Delete);
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest() - 1), "C272");
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(zoneShapes(s), 2) << s;
+    EXPECT_EQ(ReadBytes(rig.settingsFile), drawn);
+
+    release();
+    rig.WaitForJob();
+    QTest::qWait(50);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(rig.window.Combo(33353)->isEnabled());
+    for (int s = 0; s < 3; ++s) {
+        const SceneData scene = rig.StoredScene(s);
+        ASSERT_EQ(scene.zones.size(), 1u) << s;
+        EXPECT_EQ(scene.zones[0].shapes.size(), 2u) << s;
+    }
 }
 
 TEST(SceneEditing, TheOverlayManagerOpensOnTheCurrentExperimentWhileSessionsAreAnalysed)

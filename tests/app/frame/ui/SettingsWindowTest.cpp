@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTest>
 
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "engine/sources/CameraBackend.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
+#include "experiments/ui/OverlayManagerDialog.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/TempDir.h"
@@ -142,6 +145,86 @@ TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
     EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
     // Nor does either change which file single changes are written into.
     EXPECT_EQ(w.app.settingsIndex.entries().size(), index.entries().size());
+}
+
+// Another experiment's overlay is only checked, by the overlay picker of a
+// new experiment and by the overlay manager before it copies the overlay in:
+// the set-up, the file single changes are written into and the current
+// settings path stay as they were, also when the copy then fails.
+TEST(SettingsWindow, ChecksOfAnotherExperimentsOverlayChangeNothing)
+{
+    SettingsWindow w;
+    FrameCore& core = w.window.Core();
+    HZN_ExperimentList& list = w.app.experiments;
+    auto make = [&](const std::string& name, int threshold) {
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = name;
+        e->number = list.NextExperimentNumber();
+        auto session = std::make_unique<HZN_Trial>();
+        session->sessionNumber = 1;
+        e->sessions.push_back(std::move(session));
+        EXPECT_TRUE(CreateExperimentFolder(list.Root(), *e, nullptr));
+        {
+            ChannelEngine& engine = *w.app.channels.Slot(0)->Engine();
+            std::lock_guard<ChannelEngine> lock(engine);
+            engine.SetBodyThreshold(threshold);
+        }
+        const fs::path file = ExperimentPaths(list.Root(), name).OverlayFolder(0) / (name + ".bnst");
+        settings::SettingsRecordIndex scratch;
+        EXPECT_TRUE(settings::WriteBinarySettingsFile(file, core.Settings(), scratch));
+        return std::make_pair(std::move(e), file);
+    };
+    auto [other, otherFile] = make("Other", 90);
+    auto [maze, mazeFile] = make("Maze", 30);
+    list.AddExperiment(std::move(maze));
+    ASSERT_TRUE(list.SelectExperiment(0));
+    list.SetCurrentOverlay(0);
+    ASSERT_TRUE(core.LoadExperimentSettings());
+    ASSERT_TRUE(w.app.settingsIndex.Describes(mazeFile));
+    const std::string setUp = w.SetUp();
+    const fs::path path = core.CurrentSettingsPath();
+    auto unchanged = [&](const char* what) {
+        EXPECT_EQ(w.SetUp(), setUp) << what;
+        EXPECT_TRUE(w.app.settingsIndex.Describes(mazeFile)) << what;
+        EXPECT_EQ(core.CurrentSettingsPath(), path) << what;
+        EXPECT_FALSE(w.AnyGateUp()) << what;
+    };
+
+    // The overlay picker: a sound file fits, a damaged one is said.
+    EXPECT_TRUE(w.window.GetExperimentDialogs().overlayFits(otherFile));
+    unchanged("picker");
+    std::string bytes = ReadText(otherFile);
+    const fs::path damaged = w.dir.path() / "damaged.bnst";
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
+    EXPECT_FALSE(w.window.GetExperimentDialogs().overlayFits(damaged));
+    EXPECT_EQ(w.app.log.GetRecordMessage(w.app.log.Newest()),
+              "Problem loading selected overlay. Some of its files may be damaged.");
+    unchanged("picker, damaged file");
+
+    // The overlay manager's Add, first failing after its check (the new
+    // overlay's folder is there already), then succeeding.
+    list.SetSessionMode(kAnalyzeSessionData);
+    const fs::path blocking = ExperimentPaths(list.Root(), "Maze").OverlayFolder(1);
+    fs::create_directories(blocking);
+    std::vector<QString> refusals;
+    w.window.overlayManagerOpened = [&](OverlayManagerDialog& dialog) {
+        dialog.showMessage = [&](const QString& text) { refusals.push_back(text); };
+        int row = -1;
+        for (int r = 0; r < dialog.Browsing()->model()->rowCount() && row < 0; ++r)
+            if (dialog.Browsing()->model()->index(r, 0).data().toString() == QStringLiteral("\"Other\"")) row = r;
+        ASSERT_GE(row, 0);
+        dialog.SelectBrowsing(row);
+        dialog.AddSelected();
+    };
+    ASSERT_TRUE(w.window.RouteCommand(33363));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(list.CurrentExperiment()->overlays.size(), 1u);
+    unchanged("add refused after the check");
+    fs::remove(blocking);
+    ASSERT_TRUE(w.window.RouteCommand(33363));
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(list.CurrentExperiment()->overlays.size(), 2u);
+    unchanged("added");
 }
 
 // The experiment in use at the exit, with its overlay's settings, is the
