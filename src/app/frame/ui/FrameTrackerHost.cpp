@@ -68,6 +68,8 @@ void FrameTrackerHost::SaveRecord(int type, int source, int sub)
 
 void FrameTrackerHost::SaveExperimentSettings() { core_.SaveExperimentSettings(); }
 
+void FrameTrackerHost::SaveAnalysisParameters() { core_.SaveAnalysisParameters(); }
+
 void FrameTrackerHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 
 void FrameTrackerHost::Warn(const std::string& text) { window_.ShowMessage(text); }

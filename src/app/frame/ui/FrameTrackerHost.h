@@ -54,6 +54,7 @@ public:
     properties::TrackerEditInputs EditInputs(int source) const override;
     void SaveRecord(int type, int source, int sub) override;
     void SaveExperimentSettings() override;
+    void SaveAnalysisParameters() override;
     void Log(const char* code, const std::string& text) override;
     void Warn(const std::string& text) override;
     std::optional<properties::Rgb> ChooseColor(properties::Rgb initial) override;
