@@ -178,6 +178,9 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         }
     }
     SaveShapeRecords(changed);
+    // The first shape of an arena may have made the arena (here or in the
+    // sources it went to): the sources' records say whether they have one.
+    if (fx.propagate && fx.propagate->zone < 0) core_.SaveArenaRecords();
     if (fx.readout) {
         const std::string text = ReadoutOf(source, fx.readoutZone, fx.readoutShape);
         if (!text.empty()) editor_->Readout(source, text);

@@ -388,6 +388,34 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     }
 }
 
+// The first shape drawn on a source without an arena makes its arena: the
+// overlay's settings file then says so, as the set-up does.
+TEST(SceneEditing, TheFirstArenaShapeSavesTheArenaItMade)
+{
+    SceneRig rig;
+    FrameCore& core = rig.window.Core();
+    for (int i = 0; i < 3; ++i) {
+        ChannelEngine& e = *rig.app.channels.Slot(i)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Arena().DeleteArena();
+    }
+    settings::SettingsRecordIndex scratch;
+    ASSERT_TRUE(platform::markWritable(rig.settingsFile));
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(rig.settingsFile, core.Settings(), scratch));
+    ASSERT_TRUE(core.LoadExperimentSettings());
+    views::ArenaEditController& edit = rig.view->Editor();
+    edit.SetArenaTarget();
+    edit.SetCreationMode(views::kCreateCircle);
+    rig.Press(200, 200);
+    rig.Move(230, 200);
+    rig.Release(260, 200);
+    rig.WaitForJob();
+    // Sources without an arena take no shapes of others.
+    EXPECT_EQ(rig.ArenaShapes(0), 1);
+    EXPECT_EQ(rig.ArenaShapes(1), -1);
+    EXPECT_TRUE(SameRecords(ReadBytes(rig.settingsFile), settings::BuildBinarySettings(core.Settings())));
+}
+
 TEST(SceneEditing, TheOverlayManagerOpensOnTheCurrentExperimentWhileSessionsAreAnalysed)
 {
     SceneRig rig;
