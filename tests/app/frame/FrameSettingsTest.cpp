@@ -596,6 +596,36 @@ TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
     }
 }
 
+// The overlay in use at the last exit has lost its settings file: the restart
+// says so of the overlay and goes on with the experiment's master overlay.
+TEST(FrameSettingsLoad, ARestartWhoseOverlayFileIsGoneKeepsTheExperimentOnItsMaster)
+{
+    Rig rig(false);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(66);
+    }
+    const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
+    auto second = std::make_unique<HZN_Overlay>();
+    second->SetNumber(1);
+    second->SetName("Overlay 1");
+    rig.app.experiments.Experiment(maze)->overlays.push_back(std::move(second));
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        rig.Engine().SetBodyThreshold(12);
+    }
+    rig.core.frameState.currentExperiment = "Maze";
+    rig.core.frameState.currentOverlay = 1;
+    rig.ports.messages.clear();
+    rig.core.RestoreLastExperiment();
+    EXPECT_EQ(rig.ports.messages,
+              std::vector<std::string>{"Cannot apply selected overlay, since some of its files are missing"});
+    EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);
+    EXPECT_EQ(rig.app.experiments.GetCurrentOverlay(), 0);
+    std::lock_guard<ChannelEngine> lock(rig.Engine());
+    EXPECT_EQ(rig.Engine().GetBodyThreshold(), 66);
+}
+
 // The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.
 TEST(FrameSettingsLoad, BackgroundFileNamesFollowTheSettingsFile)
 {
