@@ -772,13 +772,13 @@ void PropWndTracker::RefreshSendButtons()
         item->SetButtonVisible(shown);
         item->SetButtonPushed(pushed);
     };
-    set(Item(kTrkContour, 0, 810), e->IsSendMotionMeasure());
-    set(Item(kTrkVisualizations, 0, 1012), e->IsSendCentGravCoords());
+    set(Item(kTrkContour, 0, 810), e->Outputs().IsSendMotionMeasure());
+    set(Item(kTrkVisualizations, 0, 1012), e->Outputs().IsSendCentGravCoords());
     for (int i = 0; i < kTrackerLeds; ++i) {
-        set(Item(kTrkLedColors, i, 857), e->IsLedSendCoords(i));
+        set(Item(kTrkLedColors, i, 857), e->Outputs().IsLedSendCoords(i));
         if (PropItem* led = Item(kTrkLedColors, i, 857)) led->EnableSendButton(editState_ != TrackerEditState::kLocked);
     }
-    for (int m = 0; m < kTrackerMarkers; ++m) set(Item(MarkerKind(m), m, 906), e->IsMarkerSendCoords(m));
+    for (int m = 0; m < kTrackerMarkers; ++m) set(Item(MarkerKind(m), m, 906), e->Outputs().IsMarkerSendCoords(m));
     LimitMarkerSendButtons();
 }
 
@@ -790,7 +790,8 @@ void PropWndTracker::LimitMarkerSendButtons()
     std::array<bool, 12> sending{};
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        for (int m = 0; m < kTrackerMarkers; ++m) sending[static_cast<std::size_t>(m)] = e->IsMarkerSendCoords(m);
+        for (int m = 0; m < kTrackerMarkers; ++m)
+            sending[static_cast<std::size_t>(m)] = e->Outputs().IsMarkerSendCoords(m);
     }
     const std::array<bool, 12> enabled = MarkerSendButtonsEnabled(sending);
     const bool locked = editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview;

@@ -427,7 +427,8 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             int sending = 0;
             const int count = led ? kTrackerLeds : kTrackerMarkers;
             for (int k = 0; k < count; ++k)
-                if (k != object && (led ? e.IsLedSendCoords(k) : e.IsMarkerSendCoords(k))) ++sending;
+                if (k != object && (led ? e.Outputs().IsLedSendCoords(k) : e.Outputs().IsMarkerSendCoords(k)))
+                    ++sending;
             refused = on && sending >= kMaxSenders;
             if (!refused) {
                 if (led)

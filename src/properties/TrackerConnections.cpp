@@ -50,22 +50,22 @@ std::vector<int> RemoveConnection(ChannelEngine& engine, bool leds, int position
     std::lock_guard<ChannelEngine> guard(engine);
     CMrkConnect& list = leds ? engine.LedConnections() : engine.MarkerConnections();
     if (position < 0 || position >= list.GetCount()) return reset;
-    using F = ChannelEngine::EventField;
-    const F fields[2] = {leds ? F::LedConnection1 : F::MarkerConnection1,
-                         leds ? F::LedConnection2 : F::MarkerConnection2};
-    for (int i = 0; i < engine.GetEventCount(); ++i) {
+    using F = EngineEvents::EventField;
+    const F fields[2] = {leds ? F::kLedConnection1 : F::kMarkerConnection1,
+                         leds ? F::kLedConnection2 : F::kMarkerConnection2};
+    for (int i = 0; i < engine.Events().GetEventCount(); ++i) {
         bool lost = false;
         for (F f : fields) {
-            const int ref = engine.GetEventField(i, f);
+            const int ref = engine.Events().GetEventField(i, f);
             if (ref == position) {
-                engine.SetEventField(i, f, -1);
+                engine.Events().SetEventField(i, f, -1);
                 lost = true;
             } else if (ref > position) {
-                engine.SetEventField(i, f, ref - 1);
+                engine.Events().SetEventField(i, f, ref - 1);
             }
         }
-        if (lost && engine.GetEventTarget(i) == kTargetConnectionAngle) {
-            engine.ResetEvent(i, true);
+        if (lost && engine.Events().GetEventTarget(i) == kTargetConnectionAngle) {
+            engine.Events().ResetEvent(i, true);
             reset.push_back(i);
         }
     }

@@ -929,8 +929,8 @@ int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsCont
     if (!in) return 0;
     int changed = 0;
     std::lock_guard<ChannelEngine> lock(*e);
-    for (int i = 0; i < e->GetEventCount(); ++i) {
-        const HZN_TrackEvent* ev = e->GetEvent(i);
+    for (int i = 0; i < e->Events().GetEventCount(); ++i) {
+        const HZN_TrackEvent* ev = e->Events().GetEvent(i);
         if (!ev || ev->target != kPhotometryTarget) continue;
         const SettingsRecordIndexEntry* record = index.Find(10105, source, i, -1);
         if (!record) record = index.Find(10107, source, i, -1);
@@ -942,7 +942,7 @@ int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsCont
         if (!in.read(reinterpret_cast<char*>(words), sizeof words)) continue;
         ByteReader r(words, sizeof words);
         if (r.i32() != kPhotometryTarget) continue;
-        e->SetEventZone(i, r.i32());
+        e->Events().SetEventZone(i, r.i32());
         ++changed;
     }
     return changed;

@@ -186,7 +186,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Quad(v[0], v[1], v[2], v[3]).Real(e->Calibration().GetCalibNumVertUnits());
         break;
     }
-    case 10087: p.Int(Flag(e->IsUseJitterDetection())); break;
+    case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
     case 10072:
         p.Int(e->GetObjectVsBackground()).Int(e->GetBodyThreshold()).Int(e->GetBodyContourTreatment());
         p.Int(e->GetBodyDetailFilter()).Int(e->GetBodyCloseContourLevel()).Int(e->GetBodyMinArea());

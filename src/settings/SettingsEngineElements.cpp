@@ -127,8 +127,8 @@ TrackingEventRecord CaptureEvent(const HZN_TrackEvent& e)
 HZN_TrackEventBasic* Resolve(ChannelEngine& engine, int source, int index, int type)
 {
     if (source != engine.GetChannelIndex()) return nullptr;
-    if (type == kEventKindTrack) return engine.GetEvent(index);
-    if (type == kEventKindSourceCombination) return engine.GetCombEvent(index);
+    if (type == kEventKindTrack) return engine.Events().GetEvent(index);
+    if (type == kEventKindSourceCombination) return engine.Events().GetCombEvent(index);
     return nullptr;
 }
 
@@ -206,8 +206,8 @@ void ResolveAgainst(HZN_EventComb& c, ChannelEngine& engine, const ProgramEvents
         if (type == kEventKindGlobalCombination) {
             out = program.GlobalCombo(index);
         } else if (source == engine.GetChannelIndex()) {
-            if (type == kEventKindTrack) out = engine.GetEvent(index);
-            if (type == kEventKindSourceCombination) out = engine.GetCombEvent(index);
+            if (type == kEventKindTrack) out = engine.Events().GetEvent(index);
+            if (type == kEventKindSourceCombination) out = engine.Events().GetCombEvent(index);
         }
     };
     resolve(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1);
@@ -261,15 +261,15 @@ void CaptureFibres(const ChannelEngine& engine, std::vector<FibreRecord>& fibres
 
 void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
 {
-    engine.CombEventList().clear();
-    engine.TrackEventList().clear();
-    engine.ZoneSeqList().clear();
+    engine.Events().CombEventList().clear();
+    engine.Events().TrackEventList().clear();
+    engine.Events().ZoneSeqList().clear();
     // The sequences' analysis events go with the sequences they measured.
-    auto& anal = engine.AnalEventList();
+    auto& anal = engine.Events().AnalEventList();
     anal.erase(std::remove_if(anal.begin(), anal.end(), [](const auto& a) { return a->target == kTargetSequence; }),
                anal.end());
     for (const ZoneSequenceRecord& r : records.sequences) {
-        HZN_ZoneSeq& q = *engine.AddZoneSequence();
+        HZN_ZoneSeq& q = *engine.Events().AddZoneSequence();
         q.number = r.number;
         q.name = r.name;
         q.shortName = r.shortName;
@@ -279,19 +279,19 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
         q.fillColor = ToZoneColor(r.fillColor);
         q.zones.assign(r.zones.begin(), r.zones.end());
     }
-    for (int q = 0; q < engine.GetZoneSeqCount(); ++q) {
-        HZN_TrackEventAnal& a = *engine.AddAnalysisEvent();
+    for (int q = 0; q < engine.Events().GetZoneSeqCount(); ++q) {
+        HZN_TrackEventAnal& a = *engine.Events().AddAnalysisEvent();
         a.target = kTargetSequence;
         a.zoneIndex = q;
         a.useAveragedCentroid = true;
     }
-    for (const TrackingEventRecord& r : records.events) ApplyEvent(r, *engine.AddTrackEvent());
+    for (const TrackingEventRecord& r : records.events) ApplyEvent(r, *engine.Events().AddTrackEvent());
     for (const CombinationRecord& r : records.combinations) {
-        HZN_EventComb& c = *engine.AddComboEvent();
+        HZN_EventComb& c = *engine.Events().AddComboEvent();
         ApplyCombination(r, c);
         c.kind = kEventKindSourceCombination;
     }
-    for (const auto& c : engine.CombEventList()) {
+    for (const auto& c : engine.Events().CombEventList()) {
         c->operand1 = Resolve(engine, c->operand1Source, c->operand1Index, c->operand1Type);
         c->operand2 = Resolve(engine, c->operand2Source, c->operand2Index, c->operand2Type);
     }
@@ -303,7 +303,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
 void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
 {
     records.sequences.clear();
-    for (const auto& q : engine.ZoneSeqList()) {
+    for (const auto& q : engine.Events().ZoneSeqList()) {
         ZoneSequenceRecord r;
         r.number = q->number;
         r.name = q->name;
@@ -316,9 +316,9 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
         records.sequences.push_back(r);
     }
     records.events.clear();
-    for (const auto& e : engine.TrackEventList()) records.events.push_back(CaptureEvent(*e));
+    for (const auto& e : engine.Events().TrackEventList()) records.events.push_back(CaptureEvent(*e));
     records.combinations.clear();
-    for (const auto& c : engine.CombEventList()) records.combinations.push_back(CaptureCombination(*c));
+    for (const auto& c : engine.Events().CombEventList()) records.combinations.push_back(CaptureCombination(*c));
     records.ledConnections = CaptureConnections(engine.LedConnections());
     records.markerConnections = CaptureConnections(engine.MarkerConnections());
     if (engine.GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
@@ -358,7 +358,7 @@ void ApplyProgramElements(const SettingsContext& context)
         std::lock_guard<ChannelEngine> lock(*e);
         std::lock_guard<platform::RecursiveLock> events(program.Lock());
         for (const auto& c : program.globalCombinations) ResolveAgainst(*c, *e, program);
-        for (const auto& c : e->CombEventList()) ResolveAgainst(*c, *e, program);
+        for (const auto& c : e->Events().CombEventList()) ResolveAgainst(*c, *e, program);
     }
     // A file may make a combination name itself, directly or through others:
     // such an operand is refused, as it would be when set by hand.
@@ -399,7 +399,7 @@ void PrepareSourcesForLoad(const SettingsContext& ctx)
         ChannelEngine* e = ctx.Engine(s);
         if (!e) continue;
         std::lock_guard<ChannelEngine> lock(*e);
-        e->DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
+        e->Events().DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
         e->Arena().DeleteArena();
         if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
     }
@@ -464,7 +464,7 @@ void AddZoneAnalysis(const SettingsContext& context, int source, int zone)
     if (!e || zone < 0) return;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_TrackEventAnal& a = *e->AddAnalysisEvent();
+        HZN_TrackEventAnal& a = *e->Events().AddAnalysisEvent();
         a.target = kTargetZone;
         a.zoneIndex = zone;
         a.useAveragedCentroid = true;

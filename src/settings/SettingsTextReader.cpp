@@ -562,10 +562,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kJitter: {
         const bool on = Flag();
-        if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetUseJitterDetection(on);
-        }
+        if (e) e->Outputs().SetUseJitterDetection(on);
         return true;
     }
     case section::kCommonEvents: {

@@ -395,10 +395,10 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
             if (slot) slot->ApplyFrameRate(rate);
             engine->Recording().SetRecordingRate(rate);
         }
-        engine->DeleteAllComboEvents();
-        engine->DeleteAllTrackEvents();
-        engine->DeleteAllZoneSequences();
-        engine->DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
+        engine->Events().DeleteAllComboEvents();
+        engine->Events().DeleteAllTrackEvents();
+        engine->Events().DeleteAllZoneSequences();
+        engine->Events().DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
         engine->Arena().DeleteArena();
         if (view.arena) engine->Arena().CreateArena();
         engine->Display().SetSceneTransparency(view.transparency);

@@ -333,7 +333,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kJitter:
         out_.Section(id, "//Jitter Detection");
-        out_.Flag(e->IsUseJitterDetection(), "//Use jitter detection");
+        out_.Flag(e->Outputs().IsUseJitterDetection(), "//Use jitter detection");
         return;
     case section::kBody:
     case section::kBodyOld:

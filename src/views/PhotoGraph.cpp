@@ -171,7 +171,7 @@ void PhotoGraph::AddEventSeriesAt(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_TrackEvent* ev = e->GetEvent(i);
+    const HZN_TrackEvent* ev = e->Events().GetEvent(i);
     if (!ev) return;
     plot_.AddLevelLine(kPlotPenSolid, static_cast<std::uint32_t>(ev->color),
                        IsRawGraph() ? ev->rawThreshold : ev->dffThreshold, 0);
@@ -186,7 +186,7 @@ int PhotoGraph::AddEventSeries()
     ChannelEngine* e = Engine();
     if (!e) return 0;
     std::lock_guard<ChannelEngine> guard(*e);
-    const int n = e->GetEventCount();
+    const int n = e->Events().GetEventCount();
     for (int i = 0; i < n; ++i) AddEventSeriesAt(i);
     return n;
 }
@@ -454,7 +454,7 @@ void PhotoGraph::UpdateLevel(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_TrackEvent* ev = e->GetEvent(i);
+    const HZN_TrackEvent* ev = e->Events().GetEvent(i);
     if (!ev) return;
     std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
     plot_.SetLevel(i, IsRawGraph() ? ev->rawThreshold : ev->dffThreshold);

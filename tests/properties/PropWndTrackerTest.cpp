@@ -167,7 +167,7 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[0]);
         host.engines[0]->SetLedSelected(0, true);
-        host.engines[0]->AddTrackEvent()->activeLed = 0;
+        host.engines[0]->Events().AddTrackEvent()->activeLed = 0;
     }
     FollowByDynamicZone(*host.engines[0], true, 0);
     PropWndTracker& w = host.Open(0);
@@ -238,11 +238,11 @@ TEST(PropWndTracker, ThreeMarkersSendAtMost)
     for (int m = 0; m < 12; ++m) ItemOf(w, MarkerKind(m), m, 906).MarkButtonCreated();
     for (int m : {0, 5, 9}) w.Grid().UserClickSendButton(MarkerItemId(m, 906));
     for (int m = 0; m < 12; ++m) {
-        EXPECT_EQ(host.engines[0]->IsMarkerSendCoords(m), m == 0 || m == 5 || m == 9) << m;
+        EXPECT_EQ(host.engines[0]->Outputs().IsMarkerSendCoords(m), m == 0 || m == 5 || m == 9) << m;
         EXPECT_EQ(ItemOf(w, MarkerKind(m), m, 906).IsSendButtonEnabled(), m == 0 || m == 5 || m == 9) << m;
     }
     w.Grid().UserClickSendButton(MarkerItemId(5, 906));
-    EXPECT_FALSE(host.engines[0]->IsMarkerSendCoords(5));
+    EXPECT_FALSE(host.engines[0]->Outputs().IsMarkerSendCoords(5));
     EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 1, 906).IsSendButtonEnabled());
 }
 

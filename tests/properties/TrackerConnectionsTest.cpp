@@ -21,28 +21,28 @@ TEST_F(TrackerConnectionsTest, RemovingAConnectionRepairsTheEventsThatNameConnec
     int onRemoved = -1, onLater = -1, other = -1;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        using F = ChannelEngine::EventField;
+        using F = EngineEvents::EventField;
         auto add = [&](int target, int c1, int c2) {
-            HZN_TrackEvent* e = engine.AddTrackEvent();
+            HZN_TrackEvent* e = engine.Events().AddTrackEvent();
             e->target = target;
             e->markerConnection1 = c1;
             e->markerConnection2 = c2;
-            return engine.GetEventCount() - 1;
+            return engine.Events().GetEventCount() - 1;
         };
         onRemoved = add(kTargetConnectionAngle, 1, 3);
         onLater = add(kTargetConnectionAngle, 2, 0);
         other = add(kTargetZone, 1, -1);
-        engine.SetEventField(onRemoved, F::LedConnection1, 1);  // the other list is left alone
+        engine.Events().SetEventField(onRemoved, F::kLedConnection1, 1);  // the other list is left alone
     }
     const std::vector<int> reset = RemoveConnection(engine, false, 1);  // "Connection 2.2"
     EXPECT_EQ(reset, std::vector<int>{onRemoved});
-    using F = ChannelEngine::EventField;
-    EXPECT_EQ(engine.GetEventField(onRemoved, F::MarkerConnection1), -1);
-    EXPECT_EQ(engine.GetEventField(onRemoved, F::MarkerConnection2), 2);
-    EXPECT_EQ(engine.GetEventField(onRemoved, F::LedConnection1), 1);
-    EXPECT_EQ(engine.GetEventField(onLater, F::MarkerConnection1), 1);
-    EXPECT_EQ(engine.GetEventField(onLater, F::MarkerConnection2), 0);
-    EXPECT_EQ(engine.GetEventField(other, F::MarkerConnection1), -1);
+    using F = EngineEvents::EventField;
+    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kMarkerConnection1), -1);
+    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kMarkerConnection2), 2);
+    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kLedConnection1), 1);
+    EXPECT_EQ(engine.Events().GetEventField(onLater, F::kMarkerConnection1), 1);
+    EXPECT_EQ(engine.Events().GetEventField(onLater, F::kMarkerConnection2), 0);
+    EXPECT_EQ(engine.Events().GetEventField(other, F::kMarkerConnection1), -1);
     const CMrkConnect& list = engine.MarkerConnections();
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.GetName(1), "Connection 2.3");

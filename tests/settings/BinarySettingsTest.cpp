@@ -84,12 +84,18 @@ TEST(BinarySettingsWriter, EventAnglesStayInRadians)
 {
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    a.engine(0).GetEvent(1)->value = 0.5;
-    a.engine(0).GetEvent(1)->tolerance = 0.0;
+    {
+        std::lock_guard<ChannelEngine> guard(a.engine(0));
+        a.engine(0).Events().GetEvent(1)->value = 0.5;
+        a.engine(0).Events().GetEvent(1)->tolerance = 0.0;
+    }
     const Bytes bytes = BuildBinarySettings(a.ctx());
     // The tolerance is kept for the angle targets only: the speed event
     // (event 1) stores 0 there.
-    CaptureSourceElements(a.engine(0), a.records.sources[0]);
+    {
+        std::lock_guard<ChannelEngine> guard(a.engine(0));
+        CaptureSourceElements(a.engine(0), a.records.sources[0]);
+    }
     const Bytes speed = BinarySettingsWriter(a.ctx()).Payload(10107, 0, 0, -1);
     ASSERT_EQ(speed.size(), 224u);
     EXPECT_EQ(Bytes(speed.begin() + 16, speed.begin() + 24), Bytes(8, 0));
@@ -793,7 +799,7 @@ TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     const std::size_t grown = ReadBytes(path).size();
     EXPECT_EQ(grown, before.size() + 6 + 224);
-    a.engine(0).GetEvent(2)->timeThreshold = 77;
+    a.engine(0).Events().SetEventTimeThreshold(2, 77);
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     EXPECT_EQ(ReadBytes(path).size(), grown);
     Fresh b;
@@ -892,15 +898,22 @@ TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
     const auto path = dir / "overlay.bnst";
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    a.engine(0).GetEvent(1)->target = 6;
-    a.engine(0).GetEvent(1)->zoneIndex = 1;
+    ChannelEngine& e = a.engine(0);
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Events().GetEvent(1)->target = 6;
+        e.Events().GetEvent(1)->zoneIndex = 1;
+    }
     SettingsRecordIndex index;
     ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index));
-    a.engine(0).GetEvent(1)->zoneIndex = 0;
-    a.engine(0).GetEvent(0)->zoneIndex = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Events().GetEvent(1)->zoneIndex = 0;
+        e.Events().GetEvent(0)->zoneIndex = 0;
+    }
     EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
-    EXPECT_EQ(a.engine(0).GetEvent(1)->zoneIndex, 1);
-    EXPECT_EQ(a.engine(0).GetEvent(0)->zoneIndex, 0);  // not a photometry event
+    EXPECT_EQ(e.Events().GetEventZone(1), 1);
+    EXPECT_EQ(e.Events().GetEventZone(0), 0);  // not a photometry event
 
     // An older event record in the file comes first.
     Bytes file = ReadBytes(path);
@@ -917,7 +930,7 @@ TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
     ASSERT_TRUE(index.Scan(file));
     index.BindToFile(path);
     EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
-    EXPECT_EQ(a.engine(0).GetEvent(1)->zoneIndex, 2);
+    EXPECT_EQ(e.Events().GetEventZone(1), 2);
 }
 
 TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)

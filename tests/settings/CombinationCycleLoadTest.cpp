@@ -45,21 +45,21 @@ TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
     std::lock_guard<platform::RecursiveLock> events(s.context.events.Lock());
-    const HZN_EventComb& self = *e.GetCombEvent(0);
-    const HZN_EventComb& local = *e.GetCombEvent(1);
+    const HZN_EventComb& self = *e.Events().GetCombEvent(0);
+    const HZN_EventComb& local = *e.Events().GetCombEvent(1);
     const HZN_EventComb& global = *s.context.events.GlobalCombo(0);
     ASSERT_EQ(self.operand1, nullptr);
     EXPECT_EQ(self.operand1Type, -1);
-    EXPECT_EQ(self.operand2, e.GetEvent(0));
+    EXPECT_EQ(self.operand2, e.Events().GetEvent(0));
     // The source-global cycle is cut at the first link that closes it.
-    EXPECT_EQ(local.operand1, e.GetEvent(0));
+    EXPECT_EQ(local.operand1, e.Events().GetEvent(0));
     ASSERT_EQ(local.operand2, nullptr);
     EXPECT_EQ(global.operand1, &local);
-    EXPECT_EQ(global.operand2, e.GetEvent(0));
+    EXPECT_EQ(global.operand2, e.Events().GetEvent(0));
 
-    e.GetEvent(0)->computeBasic.active = true;
-    e.SetEventTime(1.0);
-    e.EvaluateSourceCombinations();
+    e.Events().GetEvent(0)->computeBasic.active = true;
+    e.Events().SetEventTime(1.0);
+    e.Events().EvaluateSourceCombinations();
     EXPECT_FALSE(self.computeBasic.active);  // an operand missing
     EXPECT_FALSE(local.computeBasic.active);
 }

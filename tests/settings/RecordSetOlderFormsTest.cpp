@@ -114,7 +114,7 @@ TEST(RecordSetOlderForms, EachOlderRecordGivesBackTheSectionTheTextReaderTakes)
         ReadHead(text, 3);
         text.ReadSectionsFor(1, *fragment + formatC("HZN_%d\t\n1\n", section::kJitter));
         EXPECT_FALSE(text.IsDamaged()) << text.Damage();
-        EXPECT_TRUE(setup.engine(1).IsUseJitterDetection());
+        EXPECT_TRUE(setup.engine(1).Outputs().IsUseJitterDetection());
     }
 }
 

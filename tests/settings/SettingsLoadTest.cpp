@@ -53,7 +53,9 @@ std::string State(SettingsSetup& s)
     for (int i = 0; i < 2; ++i) {
         ChannelEngine& e = s.engine(i);
         std::lock_guard<ChannelEngine> lock(e);
-        o << '\n' << e.GetEventCount() << ' ' << e.GetZoneSeqCount() << ' ' << (e.Arena().GetArena() != nullptr);
+        o << '\n'
+          << e.Events().GetEventCount() << ' ' << e.Events().GetZoneSeqCount() << ' '
+          << (e.Arena().GetArena() != nullptr);
     }
     const HZN_EventGlobal& events = s.context.events.settings;
     o << ' ' << events.computeWhenArmed << events.interruptWhenLost << events.interruptDelay << ' ' << s.box.FrameRate()

@@ -50,7 +50,8 @@ protected:
         e.Arena().CreateArena();
         e.Arena().AddArenaCircle(100, 100, 50, 50, 0, 0);
         e.Arena().ArenaChanged();
-        e.AddTrackEvent();
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Events().AddTrackEvent();
     }
     StructSetApplyResult Apply(const std::vector<ViewRecord>& views, bool filesWithExperiment = false)
     {
@@ -63,7 +64,7 @@ protected:
     bool Untouched()
     {
         ChannelEngine& e = setup.engine(1);
-        return e.Arena().GetArena() && e.Arena().GetArena()->ShapeCount() == 1 && e.GetEventCount() == 1;
+        return e.Arena().GetArena() && e.Arena().GetArena()->ShapeCount() == 1 && e.Events().GetEventCount() == 1;
     }
 
     SettingsSetup setup{{0, 0, 0}};
@@ -90,7 +91,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     ChannelEngine& e = setup.engine(1);
     ASSERT_NE(e.Arena().GetArena(), nullptr);
     EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
-    EXPECT_EQ(e.GetEventCount(), 0);
+    EXPECT_EQ(e.Events().GetEventCount(), 0);
     EXPECT_EQ(e.GetFrameRate(), 30);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.25f);
 
@@ -241,8 +242,8 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
     EXPECT_EQ(fresh.records.inputEvents, recorded.records.inputEvents);
     EXPECT_EQ(fresh.context.playbackSpeed.load(), 2);
     std::lock_guard<ChannelEngine> lock(fresh.engine(0));
-    EXPECT_EQ(fresh.engine(0).GetEventCount(), 2);
-    EXPECT_EQ(fresh.engine(0).GetCombEventCount(), 1);
+    EXPECT_EQ(fresh.engine(0).Events().GetEventCount(), 2);
+    EXPECT_EQ(fresh.engine(0).Events().GetCombEventCount(), 1);
 }
 
 // Sections kept for the first source are absent from the other sources'
@@ -289,8 +290,8 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
             ChannelEngine& e = b.engine(i);
             std::lock_guard<ChannelEngine> lock(e);
             l.events.emplace_back();
-            for (int k = 0; k < e.GetAnalEventCount(); ++k) {
-                const HZN_TrackEventAnal& ev = *e.GetAnalEvent(k);
+            for (int k = 0; k < e.Events().GetAnalEventCount(); ++k) {
+                const HZN_TrackEventAnal& ev = *e.Events().GetAnalEvent(k);
                 l.events.back().emplace_back(ev.target, ev.zoneIndex, ev.useAveragedCentroid);
             }
         }
@@ -414,17 +415,17 @@ TEST(SettingsReaders, EveryFormHandsTheJitterFlagToTheEngine)
         SettingsSetup a(roles);
         {
             std::lock_guard<ChannelEngine> lock(a.engine(0));
-            a.engine(0).SetUseJitterDetection(on);
+            a.engine(0).Outputs().SetUseJitterDetection(on);
         }
         const ThreeForms forms(a, 0);
         for (const char* form : ThreeForms::kNames) {
             SettingsSetup b(roles);
             {
                 std::lock_guard<ChannelEngine> lock(b.engine(0));
-                b.engine(0).SetUseJitterDetection(!on);
+                b.engine(0).Outputs().SetUseJitterDetection(!on);
             }
             ASSERT_EQ(forms.Load(form, b), "") << form;
-            EXPECT_EQ(b.engine(0).IsUseJitterDetection(), on) << form;
+            EXPECT_EQ(b.engine(0).Outputs().IsUseJitterDetection(), on) << form;
         }
     }
 }

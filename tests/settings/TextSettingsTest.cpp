@@ -185,26 +185,26 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     ASSERT_TRUE(LoadTextSettings(FixtureText(), b.s.ctx()).ok);
     ChannelEngine& e = b.s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    ASSERT_EQ(e.GetEventCount(), 2);
-    EXPECT_EQ(e.GetEventName(0), "Fast");
-    EXPECT_EQ(e.GetEventShortName(1), "EV1.2");
-    EXPECT_EQ(e.GetEventTarget(0), kTargetSpeed);
-    EXPECT_EQ(e.GetEventTarget(1), kTargetHeadDirection);
-    EXPECT_EQ(e.GetEventCondition(0), kConditionAbsent);
-    EXPECT_EQ(e.GetEventTimeThreshold(0), 15);
-    EXPECT_EQ(e.GetEventField(0, ChannelEngine::EventField::MarkerHeadNose), 6);
-    EXPECT_FLOAT_EQ(e.GetEventLedHeadCorrection(0), 12.5f);
-    EXPECT_EQ(e.GetEventColor(0), PackEventColor(200, 10, 30));
-    ASSERT_EQ(e.GetZoneSeqCount(), 1);
-    EXPECT_EQ(e.GetZoneSeq(0)->name, "Corner to nest");
-    EXPECT_EQ(e.GetZoneSeq(0)->zones, (std::vector<std::int32_t>{0, 1}));
+    ASSERT_EQ(e.Events().GetEventCount(), 2);
+    EXPECT_EQ(e.Events().GetEventName(0), "Fast");
+    EXPECT_EQ(e.Events().GetEventShortName(1), "EV1.2");
+    EXPECT_EQ(e.Events().GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(e.Events().GetEventTarget(1), kTargetHeadDirection);
+    EXPECT_EQ(e.Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(e.Events().GetEventTimeThreshold(0), 15);
+    EXPECT_EQ(e.Events().GetEventField(0, EngineEvents::EventField::kMarkerHeadNose), 6);
+    EXPECT_FLOAT_EQ(e.Events().GetEventLedHeadCorrection(0), 12.5f);
+    EXPECT_EQ(e.Events().GetEventColor(0), PackEventColor(200, 10, 30));
+    ASSERT_EQ(e.Events().GetZoneSeqCount(), 1);
+    EXPECT_EQ(e.Events().GetZoneSeq(0)->name, "Corner to nest");
+    EXPECT_EQ(e.Events().GetZoneSeq(0)->zones, (std::vector<std::int32_t>{0, 1}));
     // The combination's operands are linked to this source's events, so it evaluates.
-    ASSERT_EQ(e.GetCombEventCount(), 1);
-    const HZN_EventComb& c = *e.GetCombEvent(0);
+    ASSERT_EQ(e.Events().GetCombEventCount(), 1);
+    const HZN_EventComb& c = *e.Events().GetCombEvent(0);
     EXPECT_EQ(c.kind, kEventKindSourceCombination);
     EXPECT_EQ(c.operation, kCombOr);
-    EXPECT_EQ(c.operand1, e.GetEvent(0));
-    EXPECT_EQ(c.operand2, e.GetEvent(1));
+    EXPECT_EQ(c.operand1, e.Events().GetEvent(0));
+    EXPECT_EQ(c.operand2, e.Events().GetEvent(1));
     ASSERT_EQ(e.LedConnections().GetCount(), 1);
     EXPECT_EQ(e.LedConnections().GetName(0), "Head");
     EXPECT_EQ(e.LedConnections().GetSecondMarker(0), 1);
@@ -237,6 +237,11 @@ TEST(TextSettingsReader, GlobalCombinationsAndInputEventsLandInTheProgramLists)
     ASSERT_TRUE(SetGlobalComboOutput(b.s.context, 0, 7));
     ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
 
+    const HZN_EventComb* sourceCombination = nullptr;
+    {
+        std::lock_guard<ChannelEngine> guard(b.s.engine(0));
+        sourceCombination = b.s.engine(0).Events().GetCombEvent(0);
+    }
     ProgramEvents& program = b.s.context.events;
     std::lock_guard<platform::RecursiveLock> lock(program.Lock());
     ASSERT_EQ(program.GlobalComboCount(), 1);
@@ -245,7 +250,7 @@ TEST(TextSettingsReader, GlobalCombinationsAndInputEventsLandInTheProgramLists)
     EXPECT_EQ(g.kind, kEventKindGlobalCombination);
     EXPECT_EQ(g.operation, kCombXor);
     // Operand 1 names source 0's combination; source 1 has no event 0.
-    EXPECT_EQ(g.operand1, b.s.engine(0).GetCombEvent(0));
+    EXPECT_EQ(g.operand1, sourceCombination);
     EXPECT_EQ(g.operand2, nullptr);
     EXPECT_EQ(g.operand2Source, 1);
     EXPECT_EQ(g.outputLine, 3);
@@ -291,13 +296,13 @@ TEST(TextSettingsReader, ZonesAndSequencesBringTheirAnalysisEventsAndElements)
         for (int i = 0; i < 2; ++i) {
             ChannelEngine& e = b.engine(i);
             std::lock_guard<ChannelEngine> lock(e);
-            ASSERT_EQ(e.GetAnalEventCount(), i + 2) << "source " << i;
-            EXPECT_EQ(e.FindAnalZoneEvent(i), i);
-            EXPECT_EQ(e.FindAnalSequenceEvent(0), i + 1);
-            const HZN_TrackEventAnal& zone = *e.GetAnalEvent(0);
+            ASSERT_EQ(e.Events().GetAnalEventCount(), i + 2) << "source " << i;
+            EXPECT_EQ(e.Events().FindAnalZoneEvent(i), i);
+            EXPECT_EQ(e.Events().FindAnalSequenceEvent(0), i + 1);
+            const HZN_TrackEventAnal& zone = *e.Events().GetAnalEvent(0);
             EXPECT_EQ(zone.target, kTargetZone);
             EXPECT_TRUE(zone.useAveragedCentroid);
-            EXPECT_EQ(e.GetAnalEvent(i + 1)->target, kTargetSequence);
+            EXPECT_EQ(e.Events().GetAnalEvent(i + 1)->target, kTargetSequence);
         }
         // Source 1's second zone has no counterpart on source 0: no element.
         const auto& elements = b.records.analysisElements;
@@ -326,54 +331,56 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         r.combinations.clear();
         r.ledConnections.clear();
         r.markerConnections.clear();
-        e.CombEventList().clear();
-        e.TrackEventList().clear();
-        e.ZoneSeqList().clear();
+        e.Events().CombEventList().clear();
+        e.Events().TrackEventList().clear();
+        e.Events().ZoneSeqList().clear();
         e.LedConnections().RemoveAll();
         e.MarkerConnections().RemoveAll();
 
-        HZN_ZoneSeq& q = *e.AddZoneSequence();
+        HZN_ZoneSeq& q = *e.Events().AddZoneSequence();
         q.name = "Corner to nest";
         q.shortName = "SQ1.1";
         q.outlineColor = ZoneColor{10, 200, 10, 255};
         q.fillColor = ZoneColor{100, 250, 100, 255};
         q.zones = {0, 1};
 
-        using F = ChannelEngine::EventField;
+        using F = EngineEvents::EventField;
         for (int i = 0; i < 2; ++i) {
-            e.AddTrackEvent();
-            e.SetEventNumber(i, i);
-            e.SetEventShortName(i, "EV1." + std::to_string(i + 1));
-            e.SetEventColor(i, 200, 10, 30);
-            e.SetEventAnimate(i, true);
-            e.SetEventCondition(i, kConditionAbsent);
-            e.SetEventActiveLed(i, 1);
-            e.SetEventActiveMarker(i, 2);
-            e.SetEventTimeThreshold(i, 15);
+            e.Events().AddTrackEvent();
+            e.Events().SetEventNumber(i, i);
+            e.Events().SetEventShortName(i, "EV1." + std::to_string(i + 1));
+            e.Events().SetEventColor(i, 200, 10, 30);
+            e.Events().SetEventAnimate(i, true);
+            e.Events().SetEventCondition(i, kConditionAbsent);
+            e.Events().SetEventActiveLed(i, 1);
+            e.Events().SetEventActiveMarker(i, 2);
+            e.Events().SetEventTimeThreshold(i, 15);
             const std::pair<F, int> fields[] = {
-                {F::LedVectorStart, 0}, {F::LedVectorEnd, 1},    {F::MarkerVectorStart, 2}, {F::MarkerVectorEnd, 3},
-                {F::LedConnection1, 1}, {F::LedConnection2, 2},  {F::MarkerConnection1, 3}, {F::MarkerConnection2, 4},
-                {F::LedHeadMode, 1},    {F::LedHeadZone, 1},     {F::LedHeadLeft, 0},       {F::LedHeadRight, 1},
-                {F::LedHeadNeck, 2},    {F::LedHeadNose, -1},    {F::MarkerHeadMode, 1},    {F::MarkerHeadZone, 1},
-                {F::MarkerHeadLeft, 3}, {F::MarkerHeadRight, 4}, {F::MarkerHeadNeck, 5},    {F::MarkerHeadNose, 6}};
-            for (const auto& [field, value] : fields) e.SetEventField(i, field, value);
-            e.SetEventLedHeadCorrection(i, 12.5f);
-            e.SetEventMarkerHeadCorrection(i, 12.5f);
-            e.SetEventSignalType(i, kSignalLevel);
-            e.SetEventPulseDuration(i, 0.25);
+                {F::kLedVectorStart, 0},    {F::kLedVectorEnd, 1},      {F::kMarkerVectorStart, 2},
+                {F::kMarkerVectorEnd, 3},   {F::kLedConnection1, 1},    {F::kLedConnection2, 2},
+                {F::kMarkerConnection1, 3}, {F::kMarkerConnection2, 4}, {F::kLedHeadMode, 1},
+                {F::kLedHeadZone, 1},       {F::kLedHeadLeft, 0},       {F::kLedHeadRight, 1},
+                {F::kLedHeadNeck, 2},       {F::kLedHeadNose, -1},      {F::kMarkerHeadMode, 1},
+                {F::kMarkerHeadZone, 1},    {F::kMarkerHeadLeft, 3},    {F::kMarkerHeadRight, 4},
+                {F::kMarkerHeadNeck, 5},    {F::kMarkerHeadNose, 6}};
+            for (const auto& [field, value] : fields) e.Events().SetEventField(i, field, value);
+            e.Events().SetEventLedHeadCorrection(i, 12.5f);
+            e.Events().SetEventMarkerHeadCorrection(i, 12.5f);
+            e.Events().SetEventSignalType(i, kSignalLevel);
+            e.Events().SetEventPulseDuration(i, 0.25);
         }
-        e.SetEventName(0, "Fast");
-        e.SetEventTarget(0, kTargetSpeed);
-        e.SetEventValue(0, 12.5);
-        e.SetEventSpeedThreshold(0, 12.5);
-        e.SetEventTolerance(0, 1.0 * 3.1415927410125732 / 180.0);
-        e.SetEventName(1, "Turn");
-        e.SetEventTarget(1, kTargetHeadDirection);
-        e.SetEventValue(1, 30.0 * 3.1415927410125732 / 180.0);
-        e.SetEventSpeedThreshold(1, 0.0);
-        e.SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
+        e.Events().SetEventName(0, "Fast");
+        e.Events().SetEventTarget(0, kTargetSpeed);
+        e.Events().SetEventValue(0, 12.5);
+        e.Events().SetEventSpeedThreshold(0, 12.5);
+        e.Events().SetEventTolerance(0, 1.0 * 3.1415927410125732 / 180.0);
+        e.Events().SetEventName(1, "Turn");
+        e.Events().SetEventTarget(1, kTargetHeadDirection);
+        e.Events().SetEventValue(1, 30.0 * 3.1415927410125732 / 180.0);
+        e.Events().SetEventSpeedThreshold(1, 0.0);
+        e.Events().SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
 
-        HZN_EventComb& c = *e.AddComboEvent();
+        HZN_EventComb& c = *e.Events().AddComboEvent();
         c.number = 0;
         c.name = "Fast and turning";
         c.shortName = "EC1.1";
@@ -418,9 +425,8 @@ TEST(TextSettingsReader, AnglesAreKeptToTheWholeDegree)
 {
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    HZN_TrackEvent& ev = *a.engine(0).GetEvent(1);
-    ev.value = 0.5;      // 28.65 degrees
-    ev.tolerance = 0.0;  // a zero tolerance reads as one degree
+    a.engine(0).Events().SetEventValue(1, 0.5);      // 28.65 degrees
+    a.engine(0).Events().SetEventTolerance(1, 0.0);  // a zero tolerance reads as one degree
     Fresh b;
     ASSERT_TRUE(LoadTextSettings(BuildTextSettings(a.ctx()), b.s.ctx()).ok);
     const TrackingEventRecord& got = b.s.records.sources[0].events[1];

@@ -22,7 +22,7 @@ struct OneSource {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(kInputFile);
         engine->SetProcessingMode(ProcessingMode::kStandard);
-        leaf = engine->AddTrackEvent();
+        leaf = engine->Events().AddTrackEvent();
     }
     ~OneSource() { engine->Shutdown(); }
 
@@ -38,7 +38,7 @@ void RunFrames(benchmark::State& state, OneSource& rig)
         ++frame;
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         rig.leaf->computeBasic.active = frame % 7 < 3;
-        rig.engine->EvaluateEventsAt(static_cast<double>(frame) / 30.0);
+        rig.engine->Events().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
     }
 }
 
@@ -49,7 +49,7 @@ void BM_SelfNamingCombinations(benchmark::State& state)
     {
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         for (int op : {kCombOr, kCombXor, kCombNot, kCombAnd}) {
-            HZN_EventComb* c = rig.engine->AddComboEvent();
+            HZN_EventComb* c = rig.engine->Events().AddComboEvent();
             c->operation = op;
             c->operand1 = c;
             c->operand2 = rig.leaf;
@@ -68,13 +68,13 @@ void BM_DeepSharedCombinationChain(benchmark::State& state)
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         HZN_TrackEventBasic* below = rig.leaf;
         for (int k = 0; k < 40; ++k) {
-            HZN_EventComb* c = rig.engine->AddComboEvent();
+            HZN_EventComb* c = rig.engine->Events().AddComboEvent();
             c->operation = k % 2 ? kCombOr : kCombXor;
             c->operand1 = below;
             c->operand2 = below;
             below = c;
         }
-        rig.engine->GetCombEvent(0)->operand2 = below;
+        rig.engine->Events().GetCombEvent(0)->operand2 = below;
     }
     RunFrames(state, rig);
 }

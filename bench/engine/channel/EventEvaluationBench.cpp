@@ -31,10 +31,10 @@ void AddDesign(ChannelEngine& e, bool withEvents)
     }
     e.Arena().ArenaChanged();
     if (!withEvents) return;
-    HZN_ZoneSeq* s = e.AddZoneSequence();
+    HZN_ZoneSeq* s = e.Events().AddZoneSequence();
     s->zones = {0, 1, 2, 3};
     for (int k = 0; k < 20; ++k) {
-        HZN_TrackEvent* t = e.AddTrackEvent();
+        HZN_TrackEvent* t = e.Events().AddTrackEvent();
         t->outputLine = k % 12;
         switch (k % 4) {
         case 0: t->zoneIndex = k % 5; break;
@@ -54,10 +54,11 @@ void AddDesign(ChannelEngine& e, bool withEvents)
         }
     }
     for (int k = 0; k < 5; ++k) {
-        HZN_EventComb* c = e.AddComboEvent();
+        HZN_EventComb* c = e.Events().AddComboEvent();
         c->operation = k % 4;
-        c->operand1 = e.GetEvent(k);
-        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.GetCombEvent(0)) : e.GetEvent(k + 5);
+        c->operand1 = e.Events().GetEvent(k);
+        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.Events().GetCombEvent(0))
+                             : e.Events().GetEvent(k + 5);
     }
 }
 
@@ -80,7 +81,7 @@ void BM_EightSourcesEvaluateEvents(benchmark::State& state)
             body.full.x = x;
             body.full.y = kHeight / 2.0f;
             body.UpdateSpeed();
-            e->EvaluateEventsAt(static_cast<double>(frame) / 30.0);
+            e->Events().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSources);

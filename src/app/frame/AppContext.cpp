@@ -88,8 +88,7 @@ AppContext::AppContext(AppOptions opts)
                 });
             }
         });
-        if (recordingLink.Open(options.recordingLinkSocket, &recordingLinkError))
-            eventWords.SetClient(&recordingLink);
+        if (recordingLink.Open(options.recordingLinkSocket, &recordingLinkError)) eventWords.SetClient(&recordingLink);
     }
     // The result-ready thread asks for the event statistics only when the
     // current source has a frame's results it has not yet reported.
@@ -97,7 +96,8 @@ AppContext::AppContext(AppOptions opts)
         const int current = engine.CurrentSource();
         if (current < 0 || current >= kMaxSources) return;
         bool pending = false;
-        engine.WithEngine(current, [&](ChannelEngine* e) { pending = e != nullptr && e->TakeResultPending(); });
+        engine.WithEngine(current,
+                          [&](ChannelEngine* e) { pending = e != nullptr && e->Outputs().TakeResultPending(); });
         if (pending) messages.post(engine_message::kResultsReady, 0, 0);
     });
     // A played file is tracked and recorded at its own frame rate, in every

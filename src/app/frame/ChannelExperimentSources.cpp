@@ -38,8 +38,7 @@ void ChannelExperimentSources::SetSkipEventEvaluation(int source, bool skip)
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    e->SetSkipEventEvaluation(skip);
+    e->Events().SetSkipEventEvaluation(skip);
 }
 
 bool ChannelExperimentSources::HasSourceViews(int source) const
@@ -148,7 +147,7 @@ std::vector<std::vector<std::int32_t>> ChannelExperimentSources::ZoneSequences(i
     ChannelEngine* e = EngineOf(source);
     if (!e) return out;
     std::lock_guard<ChannelEngine> lock(*e);
-    for (int q = 0; q < e->GetZoneSeqCount(); ++q) out.push_back(e->GetZoneSeq(q)->zones);
+    for (int q = 0; q < e->Events().GetZoneSeqCount(); ++q) out.push_back(e->Events().GetZoneSeq(q)->zones);
     return out;
 }
 

@@ -440,14 +440,14 @@ void DesignCopier::CopySequences(int target, int source)
     std::vector<HZN_ZoneSeq> copies;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (int i = 0; i < s->GetZoneSeqCount(); ++i) copies.push_back(*s->GetZoneSeq(i));
+        for (int i = 0; i < s->Events().GetZoneSeqCount(); ++i) copies.push_back(*s->Events().GetZoneSeq(i));
     }
     std::lock_guard<ChannelEngine> lock(*t);
     for (const HZN_ZoneSeq& c : copies) {
-        HZN_ZoneSeq* q = t->AddZoneSequence();
+        HZN_ZoneSeq* q = t->Events().AddZoneSequence();
         if (!q) continue;
-        const int index = t->GetZoneSeqCount() - 1;
-        t->SetZoneSeqNumber(index, c.number);
+        const int index = t->Events().GetZoneSeqCount() - 1;
+        t->Events().SetZoneSeqNumber(index, c.number);
         const CopiedNames names = CopiedSequenceNames(target + 1, c.number + 1);
         q->name = names.name;
         q->shortName = names.shortName;
@@ -456,8 +456,8 @@ void DesignCopier::CopySequences(int target, int source)
         q->outlineColor = CopiedColor(c.outlineColor);
         q->fillColor = CopiedColor(c.fillColor);
         for (std::size_t j = 0; j < c.zones.size(); ++j) {
-            t->AddZoneToSequence(index);
-            t->SetZoneSeqZone(index, static_cast<int>(j), c.zones[j]);
+            t->Events().AddZoneToSequence(index);
+            t->Events().SetZoneSeqZone(index, static_cast<int>(j), c.zones[j]);
         }
     }
 }
@@ -471,15 +471,15 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
     std::vector<HZN_TrackEventAnal> analysis;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (int i = 0; i < s->GetEventCount(); ++i) events.push_back(*s->GetEvent(i));
-        for (int i = 0; i < s->GetAnalEventCount(); ++i) analysis.push_back(*s->GetAnalEvent(i));
+        for (int i = 0; i < s->Events().GetEventCount(); ++i) events.push_back(*s->Events().GetEvent(i));
+        for (int i = 0; i < s->Events().GetAnalEventCount(); ++i) analysis.push_back(*s->Events().GetAnalEvent(i));
     }
     std::lock_guard<ChannelEngine> lock(*t);
     const EngineCalibration& calibration = t->Calibration();
     const bool calibrated = calibration.IsUseCalibration();
     const double unitsPerPixel = calibration.GetCalibUnitsPerPixel();
     for (const HZN_TrackEvent& c : events) {
-        HZN_TrackEvent* e = t->AddTrackEvent();
+        HZN_TrackEvent* e = t->Events().AddTrackEvent();
         if (!e) continue;
         HZN_TrackEventMain& config = *e;
         config = static_cast<const HZN_TrackEventMain&>(c);
@@ -493,7 +493,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         if (c.target == kTargetSpeed) e->calibratedValue = calibrated ? c.value * unitsPerPixel : c.value;
     }
     for (const HZN_TrackEventAnal& c : analysis) {
-        HZN_TrackEventAnal* e = t->AddAnalysisEvent();
+        HZN_TrackEventAnal* e = t->Events().AddAnalysisEvent();
         if (!e) continue;
         e->target = c.target;
         if (c.target == kTargetZone || c.target == kTargetSequence) e->zoneIndex = c.zoneIndex;
@@ -501,7 +501,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         e->activeLed = c.activeLed;
         e->activeMarker = c.activeMarker;
     }
-    t->ResizeEventZoneRecords();
+    t->Events().ResizeEventZoneRecords();
 }
 
 void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
@@ -512,12 +512,12 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     std::vector<HZN_EventComb> combos;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (int i = 0; i < s->GetCombEventCount(); ++i) combos.push_back(*s->GetCombEvent(i));
+        for (int i = 0; i < s->Events().GetCombEventCount(); ++i) combos.push_back(*s->Events().GetCombEvent(i));
     }
     std::lock_guard<ChannelEngine> lock(*t);
     std::vector<HZN_EventComb*> made;
     for (const HZN_EventComb& c : combos) {
-        HZN_EventComb* e = t->AddComboEvent();
+        HZN_EventComb* e = t->Events().AddComboEvent();
         if (!e) continue;
         HZN_TrackEventBasic& config = *e;
         config = static_cast<const HZN_TrackEventBasic&>(c);
@@ -540,8 +540,8 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     // Only now are all the target's combinations there to be named.
     auto resolve = [&](int type, int index) -> HZN_TrackEventBasic* {
         if (index < 0) return nullptr;
-        if (type == kEventKindSourceCombination) return t->GetCombEvent(index);
-        if (type == kEventKindTrack) return t->GetEvent(index);
+        if (type == kEventKindSourceCombination) return t->Events().GetCombEvent(index);
+        if (type == kEventKindTrack) return t->Events().GetEvent(index);
         return nullptr;
     };
     for (HZN_EventComb* e : made) {

@@ -787,14 +787,10 @@ void FrameCore::OnStatisticsRowReset(std::int64_t row)
     if (item->kind != kEventKindTrack && item->kind != kEventKindSourceCombination) return;
     SourceChannel* slot = app_.channels.Slot(item->source);
     if (!slot || !slot->Engine()) return;
-    {
-        ChannelEngine& engine = *slot->Engine();
-        std::lock_guard<ChannelEngine> guard(engine);
-        if (item->kind == kEventKindTrack)
-            engine.ResetEvent(item->item, false);
-        else
-            engine.ResetComboEvent(item->item, false);
-    }
+    if (item->kind == kEventKindTrack)
+        slot->Engine()->Events().ResetEvent(item->item, false);
+    else
+        slot->Engine()->Events().ResetComboEvent(item->item, false);
     ports_.ClearStatistics(*item);
 }
 

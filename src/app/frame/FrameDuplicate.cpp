@@ -56,10 +56,10 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
             e->Arena().DeleteArena();
             e->LedConnections().RemoveAll();
             e->MarkerConnections().RemoveAll();
-            e->DeleteAllZoneSequences();
-            e->DeleteAllTrackEvents();
-            e->DeleteAllComboEvents();
-            e->DeleteAllAnalysisEvents();
+            e->Events().DeleteAllZoneSequences();
+            e->Events().DeleteAllTrackEvents();
+            e->Events().DeleteAllComboEvents();
+            e->Events().DeleteAllAnalysisEvents();
         }
         if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
         if (views::LayerCompositor* c = app.compositor.get()) {

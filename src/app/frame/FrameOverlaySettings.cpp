@@ -115,8 +115,8 @@ void FrameCore::LoadPhotometrySessionEvents(int session, int source)
     std::lock_guard<ChannelEngine> lock(*e);
     const HZN_Arena* arena = e->Arena().GetArena();
     const int zones = arena ? arena->ZoneCount() : 0;
-    for (int i = 0; i < e->GetEventCount(); ++i)
-        if (e->GetEventZone(i) >= zones) e->SetEventZone(i, -1);
+    for (int i = 0; i < e->Events().GetEventCount(); ++i)
+        if (e->Events().GetEventZone(i) >= zones) e->Events().SetEventZone(i, -1);
 }
 
 }  // namespace brennot::frame

@@ -122,8 +122,8 @@ void FramePlayback::OnFilePlayback()
         if (!e.IsFileOpen()) return;
         // Played from its start again: its events start over.
         if (next == 0 || e.GetFileFrameCount() == next + 1) {
-            e.ResetEvents(false);
-            e.ResetComboEvents(false);
+            e.Events().ResetEvents(false);
+            e.Events().ResetComboEvents(false);
         }
     });
     StartPlaying();
@@ -252,8 +252,8 @@ bool FramePlayback::OnPlaybackEnd()
         std::lock_guard<ChannelEngine> guard(e);
         if (!e.IsFileOpen()) return;
         e.ClearTrackLayer(false);
-        e.ResetEvents(false);
-        e.ResetComboEvents(false);
+        e.Events().ResetEvents(false);
+        e.Events().ResetComboEvents(false);
     });
     return true;
 }

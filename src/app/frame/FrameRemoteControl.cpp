@@ -1,6 +1,5 @@
 #include "app/frame/FrameRemoteControl.h"
 
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -40,8 +39,7 @@ void FrameRemoteControl::SetEngineArmed(int source, bool armed)
 {
     ChannelEngine* e = EngineOf(core_, source);
     if (!e) return;
-    std::lock_guard<ChannelEngine> guard(*e);
-    e->SetArmed(armed);
+    e->Outputs().SetArmed(armed);
 }
 
 bool FrameRemoteControl::IsStandalone(int source) const

@@ -247,10 +247,7 @@ std::vector<int> FrameSceneDesign::DeletionTargets(int source, int zone, const H
         const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
         if (!theirs || !views::SameShapes(before, *theirs)) continue;
         // A zone the events still need keeps its last shape there too.
-        if (zone >= 0 && (all || theirs->ShapeCount() == 1)) {
-            std::lock_guard<ChannelEngine> lock(*Engine(t));
-            if (Engine(t)->IsZoneUsedInEvents(zone)) continue;
-        }
+        if (zone >= 0 && (all || theirs->ShapeCount() == 1) && Engine(t)->Events().IsZoneUsedInEvents(zone)) continue;
         targets.push_back(t);
     }
     return targets;
@@ -294,7 +291,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         std::lock_guard<ChannelEngine> lock(*e);
         HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
         if (!owner || !owner->Shape(shape)) return false;
-        if (owner->ShapeCount() == 1 && e->IsZoneUsedInEvents(zone)) {
+        if (owner->ShapeCount() == 1 && e->Events().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(photometry
                                    ? "C924 Can't delete the circle shape from selected fiber, since this fiber is "
                                      "used for generation of photometry event(s). Modify the event(s) first."
@@ -363,7 +360,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         std::lock_guard<ChannelEngine> lock(*e);
         HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
         if (!owner || owner->ShapeCount() == 0) return false;
-        if (e->IsZoneUsedInEvents(zone)) {
+        if (e->Events().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(
                 "C922 Can't delete all shapes from the selected zone since it is used for generation "
                 "of tracking event(s). Modify the event(s) first.");
@@ -463,12 +460,12 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         z->grouped = z->ShapeCount() >= 2;
         added = arena->ZoneCount() - 1;
         e->Arena().ArenaChanged();
-        if (HZN_TrackEventAnal* a = e->AddAnalysisEvent()) {
+        if (HZN_TrackEventAnal* a = e->Events().AddAnalysisEvent()) {
             a->target = kTargetZone;
             a->zoneIndex = added;
             a->useAveragedCentroid = true;
         }
-        e->ResizeEventZoneRecords();
+        e->Events().ResizeEventZoneRecords();
     }
     editor_->ZoneAdded(source, added);
     Log("C225", Printf("Zone #%d copied for View #%d", zone + 1, source + 1));
@@ -483,12 +480,12 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         if (!copier_.CopyZone(t, source, added)) continue;
         {
             std::lock_guard<ChannelEngine> lock(*Engine(t));
-            if (HZN_TrackEventAnal* a = Engine(t)->AddAnalysisEvent()) {
+            if (HZN_TrackEventAnal* a = Engine(t)->Events().AddAnalysisEvent()) {
                 a->target = kTargetZone;
                 a->zoneIndex = zones;
                 a->useAveragedCentroid = true;
             }
-            Engine(t)->ResizeEventZoneRecords();
+            Engine(t)->Events().ResizeEventZoneRecords();
         }
         editor_->Rebuild(t);
         if (redrawView) redrawView(t);
@@ -551,7 +548,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
         arena->zones.insert(arena->zones.begin() + position, std::move(fibre));
         arena->AssignNewZoneColors(position, true);
         // The photometry events name fibres by their place in the list.
-        for (auto& ev : e->TrackEventList())
+        for (auto& ev : e->Events().TrackEventList())
             if (ev->target == kTargetPhotometry && ev->zoneIndex >= position) ++ev->zoneIndex;
         e->Photometry().AddPhotometryFiber(position);
         e->Photometry().ResetPhotometryRange();

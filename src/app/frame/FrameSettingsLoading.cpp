@@ -369,8 +369,8 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool s
         for (int i = 0; i < kSourceCount && !lines; ++i)
             if (ChannelEngine* e = Settings().Engine(i)) {
                 std::lock_guard<ChannelEngine> guard(*e);
-                for (int k = 0; k < e->GetEventCount() && !lines; ++k)
-                    lines = e->GetEvent(k) && e->GetEvent(k)->outputLine >= 0;
+                for (int k = 0; k < e->Events().GetEventCount() && !lines; ++k)
+                    lines = e->Events().GetEvent(k) && e->Events().GetEvent(k)->outputLine >= 0;
             }
         if (lines)
             LogBoth("C178", "Output lines for the loaded tracking events ignored since no digital output device found");

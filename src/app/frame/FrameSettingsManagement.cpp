@@ -140,7 +140,7 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
     ctx.records.sources[static_cast<std::size_t>(source)] = settings::SourceRecords{};
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        e->DeleteAllAnalysisEvents();
+        e->Events().DeleteAllAnalysisEvents();
         e->Arena().DeleteArena();
         if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
         settings::ApplySourceElements(ctx.records.sources[static_cast<std::size_t>(source)], *e);

@@ -111,7 +111,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
 
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
-    skipEventEvaluation_ = false;
+    events_.SetSkipEventEvaluation(false);
     display_.Params().ResetNthFrameTag();
     display_.Params().ResetLabelColors();
     overlay_.ClearLabelState();
@@ -128,7 +128,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     coordsCompanion_ = 1;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    ResetEventStates();
+    events_.ResetEventStates();
 
     exportFlag_ = 0;
     retrackMode_ = false;
@@ -154,7 +154,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     redrawRequest_ = true;
     SetFirstFramePending();
     recordingFlag_ = false;
-    skipEventEvaluation_ = false;
+    events_.SetSkipEventEvaluation(false);
     trackingType_ = TrackingType::kNone;
 
     channelIndex_ = channelIndex;
@@ -202,17 +202,8 @@ void ChannelEngine::Shutdown()
     if (!initialised_) return;
     initialised_ = false;
     shutDown_ = true;
-    UpdateFramePacketItems();
-    {
-        // No global combination may keep pointing into this engine's lists.
-        std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
-        for (const auto& e : trackEvents_) context_.events.UnresolveOperands(e.get());
-        for (const auto& c : combEvents_) context_.events.UnresolveOperands(c.get());
-        while (!trackEvents_.empty()) trackEvents_.pop_back();
-        while (!combEvents_.empty()) combEvents_.pop_back();
-        while (!analEvents_.empty()) analEvents_.pop_back();
-        while (!zoneSeqs_.empty()) zoneSeqs_.pop_back();
-    }
+    outputs_.UpdateFramePacketItems();
+    events_.ReleaseLists();
     rat_.reset();
     arena_.Release();
     freezeCopy_.Free();

@@ -23,6 +23,8 @@
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
 #include "engine/channel/EnginePhotometry.h"
+#include "engine/channel/EngineEvents.h"
+#include "engine/channel/EngineOutputs.h"
 #include "engine/channel/EngineRecording.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
@@ -31,10 +33,6 @@
 #include "engine/channel/SettingsMemoryFile.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/design/HZN_Arena.h"
-#include "engine/events/CombinationEvaluation.h"
-#include "engine/events/HZN_EventComb.h"
-#include "engine/events/HZN_TrackEvent.h"
-#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_OneRat.h"
@@ -92,11 +90,17 @@ struct EngineFrameStats {
 ///   Calibration()   EngineCalibration   direct-view calibration
 ///   Display()       EngineDisplay       text labels, track and object marks,
 ///                                       object colours
+///   Events()        EngineEvents        tracking events, combinations,
+///                                       analysis events, zone sequences
+///   Outputs()       EngineOutputs       coordinate words, frame packet,
+///                                       arming, frame results
 ///   Photometry()    EnginePhotometry    fibre chains and their filter
 ///                                       windows, recorded photometry data
 ///   Recording()     EngineRecording     the recorder and the hand-off to it,
 ///                                       recording control and settings
-/// A concern header includes only what its operations take.
+/// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
+/// and parameters also EngineEventLists.cpp and EngineEventParams.cpp). A
+/// concern header includes only what its operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.
@@ -120,8 +124,6 @@ struct EngineFrameStats {
 /// ChannelEngineSourceState.cpp (values the source slot sets),
 /// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
 /// ChannelEngineColourTracking.cpp,
-/// ChannelEngineEvents.cpp, ChannelEngineEventLists.cpp,
-/// ChannelEngineEventParams.cpp, ChannelEngineOutputs.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
 /// ChannelEngineSupport.cpp,
 /// ChannelEngineFile.cpp,
@@ -133,6 +135,8 @@ class ChannelEngine {
     friend class EngineBackground;
     friend class EngineDisplay;
     friend class EnginePhotometry;
+    friend class EngineEvents;
+    friend class EngineOutputs;
     friend class EngineRecording;
 
 public:
@@ -159,6 +163,10 @@ public:
     const EngineDisplay& Display() const { return display_; }
     EnginePhotometry& Photometry() { return photometry_; }
     const EnginePhotometry& Photometry() const { return photometry_; }
+    EngineEvents& Events() { return events_; }
+    const EngineEvents& Events() const { return events_; }
+    EngineOutputs& Outputs() { return outputs_; }
+    const EngineOutputs& Outputs() const { return outputs_; }
     EngineRecording& Recording() { return recording_; }
     const EngineRecording& Recording() const { return recording_; }
 
@@ -604,267 +612,10 @@ public:
     void EnsureLabelImages();
     const FrameOverlay& GetFrameOverlay() const { return overlay_; }
 
-    // ---- Events (ChannelEngineEvents.cpp, ChannelEngineEventParams.cpp) ----
-    // Tracking events, the source's combinations, analysis events and zone
-    // sequences. Callers hold the engine lock. Indices are list positions;
-    // every accessor checks them (an index out of range changes nothing and
-    // reads the default).
-    HZN_TrackEvent* AddTrackEvent();
-    HZN_EventComb* AddComboEvent();
-    HZN_TrackEventAnal* AddAnalysisEvent();
-    HZN_ZoneSeq* AddZoneSequence();
-    int GetEventCount() const { return static_cast<int>(trackEvents_.size()); }
-    /// Null when i is not a valid index.
-    HZN_TrackEvent* GetEvent(int i) const;
-    int GetCombEventCount() const { return static_cast<int>(combEvents_.size()); }
-    HZN_EventComb* GetCombEvent(int i) const;
-    int GetAnalEventCount() const { return static_cast<int>(analEvents_.size()); }
-    HZN_TrackEventAnal* GetAnalEvent(int i) const;
-    int GetZoneSeqCount() const { return static_cast<int>(zoneSeqs_.size()); }
-    HZN_ZoneSeq* GetZoneSeq(int i) const;
-    /// The lists themselves, for the settings readers and writers.
-    std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList() { return trackEvents_; }
-    std::vector<std::unique_ptr<HZN_EventComb>>& CombEventList() { return combEvents_; }
-    std::vector<std::unique_ptr<HZN_TrackEventAnal>>& AnalEventList() { return analEvents_; }
-    std::vector<std::unique_ptr<HZN_ZoneSeq>>& ZoneSeqList() { return zoneSeqs_; }
-
-    /// The per-frame step: the tracking events, then (modes 5-7) the
-    /// source's combinations, then (owner only) the global combinations,
-    /// then the event values of the data record.
-    void RunEventEvaluation();
-    /// The same at a given frame time (seconds); tests and benchmarks.
-    void EvaluateEventsAt(double now);
-    /// The frame time the evaluation steps use (EvaluateEventsAt sets it).
-    void SetEventTime(double seconds) { eventNow_ = seconds; }
-
-    // Event lists (ChannelEngineEventLists.cpp). Deleting an event or a
-    // combination unsets or renumbers every operand that names it (in the
-    // source's and the program's combinations) and releases its line.
-    bool DeleteTrackEvent(int index);
-    bool DeleteComboEvent(int index);
-    bool DeleteZoneSequence(int index);
-    bool RemoveSequenceStep(int sequence, int step);
-    /// Deletes the first analysis event of the kind (target 0 zone, 1
-    /// sequence) on `zone`; later ones of that kind move down a zone.
-    bool DeleteAnalysisEventsOfZone(int zone, int kind);
-    void DeleteAllTrackEvents();
-    void DeleteAllComboEvents();
-    void DeleteAllZoneSequences();
-    void DeleteAllAnalysisEvents();
-    /// The source's default short names ("EVs.n", the mode-7 forms); a
-    /// source without a form leaves `text` as it is.
-    void FormatEventShortName(int n, std::string& text) const;
-    void FormatComboShortName(int n, std::string& text) const;
-    bool IsZoneUsedByTrackEvent(int zone) const;
-    bool IsZoneUsedByAnalysisEvent(int zone) const;
-    /// Whether the event's object exists for the tracking type.
-    bool IsEventObjectAvailable(int index) const;
-    /// Run states reset; with `releaseOutputs` each owned line is stopped
-    /// and programmed again (ResetAllOutputs does all sources' lines),
-    /// without it the level of an active one is lowered.
-    void ResetEvents(bool releaseOutputs);
-    void ResetComboEvents(bool releaseOutputs);
-    void ResetEvent(int i, bool releaseOutputs);
-    void ResetComboEvent(int i, bool releaseOutputs);
-    void ReinitAnalysisEvents();
-    bool IsSendCentGravCoords() const;
-    bool IsLedSendCoords(int i) const;
-    bool IsMarkerSendCoords(int i) const;
-    bool IsSendMotionMeasure() const;
+    // ---- Model geometry ------------------------------------------------------
     int GetModelFrameWidth() const { return frame_.width; }
     int GetModelFrameHeight() const { return frame_.height; }
     static constexpr int GetDefaultTrackPoints() { return 60; }
-    /// The armed flag: an armed camera source outside modes 5-7 evaluates
-    /// only while recording or with "Compute when Armed". SetArmedFlag also
-    /// sets the program-wide not-armed flag; SetArmed, on the first camera
-    /// source, restarts the event-word queue when the source is armed.
-    void SetArmedFlag(bool armed);
-    void SetArmed(bool armed);
-
-    // Coordinate outputs to the recording system (ChannelEngineOutputs.cpp).
-    /// Channel 0: the program-wide number of coordinate words per frame.
-    void UpdateEventWordCount();
-    /// Channel 0: the program-wide number of coordinate values per frame
-    /// (returned too; 0 on other channels).
-    int CountSentValues();
-    void SetUseJitterDetection(bool on) { useJitterDetection_ = on; }
-    bool IsUseJitterDetection() const { return useJitterDetection_; }
-    /// A live camera that is the first enabled camera source, with the box
-    /// open and items for the frame packet.
-    bool ShouldSendFramePacket();
-    /// This source sends the tracking-coordinate words of its frames to the
-    /// recording system: source 0 on the basic path, the first camera in use
-    /// on the full path.
-    bool SendsCoordinateWords() const;
-    /// The frame's results into the result ring; wakes the synchronised-data
-    /// thread for this source. Caller holds the engine lock.
-    void WriteResultSlot(std::uint32_t frameNumber);
-    /// This source's share of the frame packet from what its frame path made
-    /// of the current frame: x and y of each tracked object, the body's
-    /// motion measure while it is measured, one state per tracking event,
-    /// and on the first camera source one per global combination. Only live
-    /// behaviour cameras have a share.
-    void UpdateFramePacketItems();
-    /// The program-wide playback time from its two counters.
-    void UpdateGlobalFileTime();
-    /// The coordinate-output setting (1: words), the output enable and the
-    /// hold that suspends both outputs.
-    void SetCoordinateOutput(int setting) { coordinateOutput_ = setting; }
-    void SetCoordinateOutputEnable(bool on) { coordinateOutputEnable_ = on; }
-    void SetCoordinateOutputHold(bool hold) { coordinateOutputHold_ = hold; }
-    bool IsCoordinateWordOutputOn() const { return coordinateOutput_ == 1 && !coordinateOutputHold_; }
-    bool IsCoordinateRecordOutputOn() const;
-    /// Set when a frame's results are complete; the result-ready thread takes it.
-    bool IsResultPending() const { return resultPending_.load(); }
-    bool TakeResultPending() { return resultPending_.exchange(false); }
-    /// Modes 5-7: no event evaluation while set (combinations still run).
-    void SetSkipEventEvaluation(bool skip) { skipEventEvaluation_ = skip; }
-    bool IsSkipEventEvaluation() const { return skipEventEvaluation_; }
-    bool IsArmed() const { return armed_; }
-    /// The photometry tracker's latest values per fibre, for the photometry events.
-    struct PhotometryFibreValue {
-        bool exists = false;
-        bool ready = false;  ///< the computed (F - F0)/F0 value is ready
-        float raw = 0.0f;
-        double dff = 0.0;
-    };
-    void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
-    /// Deletes arena zone z and renumbers every event and sequence field
-    /// that names a zone; false without an arena or for an index out of range.
-    bool DeleteArenaZone(int zone);
-    void EvaluateEvents();
-    void EvaluateSourceCombinations();
-    void EvaluateGlobalCombinations();
-    /// Truth of a combination tree from its leaves' active flags (a tracking
-    /// event gives its flag), each combination computed once in the current
-    /// pass over a list. The frame thread's, with the program events lock
-    /// for global combinations.
-    bool EvaluateCombination(const HZN_TrackEventBasic* node);
-    bool IsEventEvaluationFrame() const { return evaluateEvents_; }
-    bool IsGlobalCombinationOwner() const { return globalOwner_; }
-    /// The event's object: position (full frame) and speed; -1, -1, -1 when
-    /// the object is not chosen or not found in this frame.
-    void GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const;
-    void InterruptEvent(HZN_TrackEventBasic& event);
-    void DeactivateEvent(HZN_TrackEventBasic& event);
-    void DeactivateCombination(HZN_EventComb& comb);
-    /// Run state and sequence progress of every event and combination of the
-    /// source; the level lines of the active ones go low (configuration
-    /// unchanged).
-    void ResetEventStates();
-    /// Every tracking event inactive with its line stopped and re-programmed.
-    void ResetEventOutputs();
-    /// Running (not completed) sequence runs end with message 1031.
-    void EndRunningSequenceEvents();
-    bool IsSequenceUsedInEvents(int sequence) const;
-    bool IsZoneUsedInSequences(int zone) const;
-    bool IsZoneUsedInEvents(int zone) const;
-    /// Every event's per-zone records to the arena's zone count.
-    void ResizeEventZoneRecords();
-    /// After zone z was deleted: every zone-referencing field of events,
-    /// analysis events and sequences that named a later zone moves down,
-    /// one that named z is unset, and the per-zone records lose slot z.
-    void RenumberZonesAfterDelete(int zone);
-    /// The data-record values of the events (RecordingValues()).
-    void FillEventStates();
-    /// The digital-input states of the trigger box (id 2011), when this is
-    /// the first camera source with the box open and inputs defined.
-    void FillInputStates();
-
-    /// Position in the LED or marker connection list of the first connection
-    /// with this identifier, -1 when none.
-    int FindLedConnection(int id) const;
-    int FindMarkerConnection(int id) const;
-
-    // Event parameters.
-    int GetEventNumber(int i) const;
-    void SetEventNumber(int i, int number);
-    std::string GetEventName(int i) const;
-    void SetEventName(int i, const std::string& name);
-    std::string GetEventShortName(int i) const;
-    void SetEventShortName(int i, const std::string& name);
-    int GetEventOutputLine(int i) const;
-    /// Releases the old line (stopped) and programs the new one with the
-    /// event's duration and mode. A line outside -1..11 is refused (false).
-    bool SetEventOutputLine(int i, int line);
-    int GetEventSignalType(int i) const;
-    void SetEventSignalType(int i, int type);
-    double GetEventPulseDuration(int i) const;
-    void SetEventPulseDuration(int i, double seconds);
-    int GetEventColor(int i) const;
-    void SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    bool IsEventAnimate(int i) const;
-    void SetEventAnimate(int i, bool on);
-    int GetEventCondition(int i) const;
-    void SetEventCondition(int i, int condition);
-    int GetEventTarget(int i) const;
-    void SetEventTarget(int i, int target);
-    bool IsEventUseAvgCentGrav(int i) const;
-    void SetEventUseAvgCentGrav(int i, bool on);
-    int GetEventActiveLed(int i) const;
-    void SetEventActiveLed(int i, int led);
-    int GetEventActiveMarker(int i) const;
-    void SetEventActiveMarker(int i, int marker);
-    int GetEventZone(int i) const;
-    void SetEventZone(int i, int zone);
-    double GetEventValue(int i) const;
-    void SetEventValue(int i, double value);
-    void SetEventSpeedThreshold(int i, double calibrated);
-    double GetEventTolerance(int i) const;
-    void SetEventTolerance(int i, double radians);
-    int GetEventTimeThreshold(int i) const;
-    void SetEventTimeThreshold(int i, int frames);
-    /// Integer fields addressed by name, for the many point and connection
-    /// indices of head-direction and connection events.
-    enum class EventField {
-        LedVectorStart,
-        LedVectorEnd,
-        MarkerVectorStart,
-        MarkerVectorEnd,
-        LedConnection1,
-        LedConnection2,
-        MarkerConnection1,
-        MarkerConnection2,
-        LedHeadMode,
-        LedHeadLeft,
-        LedHeadRight,
-        LedHeadNose,
-        LedHeadNeck,
-        LedHeadZone,
-        MarkerHeadMode,
-        MarkerHeadLeft,
-        MarkerHeadRight,
-        MarkerHeadNose,
-        MarkerHeadNeck,
-        MarkerHeadZone,
-        DataSource,
-    };
-    int GetEventField(int i, EventField field) const;
-    void SetEventField(int i, EventField field, int value);
-    float GetEventLedHeadCorrection(int i) const;
-    void SetEventLedHeadCorrection(int i, float degrees);
-    float GetEventMarkerHeadCorrection(int i) const;
-    void SetEventMarkerHeadCorrection(int i, float degrees);
-    double GetEventRawThreshold(int i) const;
-    void SetEventRawThreshold(int i, double value);
-    double GetEventDffThreshold(int i) const;
-    void SetEventDffThreshold(int i, double value);
-    // Analysis events.
-    int FindAnalSequenceEvent(int sequence) const;
-    int FindAnalZoneEvent(int zone) const;
-    // Source combinations.
-    int GetCombEventOutputLine(int i) const;
-    bool SetCombEventOutputLine(int i, int line);
-    int GetCombEventSignalType(int i) const;
-    void SetCombEventSignalType(int i, int type);
-    void SetCombEventPulseDuration(int i, double seconds);
-    // Zone sequences.
-    void AddZoneToSequence(int i);
-    int GetZoneSeqNumber(int i) const;
-    void SetZoneSeqNumber(int i, int number);
-    int GetZoneSeqZoneCount(int i) const;
-    int GetZoneSeqZone(int i, int step) const;
-    void SetZoneSeqZone(int i, int step, int zone);
 
     /// The camera rig's capture requests: the engine's next frame goes to
     /// the rig's calibration. Set under the engine lock (the finish request
@@ -1002,8 +753,6 @@ private:
     void ProcessMarkersFrame();
     void ProcessPhotometryFrame();
     void ResetTrackingState(bool videoViewOpen);
-    /// Ends the running track events when stopped playback passes the end.
-    void EndRunningEventsAtFileEnd();
     void MeasureImageNoise();
     void RestartNoiseWindow();
     // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
@@ -1032,6 +781,8 @@ private:
     EngineCalibration calibration_{*this, lock_};
     EngineDisplay display_{*this, lock_};
     EnginePhotometry photometry_{*this, lock_};
+    EngineEvents events_{*this, lock_};
+    EngineOutputs outputs_{*this, lock_};
 
     // Text labels and their images; the strobe bit marks pulse frames.
     FrameOverlay overlay_;
@@ -1041,7 +792,6 @@ private:
     // Recording flags.
     bool stopTimeNoticePosted_ = false;
     bool recordingFlag_ = false;
-    bool skipEventEvaluation_ = false;
     bool startArmedByInput_ = false;
 
     // Rates.
@@ -1126,50 +876,9 @@ private:
     int colorPickX_ = -1;
     int colorPickY_ = -1;
 
-    // Events (ChannelEngineEvents.cpp).
-    /// The event states reset at a recording's start frame.
-    void ResetEventsForRecording();
-    void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
-    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluatePhotometryEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i);
-    void SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y);
-    bool SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y);
-    void SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y);
-    void EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list);
-    bool CombinationsComputed() const;
-    void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
-    bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
-    void StartOutput(int line);
-    void EndOutputLevel(int line);
-    void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
-    void ReleaseOutputLine(HZN_TrackEventBasic& e);
-    void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
-    /// Ends the level an active event or combination holds (before a reset).
-    void LowerActiveLine(HZN_TrackEventBasic& e);
-    void ResetEvent(HZN_TrackEvent* e, bool releaseOutputs);
-    double FrameTimeNow() const;
-    std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
-    std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
-    std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
-    std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
-    events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
     // The colour markers' tables, built off the frame thread.
     void BuildMarkerColorTables(const std::stop_token& stop);
     std::unique_ptr<MarkerTableBuilder> markerTables_;
-    bool evaluateEvents_ = false;
-    bool globalOwner_ = false;
-    bool armed_ = false;
-    bool useJitterDetection_ = false;
-    int coordinateOutput_ = 0;
-    bool coordinateOutputEnable_ = false;
-    bool coordinateOutputHold_ = false;
-    std::atomic<bool> resultPending_{false};
-    double eventNow_ = 0.0;
-    std::vector<PhotometryFibreValue> photometryValues_;
 
     // Geometry.
     HZN_Frame frame_;

@@ -91,7 +91,7 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     if (!leds && RebuildRecordingFrame()) ComposeRecordingLabels();
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
-    RunEventEvaluation();
+    events_.RunEventEvaluation();
     recording_.RecorderWriteFrameData();
 }
 
@@ -105,7 +105,7 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
     // sends them.
     const bool basicWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
                             sourceKind_ == kInputCamera;
-    const bool sendWords = SendsCoordinateWords();
+    const bool sendWords = outputs_.SendsCoordinateWords();
     EventWordSenderInterface* sender = context_.EventWordSender();
     ChannelRecorder* recorder = recording_.Recorder();
     const bool recordWords = basicWords && recorder != nullptr && recorder->RecordThisFrame();

@@ -130,7 +130,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
 
     if (recording_.CheckRecordingTrigger(flags)) {
         ResetTrackingState(videoViewOpen_);
-        ResetEventsForRecording();
+        events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recording_.StartRecorder(0);
     }
@@ -159,8 +159,8 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
-    UpdateFramePacketItems();
-    WriteResultSlot(frameCounter);
+    outputs_.UpdateFramePacketItems();
+    outputs_.WriteResultSlot(frameCounter);
     SignalResultReadyIfLast();
     PresentIfDrawn();
     UpdateRecordingAllowed(captureFps_);
@@ -173,7 +173,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
 
     if (recording_.CheckRecordingRequest()) {
         ResetTrackingState(videoViewOpen_);
-        ResetEventsForRecording();
+        events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recordingStartStamp_ = cameraStampSeconds_;
         recording_.StartRecorder(0);
@@ -202,7 +202,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     if (drawFrame_) MeasureImageNoise();
 
     RunTrackingStep();
-    UpdateFramePacketItems();
+    outputs_.UpdateFramePacketItems();
     PresentIfDrawn();
     UpdateRecordingAllowed(captureFps_);
 }
@@ -218,7 +218,7 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     CheckRecordingConditions();
     if (recording_.CheckRecordingTrigger(flags)) {
         ResetTrackingState(videoViewOpen_);
-        ResetEventsForRecording();
+        events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recording_.StartRecorder(0);
         PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
@@ -346,7 +346,7 @@ void ChannelEngine::PresentIfDrawn()
 
 void ChannelEngine::SignalResultReadyIfLast()
 {
-    resultPending_ = true;
+    outputs_.SetResultPending();
     if (IsLastEnabledSource()) context_.SignalResultReady();
 }
 
@@ -423,7 +423,7 @@ void ChannelEngine::OnFileFrame()
         filePosition_.store(target + 1);
     } else if (target >= count && HasRecordedFileData() && count > 0) {
         process(count - 1, true);
-        EndRunningEventsAtFileEnd();
+        events_.EndRunningSequenceEvents();
     }
 }
 

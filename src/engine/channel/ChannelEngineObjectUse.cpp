@@ -45,7 +45,7 @@ bool ChannelEngine::IsLedUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kLedCount) return false;
     std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
-    for (const auto& e : trackEvents_)
+    for (const auto& e : events_.TrackEventList())
         if (EventUsesObject(*e, n, true, ledConnections_)) return true;
     return false;
 }
@@ -54,7 +54,7 @@ bool ChannelEngine::IsMarkerUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kMarkerCount) return false;
     std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
-    for (const auto& e : trackEvents_)
+    for (const auto& e : events_.TrackEventList())
         if (EventUsesObject(*e, n, false, markerConnections_)) return true;
     return false;
 }
@@ -63,8 +63,8 @@ void ChannelEngine::RecountSentValues()
 {
     std::lock_guard<ChannelEngine> guard(*this);
     if (channelIndex_ != 0) return;
-    CountSentValues();
-    UpdateEventWordCount();
+    outputs_.CountSentValues();
+    outputs_.UpdateEventWordCount();
 }
 
 void ChannelEngine::SetColorPickMode(bool on)

@@ -7,6 +7,13 @@
 
 namespace brennot {
 
+void ChannelEngine::SetSourceKind(int kind)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    sourceKind_ = kind;
+    if (kind != kInputCamera) outputs_.UpdateFramePacketItems();
+}
+
 void ChannelEngine::SetProcessingMode(ProcessingMode mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);

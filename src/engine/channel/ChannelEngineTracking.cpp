@@ -51,7 +51,7 @@ void ChannelEngine::ResetTrackingDefaults()
         markerTracker_.ResetToDefaults(*rat_);
     }
     bodyTracker_.ResetBody();
-    useJitterDetection_ = false;
+    outputs_.SetUseJitterDetection(false);
     // As on a new engine, whose source then entered its mode.
     bodyTracker_.motionEnabled = processingMode_ == ProcessingMode::kCamera ||
                                  processingMode_ == ProcessingMode::kStandard;
@@ -155,7 +155,7 @@ void ChannelEngine::ProcessPhotometryFrame()
     ComposeRecordingLabels();
     recording_.RecorderPendingRequests();
     photometry_.MeasureFibres();
-    RunEventEvaluation();
+    events_.RunEventEvaluation();
     if (drawFrame_) ComposeDisplayLabels();
     recording_.RecorderWriteFrameData();
 }
@@ -193,7 +193,7 @@ void ChannelEngine::ProcessBodyFrame()
     // the frame, so that no text is ever taken for the animal.
     if (drawFrame_) ComposeDisplayLabels();
     ComposeCountdownLabel();
-    RunEventEvaluation();
+    events_.RunEventEvaluation();
     recording_.RecorderWriteFrameData();
 }
 
@@ -229,7 +229,7 @@ void ChannelEngine::StoreBodyValues(bool tracked)
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
     // tags to the recording system and the recorder's word row.
-    if (!SendsCoordinateWords()) return;
+    if (!outputs_.SendsCoordinateWords()) return;
     std::vector<std::uint16_t> words;
     if (b.sendCoordinates) {
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));

@@ -55,7 +55,7 @@ HZN_Arena* EngineArena::CreateArena()
     ApplyLineSizes();
     arena_->UpdateFrameBounds(engine_.width_, engine_.height_);
     if (rat) rat->arena = arena_.get();
-    engine_.ResizeEventZoneRecords();
+    engine_.Events().ResizeEventZoneRecords();
     RebuildMask();
     RedrawZones();
     return arena_.get();
@@ -213,7 +213,7 @@ void EngineArena::Refresh()
         }
     }
     if (engine_.rat_) engine_.rat_->arena = arena_.get();
-    engine_.ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
+    engine_.Events().ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
     RebuildMask();
     RedrawZones();
 }

@@ -1,5 +1,5 @@
-// Management of the source's event lists (deletions, resets, names, the
-// editors' predicates) and the engine's small support operations.
+// Management of the source's event lists: deletions, resets, names and the
+// editors' predicates.
 
 #include <algorithm>
 #include <cstdio>
@@ -36,45 +36,52 @@ void renumberOperands(HZN_EventComb& c, int kind, int channel, int removed, cons
 
 }  // namespace
 
-void ChannelEngine::ReleaseOutputLine(HZN_TrackEventBasic& e)
+void EngineEvents::ReleaseOutputLine(HZN_TrackEventBasic& e)
 {
     if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.SetOutputInUse(e.outputLine, false);
     box.StopDigitalOutput(e.outputLine);
 }
 
-bool ChannelEngine::DeleteTrackEvent(int index)
+bool EngineEvents::DeleteTrackEvent(int index)
 {
+    auto guard = Guard();
+
     HZN_TrackEvent* e = GetEvent(index);
     if (e == nullptr) return false;
     // The program's combinations lose the event under the program events
     // lock, so that the owner engine never follows a freed operand.
-    std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
-    for (auto& c : context_.events.globalCombinations) renumberOperands(*c, kEventKindTrack, channelIndex_, index, e);
-    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, channelIndex_, index, e);
+    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
+    for (auto& c : engine_.context_.events.globalCombinations)
+        renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
+    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
     ReleaseOutputLine(*e);
     trackEvents_.erase(trackEvents_.begin() + index);
     return true;
 }
 
-bool ChannelEngine::DeleteComboEvent(int index)
+bool EngineEvents::DeleteComboEvent(int index)
 {
+    auto guard = Guard();
+
     HZN_EventComb* c = GetCombEvent(index);
     if (c == nullptr) return false;
-    std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
+    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
     for (auto& other : combEvents_)
-        if (other.get() != c) renumberOperands(*other, kEventKindSourceCombination, channelIndex_, index, c);
-    for (auto& g : context_.events.globalCombinations)
-        renumberOperands(*g, kEventKindSourceCombination, channelIndex_, index, c);
+        if (other.get() != c) renumberOperands(*other, kEventKindSourceCombination, engine_.channelIndex_, index, c);
+    for (auto& g : engine_.context_.events.globalCombinations)
+        renumberOperands(*g, kEventKindSourceCombination, engine_.channelIndex_, index, c);
     ReleaseOutputLine(*c);
     combEvents_.erase(combEvents_.begin() + index);
     return true;
 }
 
-bool ChannelEngine::DeleteZoneSequence(int index)
+bool EngineEvents::DeleteZoneSequence(int index)
 {
+    auto guard = Guard();
+
     if (GetZoneSeq(index) == nullptr) return false;
     zoneSeqs_.erase(zoneSeqs_.begin() + index);
     // Sequence events follow their sequence's position.
@@ -90,8 +97,10 @@ bool ChannelEngine::DeleteZoneSequence(int index)
     return true;
 }
 
-bool ChannelEngine::RemoveSequenceStep(int sequence, int step)
+bool EngineEvents::RemoveSequenceStep(int sequence, int step)
 {
+    auto guard = Guard();
+
     HZN_ZoneSeq* s = GetZoneSeq(sequence);
     if (s == nullptr || step < 0 || step >= s->StepCount()) return false;
     s->zones.erase(s->zones.begin() + step);
@@ -100,8 +109,10 @@ bool ChannelEngine::RemoveSequenceStep(int sequence, int step)
     return true;
 }
 
-bool ChannelEngine::DeleteAnalysisEventsOfZone(int zone, int kind)
+bool EngineEvents::DeleteAnalysisEventsOfZone(int zone, int kind)
 {
+    auto guard = Guard();
+
     if (zone < 0 || (kind != kTargetZone && kind != kTargetSequence)) return false;
     const int found = kind == kTargetZone ? FindAnalZoneEvent(zone) : FindAnalSequenceEvent(zone);
     if (found < 0) return false;
@@ -115,44 +126,62 @@ bool ChannelEngine::DeleteAnalysisEventsOfZone(int zone, int kind)
     return true;
 }
 
-void ChannelEngine::DeleteAllTrackEvents()
+void EngineEvents::DeleteAllTrackEvents()
 {
+    auto guard = Guard();
+
     while (!trackEvents_.empty()) DeleteTrackEvent(GetEventCount() - 1);
 }
 
-void ChannelEngine::DeleteAllComboEvents()
+void EngineEvents::DeleteAllComboEvents()
 {
+    auto guard = Guard();
+
     while (!combEvents_.empty()) DeleteComboEvent(GetCombEventCount() - 1);
 }
 
-void ChannelEngine::DeleteAllZoneSequences()
+void EngineEvents::DeleteAllZoneSequences()
 {
+    auto guard = Guard();
+
     while (!zoneSeqs_.empty()) DeleteZoneSequence(GetZoneSeqCount() - 1);
 }
 
-void ChannelEngine::DeleteAllAnalysisEvents()
+void EngineEvents::DeleteAllAnalysisEvents()
 {
+    auto guard = Guard();
+
     while (!analEvents_.empty()) analEvents_.pop_back();
 }
 
-void ChannelEngine::FormatEventShortName(int n, std::string& text) const
+void EngineEvents::FormatEventShortName(int n, std::string& text) const
 {
-    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
+    auto guard = Guard();
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
     const std::string name = events::TrackEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
 
-void ChannelEngine::FormatComboShortName(int n, std::string& text) const
+void EngineEvents::FormatComboShortName(int n, std::string& text) const
 {
-    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
+    auto guard = Guard();
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
     const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
 
-bool ChannelEngine::IsZoneUsedByTrackEvent(int zone) const { return IsZoneUsedInEvents(zone); }
-
-bool ChannelEngine::IsZoneUsedByAnalysisEvent(int zone) const
+bool EngineEvents::IsZoneUsedByTrackEvent(int zone) const
 {
+    auto guard = Guard();
+    return IsZoneUsedInEvents(zone);
+}
+
+bool EngineEvents::IsZoneUsedByAnalysisEvent(int zone) const
+{
+    auto guard = Guard();
+
     if (zone < 0) return false;
     return std::any_of(analEvents_.begin(), analEvents_.end(), [&](const auto& e) {
         if (e->target == kTargetZone) return e->zoneIndex == zone;
@@ -164,28 +193,30 @@ bool ChannelEngine::IsZoneUsedByAnalysisEvent(int zone) const
     });
 }
 
-bool ChannelEngine::IsEventObjectAvailable(int index) const
+bool EngineEvents::IsEventObjectAvailable(int index) const
 {
+    auto guard = Guard();
+
     const HZN_TrackEvent* e = GetEvent(index);
-    if (e == nullptr || !rat_) return false;
-    switch (trackingType_) {
+    if (e == nullptr || !engine_.rat_) return false;
+    switch (engine_.trackingType_) {
     case TrackingType::kBody: return true;
     case TrackingType::kLed:
-        if (e->useAveragedCentroid) return rat_->AnyLedInAverage();
+        if (e->useAveragedCentroid) return engine_.rat_->AnyLedInAverage();
         return e->activeLed >= 0 && e->activeLed < HZN_OneRat::kLedCount &&
-               rat_->leds[static_cast<std::size_t>(e->activeLed)].selected;
+               engine_.rat_->leds[static_cast<std::size_t>(e->activeLed)].selected;
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers:
-        if (e->useAveragedCentroid) return rat_->AnyMarkerInAverage();
+        if (e->useAveragedCentroid) return engine_.rat_->AnyMarkerInAverage();
         return e->activeMarker >= 0 && e->activeMarker < HZN_OneRat::kMarkerCount &&
-               rat_->markers[static_cast<std::size_t>(e->activeMarker)].selected;
+               engine_.rat_->markers[static_cast<std::size_t>(e->activeMarker)].selected;
     default: return false;
     }
 }
 
 // ---- resets -------------------------------------------------------------------------------
 
-void ChannelEngine::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
+void EngineEvents::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
 {
     // Before the run state goes: without the release an active level still
     // goes low, so that no reset leaves a line up.
@@ -194,26 +225,30 @@ void ChannelEngine::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
         return;
     }
     if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.StopDigitalOutput(e.outputLine);
     box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);
 }
 
-void ChannelEngine::ResetEvents(bool releaseOutputs)
+void EngineEvents::ResetEvents(bool releaseOutputs)
 {
+    auto guard = Guard();
+
     for (auto& e : trackEvents_) ResetEvent(e.get(), releaseOutputs);
 }
 
-void ChannelEngine::ResetComboEvents(bool releaseOutputs)
+void EngineEvents::ResetComboEvents(bool releaseOutputs)
 {
+    auto guard = Guard();
+
     for (auto& c : combEvents_) {
         ResetOwnLine(*c, releaseOutputs);
         c->ResetState();
     }
 }
 
-void ChannelEngine::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
+void EngineEvents::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
 {
     if (e == nullptr) return;
     ResetOwnLine(*e, releaseOutputs);
@@ -221,18 +256,26 @@ void ChannelEngine::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
     e->ResetSequenceProgress();
 }
 
-void ChannelEngine::ResetEvent(int i, bool releaseOutputs) { ResetEvent(GetEvent(i), releaseOutputs); }
-
-void ChannelEngine::ResetComboEvent(int i, bool releaseOutputs)
+void EngineEvents::ResetEvent(int i, bool releaseOutputs)
 {
+    auto guard = Guard();
+    ResetEvent(GetEvent(i), releaseOutputs);
+}
+
+void EngineEvents::ResetComboEvent(int i, bool releaseOutputs)
+{
+    auto guard = Guard();
+
     if (HZN_EventComb* c = GetCombEvent(i)) {
         ResetOwnLine(*c, releaseOutputs);
         c->ResetState();
     }
 }
 
-void ChannelEngine::ReinitAnalysisEvents()
+void EngineEvents::ReinitAnalysisEvents()
 {
+    auto guard = Guard();
+
     for (auto& e : analEvents_) {
         e->ResetState();
         e->ResetLiteState();
@@ -240,18 +283,5 @@ void ChannelEngine::ReinitAnalysisEvents()
     }
     for (auto& c : combEvents_) c->ResetState();
 }
-
-// ---- getters ------------------------------------------------------------------------------
-
-bool ChannelEngine::IsSendCentGravCoords() const { return rat_ && rat_->body.sendCoordinates; }
-bool ChannelEngine::IsLedSendCoords(int i) const
-{
-    return rat_ && i >= 0 && i < HZN_OneRat::kLedCount && rat_->leds[static_cast<std::size_t>(i)].sendCoordinates;
-}
-bool ChannelEngine::IsMarkerSendCoords(int i) const
-{
-    return rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount && rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
-}
-bool ChannelEngine::IsSendMotionMeasure() const { return rat_ && rat_->sendMotionMeasure; }
 
 }  // namespace brennot

@@ -1,5 +1,5 @@
 // The accessors of the source's tracking events, analysis events,
-// combinations and zone sequences. Callers hold the engine lock; every
+// combinations and zone sequences. Each takes the engine lock; every
 // index is checked (an index out of range changes nothing and reads the
 // construction default).
 
@@ -16,9 +16,9 @@ const HZN_TrackEvent kDefaultEvent{};
 
 // ---- output lines -------------------------------------------------------------------------
 
-void ChannelEngine::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
+void EngineEvents::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
 {
-    TriggerBoxInterface& box = context_.TriggerBox();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     if (TriggerBoxInterface::IsOutputLine(oldLine)) {
         box.SetOutputInUse(oldLine, false);
@@ -34,16 +34,20 @@ void ChannelEngine::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int n
     }
 }
 
-bool ChannelEngine::SetEventOutputLine(int i, int line)
+bool EngineEvents::SetEventOutputLine(int i, int line)
 {
+    auto guard = Guard();
+
     HZN_TrackEvent* e = GetEvent(i);
     if (e == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*e, e->outputLine, line);
     return true;
 }
 
-bool ChannelEngine::SetCombEventOutputLine(int i, int line)
+bool EngineEvents::SetCombEventOutputLine(int i, int line)
 {
+    auto guard = Guard();
+
     HZN_EventComb* c = GetCombEvent(i);
     if (c == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*c, c->outputLine, line);
@@ -64,77 +68,129 @@ void programDuration(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
 }
 }  // namespace
 
-int ChannelEngine::GetEventOutputLine(int i) const { return GetEvent(i) ? GetEvent(i)->outputLine : -1; }
-int ChannelEngine::GetEventSignalType(int i) const { return GetEvent(i) ? GetEvent(i)->signalType : 0; }
-void ChannelEngine::SetEventSignalType(int i, int type)
+int EngineEvents::GetEventOutputLine(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->outputLine : -1;
+}
+int EngineEvents::GetEventSignalType(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->signalType : 0;
+}
+void EngineEvents::SetEventSignalType(int i, int type)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
-        programMode(context_.TriggerBox(), *e);
+        programMode(engine_.context_.TriggerBox(), *e);
     }
 }
-double ChannelEngine::GetEventPulseDuration(int i) const { return GetEvent(i) ? GetEvent(i)->pulseDuration : 1.0; }
-void ChannelEngine::SetEventPulseDuration(int i, double seconds)
+double EngineEvents::GetEventPulseDuration(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->pulseDuration : 1.0;
+}
+void EngineEvents::SetEventPulseDuration(int i, double seconds)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->pulseDuration = seconds;
-        programDuration(context_.TriggerBox(), *e);
+        programDuration(engine_.context_.TriggerBox(), *e);
     }
 }
-int ChannelEngine::GetCombEventOutputLine(int i) const { return GetCombEvent(i) ? GetCombEvent(i)->outputLine : -1; }
-int ChannelEngine::GetCombEventSignalType(int i) const { return GetCombEvent(i) ? GetCombEvent(i)->signalType : 0; }
-void ChannelEngine::SetCombEventSignalType(int i, int type)
+int EngineEvents::GetCombEventOutputLine(int i) const
 {
+    auto guard = Guard();
+    return GetCombEvent(i) ? GetCombEvent(i)->outputLine : -1;
+}
+int EngineEvents::GetCombEventSignalType(int i) const
+{
+    auto guard = Guard();
+    return GetCombEvent(i) ? GetCombEvent(i)->signalType : 0;
+}
+void EngineEvents::SetCombEventSignalType(int i, int type)
+{
+    auto guard = Guard();
+
     if (HZN_EventComb* c = GetCombEvent(i)) {
         c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
-        programMode(context_.TriggerBox(), *c);
+        programMode(engine_.context_.TriggerBox(), *c);
     }
 }
-void ChannelEngine::SetCombEventPulseDuration(int i, double seconds)
+void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
 {
+    auto guard = Guard();
+
     if (HZN_EventComb* c = GetCombEvent(i)) {
         c->pulseDuration = seconds;
-        programDuration(context_.TriggerBox(), *c);
+        programDuration(engine_.context_.TriggerBox(), *c);
     }
 }
 
 // ---- names and plain fields ---------------------------------------------------------------
 
-int ChannelEngine::GetEventNumber(int i) const { return GetEvent(i) ? GetEvent(i)->number : 0; }
-void ChannelEngine::SetEventNumber(int i, int number)
+int EngineEvents::GetEventNumber(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->number : 0;
+}
+void EngineEvents::SetEventNumber(int i, int number)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->number = number;
-        e->shortName = events::TrackEventShortName(channelIndex_, number + 1);
+        e->shortName = events::TrackEventShortName(engine_.channelIndex_, number + 1);
     }
 }
-std::string ChannelEngine::GetEventName(int i) const { return GetEvent(i) ? GetEvent(i)->name : std::string(); }
-void ChannelEngine::SetEventName(int i, const std::string& name)
+std::string EngineEvents::GetEventName(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->name : std::string();
+}
+void EngineEvents::SetEventName(int i, const std::string& name)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) e->name = name;
 }
-std::string ChannelEngine::GetEventShortName(int i) const
+std::string EngineEvents::GetEventShortName(int i) const
 {
+    auto guard = Guard();
+
     return GetEvent(i) ? GetEvent(i)->shortName : std::string();
 }
-void ChannelEngine::SetEventShortName(int i, const std::string& name)
+void EngineEvents::SetEventShortName(int i, const std::string& name)
 {
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) e->shortName = name;
 }
-int ChannelEngine::GetEventColor(int i) const { return GetEvent(i) ? GetEvent(i)->color : kEventGreen; }
-void ChannelEngine::SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+int EngineEvents::GetEventColor(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->color : kEventGreen;
+}
+void EngineEvents::SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
 }
 
 #define BRENNOT_EVENT_FIELD(Type, Get, Set, field)             \
-    Type ChannelEngine::Get(int i) const                       \
+    Type EngineEvents::Get(int i) const                        \
     {                                                          \
+        auto guard = Guard();                                  \
         const HZN_TrackEvent* e = GetEvent(i);                 \
         return e ? e->field : kDefaultEvent.field;             \
     }                                                          \
-    void ChannelEngine::Set(int i, Type value)                 \
+    void EngineEvents::Set(int i, Type value)                  \
     {                                                          \
+        auto guard = Guard();                                  \
         if (HZN_TrackEvent* e = GetEvent(i)) e->field = value; \
     }
 
@@ -153,53 +209,63 @@ BRENNOT_EVENT_FIELD(double, GetEventRawThreshold, SetEventRawThreshold, rawThres
 BRENNOT_EVENT_FIELD(double, GetEventDffThreshold, SetEventDffThreshold, dffThreshold)
 #undef BRENNOT_EVENT_FIELD
 
-int ChannelEngine::GetEventTarget(int i) const { return GetEvent(i) ? GetEvent(i)->target : kTargetZone; }
-void ChannelEngine::SetEventTarget(int i, int target)
+int EngineEvents::GetEventTarget(int i) const
 {
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->target : kTargetZone;
+}
+void EngineEvents::SetEventTarget(int i, int target)
+{
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->target = target;
         if (target == kTargetPhotometry) e->currentValue = -2.0;  // no value until the fibre is ready
     }
 }
 
-void ChannelEngine::SetEventSpeedThreshold(int i, double calibrated)
+void EngineEvents::SetEventSpeedThreshold(int i, double calibrated)
 {
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i)) e->calibratedValue = calibrated;
 }
 
 namespace {
-std::int32_t* eventField(HZN_TrackEventMain& e, ChannelEngine::EventField field)
+std::int32_t* eventField(HZN_TrackEventMain& e, EngineEvents::EventField field)
 {
-    using F = ChannelEngine::EventField;
+    using F = EngineEvents::EventField;
     switch (field) {
-    case F::LedVectorStart: return &e.ledVectorStart;
-    case F::LedVectorEnd: return &e.ledVectorEnd;
-    case F::MarkerVectorStart: return &e.markerVectorStart;
-    case F::MarkerVectorEnd: return &e.markerVectorEnd;
-    case F::LedConnection1: return &e.ledConnection1;
-    case F::LedConnection2: return &e.ledConnection2;
-    case F::MarkerConnection1: return &e.markerConnection1;
-    case F::MarkerConnection2: return &e.markerConnection2;
-    case F::LedHeadMode: return &e.ledHead.mode;
-    case F::LedHeadLeft: return &e.ledHead.left;
-    case F::LedHeadRight: return &e.ledHead.right;
-    case F::LedHeadNose: return &e.ledHead.nose;
-    case F::LedHeadNeck: return &e.ledHead.neck;
-    case F::LedHeadZone: return &e.ledHead.zone;
-    case F::MarkerHeadMode: return &e.markerHead.mode;
-    case F::MarkerHeadLeft: return &e.markerHead.left;
-    case F::MarkerHeadRight: return &e.markerHead.right;
-    case F::MarkerHeadNose: return &e.markerHead.nose;
-    case F::MarkerHeadNeck: return &e.markerHead.neck;
-    case F::MarkerHeadZone: return &e.markerHead.zone;
-    case F::DataSource: return &e.dataSource;
+    case F::kLedVectorStart: return &e.ledVectorStart;
+    case F::kLedVectorEnd: return &e.ledVectorEnd;
+    case F::kMarkerVectorStart: return &e.markerVectorStart;
+    case F::kMarkerVectorEnd: return &e.markerVectorEnd;
+    case F::kLedConnection1: return &e.ledConnection1;
+    case F::kLedConnection2: return &e.ledConnection2;
+    case F::kMarkerConnection1: return &e.markerConnection1;
+    case F::kMarkerConnection2: return &e.markerConnection2;
+    case F::kLedHeadMode: return &e.ledHead.mode;
+    case F::kLedHeadLeft: return &e.ledHead.left;
+    case F::kLedHeadRight: return &e.ledHead.right;
+    case F::kLedHeadNose: return &e.ledHead.nose;
+    case F::kLedHeadNeck: return &e.ledHead.neck;
+    case F::kLedHeadZone: return &e.ledHead.zone;
+    case F::kMarkerHeadMode: return &e.markerHead.mode;
+    case F::kMarkerHeadLeft: return &e.markerHead.left;
+    case F::kMarkerHeadRight: return &e.markerHead.right;
+    case F::kMarkerHeadNose: return &e.markerHead.nose;
+    case F::kMarkerHeadNeck: return &e.markerHead.neck;
+    case F::kMarkerHeadZone: return &e.markerHead.zone;
+    case F::kDataSource: return &e.dataSource;
     }
     return nullptr;
 }
 }  // namespace
 
-int ChannelEngine::GetEventField(int i, EventField field) const
+int EngineEvents::GetEventField(int i, EventField field) const
 {
+    auto guard = Guard();
+
     HZN_TrackEvent copy;
     const HZN_TrackEvent* e = GetEvent(i);
     HZN_TrackEventMain& source = e ? const_cast<HZN_TrackEvent&>(*e) : copy;
@@ -207,24 +273,30 @@ int ChannelEngine::GetEventField(int i, EventField field) const
     return p ? *p : -1;
 }
 
-void ChannelEngine::SetEventField(int i, EventField field, int value)
+void EngineEvents::SetEventField(int i, EventField field, int value)
 {
+    auto guard = Guard();
+
     if (HZN_TrackEvent* e = GetEvent(i))
         if (std::int32_t* p = eventField(*e, field)) *p = value;
 }
 
 // ---- analysis events ----------------------------------------------------------------------
 
-int ChannelEngine::FindAnalSequenceEvent(int sequence) const
+int EngineEvents::FindAnalSequenceEvent(int sequence) const
 {
+    auto guard = Guard();
+
     for (std::size_t k = 0; k < analEvents_.size(); ++k)
         if (analEvents_[k]->target == kTargetSequence && analEvents_[k]->zoneIndex == sequence)
             return static_cast<int>(k);
     return -1;
 }
 
-int ChannelEngine::FindAnalZoneEvent(int zone) const
+int EngineEvents::FindAnalZoneEvent(int zone) const
 {
+    auto guard = Guard();
+
     for (std::size_t k = 0; k < analEvents_.size(); ++k)
         if (analEvents_[k]->target == kTargetZone && analEvents_[k]->zoneIndex == zone) return static_cast<int>(k);
     return -1;
@@ -232,28 +304,46 @@ int ChannelEngine::FindAnalZoneEvent(int zone) const
 
 // ---- zone sequences -----------------------------------------------------------------------
 
-void ChannelEngine::AddZoneToSequence(int i)
+void EngineEvents::AddZoneToSequence(int i)
 {
+    auto guard = Guard();
+
     if (HZN_ZoneSeq* s = GetZoneSeq(i)) s->zones.push_back(-1);
 }
 
-int ChannelEngine::GetZoneSeqNumber(int i) const { return GetZoneSeq(i) ? GetZoneSeq(i)->number : 0; }
-
-void ChannelEngine::SetZoneSeqNumber(int i, int number)
+int EngineEvents::GetZoneSeqNumber(int i) const
 {
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->number : 0;
+}
+
+void EngineEvents::SetZoneSeqNumber(int i, int number)
+{
+    auto guard = Guard();
+
     HZN_ZoneSeq* s = GetZoneSeq(i);
     if (s == nullptr) return;
-    const events::SequenceNames names = events::ZoneSequenceNames(channelIndex_, number + 1);
+    const events::SequenceNames names = events::ZoneSequenceNames(engine_.channelIndex_, number + 1);
     s->number = number;
     s->shortName = names.shortName;
     s->label = names.label;
 }
 
-int ChannelEngine::GetZoneSeqZoneCount(int i) const { return GetZoneSeq(i) ? GetZoneSeq(i)->StepCount() : 0; }
-int ChannelEngine::GetZoneSeqZone(int i, int step) const { return GetZoneSeq(i) ? GetZoneSeq(i)->StepZone(step) : -1; }
-
-void ChannelEngine::SetZoneSeqZone(int i, int step, int zone)
+int EngineEvents::GetZoneSeqZoneCount(int i) const
 {
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->StepCount() : 0;
+}
+int EngineEvents::GetZoneSeqZone(int i, int step) const
+{
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->StepZone(step) : -1;
+}
+
+void EngineEvents::SetZoneSeqZone(int i, int step, int zone)
+{
+    auto guard = Guard();
+
     HZN_ZoneSeq* s = GetZoneSeq(i);
     if (s == nullptr || step < 0 || step >= s->StepCount()) return;
     s->zones[static_cast<std::size_t>(step)] = zone;

@@ -73,40 +73,152 @@ FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, fl
 
 }  // namespace
 
+EngineEvents::EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+
+EngineEvents::~EngineEvents() = default;
+
 // ---- creation and lists -------------------------------------------------------------------
 
-HZN_TrackEvent* ChannelEngine::AddTrackEvent()
+HZN_TrackEvent* EngineEvents::AddTrackEvent()
 {
-    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
-    trackEvents_.push_back(
-        events::MakeTrackEvent(trackEvents_, naming, arena_.GetArena() ? arena_.GetArena()->ZoneCount() : -1));
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
+    trackEvents_.push_back(events::MakeTrackEvent(
+        trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return trackEvents_.back().get();
 }
 
-HZN_EventComb* ChannelEngine::AddComboEvent()
+HZN_EventComb* EngineEvents::AddComboEvent()
 {
-    const events::SourceNaming naming{channelIndex_, processingMode_, sourceRole_.load()};
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
     combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
     return combEvents_.back().get();
 }
 
-HZN_TrackEventAnal* ChannelEngine::AddAnalysisEvent()
+HZN_TrackEventAnal* EngineEvents::AddAnalysisEvent()
 {
-    analEvents_.push_back(
-        events::MakeAnalysisEvent(analEvents_, channelIndex_, arena_.GetArena() ? arena_.GetArena()->ZoneCount() : -1));
+    BRENNOT_ASSERT_HELD(lock_);
+
+    analEvents_.push_back(events::MakeAnalysisEvent(
+        analEvents_, engine_.channelIndex_, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return analEvents_.back().get();
 }
 
-HZN_ZoneSeq* ChannelEngine::AddZoneSequence()
+HZN_ZoneSeq* EngineEvents::AddZoneSequence()
 {
-    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, channelIndex_));
+    BRENNOT_ASSERT_HELD(lock_);
+
+    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.channelIndex_));
     return zoneSeqs_.back().get();
 }
 
-HZN_TrackEvent* ChannelEngine::GetEvent(int i) const { return at(trackEvents_, i); }
-HZN_EventComb* ChannelEngine::GetCombEvent(int i) const { return at(combEvents_, i); }
-HZN_TrackEventAnal* ChannelEngine::GetAnalEvent(int i) const { return at(analEvents_, i); }
-HZN_ZoneSeq* ChannelEngine::GetZoneSeq(int i) const { return at(zoneSeqs_, i); }
+HZN_TrackEvent* EngineEvents::GetEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(trackEvents_, i);
+}
+HZN_EventComb* EngineEvents::GetCombEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(combEvents_, i);
+}
+HZN_TrackEventAnal* EngineEvents::GetAnalEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(analEvents_, i);
+}
+HZN_ZoneSeq* EngineEvents::GetZoneSeq(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(zoneSeqs_, i);
+}
+
+int EngineEvents::GetEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(trackEvents_.size());
+}
+
+int EngineEvents::GetCombEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(combEvents_.size());
+}
+
+int EngineEvents::GetAnalEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(analEvents_.size());
+}
+
+int EngineEvents::GetZoneSeqCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(zoneSeqs_.size());
+}
+
+std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return trackEvents_;
+}
+
+const std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return trackEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_EventComb>>& EngineEvents::CombEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return combEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_TrackEventAnal>>& EngineEvents::AnalEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return analEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_ZoneSeq>>& EngineEvents::ZoneSeqList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return zoneSeqs_;
+}
+
+void EngineEvents::SetEventTime(double seconds)
+{
+    auto guard = Guard();
+    eventNow_ = seconds;
+}
+
+void EngineEvents::SetSkipEventEvaluation(bool skip)
+{
+    auto guard = Guard();
+    skipEventEvaluation_ = skip;
+}
+
+bool EngineEvents::IsSkipEventEvaluation() const
+{
+    auto guard = Guard();
+    return skipEventEvaluation_;
+}
+
+bool EngineEvents::IsEventEvaluationFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return evaluateEvents_;
+}
+
+bool EngineEvents::IsGlobalCombinationOwner() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return globalOwner_;
+}
 
 namespace {
 int findConnection(const CMrkConnect& list, int id)
@@ -117,33 +229,43 @@ int findConnection(const CMrkConnect& list, int id)
 }
 }  // namespace
 
-int ChannelEngine::FindLedConnection(int id) const { return findConnection(ledConnections_, id); }
-int ChannelEngine::FindMarkerConnection(int id) const { return findConnection(markerConnections_, id); }
+int EngineEvents::FindLedConnection(int id) const
+{
+    auto guard = Guard();
+    return findConnection(engine_.ledConnections_, id);
+}
+int EngineEvents::FindMarkerConnection(int id) const
+{
+    auto guard = Guard();
+    return findConnection(engine_.markerConnections_, id);
+}
 
 // ---- outputs ------------------------------------------------------------------------------
 
-void ChannelEngine::StartOutput(int line)
+void EngineEvents::StartOutput(int line)
 {
     if (!TriggerBoxInterface::IsOutputLine(line)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.StartDigitalOutput(line);
 }
 
-void ChannelEngine::EndOutputLevel(int line)
+void EngineEvents::EndOutputLevel(int line)
 {
     if (!TriggerBoxInterface::IsOutputLine(line)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.EndDigitalOutputLevel(line);
 }
 
-void ChannelEngine::InterruptEvent(HZN_TrackEventBasic& event)
+void EngineEvents::InterruptEvent(HZN_TrackEventBasic& event)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     c.active = false;
     if (TriggerBoxInterface::IsOutputLine(event.outputLine)) {
-        TriggerBoxInterface& box = context_.TriggerBox();
+        TriggerBoxInterface& box = engine_.context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         box.StopDigitalOutput(event.outputLine);
         box.SetDigitalOutputDuration(event.outputLine, event.pulseDuration);
@@ -153,8 +275,10 @@ void ChannelEngine::InterruptEvent(HZN_TrackEventBasic& event)
     c.lostTime = 0.0;
 }
 
-void ChannelEngine::DeactivateEvent(HZN_TrackEventBasic& event)
+void EngineEvents::DeactivateEvent(HZN_TrackEventBasic& event)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     if (c.active) {
         c.active = false;
@@ -165,13 +289,15 @@ void ChannelEngine::DeactivateEvent(HZN_TrackEventBasic& event)
     c.lostTime = 0.0;
 }
 
-void ChannelEngine::DeactivateCombination(HZN_EventComb& comb)
+void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     HZN_TrackEventComputeBasic& c = comb.computeBasic;
     // A level line goes low on every false frame, whatever raised it: a
     // reset or a line moved while it was high leaves no line up.
     if (TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
-        TriggerBoxInterface& box = context_.TriggerBox();
+        TriggerBoxInterface& box = engine_.context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
     }
@@ -183,20 +309,20 @@ void ChannelEngine::DeactivateCombination(HZN_EventComb& comb)
 
 // ---- objects ------------------------------------------------------------------------------
 
-bool ChannelEngine::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
+bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
 {
     x = y = -1.0f;
-    if (!rat_ || index < 0) return false;
+    if (!engine_.rat_ || index < 0) return false;
     const HZN_TrackObject* object = nullptr;
     bool selected = false;
     if (led) {
         if (index >= HZN_OneRat::kLedCount) return false;
-        object = &rat_->leds[static_cast<std::size_t>(index)];
-        selected = rat_->leds[static_cast<std::size_t>(index)].selected;
+        object = &engine_.rat_->leds[static_cast<std::size_t>(index)];
+        selected = engine_.rat_->leds[static_cast<std::size_t>(index)].selected;
     } else {
         if (index >= HZN_OneRat::kMarkerCount) return false;
-        object = &rat_->markers[static_cast<std::size_t>(index)];
-        selected = rat_->markers[static_cast<std::size_t>(index)].selected;
+        object = &engine_.rat_->markers[static_cast<std::size_t>(index)];
+        selected = engine_.rat_->markers[static_cast<std::size_t>(index)].selected;
     }
     if ((requireSelected && !selected) || !object->found) return false;
     x = object->full.x;
@@ -204,29 +330,31 @@ bool ChannelEngine::ObjectPoint(int index, bool led, bool requireSelected, float
     return true;
 }
 
-void ChannelEngine::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
+void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     x = y = -1.0f;
     speed = -1.0;
-    if (!rat_) return;
+    if (!engine_.rat_) return;
     const HZN_TrackObject* object = nullptr;
-    switch (trackingType_) {
-    case TrackingType::kBody: object = &rat_->body; break;
+    switch (engine_.trackingType_) {
+    case TrackingType::kBody: object = &engine_.rat_->body; break;
     case TrackingType::kLed:
         if (event.useAveragedCentroid) {
-            object = &rat_->averagedCentre;
+            object = &engine_.rat_->averagedCentre;
         } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
-                   rat_->leds[static_cast<std::size_t>(event.activeLed)].selected) {
-            object = &rat_->leds[static_cast<std::size_t>(event.activeLed)];
+                   engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)].selected) {
+            object = &engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)];
         }
         break;
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers:
         if (event.useAveragedCentroid) {
-            object = &rat_->averagedCentre;
+            object = &engine_.rat_->averagedCentre;
         } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
-                   rat_->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
-            object = &rat_->markers[static_cast<std::size_t>(event.activeMarker)];
+                   engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
+            object = &engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)];
         }
         break;
     default: break;
@@ -240,22 +368,32 @@ void ChannelEngine::GetEventObjectPosition(const HZN_TrackEventMain& event, floa
 
 // ---- per frame ----------------------------------------------------------------------------
 
-double ChannelEngine::FrameTimeNow() const { return eventNow_; }
+double EngineEvents::FrameTimeNow() const { return eventNow_; }
 
-void ChannelEngine::EvaluateEventsAt(double now)
+void EngineEvents::EvaluateEventsAt(double now)
+{
+    auto guard = Guard();
+    EvaluateAt(now);
+}
+
+void EngineEvents::RunEventEvaluation()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    EvaluateAt(engine_.Recording().TimeStamp());
+}
+
+void EngineEvents::EvaluateAt(double now)
 {
     eventNow_ = now;
     EvaluateEvents();
-    if (IsFullPath(processingMode_)) EvaluateSourceCombinations();
+    if (IsFullPath(engine_.processingMode_)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
-void ChannelEngine::RunEventEvaluation() { EvaluateEventsAt(recording_.TimeStamp()); }
-
-void ChannelEngine::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
+void EngineEvents::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
-    const HZN_EventGlobal& settings = context_.events.settings;
+    const HZN_EventGlobal& settings = engine_.context_.events.settings;
     if (!c.active || !settings.interruptWhenLost.load()) return;
     c.lostTime += delta;
     if (c.lostTime >= std::max(settings.interruptDelay.load(), 0.0)) {
@@ -269,8 +407,8 @@ constexpr double kNoMarker = std::numeric_limits<double>::quiet_NaN();
 }
 
 // One condition step: the statistics and the output of a frame whose inputs are valid.
-static void conditionStep(ChannelEngine& engine, HZN_TrackEventMain& e, bool holds, const FrameStep& s, int fps,
-                          const StepRules& rules, void (ChannelEngine::*start)(int))
+static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool holds, const FrameStep& s, int fps,
+                          const StepRules& rules, void (EngineEvents::*start)(int))
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     if (!holds) {
@@ -302,28 +440,32 @@ static void conditionStep(ChannelEngine& engine, HZN_TrackEventMain& e, bool hol
 }
 
 #define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), trackingFps_, (rules), &ChannelEngine::StartOutput)
+    conditionStep(*this, e, (holds), (step), engine_.trackingFps_, (rules), &EngineEvents::StartOutput)
 
-void ChannelEngine::EvaluateEvents()
+void EngineEvents::EvaluateEvents()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     evaluateEvents_ = false;
     globalOwner_ = false;
     int globalCount = 0;
     {
-        ProgramEvents& program = context_.events;
+        ProgramEvents& program = engine_.context_.events;
         std::lock_guard<platform::RecursiveLock> guard(program.Lock());
         globalCount = program.GlobalComboCount();
-        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == channelIndex_;
+        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == engine_.channelIndex_;
     }
     if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
 
-    switch (sourceKind_) {
+    switch (engine_.sourceKind_) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (IsFullPath(processingMode_))
+        if (IsFullPath(engine_.processingMode_))
             evaluateEvents_ = !skipEventEvaluation_;
         else
-            evaluateEvents_ = !(armed_ && !context_.events.settings.computeWhenArmed.load() && !recording_.Writing());
+            evaluateEvents_ = !(engine_.Outputs().Armed() &&
+                                !engine_.context_.events.settings.computeWhenArmed.load() &&
+                                !engine_.Recording().Writing());
         break;
     default: break;
     }
@@ -350,19 +492,21 @@ void ChannelEngine::EvaluateEvents()
     }
 }
 
-void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
+void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
 {
-    if (!arena_.GetArena() || e.zoneIndex < 0 || e.zoneIndex >= arena_.GetArena()->ZoneCount()) return;
+    if (!engine_.Arena().GetArena() || e.zoneIndex < 0 || e.zoneIndex >= engine_.Arena().GetArena()->ZoneCount())
+        return;
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        const bool inside = arena_.GetArena()
+        const bool inside = engine_.Arena()
+                                .GetArena()
                                 ->Zone(e.zoneIndex)
                                 ->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
         if (e.condition == kConditionPresent)
@@ -377,7 +521,7 @@ void ChannelEngine::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     c.lastY = y;
 }
 
-void ChannelEngine::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
+void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
@@ -385,12 +529,12 @@ void ChannelEngine::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
         double value, threshold;
-        const HZN_CalibrDirectView& calibration = calibration_.GetCalibration();
+        const HZN_CalibrDirectView& calibration = engine_.Calibration().GetCalibration();
         if (calibration.useCalibration) {
             value = round2(speed * (calibration.unitsPerPixelX + calibration.unitsPerPixelY) * 0.5);
             threshold = e.calibratedValue;
@@ -410,12 +554,12 @@ void ChannelEngine::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     c.lastEvaluationTime = now;
 }
 
-void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = trackingType_ == TrackingType::kLed;
-    const bool markers = IsMarkerTracking();
+    const bool led = engine_.trackingType_ == TrackingType::kLed;
+    const bool markers = engine_.IsMarkerTracking();
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -424,7 +568,7 @@ void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool eval
         points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
                  ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
         if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
         x1 = y1 = -1.0f;
@@ -432,11 +576,11 @@ void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool eval
         // The object the head points at, when one is chosen (found, selection not required).
         bool chosen = false, found = false;
         float ox = -1.0f, oy = -1.0f;
-        if (e.useAveragedCentroid && rat_ && (led || markers)) {
+        if (e.useAveragedCentroid && engine_.rat_ && (led || markers)) {
             chosen = true;
-            found = rat_->averagedCentre.found;
-            ox = rat_->averagedCentre.full.x;
-            oy = rat_->averagedCentre.full.y;
+            found = engine_.rat_->averagedCentre.found;
+            ox = engine_.rat_->averagedCentre.full.x;
+            oy = engine_.rat_->averagedCentre.full.y;
         } else if (led && e.activeLed >= 0) {
             chosen = true;
             found = ObjectPoint(e.activeLed, true, false, ox, oy);
@@ -466,7 +610,7 @@ void ChannelEngine::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool eval
     c.lastY = y1;
 }
 
-void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
 {
     // Evaluated whatever the colour flag says: the flag governs drawing only.
     HZN_TrackEventComputeBasic& c = e.computeBasic;
@@ -475,10 +619,10 @@ void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool ev
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, trackingFps_, x, y);
-    const bool led = trackingType_ == TrackingType::kLed;
-    const bool markers = IsMarkerTracking();
-    const CMrkConnect& list = led ? ledConnections_ : markerConnections_;
+    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
+    const bool led = engine_.trackingType_ == TrackingType::kLed;
+    const bool markers = engine_.IsMarkerTracking();
+    const CMrkConnect& list = led ? engine_.ledConnections_ : engine_.markerConnections_;
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
     bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < list.GetCount() && i2 < list.GetCount();
@@ -524,12 +668,12 @@ void ChannelEngine::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool ev
     c.lastY = y;
 }
 
-void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = trackingType_ == TrackingType::kLed;
-    const bool markers = IsMarkerTracking();
+    const bool led = engine_.trackingType_ == TrackingType::kLed;
+    const bool markers = engine_.IsMarkerTracking();
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -537,14 +681,15 @@ void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluat
     const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
                         validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x1, y1);
     if (!points) {
         if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
         x1 = y1 = -1.0f;
     } else if (evaluate) {
         bool hit = false;
-        if (arena_.GetArena() && set.zone >= 0 && set.zone < arena_.GetArena()->ZoneCount())
-            hit = events::HeadRayHitsZone(*arena_.GetArena()->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
+        if (engine_.Arena().GetArena() && set.zone >= 0 && set.zone < engine_.Arena().GetArena()->ZoneCount())
+            hit = events::HeadRayHitsZone(*engine_.Arena().GetArena()->Zone(set.zone), set.mode, x1, y1, x2, y2,
+                                          set.correction);
         BRENNOT_STEP(hit, s, kHeadToZoneRules);
     }
     c.lastEvaluationTime = now;
@@ -552,19 +697,21 @@ void ChannelEngine::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluat
     c.lastY = y1;
 }
 
-void ChannelEngine::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
+void EngineEvents::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     photometryValues_ = std::move(values);
 }
 
-void ChannelEngine::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
+void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     const double now = FrameTimeNow();
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
-        const FrameStep s = frameStep(c, now, trackingFps_, -1.0f, -1.0f);
+        const FrameStep s = frameStep(c, now, engine_.trackingFps_, -1.0f, -1.0f);
         const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
                                             ? &photometryValues_[static_cast<std::size_t>(n)]
                                             : nullptr;
@@ -595,7 +742,7 @@ void ChannelEngine::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
 
 // ---- zone sequences -----------------------------------------------------------------------
 
-void ChannelEngine::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
+void EngineEvents::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
 {
     const HZN_ZoneSeq* seq = GetZoneSeq(e.zoneIndex);
     if (seq == nullptr) return;
@@ -636,26 +783,27 @@ void dropRunFromTotals(HZN_TrackEventComputeBasic& c)
 }
 }  // namespace
 
-void ChannelEngine::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y)
+void EngineEvents::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        if (!sequenceZoneValid(arena_.GetArena(), e, z)) return;
-        if (arena_.GetArena()->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+        if (!sequenceZoneValid(engine_.Arena().GetArena(), e, z)) return;
+        if (engine_.Arena().GetArena()->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x),
+                                                               static_cast<std::int32_t>(y)))
             SequenceStepInZone(z, e, x, y);
         else if (p.inProgress)
             SequenceStepOutOfZone(z, e, i, x, y);
         return;
     }
-    const HZN_EventGlobal& settings = context_.events.settings;
+    const HZN_EventGlobal& settings = engine_.context_.events.settings;
     if (!p.inProgress || !settings.interruptWhenLost.load()) return;
     c.lostTime += c.lastEvaluationTime > 0.0 ? std::fabs(FrameTimeNow() - c.lastEvaluationTime) : 0.0;
     if (c.lostTime < std::max(settings.interruptDelay.load(), 0.0)) return;
     if (!c.active) {
         dropRunFromTotals(c);
-        PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
     }
     // A completed run stays counted and ends without a message.
     c.pendingDistance = 0.0;
@@ -663,12 +811,12 @@ void ChannelEngine::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float
     InterruptEvent(e);
 }
 
-bool ChannelEngine::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y)
+bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto k = static_cast<std::size_t>(z);
-    const FrameStep s = frameStep(c, FrameTimeNow(), trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.trackingFps_, x, y);
     if (p.confirmed[k]) {
         c.episodeTime += s.dt;
         c.totalTime += s.dt;
@@ -676,7 +824,7 @@ bool ChannelEngine::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float 
         c.totalDistance += s.d;
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, trackingFps_, arena_.GetArena()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, engine_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -705,13 +853,13 @@ bool ChannelEngine::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float 
     return complete;
 }
 
-void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y)
+void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
     const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
-    const FrameStep s = frameStep(c, FrameTimeNow(), trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.trackingFps_, x, y);
     auto endRun = [&] {
         p.step = -1;
         p.inProgress = false;
@@ -738,11 +886,11 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, trackingFps_, arena_.GetArena()->Zone(z)->threshold)) {
+        if (!reached(p.dwell[kz] + s.dt, engine_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
-            PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+            engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
             return;  // broken off
         } else if (last) {
             // This frame's time completes the last zone's dwell as the animal leaves it.
@@ -750,7 +898,8 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
             e.ResetSequenceProgress();
             InterruptEvent(e);
             ++c.occurrences;
-            PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i), channelIndex_);
+            engine_.PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
+                               engine_.channelIndex_);
             ended = true;
         }
     }
@@ -761,29 +910,29 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
     }
 
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    const int zones = std::min(arena_.GetArena()->ZoneCount(), p.SlotCount());
+    const int zones = std::min(engine_.Arena().GetArena()->ZoneCount(), p.SlotCount());
     for (int k = 0; k < zones; ++k) {
         if (k == z) continue;
-        const HZN_BasicZOI* zone = arena_.GetArena()->Zone(k);
+        const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (trackingType_ == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
-                             ((IsMarkerTracking()) && dynamic->markerIndex == e.activeMarker);
+            const bool own = (engine_.trackingType_ == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
+                             ((engine_.IsMarkerTracking()) && dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
         if (zone->ContainsPoint(px, py)) {
-            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, trackingFps_, zone->threshold)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.trackingFps_, zone->threshold)) {
                 // A wrong zone entered for its threshold breaks the run.
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
                 c.pendingDistance = 0.0;
-                PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), channelIndex_);
+                engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
                 return;
             }
             p.dwell[kk] += s.dt;
             c.pendingDistance += s.d;
-        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, trackingFps_, zone->threshold)) {
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.trackingFps_, zone->threshold)) {
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }
@@ -792,19 +941,21 @@ void ChannelEngine::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float
 
 // ---- combinations -------------------------------------------------------------------------
 
-bool ChannelEngine::EvaluateCombination(const HZN_TrackEventBasic* node)
+bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     return combinationEvaluator_.Evaluate(node);
 }
 
-bool ChannelEngine::CombinationsComputed() const
+bool EngineEvents::CombinationsComputed() const
 {
-    if (sourceKind_ != kInputFile && sourceKind_ != kInputCamera) return false;
-    return !(sourceKind_ == kInputCamera && armed_ && !context_.events.settings.computeWhenArmed.load() &&
-             !recording_.Writing());
+    if (engine_.sourceKind_ != kInputFile && engine_.sourceKind_ != kInputCamera) return false;
+    return !(engine_.sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
+             !engine_.context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
 }
 
-void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
+void EngineEvents::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
 {
     if (!CombinationsComputed()) return;
     const double now = FrameTimeNow();
@@ -835,18 +986,24 @@ void ChannelEngine::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_Even
     }
 }
 
-void ChannelEngine::EvaluateSourceCombinations() { EvaluateCombinationList(combEvents_); }
-
-void ChannelEngine::EvaluateGlobalCombinations()
+void EngineEvents::EvaluateSourceCombinations()
 {
-    ProgramEvents& program = context_.events;
+    BRENNOT_ASSERT_HELD(lock_);
+    EvaluateCombinationList(combEvents_);
+}
+
+void EngineEvents::EvaluateGlobalCombinations()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    ProgramEvents& program = engine_.context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
     EvaluateCombinationList(program.globalCombinations);
 }
 
 // ---- resets and housekeeping --------------------------------------------------------------
 
-void ChannelEngine::LowerActiveLine(HZN_TrackEventBasic& e)
+void EngineEvents::LowerActiveLine(HZN_TrackEventBasic& e)
 {
     if (!e.computeBasic.active) return;
     if (e.IsCombination()) {
@@ -856,7 +1013,19 @@ void ChannelEngine::LowerActiveLine(HZN_TrackEventBasic& e)
     }
 }
 
-void ChannelEngine::ResetEventStates()
+void EngineEvents::ResetEventStates()
+{
+    auto guard = Guard();
+    ResetStates();
+}
+
+void EngineEvents::ResetEventsForRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ResetStates();
+}
+
+void EngineEvents::ResetStates()
 {
     // The run state starts again; a line an active event raised goes down
     // with it (a running pulse runs to its end).
@@ -871,13 +1040,15 @@ void ChannelEngine::ResetEventStates()
     }
 }
 
-void ChannelEngine::ResetEventOutputs()
+void EngineEvents::ResetEventOutputs()
 {
+    auto guard = Guard();
+
     for (auto& e : trackEvents_) {
         HZN_TrackEventComputeBasic& c = e->computeBasic;
         c.active = false;
         if (TriggerBoxInterface::IsOutputLine(e->outputLine)) {
-            TriggerBoxInterface& box = context_.TriggerBox();
+            TriggerBoxInterface& box = engine_.context_.TriggerBox();
             std::lock_guard<platform::RecursiveLock> guard(box.Lock());
             box.StopDigitalOutput(e->outputLine);
             box.SetDigitalOutputDuration(e->outputLine, e->pulseDuration);
@@ -889,41 +1060,45 @@ void ChannelEngine::ResetEventOutputs()
     }
 }
 
-void ChannelEngine::EndRunningSequenceEvents()
+void EngineEvents::EndRunningSequenceEvents()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
         HZN_TrackEvent& e = *trackEvents_[k];
         if (e.target != kTargetSequence || e.zoneIndex < 0 || !e.compute.inProgress || e.computeBasic.active) continue;
         // The unfinished run leaves the totals, as a break does.
         dropRunFromTotals(e.computeBasic);
         e.computeBasic.pendingDistance = 0.0;
-        PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), channelIndex_);
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.channelIndex_);
         InterruptEvent(e);
         e.ResetSequenceProgress();
     }
 }
 
-void ChannelEngine::EndRunningEventsAtFileEnd() { EndRunningSequenceEvents(); }
-
-void ChannelEngine::ResetEventsForRecording() { ResetEventStates(); }
-
-bool ChannelEngine::IsSequenceUsedInEvents(int sequence) const
+bool EngineEvents::IsSequenceUsedInEvents(int sequence) const
 {
+    auto guard = Guard();
+
     if (sequence < 0) return false;
     return std::any_of(trackEvents_.begin(), trackEvents_.end(),
                        [sequence](const auto& e) { return e->target == kTargetSequence && e->zoneIndex == sequence; });
 }
 
-bool ChannelEngine::IsZoneUsedInSequences(int zone) const
+bool EngineEvents::IsZoneUsedInSequences(int zone) const
 {
+    auto guard = Guard();
+
     if (zone < 0) return false;
     return std::any_of(zoneSeqs_.begin(), zoneSeqs_.end(), [zone](const auto& s) { return s->UsesZone(zone); });
 }
 
-bool ChannelEngine::IsZoneUsedInEvents(int zone) const
+bool EngineEvents::IsZoneUsedInEvents(int zone) const
 {
+    auto guard = Guard();
+
     if (zone < 0) return false;
-    const bool markers = IsMarkerTracking();
+    const bool markers = engine_.IsMarkerTracking();
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:
@@ -942,9 +1117,11 @@ bool ChannelEngine::IsZoneUsedInEvents(int zone) const
     return false;
 }
 
-void ChannelEngine::ResizeEventZoneRecords()
+void EngineEvents::ResizeEventZoneRecords()
 {
-    const int n = arena_.GetArena() ? arena_.GetArena()->ZoneCount() : 0;
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const int n = engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : 0;
     for (auto& e : trackEvents_) e->compute.ResizeZoneCount(n);
     for (auto& e : analEvents_) e->compute.ResizeZoneCount(n);
 }
@@ -968,8 +1145,10 @@ void renumberMainEvent(HZN_TrackEventMain& e, int z)
 }
 }  // namespace
 
-void ChannelEngine::RenumberZonesAfterDelete(int zone)
+void EngineEvents::RenumberZonesAfterDelete(int zone)
 {
+    auto guard = Guard();
+
     if (zone < 0) return;
     for (auto& e : trackEvents_) {
         renumberMainEvent(*e, zone);
@@ -983,24 +1162,28 @@ void ChannelEngine::RenumberZonesAfterDelete(int zone)
         for (auto& step : s->zones) renumberZone(step, zone);
 }
 
-bool ChannelEngine::DeleteArenaZone(int zone)
+bool EngineEvents::DeleteArenaZone(int zone)
 {
-    if (!arena_.GetArena()) return false;
+    auto guard = Guard();
+
+    if (!engine_.Arena().GetArena()) return false;
     // The fibre chains follow the zones one to one: the deleted zone's goes,
     // the others keep their state.
-    const bool fibres = photometry_.Tracker().ChainCount() == arena_.GetArena()->ZoneCount();
-    if (!arena_.GetArena()->DeleteZone(zone)) return false;
-    if (fibres) photometry_.Tracker().RemoveChain(zone);
+    const bool fibres = engine_.Photometry().Tracker().ChainCount() == engine_.Arena().GetArena()->ZoneCount();
+    if (!engine_.Arena().GetArena()->DeleteZone(zone)) return false;
+    if (fibres) engine_.Photometry().Tracker().RemoveChain(zone);
     RenumberZonesAfterDelete(zone);
-    arena_.ArenaChanged();
+    engine_.Arena().ArenaChanged();
     return true;
 }
 
 // ---- the data record ----------------------------------------------------------------------
 
-void ChannelEngine::FillEventStates()
+void EngineEvents::FillEventStates()
 {
-    RecordingFrameValues& v = recording_.RecordingValues();
+    BRENNOT_ASSERT_HELD(lock_);
+
+    RecordingFrameValues& v = engine_.Recording().RecordingValues();
     v.trackEvents.resize(trackEvents_.size());
     for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
         const HZN_TrackEvent& e = *trackEvents_[k];
@@ -1036,27 +1219,44 @@ void ChannelEngine::FillEventStates()
         if (e->compute.inProgress) state |= 1;
         if (e->computeBasic.active) state |= 2;
     }
-    ProgramEvents& program = context_.events;
+    ProgramEvents& program = engine_.context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
     v.globalCombinationStates.resize(program.globalCombinations.size());
     for (std::size_t k = 0; k < program.globalCombinations.size(); ++k)
         v.globalCombinationStates[k] = program.globalCombinations[k]->computeBasic.active ? 1 : 0;
 }
 
-void ChannelEngine::FillInputStates()
+void EngineEvents::FillInputStates()
 {
-    RecordingFrameValues& v = recording_.RecordingValues();
-    TriggerBoxInterface& box = context_.TriggerBox();
+    BRENNOT_ASSERT_HELD(lock_);
+
+    RecordingFrameValues& v = engine_.Recording().RecordingValues();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();
-    if (sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load() ||
-        !box.IsOpen() || inputs <= 0) {
+    if (engine_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() ||
+        inputs <= 0) {
         v.inputStates.clear();
         return;
     }
     v.inputStates.resize(static_cast<std::size_t>(inputs));
     for (int k = 0; k < inputs; ++k)
         v.inputStates[static_cast<std::size_t>(k)] = box.GetDigitalInputState(box.DigitalInputLine(k)) ? 1 : 0;
+}
+
+void EngineEvents::ReleaseLists()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // No global combination may keep pointing into this engine's lists.
+    ProgramEvents& program = engine_.context_.events;
+    std::lock_guard<platform::RecursiveLock> events(program.Lock());
+    for (const auto& e : trackEvents_) program.UnresolveOperands(e.get());
+    for (const auto& c : combEvents_) program.UnresolveOperands(c.get());
+    while (!trackEvents_.empty()) trackEvents_.pop_back();
+    while (!combEvents_.empty()) combEvents_.pop_back();
+    while (!analEvents_.empty()) analEvents_.pop_back();
+    while (!zoneSeqs_.empty()) zoneSeqs_.pop_back();
 }
 
 }  // namespace brennot

@@ -26,133 +26,232 @@ int SentObjects(const HZN_OneRat& animal, bool leds)
 
 }  // namespace
 
-void ChannelEngine::SetArmedFlag(bool armed)
+void EngineOutputs::SetArmedFlag(bool armed)
 {
+    auto guard = Guard();
+
     armed_ = armed;
-    context_.outputs.notArmed = !armed;
+    engine_.context_.outputs.notArmed = !armed;
 }
 
-void ChannelEngine::SetArmed(bool armed)
+void EngineOutputs::SetArmed(bool armed)
 {
+    auto guard = Guard();
+
     armed_ = armed;
     // A new armed session starts the words to the recording system afresh.
-    if (!armed || sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load()) return;
-    if (EventWordSenderInterface* sender = context_.EventWordSender()) sender->Restart();
+    if (!armed || engine_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+        return;
+    if (EventWordSenderInterface* sender = engine_.context_.EventWordSender()) sender->Restart();
 }
 
-bool ChannelEngine::SendsCoordinateWords() const
+bool EngineOutputs::SendsCoordinateWords() const
 {
-    if (sourceKind_ != kInputCamera) return false;
-    if (processingMode_ == ProcessingMode::kBasic) return channelIndex_ == 0;
+    BRENNOT_ASSERT_HELD(lock_);
+
+    if (engine_.sourceKind_ != kInputCamera) return false;
+    if (engine_.processingMode_ == ProcessingMode::kBasic) return engine_.channelIndex_ == 0;
     // The full path: the first camera in use, the source that keeps the
     // recording system's time zero.
-    return IsFullPath(processingMode_) && channelIndex_ == context_.firstEnabledCameraSourceIndex.load();
+    return IsFullPath(engine_.processingMode_) &&
+           engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load();
 }
 
-void ChannelEngine::WriteResultSlot(std::uint32_t frameNumber)
+void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
-    r.frameTime = currentFrameTime_;
-    r.trackingType = trackingType_;
-    if (trackingType_ != TrackingType::kNone && rat_) {
+    r.frameTime = engine_.currentFrameTime_;
+    r.trackingType = engine_.trackingType_;
+    if (engine_.trackingType_ != TrackingType::kNone && engine_.rat_) {
         r.valid = true;
-        for (const RecordingFrameValues::Point& p : recording_.RecordingValues().points)
+        for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (trackingType_ == TrackingType::kBody && bodyTracker_.motionEnabled) {
+        if (engine_.trackingType_ == TrackingType::kBody && engine_.bodyTracker_.motionEnabled) {
             r.motionFlag = true;
-            r.motionValue = static_cast<std::int32_t>(bodyTracker_.motionMeasure);
+            r.motionValue = static_cast<std::int32_t>(engine_.bodyTracker_.motionMeasure);
         }
-        r.eventStates.reserve(trackEvents_.size());
-        for (const auto& e : trackEvents_) r.eventStates.push_back(e && e->computeBasic.active.load() ? 1 : 0);
+        const auto& events = engine_.Events().TrackEventList();
+        r.eventStates.reserve(events.size());
+        for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.load() ? 1 : 0);
     }
-    resultRing_.Write(r);
-    if (channelIndex_ >= 0 && channelIndex_ < kMaxSources) context_.SignalSynData(channelIndex_);
+    engine_.resultRing_.Write(r);
+    if (engine_.channelIndex_ >= 0 && engine_.channelIndex_ < kMaxSources)
+        engine_.context_.SignalSynData(engine_.channelIndex_);
 }
 
-void ChannelEngine::UpdateEventWordCount()
+void EngineOutputs::UpdateEventWordCount()
 {
-    if (channelIndex_ != 0) return;
+    auto guard = Guard();
+
+    if (engine_.channelIndex_ != 0) return;
     int words = 0;
-    if (rat_) {
+    if (engine_.rat_) {
         // As many as the frame path sends: see the body and colour steps.
-        switch (trackingType_) {
+        switch (engine_.trackingType_) {
         case TrackingType::kBody:
-            words = (rat_->body.sendCoordinates ? 2 : 0) +
-                    (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
+            words = (engine_.rat_->body.sendCoordinates ? 2 : 0) +
+                    (engine_.bodyTracker_.motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
             break;
-        case TrackingType::kLed: words = 2 * SentObjects(*rat_, true); break;
+        case TrackingType::kLed: words = 2 * SentObjects(*engine_.rat_, true); break;
         case TrackingType::kMarkers:
-        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*rat_, false); break;
+        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*engine_.rat_, false); break;
         default: break;
         }
     }
-    context_.outputs.coordinateWordsPerFrame = words;
+    engine_.context_.outputs.coordinateWordsPerFrame = words;
 }
 
-int ChannelEngine::CountSentValues()
+int EngineOutputs::CountSentValues()
 {
-    if (channelIndex_ != 0) return 0;
+    auto guard = Guard();
+
+    if (engine_.channelIndex_ != 0) return 0;
     int values = 0;
-    if (rat_) {
-        switch (trackingType_) {
+    if (engine_.rat_) {
+        switch (engine_.trackingType_) {
         case TrackingType::kBody:
-            values = (rat_->body.sendCoordinates ? 1 : 0) +
-                     (bodyTracker_.motionEnabled && rat_->sendMotionMeasure ? 1 : 0);
+            values = (engine_.rat_->body.sendCoordinates ? 1 : 0) +
+                     (engine_.bodyTracker_.motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
             break;
-        case TrackingType::kLed: values = SentObjects(*rat_, true); break;
+        case TrackingType::kLed: values = SentObjects(*engine_.rat_, true); break;
         case TrackingType::kMarkers:
-        case TrackingType::kExtendedMarkers: values = SentObjects(*rat_, false); break;
+        case TrackingType::kExtendedMarkers: values = SentObjects(*engine_.rat_, false); break;
         default: break;
         }
     }
-    context_.outputs.coordinateValueCount = values;
+    engine_.context_.outputs.coordinateValueCount = values;
     return values;
 }
 
-void ChannelEngine::SetSourceKind(int kind)
+void EngineOutputs::UpdateFramePacketItems()
 {
-    sourceKind_ = kind;
-    if (kind != kInputCamera) UpdateFramePacketItems();
-}
+    BRENNOT_ASSERT_HELD(lock_);
 
-void ChannelEngine::UpdateFramePacketItems()
-{
-    if (channelIndex_ < 0 || channelIndex_ >= static_cast<int>(context_.outputs.framePacketItemsBySource.size()))
+    if (engine_.channelIndex_ < 0 ||
+        engine_.channelIndex_ >= static_cast<int>(engine_.context_.outputs.framePacketItemsBySource.size()))
         return;
     int items = 0;
-    if (!shutDown_ && sourceKind_ == kInputCamera && sourceRole_ == kRoleBehavior) {
-        const RecordingFrameValues& v = recording_.RecordingValues();
-        if (trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
-        if (trackingType_ == TrackingType::kBody && bodyTracker_.motionEnabled) items += 1;
-        items += static_cast<int>(trackEvents_.size());
-        if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) {
-            std::lock_guard<platform::RecursiveLock> guard(context_.events.Lock());
-            items += static_cast<int>(context_.events.globalCombinations.size());
+    if (!engine_.shutDown_ && engine_.sourceKind_ == kInputCamera && engine_.sourceRole_ == kRoleBehavior) {
+        const RecordingFrameValues& v = engine_.Recording().RecordingValues();
+        if (engine_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
+        if (engine_.trackingType_ == TrackingType::kBody && engine_.bodyTracker_.motionEnabled) items += 1;
+        items += static_cast<int>(engine_.Events().TrackEventList().size());
+        if (engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load()) {
+            std::lock_guard<platform::RecursiveLock> guard(engine_.context_.events.Lock());
+            items += static_cast<int>(engine_.context_.events.globalCombinations.size());
         }
     }
-    const int before = context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(channelIndex_)].exchange(
-        items);
-    if (before != items) context_.outputs.framePacketItems.fetch_add(items - before);
+    const int before =
+        engine_.context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(engine_.channelIndex_)].exchange(
+            items);
+    if (before != items) engine_.context_.outputs.framePacketItems.fetch_add(items - before);
 }
 
-bool ChannelEngine::ShouldSendFramePacket()
+bool EngineOutputs::ShouldSendFramePacket()
 {
-    if (sourceKind_ != kInputCamera || channelIndex_ != context_.firstEnabledCameraSourceIndex.load()) return false;
-    if (context_.outputs.framePacketItems.load() <= 0) return false;
-    return context_.TriggerBox().IsOpen();
+    BRENNOT_ASSERT_HELD(lock_);
+
+    if (engine_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+        return false;
+    if (engine_.context_.outputs.framePacketItems.load() <= 0) return false;
+    return engine_.context_.TriggerBox().IsOpen();
 }
 
-void ChannelEngine::UpdateGlobalFileTime()
+void EngineOutputs::UpdateGlobalFileTime()
 {
-    OutputWordState& o = context_.outputs;
+    auto guard = Guard();
+
+    OutputWordState& o = engine_.context_.outputs;
     o.fileTime = static_cast<double>(o.playbackTicks.load()) / 20.0 + static_cast<double>(o.playbackSeconds.load());
 }
 
-bool ChannelEngine::IsCoordinateRecordOutputOn() const
+bool EngineOutputs::IsCoordinateRecordOutputOn() const
 {
-    return sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ && recording_.Writing() &&
-           context_.outputs.coordinateValueCount.load() > 0;
+    auto guard = Guard();
+
+    return engine_.sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
+           engine_.Recording().Writing() && engine_.context_.outputs.coordinateValueCount.load() > 0;
+}
+
+// ---- settings -----------------------------------------------------------------------------
+
+void EngineOutputs::SetUseJitterDetection(bool on)
+{
+    auto guard = Guard();
+    useJitterDetection_ = on;
+}
+
+bool EngineOutputs::IsUseJitterDetection() const
+{
+    auto guard = Guard();
+    return useJitterDetection_;
+}
+
+void EngineOutputs::SetCoordinateOutput(int setting)
+{
+    auto guard = Guard();
+    coordinateOutput_ = setting;
+}
+
+void EngineOutputs::SetCoordinateOutputEnable(bool on)
+{
+    auto guard = Guard();
+    coordinateOutputEnable_ = on;
+}
+
+void EngineOutputs::SetCoordinateOutputHold(bool hold)
+{
+    auto guard = Guard();
+    coordinateOutputHold_ = hold;
+}
+
+bool EngineOutputs::IsCoordinateWordOutputOn() const
+{
+    auto guard = Guard();
+    return coordinateOutput_ == 1 && !coordinateOutputHold_;
+}
+
+bool EngineOutputs::IsSendCentGravCoords() const
+{
+    auto guard = Guard();
+    return engine_.rat_ && engine_.rat_->body.sendCoordinates;
+}
+
+bool EngineOutputs::IsLedSendCoords(int i) const
+{
+    auto guard = Guard();
+    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kLedCount &&
+           engine_.rat_->leds[static_cast<std::size_t>(i)].sendCoordinates;
+}
+
+bool EngineOutputs::IsMarkerSendCoords(int i) const
+{
+    auto guard = Guard();
+    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount &&
+           engine_.rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
+}
+
+bool EngineOutputs::IsSendMotionMeasure() const
+{
+    auto guard = Guard();
+    return engine_.rat_ && engine_.rat_->sendMotionMeasure;
+}
+
+bool EngineOutputs::IsArmed() const
+{
+    auto guard = Guard();
+    return armed_;
+}
+
+bool EngineOutputs::Armed() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return armed_;
 }
 
 }  // namespace brennot

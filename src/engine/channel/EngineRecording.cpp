@@ -149,8 +149,8 @@ bool EngineRecording::IsRecordingInProgress() const
 void EngineRecording::BuildDataRecordLayout()
 {
     auto guard = Guard();
-    engine_.FillEventStates();  // the layout follows the event lists
-    engine_.FillInputStates();
+    engine_.Events().FillEventStates();  // the layout follows the event lists
+    engine_.Events().FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -187,8 +187,8 @@ void EngineRecording::BuildDataRecordLayout()
 void EngineRecording::BuildPhotometryDataRecordLayout()
 {
     auto guard = Guard();
-    engine_.FillEventStates();  // the layout follows the event lists
-    engine_.FillInputStates();
+    engine_.Events().FillEventStates();  // the layout follows the event lists
+    engine_.Events().FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -581,7 +581,7 @@ void EngineRecording::ApplyRemoteRequests()
     if (!start && !stop && !pause) return;
     rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
     if (rec_.remoteRequestsDropped) return;
-    if (!engine_.armed_) {
+    if (!engine_.Outputs().Armed()) {
         if (engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load()) return;
         if (start) engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
         if (pause) engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
@@ -684,8 +684,8 @@ void EngineRecording::RecorderWriteFrameData()
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (r.RecordThisFrame()) {
-        engine_.FillEventStates();
-        engine_.FillInputStates();
+        engine_.Events().FillEventStates();
+        engine_.Events().FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
         const std::size_t frameBytes = static_cast<std::size_t>(engine_.width_) *

@@ -36,8 +36,8 @@ std::vector<std::pair<int, double>> lineOwners(EngineContext& context, int line)
             owners.emplace_back(e.outputLine, e.pulseDuration);
     };
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (const auto& e : engine.TrackEventList()) add(*e);
-        for (const auto& c : engine.CombEventList()) add(*c);
+        for (const auto& e : engine.Events().TrackEventList()) add(*e);
+        for (const auto& c : engine.Events().CombEventList()) add(*c);
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (const auto& c : context.events.globalCombinations) add(*c);
@@ -83,7 +83,7 @@ void RemoveGlobalComboEvent(EngineContext& context, int n)
     // Source combinations may name a global combination too (engine locks
     // come before the program events lock).
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (auto& c : engine.CombEventList()) UnresolveOperand(*c, comb);
+        for (auto& c : engine.Events().CombEventList()) UnresolveOperand(*c, comb);
     });
     std::lock_guard<platform::RecursiveLock> events(program.Lock());
     if (program.GlobalCombo(n) != comb) return;
@@ -182,7 +182,7 @@ std::vector<std::string> BreakCombinationCycles(EngineContext& context, const st
     for (ChannelEngine* e : engines) {
         if (e == nullptr) continue;
         held.emplace_back(*e);
-        for (const auto& c : e->CombEventList()) all.push_back(c.get());
+        for (const auto& c : e->Events().CombEventList()) all.push_back(c.get());
     }
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (const auto& c : context.events.globalCombinations) all.push_back(c.get());
@@ -198,8 +198,8 @@ std::vector<std::string> BreakCombinationCycles(EngineContext& context, const st
 void ResetAllEvents(EngineContext& context, bool outputsToo)
 {
     forEachEngine(context, [](ChannelEngine& engine) {
-        engine.ResetEvents(false);
-        engine.ResetComboEvents(false);
+        engine.Events().ResetEvents(false);
+        engine.Events().ResetComboEvents(false);
     });
     ResetGlobalComboEvents(context, outputsToo);
 }
@@ -214,10 +214,11 @@ bool IsEventNameUnique(EngineContext& context, int source, int index, const std:
     };
     forEachEngine(context, [&](ChannelEngine& engine) {
         const int s = engine.GetChannelIndex();
-        for (int i = 0; i < engine.GetEventCount(); ++i)
-            if (!edited(kEventKindTrack, s, i) && engine.GetEvent(i)->name == name) unique = false;
-        for (int i = 0; i < engine.GetCombEventCount(); ++i)
-            if (!edited(kEventKindSourceCombination, s, i) && engine.GetCombEvent(i)->name == name) unique = false;
+        for (int i = 0; i < engine.Events().GetEventCount(); ++i)
+            if (!edited(kEventKindTrack, s, i) && engine.Events().GetEvent(i)->name == name) unique = false;
+        for (int i = 0; i < engine.Events().GetCombEventCount(); ++i)
+            if (!edited(kEventKindSourceCombination, s, i) && engine.Events().GetCombEvent(i)->name == name)
+                unique = false;
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (int i = 0; i < context.events.GlobalComboCount(); ++i)
@@ -245,12 +246,12 @@ bool IsOutputLineInUse(EngineContext& context, int line, int index, int kind, in
         }
     };
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (int i = 0; i < engine.GetEventCount(); ++i)
-            consider(*engine.GetEvent(i), kEventKindTrack, engine.GetChannelIndex(), i);
+        for (int i = 0; i < engine.Events().GetEventCount(); ++i)
+            consider(*engine.Events().GetEvent(i), kEventKindTrack, engine.GetChannelIndex(), i);
     });
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (int i = 0; i < engine.GetCombEventCount(); ++i)
-            consider(*engine.GetCombEvent(i), kEventKindSourceCombination, engine.GetChannelIndex(), i);
+        for (int i = 0; i < engine.Events().GetCombEventCount(); ++i)
+            consider(*engine.Events().GetCombEvent(i), kEventKindSourceCombination, engine.GetChannelIndex(), i);
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (int i = 0; i < context.events.GlobalComboCount(); ++i)

@@ -322,7 +322,7 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
             engine_->SetElapsedTime(0.0);
             // Source 0 paces the box: its events' lines are stopped and
             // programmed again; the others' are reset with their levels lowered.
-            engine_->ResetEvents(index_ == 0);
+            engine_->Events().ResetEvents(index_ == 0);
         }
     }
     // In every case, also when the rate stays; the camera is not called

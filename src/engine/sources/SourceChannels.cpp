@@ -428,8 +428,8 @@ int SourceChannels::MaxFileFrameCount() const
 int SourceChannels::FirstSourceEventCount() const
 {
     for (int i = 0; i < kSlots; ++i)
-        if (IsSourceEnabled(i) && Present(i) && Slot(i)->Engine()->GetEventCount() > 0)
-            return Slot(i)->Engine()->GetEventCount();
+        if (IsSourceEnabled(i) && Present(i) && Slot(i)->Engine()->Events().GetEventCount() > 0)
+            return Slot(i)->Engine()->Events().GetEventCount();
     return 0;
 }
 
@@ -460,9 +460,7 @@ void SourceChannels::UpdateSentCoordinateCount()
     const int first = FirstCameraSourceIndex();
     SourceChannel* slot = first < 0 ? nullptr : Slot(first);
     if (!slot || !slot->Engine() || !slot->IsBehaviorSource()) return;
-    ChannelEngine& e = *slot->Engine();
-    std::lock_guard<ChannelEngine> lock(e);
-    e.UpdateEventWordCount();
+    slot->Engine()->Outputs().UpdateEventWordCount();
 }
 
 bool SourceChannels::FirstSourceCheckRecordingVolume() const

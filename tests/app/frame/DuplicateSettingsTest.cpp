@@ -53,7 +53,7 @@ struct Fixture {
             std::lock_guard<ChannelEngine> lock(e);
             e.Arena().CreateArena();
             e.Arena().AddArenaRectangle(50, 50, 10, 10, 0, 3);  // what the copy replaces
-            e.AddComboEvent();
+            e.Events().AddComboEvent();
         }
         ChannelEngine& e = Engine(2);
         std::lock_guard<ChannelEngine> lock(e);
@@ -65,15 +65,15 @@ struct Fixture {
         zone->outlineColor = ZoneColor{0, 0, 0, 10};
         e.Arena().AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
         e.Arena().ArenaChanged();
-        HZN_ZoneSeq* seq = e.AddZoneSequence();
+        HZN_ZoneSeq* seq = e.Events().AddZoneSequence();
         seq->zones = {0};
-        HZN_TrackEvent* ev = e.AddTrackEvent();
+        HZN_TrackEvent* ev = e.Events().AddTrackEvent();
         ev->number = 0;
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->outputLine = 4;
-        HZN_EventComb* first = e.GetCombEvent(0);
-        HZN_EventComb* second = e.AddComboEvent();
+        HZN_EventComb* first = e.Events().GetCombEvent(0);
+        HZN_EventComb* second = e.Events().AddComboEvent();
         first->number = 0;
         first->operand1Type = kEventKindTrack;
         first->operand1Index = 0;
@@ -126,19 +126,19 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         EXPECT_EQ(zone.shortName, "ZS" + std::to_string(t + 1) + ".1");
         EXPECT_EQ(zone.outlineColor, (ZoneColor{1, 0, 0, 255}));  // black arrives as 0, 0, 1
         EXPECT_EQ(zone.ShapeCount(), 1);
-        ASSERT_EQ(e.GetZoneSeqCount(), 1);
-        EXPECT_EQ(e.GetZoneSeq(0)->name, "Sequence " + std::to_string(t + 1) + ".1");
-        ASSERT_EQ(e.GetEventCount(), 1);
-        EXPECT_EQ(e.GetEvent(0)->name, "Event " + std::to_string(t + 1) + ".1");
-        EXPECT_EQ(e.GetEvent(0)->zoneIndex, 0);
-        EXPECT_EQ(e.GetEvent(0)->outputLine, kNoOutputLine);  // no box open
-        ASSERT_EQ(e.GetCombEventCount(), 2);                  // the old one went
-        const HZN_EventComb& first = *e.GetCombEvent(0);
+        ASSERT_EQ(e.Events().GetZoneSeqCount(), 1);
+        EXPECT_EQ(e.Events().GetZoneSeq(0)->name, "Sequence " + std::to_string(t + 1) + ".1");
+        ASSERT_EQ(e.Events().GetEventCount(), 1);
+        EXPECT_EQ(e.Events().GetEvent(0)->name, "Event " + std::to_string(t + 1) + ".1");
+        EXPECT_EQ(e.Events().GetEvent(0)->zoneIndex, 0);
+        EXPECT_EQ(e.Events().GetEvent(0)->outputLine, kNoOutputLine);  // no box open
+        ASSERT_EQ(e.Events().GetCombEventCount(), 2);                  // the old one went
+        const HZN_EventComb& first = *e.Events().GetCombEvent(0);
         EXPECT_EQ(first.name, "Comb " + std::to_string(t + 1) + ".1");
         EXPECT_EQ(first.shortName, "EC" + std::to_string(t + 1) + ".1");
-        EXPECT_EQ(first.operand1, e.GetEvent(0));
-        EXPECT_EQ(first.operand2, e.GetCombEvent(1));  // named before it was made
-        EXPECT_EQ(e.GetCombEvent(1)->operand1, e.GetEvent(0));
+        EXPECT_EQ(first.operand1, e.Events().GetEvent(0));
+        EXPECT_EQ(first.operand2, e.Events().GetCombEvent(1));  // named before it was made
+        EXPECT_EQ(e.Events().GetCombEvent(1)->operand1, e.Events().GetEvent(0));
     }
     EXPECT_EQ(f.Engine(0).Arena().GetArena()->Zone(0)->name, "Zone 1.1");
     EXPECT_TRUE(f.Logged("C234", "Scene parameters for Source 3 have been applied to all available sources"));
@@ -157,8 +157,8 @@ TEST(DuplicateSettings, FilesCopyNoCombinationsAndRetrackEverySource)
         std::lock_guard<ChannelEngine> lock(e);
         EXPECT_TRUE(e.IsRetrackMode()) << t;
         if (t == 2) continue;
-        EXPECT_EQ(e.GetCombEventCount(), 0) << t;
-        EXPECT_EQ(e.GetEventCount(), 1);
+        EXPECT_EQ(e.Events().GetCombEventCount(), 0) << t;
+        EXPECT_EQ(e.Events().GetEventCount(), 1);
         EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
     }
     EXPECT_EQ(f.ports.combos, (std::vector<std::pair<int, int>>{{33014, 1}}));

@@ -53,13 +53,13 @@ TEST(ChannelExperimentSources, ReadsAndSetsEachSourceUnderItsLock)
     EXPECT_FALSE(src.IsPhotometryRole(0));
     EXPECT_TRUE(src.IsPhotometryRole(1));
     src.SetSkipEventEvaluation(1, true);
-    EXPECT_TRUE(s.engine(1).IsSkipEventEvaluation());
+    EXPECT_TRUE(s.engine(1).Events().IsSkipEventEvaluation());
     EXPECT_EQ(src.FrameHeight(1), 480);
     // The replays measure the source's own sequences with the program's
     // lost-object settings.
     {
         std::lock_guard<ChannelEngine> lock(s.engine(0));
-        s.engine(0).AddZoneSequence()->zones = {1, 0, 2};
+        s.engine(0).Events().AddZoneSequence()->zones = {1, 0, 2};
     }
     EXPECT_EQ(src.ZoneSequences(0), (std::vector<std::vector<std::int32_t>>{{1, 0, 2}}));
     EXPECT_TRUE(src.ZoneSequences(2).empty());

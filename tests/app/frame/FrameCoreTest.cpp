@@ -988,19 +988,19 @@ TEST(FrameMessages, ResetsReachTheEnginesAndTheBackgroundGoesIntoTheOverlay)
     ChannelEngine& idle = *app.channels.Slot(1)->Engine();  // no input: nothing runs it
     {
         std::lock_guard<ChannelEngine> guard(idle);
-        for (int i = 0; i < 2; ++i) idle.AddTrackEvent()->runFlags[0] = true;
+        for (int i = 0; i < 2; ++i) idle.Events().AddTrackEvent()->runFlags[0] = true;
     }
     ports.rows = {{5, {1, 1, kEventKindTrack}}};
     core.OnMessage({kMsgStatisticsRowReset, 0, 5});
     {
         std::lock_guard<ChannelEngine> guard(idle);
-        EXPECT_TRUE(idle.GetEvent(0)->runFlags[0]);  // only the chosen row
-        EXPECT_FALSE(idle.GetEvent(1)->runFlags[0]);
+        EXPECT_TRUE(idle.Events().GetEvent(0)->runFlags[0]);  // only the chosen row
+        EXPECT_FALSE(idle.Events().GetEvent(1)->runFlags[0]);
     }
     core.OnMessage({kMsgStatisticsResetAll, 0, 0});
     {
         std::lock_guard<ChannelEngine> guard(idle);
-        EXPECT_FALSE(idle.GetEvent(0)->runFlags[0]);
+        EXPECT_FALSE(idle.Events().GetEvent(0)->runFlags[0]);
     }
 
     // A computed background is stored with the current overlay.

@@ -61,7 +61,7 @@ struct Fixture {
         {
             ChannelEngine& e0 = engine();
             std::lock_guard<ChannelEngine> lock(e0);
-            HZN_TrackEvent* ev = e0.AddTrackEvent();
+            HZN_TrackEvent* ev = e0.Events().AddTrackEvent();
             ev->target = 6;  // on a fibre
             ev->zoneIndex = 1;
         }
@@ -189,13 +189,13 @@ TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
     ChannelEngine& e = f.engine();
     const auto zone = [&] {
         std::lock_guard<ChannelEngine> lock(e);
-        return e.GetEventZone(0);
+        return e.Events().GetEventZone(0);
     };
     const auto clear = [&] {
         std::lock_guard<ChannelEngine> lock(e);
-        e.SetEventZone(0, 0);
+        e.Events().SetEventZone(0, 0);
     };
-    ASSERT_EQ(e.GetEventCount(), 1);
+    ASSERT_EQ(e.Events().GetEventCount(), 1);
     clear();
     EXPECT_EQ(f.core.LoadOverlayEventValues(0), 1);
     EXPECT_EQ(zone(), 1);

@@ -139,7 +139,7 @@ TEST(SceneDesign, ADeletionReachesOnlyTheSourcesWhoseSceneWasTheSame)
     f.Circles(1, {300}, 0);
     {
         std::lock_guard<ChannelEngine> lock(f.Engine(0));
-        HZN_TrackEvent* e = f.Engine(0).AddTrackEvent();
+        HZN_TrackEvent* e = f.Engine(0).Events().AddTrackEvent();
         e->target = kTargetZone;
         e->zoneIndex = 0;
     }

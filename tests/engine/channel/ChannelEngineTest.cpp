@@ -308,6 +308,22 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
               }),
               "");
     EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibUnitsPerPixel(); }), "");  // locks itself
+    // The events and outputs: what hands out an event or a list, and the
+    // frame path's steps, assert; the indexed operations lock themselves.
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().AddTrackEvent(); }), "AddTrackEvent engine");
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().GetEvent(0); }), "GetEvent engine");
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().TrackEventList(); }), "TrackEventList engine");
+    EXPECT_EQ(firstReported([&] { engine->Events().RunEventEvaluation(); }), "RunEventEvaluation engine");
+    EXPECT_EQ(firstReported([&] { engine->Outputs().UpdateFramePacketItems(); }), "UpdateFramePacketItems engine");
+    EXPECT_EQ(firstReported([&] {
+                  (void)engine->Events().SetEventOutputLine(0, 3);
+                  engine->Events().SetEventName(0, "Entry");
+                  engine->Events().EvaluateEventsAt(1.0);
+                  (void)engine->Events().DeleteTrackEvent(0);
+                  engine->Outputs().SetArmed(false);
+                  (void)engine->Outputs().CountSentValues();
+              }),
+              "");
     platform::RecursiveLock::setNotHeldHandler({});
 #endif
 }

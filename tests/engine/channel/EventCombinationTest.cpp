@@ -65,16 +65,16 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     HZN_EventComb* c;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        a = engine->AddTrackEvent();
-        b = engine->AddTrackEvent();
-        c = engine->AddComboEvent();
+        a = engine->Events().AddTrackEvent();
+        b = engine->Events().AddTrackEvent();
+        c = engine->Events().AddComboEvent();
         EXPECT_EQ(c->name, "Comb 1.1");
         EXPECT_EQ(c->kind, kEventKindSourceCombination);
         c->operation = kCombAnd;
         c->operand1 = a;
         c->operand2 = b;
-        engine->SetCombEventSignalType(0, kSignalLevel);
-        engine->SetCombEventOutputLine(0, 8);
+        engine->Events().SetCombEventSignalType(0, kSignalLevel);
+        engine->Events().SetCombEventOutputLine(0, 8);
     }
     box.ClearCallLog();
     a->computeBasic.active = true;
@@ -83,17 +83,17 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     // Times: first true frame adds 0; a seek back adds nothing.
     const double times[] = {1.0, 2.0, 1.5, 2.5};
     for (double t : times) {
-        engine->SetEventTime(t);
-        engine->EvaluateSourceCombinations();
+        engine->Events().SetEventTime(t);
+        engine->Events().EvaluateSourceCombinations();
     }
     EXPECT_TRUE(c->computeBasic.active);
     EXPECT_EQ(c->computeBasic.occurrences, 1);
     EXPECT_NEAR(c->computeBasic.totalTime, 2.0, 1e-12);
     b->computeBasic.active = false;
-    engine->SetEventTime(3.0);
-    engine->EvaluateSourceCombinations();
-    engine->SetEventTime(3.5);
-    engine->EvaluateSourceCombinations();  // every false frame holds the level low
+    engine->Events().SetEventTime(3.0);
+    engine->Events().EvaluateSourceCombinations();
+    engine->Events().SetEventTime(3.5);
+    engine->Events().EvaluateSourceCombinations();  // every false frame holds the level low
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_EQ(box.CallLog(),
               (std::vector<Logged>{{Call::Start, 8, 0}, {Call::EndLevel, 8, 0}, {Call::EndLevel, 8, 0}}));
@@ -101,7 +101,7 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     box.ClearCallLog();
     c->operand2 = nullptr;
     b->computeBasic.active = true;
-    engine->EvaluateSourceCombinations();
+    engine->Events().EvaluateSourceCombinations();
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_TRUE(box.CallLog().empty());
 }
@@ -115,23 +115,23 @@ TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
     HZN_EventComb *notNever, *both;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        zone = engine->AddTrackEvent();
+        zone = engine->Events().AddTrackEvent();
         zone->zoneIndex = 0;
         zone->timeThreshold = 1;
-        ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
-        engine->SetEventSignalType(0, kSignalLevel);
-        never = engine->AddTrackEvent();  // zone -1: never active
-        notNever = engine->AddComboEvent();
+        ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
+        engine->Events().SetEventSignalType(0, kSignalLevel);
+        never = engine->Events().AddTrackEvent();  // zone -1: never active
+        notNever = engine->Events().AddComboEvent();
         notNever->operation = kCombNot;
         notNever->operand1 = never;
-        ASSERT_TRUE(engine->SetCombEventOutputLine(0, 8));
-        engine->SetCombEventSignalType(0, kSignalLevel);
-        both = engine->AddComboEvent();
+        ASSERT_TRUE(engine->Events().SetCombEventOutputLine(0, 8));
+        engine->Events().SetCombEventSignalType(0, kSignalLevel);
+        both = engine->Events().AddComboEvent();
         both->operation = kCombAnd;
         both->operand1 = zone;
         both->operand2 = never;
-        ASSERT_TRUE(engine->SetCombEventOutputLine(1, 9));
-        engine->SetCombEventSignalType(1, kSignalLevel);
+        ASSERT_TRUE(engine->Events().SetCombEventOutputLine(1, 9));
+        engine->Events().SetCombEventSignalType(1, kSignalLevel);
     }
     {
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
@@ -143,7 +143,7 @@ TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
     EXPECT_FALSE(box.IsOutputOn(9)) << "a false combination holds its level low";
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->ResetEventStates();
+        engine->Events().ResetEventStates();
     }
     EXPECT_FALSE(zone->computeBasic.active);
     EXPECT_FALSE(box.IsOutputOn(3));
@@ -160,17 +160,17 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
     HZN_EventComb* c;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_TrackEvent* a = engine->AddTrackEvent();
+        HZN_TrackEvent* a = engine->Events().AddTrackEvent();
         a->computeBasic.active = true;
-        c = engine->AddComboEvent();
+        c = engine->Events().AddComboEvent();
         c->operation = kCombNot;
-        c->operand1 = engine->AddTrackEvent();  // never active
+        c->operand1 = engine->Events().AddTrackEvent();  // never active
     }
     for (ProcessingMode mode : {ProcessingMode::kBasic, ProcessingMode::kCamera, ProcessingMode::kStandard}) {
         std::lock_guard<ChannelEngine> guard(*engine);
         c->computeBasic.Reset();
         engine->SetProcessingMode(mode);
-        engine->EvaluateEventsAt(1.0);
+        engine->Events().EvaluateEventsAt(1.0);
         EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != ProcessingMode::kBasic) << static_cast<int>(mode);
     }
 }
@@ -193,13 +193,13 @@ protected:
         std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
         comb = context.events.AddGlobalComboEvent();
         comb->operation = kCombOr;
-        comb->operand1 = engine->AddTrackEvent();
+        comb->operand1 = engine->Events().AddTrackEvent();
         comb->operand1Source = 0;
         comb->operand1Type = kEventKindTrack;
-        comb->operand2 = second->AddTrackEvent();
+        comb->operand2 = second->Events().AddTrackEvent();
         comb->operand2Source = 1;
         comb->operand2Type = kEventKindTrack;
-        second->GetEvent(0)->computeBasic.active = true;
+        second->Events().GetEvent(0)->computeBasic.active = true;
     }
     void TearDown() override
     {
@@ -228,11 +228,14 @@ TEST_F(GlobalCombinationTest, ExactlyTheOwnerEvaluatesThemOncePerFrame)
         for (int f = 1; f <= 3; ++f) {
             for (ChannelEngine* e : {engine.get(), second.get()}) {
                 std::lock_guard<ChannelEngine> guard(*e);
-                e->EvaluateEventsAt(f / 30.0);
+                e->Events().EvaluateEventsAt(f / 30.0);
             }
         }
-        EXPECT_EQ(engine->IsGlobalCombinationOwner(), c.firstOwns) << c.owner;
-        EXPECT_EQ(second->IsGlobalCombinationOwner(), c.secondOwns) << c.owner;
+        for (ChannelEngine* e : {engine.get(), second.get()}) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            EXPECT_EQ(e->Events().IsGlobalCombinationOwner(), e == engine.get() ? c.firstOwns : c.secondOwns)
+                << c.owner;
+        }
         EXPECT_EQ(comb->computeBasic.occurrences, c.occurrences) << c.owner;
         EXPECT_NEAR(comb->computeBasic.totalTime, c.occurrences ? 2.0 / 30.0 : 0.0, 1e-12) << c.owner;
     }
@@ -271,14 +274,14 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
 
 TEST_F(GlobalCombinationTest, ResettingAllEventsClearsEverySourceAndTheGlobalCombinations)
 {
-    HZN_EventComb* local = nullptr;
+    std::vector<HZN_TrackEventBasic*> running;
     {
+        std::lock_guard<ChannelEngine> first(*engine);
         std::lock_guard<ChannelEngine> guard(*second);
-        local = second->AddComboEvent();
+        running = {engine->Events().GetEvent(0), second->Events().GetEvent(0), second->Events().AddComboEvent(), comb};
     }
     for (const bool outputs : {false, true}) {
         SCOPED_TRACE(outputs);
-        std::vector<HZN_TrackEventBasic*> running{engine->GetEvent(0), second->GetEvent(0), local, comb};
         for (HZN_TrackEventBasic* e : running) {
             e->computeBasic.active = true;
             e->computeBasic.occurrences = 3;
@@ -300,10 +303,10 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
 {
     {
         std::lock_guard<ChannelEngine> g1(*second);
-        second->AddComboEvent();
-        second->SetCombEventOutputLine(0, 3);
-        second->AddComboEvent();
-        second->AddComboEvent();
+        second->Events().AddComboEvent();
+        second->Events().SetCombEventOutputLine(0, 3);
+        second->Events().AddComboEvent();
+        second->Events().AddComboEvent();
     }
     std::string message;
     // Editing combination 2 of source 1: combination 0 of source 1 has line 3.
@@ -316,7 +319,7 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
     EXPECT_FALSE(IsOutputLineInUse(context, 3, 0, kEventKindInput, 1, &message));
     {
         std::lock_guard<ChannelEngine> g0(*engine);
-        engine->SetEventOutputLine(0, 7);
+        engine->Events().SetEventOutputLine(0, 7);
     }
     EXPECT_TRUE(IsOutputLineInUse(context, 7, 2, kEventKindSourceCombination, 1, &message));
     EXPECT_EQ(message,

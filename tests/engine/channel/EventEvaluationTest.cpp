@@ -57,12 +57,12 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
         HZN_TrackEvent* e;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            e = engine->AddTrackEvent();
+            e = engine->Events().AddTrackEvent();
             e->zoneIndex = 0;
             e->condition = c.condition;
             e->timeThreshold = c.threshold;
             e->pulseDuration = 0.5;
-            ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
+            ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
         }
         EXPECT_EQ(box.CallLog(),
                   (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Duration, 3, 500000}, {Call::Mode, 3, 0}}));
@@ -90,7 +90,7 @@ TEST_F(EventEngineTest, TheTenthFrameStartsAnEventWhoseFirstEpisodeHoldsThePendi
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->AddTrackEvent();
+        e = engine->Events().AddTrackEvent();
         e->zoneIndex = 1;
     }
     for (int k = 1; k <= 10; ++k) {
@@ -105,11 +105,11 @@ TEST_F(EventEngineTest, ALostObjectInterruptsAnActiveEventAfterTheDelay)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->AddTrackEvent();
+        e = engine->Events().AddTrackEvent();
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 1.0000005;  // one conversion everywhere: round(s x 1e6)
-        engine->SetEventOutputLine(0, 4);
+        engine->Events().SetEventOutputLine(0, 4);
     }
     Walk(kZoneX[0], 0.0f, 5);
     ASSERT_TRUE(e->computeBasic.active);
@@ -134,11 +134,11 @@ TEST_F(EventEngineTest, ALostObjectInterruptsAnActiveEventAfterTheDelay)
 TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->AddTrackEvent()->pulseDuration = 0.5;
-    engine->SetEventSignalType(0, kSignalLevel);
-    ASSERT_TRUE(engine->SetEventOutputLine(0, 3));
+    engine->Events().AddTrackEvent()->pulseDuration = 0.5;
+    engine->Events().SetEventSignalType(0, kSignalLevel);
+    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
     box.ClearCallLog();
-    ASSERT_TRUE(engine->SetEventOutputLine(0, 5));
+    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 5));
     EXPECT_EQ(
         box.CallLog(),
         (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Stop, 5, 0}, {Call::Duration, 5, 500000}, {Call::Mode, 5, 1}}));
@@ -146,33 +146,33 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
     EXPECT_TRUE(box.IsOutputInUse(5));
     box.ClearCallLog();
     for (int bad : {-2, 12, 63, 64}) {
-        EXPECT_FALSE(engine->SetEventOutputLine(0, bad)) << bad;
-        EXPECT_EQ(engine->GetEventOutputLine(0), 5);
+        EXPECT_FALSE(engine->Events().SetEventOutputLine(0, bad)) << bad;
+        EXPECT_EQ(engine->Events().GetEventOutputLine(0), 5);
     }
     EXPECT_TRUE(box.CallLog().empty());
-    ASSERT_TRUE(engine->SetEventOutputLine(0, -1));
+    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, -1));
     EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 5, 0}}));
     EXPECT_FALSE(box.IsOutputInUse(5));
     box.ClearCallLog();
     // Without a line the duration changes the event only.
-    engine->SetEventPulseDuration(0, 2.0);
-    EXPECT_DOUBLE_EQ(engine->GetEventPulseDuration(0), 2.0);
+    engine->Events().SetEventPulseDuration(0, 2.0);
+    EXPECT_DOUBLE_EQ(engine->Events().GetEventPulseDuration(0), 2.0);
     EXPECT_TRUE(box.CallLog().empty());
     // An index out of range changes nothing and reads the default.
-    EXPECT_FALSE(engine->SetEventOutputLine(7, 2));
-    EXPECT_EQ(engine->GetEvent(1), nullptr);
-    EXPECT_EQ(engine->GetEventTimeThreshold(9), 10);
+    EXPECT_FALSE(engine->Events().SetEventOutputLine(7, 2));
+    EXPECT_EQ(engine->Events().GetEvent(1), nullptr);
+    EXPECT_EQ(engine->Events().GetEventTimeThreshold(9), 10);
 }
 
 TEST_F(EventEngineTest, EventNumbersRebuildTheShortNameOnly)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->AddTrackEvent();
-    engine->SetEventNumber(0, 4);
-    EXPECT_EQ(engine->GetEventShortName(0), "EV1.5");
-    EXPECT_EQ(engine->GetEventName(0), "Event 1.1");
-    engine->SetEventTarget(0, kTargetPhotometry);
-    EXPECT_DOUBLE_EQ(engine->GetEvent(0)->currentValue, -2.0);
+    engine->Events().AddTrackEvent();
+    engine->Events().SetEventNumber(0, 4);
+    EXPECT_EQ(engine->Events().GetEventShortName(0), "EV1.5");
+    EXPECT_EQ(engine->Events().GetEventName(0), "Event 1.1");
+    engine->Events().SetEventTarget(0, kTargetPhotometry);
+    EXPECT_DOUBLE_EQ(engine->Events().GetEvent(0)->currentValue, -2.0);
 }
 
 TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
@@ -197,7 +197,7 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
         HZN_TrackEvent* e;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            e = engine->AddTrackEvent();
+            e = engine->Events().AddTrackEvent();
             e->target = kTargetSpeed;
             e->condition = c.condition;
             e->value = 32.0;
@@ -241,12 +241,12 @@ protected:
             led.full.x = x;
             led.full.y = y;
         }
-        engine->EvaluateEventsAt(static_cast<double>(++frame) / kFps);
+        engine->Events().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     }
     HZN_TrackEvent* AddEvent(int target)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_TrackEvent* e = engine->AddTrackEvent();
+        HZN_TrackEvent* e = engine->Events().AddTrackEvent();
         e->target = target;
         e->timeThreshold = 1;
         return e;
@@ -301,8 +301,8 @@ TEST_F(LedEventTest, ConnectionAnglesAreMeasuredAtTheSharedEndAndEvaluatedWithou
         c.SetFirstMarker(1, 1);
         c.SetSecondMarker(1, 2);
     }
-    EXPECT_EQ(engine->FindLedConnection(8), 1);
-    EXPECT_EQ(engine->FindLedConnection(9), -1);
+    EXPECT_EQ(engine->Events().FindLedConnection(8), 1);
+    EXPECT_EQ(engine->Events().FindLedConnection(9), -1);
     HZN_TrackEvent* above = AddEvent(kTargetConnectionAngle);
     HZN_TrackEvent* below = AddEvent(kTargetConnectionAngle);
     for (HZN_TrackEvent* e : {above, below}) {
@@ -386,17 +386,17 @@ TEST_F(EventEngineTest, PhotometryEventsFollowTheFibreAndStopAtOnceWithoutIt)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->AddTrackEvent();
+        e = engine->Events().AddTrackEvent();
         e->target = kTargetPhotometry;
         e->condition = kConditionAbove;
         e->zoneIndex = 1;
         e->timeThreshold = 3;
-        engine->SetEventOutputLine(0, 2);
+        engine->Events().SetEventOutputLine(0, 2);
     }
     auto fibre = [&](bool ready, double dff) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetPhotometryFibreValues({{true, true, 1.0f, 0.0}, {true, ready, 2.0f, dff}});
-        engine->EvaluateEventsAt(static_cast<double>(++frame) / kFps);
+        engine->Events().SetPhotometryFibreValues({{true, true, 1.0f, 0.0}, {true, ready, 2.0f, dff}});
+        engine->Events().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     };
     fibre(true, 0.05);
     fibre(true, 0.05);
@@ -417,13 +417,13 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->AddTrackEvent();
+        e = engine->Events().AddTrackEvent();
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 0.25;
-        engine->SetEventOutputLine(0, 6);
-        engine->AddComboEvent()->pulseDuration = 0.125;
-        engine->SetCombEventOutputLine(0, 7);
+        engine->Events().SetEventOutputLine(0, 6);
+        engine->Events().AddComboEvent()->pulseDuration = 0.125;
+        engine->Events().SetCombEventOutputLine(0, 7);
     }
     Walk(kZoneX[0], 1.0f, 4);
     ASSERT_TRUE(e->computeBasic.active);
@@ -432,7 +432,7 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
     EXPECT_EQ(box.CallLog(),
               (std::vector<Logged>{{Call::StopAll, -1, 0}, {Call::Duration, 6, 250000}, {Call::Duration, 7, 125000}}));
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->ResetEventStates();
+    engine->Events().ResetEventStates();
     EXPECT_FALSE(e->computeBasic.active);
     EXPECT_EQ(e->computeBasic.occurrences, 0);
     EXPECT_EQ(e->computeBasic.lastX, -1.0f);
@@ -457,17 +457,17 @@ TEST_F(EventEngineTest, EvaluationFollowsSourceKindModeAndArmedState)
     };
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->AddTrackEvent()->zoneIndex = 0;
+        engine->Events().AddTrackEvent()->zoneIndex = 0;
     }
     for (const Case& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetSourceKind(c.kind);
         engine->SetProcessingMode(c.mode);
-        engine->SetArmedFlag(c.armed);
-        engine->SetSkipEventEvaluation(c.skip);
+        engine->Outputs().SetArmedFlag(c.armed);
+        engine->Events().SetSkipEventEvaluation(c.skip);
         context.events.settings.computeWhenArmed = c.computeWhenArmed;
-        engine->EvaluateEventsAt(1.0);
-        EXPECT_EQ(engine->IsEventEvaluationFrame(), c.evaluates)
+        engine->Events().EvaluateEventsAt(1.0);
+        EXPECT_EQ(engine->Events().IsEventEvaluationFrame(), c.evaluates)
             << c.kind << " " << static_cast<int>(c.mode) << " " << c.armed;
     }
 }

@@ -12,59 +12,59 @@ namespace {
 TEST_F(EventEngineTest, DeletingEventsUnsetsOrRenumbersTheirOperandsAndReleasesTheirLines)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    for (int k = 0; k < 3; ++k) engine->AddTrackEvent();
-    engine->SetEventOutputLine(1, 4);
-    HZN_EventComb* local = engine->AddComboEvent();
+    for (int k = 0; k < 3; ++k) engine->Events().AddTrackEvent();
+    engine->Events().SetEventOutputLine(1, 4);
+    HZN_EventComb* local = engine->Events().AddComboEvent();
     auto point = [&](HZN_EventComb& c, int slot, int kind, int index, HZN_TrackEventBasic* object) {
         (slot == 1 ? c.operand1Index : c.operand2Index) = index;
         (slot == 1 ? c.operand1Source : c.operand2Source) = 0;
         (slot == 1 ? c.operand1Type : c.operand2Type) = kind;
         (slot == 1 ? c.operand1 : c.operand2) = object;
     };
-    point(*local, 1, kEventKindTrack, 1, engine->GetEvent(1));
-    point(*local, 2, kEventKindTrack, 2, engine->GetEvent(2));
+    point(*local, 1, kEventKindTrack, 1, engine->Events().GetEvent(1));
+    point(*local, 2, kEventKindTrack, 2, engine->Events().GetEvent(2));
     HZN_EventComb* global;
     {
         std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
         global = context.events.AddGlobalComboEvent();
     }
     point(*global, 1, kEventKindSourceCombination, 0, local);
-    point(*global, 2, kEventKindTrack, 2, engine->GetEvent(2));
-    HZN_TrackEvent* third = engine->GetEvent(2);
+    point(*global, 2, kEventKindTrack, 2, engine->Events().GetEvent(2));
+    HZN_TrackEvent* third = engine->Events().GetEvent(2);
 
-    ASSERT_TRUE(engine->DeleteTrackEvent(1));
+    ASSERT_TRUE(engine->Events().DeleteTrackEvent(1));
     EXPECT_EQ(local->operand1, nullptr);
     EXPECT_EQ(local->operand1Index, -1);
     EXPECT_EQ(local->operand2Index, 1);
     EXPECT_EQ(local->operand2, third);
     EXPECT_EQ(global->operand2Index, 1);
     EXPECT_FALSE(box.IsOutputInUse(4));
-    EXPECT_FALSE(engine->DeleteTrackEvent(5));
+    EXPECT_FALSE(engine->Events().DeleteTrackEvent(5));
 
-    ASSERT_TRUE(engine->DeleteComboEvent(0));
+    ASSERT_TRUE(engine->Events().DeleteComboEvent(0));
     EXPECT_EQ(global->operand1, nullptr);
     EXPECT_EQ(global->operand1Index, -1);
-    engine->DeleteAllTrackEvents();
-    EXPECT_EQ(engine->GetEventCount(), 0);
+    engine->Events().DeleteAllTrackEvents();
+    EXPECT_EQ(engine->Events().GetEventCount(), 0);
     EXPECT_EQ(global->operand2, nullptr);
 }
 
 TEST_F(EventEngineTest, SequenceDeletionsKeepSequenceEventsOnTheirSequence)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    for (int k = 0; k < 3; ++k) engine->AddZoneSequence()->zones = {0, 1};
-    HZN_TrackEvent* onLast = engine->AddTrackEvent();
+    for (int k = 0; k < 3; ++k) engine->Events().AddZoneSequence()->zones = {0, 1};
+    HZN_TrackEvent* onLast = engine->Events().AddTrackEvent();
     onLast->target = kTargetSequence;
     onLast->zoneIndex = 2;
-    HZN_TrackEvent* onFirst = engine->AddTrackEvent();
+    HZN_TrackEvent* onFirst = engine->Events().AddTrackEvent();
     onFirst->target = kTargetSequence;
     onFirst->zoneIndex = 0;
-    ASSERT_TRUE(engine->DeleteZoneSequence(0));
+    ASSERT_TRUE(engine->Events().DeleteZoneSequence(0));
     EXPECT_EQ(onLast->zoneIndex, 1);
     EXPECT_EQ(onFirst->zoneIndex, -1);
-    ASSERT_TRUE(engine->RemoveSequenceStep(1, 0));
-    EXPECT_EQ(engine->GetZoneSeq(1)->zones, std::vector<std::int32_t>{1});
-    EXPECT_FALSE(engine->RemoveSequenceStep(1, 3));
+    ASSERT_TRUE(engine->Events().RemoveSequenceStep(1, 0));
+    EXPECT_EQ(engine->Events().GetZoneSeq(1)->zones, std::vector<std::int32_t>{1});
+    EXPECT_FALSE(engine->Events().RemoveSequenceStep(1, 3));
 }
 
 TEST_F(EventEngineTest, ShortNamesByModeAndRole)
@@ -86,8 +86,8 @@ TEST_F(EventEngineTest, ShortNamesByModeAndRole)
         engine->SetProcessingMode(c.mode);
         engine->SetSourceRole(c.role);
         std::string event = "unchanged", comb = "unchanged";
-        engine->FormatEventShortName(3, event);
-        engine->FormatComboShortName(3, comb);
+        engine->Events().FormatEventShortName(3, event);
+        engine->Events().FormatComboShortName(3, comb);
         EXPECT_EQ(event, c.event);
         EXPECT_EQ(comb, c.comb);
     }

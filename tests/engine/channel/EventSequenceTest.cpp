@@ -19,13 +19,13 @@ public:
     {
         EventEngineTest::SetUp();
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_ZoneSeq* s = engine->AddZoneSequence();
+        HZN_ZoneSeq* s = engine->Events().AddZoneSequence();
         s->zones = {0, 1, 2};
-        event = engine->AddTrackEvent();
+        event = engine->Events().AddTrackEvent();
         event->target = kTargetSequence;
         event->zoneIndex = 0;
         event->activeLed = 0;
-        ASSERT_TRUE(engine->SetEventOutputLine(0, 5));
+        ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 5));
         box.ClearCallLog();
     }
     // n frames in zone z (moving 1 px per frame), in a gap at x, or lost.
@@ -144,7 +144,8 @@ TEST_F(SequenceTest, Scenarios)
          [](SequenceTest& t) {
              t.In(0, 12);
              t.Gap(250.0f, 2);
-             t.engine->EndRunningSequenceEvents();
+             std::lock_guard<ChannelEngine> guard(*t.engine);
+             t.engine->Events().EndRunningSequenceEvents();
          },
          0,
          {kBroken},
@@ -179,7 +180,7 @@ TEST_F(SequenceTest, ACompletedRunShowsInTheRecordedStates)
     Gap(450.0f, 3);
     In(2, 11);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->FillEventStates();
+    engine->Events().FillEventStates();
     const RecordingFrameValues& v = engine->Recording().RecordingValues();
     ASSERT_EQ(v.trackEvents.size(), 1u);
     EXPECT_TRUE(v.trackEvents[0].active);
@@ -224,21 +225,21 @@ TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
 TEST_F(SequenceTest, SequencesNumberAfterTheLastAndRenumberTheShortNameOnly)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->AddZoneSequence();
-    engine->AddZoneSequence();
-    engine->ZoneSeqList().erase(engine->ZoneSeqList().begin() + 1);
-    HZN_ZoneSeq* s = engine->AddZoneSequence();
+    engine->Events().AddZoneSequence();
+    engine->Events().AddZoneSequence();
+    engine->Events().ZoneSeqList().erase(engine->Events().ZoneSeqList().begin() + 1);
+    HZN_ZoneSeq* s = engine->Events().AddZoneSequence();
     EXPECT_EQ(s->number, 3);
     EXPECT_EQ(s->name, "Sequence 1.4");
-    engine->SetZoneSeqNumber(2, 6);
+    engine->Events().SetZoneSeqNumber(2, 6);
     EXPECT_EQ(s->shortName, "SQ1.7");
     EXPECT_EQ(s->label, "Sequence 7");
     EXPECT_EQ(s->name, "Sequence 1.4");
-    EXPECT_EQ(engine->GetZoneSeqZone(0, -1), -1);
-    engine->AddZoneToSequence(2);
-    engine->SetZoneSeqZone(2, 0, 1);
-    EXPECT_EQ(engine->GetZoneSeqZone(2, 0), 1);
-    engine->SetZoneSeqZone(9, 0, 1);  // no such sequence: ignored
+    EXPECT_EQ(engine->Events().GetZoneSeqZone(0, -1), -1);
+    engine->Events().AddZoneToSequence(2);
+    engine->Events().SetZoneSeqZone(2, 0, 1);
+    EXPECT_EQ(engine->Events().GetZoneSeqZone(2, 0), 1);
+    engine->Events().SetZoneSeqZone(9, 0, 1);  // no such sequence: ignored
 }
 
 TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
@@ -247,36 +248,36 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     AddSquareZone(150.0f, 400.0f, 40.0f);  // zone 3
     AddSquareZone(350.0f, 400.0f, 40.0f);  // zone 4
     engine->Arena().ArenaChanged();
-    HZN_TrackEvent* onFour = engine->AddTrackEvent();
+    HZN_TrackEvent* onFour = engine->Events().AddTrackEvent();
     onFour->zoneIndex = 4;
-    HZN_TrackEvent* onOne = engine->AddTrackEvent();
+    HZN_TrackEvent* onOne = engine->Events().AddTrackEvent();
     onOne->zoneIndex = 1;
-    HZN_ZoneSeq* seq = engine->AddZoneSequence();
+    HZN_ZoneSeq* seq = engine->Events().AddZoneSequence();
     seq->zones = {4, 2, 1};
-    HZN_TrackEvent* sequenceEvent = engine->AddTrackEvent();
+    HZN_TrackEvent* sequenceEvent = engine->Events().AddTrackEvent();
     sequenceEvent->target = kTargetSequence;
     sequenceEvent->zoneIndex = 0;
-    HZN_TrackEvent* head = engine->AddTrackEvent();
+    HZN_TrackEvent* head = engine->Events().AddTrackEvent();
     head->target = kTargetHeadToZone;
     head->ledHead.zone = 4;
-    HZN_TrackEventAnal* anal = engine->AddAnalysisEvent();
+    HZN_TrackEventAnal* anal = engine->Events().AddAnalysisEvent();
     anal->zoneIndex = 4;
-    EXPECT_TRUE(engine->IsZoneUsedInEvents(2));  // through the sequence
-    EXPECT_TRUE(engine->IsZoneUsedInSequences(2));
-    EXPECT_TRUE(engine->IsSequenceUsedInEvents(0));
-    EXPECT_FALSE(engine->IsSequenceUsedInEvents(1));
-    EXPECT_FALSE(engine->IsZoneUsedInEvents(-1));
+    EXPECT_TRUE(engine->Events().IsZoneUsedInEvents(2));  // through the sequence
+    EXPECT_TRUE(engine->Events().IsZoneUsedInSequences(2));
+    EXPECT_TRUE(engine->Events().IsSequenceUsedInEvents(0));
+    EXPECT_FALSE(engine->Events().IsSequenceUsedInEvents(1));
+    EXPECT_FALSE(engine->Events().IsZoneUsedInEvents(-1));
 
-    ASSERT_TRUE(engine->DeleteArenaZone(2));
+    ASSERT_TRUE(engine->Events().DeleteArenaZone(2));
     EXPECT_EQ(onFour->zoneIndex, 3);
     EXPECT_EQ(onOne->zoneIndex, 1);
     EXPECT_EQ(seq->zones, (std::vector<std::int32_t>{3, -1, 1}));
     EXPECT_EQ(head->ledHead.zone, 3);
     EXPECT_EQ(anal->zoneIndex, 3);
-    EXPECT_EQ(engine->FindAnalZoneEvent(3), 0);
+    EXPECT_EQ(engine->Events().FindAnalZoneEvent(3), 0);
     for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 4);
     EXPECT_EQ(anal->compute.SlotCount(), 4);
-    EXPECT_FALSE(engine->DeleteArenaZone(9));
+    EXPECT_FALSE(engine->Events().DeleteArenaZone(9));
 
     // A zone added later widens every event's records.
     AddSquareZone(550.0f, 400.0f, 40.0f);

@@ -56,9 +56,9 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
             object(i).sendCoordinates = both || sentOnly;
             object(i).found = false;  // the words go out found or not
         }
-        engine->UpdateEventWordCount();
+        engine->Outputs().UpdateEventWordCount();
         EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), c.words) << StoredValue(c.tracking);
-        EXPECT_EQ(engine->CountSentValues(), c.values) << StoredValue(c.tracking);
+        EXPECT_EQ(engine->Outputs().CountSentValues(), c.values) << StoredValue(c.tracking);
         EXPECT_EQ(context.outputs.coordinateValueCount.load(), c.values);
     }
 
@@ -70,9 +70,9 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
         second.SetTrackingType(TrackingType::kBody);
         second.GetAnimal()->body.sendCoordinates = true;
         context.outputs.coordinateWordsPerFrame = 7;
-        second.UpdateEventWordCount();
+        second.Outputs().UpdateEventWordCount();
         EXPECT_EQ(context.outputs.coordinateWordsPerFrame.load(), 7);
-        EXPECT_EQ(second.CountSentValues(), 0);
+        EXPECT_EQ(second.Outputs().CountSentValues(), 0);
     }
     second.Shutdown();  // leaves the registry: not under its own lock
 }
@@ -113,8 +113,8 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     {
         std::lock_guard<ChannelEngine> guard(*first);
         first->SetMotionMeasure(true);
-        first->AddTrackEvent();
-        first->AddTrackEvent();
+        first->Events().AddTrackEvent();
+        first->Events().AddTrackEvent();
     }
     EXPECT_EQ(context.outputs.framePacketItems.load(), 0);  // nothing until a frame is made
     feed(*first);
@@ -156,23 +156,23 @@ TEST_F(EventEngineTest, ArmingTheFirstCameraRestartsTheEventWords)
     context.SetEventWordSender(&words);
     context.firstEnabledCameraSourceIndex = 0;
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetArmed(true);  // a file source
+    engine->Outputs().SetArmed(true);  // a file source
     EXPECT_EQ(words.Restarts(), 0);
     engine->SetSourceKind(kInputCamera);
-    engine->SetArmed(true);
+    engine->Outputs().SetArmed(true);
     EXPECT_EQ(words.Restarts(), 1);
     EXPECT_TRUE(words.StartFlagsSet());
-    EXPECT_TRUE(engine->IsArmed());
-    engine->SetArmed(false);  // disarming keeps what was sent
+    EXPECT_TRUE(engine->Outputs().IsArmed());
+    engine->Outputs().SetArmed(false);  // disarming keeps what was sent
     EXPECT_EQ(words.Restarts(), 1);
-    EXPECT_FALSE(engine->IsArmed());
+    EXPECT_FALSE(engine->Outputs().IsArmed());
     context.firstEnabledCameraSourceIndex = 1;  // another camera comes first
-    engine->SetArmed(true);
+    engine->Outputs().SetArmed(true);
     EXPECT_EQ(words.Restarts(), 1);
 
-    engine->SetArmedFlag(true);
+    engine->Outputs().SetArmedFlag(true);
     EXPECT_FALSE(context.outputs.notArmed.load());
-    engine->SetArmedFlag(false);
+    engine->Outputs().SetArmedFlag(false);
     EXPECT_TRUE(context.outputs.notArmed.load());
     context.SetEventWordSender(nullptr);
 }
@@ -184,46 +184,46 @@ TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
     context.firstEnabledCameraSourceIndex = 0;
     context.outputs.framePacketItems = 2;
     box.SetOpen(true);
-    EXPECT_TRUE(engine->ShouldSendFramePacket());
+    EXPECT_TRUE(engine->Outputs().ShouldSendFramePacket());
     box.SetOpen(false);
-    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
     box.SetOpen(true);
     context.outputs.framePacketItems = 0;
-    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
     context.outputs.framePacketItems = 2;
     context.firstEnabledCameraSourceIndex = -1;  // files, or no camera enabled
-    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
     context.firstEnabledCameraSourceIndex = 0;
     engine->SetSourceKind(kInputFile);
-    EXPECT_FALSE(engine->ShouldSendFramePacket());
+    EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
 
-    engine->SetCoordinateOutput(1);
-    EXPECT_TRUE(engine->IsCoordinateWordOutputOn());
-    engine->SetCoordinateOutputHold(true);
-    EXPECT_FALSE(engine->IsCoordinateWordOutputOn());
-    engine->SetCoordinateOutputHold(false);
-    engine->SetCoordinateOutput(2);
-    EXPECT_FALSE(engine->IsCoordinateWordOutputOn());
+    engine->Outputs().SetCoordinateOutput(1);
+    EXPECT_TRUE(engine->Outputs().IsCoordinateWordOutputOn());
+    engine->Outputs().SetCoordinateOutputHold(true);
+    EXPECT_FALSE(engine->Outputs().IsCoordinateWordOutputOn());
+    engine->Outputs().SetCoordinateOutputHold(false);
+    engine->Outputs().SetCoordinateOutput(2);
+    EXPECT_FALSE(engine->Outputs().IsCoordinateWordOutputOn());
     // The record output also needs a live camera, its enable, values to
     // send and a recorder that writes: none writes here.
     engine->SetSourceKind(kInputCamera);
-    engine->SetCoordinateOutputEnable(true);
+    engine->Outputs().SetCoordinateOutputEnable(true);
     context.outputs.coordinateValueCount = 2;
-    EXPECT_FALSE(engine->IsCoordinateRecordOutputOn());
+    EXPECT_FALSE(engine->Outputs().IsCoordinateRecordOutputOn());
 
     context.outputs.playbackTicks = 30;
     context.outputs.playbackSeconds = 4;
-    engine->UpdateGlobalFileTime();
+    engine->Outputs().UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 5.5);
     // Ticks carry into seconds; a playback reset clears both.
     context.outputs.ResetPlaybackCounters();
     for (int k = 0; k < 45; ++k) context.outputs.AdvancePlaybackTick();
     EXPECT_EQ(context.outputs.playbackSeconds.load(), 2u);
     EXPECT_EQ(context.outputs.playbackTicks.load(), 5u);
-    engine->UpdateGlobalFileTime();
+    engine->Outputs().UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 2.25);
     engine->ResetFilePlayback();
-    engine->UpdateGlobalFileTime();
+    engine->Outputs().UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 0.0);
 }
 

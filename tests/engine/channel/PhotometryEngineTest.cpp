@@ -172,7 +172,7 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         for (HZN_TrackEvent** e : {&bright, &dim}) {
-            *e = engine->AddTrackEvent();
+            *e = engine->Events().AddTrackEvent();
             (*e)->target = kTargetPhotometry;
             (*e)->condition = kConditionAbove;
             (*e)->dataSource = 0;  // raw intensity
@@ -210,7 +210,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         for (int n = 0; n < 3; ++n) {
-            HZN_TrackEvent* e = engine->AddTrackEvent();
+            HZN_TrackEvent* e = engine->Events().AddTrackEvent();
             e->target = kTargetPhotometry;
             e->condition = kConditionAbove;
             e->dataSource = 0;
@@ -223,7 +223,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{spots[0], 100}, {spots[1], 120}, {spots[2], 200}});
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        ASSERT_TRUE(engine->DeleteArenaZone(1));
+        ASSERT_TRUE(engine->Events().DeleteArenaZone(1));
         EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 2);
         EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f) << "the third chain moved down";
         EXPECT_EQ(events[0]->zoneIndex, 0);

@@ -62,9 +62,9 @@ protected:
         engine->Recording().SetRecordingInputEvents({{0, 1, "Input 1", 0, {0, 0, 255}}});
         // A zone event without a zone (never active) and a head-direction
         // event whose last angle is a quarter turn (no points in body tracking).
-        engine->AddTrackEvent();
-        engine->AddTrackEvent()->target = kTargetHeadDirection;
-        engine->GetEvent(1)->currentValue = 1.5707964;
+        engine->Events().AddTrackEvent();
+        engine->Events().AddTrackEvent()->target = kTargetHeadDirection;
+        engine->Events().GetEvent(1)->currentValue = 1.5707964;
     }
     void TearDown() override
     {

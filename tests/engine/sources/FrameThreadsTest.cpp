@@ -207,9 +207,9 @@ TEST_F(FrameThreadsTest, ARateChangeResetsTheEventsAndTheirLines)
     for (int i = 0; i < 2; ++i) {
         ChannelEngine& e = *channels.Slot(i)->Engine();
         std::lock_guard<ChannelEngine> guard(e);
-        e.AddTrackEvent()->computeBasic.active = true;
-        ASSERT_TRUE(e.SetEventOutputLine(0, 4 + i));
-        e.SetEventSignalType(0, kSignalLevel);
+        e.Events().AddTrackEvent()->computeBasic.active = true;
+        ASSERT_TRUE(e.Events().SetEventOutputLine(0, 4 + i));
+        e.Events().SetEventSignalType(0, kSignalLevel);
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
         box.StartDigitalOutput(4 + i);
     }
@@ -218,7 +218,9 @@ TEST_F(FrameThreadsTest, ARateChangeResetsTheEventsAndTheirLines)
     handOff.Shutdown();
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(channels.Slot(i)->Engine()->GetEvent(0)->computeBasic.active);
+        ChannelEngine& e = *channels.Slot(i)->Engine();
+        std::lock_guard<ChannelEngine> guard(e);
+        EXPECT_FALSE(e.Events().GetEvent(0)->computeBasic.active);
         EXPECT_FALSE(box.IsOutputOn(4 + i));
     }
     using Call = SimulatedTriggerBox::Call;

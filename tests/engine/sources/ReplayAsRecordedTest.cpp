@@ -51,7 +51,7 @@ protected:
         e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
         e.Arena().AddZoneRectangle(0, 125, kH / 2.0f, 15, kH / 2.0f - 10, 0, 3);  // union
         e.Arena().ArenaChanged();
-        HZN_TrackEvent* ev = e.AddTrackEvent();
+        HZN_TrackEvent* ev = e.Events().AddTrackEvent();
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->timeThreshold = 2;
@@ -63,7 +63,7 @@ protected:
         FrameResult r;
         r.found = b.found;
         if (b.found) r.x = b.full.x, r.y = b.full.y;
-        r.eventActive = e.GetEvent(0)->computeBasic.active;
+        r.eventActive = e.Events().GetEvent(0)->computeBasic.active;
         return r;
     }
 

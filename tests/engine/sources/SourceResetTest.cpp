@@ -41,13 +41,13 @@ Snapshot Settings(const ChannelEngine& e)
     add("object vs background", e.GetObjectVsBackground());
     add("use background", e.IsUseBackground());
     add("motion measure", e.IsMotionMeasureOn());
-    add("jitter detection", e.IsUseJitterDetection());
+    add("jitter detection", e.Outputs().IsUseJitterDetection());
     for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
         const std::string led = "led " + std::to_string(i) + " ";
         add(led + "selected", e.IsLedSelected(i));
         add(led + "threshold", e.GetLedThreshold(i));
         add(led + "in average", e.IsLedUsedForAveragedCentGrav(i));
-        add(led + "sent", e.IsLedSendCoords(i));
+        add(led + "sent", e.Outputs().IsLedSendCoords(i));
         rgb(led + "colour", [&](auto& r, auto& g, auto& b) { e.GetLedColor(i, r, g, b); });
         rgb(led + "track colour", [&](auto& r, auto& g, auto& b) { e.Display().GetLedTrackColor(i, r, g, b); });
     }
@@ -76,7 +76,7 @@ Snapshot Settings(const ChannelEngine& e)
         add(marker + "value", e.GetMarkerValue(i));
         add(marker + "value tolerance", e.GetMarkerValueTolerance(i));
         add(marker + "in average", e.IsMarkerUsedForAveragedCentGrav(i));
-        add(marker + "sent", e.IsMarkerSendCoords(i));
+        add(marker + "sent", e.Outputs().IsMarkerSendCoords(i));
         rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.GetMarkerColor(i, r, g, b); });
     }
     add("show tracking window", e.Display().IsShowTrackingWindow());
@@ -122,7 +122,7 @@ Snapshot Settings(const ChannelEngine& e)
 void ChangeEverything(ChannelEngine& e)
 {
     e.SetBodyThreshold(17);
-    e.SetUseJitterDetection(true);
+    e.Outputs().SetUseJitterDetection(true);
     e.SetBodyMinArea(7);
     e.SetBodyMaxArea(999);
     e.SetBodyContourTreatment(2);
@@ -137,7 +137,7 @@ void ChangeEverything(ChannelEngine& e)
         e.SetLedUsedForAveragedCentGrav(i, !e.IsLedUsedForAveragedCentGrav(i));
         e.SetLedColor(i, 1, 2, 3);
         e.Display().SetLedTrackColor(i, 4, 5, 6);
-        e.SetLedSendCoords(i, !e.IsLedSendCoords(i));
+        e.SetLedSendCoords(i, !e.Outputs().IsLedSendCoords(i));
     }
     e.SetLedMinObjectSize(3);
     e.SetLedMaxObjectSize(77);
@@ -161,7 +161,7 @@ void ChangeEverything(ChannelEngine& e)
         e.SetMarkerValue(i, 44);
         e.SetMarkerValueTolerance(i, 5);
         e.SetMarkerUsedForAveragedCentGrav(i, !e.IsMarkerUsedForAveragedCentGrav(i));
-        e.SetMarkerSendCoords(i, !e.IsMarkerSendCoords(i));
+        e.SetMarkerSendCoords(i, !e.Outputs().IsMarkerSendCoords(i));
         e.SetMarkerColor(i, 7, 8, 9);
     }
     e.Display().SetShowTrackingWindow(!e.Display().IsShowTrackingWindow());

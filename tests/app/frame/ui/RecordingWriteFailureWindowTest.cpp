@@ -125,7 +125,7 @@ TEST(RecordingWriteFailureWindow, UnderTheRecordingSystemAFailedWriteEndsTheArme
     ASSERT_TRUE(WaitFor([&] { return w.Count("C153") == 1; }));
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && !w.app.control.IsAnyRecordingActive(); }));
     EXPECT_FALSE(remote.IsArmed());
-    EXPECT_FALSE(w.Engine(0).IsArmed() || w.Engine(1).IsArmed());
+    EXPECT_FALSE(w.Engine(0).Outputs().IsArmed() || w.Engine(1).Outputs().IsArmed());
     EXPECT_EQ(w.Count("C140", "Recording \""), 2);
     EXPECT_EQ(w.Count("", "C153 Recording \""), 1);
 

@@ -1,0 +1,290 @@
+#pragma once
+// The events concern of a channel engine: the source's tracking events,
+// combinations, analysis events and zone sequences, their parameters, the
+// per-frame evaluation and the trigger-box lines the events drive.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/channel/EngineConcern.h"
+#include "engine/events/CombinationEvaluation.h"
+#include "engine/events/HZN_EventComb.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "engine/events/HZN_ZoneSeq.h"
+
+namespace brennot {
+
+/// The events concern of a ChannelEngine (`engine.Events()`).
+///
+/// Threading: the operations take the engine lock themselves; the steps
+/// (marked so) assert that the caller holds it, and so do the accessors that
+/// hand out an event, a combination, a sequence or a list: what they hand
+/// out is good only while the lock is held. Indices are list positions;
+/// every indexed operation checks them (an index out of range changes
+/// nothing and reads the default). Lock order: engine, then the program
+/// events lock, then the trigger box.
+class EngineEvents : public EngineConcern {
+public:
+    EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock);
+    ~EngineEvents();
+
+    // Counts of the lists.
+    int GetEventCount() const;
+    int GetCombEventCount() const;
+    int GetAnalEventCount() const;
+    int GetZoneSeqCount() const;
+
+    // Event lists. Deleting an event or a combination unsets or renumbers
+    // every operand that names it (in the source's and the program's
+    // combinations) and releases its line.
+    bool DeleteTrackEvent(int index);
+    bool DeleteComboEvent(int index);
+    bool DeleteZoneSequence(int index);
+    bool RemoveSequenceStep(int sequence, int step);
+    /// Deletes the first analysis event of the kind (target 0 zone, 1
+    /// sequence) on `zone`; later ones of that kind move down a zone.
+    bool DeleteAnalysisEventsOfZone(int zone, int kind);
+    void DeleteAllTrackEvents();
+    void DeleteAllComboEvents();
+    void DeleteAllZoneSequences();
+    void DeleteAllAnalysisEvents();
+    /// The source's default short names ("EVs.n", the mode-7 forms); a
+    /// source without a form leaves `text` as it is.
+    void FormatEventShortName(int n, std::string& text) const;
+    void FormatComboShortName(int n, std::string& text) const;
+    bool IsZoneUsedByTrackEvent(int zone) const;
+    bool IsZoneUsedByAnalysisEvent(int zone) const;
+    /// Whether the event's object exists for the tracking type.
+    bool IsEventObjectAvailable(int index) const;
+    /// Run states reset; with `releaseOutputs` each owned line is stopped
+    /// and programmed again (ResetAllOutputs does all sources' lines),
+    /// without it the level of an active one is lowered.
+    void ResetEvents(bool releaseOutputs);
+    void ResetComboEvents(bool releaseOutputs);
+    void ResetEvent(int i, bool releaseOutputs);
+    void ResetComboEvent(int i, bool releaseOutputs);
+    void ReinitAnalysisEvents();
+    /// Run state and sequence progress of every event and combination of the
+    /// source; the level lines of the active ones go low (configuration
+    /// unchanged).
+    void ResetEventStates();
+    /// Every tracking event inactive with its line stopped and re-programmed.
+    void ResetEventOutputs();
+    bool IsSequenceUsedInEvents(int sequence) const;
+    bool IsZoneUsedInSequences(int zone) const;
+    bool IsZoneUsedInEvents(int zone) const;
+    /// Deletes arena zone z and renumbers every event and sequence field
+    /// that names a zone; false without an arena or for an index out of range.
+    bool DeleteArenaZone(int zone);
+    /// After zone z was deleted: every zone-referencing field of events,
+    /// analysis events and sequences that named a later zone moves down,
+    /// one that named z is unset, and the per-zone records lose slot z.
+    void RenumberZonesAfterDelete(int zone);
+
+    /// The evaluation at a given frame time (seconds); tests and benchmarks.
+    void EvaluateEventsAt(double now);
+    /// The frame time the evaluation steps use (EvaluateEventsAt sets it).
+    void SetEventTime(double seconds);
+    /// Modes 5-7: no event evaluation while set (combinations still run).
+    void SetSkipEventEvaluation(bool skip);
+    bool IsSkipEventEvaluation() const;
+    /// The photometry tracker's latest values per fibre, for the photometry events.
+    struct PhotometryFibreValue {
+        bool exists = false;
+        bool ready = false;  ///< the computed (F - F0)/F0 value is ready
+        float raw = 0.0f;
+        double dff = 0.0;
+    };
+
+    /// Position in the LED or marker connection list of the first connection
+    /// with this identifier, -1 when none.
+    int FindLedConnection(int id) const;
+    int FindMarkerConnection(int id) const;
+
+    // Event parameters.
+    int GetEventNumber(int i) const;
+    void SetEventNumber(int i, int number);
+    std::string GetEventName(int i) const;
+    void SetEventName(int i, const std::string& name);
+    std::string GetEventShortName(int i) const;
+    void SetEventShortName(int i, const std::string& name);
+    int GetEventOutputLine(int i) const;
+    /// Releases the old line (stopped) and programs the new one with the
+    /// event's duration and mode. A line outside -1..11 is refused (false).
+    bool SetEventOutputLine(int i, int line);
+    int GetEventSignalType(int i) const;
+    void SetEventSignalType(int i, int type);
+    double GetEventPulseDuration(int i) const;
+    void SetEventPulseDuration(int i, double seconds);
+    int GetEventColor(int i) const;
+    void SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool IsEventAnimate(int i) const;
+    void SetEventAnimate(int i, bool on);
+    int GetEventCondition(int i) const;
+    void SetEventCondition(int i, int condition);
+    int GetEventTarget(int i) const;
+    void SetEventTarget(int i, int target);
+    bool IsEventUseAvgCentGrav(int i) const;
+    void SetEventUseAvgCentGrav(int i, bool on);
+    int GetEventActiveLed(int i) const;
+    void SetEventActiveLed(int i, int led);
+    int GetEventActiveMarker(int i) const;
+    void SetEventActiveMarker(int i, int marker);
+    int GetEventZone(int i) const;
+    void SetEventZone(int i, int zone);
+    double GetEventValue(int i) const;
+    void SetEventValue(int i, double value);
+    void SetEventSpeedThreshold(int i, double calibrated);
+    double GetEventTolerance(int i) const;
+    void SetEventTolerance(int i, double radians);
+    int GetEventTimeThreshold(int i) const;
+    void SetEventTimeThreshold(int i, int frames);
+    /// Integer fields addressed by name, for the many point and connection
+    /// indices of head-direction and connection events.
+    enum class EventField {
+        kLedVectorStart,
+        kLedVectorEnd,
+        kMarkerVectorStart,
+        kMarkerVectorEnd,
+        kLedConnection1,
+        kLedConnection2,
+        kMarkerConnection1,
+        kMarkerConnection2,
+        kLedHeadMode,
+        kLedHeadLeft,
+        kLedHeadRight,
+        kLedHeadNose,
+        kLedHeadNeck,
+        kLedHeadZone,
+        kMarkerHeadMode,
+        kMarkerHeadLeft,
+        kMarkerHeadRight,
+        kMarkerHeadNose,
+        kMarkerHeadNeck,
+        kMarkerHeadZone,
+        kDataSource,
+    };
+    int GetEventField(int i, EventField field) const;
+    void SetEventField(int i, EventField field, int value);
+    float GetEventLedHeadCorrection(int i) const;
+    void SetEventLedHeadCorrection(int i, float degrees);
+    float GetEventMarkerHeadCorrection(int i) const;
+    void SetEventMarkerHeadCorrection(int i, float degrees);
+    double GetEventRawThreshold(int i) const;
+    void SetEventRawThreshold(int i, double value);
+    double GetEventDffThreshold(int i) const;
+    void SetEventDffThreshold(int i, double value);
+    // Analysis events.
+    int FindAnalSequenceEvent(int sequence) const;
+    int FindAnalZoneEvent(int zone) const;
+    // Source combinations.
+    int GetCombEventOutputLine(int i) const;
+    bool SetCombEventOutputLine(int i, int line);
+    int GetCombEventSignalType(int i) const;
+    void SetCombEventSignalType(int i, int type);
+    void SetCombEventPulseDuration(int i, double seconds);
+    // Zone sequences.
+    void AddZoneToSequence(int i);
+    int GetZoneSeqNumber(int i) const;
+    void SetZoneSeqNumber(int i, int number);
+    int GetZoneSeqZoneCount(int i) const;
+    int GetZoneSeqZone(int i, int step) const;
+    void SetZoneSeqZone(int i, int step, int zone);
+
+    // Steps: the caller holds the engine lock.
+    HZN_TrackEvent* AddTrackEvent();
+    HZN_EventComb* AddComboEvent();
+    HZN_TrackEventAnal* AddAnalysisEvent();
+    HZN_ZoneSeq* AddZoneSequence();
+    /// Null when i is not a valid index.
+    HZN_TrackEvent* GetEvent(int i) const;
+    HZN_EventComb* GetCombEvent(int i) const;
+    HZN_TrackEventAnal* GetAnalEvent(int i) const;
+    HZN_ZoneSeq* GetZoneSeq(int i) const;
+    /// The lists themselves, for the settings readers and writers.
+    std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList();
+    std::vector<std::unique_ptr<HZN_EventComb>>& CombEventList();
+    std::vector<std::unique_ptr<HZN_TrackEventAnal>>& AnalEventList();
+    std::vector<std::unique_ptr<HZN_ZoneSeq>>& ZoneSeqList();
+    const std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList() const;
+
+    /// The per-frame step: the tracking events, then (modes 5-7) the
+    /// source's combinations, then (owner only) the global combinations,
+    /// then the event values of the data record.
+    void RunEventEvaluation();
+    void EvaluateEvents();
+    void EvaluateSourceCombinations();
+    void EvaluateGlobalCombinations();
+    /// Truth of a combination tree from its leaves' active flags (a tracking
+    /// event gives its flag), each combination computed once in the current
+    /// pass over a list. The frame thread's, with the program events lock
+    /// for global combinations.
+    bool EvaluateCombination(const HZN_TrackEventBasic* node);
+    bool IsEventEvaluationFrame() const;
+    bool IsGlobalCombinationOwner() const;
+    /// The event's object: position (full frame) and speed; -1, -1, -1 when
+    /// the object is not chosen or not found in this frame.
+    void GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const;
+    void InterruptEvent(HZN_TrackEventBasic& event);
+    void DeactivateEvent(HZN_TrackEventBasic& event);
+    void DeactivateCombination(HZN_EventComb& comb);
+    /// Running (not completed) sequence runs end with message 1031: at the
+    /// end of a file when stopped playback passes it.
+    void EndRunningSequenceEvents();
+    /// At shutdown: the program's combinations stop pointing into the lists,
+    /// which then empty (each element destroyed in turn, last first).
+    void ReleaseLists();
+    /// The event states reset at a recording's start frame.
+    void ResetEventsForRecording();
+    /// Every event's per-zone records to the arena's zone count.
+    void ResizeEventZoneRecords();
+    /// The photometry step's values of this frame.
+    void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
+    /// The data-record values of the events (RecordingValues()).
+    void FillEventStates();
+    /// The digital-input states of the trigger box (id 2011), when this is
+    /// the first camera source with the box open and inputs defined.
+    void FillInputStates();
+
+private:
+    void StartOutput(int line);
+    void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
+    void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
+    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int i, bool evaluate);
+    void EvaluatePhotometryEvent(HZN_TrackEvent& e, int i);
+    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i);
+    void SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y);
+    bool SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y);
+    void SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y);
+    void EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list);
+    bool CombinationsComputed() const;
+    void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
+    bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
+    void EndOutputLevel(int line);
+    void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
+    void ReleaseOutputLine(HZN_TrackEventBasic& e);
+    void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
+    /// Ends the level an active event or combination holds (before a reset).
+    void LowerActiveLine(HZN_TrackEventBasic& e);
+    void ResetEvent(HZN_TrackEvent* e, bool releaseOutputs);
+    double FrameTimeNow() const;
+    void EvaluateAt(double now);
+    void ResetStates();
+
+    std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
+    std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
+    std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
+    std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
+    events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
+    bool evaluateEvents_ = false;
+    bool globalOwner_ = false;
+    bool skipEventEvaluation_ = false;
+    double eventNow_ = 0.0;
+    std::vector<PhotometryFibreValue> photometryValues_;
+};
+
+}  // namespace brennot
