@@ -75,7 +75,10 @@ bool FrameRecordingControl::HandleCommand(int id)
             controller_.Arm();
         return true;
     case kCmdRecord: controller_.Record(); return true;
-    case kCmdPause: controller_.Pause(); return true;
+    case kCmdPause:
+        core_.StatusRefresh().NoteOwnPause(-1);
+        controller_.Pause();
+        return true;
     case kCmdStop: controller_.Stop(); return true;
     case kCmdFileRecord: RecordFiles(); return true;
     case kCmdConditions: EditStartStopConditions(); return true;
@@ -370,11 +373,13 @@ void FrameRecordingControl::RequestStop(int source)
 
 void FrameRecordingControl::RequestPause(int source)
 {
+    core_.StatusRefresh().NoteOwnPause(source);
     if (ChannelEngine* e = EngineOf(source)) e->Recording().PauseRecording();
 }
 
 void FrameRecordingControl::RequestResume(int source)
 {
+    core_.StatusRefresh().NoteOwnPause(source);
     if (ChannelEngine* e = EngineOf(source)) e->Recording().ResumeRecording();
 }
 

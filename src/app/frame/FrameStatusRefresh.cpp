@@ -11,6 +11,7 @@
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "recording/control/RecordingNaming.h"
 
 namespace brennot::frame {
 
@@ -21,6 +22,8 @@ constexpr int kPaneDrops = 50152;
 constexpr int kPaneRecordingText = 50158;
 constexpr int kPaneRecordingState = 50149;
 constexpr int kPaneQueued = 50159;
+constexpr int kPaneTiming = 50151;
+constexpr int kPaneCaptions = 50154;
 
 }  // namespace
 
@@ -76,6 +79,8 @@ void FrameStatusRefresh::Refresh()
     const char* state = "Ready to record...";
     if (control.IsAnySourceRecording()) state = control.AreAllPaused() ? "Recording paused..." : "Recording...";
     ports_.SetStatusText(kPaneRecordingState, state);
+    RefreshCaptions();
+    LogOutsidePauses();
     long long queued = 0;
     for (int i = 0; i < SourceChannels::kSlots; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
@@ -103,13 +108,100 @@ void FrameStatusRefresh::Refresh()
     const recording::WatchdogSample sample = Sample();
     const recording::WatchdogReport report = watchdog_.Tick(sample);
     if (sample.camera) {
-        std::snprintf(text, sizeof text, "FPS: %3.1f/%3.1f", watchdog_.MeasuredRate(), sample.nominalRate);
+        // The frame timing: the measured and the nominal time between
+        // frames, in milliseconds; only the label while no frame came.
+        const double measured = watchdog_.MeasuredRate();
+        if (measured > 0.0 && sample.nominalRate > 0.0)
+            std::snprintf(text, sizeof text, "FDM: %3.2f/%3.2f", 1000.0 / measured, 1000.0 / sample.nominalRate);
+        else
+            std::snprintf(text, sizeof text, "FDM: ");
+        ports_.SetStatusText(kPaneTiming, text);
+        std::snprintf(text, sizeof text, "FPS: %3.1f/%3.1f", measured, sample.nominalRate);
         ports_.SetStatusText(kPaneFrameRate, text);
     }
     for (const auto& line : report.lines) core_.LogBoth(line.code.c_str(), "%s", line.text.c_str());
     if (report.stopRecordings) StopRecordings();
     for (const std::string& box : report.boxes) ports_.ShowMessage(box);
     if (report.checkSync) CheckRecordingSync();
+}
+
+std::string FrameStatusRefresh::CaptionName(int source) const
+{
+    FrameRecordingControl& recording = core_.Recording();
+    const std::string& data = recording.NamesOf(source).data;
+    if (!data.empty()) {
+        SourceChannel* slot = app_.channels.Slot(source);
+        bool videoRecorded = true;
+        if (slot && slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            videoRecorded = slot->Engine()->IsRecordAviFile();
+        }
+        if (!videoRecorded) return recording::StripExtension(data);
+    }
+    return recording.RecordingName(source);
+}
+
+void FrameStatusRefresh::RefreshCaptions()
+{
+    const recording::AllSourcesControl& control = app_.control;
+    FrameRecordingControl& recording = core_.Recording();
+    if (!control.IsArmed() && !control.IsAnySourceRecording()) {
+        // Back to the pane's blank once the last recording or arming ended.
+        if (captionsShown_) ports_.SetStatusText(kPaneCaptions, "   ");
+        captionsShown_ = false;
+        return;
+    }
+    std::string captions;
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        if (!recording.IsEnabled(i)) continue;
+        const char* format = "Ready to record %s";
+        if (recording.IsRecorderWriting(i))
+            format = recording.IsRecorderPaused(i) ? "Paused recording %s" : "Recording %s";
+        char caption[600];
+        std::snprintf(caption, sizeof caption, format, CaptionName(i).c_str());
+        if (!captions.empty()) captions += "; ";
+        captions += caption;
+    }
+    ports_.SetStatusText(kPaneCaptions, captions.empty() ? std::string("   ") : captions);
+    captionsShown_ = true;
+}
+
+void FrameStatusRefresh::NoteOwnPause(int source)
+{
+    if (source < 0)
+        ownPause_.fill(true);
+    else if (source < static_cast<int>(ownPause_.size()))
+        ownPause_[static_cast<std::size_t>(source)] = true;
+}
+
+void FrameStatusRefresh::LogOutsidePauses()
+{
+    FrameRecordingControl& recording = core_.Recording();
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        signed char& seen = seenPaused_[k];
+        const bool own = ownPause_[k];
+        ownPause_[k] = false;
+        if (!recording.IsRecorderWriting(i)) {
+            seen = -1;
+            continue;
+        }
+        const bool paused = recording.IsRecorderPaused(i);
+        const signed char now = paused ? 1 : 0;
+        if (seen >= 0 && seen != now && !own) {
+            SourceChannel* slot = app_.channels.Slot(i);
+            const bool standalone = slot && slot->Engine() && slot->Engine()->Recording().IsStandalone();
+            const char* code = standalone ? (paused ? "C191" : "C192") : (paused ? "C138" : "C139");
+            const char* format = standalone ? (paused ? "Standalone recording \"%s\" paused"
+                                                      : "Standalone recording \"%s\" resumed")
+                                            : (paused ? "Recording \"%s\" paused by Vantor Selvo system"
+                                                      : "Recording \"%s\" resumed by Vantor Selvo system");
+            char line[600];
+            std::snprintf(line, sizeof line, format, recording.RecordingName(i).c_str());
+            core_.LogBoth(code, "%s", line);
+        }
+        seen = now;
+    }
 }
 
 void FrameStatusRefresh::OnClockSignal(std::uint64_t state)

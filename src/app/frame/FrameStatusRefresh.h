@@ -1,13 +1,18 @@
 #pragma once
 // The main frame's once-a-second refresh (timer 100): the status bar's
-// frame-rate and dropped-frame texts, then the clock and video watchdog,
-// whose losses stop every running recording; and the engines' reports of
-// the tracked object (WM_USER+3).
+// texts (dropped frames, the recording state and each source's caption,
+// the frame timing, queued frames, what is recorded, the frame rate), the
+// pauses and resumes the recording system made logged once each, then the
+// clock and video watchdog, whose losses stop every running recording; and
+// the engines' reports of the tracked object (WM_USER+3).
 //
 // Threading: user-interface thread only.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "recording/control/ClockSignalWatchdog.h"
 
@@ -29,6 +34,9 @@ public:
     /// A recorder that started by itself, while the recording system was to
     /// start it, is out of step with that system: C898 and its box.
     void CheckRecordingSync();
+    /// The program's own pause or resume of `source` (-1: every source):
+    /// the change it makes is not the recording system's.
+    void NoteOwnPause(int source);
 
     recording::ClockSignalWatchdog& Watchdog() { return watchdog_; }
     /// The watchdog's time in seconds (a steady clock; tests set their own).
@@ -37,12 +45,26 @@ public:
 private:
     recording::WatchdogSample Sample() const;
     void StopRecordings();
+    /// "Ready to record %s", "Recording %s" or "Paused recording %s" for
+    /// every source in use, while armed or recording.
+    void RefreshCaptions();
+    /// The name a source's caption and lines show: its video's, or its data
+    /// file's when only the data is recorded.
+    std::string CaptionName(int source) const;
+    /// A writing recorder paused or resumed since the last tick, not by the
+    /// program itself: the recording system did it (C138/C139, or C191/C192
+    /// for a recording the system started by itself).
+    void LogOutsidePauses();
 
     FrameCore& core_;
     AppContext& app_;
     FramePorts& ports_;
     recording::ClockSignalWatchdog watchdog_;
     bool wasRecording_ = false;
+    bool captionsShown_ = false;
+    /// Per source: paused at the last tick (-1: not writing then).
+    std::array<signed char, 8> seenPaused_{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<bool, 8> ownPause_{};
 };
 
 }  // namespace brennot::frame
