@@ -300,6 +300,9 @@ public:
     /// The LED or marker colours (source 0) and selections of `source`
     /// into the reconstruction, in the LED and marker modes.
     void CopyMarkerColorsTo3D(int source);
+    /// Each behaviour source's LED choice into the reconstruction (its
+    /// marker choices cleared); at the start of a recording tracked by LEDs.
+    void PushLedSelectionTo3D();
     /// Stores the outside equipment choice (an unknown one becomes the
     /// default) and gives every engine its equipment flags; the Global
     /// Config window shows it again.
@@ -404,6 +407,18 @@ public:
     /// the record index nor the current settings path. False (said) when
     /// the file cannot be used.
     bool CheckSettingsFile(const std::filesystem::path& path, SettingsCheck check);
+    /// After new settings or the factory defaults: the settings windows
+    /// that exist show them (Global Config; each source's Source, Scene,
+    /// Tracking Events, Zone Sequences and Combination Events windows and a
+    /// photometry source's visualisation window; Global Combo, Input Events
+    /// and the event statistics).
+    void RefreshSettingsWindows();
+    /// Before new settings or the factory defaults: the first `count`
+    /// sources' connections, events, combinations, sequences and arena (a
+    /// photometry source keeps an empty one), the global combinations, the
+    /// records of them, the edit selections, the statistics and the views'
+    /// drawing; the reconstruction takes its selections again when asked.
+    void ClearAllSourceDefinitions(int count, bool resetReconstruction);
     /// A new overlay made from another overlay's file: its tracking mode,
     /// tracking and behavioural records only, after the same checks of the
     /// file as any binary settings file; a refused file is said ("Problem

@@ -7,6 +7,8 @@
 
 #include "app/common/Processes.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
+#include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
@@ -234,7 +236,8 @@ bool FrameSourcePorts::ChooseColor(std::array<std::uint8_t, 3>& rgb) { return ch
 bool FrameSourcePorts::IsSourceEditLocked(int source) const
 {
     const recording::AllSourcesControl& c = core_.App().control;
-    return c.IsSourceWriting(source) || !c.IsNoOtherSourceRecording(source);
+    return core_.Recording().SourceSettingsLocked(source) || c.IsSourceWriting(source) ||
+           !c.IsNoOtherSourceRecording(source);
 }
 
 void FrameSourcePorts::RestartCameraCapture(int source)
@@ -285,6 +288,20 @@ void FrameSourcePorts::ResetPhotometryGraphsForFile(int source)
 void FrameSourcePorts::OnStimulationSwitched(int source)
 {
     if (stimulationSwitched) stimulationSwitched(source);
+}
+
+void FrameCore::RefreshSettingsWindows()
+{
+    // A pane whose window was never made has nothing to show again.
+    ports_.RefreshPane(kPaneGlobalConfig);
+    for (int i = 0; i < kSourceCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ports_.RefreshPane(kSourcePanes[k]);
+        if (app_.channels.IsPhotometrySourceAt(i)) ports_.RefreshPane(kPhotometryVisualPanes[k]);
+        for (int pane : {kScenePanes[k], kTrackingEventPanes[k], kZoneSequencePanes[k], kCombinationEventPanes[k]})
+            ports_.RefreshPane(pane);
+    }
+    for (int pane : {kPaneGlobalCombo, kPaneInputEvents, kPaneEventStatistics}) ports_.RefreshPane(pane);
 }
 
 }  // namespace brennot::frame

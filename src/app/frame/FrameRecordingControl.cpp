@@ -140,10 +140,13 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
         }
         if (signedCode == recording::kEventClosed) {
             remote->Control().OnRecorderClosed(static_cast<int>(source));
+            RefreshSettingsWindows();
             return;
         }
     }
     controller_.OnRecorderEvent(signedCode, static_cast<int>(source));
+    // The windows unlocked at the stop still showed the recorder writing.
+    if (signedCode == recording::kEventClosed) RefreshSettingsWindows();
 }
 
 void FrameRecordingControl::OnRecorderEventWhileClosing(std::uint64_t code, std::int64_t source)
@@ -213,6 +216,60 @@ void FrameRecordingControl::Log(const char* code, const std::string& text)
     app_.log.SetLocation("mainfrm", __LINE__, 0);
     app_.log.Write("%s", text.c_str());
     app_.captureLog.LogCoded("", "%s", text.c_str());
+}
+
+void FrameRecordingControl::LockSettingsWindows()
+{
+    windowsLocked_ = true;
+    ports_.LockTrackerWindows(-1, true);
+    RefreshSettingsWindows();
+}
+
+void FrameRecordingControl::UnlockSettingsWindows()
+{
+    windowsLocked_ = false;
+    sourceWindowsLocked_.fill(false);
+    ports_.LockTrackerWindows(-1, false);
+    RefreshSettingsWindows();
+}
+
+void FrameRecordingControl::LockSourceSettings(int source)
+{
+    if (source < 0 || source >= 8) return;
+    sourceWindowsLocked_[static_cast<std::size_t>(source)] = true;
+    ports_.LockTrackerWindows(source, true);
+    RefreshSettingsWindows();
+}
+
+void FrameRecordingControl::UnlockSourceSettings(int source)
+{
+    if (source < 0 || source >= 8) return;
+    sourceWindowsLocked_[static_cast<std::size_t>(source)] = false;
+    // The recording of all file sources ends source by source: the last
+    // one to stop unlocks the windows of all.
+    if (app_.control.IsNoOtherSourceRecording(source)) windowsLocked_ = false;
+    ports_.LockTrackerWindows(source, false);
+    RefreshSettingsWindows();
+}
+
+bool FrameRecordingControl::SettingsWindowsLocked() const
+{
+    if (windowsLocked_) return true;
+    for (bool locked : sourceWindowsLocked_)
+        if (locked) return true;
+    return false;
+}
+
+bool FrameRecordingControl::SourceSettingsLocked(int source) const
+{
+    return windowsLocked_ || (source >= 0 && source < 8 && sourceWindowsLocked_[static_cast<std::size_t>(source)]);
+}
+
+void FrameRecordingControl::RefreshSettingsWindows()
+{
+    // A window not made yet takes the lock when it is made.
+    ports_.RefreshPane(kPaneGlobalConfig);
+    for (int pane : kSourcePanes) ports_.RefreshPane(pane);
 }
 
 void FrameRecordingControl::EndRecordingSystemArmed()
@@ -673,15 +730,42 @@ void FrameRecordingControl::SetSession(int source, const recording::SessionPlan&
 
 void FrameRecordingControl::AddSessions(int source)
 {
-    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
-        if (source >= 0 && i != source) continue;
-        std::unique_ptr<HZN_Trial>& s = sessions_[static_cast<std::size_t>(i)];
-        if (!s) continue;
-        std::string error;
-        if (!app_.experiments.AddRecordedSession(*s, &error))
-            Log("", "Session " + std::to_string(s->sessionNumber) + " could not be added to the experiment: " + error);
-        s.reset();
-    }
+    if (source < 0)
+        AddRecordedSessions();
+    else
+        AddSourceSession(source);
+}
+
+void FrameRecordingControl::AddRecordedSessions()
+{
+    // The naming made a session for each source that records one (the
+    // behaviour sources; a photometry session is its behaviour source's).
+    bool added = false;
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) added = AddSession(i) || added;
+    if (added) RefreshSessionViews();
+}
+
+void FrameRecordingControl::AddSourceSession(int source)
+{
+    if (AddSession(source)) RefreshSessionViews();
+}
+
+bool FrameRecordingControl::AddSession(int source)
+{
+    if (source < 0 || source >= FrameCore::kSourceCount) return false;
+    std::unique_ptr<HZN_Trial>& s = sessions_[static_cast<std::size_t>(source)];
+    if (!s) return false;
+    std::string error;
+    if (!app_.experiments.AddRecordedSession(*s, &error))
+        Log("", "Session " + std::to_string(s->sessionNumber) + " could not be added to the experiment: " + error);
+    s.reset();
+    return true;
+}
+
+void FrameRecordingControl::RefreshSessionViews()
+{
+    ports_.RefreshPane(kPaneExperiments);
+    ports_.RefreshPane(kPaneSessions);
 }
 
 void FrameRecordingControl::SetFinalNames(int source, const recording::RecordingFileNames& names)

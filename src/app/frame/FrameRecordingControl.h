@@ -68,10 +68,21 @@ public:
     // ---- RecordingWindowPort
     void ShowBox(const std::string& text, const std::string& caption = {}) override;
     void Log(const char* code, const std::string& text) override;
-    void LockSettingsWindows() override { ports_.LockTrackerWindows(-1, true); }
-    void UnlockSettingsWindows() override { ports_.LockTrackerWindows(-1, false); }
-    void LockSourceSettings(int source) override { ports_.LockTrackerWindows(source, true); }
-    void UnlockSourceSettings(int source) override { ports_.LockTrackerWindows(source, false); }
+    /// The settings windows while a recording is armed, starts or runs:
+    /// the Global Config window's recording items and every source's
+    /// Source and Tracking windows are read-only (one source's for its own
+    /// recording) until the stop unlocks them.
+    void LockSettingsWindows() override;
+    void UnlockSettingsWindows() override;
+    void LockSourceSettings(int source) override;
+    void UnlockSourceSettings(int source) override;
+    /// The windows' lock as the recording set it: of all settings windows,
+    /// or of source `source`'s (also while all are locked).
+    bool SettingsWindowsLocked() const;
+    bool SourceSettingsLocked(int source) const;
+    /// The Global Config and Source windows that exist take their items'
+    /// state again (the frame's refresh of them).
+    void RefreshSettingsWindows();
     void LockExperimentBoundSettings(int source) override { ports_.LockTrackerWindows(source, false); }
     void EndRecordingSystemArmed() override;
     void SetStatusPanes(const recording::RecordingPanes& panes) override;
@@ -157,13 +168,21 @@ public:
     void SetLastSessionIndex(int index) override;
     bool SetRecorderNames(int source, const recording::RecordingFileNames& names) override;
     void SetSession(int source, const recording::SessionPlan& plan) override;
+    /// The sessions of a recording into the current experiment: of every
+    /// source that records one (-1), or of one source; the experiments and
+    /// sessions views show them.
     void AddSessions(int source) override;
+    void AddRecordedSessions();
+    void AddSourceSession(int source);
     void SetFinalNames(int source, const recording::RecordingFileNames& names) override;
     void LogStartedByRecordingSystem(int source) override { controller_.Lines().LogStartedByRecordingSystem(source); }
     bool StartToldByRecordingSystem(int source) const override { return controller_.Lines().IsStartTold(source); }
 
 private:
     ChannelEngine* EngineOf(int source) const;
+    /// Source k's named session into the experiment; false when it had none.
+    bool AddSession(int source);
+    void RefreshSessionViews();
     /// Where a recording made now goes: the experiment's folder in local
     /// control, the data folder under the recording system.
     std::filesystem::path RecordingFolder() const;
@@ -180,6 +199,8 @@ private:
     std::array<std::uint64_t, 8> timeZero_{};
     /// The values of the last values dialog, for the session named after it.
     DescriptorSet dialogValues_;
+    bool windowsLocked_ = false;
+    std::array<bool, 8> sourceWindowsLocked_{};
 };
 
 }  // namespace brennot::frame

@@ -27,7 +27,26 @@ void FrameCore::BeginRecording()
     const settings::SettingsContext ctx = Settings();
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ctx.IsSourceInUse(s)) settings::HandSettingsSetToRecorder(ctx, s);
+    // A recording tracked by LEDs reconstructs the LEDs each source tracks.
+    if (app_.control.GetTrackingMode() == kTrackingLed) PushLedSelectionTo3D();
     app_.control.MarkRecordingBegin();
+}
+
+void FrameCore::PushLedSelectionTo3D()
+{
+    if (!reconstruction) return;
+    for (int s = 0; s < kSourceCount; ++s) {
+        SourceChannel* slot = app_.channels.Slot(s);
+        if (!slot || !slot->Engine() || !app_.channels.IsBehaviorSourceAt(s)) continue;
+        bool selected[3] = {};
+        {
+            ChannelEngine& e = *slot->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            for (int led = 0; led < 3; ++led) selected[led] = e.IsLedSelected(led);
+        }
+        for (int marker = 0; marker < 12; ++marker) reconstruction->SetItemSelected(false, s, marker, false);
+        for (int led = 0; led < 3; ++led) reconstruction->SetItemSelected(true, s, led, selected[led]);
+    }
 }
 
 bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_t> block)

@@ -391,6 +391,7 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool s
     LoadBackgroundImages(path, r.sources, !settings::LooksLikeBinarySettings(head));
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
+    RefreshSettingsWindows();
     return true;
 }
 

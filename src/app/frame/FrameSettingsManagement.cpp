@@ -73,6 +73,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
     app_.control.SetTrackingMode(TrackingType::kNone);
     for (int i = 0; i < kSourceCount; ++i)
         if (SourceChannel* slot = ch.Slot(i)) slot->Reset(&app_.handOff);
+    ClearAllSourceDefinitions(kSourceCount, true);
     // Every source's design and the program's records as fresh sources have them.
     const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
     if (videoConfig_ == kVideoConfigFiles) {
@@ -124,6 +125,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
     app_.channels.UpdateSentCoordinateCount();
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
+    RefreshSettingsWindows();
     return true;
 }
 

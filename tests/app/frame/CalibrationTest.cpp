@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -265,6 +266,38 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
     r.core.CopyMarkerColorsTo3D(0);
     ASSERT_EQ(rec.colours.size(), 3u);
     EXPECT_EQ(rec.colours.at(1), std::make_pair(0x123456u, 0x010203u));
+}
+
+// A recording tracked by LEDs starts with each behaviour source's LED
+// choice in the reconstruction and no marker chosen; tracked otherwise it
+// leaves the reconstruction's choices alone.
+TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
+{
+    struct Choices : ReconstructionPort {
+        std::map<std::tuple<bool, int, int>, bool> selected;
+        void SetItemColours(bool, int, std::uint32_t, std::uint32_t) override {}
+        void SetItemSelected(bool leds, int source, int item, bool on) override { selected[{leds, source, item}] = on; }
+        void RefreshSelections() override {}
+    } rec;
+    CalibrationRig r;
+    r.core.reconstruction = &rec;
+    {
+        std::lock_guard<ChannelEngine> guard(r.Engine(2));
+        r.Engine(2).SetLedSelected(0, false);
+        r.Engine(2).SetLedSelected(1, true);
+    }
+    rec.selected[{false, 2, 5}] = true;
+    r.app.control.SetTrackingMode(kTrackingBody);
+    r.core.BeginRecording();
+    EXPECT_EQ(rec.selected.size(), 1u);
+
+    r.app.control.SetTrackingMode(kTrackingLed);
+    r.core.BeginRecording();
+    EXPECT_FALSE(rec.selected.at({false, 2, 5}));
+    EXPECT_FALSE(rec.selected.at({false, 0, 11}));
+    EXPECT_FALSE(rec.selected.at({true, 2, 0}));
+    EXPECT_TRUE(rec.selected.at({true, 2, 1}));
+    EXPECT_FALSE(rec.selected.count({true, 2, 3}));
 }
 
 }  // namespace

@@ -851,6 +851,41 @@ public:
     void Redraw3D() override { calls.push_back("redraw 3D"); }
 };
 
+// New settings or the factory defaults: the settings windows show them,
+// the global ones and each source's (a photometry source's visualisation
+// window only for photometry sources); the defaults first clear the old
+// design's statistics.
+TEST(FrameCore, SettingsWindowsShowNewSettingsAndTheFactoryDefaults)
+{
+    CoreRig<RecordingPorts> rig(true);
+    auto& [dir, app, ports, core] = rig;
+    core.Construct();
+    core.FirstActivation();
+    const std::filesystem::path file = dir.path() / "rig.bnst";
+    std::ofstream(file, std::ios::binary) << settings::BuildTextSettings(core.Settings());
+    const std::set<int> wanted{
+        kPaneGlobalConfig,     kSourcePanes[0],           kSourcePanes[7],  kScenePanes[1],   kTrackingEventPanes[2],
+        kZoneSequencePanes[3], kCombinationEventPanes[4], kPaneGlobalCombo, kPaneInputEvents, kPaneEventStatistics};
+    auto refreshed = [&ports] {
+        std::set<int> panes;
+        for (const std::string& c : ports.calls)
+            if (c.rfind("refresh ", 0) == 0) panes.insert(std::stoi(c.substr(8)));
+        ports.calls.clear();
+        return panes;
+    };
+    for (const bool defaults : {false, true}) {
+        ports.calls.clear();
+        ASSERT_TRUE(defaults ? core.RestoreFactorySettings() : core.LoadSettingsAndRefresh(file));
+        // The factory defaults clear what the statistics counted of the old design.
+        if (defaults) {
+            EXPECT_NE(std::find(ports.calls.begin(), ports.calls.end(), "clear all"), ports.calls.end());
+        }
+        const std::set<int> panes = refreshed();
+        for (int pane : wanted) EXPECT_TRUE(panes.count(pane)) << defaults << " " << pane;
+        EXPECT_FALSE(panes.count(kPhotometryVisualPanes[1])) << defaults;
+    }
+}
+
 TEST(FrameMessages, SwitchAgainstTheSources)
 {
     CoreRig<RecordingPorts> rig(true);

@@ -514,6 +514,8 @@ void MainWindow::RefreshPane(int paneId)
         global->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
     else if (auto* source = dynamic_cast<SourcePane*>(FindPane(paneId)))
         source->Refresh();
+    else if (auto* visual = dynamic_cast<PhotoVisualPane*>(FindPane(paneId)))
+        visual->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
     else if (auto* player = dynamic_cast<PlayerPane*>(FindPane(paneId)); player && player->Player())
         player->Player()->UpdateControls();
     else if (paneId == kPaneReport)

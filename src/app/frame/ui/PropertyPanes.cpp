@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTreeView>
 
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
@@ -37,7 +38,8 @@ QWidget* GlobalConfigPane::CreateClientWindow(QWidget* parent)
 {
     window_ = std::make_unique<properties::GlobalConfigWindow>(ports_);
     window_->Create(StoredValue(main_.Core().App().control.GetTrackingMode()));
-    if (main_.Core().App().control.IsAnySourceRecording() || main_.Core().App().control.IsArmed())
+    if (main_.Core().App().control.IsAnySourceRecording() || main_.Core().App().control.IsArmed() ||
+        main_.Core().Recording().SettingsWindowsLocked())
         window_->DisableForRecording();
     widget_ = new properties::PropGridWidget(window_->Grid(), parent);
     return widget_;
@@ -52,7 +54,7 @@ void GlobalConfigPane::OnPaneEvent(zorvui::ZorvPane* sender, int code, int value
         const recording::AllSourcesControl& control = main_.Core().App().control;
         window_->UpdateItemsForTrackingMode(StoredValue(control.GetTrackingMode()));
         // Recording or armed: the rows that must not change are locked.
-        if (control.IsAnySourceRecording() || control.IsArmed())
+        if (control.IsAnySourceRecording() || control.IsArmed() || main_.Core().Recording().SettingsWindowsLocked())
             window_->DisableForRecording();
         else
             window_->EnableAfterRecording();

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/PropertyPanes.h"
 #include "app/frame/ui/RecordingDialogs.h"
 #include "engine/events/HZN_InputEvent.h"
 #include "support/RecordingWindowRig.h"
@@ -188,6 +190,38 @@ TEST(RecordingWindow, StopInputStopsAllAndTheStopTimeTheSourceAlone)
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(1) && w.Count("C142") == 3; }));
     EXPECT_TRUE(std::filesystem::exists(w.Folder() / "Session2_2.AVI"));
     EXPECT_FALSE(std::filesystem::exists(w.Folder() / "Session2_1.AVI"));
+}
+
+// What a recording is made with cannot change while it runs: the Global
+// Config window's recording items and the Source windows are read-only
+// from the start (before the recorders report) to the recorders' close.
+TEST(RecordingWindow, SettingsWindowsAreLockedFromTheStartToTheStop)
+{
+    RecordingWindow w;
+    auto shown = [&w](int id) {
+        w.window.BringPaneForward(id);
+        zorvui::ZorvPane* pane = w.window.FindPane(id);
+        if (pane) pane->EnsureWindow();
+        return pane;
+    };
+    auto* global = dynamic_cast<GlobalConfigPane*>(shown(kPaneGlobalConfig));
+    auto* source = dynamic_cast<SourcePane*>(shown(kSourcePanes[1]));
+    ASSERT_TRUE(global && global->Window() && source && source->Window());
+    auto locked = [&] {
+        const properties::PropItem* folder = global->Window()->Grid().Find(properties::kGlobalRecFolder);
+        const properties::PropItem* gain = source->Window()->Grid().Find(properties::kSrcGain);
+        return std::pair(folder && folder->IsReadOnly(), gain && gain->IsReadOnly());
+    };
+    EXPECT_EQ(locked(), std::pair(false, false));
+
+    w.PressDvr(w.kRecord);
+    EXPECT_EQ(locked(), std::pair(true, true));
+    ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+    EXPECT_EQ(locked(), std::pair(true, true));
+
+    w.PressDvr(w.kStop);
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return locked() == std::pair(false, false); }));
 }
 
 TEST(RecordingWindow, ConditionsAndEquipmentDialogsApplyOnOkOnly)

@@ -1,0 +1,54 @@
+// What the sources are told to track and draw goes before new settings or
+// the factory defaults arrive: each source's connections, events,
+// combinations, sequences and arena, the global combinations, what the
+// views and windows showed of them.
+
+#include <mutex>
+
+#include "app/frame/FrameCore.h"
+#include "app/frame/PaneIds.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/GlobalEventOps.h"
+#include "engine/sources/SourceChannel.h"
+#include "views/LayerCompositor.h"
+
+namespace brennot::frame {
+
+void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
+{
+    // The global combinations may point at the sources' events: they go first.
+    RemoveAllGlobalComboEvents(app_.engine);
+    for (int i = 0; i < count && i < kSourceCount; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        ChannelEngine* e = slot ? slot->Engine() : nullptr;
+        if (!e) continue;
+        {
+            std::lock_guard<ChannelEngine> lock(*e);
+            e->LedConnections().RemoveAll();
+            e->MarkerConnections().RemoveAll();
+            e->DeleteAllTrackEvents();
+            e->DeleteAllComboEvents();
+            e->DeleteAllZoneSequences();
+            e->DeleteAllAnalysisEvents();
+            e->Arena().DeleteArena();
+            // A photometry source always has an arena, for its fibres.
+            if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
+            e->ClearOverlay(false);
+        }
+        e->Arena().ArenaChanged();
+        if (app_.compositor) {
+            if (videoConfig_ == kVideoConfigCameras)
+                app_.compositor->ClearViewLayers(i);
+            else
+                app_.compositor->ClearViewOverlays(i);
+        }
+    }
+    // The records the next save writes hold none of them either.
+    Settings().records.ClearElements();
+    if (resetReconstruction && reconstruction) reconstruction->RefreshSelections();
+    // The windows show what comes next once it is applied (the caller's refresh).
+    ports_.ForgetEditSelections();
+    ports_.ClearAllStatistics();
+}
+
+}  // namespace brennot::frame
