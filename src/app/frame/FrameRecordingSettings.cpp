@@ -28,7 +28,7 @@ void FrameCore::BeginRecording()
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ctx.IsSourceInUse(s)) settings::HandSettingsSetToRecorder(ctx, s);
     // A recording tracked by LEDs reconstructs the LEDs each source tracks.
-    if (app_.control.GetTrackingMode() == kTrackingLed) PushLedSelectionTo3D();
+    if (app_.control.GetTrackingMode() == TrackingType::kLed) PushLedSelectionTo3D();
     app_.control.MarkRecordingBegin();
 }
 

@@ -287,11 +287,11 @@ TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
         r.Engine(2).SetLedSelected(1, true);
     }
     rec.selected[{false, 2, 5}] = true;
-    r.app.control.SetTrackingMode(kTrackingBody);
+    r.app.control.SetTrackingMode(TrackingType::kBody);
     r.core.BeginRecording();
     EXPECT_EQ(rec.selected.size(), 1u);
 
-    r.app.control.SetTrackingMode(kTrackingLed);
+    r.app.control.SetTrackingMode(TrackingType::kLed);
     r.core.BeginRecording();
     EXPECT_FALSE(rec.selected.at({false, 2, 5}));
     EXPECT_FALSE(rec.selected.at({false, 0, 11}));
