@@ -26,10 +26,10 @@ void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
             std::lock_guard<ChannelEngine> lock(*e);
             e->LedConnections().RemoveAll();
             e->MarkerConnections().RemoveAll();
-            e->DeleteAllTrackEvents();
-            e->DeleteAllComboEvents();
-            e->DeleteAllZoneSequences();
-            e->DeleteAllAnalysisEvents();
+            e->Events().DeleteAllTrackEvents();
+            e->Events().DeleteAllComboEvents();
+            e->Events().DeleteAllZoneSequences();
+            e->Events().DeleteAllAnalysisEvents();
             e->Arena().DeleteArena();
             // A photometry source always has an arena, for its fibres.
             if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
