@@ -5,14 +5,12 @@
 #include <cstdint>
 
 #include "engine/frames/ProcessingMode.h"
+#include "engine/frames/SourceRole.h"
 #include "engine/frames/TrackingType.h"
 #include "engine/recorder/RecorderMessages.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {
-
-/// Source roles kept by the engine.
-enum SourceRole : int { kRolePlain = 0, kRoleBehavior = 1, kRolePhotometry = 2 };
 
 /// Input kinds of a source.
 enum InputKind : int { kInputNone = -1, kInputFile = 0, kInputCamera = 1 };

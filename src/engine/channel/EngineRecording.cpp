@@ -257,8 +257,8 @@ void EngineRecording::ApplyRecordingSettings()
     r.SetWindow(engine_.context_.MainWindow());
     r.SetFrameSize(engine_.width_, engine_.height_);
     r.SetProcessingMode(engine_.processingMode_);
-    r.SetSourceRole(engine_.sourceRole_ == kRolePhotometry ? ChannelRecorder::kPhotometry
-                                                           : ChannelRecorder::kBehaviour);
+    // A source without a role records as a behaviour source.
+    r.SetSourceRole(engine_.sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
     r.SetRecordAviFile(engine_.recordAviFile_);
     r.SetRecordDvtFile(engine_.recordDvtFile_);
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);

@@ -9,9 +9,6 @@ namespace brennot::events {
 
 namespace {
 
-constexpr int kRoleBehaviour = 1;
-constexpr int kRolePhotometry = 2;
-
 std::string format2(const char* pattern, int a, int b)
 {
     char text[64];
@@ -46,7 +43,7 @@ EventNames sourceNames(const SourceNaming& s, int n, const char* longWord, const
         if (const char* w = wavelength(s.sourceIndex))
             return {format1((std::string(w) + "nm " + longWord + " %d").c_str(), n),
                     format1((std::string(w) + "." + shortWord + "%d").c_str(), n)};
-    } else if (s.sourceRole == kRoleBehaviour && s.sourceIndex == 0) {
+    } else if (s.sourceRole == kRoleBehavior && s.sourceIndex == 0) {
         return {format1((std::string("Behav ") + longWord + " %d").c_str(), n),
                 format1((std::string("Beh.") + shortWord + "%d").c_str(), n)};
     }

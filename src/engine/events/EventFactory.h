@@ -9,6 +9,7 @@
 
 #include "engine/events/HZN_EventComb.h"
 #include "engine/frames/ProcessingMode.h"
+#include "engine/frames/SourceRole.h"
 #include "engine/events/HZN_InputEvent.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
@@ -32,7 +33,7 @@ struct EventNames {
 struct SourceNaming {
     int sourceIndex = 0;
     ProcessingMode processingMode = ProcessingMode::kBasic;
-    int sourceRole = 0;  ///< 0 none, 1 behaviour, 2 photometry
+    int sourceRole = kRolePlain;  ///< a SourceRole
 };
 
 /// "Event s.n" / "EVs.n"; in processing mode 7 the photometry forms

@@ -245,8 +245,9 @@ std::filesystem::path ChannelRecorder::CoordinatesPath() const
 }
 std::filesystem::path ChannelRecorder::DataPath() const
 {
-    const std::string name = !dataName_.empty() ? dataName_
-                                                : withExtension(videoName_, role_ == kPhotometry ? ".bnpt" : ".bntk");
+    const std::string name = !dataName_.empty()
+                                 ? dataName_
+                                 : withExtension(videoName_, role_ == kRolePhotometry ? ".bnpt" : ".bntk");
     return recordingPath(folder_, name).value_or(std::filesystem::path());
 }
 std::filesystem::path ChannelRecorder::InputEventPath() const
@@ -464,8 +465,8 @@ int ChannelRecorder::prepareLocked()
     } else {
         const auto data = DataPath();
         if (data.empty()) return fail();
-        const bool ok = role_ == kPhotometry ? files_->data.openPhotometry(data, fibers_)
-                                             : files_->data.openTrack(data, objects_);
+        const bool ok = role_ == kRolePhotometry ? files_->data.openPhotometry(data, fibers_)
+                                                 : files_->data.openTrack(data, objects_);
         if (!ok) return fail();
         if (!inputEvents_.empty() && !inputEventName_.empty()) {
             const auto p = InputEventPath();
@@ -781,7 +782,7 @@ void ChannelRecorder::StopWriting()
         previousFrameRecorded_ = false;
         // The recorded time stops with the recording.
         if (!paused_) accumulatedTime_ += timeStamp_ - lastResume_;
-        close.stopFinished = IsFullPath(processingMode_) && role_ == kBehaviour;
+        close.stopFinished = IsFullPath(processingMode_) && role_ == kRoleBehavior;
         close.lastClose = !videoOpen_.load();
         // The files of this recording are closed: a new start needs a new
         // preparation (RearmAfterRecording or StartRecording).

@@ -39,6 +39,7 @@
 
 #include "engine/video/AviWriter.h"
 #include "engine/frames/ProcessingMode.h"
+#include "engine/frames/SourceRole.h"
 #include "engine/recorder/ChannelRecorderVideoSink.h"
 #include "engine/recorder/DataFile.h"
 #include "engine/recorder/RecorderMessages.h"
@@ -93,8 +94,6 @@ private:
 
 class ChannelRecorder {
 public:
-    enum SourceRole { kBehaviour = 1, kPhotometry = 2 };
-
     /// `sink` null: the program's AVI writer. Starts the writer thread.
     ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink = nullptr);
     /// Stops the writer thread after it has closed an open video.
@@ -325,7 +324,7 @@ private:
     const int channel_;
     platform::MessagePoster* window_ = nullptr;
     ProcessingMode processingMode_ = ProcessingMode::kBasic;
-    SourceRole role_ = kBehaviour;
+    SourceRole role_ = kRoleBehavior;
 
     // Flags of the recording control.
     std::array<bool, 2> inputLevel_{};

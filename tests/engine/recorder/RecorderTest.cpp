@@ -724,7 +724,7 @@ TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles)
 
 TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues)
 {
-    rec->SetSourceRole(ChannelRecorder::kPhotometry);
+    rec->SetSourceRole(kRolePhotometry);
     rec->SetDataFileName("Session1_465nm.bnpt");
     DataFileFiber f;
     f.name = "Fiber 1";
