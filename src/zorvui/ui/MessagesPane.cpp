@@ -183,7 +183,7 @@ void LogMessagesCtl::contextMenuEvent(QContextMenuEvent* event)
         UpdateCommand(id, state);
         a->setCheckable(id == kCmdLogPause || id == kCmdLogShowDebug);
         a->setChecked(state.checked);
-        connect(a, &QAction::triggered, this, [this, id] { HandleCommand(id); });
+        connect(a, &QAction::triggered, this, [this, command = id] { HandleCommand(command); });
     }
     menu.exec(event->globalPos());
 }
