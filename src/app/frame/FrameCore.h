@@ -397,12 +397,12 @@ public:
     /// with, said in the start-up words (C113, C961, C963); an empty path
     /// at start-up is said too (C965) and loads nothing.
     bool LoadSettingsAndRefresh(const std::filesystem::path& path, bool startup = false);
-    /// How a settings file is only checked. `CheckOnly` (the overlay picker
+    /// How a settings file is only checked. `kCheckOnly` (the overlay picker
     /// of a new experiment): its head, the whole file and, with live
-    /// cameras, its frame size. `Compatibility` (an overlay taken into the
+    /// cameras, its frame size. `kCompatibility` (an overlay taken into the
     /// current experiment): the same, and whether the experiment's recorded
     /// sessions can be read with it.
-    enum class SettingsCheck { CheckOnly, Compatibility };
+    enum class SettingsCheck { kCheckOnly, kCompatibility };
     /// A check in the loader's words that changes nothing: not the set-up,
     /// the record index nor the current settings path. False (said) when
     /// the file cannot be used.

@@ -11,7 +11,7 @@ bool FrameOverlayPort::CheckOverlaySettings(const std::filesystem::path& setting
 {
     // Only checked: the live settings stay those of the current overlay,
     // whatever becomes of the new one.
-    return core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::Compatibility);
+    return core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::kCompatibility);
 }
 
 bool FrameOverlayPort::ApplyOverlaySettings(const std::filesystem::path& settings)
@@ -30,7 +30,7 @@ bool FrameOverlayPort::SettingsFit(const std::filesystem::path& settings)
     HZN_ExperimentList& list = core_.App().experiments;
     const bool was = list.IsLoadingOverlay();
     list.SetLoadingOverlay(true);
-    const bool fits = core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::CheckOnly);
+    const bool fits = core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::kCheckOnly);
     list.SetLoadingOverlay(was);
     return fits;
 }

@@ -289,7 +289,7 @@ bool FrameCore::CheckSettingsFile(const std::filesystem::path& path, SettingsChe
     std::vector<std::uint8_t> bytes;
     if (!SettingsFileReadable(path, false, false, bytes)) return false;
     settings::SettingsFileFit fit;
-    if (check == SettingsCheck::Compatibility)
+    if (check == SettingsCheck::kCompatibility)
         fit = CheckSettingsFileFits(path);
     else if (videoConfig_ == kVideoConfigCameras)
         fit = settings::CheckSettingsFitCameras(bytes, Settings(), app_.experiments.IsLoadingOverlay());
