@@ -54,7 +54,11 @@ public:
     /// copied back with RestoreArenaFromWorkingCopy.
     void RebuildWorkingArena();
     void RestoreArenaFromWorkingCopy();
-    const HZN_Arena* GetWorkingArena() const { return workingArena_.get(); }
+    const HZN_Arena* GetWorkingArena() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return workingArena_.get();
+    }
     /// The 8-bit, 32-bit and half-size arena masks from the arena's region
     /// (nothing before the track images exist).
     void RebuildArenaMask();

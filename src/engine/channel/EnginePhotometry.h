@@ -58,7 +58,11 @@ public:
     void RefreshPhotometryZones();
     void ReinitPhotometry();
     /// The fibres' tracker, read under the engine lock.
-    const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const { return *tracker_; }
+    const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return *tracker_;
+    }
 
     // The photometry data file of a recording, for showing its values "as
     // recorded" and for the photometry graph. False with a message when the

@@ -324,6 +324,19 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
                   (void)engine->Outputs().CountSentValues();
               }),
               "");
+    // The arena and photometry: the tracker they hand out and the frame
+    // path's steps assert; their operations lock themselves.
+    EXPECT_EQ(firstReported([&] { (void)engine->Photometry().GetPhotometryTracker(); }), "GetPhotometryTracker engine");
+    EXPECT_EQ(firstReported([&] { engine->Photometry().ApplyPhotometryBrightness(); }),
+              "ApplyPhotometryBrightness engine");
+    EXPECT_EQ(firstReported([&] {
+                  engine->Arena().CreateArena();
+                  engine->Arena().AddZoneCircle(0, 10, 10, 5, 5, 0.0f, 0);
+                  engine->Arena().ArenaChanged();
+                  engine->Photometry().ReinitPhotometry();
+                  (void)engine->Photometry().GetFiberChainCount();
+              }),
+              "");  // operations lock themselves
     platform::RecursiveLock::setNotHeldHandler({});
 #endif
 }
