@@ -545,13 +545,10 @@ void SourceWindow::UpdateFileProperties()
     std::string path;
     bool open = false;
     float brightness = 1, contrast = 1;
-    {
-        std::lock_guard<ChannelEngine> lock(*engine);
-        open = engine->IsFileOpen();
-        path = open ? engine->GetVideoFileName() : std::string();
-        brightness = engine->GetFileBrightness();
-        contrast = engine->GetFileContrast();
-    }
+    open = engine->Files().IsFileOpen();
+    path = open ? engine->Files().GetVideoFileName() : std::string();
+    brightness = engine->Files().GetFileBrightness();
+    contrast = engine->Files().GetFileContrast();
     name->SetValueText(path);
     name->EnableButton(2, open);
     SetVisible(kSrcFileBrightness, open);
@@ -783,14 +780,10 @@ void SourceWindow::OnFileItem(PropItem& item)
     case kSrcFileBrightness:
     case kSrcFileContrast:
         if (engine == nullptr) return;
-        {
-            std::lock_guard<ChannelEngine> lock(*engine);
-            const auto v = static_cast<float>(item.GetFloatValue());
-            if (item.Id() == kSrcFileBrightness)
-                engine->SetFileBrightness(v);
-            else
-                engine->SetFileContrast(v);
-        }
+        if (item.Id() == kSrcFileBrightness)
+            engine->Files().SetFileBrightness(static_cast<float>(item.GetFloatValue()));
+        else
+            engine->Files().SetFileContrast(static_cast<float>(item.GetFloatValue()));
         ports_.SaveRecord(kRecordFileImage, source_);
         break;
     default: break;
@@ -1053,7 +1046,7 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
         if (item.IsButtonClicked() && item.IsButtonPushed()) {
             const int bar = id == kSrcBarPixels ? 0 : (id == kSrcHorzPixels ? 1 : 2);
             SourceChannel* slot = Slot();
-            const bool fileOpen = engine->IsFileOpen();
+            const bool fileOpen = engine->Files().IsFileOpen();
             if ((ports_.CameraConfiguration() || fileOpen) && slot != nullptr &&
                 ports_.StartBarAdjustment(source_, bar)) {
                 const auto colour = c.GetCalibBarsColor();

@@ -40,7 +40,7 @@ bool AddConnection(ChannelEngine& engine, bool leds, int source)
     const std::string name = NewConnectionName(list, source);
     list.AddConnection();
     list.SetName(list.GetCount() - 1, name);
-    engine.SetRefreshRequest();
+    engine.Files().SetRefreshRequest();
     return true;
 }
 
@@ -70,7 +70,7 @@ std::vector<int> RemoveConnection(ChannelEngine& engine, bool leds, int position
         }
     }
     list.RemoveConnection(position);
-    engine.SetRefreshRequest();
+    engine.Files().SetRefreshRequest();
     return reset;
 }
 

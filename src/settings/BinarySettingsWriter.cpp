@@ -154,7 +154,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Real(c.shutterMs);
         break;
     }
-    case 10008: p.Real(e->GetFileBrightness()).Real(e->GetFileContrast()); break;
+    case 10008: p.Real(e->Files().GetFileBrightness()).Real(e->Files().GetFileContrast()); break;
     case 10041: p.Int(e->Display().GetSyncPulseInterval()); break;
     case 10111:
         p.Int(Flag(e->Recording().IsRecordTrackingCoords())).Int(e->Recording().GetCoordsFileType());

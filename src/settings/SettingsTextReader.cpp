@@ -182,7 +182,7 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     SourceChannel* slot = ctx_.Slot(source);
     ChannelEngine* e = slot ? slot->Engine() : nullptr;
     if (!e) return;
-    if (e->IsFileOpen()) e->SetFilePlayState(0);
+    if (e->Files().IsFileOpen()) e->Files().SetFilePlayState(0);
     if (rate <= 0) return;
     if (rate > kMaxSettingsFrameRate) {
         Note(formatC("the frame rate %d is out of range and was passed over", rate));

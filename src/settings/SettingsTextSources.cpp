@@ -43,9 +43,8 @@ bool SettingsTextReader::ReadSourceSection(int id)
         const float brightness = Float();
         const float contrast = Float();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetFileBrightness(brightness);
-            e->SetFileContrast(contrast);
+            e->Files().SetFileBrightness(brightness);
+            e->Files().SetFileContrast(contrast);
         }
         return true;
     }

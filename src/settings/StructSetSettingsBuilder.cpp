@@ -202,13 +202,13 @@ void AddCamera(SettingsContext ctx, StructSetWriter& set, int source)
 void AddFileSettings(SettingsContext ctx, StructSetWriter& set, int source)
 {
     ChannelEngine* e = ctx.Engine(source);
-    std::lock_guard<ChannelEngine> guard(*e);
     auto tenths = [](float v) {
         return static_cast<std::uint8_t>(std::clamp<long long>(std::llround(v * 10.0), 0, 255));
     };
     StructSetRecordBuilder b(section::kFileSettings);
-    b.Text(4, e->GetVideoFileName(), kFileNameWidth);
-    b.U8(4 + kFileNameWidth, tenths(e->GetFileBrightness())).U8(5 + kFileNameWidth, tenths(e->GetFileContrast()));
+    b.Text(4, e->Files().GetVideoFileName(), kFileNameWidth);
+    b.U8(4 + kFileNameWidth, tenths(e->Files().GetFileBrightness()))
+        .U8(5 + kFileNameWidth, tenths(e->Files().GetFileContrast()));
     set.Add(b);
 }
 

@@ -273,8 +273,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kFileSettings:
         out_.Section(id, "//File settings");
         out_.Text("NA", "//File name");
-        out_.Real(e->GetFileBrightness(), "//Brightness", 2);
-        out_.Real(e->GetFileContrast(), "//Contrast", 2);
+        out_.Real(e->Files().GetFileBrightness(), "//Brightness", 2);
+        out_.Real(e->Files().GetFileContrast(), "//Contrast", 2);
         return;
     case section::kDvr: {
         out_.Section(id, "//DVR settings");

@@ -298,7 +298,7 @@ void PhotoGraph::FillFromRecording()
     unsigned first = static_cast<unsigned>(std::max(plot_.XAxis().minimum, 0.0) / 1000.0 * fps);
     if (first != 0) ++first;
     unsigned end = static_cast<unsigned>(std::max(plot_.XAxis().maximum, 0.0) / 1000.0 * fps + 2.0);
-    const int frames = e->GetFileFrameCount();
+    const int frames = e->Files().GetFileFrameCount();
     if (frames >= 0) end = std::min(end, static_cast<unsigned>(frames));
     if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
     const std::vector<PhotometryFibreRegion> zones = FibreZones(arena);

@@ -428,7 +428,7 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
         EXPECT_EQ(b.s.engine(0).Recording().GetMpeg4Quality(), c.behaviourQuality) << c.what;
         EXPECT_EQ(b.s.engine(1).Recording().GetMpeg4Quality(), c.photometryQuality) << c.what;
         EXPECT_EQ(b.s.engine(1).Recording().GetRecordingBitRate(), c.photometryBitRate) << c.what;
-        EXPECT_FLOAT_EQ(b.s.engine(0).GetFileBrightness(), c.brightness) << c.what;
+        EXPECT_FLOAT_EQ(b.s.engine(0).Files().GetFileBrightness(), c.brightness) << c.what;
     }
     // The quality saved is that of the first source with a file loaded.
     SettingsSetup a(kFixtureRoles);
@@ -436,8 +436,9 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
     a.engine(1).Recording().SetMpeg4Quality(7);
     EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{3, 0, 0, 0}));
     a.channels.SetFileEnabled(1, true);
-    a.engine(1).SetVideoFileName("session.avi");
-    ASSERT_TRUE(a.engine(1).OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
+    a.engine(1).Files().SetVideoFileName("session.avi");
+    ASSERT_TRUE(
+        a.engine(1).Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
     EXPECT_EQ(BinarySettingsWriter(a.ctx()).Payload(10095, -1, -1, -1), (Bytes{7, 0, 0, 0}));
 }
 

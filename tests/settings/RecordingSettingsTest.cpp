@@ -82,8 +82,7 @@ TEST_F(RecordedSettings, ARecordingReopensWithTheSettingsItWasMadeWith)
     ApplyElementsToEngines(recorded.ctx());
     {
         ChannelEngine& e = recorded.engine(0);
-        std::lock_guard<ChannelEngine> lock(e);
-        e.SetFileBrightness(1.2f);
+        e.Files().SetFileBrightness(1.2f);
     }
     std::string expected;
     const std::vector<std::uint8_t> block = Record(recorded, expected);

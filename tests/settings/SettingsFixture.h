@@ -110,7 +110,7 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.Display().SetSyncPulseEveryNthFrame(4);
     e.Calibration().SetCalibBar(10, 20, 110, 20);
     e.Calibration().SetCalibBarLength(25.0);
-    e.SetFileBrightness(1.25f);
+    e.Files().SetFileBrightness(1.25f);
     e.Display().SetTimecodeColor(255, 255, 0);
     e.Display().SetCentGravSize(7);
     e.SetLedPureColors(true);

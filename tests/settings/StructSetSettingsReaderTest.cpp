@@ -211,8 +211,8 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
         ChannelEngine& e = recorded.engine(0);
         std::lock_guard<ChannelEngine> lock(e);
         // File brightness and contrast travel as tenths.
-        e.SetFileBrightness(1.2f);
-        e.SetFileContrast(0.8f);
+        e.Files().SetFileBrightness(1.2f);
+        e.Files().SetFileContrast(0.8f);
         e.SetSpeedAveragingInterval(0.75);
         e.Recording().SetMpeg4Quality(7);
     }
@@ -252,7 +252,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
 TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
 {
     SettingsSetup setup{{kRoleBehavior, kRoleBehavior}};
-    setup.engine(0).SetVideoFileName("/data/rat 1.avi");
+    setup.engine(0).Files().SetVideoFileName("/data/rat 1.avi");
     for (int s = 0; s < 2; ++s) {
         const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(setup.ctx(), s);
         StructSet set;

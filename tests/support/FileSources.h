@@ -22,10 +22,7 @@ inline SourceChannel* OpenFileOnSource(SourceChannels& channels, const std::file
     if (slot == nullptr) return nullptr;
     slot->SetSourceKind(kInputFile);
     slot->SetSourceRole(role);
-    {
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetVideoFileName(file.string());
-    }
+    slot->Engine()->Files().SetVideoFileName(file.string());
     return slot->OpenFileSource() ? slot : nullptr;
 }
 

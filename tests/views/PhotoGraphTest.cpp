@@ -59,7 +59,7 @@ protected:
         engine->SetSourceKind(kInputFile);
         engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRolePhotometry);
-        ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<DarkFile>()));
+        ASSERT_TRUE(engine->Files().OpenVideoFile(std::make_unique<DarkFile>()));
         engine->Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
             engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
@@ -171,11 +171,8 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
 
 TEST_F(PhotoGraphTest, AMissingDataFileIsToldOnce)
 {
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetVideoFileName((dir / "Session2.avi").string());
-        ASSERT_TRUE(engine->OpenVideoFile(std::make_unique<DarkFile>()));
-    }
+    engine->Files().SetVideoFileName((dir / "Session2.avi").string());
+    ASSERT_TRUE(engine->Files().OpenVideoFile(std::make_unique<DarkFile>()));
     ASSERT_FALSE(engine->Photometry().RecordedPhotometryDataError().empty());
     PhotoGraph raw(0, 1, Links(kPlotVideoFiles));
     raw.Plot().SetWindow(600, 300, false);

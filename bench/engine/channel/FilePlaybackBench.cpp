@@ -325,16 +325,16 @@ struct PlayingEngine {
         engine->SetSourceKind(kInputFile);
         engine->SetProcessingMode(ProcessingMode::kStandard);
         engine->SetSourceRole(kRoleBehavior);
-        ok = engine->OpenVideoFile(std::move(reader));
+        ok = engine->Files().OpenVideoFile(std::move(reader));
         engine->SetTrackingType(TrackingType::kBody);
-        engine->SetFilePlayState(kPlayPlaying);
+        engine->Files().SetFilePlayState(kPlayPlaying);
     }
     void Step()
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        int position = engine->GetFilePosition();
-        if (position >= engine->GetFileFrameCount()) {
-            engine->SetFilePosition(0);
+        int position = engine->Files().GetFilePosition();
+        if (position >= engine->Files().GetFileFrameCount()) {
+            engine->Files().SetFilePosition(0);
             position = 0;
         }
         context.playback.targetFrame = position;
@@ -375,7 +375,7 @@ void BM_EngineDecodeAndTrack(benchmark::State& state)
     const bool threads = mode == 1 || mode == 2;
     AllowThreads(threads);
     PlayingEngine p(OpenFile(state.range(0)), threads);
-    p.engine->SetFileDecoderThreads(mode == 0 ? 1 : mode == 2 ? 0 : -1);
+    p.engine->Files().SetFileDecoderThreads(mode == 0 ? 1 : mode == 2 ? 0 : -1);
     if (!p.ok) {
         state.SkipWithError("the file does not open");
         return;
@@ -444,17 +444,14 @@ void BM_EightFilesBarrier(benchmark::State& state)
         SourceChannel* s = channels.CreateSource(i, kW, kH);
         s->SetSourceKind(kInputFile);
         s->SetSourceRole(kRoleBehavior);
-        {
-            std::lock_guard<ChannelEngine> guard(*s->Engine());
-            s->Engine()->SetVideoFileName(Files().recording.string());
-        }
+        s->Engine()->Files().SetVideoFileName(Files().recording.string());
         if (!s->OpenFileSource()) {
             state.SkipWithError("the file does not open");
             return;
         }
         std::lock_guard<ChannelEngine> guard(*s->Engine());
         s->Engine()->SetTrackingType(TrackingType::kBody);
-        s->Engine()->SetFilePlayState(kPlayPlaying);
+        s->Engine()->Files().SetFilePlayState(kPlayPlaying);
     }
     channels.CountEnabledSources();
     channels.SetActiveSources(0, kSources - 1);
@@ -465,8 +462,7 @@ void BM_EightFilesBarrier(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kSources; ++i) {
             ChannelEngine& e = *channels.Slot(i)->Engine();
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetFilePosition(0);
+            e.Files().SetFilePosition(0);
         }
         channels.SetPlaybackFrameNumber(0);
         handOff.RestartPlayback();
@@ -476,7 +472,7 @@ void BM_EightFilesBarrier(benchmark::State& state)
         // Every frame of the file through the barrier on every source.
         auto allDone = [&] {
             for (int i = 0; i < kSources; ++i)
-                if (channels.Slot(i)->Engine()->GetFilePosition() < kFrames) return false;
+                if (channels.Slot(i)->Engine()->Files().GetFilePosition() < kFrames) return false;
             return true;
         };
         while (!allDone()) {

@@ -236,8 +236,8 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     double barLength = 0, horizontalLength = 0, verticalLength = 0;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        brightness = s->GetFileBrightness();
-        contrast = s->GetFileContrast();
+        brightness = s->Files().GetFileBrightness();
+        contrast = s->Files().GetFileContrast();
         avi = s->IsRecordAviFile();
         dvt = s->IsRecordDvtFile();
         display = s->Display().GetDisplayParams();
@@ -254,9 +254,9 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         verticalLength = c.GetCalibNumVertUnits();
     }
     std::lock_guard<ChannelEngine> lock(*t);
-    if (fileConfiguration && !t->GetVideoFileName().empty()) {
-        t->SetFileBrightness(brightness);
-        t->SetFileContrast(contrast);
+    if (fileConfiguration && !t->Files().GetVideoFileName().empty()) {
+        t->Files().SetFileBrightness(brightness);
+        t->Files().SetFileContrast(contrast);
     }
     t->SetRecordAviFile(avi);
     t->SetRecordDvtFile(dvt);

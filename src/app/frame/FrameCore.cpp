@@ -296,9 +296,8 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scal
     if (display) {
         for (int i = 0; i < kSourceCount; ++i)
             if (ChannelEngine* e = engineOf(i)) {
-                std::lock_guard<ChannelEngine> guard(*e);
-                e->SetLastFileFrame(-1);
-                e->SetFileRunning(false);
+                e->Files().SetLastFileFrame(-1);
+                e->Files().SetFileRunning(false);
             }
         // A display that cannot show the new size is said; tracking and
         // recording go on without video.
@@ -365,8 +364,7 @@ void FrameCore::OnTrackingCommand(TrackingType mode)
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile) continue;
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetFileRunning(false);
+        slot->Engine()->Files().SetFileRunning(false);
     }
     app_.control.SetTrackingMode(stop ? TrackingType::kNone : mode);
     app_.channels.UpdateSentCoordinateCount();
@@ -807,7 +805,7 @@ void FrameCore::OnPlaybackPosition()
             frame = std::max(0, std::min(app_.engine.playback.endFrame.load(), app_.channels.MaxFileFrameCount() - 1));
         } else if (SourceChannel* slot = app_.channels.Slot(app_.channels.FindOpenFileSource());
                    slot && slot->Engine()) {
-            frame = slot->Engine()->GetFileFrameCount() - 1;
+            frame = slot->Engine()->Files().GetFileFrameCount() - 1;
         }
     }
     ports_.PlaybackPosition(frame);

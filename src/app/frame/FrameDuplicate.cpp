@@ -144,8 +144,7 @@ bool FrameSceneDesign::DuplicateFileSourceSettings(int source)
     }
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         if (ChannelEngine* e = Engine(i)) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetRetrackMode(true);
+            e->Files().SetRetrackMode(true);
         }
     ports_.SelectCombo(kComboFileData, 1);
     core_.SaveExperimentSettings();

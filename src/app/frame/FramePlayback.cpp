@@ -72,9 +72,8 @@ double FramePlayback::PlaybackRate() const
     SourceChannel* slot = app_.channels.Slot(first);
     if (!slot || !slot->Engine()) return 20.0;
     ChannelEngine& e = *slot->Engine();
-    std::lock_guard<ChannelEngine> guard(e);
-    e.ApplyPlaybackSpeed();
-    return e.GetPlaybackRate();
+    e.Files().ApplyPlaybackSpeed();
+    return e.Files().GetPlaybackRate();
 }
 
 void FramePlayback::SetRate(double rate)
@@ -95,9 +94,8 @@ void FramePlayback::SetRate(double rate)
 void FramePlayback::SetFileStates(int state, bool clearRunning)
 {
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetFilePlayState(state);
-        if (clearRunning) e.SetFileRunning(false);
+        e.Files().SetFilePlayState(state);
+        if (clearRunning) e.Files().SetFileRunning(false);
     });
     clock_.SetState(state);
 }
@@ -119,9 +117,9 @@ void FramePlayback::OnFilePlayback()
     const int next = clock_.NextFrame();
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.IsFileOpen()) return;
+        if (!e.Files().IsFileOpen()) return;
         // Played from its start again: its events start over.
-        if (next == 0 || e.GetFileFrameCount() == next + 1) {
+        if (next == 0 || e.Files().GetFileFrameCount() == next + 1) {
             e.Events().ResetEvents(false);
             e.Events().ResetComboEvents(false);
         }
@@ -134,7 +132,9 @@ bool FramePlayback::StartPlaying()
 {
     int atEnd = 0;
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
-        if (e.IsFileOpen() && e.HasRecordedFileData() && e.GetFilePosition() >= e.GetFileFrameCount()) ++atEnd;
+        if (e.Files().IsFileOpen() && e.Files().HasRecordedFileData() &&
+            e.Files().GetFilePosition() >= e.Files().GetFileFrameCount())
+            ++atEnd;
     });
     if (atEnd > 0) {
         core_.LogBoth("C161", "End of File. Can not start playing");
@@ -146,13 +146,13 @@ bool FramePlayback::StartPlaying()
     bool rewound = false;
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.IsFileOpen()) return;
-        if (e.GetFilePosition() >= e.GetFileFrameCount()) {
-            e.SetFilePosition(0);
-            e.SetLastFileFrame(-1);
+        if (!e.Files().IsFileOpen()) return;
+        if (e.Files().GetFilePosition() >= e.Files().GetFileFrameCount()) {
+            e.Files().SetFilePosition(0);
+            e.Files().SetLastFileFrame(-1);
             rewound = true;
         }
-        e.SetFileRunning(true);
+        e.Files().SetFileRunning(true);
     });
     if (rewound) {
         app_.handOff.RestartPlayback();
@@ -190,16 +190,16 @@ void FramePlayback::SeekPlaybackFrame(int frame)
 {
     int last = -1;
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
-        if (e.IsFileOpen() && e.GetFileFrameCount() > last) last = e.GetFileFrameCount() - 1;
+        if (e.Files().IsFileOpen() && e.Files().GetFileFrameCount() > last) last = e.Files().GetFileFrameCount() - 1;
     });
     if (last < 0) return;
     if (frame > last) frame = last;
     if (frame < 0) frame = 0;
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.IsFileOpen()) return;
-        e.SetFilePosition(frame);
-        e.SetLastFileFrame(-1);
+        if (!e.Files().IsFileOpen()) return;
+        e.Files().SetFilePosition(frame);
+        e.Files().SetLastFileFrame(-1);
     });
     clock_.Seek(frame);
 }
@@ -214,8 +214,7 @@ void FramePlayback::OnFileOpened()
 void FramePlayback::StartFileRecordingPlayback()
 {
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
-        std::lock_guard<ChannelEngine> guard(e);
-        if (e.IsFileOpen()) e.SetFileRunning(true);
+        if (e.Files().IsFileOpen()) e.Files().SetFileRunning(true);
     });
     SetRate(PlaybackRate());
     SetFileStates(PlaybackClock::kRecordingFromFile, false);
@@ -228,19 +227,18 @@ bool FramePlayback::OnPlaybackEnd()
     if (!loop_) {
         bool withoutData = false;
         ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetFilePlayState(PlaybackClock::kStopped);
-            e.SetFileRunning(false);
-            if (e.IsFileOpen() && !e.HasRecordedFileData()) withoutData = true;
+            e.Files().SetFilePlayState(PlaybackClock::kStopped);
+            e.Files().SetFileRunning(false);
+            if (e.Files().IsFileOpen() && !e.Files().HasRecordedFileData()) withoutData = true;
         });
         clock_.SetState(PlaybackClock::kStopped);
         // A file without recorded data goes back to its first frame.
         if (withoutData) {
             ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
                 std::lock_guard<ChannelEngine> guard(e);
-                if (e.IsFileOpen()) {
-                    e.SetFilePosition(0);
-                    e.SetLastFileFrame(-1);
+                if (e.Files().IsFileOpen()) {
+                    e.Files().SetFilePosition(0);
+                    e.Files().SetLastFileFrame(-1);
                 }
             });
             clock_.Seek(0);
@@ -250,7 +248,7 @@ bool FramePlayback::OnPlaybackEnd()
     // Played again from the start: the track and every event start over.
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.IsFileOpen()) return;
+        if (!e.Files().IsFileOpen()) return;
         e.ClearTrackLayer(false);
         e.Events().ResetEvents(false);
         e.Events().ResetComboEvents(false);

@@ -112,7 +112,7 @@ void FrameRecordingControl::RecordFiles()
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> guard(e);
             if (state == kPlayRecordingFromFile) e.ResetTracking();
-            e.SetFilePlayState(state);
+            e.Files().SetFilePlayState(state);
         }
     };
     const bool atEnd = app_.channels.AnyFileSourceAtEnd();
@@ -312,9 +312,8 @@ void FrameRecordingControl::SessionCompleted(int /*source*/, bool allSessionsDon
 void FrameRecordingControl::FileRecordingEnded(int source)
 {
     if (ChannelEngine* e = EngineOf(source)) {
-        std::lock_guard<ChannelEngine> guard(*e);
-        e->SetFilePlayState(kPlayStopped);
-        e->SetFileRunning(false);
+        e->Files().SetFilePlayState(kPlayStopped);
+        e->Files().SetFileRunning(false);
     }
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(core_.AnyOpenFileWithoutRecordedData());
 }
@@ -632,16 +631,14 @@ bool FrameRecordingControl::IsFileOpen(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return false;
-    std::lock_guard<ChannelEngine> guard(*e);
-    return e->IsFileOpen();
+    return e->Files().IsFileOpen();
 }
 
 std::string FrameRecordingControl::VideoBaseName(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return {};
-    std::lock_guard<ChannelEngine> guard(*e);
-    return std::filesystem::path(e->GetVideoFileName()).stem().string();
+    return std::filesystem::path(e->Files().GetVideoFileName()).stem().string();
 }
 
 bool FrameRecordingControl::IsPhotometrySource(int source) const { return app_.channels.IsPhotometrySourceAt(source); }

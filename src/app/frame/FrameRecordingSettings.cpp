@@ -95,16 +95,13 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         rate = engine->GetFrameRate();
-        engine->SetFilePlayState(kPlayStopped);
-        engine->SetVideoFileName(path);
+        engine->Files().SetFilePlayState(kPlayStopped);
+        engine->Files().SetVideoFileName(path);
     }
     slot->SetSourceKind(kInputFile);
     const std::string closed = "File " + path + " closed for View " + std::to_string(source + 1);
     const auto refuse = [&](const std::string& box, const char* code, const std::string& line) {
-        {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            engine->CloseVideoFile();
-        }
+        engine->Files().CloseVideoFile();
         // Whatever the source showed before leaves its view, as with a close.
         if (app_.compositor) {
             app_.compositor->ClearViewExceptArena(source);
@@ -122,7 +119,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
         std::lock_guard<ChannelEngine> guard(*engine);
         fileWidth = engine->GetFrameWidth();
         fileHeight = engine->GetFrameHeight();
-        fileRate = static_cast<int>(std::lround(engine->GetFileFrameRate()));
+        fileRate = static_cast<int>(std::lround(engine->Files().GetFileFrameRate()));
     }
     // The experiment's checks, before the file's frame size is taken.
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
@@ -171,14 +168,14 @@ bool FrameCore::CloseVideoFileOfSource(int source)
     std::string name;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        name = engine->GetVideoFileName();
+        name = engine->Files().GetVideoFileName();
         // A closed file brings no next frame to carry out a stop at: this
         // source's recording ends now, and its files are closed.
         if (engine->Recording().IsRecorderWriting()) {
             engine->Recording().StopRecording();
             if (ChannelRecorder* recorder = engine->Recording().Recorder()) recorder->StopWriting();
         }
-        engine->CloseVideoFile();
+        engine->Files().CloseVideoFile();
     }
     LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
     // The closed file's picture, track and overlays leave its view; the
@@ -198,8 +195,7 @@ bool FrameCore::AnyOpenFileWithoutRecordedData()
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* engine = slot ? slot->Engine() : nullptr;
         if (!engine || slot->GetInputKind() != kInputFile) continue;
-        std::lock_guard<ChannelEngine> guard(*engine);
-        if (engine->IsFileOpen() && !engine->HasRecordedFileData()) return true;
+        if (engine->Files().IsFileOpen() && !engine->Files().HasRecordedFileData()) return true;
     }
     return false;
 }
@@ -213,18 +209,17 @@ bool FrameCore::OnFileSourceOpened(int source)
     std::vector<std::uint8_t> block;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        if (!engine->IsFileOpen()) return false;
-        engine->SetFilePlayState(kPlayStopped);
-        recorded = engine->HasRecordedFileData();
-        if (recorded && engine->LoadFileSettingsSet()) block = engine->GetFileSettingsBytes();
+        if (!engine->Files().IsFileOpen()) return false;
+        engine->Files().SetFilePlayState(kPlayStopped);
+        recorded = engine->Files().HasRecordedFileData();
+        if (recorded && engine->Files().LoadFileSettingsSet()) block = engine->Files().GetFileSettingsBytes();
     }
     bool kept = true;
     if (recorded) {
         // A recording without its settings holds no source number either: it
         // is refused like one of another source.
         if (RestoreRecordingSettings(source, block)) {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            engine->LoadDynValuesHeader();
+            engine->Files().LoadDynValuesHeader();
         } else {
             CloseVideoFileOfSource(source);
             kept = false;
@@ -238,7 +233,7 @@ bool FrameCore::OnFileSourceOpened(int source)
             std::lock_guard<ChannelEngine> guard(*engine);
             // The file's own rate is the source's rate and its recording's,
             // whatever rate the restored settings name.
-            const int rate = static_cast<int>(engine->GetFileFrameRate());
+            const int rate = static_cast<int>(engine->Files().GetFileFrameRate());
             engine->SetFrameRate(rate);
             engine->Recording().SetRecordingRate(rate);
             width = engine->GetFrameWidth();
@@ -255,8 +250,7 @@ bool FrameCore::OnFileSourceOpened(int source)
         for (int i = 0; i < kSourceCount; ++i) {
             SourceChannel* s = app_.channels.Slot(i);
             if (!s || !s->Engine()) continue;
-            std::lock_guard<ChannelEngine> guard(*s->Engine());
-            if (s->Engine()->IsFileOpen()) s->Engine()->SetFilePlayState(kPlayStopped);
+            if (s->Engine()->Files().IsFileOpen()) s->Engine()->Files().SetFilePlayState(kPlayStopped);
         }
         if (recorded)
             modes_->SwitchToDataFromAvi();

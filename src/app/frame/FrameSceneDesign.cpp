@@ -87,7 +87,7 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
         std::lock_guard<ChannelEngine> lock(*e);
         c.frameWidth = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.FrameWidth();
         c.frameHeight = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.FrameHeight();
-        c.fileWithoutRetrack = slot && slot->GetInputKind() == kInputFile && !e->IsRetrackMode();
+        c.fileWithoutRetrack = slot && slot->GetInputKind() == kInputFile && !e->Files().IsRetrackMode();
     }
     c.bandHeight = c.photometry ? ReservedBandHeight(c.frameHeight) : 0;
     c.zonesLocked = fileConfig && (list.GetSessionMode() == kViewSessionsAsRecorded ||

@@ -81,8 +81,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
         for (int i = 0; i < kSourceCount; ++i) {
             SourceChannel* s = ch.Slot(i);
             if (!s || !s->Engine()) continue;
-            std::lock_guard<ChannelEngine> guard(*s->Engine());
-            s->Engine()->SetRetrackMode(retrack);
+            s->Engine()->Files().SetRetrackMode(retrack);
         }
         if (retrack)
             LogBoth("C207", "Switched to 'Retrack AVI' mode");

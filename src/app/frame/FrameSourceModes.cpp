@@ -294,8 +294,7 @@ void FrameSourceModes::ReleaseSourceInput(int source)
     if (!slot || !slot->Engine()) return;
     ChannelEngine& e = *slot->Engine();
     if (slot->GetInputKind() == kInputFile) {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.CloseVideoFile();
+        e.Files().CloseVideoFile();
     } else if (slot->GetInputKind() == kInputCamera) {
         if (app_.cameras.GetCameraCount() > 0) slot->StopCameraCapture();
         slot->SetSourceKind(kInputNone);
@@ -317,10 +316,7 @@ void FrameSourceModes::OpenCameraSource(int source)
     else if (source < app_.cameras.GetCameraCount() && app_.cameras.IsSupportedModel(source))
         opened = slot->OpenCamera(app_.CameraBus(), app_.cameras, app_.handOff);
     if (!opened) core_.LogBoth("C110", "Camera %d could not be started", source + 1);
-    {
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetLastFileFrame(-1);
-    }
+    slot->Engine()->Files().SetLastFileFrame(-1);
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
     list.SetUpdatingProperties(false);
 }
@@ -333,11 +329,8 @@ void FrameSourceModes::OpenFileSource(int source)
     list.SetUpdatingProperties(true);
     slot->SetSourceKind(kInputFile);
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
-    {
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetFilePlayState(1);
-        slot->Engine()->SetLastFileFrame(-1);
-    }
+    slot->Engine()->Files().SetFilePlayState(1);
+    slot->Engine()->Files().SetLastFileFrame(-1);
     // Opens the source's file when it names one that exists.
     slot->OpenFileSource();
     list.SetUpdatingProperties(false);
@@ -351,8 +344,7 @@ void FrameSourceModes::DeactivateSource(int source)
     app_.handOff.Barrier().Leave(source);
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
     if (slot->Engine()) {
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetLastFileFrame(-1);
+        slot->Engine()->Files().SetLastFileFrame(-1);
     }
 }
 
@@ -609,8 +601,7 @@ void FrameSourceModes::SwitchToDataFromAvi()
     ports_.SelectCombo(kComboFileData, 0);
     for (int i = 0; i < kSlots; ++i)
         if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine()) {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            slot->Engine()->SetRetrackMode(false);
+            slot->Engine()->Files().SetRetrackMode(false);
         }
     core_.LogBoth("C206", "Switched to 'Data from AVI' mode");
 }
@@ -619,8 +610,7 @@ void FrameSourceModes::SwitchToRetrackAvi()
 {
     for (int i = 0; i < kSlots; ++i)
         if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine()) {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            slot->Engine()->SetRetrackMode(true);
+            slot->Engine()->Files().SetRetrackMode(true);
         }
     ports_.SelectCombo(kComboFileData, 1);
     for (int i = 0; i < kSlots; ++i) ports_.RefreshPane(kTrackingPanes[static_cast<std::size_t>(i)]);

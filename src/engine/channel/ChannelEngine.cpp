@@ -53,22 +53,13 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
     // The lock is a member and always exists, so there is no failure to
     // report for it here.
     shutDown_ = false;
-    videoFilePath_.clear();
-    lastFileFrame_ = -1;
-    decodedFileFrame_ = -1;
-    filePosition_ = 0;
-    playState_ = kPlayStopped;
-    fileRunning_ = false;
-    fileOpen_ = false;
-    reader_.reset();
+    files_.ResetForInit();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;
     redrawRequest_ = true;
     redrawRequest2_ = true;
 
     context_.playbackSpeed = 0;
-    fileContrast_ = 1.0f;
-    fileBrightness_ = 1.0f;
 
     cameraModel_ = kCameraNone;
     processingMode_ = ProcessingMode::kNotConfigured;
@@ -130,8 +121,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     events_.ResetEventStates();
 
-    exportFlag_ = 0;
-    retrackMode_ = false;
+    files_.ResetModes();
 
     CreateFrameModel(channelIndex, width, height);
     sourceRole_ = kRolePlain;
@@ -224,8 +214,8 @@ void ChannelEngine::Shutdown()
     noiseGathered_.clear();
     noiseGathered_.shrink_to_fit();
     noiseSamples_ = 0;
-    CloseVideoFile();
-    videoFilePath_.clear();
+    files_.CloseVideoFile();
+    files_.SetVideoFileName(std::string());
     // The lock is the first member and goes last, with the engine itself.
 }
 

@@ -22,6 +22,7 @@
 #include "engine/channel/EngineCalibration.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
+#include "engine/channel/EngineFiles.h"
 #include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineEvents.h"
 #include "engine/channel/EngineOutputs.h"
@@ -92,6 +93,8 @@ struct EngineFrameStats {
 ///                                       object colours
 ///   Events()        EngineEvents        tracking events, combinations,
 ///                                       analysis events, zone sequences
+///   Files()         EngineFiles         video-file playback and the open
+///                                       file's recording data
 ///   Outputs()       EngineOutputs       coordinate words, frame packet,
 ///                                       arming, frame results
 ///   Photometry()    EnginePhotometry    fibre chains and their filter
@@ -99,8 +102,9 @@ struct EngineFrameStats {
 ///   Recording()     EngineRecording     the recorder and the hand-off to it,
 ///                                       recording control and settings
 /// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
-/// and parameters also EngineEventLists.cpp and EngineEventParams.cpp). A
-/// concern header includes only what its operations take.
+/// and parameters also EngineEventLists.cpp and EngineEventParams.cpp, the
+/// file playback's recording data and replay EngineFileData.cpp and
+/// EngineReplay.cpp). A concern header includes only what its operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.
@@ -125,15 +129,13 @@ struct EngineFrameStats {
 /// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
 /// ChannelEngineColourTracking.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
-/// ChannelEngineSupport.cpp,
-/// ChannelEngineFile.cpp,
-/// ChannelEngineFileData.cpp, ChannelEngineReplay.cpp. Each section below
-/// names its file.
+/// ChannelEngineSupport.cpp. Each section below names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineArena;
     friend class EngineBackground;
     friend class EngineDisplay;
+    friend class EngineFiles;
     friend class EnginePhotometry;
     friend class EngineEvents;
     friend class EngineOutputs;
@@ -161,6 +163,8 @@ public:
     const EngineCalibration& Calibration() const { return calibration_; }
     EngineDisplay& Display() { return display_; }
     const EngineDisplay& Display() const { return display_; }
+    EngineFiles& Files() { return files_; }
+    const EngineFiles& Files() const { return files_; }
     EnginePhotometry& Photometry() { return photometry_; }
     const EnginePhotometry& Photometry() const { return photometry_; }
     EngineEvents& Events() { return events_; }
@@ -247,7 +251,6 @@ public:
     /// The number a file frame's " FN=" label shows: counted from the
     /// recording's first frame while recording, the file's own otherwise.
     std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
-    bool IsEndOfFileRecording() const { return endOfFileRecording_; }
     EngineFrameStats FrameStats() const;
 
     // ---- Object-size verdicts (ChannelEngineTracking.cpp) -------------------
@@ -512,94 +515,6 @@ public:
     HZN_OneRat* GetAnimal() { return rat_.get(); }
     const HZN_OneRat* GetAnimal() const { return rat_.get(); }
 
-    // ---- Video files (ChannelEngineFile.cpp) --------------------------------
-    void SetVideoFileName(const std::string& path) { videoFilePath_ = path; }
-    const std::string& GetVideoFileName() const { return videoFilePath_; }
-    /// Opens the file at the stored path through the program's reader
-    /// factory; false when it cannot be opened.
-    bool OpenVideoFile();
-    /// Takes an already opened reader as the source's file.
-    bool OpenVideoFile(std::unique_ptr<FileFrameReader> reader);
-    void CloseVideoFile();
-    bool IsFileOpen() const { return fileOpen_.load(); }
-    bool HasRecordedFileData() const;
-    /// File playback shows what the recording stored instead of tracking:
-    /// the basic mode without retracking, the other modes while viewing
-    /// sessions as recorded.
-    bool IsReplayingAsRecorded() const;
-    /// Copies the positions recorded with the current frame into the tracked
-    /// objects: the body (and its motion measure when on), or each selected
-    /// LED or marker in turn.
-    void LoadRecordedPositions(const RecordedFrameValues& values);
-    int GetFileFrameCount() const { return fileFrameCount_.load(); }
-    double GetFileFrameRate() const { return fileFrameRate_; }
-    /// The next frame file playback processes (the frame count when ended).
-    int GetFilePosition() const { return filePosition_.load(); }
-    void SetFilePosition(int frame) { filePosition_.store(frame < 0 ? 0 : frame); }
-    void SetLastFileFrame(int frame) { lastFileFrame_ = frame; }
-    int GetFilePlayState() const { return playState_.load(); }
-    void SetFilePlayState(int state) { playState_.store(state); }
-    void SetFileRunning(bool running) { fileRunning_ = running; }
-    bool IsFileRunning() const { return fileRunning_; }
-    float GetFileBrightness() const { return fileBrightness_; }
-    float GetFileContrast() const { return fileContrast_; }
-    void SetFileBrightness(float value);
-    void SetFileContrast(float value);
-    /// Pass the decoded file frame (held in the working frame) through the
-    /// brightness or the contrast row of the file setting; 1.0 leaves it as it
-    /// is. Playback applies both in one pass as it decodes.
-    void ApplyFileBrightness();
-    void ApplyFileContrast();
-    // The recording data of the open file (ChannelEngineFileData.cpp).
-    /// Decodes the file's data-record description into the engine's own
-    /// header with one record buffer of its size; false (and none) when the
-    /// file has none or it cannot be decoded.
-    bool LoadDynValuesHeader();
-    const DynValuesHeader* GetFileDynValuesHeader() const { return fileDynHeader_.get(); }
-    std::vector<std::uint8_t>& FileDynRecord() { return fileDynRecord_; }
-    /// Copies the file's settings block and reads it into a record set;
-    /// false (and none) when the file has none. A damaged block keeps the
-    /// records before the damage.
-    bool LoadFileSettingsSet();
-    const StructSet* GetFileSettingsSet() const { return fileSettingsSet_.get(); }
-    const std::vector<std::uint8_t>& GetFileSettingsBytes() const { return fileSettingsBytes_; }
-    /// Opens a binary tracking data file for reading, closing the one open
-    /// before; false with a message when it is not a readable data file.
-    bool OpenDataFile(const std::filesystem::path& path, std::string* error = nullptr);
-    void CloseDataFile();
-    const DataFileReader* GetDataFile() const { return dataFile_.get(); }
-    /// True when the open file lacks its frame index (a recording whose
-    /// writer never closed it; its frames were found by walking it).
-    bool IsFileIndexMissing() const;
-    /// Decoder threads of the file: -1 (the default) gives a single playing
-    /// file and each of several one thread; 1 or more (0: FFmpeg's choice)
-    /// fixes the number, and any but 1 also reads the file one frame ahead on
-    /// its reader's own thread.
-    void SetFileDecoderThreads(int threads);
-    bool IsRetrackMode() const { return retrackMode_; }
-    void SetRetrackMode(bool on) { retrackMode_ = on; }
-    void SetRefreshRequest() { refreshRequest_ = true; }
-    /// Back to the start: position 0, nothing processed, stopped, tones 1.0,
-    /// speed x1, the file's own rate.
-    void ResetFilePlayback();
-    /// The same, keeping the position and the shared playback frame.
-    void ResetFilePlaybackSettings();
-    /// Playback speed shared by all file sources: 0-4 play at 1, 2, 4, 8 or
-    /// 16 times the file's rate, 5 at 200 frames per second. Setting it
-    /// asks for a redraw; ApplyPlaybackSpeed makes it this source's rate.
-    void SetPlaybackSpeed(int speed);
-    int GetPlaybackSpeed() const;
-    void ApplyPlaybackSpeed();
-    /// Frames per second this source plays at (after ApplyPlaybackSpeed).
-    double GetPlaybackRate() const { return playbackRate_; }
-    /// The experiment trial the open file belongs to (-1 none).
-    int GetFileTrialIndex() const { return fileTrialIndex_; }
-    void SetFileTrialIndex(int trial) { fileTrialIndex_ = trial; }
-    /// Sets the end-of-playback marks (the last active source, when all
-    /// files have ended).
-    void SetEndOfPlaybackMarks();
-    bool IsEndOfPlayback() const { return endOfPlayback_; }
-
     // ---- Labels and layers (ChannelEngineDisplay.cpp) -----------------------
     /// The body, LED and marker settings of the animal and the body
     /// tracker's settings back to those of a new engine, the objects'
@@ -739,10 +654,6 @@ private:
     void ApplyFileTones();
     void ApplyWorkingTone(const ToneTables::Row& row);
 
-    // Files (ChannelEngineFile.cpp).
-    bool ReadFileFrame(int frameIndex);
-    static int FileRateOf(const FileFrameReader& reader);
-
     // Steps by concern, filled by their own files.
     // Tracking (ChannelEngineTracking.cpp): the per-frame step of the
     // tracking type, and the tracking-state reset at a recording start.
@@ -780,6 +691,7 @@ private:
     EngineBackground background_{*this, lock_};
     EngineCalibration calibration_{*this, lock_};
     EngineDisplay display_{*this, lock_};
+    EngineFiles files_{*this, lock_};
     EnginePhotometry photometry_{*this, lock_};
     EngineEvents events_{*this, lock_};
     EngineOutputs outputs_{*this, lock_};
@@ -908,42 +820,11 @@ private:
 
     FrameResultRing resultRing_;
 
-    // File playback.
-    std::string videoFilePath_;
-    std::atomic<int> filePosition_{0};
-    int lastFileFrame_ = -1;
-    int decodedFileFrame_ = -1;
-    std::atomic<int> fileFrameCount_{0};
-    std::atomic<bool> fileOpen_{false};
-    float fileContrast_ = 1.0f;
-    float fileBrightness_ = 1.0f;
-    int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic
-    std::unique_ptr<DynValuesHeader> fileDynHeader_;
-    std::vector<std::uint8_t> fileDynRecord_;
-    std::vector<std::uint8_t> fileSettingsBytes_;
-    std::unique_ptr<StructSet> fileSettingsSet_;
-    std::unique_ptr<DataFileReader> dataFile_;
     int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
     int designHeight_ = 0;
-    int readerThreads_ = 1;     ///< the reader's now
-    bool readerAhead_ = false;  ///< the reader reads ahead
-    double fileFramePeriod_ = 1.0 / 30.0;
-    int fileTrialIndex_ = -1;
-    double playbackRate_ = 30.0;
-    bool corruptionReported_ = false;
-    bool fileRunning_ = false;
-    double fileFrameRate_ = 30.0;
-    std::atomic<int> playState_{kPlayStopped};
-    bool endOfFileRecording_ = false;
-    bool endOfPlayback_ = false;
-    std::unique_ptr<FileFrameReader> reader_;
 
     ToneTables toneTables_;
 
-    // File modes.
-    int exportFlag_ = 0;
-    bool retrackMode_ = false;
-    bool refreshRequest_ = false;
     bool viewSessionsAsRecorded_ = false;
 
     // Display.

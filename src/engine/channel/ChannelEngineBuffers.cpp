@@ -27,7 +27,7 @@ void ChannelEngine::SizeFrameBuffers(int w, int h)
 
     decodeBuffer_.Allocate(Bytes(frame_.colourPlaneBytes) + kDecodeSlack);
     decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
-    decodedFileFrame_ = -1;
+    files_.ForgetDecodedFrame();
     workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
     recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
     secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
@@ -44,9 +44,9 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
     std::lock_guard<ChannelEngine> guard(*this);
     int w = width_;
     int h = height_;
-    if (fileOpen_ && reader_ && reader_->Width() > 1 && reader_->Height() > 1) {
-        w = reader_->Width();
-        h = reader_->Height();
+    if (files_.IsFileOpen() && files_.Reader() && files_.Reader()->Width() > 1 && files_.Reader()->Height() > 1) {
+        w = files_.Reader()->Width();
+        h = files_.Reader()->Height();
     }
     SizeFrameBuffers(w, h);
     AttachTrackingBuffers(resetOverlay);

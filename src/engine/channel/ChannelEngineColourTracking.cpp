@@ -67,7 +67,7 @@ void ChannelEngine::ProcessColourFrame(bool leds)
     recording_.RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+                      (processingMode_ == ProcessingMode::kBasic ? files_.Retrack() : !viewSessionsAsRecorded_);
     trackOverlay_.ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -258,8 +258,8 @@ void ChannelEngine::ApplyTrackingAreaToLeds()
     rat_->MoveTrackingAreaLeds(TrackingAreaRect());
     ledTracker_.UpdateSelection(*rat_);
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        if (HasRecordedFileData()) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        if (files_.RecordedData()) files_.SetLastFrame(-1);
     }
 }
 
@@ -270,8 +270,8 @@ void ChannelEngine::ApplyTrackingAreaToMarkers()
     rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
     markerTracker_.UpdateSelection(*rat_);
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        if (HasRecordedFileData()) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        if (files_.RecordedData()) files_.SetLastFrame(-1);
     }
 }
 
@@ -283,8 +283,8 @@ void ChannelEngine::ApplyTrackingAreaToBody()
     rat_->MoveTrackingAreaBody(TrackingAreaRect());
     bodyTracker_.ResetMotion();
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        if (HasRecordedFileData()) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        if (files_.RecordedData()) files_.SetLastFrame(-1);
     }
 }
 
@@ -322,8 +322,8 @@ void ChannelEngine::ResetLedTracking()
     ledTracker_.ResetToDefaults(*rat_);
     ledTracker_.UpdateColorVectors(*rat_);
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        if (IsFileOpen()) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        if (files_.IsFileOpen()) files_.SetLastFrame(-1);
     }
 }
 
@@ -335,8 +335,8 @@ void ChannelEngine::ResetMarkerTracking()
     markerTracker_.ResetToDefaults(*rat_);
     markerTracker_.UpdateSelection(*rat_);
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        if (IsFileOpen()) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        if (files_.IsFileOpen()) files_.SetLastFrame(-1);
     }
 }
 

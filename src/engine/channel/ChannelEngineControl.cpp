@@ -259,7 +259,7 @@ void ChannelEngine::SetCameraSubMode(int mode)
 void ChannelEngine::RequestFrameReprocess()
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    if (IsFileOpen() && HasRecordedFileData()) lastFileFrame_ = -1;
+    if (files_.IsFileOpen() && files_.RecordedData()) files_.SetLastFrame(-1);
 }
 
 SettingsMemoryFile& ChannelEngine::CreateSettingsMemoryFile()

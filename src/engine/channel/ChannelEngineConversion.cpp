@@ -174,32 +174,18 @@ void ChannelEngine::ApplyWorkingTone(const ToneTables::Row& row)
     ApplyToneRow(row, workingFrame_.data(), width_, height_, static_cast<std::size_t>(frame_.workingStep), 4);
 }
 
-void ChannelEngine::ApplyFileBrightness()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    const int row = ToneTables::RowForSetting(fileBrightness_);
-    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(toneTables_.brightness(row));
-}
-
-void ChannelEngine::ApplyFileContrast()
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    const int row = ToneTables::RowForSetting(fileContrast_);
-    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(toneTables_.contrast(row));
-}
-
 void ChannelEngine::ApplyFileTones()
 {
     // The working frame already holds the decoded pixels (B, G, R, 0):
     // brightness, then contrast, in one pass through the composed row. They
     // help to look at a stopped file; frames that play or record are tracked
     // and recorded as the file holds them.
-    if (playState_.load() != kPlayStopped) {
+    if (files_.GetFilePlayState() != kPlayStopped) {
         recording_.ConvertToRecorderFrame();
         return;
     }
-    const int bRow = ToneTables::RowForSetting(fileBrightness_);
-    const int cRow = ToneTables::RowForSetting(fileContrast_);
+    const int bRow = ToneTables::RowForSetting(files_.Brightness());
+    const int cRow = ToneTables::RowForSetting(files_.Contrast());
     if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
         ApplyWorkingTone(ToneTables::Compose(toneTables_.brightness(bRow), toneTables_.contrast(cRow)));
     } else if (bRow != ToneTables::kIdentityRow) {

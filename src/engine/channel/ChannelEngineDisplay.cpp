@@ -136,7 +136,7 @@ PresentImages ChannelEngine::CurrentPresentImages()
     images.blankTrack = blankLayer_.data();
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
-    const bool closedFile = sourceKind_ == kInputFile && !fileOpen_;
+    const bool closedFile = sourceKind_ == kInputFile && !files_.IsFileOpen();
     images.displayFrame = closedFile ? blankLayer_.data() : workingFrame_.data();
     if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
         images.wholeTrack = trackOverlay_.WholeTrackBuffer();

@@ -60,9 +60,9 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     ApplyTrackingAreaToMarkers();
     ApplyTrackingAreaToBody();
     if (sourceKind_ == kInputFile) {
-        fileRunning_ = false;
-        decodedFileFrame_ = -1;
-        if (fileOpen_) lastFileFrame_ = -1;
+        files_.SetRunning(false);
+        files_.ForgetDecodedFrame();
+        if (files_.IsFileOpen()) files_.SetLastFrame(-1);
     }
     if (camera) {
         designWidth_ = width_;

@@ -388,11 +388,11 @@ void ChannelEngine::UpdateRecordingAllowed(int limit)
 void ChannelEngine::OnFileFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (shutDown_ || !fileOpen_ || !reader_) return;
-    const int count = fileFrameCount_.load();
+    if (shutDown_ || !files_.IsFileOpen() || !files_.Reader()) return;
+    const int count = files_.GetFileFrameCount();
     const int target = context_.playback.targetFrame.load();
     const int end = context_.playback.endFrame.load();
-    const int state = playState_.load();
+    const int state = files_.GetFilePlayState();
 
     auto process = [&](int i, bool shown) {
         if (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry)
@@ -402,7 +402,7 @@ void ChannelEngine::OnFileFrame()
     };
 
     if (state == kPlayPlaying || state == kPlayRecordingFromFile) {
-        int position = filePosition_.load();
+        int position = files_.GetFilePosition();
         if (position >= count || position >= end) {
             SignalResultReadyIfLast();
             PresentIfDrawn();
@@ -412,7 +412,7 @@ void ChannelEngine::OnFileFrame()
         while (position <= target && position < count && position < end) {
             process(position, position == target);
             ++position;
-            filePosition_.store(position);
+            files_.SetFilePosition(position);
         }
         return;
     }
@@ -420,8 +420,8 @@ void ChannelEngine::OnFileFrame()
     // Stopped or paused: show the chosen frame.
     if (target >= 0 && target < count) {
         process(target, true);
-        filePosition_.store(target + 1);
-    } else if (target >= count && HasRecordedFileData() && count > 0) {
+        files_.SetFilePosition(target + 1);
+    } else if (target >= count && files_.RecordedData() && count > 0) {
         process(count - 1, true);
         events_.EndRunningSequenceEvents();
     }
@@ -430,8 +430,8 @@ void ChannelEngine::OnFileFrame()
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int count = fileFrameCount_.load();
-    if (i < 0 || i >= count || !reader_) return;
+    const int count = files_.GetFileFrameCount();
+    if (i < 0 || i >= count || !files_.Reader()) return;
     statFileProcessed_.fetch_add(1);
     statLastFileFrame_.store(i);
 
@@ -441,14 +441,14 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     slowRefreshFrame_ = shown;
     if (shown) statDrawn_.fetch_add(1);
 
-    if (exportFlag_ == 0) {
-        if (i == count - 1) fileRunning_ = false;
-        const bool recorded = HasRecordedFileData();
-        const bool read = recorded ? !(i == lastFileFrame_ && !background_.Learning()) : i != decodedFileFrame_;
-        if (read) ReadFileFrame(i);
+    if (files_.ExportFlag() == 0) {
+        if (i == count - 1) files_.SetRunning(false);
+        const bool recorded = files_.RecordedData();
+        const bool read = recorded ? !(i == files_.LastFrame() && !background_.Learning()) : i != files_.DecodedFrame();
+        if (read) files_.ReadFileFrame(i);
 
         std::optional<RecordedFrameValues> stored;
-        if (recorded) stored = reader_->RecordedValues(i);
+        if (recorded) stored = files_.Reader()->RecordedValues(i);
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
@@ -456,10 +456,10 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             if (processingMode_ == ProcessingMode::kBasic || processingMode_ == ProcessingMode::kCamera ||
                 processingMode_ == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;
-            if (IsReplayingAsRecorded()) LoadRecordedPositions(*stored);
+            if (files_.ReplayingAsRecorded()) files_.LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
-            currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
+            currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
             if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
         }
 
@@ -477,7 +477,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         FileFrameRecorderHandOff(i, shown);
 
         if (FileFrameToTrack(i)) {
-            lastFileFrame_ = i;
+            files_.SetLastFrame(i);
             RunTrackingStep();
             SignalResultReadyIfLast();
         } else if (trackingType_ == TrackingType::kNone) {
@@ -491,23 +491,20 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     }
 
     PresentIfDrawn();
-    UpdateRecordingAllowed(std::max(1, static_cast<int>(fileFrameRate_)));
+    UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
 }
 
 void ChannelEngine::FileEndOfRecordingStep(int i)
 {
-    if (endOfFileRecording_) {
-        endOfFileRecording_ = false;
-        recording_.ClearRecorderContinueFlag();
-    }
-    if (playState_.load() == kPlayRecordingFromFile && recording_.RecorderContinueFlag() &&
-        i == fileFrameCount_.load() - 1)
-        endOfFileRecording_ = true;
+    if (files_.TakeEndOfFileRecording()) recording_.ClearRecorderContinueFlag();
+    if (files_.GetFilePlayState() == kPlayRecordingFromFile && recording_.RecorderContinueFlag() &&
+        i == files_.GetFileFrameCount() - 1)
+        files_.SetEndOfFileRecording();
 }
 
 bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 {
-    return i == fileFrameCount_.load() - 1 && recording_.Writing() && !recording_.RecorderContinueFlag();
+    return i == files_.GetFileFrameCount() - 1 && recording_.Writing() && !recording_.RecorderContinueFlag();
 }
 
 // Whether file frame i is tracked, the same on both file paths: always while
@@ -516,9 +513,8 @@ bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 // writes it.
 bool ChannelEngine::FileFrameToTrack(int i)
 {
-    if (retrackMode_ && !viewSessionsAsRecorded_) return true;
-    const bool track = refreshRequest_ || i != lastFileFrame_;
-    refreshRequest_ = false;
+    if (files_.Retrack() && !viewSessionsAsRecorded_) return true;
+    const bool track = files_.TakeRefreshRequest() || i != files_.LastFrame();
     return track || LastFileFrameStillToTrack(i);
 }
 
@@ -537,14 +533,14 @@ void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
         recording_.RecorderFrameBookkeeping(currentFrameTime_, counter);
         labelFileFrameNumber_ = counter;
     }
-    if (shown && !recording_.Writing() && i != lastFileFrame_) MeasureImageNoise();
+    if (shown && !recording_.Writing() && i != files_.LastFrame()) MeasureImageNoise();
 }
 
 void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int count = fileFrameCount_.load();
-    if (i < 0 || i >= count || !reader_) return;
+    const int count = files_.GetFileFrameCount();
+    if (i < 0 || i >= count || !files_.Reader()) return;
     statFileProcessed_.fetch_add(1);
     statLastFileFrame_.store(i);
 
@@ -555,27 +551,27 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
     if (shown) statDrawn_.fetch_add(1);
 
     bool newFrame = false;
-    if (exportFlag_ == 0) {
-        if (i == count - 1 || i == 0) fileRunning_ = false;
+    if (files_.ExportFlag() == 0) {
+        if (i == count - 1 || i == 0) files_.SetRunning(false);
         // The photometry frame is prepared from the decoded colours, then the
         // photometry view's tones go over the shown frame.
-        if (i != lastFileFrame_ && ReadFileFrame(i)) {
+        if (i != files_.LastFrame() && files_.ReadFileFrame(i)) {
             photometry_.ColorToGray();
             photometry_.ApplyPhotometryBrightness();
             photometry_.ApplyPhotometryContrast();
         }
         std::optional<RecordedFrameValues> stored;
-        if (HasRecordedFileData()) stored = reader_->RecordedValues(i);
+        if (files_.RecordedData()) stored = files_.Reader()->RecordedValues(i);
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
             recordedFrameIndex_ = stored->frameNumber;
-            newFrame = i != lastFileFrame_;
+            newFrame = i != files_.LastFrame();
         } else {
             fileFrameCounter_ = i + 1;
-            currentFrameTime_ = static_cast<double>(i) * fileFramePeriod_;
+            currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
             if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
-            newFrame = i != lastFileFrame_;
+            newFrame = i != files_.LastFrame();
         }
         if (freezeDisplay_) {
             if (!ShowFrozenFrame(nullptr)) {
@@ -586,7 +582,7 @@ void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
         FileFrameRecorderHandOff(i, shown);
 
         if (FileFrameToTrack(i)) {
-            lastFileFrame_ = i;
+            files_.SetLastFrame(i);
             RunPhotometryStep();
             SignalResultReadyIfLast();
         } else if (ChannelRecorder* recorder = recording_.Recorder()) {

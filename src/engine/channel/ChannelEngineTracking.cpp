@@ -180,7 +180,7 @@ void ChannelEngine::ProcessBodyFrame()
     recording_.RecorderPendingRequests();
 
     const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == ProcessingMode::kBasic ? retrackMode_ : !viewSessionsAsRecorded_);
+                      (processingMode_ == ProcessingMode::kBasic ? files_.Retrack() : !viewSessionsAsRecorded_);
     if (shown) trackOverlay_.ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineFiles.h"
 #include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
 
-bool ChannelEngine::LoadDynValuesHeader()
+bool EngineFiles::LoadDynValuesHeader()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     fileDynHeader_.reset();
     fileDynRecord_.clear();
     if (!reader_) return false;
@@ -24,9 +25,9 @@ bool ChannelEngine::LoadDynValuesHeader()
     return true;
 }
 
-bool ChannelEngine::LoadFileSettingsSet()
+bool EngineFiles::LoadFileSettingsSet()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     fileSettingsBytes_.clear();
     fileSettingsSet_.reset();
     if (!reader_) return false;
@@ -39,9 +40,9 @@ bool ChannelEngine::LoadFileSettingsSet()
     return true;
 }
 
-bool ChannelEngine::OpenDataFile(const std::filesystem::path& path, std::string* error)
+bool EngineFiles::OpenDataFile(const std::filesystem::path& path, std::string* error)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     CloseDataFile();
     auto file = std::make_unique<DataFileReader>();
     if (!file->open(path, error)) return false;
@@ -49,12 +50,46 @@ bool ChannelEngine::OpenDataFile(const std::filesystem::path& path, std::string*
     return true;
 }
 
-void ChannelEngine::CloseDataFile()
+void EngineFiles::CloseDataFile()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     dataFile_.reset();
 }
 
-bool ChannelEngine::IsFileIndexMissing() const { return reader_ && reader_->IsIndexMissing(); }
+bool EngineFiles::IsFileIndexMissing() const
+{
+    auto guard = Guard();
+    return reader_ && reader_->IsIndexMissing();
+}
+
+const DynValuesHeader* EngineFiles::GetFileDynValuesHeader() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileDynHeader_.get();
+}
+
+std::vector<std::uint8_t>& EngineFiles::FileDynRecord()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileDynRecord_;
+}
+
+const StructSet* EngineFiles::GetFileSettingsSet() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileSettingsSet_.get();
+}
+
+const std::vector<std::uint8_t>& EngineFiles::GetFileSettingsBytes() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileSettingsBytes_;
+}
+
+const DataFileReader* EngineFiles::GetDataFile() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return dataFile_.get();
+}
 
 }  // namespace brennot

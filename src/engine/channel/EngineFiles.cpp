@@ -1,5 +1,7 @@
 // Video files of the channel engine: open, close, read and playback state.
 
+#include "engine/channel/EngineFiles.h"
+
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
@@ -7,26 +9,46 @@
 
 namespace brennot {
 
-bool ChannelEngine::OpenVideoFile()
+EngineFiles::EngineFiles(ChannelEngine& engine, platform::RecursiveLock& lock)
+    : EngineConcern(engine, lock), playState_(kPlayStopped)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+}
+
+EngineFiles::~EngineFiles() = default;
+
+void EngineFiles::SetVideoFileName(const std::string& path)
+{
+    auto guard = Guard();
+    videoFilePath_ = path;
+}
+
+std::string EngineFiles::GetVideoFileName() const
+{
+    auto guard = Guard();
+    return videoFilePath_;
+}
+
+bool EngineFiles::OpenVideoFile()
+{
+    auto guard = Guard();
     // The source plays the file its path names, or none.
     CloseVideoFile();
-    const FileFrameReaderFactory& factory = context_.FileReaderFactory();
+    const FileFrameReaderFactory& factory = engine_.context_.FileReaderFactory();
     if (videoFilePath_.empty() || !factory) return false;
     std::string error;
-    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, channelIndex_, &error);
+    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, engine_.channelIndex_, &error);
     if (!reader) return false;
     return OpenVideoFile(std::move(reader));
 }
 
-bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
+bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     CloseVideoFile();
     if (!reader || reader->Width() < 2 || reader->Height() < 2 || reader->FrameCount() < 0) return false;
+    EngineContext& context = engine_.context_;
     reader_ = std::move(reader);
-    context_.playback.openFiles.fetch_add(1);
+    context.playback.openFiles.fetch_add(1);
     readerThreads_ = -2;  // set at the first frame
     fileFrameCount_ = reader_->FrameCount();
     // The file's integer rate; a broken header may state 0, playback needs at least 1.
@@ -38,46 +60,47 @@ bool ChannelEngine::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     decodedFileFrame_ = -1;
     fileRunning_ = false;
     endOfPlayback_ = false;
-    RestartNoiseWindow();
-    context_.playback.targetFrame = 0;
-    recordedFrameIndex_ = 0;
-    recordingStartCounter_ = 0;
-    recordingStartTime_ = 0.0;
+    engine_.RestartNoiseWindow();
+    context.playback.targetFrame = 0;
+    engine_.recordedFrameIndex_ = 0;
+    engine_.recordingStartCounter_ = 0;
+    engine_.recordingStartTime_ = 0.0;
     fileOpen_ = true;
-    SetupFrameBuffers(true);
-    photometry_.OpenRecordedOfFile();
+    engine_.SetupFrameBuffers(true);
+    engine_.Photometry().OpenRecordedOfFile();
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
-    if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard) {
-        if (context_.fileRateSetsEngineRate.load()) SetFrameRate(rate);
+    const ProcessingMode mode = engine_.processingMode_;
+    if (mode == ProcessingMode::kCamera || mode == ProcessingMode::kStandard) {
+        if (context.fileRateSetsEngineRate.load()) engine_.SetFrameRate(rate);
     } else {
-        SetTrackingFrameRate(rate);
+        engine_.SetTrackingFrameRate(rate);
     }
-    if (ChannelRecorder* recorder = recording_.Recorder()) {
+    if (ChannelRecorder* recorder = engine_.Recording().Recorder()) {
         recorder->SetNominalFrameRate(rate);
         recorder->SetEncoderFrameRate(static_cast<double>(rate));
     }
     ApplyPlaybackSpeed();
-    redrawRequest_ = true;
+    engine_.redrawRequest_ = true;
     // TODO(display): tell the display window that the channel opened a file.
     return true;
 }
 
-int ChannelEngine::FileRateOf(const FileFrameReader& reader)
+int EngineFiles::FileRateOf(const FileFrameReader& reader)
 {
     const double stated = reader.FrameRate();
     if (!(stated >= 1.0)) return 1;
     return stated > 1000.0 ? 1000 : static_cast<int>(stated);
 }
 
-void ChannelEngine::CloseVideoFile()
+void EngineFiles::CloseVideoFile()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     const bool wasOpen = fileOpen_ || reader_;
     fileOpen_ = false;
     corruptionReported_ = false;
-    if (reader_) context_.playback.openFiles.fetch_sub(1);
+    if (reader_) engine_.context_.playback.openFiles.fetch_sub(1);
     reader_.reset();
     // The file's recording data goes with it: its settings, per-frame values,
     // photometry data file and session.
@@ -85,9 +108,9 @@ void ChannelEngine::CloseVideoFile()
     fileDynRecord_.clear();
     fileSettingsBytes_.clear();
     fileSettingsSet_.reset();
-    photometry_.DropRecorded();
+    engine_.Photometry().DropRecorded();
     if (wasOpen) {
-        settingsMemoryFile_.reset();
+        engine_.settingsMemoryFile_.reset();
         fileTrialIndex_ = -1;
     }
     fileFrameCount_ = 0;
@@ -97,17 +120,52 @@ void ChannelEngine::CloseVideoFile()
     fileRunning_ = false;
 }
 
-bool ChannelEngine::HasRecordedFileData() const { return reader_ && reader_->HasRecordedData(); }
-
-void ChannelEngine::SetFileDecoderThreads(int threads)
+bool EngineFiles::HasRecordedFileData() const
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
+    return RecordedData();
+}
+
+bool EngineFiles::RecordedData() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return reader_ && reader_->HasRecordedData();
+}
+
+double EngineFiles::GetFileFrameRate() const
+{
+    auto guard = Guard();
+    return fileFrameRate_;
+}
+
+void EngineFiles::SetLastFileFrame(int frame)
+{
+    auto guard = Guard();
+    lastFileFrame_ = frame;
+}
+
+void EngineFiles::SetFileRunning(bool running)
+{
+    auto guard = Guard();
+    fileRunning_ = running;
+}
+
+bool EngineFiles::IsFileRunning() const
+{
+    auto guard = Guard();
+    return fileRunning_;
+}
+
+void EngineFiles::SetFileDecoderThreads(int threads)
+{
+    auto guard = Guard();
     fileDecoderThreads_ = threads < -1 ? -1 : threads;
 }
 
-bool ChannelEngine::ReadFileFrame(int frameIndex)
+bool EngineFiles::ReadFileFrame(int frameIndex)
 {
-    if (!reader_ || decodeWorking_ == nullptr) return false;
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!reader_ || engine_.decodeWorking_ == nullptr) return false;
     // A single file playing decodes ahead on its reader's own thread while
     // this one converts and tracks when kSingleFileReadAhead: our recordings
     // on kSingleRecordingDecoderThreads decoder threads, other files on
@@ -120,7 +178,7 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
     constexpr int kSingleRecordingDecoderThreads = 1;
     constexpr int kSingleFileDecoderThreads = 0;
     constexpr bool kSingleFileReadAhead = true;
-    const bool single = context_.playback.openFiles.load() <= 1;
+    const bool single = engine_.context_.playback.openFiles.load() <= 1;
     const int singleThreads = reader_->HasRecordedData() ? kSingleRecordingDecoderThreads : kSingleFileDecoderThreads;
     const int threads = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? singleThreads : 1);
     const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
@@ -132,70 +190,123 @@ bool ChannelEngine::ReadFileFrame(int frameIndex)
     }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
-    const bool direct = reader_->CanReadBgrx() && !workingFrame_.empty();
-    const bool read = direct
-                          ? reader_->ReadFrameBgrx(frameIndex, workingFrame_.data(),
-                                                   static_cast<std::size_t>(frame_.workingStep))
-                          : reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(frame_.colourStep));
+    AlignedBuffer& working = engine_.workingFrame_;
+    const HZN_Frame& geometry = engine_.frame_;
+    const bool direct = reader_->CanReadBgrx() && !working.empty();
+    const bool read = direct ? reader_->ReadFrameBgrx(frameIndex, working.data(),
+                                                      static_cast<std::size_t>(geometry.workingStep))
+                             : reader_->ReadFrame(frameIndex, engine_.decodeWorking_,
+                                                  static_cast<std::size_t>(geometry.colourStep));
     if (!read) {
         // Our own recordings decode; one that does not is damaged. Say so
         // once per file rather than once per frame.
         if (reader_->HasRecordedData() && !corruptionReported_) {
             corruptionReported_ = true;
-            PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(channelIndex_), 0);
+            engine_.PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.channelIndex_), 0);
         }
         return false;
     }
     decodedFileFrame_ = frameIndex;
     if (direct) {
-        ApplyFileTones();
+        engine_.ApplyFileTones();
     } else {
-        ConvertFileFrame();
+        engine_.ConvertFileFrame();
     }
     return true;
 }
 
-void ChannelEngine::SetFileBrightness(float value)
+float EngineFiles::GetFileBrightness() const
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
+    return fileBrightness_;
+}
+
+float EngineFiles::GetFileContrast() const
+{
+    auto guard = Guard();
+    return fileContrast_;
+}
+
+void EngineFiles::SetFileBrightness(float value)
+{
+    auto guard = Guard();
     fileBrightness_ = value;
-    if (fileOpen_ && HasRecordedFileData()) lastFileFrame_ = -1;
+    if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
 }
 
-void ChannelEngine::SetFileContrast(float value)
+void EngineFiles::SetFileContrast(float value)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     fileContrast_ = value;
-    if (fileOpen_ && HasRecordedFileData()) lastFileFrame_ = -1;
+    if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
 }
 
-void ChannelEngine::SetPlaybackSpeed(int speed)
+void EngineFiles::ApplyFileBrightness()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
-    redrawRequest_ = true;
-    redrawRequest2_ = true;
+    auto guard = Guard();
+    const int row = ToneTables::RowForSetting(fileBrightness_);
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.brightness(row));
 }
 
-int ChannelEngine::GetPlaybackSpeed() const { return context_.playbackSpeed.load(); }
-
-void ChannelEngine::ApplyPlaybackSpeed()
+void EngineFiles::ApplyFileContrast()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    const int speed = std::clamp(context_.playbackSpeed.load(), 0, kPlaybackSpeedCount - 1);
+    auto guard = Guard();
+    const int row = ToneTables::RowForSetting(fileContrast_);
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.contrast(row));
+}
+
+bool EngineFiles::IsRetrackMode() const
+{
+    auto guard = Guard();
+    return retrackMode_;
+}
+
+void EngineFiles::SetRetrackMode(bool on)
+{
+    auto guard = Guard();
+    retrackMode_ = on;
+}
+
+void EngineFiles::SetRefreshRequest()
+{
+    auto guard = Guard();
+    refreshRequest_ = true;
+}
+
+void EngineFiles::SetPlaybackSpeed(int speed)
+{
+    auto guard = Guard();
+    engine_.context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
+    engine_.redrawRequest_ = true;
+    engine_.redrawRequest2_ = true;
+}
+
+int EngineFiles::GetPlaybackSpeed() const { return engine_.context_.playbackSpeed.load(); }
+
+void EngineFiles::ApplyPlaybackSpeed()
+{
+    auto guard = Guard();
+    EngineContext& context = engine_.context_;
+    const int speed = std::clamp(context.playbackSpeed.load(), 0, kPlaybackSpeedCount - 1);
     // x1, x2, x4, x8 and x16 of the file's rate, or as fast as 200 frames a second.
     playbackRate_ = speed == kPlaybackSpeedCount - 1 ? 200.0 : fileFrameRate_ * static_cast<double>(1 << speed);
-    context_.playbackIntervalMs = std::max(1, static_cast<int>(1000.0 / playbackRate_));
-    redrawRequest_ = true;
-    redrawRequest2_ = true;
+    context.playbackIntervalMs = std::max(1, static_cast<int>(1000.0 / playbackRate_));
+    engine_.redrawRequest_ = true;
+    engine_.redrawRequest2_ = true;
 }
 
-void ChannelEngine::ResetFilePlaybackSettings()
+double EngineFiles::GetPlaybackRate() const
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    context_.playbackSpeed = 0;
+    auto guard = Guard();
+    return playbackRate_;
+}
+
+void EngineFiles::ResetFilePlaybackSettings()
+{
+    auto guard = Guard();
+    engine_.context_.playbackSpeed = 0;
     lastFileFrame_ = -1;
     fileRunning_ = false;
     SetFileBrightness(1.0f);
@@ -209,20 +320,175 @@ void ChannelEngine::ResetFilePlaybackSettings()
     ApplyPlaybackSpeed();
 }
 
-void ChannelEngine::ResetFilePlayback()
+void EngineFiles::ResetFilePlayback()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     ResetFilePlaybackSettings();
     filePosition_ = 0;
-    context_.playback.targetFrame = 0;
-    context_.outputs.ResetPlaybackCounters();
+    engine_.context_.playback.targetFrame = 0;
+    engine_.context_.outputs.ResetPlaybackCounters();
 }
 
-void ChannelEngine::SetEndOfPlaybackMarks()
+int EngineFiles::GetFileTrialIndex() const
 {
+    auto guard = Guard();
+    return fileTrialIndex_;
+}
+
+void EngineFiles::SetFileTrialIndex(int trial)
+{
+    auto guard = Guard();
+    fileTrialIndex_ = trial;
+}
+
+void EngineFiles::SetEndOfPlaybackMarks()
+{
+    auto guard = Guard();
     endOfPlayback_ = true;
-    redrawRequest_ = true;
+    engine_.redrawRequest_ = true;
     // TODO(overlay): set the overlay's end-of-playback flag.
+}
+
+bool EngineFiles::IsEndOfPlayback() const
+{
+    auto guard = Guard();
+    return endOfPlayback_;
+}
+
+bool EngineFiles::IsEndOfFileRecording() const
+{
+    auto guard = Guard();
+    return endOfFileRecording_;
+}
+
+// ---- Steps ---------------------------------------------------------------------
+
+FileFrameReader* EngineFiles::Reader() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return reader_.get();
+}
+
+const std::string& EngineFiles::Path() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return videoFilePath_;
+}
+
+int EngineFiles::LastFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return lastFileFrame_;
+}
+
+void EngineFiles::SetLastFrame(int frame)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    lastFileFrame_ = frame;
+}
+
+int EngineFiles::DecodedFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return decodedFileFrame_;
+}
+
+void EngineFiles::ForgetDecodedFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    decodedFileFrame_ = -1;
+}
+
+bool EngineFiles::Running() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileRunning_;
+}
+
+void EngineFiles::SetRunning(bool running)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    fileRunning_ = running;
+}
+
+double EngineFiles::FrameRate() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileFrameRate_;
+}
+
+double EngineFiles::FramePeriod() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileFramePeriod_;
+}
+
+float EngineFiles::Brightness() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileBrightness_;
+}
+
+float EngineFiles::Contrast() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileContrast_;
+}
+
+bool EngineFiles::Retrack() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return retrackMode_;
+}
+
+int EngineFiles::ExportFlag() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return exportFlag_;
+}
+
+bool EngineFiles::TakeRefreshRequest()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool asked = refreshRequest_;
+    refreshRequest_ = false;
+    return asked;
+}
+
+void EngineFiles::SetEndOfFileRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    endOfFileRecording_ = true;
+}
+
+bool EngineFiles::TakeEndOfFileRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool was = endOfFileRecording_;
+    endOfFileRecording_ = false;
+    return was;
+}
+
+void EngineFiles::ResetForInit()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    videoFilePath_.clear();
+    lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    filePosition_ = 0;
+    playState_ = kPlayStopped;
+    fileRunning_ = false;
+    fileOpen_ = false;
+    reader_.reset();
+    fileContrast_ = 1.0f;
+    fileBrightness_ = 1.0f;
+}
+
+void EngineFiles::ResetModes()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    exportFlag_ = 0;
+    retrackMode_ = false;
 }
 
 }  // namespace brennot

@@ -82,7 +82,7 @@ void EnginePhotometry::MeasureFibres()
     const int height = e.height_;
     const int channel = e.channelIndex_;
     const bool live = e.sourceKind_ == kInputCamera ||
-                      (e.processingMode_ == ProcessingMode::kBasic ? e.retrackMode_ : !e.viewSessionsAsRecorded_);
+                      (e.processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack() : !e.viewSessionsAsRecorded_);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
     RecordingFrameValues& rv = e.recording_.RecordingValues();
     rv.fiberValues.clear();
@@ -95,7 +95,8 @@ void EnginePhotometry::MeasureFibres()
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
-        if (e.sourceKind_ == kInputFile && recorded_ && e.lastFileFrame_ >= 0) ReadRecordedFrame(e.lastFileFrame_);
+        if (e.sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
+            ReadRecordedFrame(e.Files().LastFrame());
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
         photo.ShowFrame(zones);
@@ -295,7 +296,7 @@ bool EnginePhotometry::OpenRecordedPhotometryData(const std::filesystem::path& p
     auto guard = Guard();
     recorded_ = std::move(reader);
     recordedError_.clear();
-    engine_.lastFileFrame_ = -1;
+    engine_.Files().SetLastFrame(-1);
     return true;
 }
 
@@ -323,9 +324,10 @@ void EnginePhotometry::OpenRecordedOfFile()
     DropRecorded();
     // Only a photometry recording of this program has a data file beside it.
     const ChannelEngine& e = engine_;
-    if (e.sourceRole_ != kRolePhotometry || !e.reader_ || !e.reader_->HasRecordedData() || e.videoFilePath_.empty())
+    if (e.sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
+        e.Files().Path().empty())
         return;
-    std::filesystem::path data(e.videoFilePath_);
+    std::filesystem::path data(e.Files().Path());
     data.replace_extension(".bnpt");
     std::string error;
     if (!OpenRecordedPhotometryData(data, &error)) recordedError_ = error;

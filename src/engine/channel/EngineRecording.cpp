@@ -265,7 +265,7 @@ void EngineRecording::ApplyRecordingSettings()
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
-    const int fps = engine_.fileOpen_ ? static_cast<int>(engine_.fileFrameRate_) : engine_.trackingFps_;
+    const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate()) : engine_.trackingFps_;
     r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
     r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
@@ -422,7 +422,8 @@ bool EngineRecording::CheckRecordingTrigger(std::uint32_t frameFlags)
 bool EngineRecording::CheckFileRecordingTrigger(double frameTime, int frameIndex)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!rec_.recorder || engine_.playState_.load() != kPlayRecordingFromFile || !rec_.recorder->IsConditionalStop())
+    if (!rec_.recorder || engine_.Files().GetFilePlayState() != kPlayRecordingFromFile ||
+        !rec_.recorder->IsConditionalStop())
         return false;
     ChannelRecorder& r = *rec_.recorder;
     if (rec_.startArmedOnTrigger && !r.IsWriting()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineFiles.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/HZN_OneRat.h"
 
@@ -28,21 +29,30 @@ void PutRecorded(HZN_TrackObject& o, const RecordedFrameValues::Point* p)
 
 }  // namespace
 
-bool ChannelEngine::IsReplayingAsRecorded() const
+bool EngineFiles::IsReplayingAsRecorded() const
 {
-    if (sourceKind_ == kInputCamera) return false;
-    return processingMode_ == ProcessingMode::kBasic ? !retrackMode_ : viewSessionsAsRecorded_;
+    auto guard = Guard();
+    return ReplayingAsRecorded();
 }
 
-void ChannelEngine::LoadRecordedPositions(const RecordedFrameValues& values)
+bool EngineFiles::ReplayingAsRecorded() const
 {
-    if (!rat_) return;
-    HZN_OneRat& animal = *rat_;
-    switch (trackingType_) {
+    BRENNOT_ASSERT_HELD(lock_);
+    if (engine_.sourceKind_ == kInputCamera) return false;
+    return engine_.processingMode_ == ProcessingMode::kBasic ? !retrackMode_ : engine_.IsViewSessionsAsRecorded();
+}
+
+void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!engine_.rat_) return;
+    HZN_OneRat& animal = *engine_.rat_;
+    HZN_TrackingFunctionBody& bodyTracker = engine_.bodyTracker_;
+    switch (engine_.trackingType_) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));
-        if (values.motionMeasure && bodyTracker_.motionEnabled)
-            bodyTracker_.motionMeasure = static_cast<std::uint16_t>(std::clamp(*values.motionMeasure, 0, 0xFFFF));
+        if (values.motionMeasure && bodyTracker.motionEnabled)
+            bodyTracker.motionMeasure = static_cast<std::uint16_t>(std::clamp(*values.motionMeasure, 0, 0xFFFF));
         break;
     case TrackingType::kLed: {
         // One point per LED the recording tracked, in LED order.

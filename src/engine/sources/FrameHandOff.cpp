@@ -166,7 +166,7 @@ std::uint32_t FrameHandOff::OpenFileMask() const
     std::uint32_t mask = 0;
     for (int i = 0; i < SourceChannels::kSlots; ++i) {
         const SourceChannel* s = channels_.Slot(i);
-        if (s && s->Engine() && s->Engine()->IsFileOpen()) mask |= 1u << i;
+        if (s && s->Engine() && s->Engine()->Files().IsFileOpen()) mask |= 1u << i;
     }
     return mask;
 }
@@ -197,7 +197,7 @@ void FrameHandOff::FileLoop(int index)
         ChannelEngine& engine = *source->Engine();
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            if (!engine.IsFileOpen()) {
+            if (!engine.Files().IsFileOpen()) {
                 barrier_.Leave(index);
                 continue;
             }

@@ -72,9 +72,9 @@ bool PlaybackClock::StartOver(std::uint32_t playing)
         if (!(playing & (1u << i))) continue;
         ChannelEngine& e = *channels_.Slot(i)->Engine();
         std::lock_guard<ChannelEngine> guard(e);
-        e.SetLastFileFrame(-1);
-        e.SetFileRunning(false);
-        e.SetFilePosition(0);
+        e.Files().SetLastFileFrame(-1);
+        e.Files().SetFileRunning(false);
+        e.Files().SetFilePosition(0);
     }
     channels_.SetPlaybackFrameNumber(0);
     lastPlaybackFrame_ = 0;
@@ -96,10 +96,10 @@ void PlaybackClock::Tick()
     bool anyLeft = false;
     for (int i = 0; i < SourceChannels::kSlots; ++i) {
         const SourceChannel* s = channels_.Slot(i);
-        if (!s || !s->Engine() || s->GetInputKind() != kInputFile || !s->Engine()->IsFileOpen()) continue;
+        if (!s || !s->Engine() || s->GetInputKind() != kInputFile || !s->Engine()->Files().IsFileOpen()) continue;
         playing |= 1u << i;
-        const int position = s->Engine()->GetFilePosition();
-        const int count = s->Engine()->GetFileFrameCount();
+        const int position = s->Engine()->Files().GetFilePosition();
+        const int count = s->Engine()->Files().GetFileFrameCount();
         if (position < count) anyLeft = true;
         if (position < lastPlaybackFrame_ && position < count) caughtUp = false;
     }

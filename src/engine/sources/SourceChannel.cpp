@@ -202,9 +202,9 @@ bool SourceChannel::OpenFileSource()
     if (!engine_) return false;
     std::lock_guard<ChannelEngine> guard(*engine_);
     engine_->SetProcessingMode(ProcessingMode::kStandard);
-    if (engine_->GetVideoFileName().empty()) return false;
+    if (engine_->Files().GetVideoFileName().empty()) return false;
     // The reader factory refuses a path that names no readable file.
-    return engine_->OpenVideoFile();
+    return engine_->Files().OpenVideoFile();
 }
 
 void SourceChannel::Reset(FrameHandOff* handOff)
@@ -231,13 +231,12 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         break;
     case kInputFile: {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetFilePosition(0);
-        engine_->SetLastFileFrame(-1);
+        engine_->Files().SetFilePosition(0);
+        engine_->Files().SetLastFileFrame(-1);
         break;
     }
     case kInputCamera: {
-        std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->CloseVideoFile();
+        engine_->Files().CloseVideoFile();
         break;
     }
     default: break;

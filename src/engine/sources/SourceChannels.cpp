@@ -159,11 +159,11 @@ bool SourceChannels::Present(int index) const
     return s && s->Engine();
 }
 
-bool SourceChannels::Open(int index) const { return Present(index) && Slot(index)->Engine()->IsFileOpen(); }
+bool SourceChannels::Open(int index) const { return Present(index) && Slot(index)->Engine()->Files().IsFileOpen(); }
 
-int SourceChannels::CurrentFrame(int index) const { return Slot(index)->Engine()->GetFilePosition(); }
+int SourceChannels::CurrentFrame(int index) const { return Slot(index)->Engine()->Files().GetFilePosition(); }
 
-int SourceChannels::FrameCount(int index) const { return Slot(index)->Engine()->GetFileFrameCount(); }
+int SourceChannels::FrameCount(int index) const { return Slot(index)->Engine()->Files().GetFileFrameCount(); }
 
 int SourceChannels::RoleAt(int index) const { return Present(index) ? Slot(index)->Engine()->GetSourceRole() : -1; }
 
@@ -200,7 +200,7 @@ bool SourceChannels::AllFileSourcesEnded() const
     if (VideoConfiguration() != kVideoConfigFiles) return true;
     for (int i = 0; i < kSlots; ++i) {
         if (!IsSourceEnabled(i) || !Present(i)) continue;
-        if (i == LastActiveSource()) Slot(i)->Engine()->SetEndOfPlaybackMarks();
+        if (i == LastActiveSource()) Slot(i)->Engine()->Files().SetEndOfPlaybackMarks();
         if (CurrentFrame(i) < FrameCount(i)) return false;
     }
     return true;
@@ -213,7 +213,7 @@ bool SourceChannels::SomeFileSourcesEnded() const
     for (int i = 0; i < kSlots; ++i) {
         if (!IsSourceEnabled(i) || !Present(i)) continue;
         const bool ended = CurrentFrame(i) >= FrameCount(i);
-        if (ended && i == LastActiveSource()) Slot(i)->Engine()->SetEndOfPlaybackMarks();
+        if (ended && i == LastActiveSource()) Slot(i)->Engine()->Files().SetEndOfPlaybackMarks();
         (ended ? someEnded : someRunning) = true;
     }
     return someEnded && someRunning;
@@ -222,7 +222,8 @@ bool SourceChannels::SomeFileSourcesEnded() const
 bool SourceChannels::AllFileSourcesStopped() const
 {
     for (int i = 0; i < kSlots; ++i)
-        if (IsSourceEnabled(i) && Present(i) && Slot(i)->Engine()->GetFilePlayState() != kPlayStopped) return false;
+        if (IsSourceEnabled(i) && Present(i) && Slot(i)->Engine()->Files().GetFilePlayState() != kPlayStopped)
+            return false;
     return true;
 }
 
@@ -268,7 +269,7 @@ bool SourceChannels::AnyFileSourceWithoutRecordedData() const
     for (int i = 0; i < kSlots; ++i) {
         if (!IsSourceEnabled(i) || !Open(i)) continue;
         const ChannelEngine* e = Slot(i)->Engine();
-        if (!e->GetVideoFileName().empty() && !e->HasRecordedFileData()) return true;
+        if (!e->Files().GetVideoFileName().empty() && !e->Files().HasRecordedFileData()) return true;
     }
     return false;
 }
@@ -335,7 +336,7 @@ int SourceChannels::FindOpenFileSource() const
 int SourceChannels::FirstLoadedFileSourceIndex() const
 {
     for (int i = 0; i < kSlots; ++i)
-        if (IsSourceEnabled(i) && Open(i) && !Slot(i)->Engine()->GetVideoFileName().empty()) return i;
+        if (IsSourceEnabled(i) && Open(i) && !Slot(i)->Engine()->Files().GetVideoFileName().empty()) return i;
     return -1;
 }
 
@@ -439,7 +440,7 @@ bool SourceChannels::IsRetrackingFiles() const
 {
     if (VideoConfiguration() != kVideoConfigFiles) return false;
     const int first = FindOpenFileSource();
-    return first >= 0 && Slot(first)->Engine()->IsRetrackMode();
+    return first >= 0 && Slot(first)->Engine()->Files().IsRetrackMode();
 }
 
 bool SourceChannels::IsPhotometrySourceAt(int index) const { return RoleAt(index) == kRolePhotometry; }

@@ -252,7 +252,7 @@ public:
         s.behaviour = slot->IsBehaviorSource() || slot->GetSourceRole() == kRolePlain;
         ChannelEngine& e = *slot->Engine();
         std::lock_guard<ChannelEngine> guard(e);
-        s.fileOpen = e.IsFileOpen();
+        s.fileOpen = e.Files().IsFileOpen();
         s.writing = e.Recording().IsRecorderWriting();
         s.prepared = e.Recording().IsRecorderPrepared();
         s.paused = e.Recording().IsRecorderPaused();

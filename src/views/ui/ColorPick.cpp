@@ -85,7 +85,7 @@ void ColorPick::Finish(bool keep)
     {
         std::lock_guard<ChannelEngine> guard(engine_);
         engine_.SetColorPickMode(false);
-        engine_.SetLastFileFrame(-1);  // a file's current frame is processed again
+        engine_.Files().SetLastFileFrame(-1);  // a file's current frame is processed again
     }
     if (view_) {
         view_->removeEventFilter(this);

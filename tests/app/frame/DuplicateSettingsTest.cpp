@@ -155,7 +155,7 @@ TEST(DuplicateSettings, FilesCopyNoCombinationsAndRetrackEverySource)
     for (int t = 0; t < 4; ++t) {
         ChannelEngine& e = f.Engine(t);
         std::lock_guard<ChannelEngine> lock(e);
-        EXPECT_TRUE(e.IsRetrackMode()) << t;
+        EXPECT_TRUE(e.Files().IsRetrackMode()) << t;
         if (t == 2) continue;
         EXPECT_EQ(e.Events().GetCombEventCount(), 0) << t;
         EXPECT_EQ(e.Events().GetEventCount(), 1);

@@ -324,7 +324,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         std::lock_guard<ChannelEngine> guard(*engine(i));
         engine(i)->Display().SetTimecodeLocation(3);
         engine(i)->Display().SetFileNameLocation(2);
-        engine(i)->SetFileRunning(true);
+        engine(i)->Files().SetFileRunning(true);
     }
     // Source 1's arena and tracking survive every change of size.
     {
@@ -362,7 +362,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         EXPECT_EQ(engine(i)->GetFrameWidth(), 320) << i;
         EXPECT_EQ(engine(i)->Display().GetTimecodeLocation(), 1) << i;
         EXPECT_EQ(engine(i)->Display().GetFileNameLocation(), 4) << i;
-        EXPECT_FALSE(engine(i)->IsFileRunning()) << i;
+        EXPECT_FALSE(engine(i)->Files().IsFileRunning()) << i;
         engine(i)->Display().SetTimecodeLocation(3);
     }
     // A file's size for one view, wide enough: the labels stay; without a
@@ -1122,9 +1122,8 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     }
     for (int i : {0, 1}) app.channels.Slot(i)->SetSourceKind(kInputFile);
     auto open = [&](int source, std::unique_ptr<FileFrameReader> file) {
-        std::lock_guard<ChannelEngine> guard(engineOf(source));
-        engineOf(source).SetVideoFileName("Session1.AVI");
-        return engineOf(source).OpenVideoFile(std::move(file));
+        engineOf(source).Files().SetVideoFileName("Session1.AVI");
+        return engineOf(source).Files().OpenVideoFile(std::move(file));
     };
 
     // On the source that recorded it: its arena and tracking come back, its
@@ -1134,14 +1133,14 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     EXPECT_TRUE(core.OnFileSourceOpened(0));
     {
         std::lock_guard<ChannelEngine> guard(engineOf(0));
-        EXPECT_TRUE(engineOf(0).IsFileOpen());
+        EXPECT_TRUE(engineOf(0).Files().IsFileOpen());
         ASSERT_NE(engineOf(0).Arena().GetArena(), nullptr);
         EXPECT_EQ(engineOf(0).Arena().GetArena()->ShapeCount(), 1);
         EXPECT_EQ(engineOf(0).GetTrackingType(), TrackingType::kBody);
-        EXPECT_NE(engineOf(0).GetFileDynValuesHeader(), nullptr);
-        EXPECT_EQ(engineOf(0).GetFilePlayState(), kPlayStopped);
+        EXPECT_NE(engineOf(0).Files().GetFileDynValuesHeader(), nullptr);
+        EXPECT_EQ(engineOf(0).Files().GetFilePlayState(), kPlayStopped);
     }
-    EXPECT_FALSE(engineOf(1).IsRetrackMode());
+    EXPECT_FALSE(engineOf(1).Files().IsRetrackMode());
     EXPECT_EQ(CodesSince(app.log, before), std::vector<std::string>{"C206"});
     EXPECT_TRUE(ports.messages.empty());
 
@@ -1151,7 +1150,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     EXPECT_FALSE(core.OnFileSourceOpened(1));
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
-    EXPECT_FALSE(engineOf(1).IsFileOpen());
+    EXPECT_FALSE(engineOf(1).Files().IsFileOpen());
     EXPECT_EQ(engineOf(1).Arena().GetArena(), nullptr);
     EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C109", "C206"}));
 
@@ -1166,9 +1165,9 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(std::vector<std::uint8_t>{}, false, 752)));
     before = app.log.Newest();
     EXPECT_TRUE(core.OnFileSourceOpened(1));
-    EXPECT_TRUE(engineOf(1).IsFileOpen());
+    EXPECT_TRUE(engineOf(1).Files().IsFileOpen());
     EXPECT_EQ(core.FrameWidth(), 752);
-    EXPECT_TRUE(engineOf(0).IsRetrackMode());
+    EXPECT_TRUE(engineOf(0).Files().IsRetrackMode());
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C207");
     EXPECT_EQ(ports.messages.size(), 2u);
     // No file, nothing to follow.
@@ -1226,12 +1225,12 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C108");
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        EXPECT_TRUE(engine.IsFileOpen());
+        EXPECT_TRUE(engine.Files().IsFileOpen());
         ASSERT_NE(engine.Arena().GetArena(), nullptr);
         EXPECT_EQ(engine.Arena().GetArena()->ShapeCount(), 2);
-        ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
-        EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
-        EXPECT_FALSE(engine.IsRetrackMode());
+        ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
+        EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
+        EXPECT_FALSE(engine.Files().IsRetrackMode());
     }
     EXPECT_TRUE(ports.messages.empty());
 
@@ -1240,7 +1239,7 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     EXPECT_TRUE(core.CloseVideoFileOfSource(0));
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "File " + path.string() + " closed for View 1");
-    EXPECT_FALSE(engine.IsFileOpen());
+    EXPECT_FALSE(engine.Files().IsFileOpen());
     EXPECT_FALSE(core.CloseVideoFileOfSource(FrameCore::kSourceCount));
 }
 
@@ -1271,11 +1270,12 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
         app.channels.Slot(i)->SetSourceKind(kInputFile);
         display.RegisterView(i, true);
         std::lock_guard<ChannelEngine> guard(engineOf(i));
-        engineOf(i).SetVideoFileName("Session.AVI");
-        ASSERT_TRUE(engineOf(i).OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
+        engineOf(i).Files().SetVideoFileName("Session.AVI");
+        ASSERT_TRUE(
+            engineOf(i).Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
         engineOf(i).SetSourceRole(kRoleBehavior);
         engineOf(i).SetVideoViewOpen(true);
-        engineOf(i).SetFilePlayState(kPlayStopped);
+        engineOf(i).Files().SetFilePlayState(kPlayStopped);
     }
     app.engine.playback.targetFrame.store(5);
     for (int i : {0, 1}) {

@@ -78,13 +78,14 @@ struct FilesRig {
         for (;;) {
             bool settled = true;
             for (int i = 0; i < 2; ++i)
-                if (Engine(i).GetFilePosition() < std::min(target + 1, Engine(i).GetFileFrameCount())) settled = false;
+                if (Engine(i).Files().GetFilePosition() < std::min(target + 1, Engine(i).Files().GetFileFrameCount()))
+                    settled = false;
             if (settled || std::chrono::steady_clock::now() > until) {
                 if (!settled)
-                    ADD_FAILURE() << "target " << target << " pos " << Engine(0).GetFilePosition() << "/"
-                                  << Engine(1).GetFilePosition() << " shown " << app.handOff.FileFramesShown(0)
+                    ADD_FAILURE() << "target " << target << " pos " << Engine(0).Files().GetFilePosition() << "/"
+                                  << Engine(1).Files().GetFilePosition() << " shown " << app.handOff.FileFramesShown(0)
                                   << " kinds " << app.channels.Slot(0)->GetInputKind() << " open "
-                                  << Engine(0).IsFileOpen() << " part " << app.handOff.Barrier().Participants();
+                                  << Engine(0).Files().IsFileOpen() << " part " << app.handOff.Barrier().Participants();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -125,7 +126,7 @@ TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
     for (int tick = 0; tick < 4; ++tick) {
         rig.TickAndSettle();
         shown.push_back(rig.core.Playback().Clock().CurrentFrame());
-        EXPECT_EQ(rig.Engine(0).GetFilePosition(), rig.Engine(1).GetFilePosition());
+        EXPECT_EQ(rig.Engine(0).Files().GetFilePosition(), rig.Engine(1).Files().GetFilePosition());
     }
     // The files' 30 frames a second at 20 ticks: 1.5 frames a tick.
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 3, 4}));
@@ -137,7 +138,7 @@ TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
     rig.core.Playback().OnFilePlayback();
     for (int tick = 0; tick < 40 && rig.core.Playback().IsPlaying(); ++tick) rig.TickAndSettle();
     EXPECT_EQ(rig.core.Playback().State(), PlaybackClock::kStopped);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).GetFilePosition(), 12) << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).Files().GetFilePosition(), 12) << i;
     // A recording played to its end does not start again by itself.
     EXPECT_FALSE(rig.core.Playback().StartPlaying());
     EXPECT_EQ(rig.ports.messages.back(), "C161 End of File. Can not start playing");

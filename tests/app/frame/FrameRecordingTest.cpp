@@ -372,14 +372,14 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_TRUE(engine.IsFileOpen());
+        ASSERT_TRUE(engine.Files().IsFileOpen());
         EXPECT_EQ(engine.GetProcessingMode(), ProcessingMode::kStandard);
         EXPECT_EQ(engine.GetFrameRate(), 25);
         EXPECT_EQ(engine.GetCameraFrameRate(), 25);
         EXPECT_EQ(engine.Recording().GetRecordingRate(), 25);
         engine.Recording().SetRecordingFolder(rig.dir / "out");
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Again.AVI", "Again.bntk", ""));
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
     }
     std::filesystem::create_directories(rig.dir / "out");
     auto play = [&](int n) {
@@ -419,7 +419,7 @@ TEST(FrameRecording, ClosingTheFileOfARecordingSourceEndsItsRecordingWithItsFile
         std::lock_guard<ChannelEngine> guard(engine);
         engine.Recording().SetRecordingFolder(rig.dir / "out");
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Closed.AVI", "Closed.bntk", ""));
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
     }
     rig.core.BeginRecording();
     constexpr int kRecorded = 5;

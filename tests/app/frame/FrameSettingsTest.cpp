@@ -419,7 +419,7 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     auto set = [&](int threshold, float brightness) {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().SetBodyThreshold(threshold);
-        rig.Engine().SetFileBrightness(brightness);
+        rig.Engine().Files().SetFileBrightness(brightness);
     };
     set(44, 1.5f);
     const Bytes other = rig.Settings();
@@ -449,7 +449,7 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     ASSERT_TRUE(rig.core.LoadOverlayTrackingSettings(file));
     std::lock_guard<ChannelEngine> lock(rig.Engine());
     EXPECT_EQ(rig.Engine().GetBodyThreshold(), 44);
-    EXPECT_FLOAT_EQ(rig.Engine().GetFileBrightness(), 1.0f);
+    EXPECT_FLOAT_EQ(rig.Engine().Files().GetFileBrightness(), 1.0f);
     EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
 }
 

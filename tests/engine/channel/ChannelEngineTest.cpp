@@ -651,7 +651,7 @@ protected:
         engine.SetSourceKind(kInputFile);
         engine.SetProcessingMode(ProcessingMode::kStandard);
         engine.SetSourceRole(kRoleBehavior);
-        EXPECT_TRUE(engine.OpenVideoFile(std::move(reader)));
+        EXPECT_TRUE(engine.Files().OpenVideoFile(std::move(reader)));
         return raw;
     }
     void Tick(ChannelEngine& engine, int target)
@@ -671,7 +671,7 @@ TEST_F(EngineFileTest, PlaybackProcessesEachFrameOnceAndDrawsOnlyTheTarget)
     o.frameCount = 20;
     SyntheticFileReader* reader = Open(*engine, o);
     EXPECT_EQ(engine->GetFrameWidth(), 80);  // the file's size wins
-    engine->SetFilePlayState(kPlayPlaying);
+    engine->Files().SetFilePlayState(kPlayPlaying);
 
     Tick(*engine, 0);
     Tick(*engine, 4);  // frames 1-3 were skipped by the playback clock
@@ -684,14 +684,14 @@ TEST_F(EngineFileTest, PlaybackProcessesEachFrameOnceAndDrawsOnlyTheTarget)
     EXPECT_EQ(s.lastFileFrame, 5);
     EXPECT_EQ(reader->ReadCount(), 6);
     EXPECT_EQ(engine->WorkingFrame()[0], 5);  // frame 5 is in the working frame
-    EXPECT_EQ(engine->GetFilePosition(), 6);
+    EXPECT_EQ(engine->Files().GetFilePosition(), 6);
 
     Tick(*engine, 100);  // runs to the end
-    EXPECT_EQ(engine->GetFilePosition(), 20);
+    EXPECT_EQ(engine->Files().GetFilePosition(), 20);
     EXPECT_EQ(engine->FrameStats().fileFramesProcessed, 20u);
     Tick(*engine, 101);  // ended: nothing more
     EXPECT_EQ(engine->FrameStats().fileFramesProcessed, 20u);
-    EXPECT_FALSE(engine->IsFileRunning());
+    EXPECT_FALSE(engine->Files().IsFileRunning());
 }
 
 TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
@@ -707,7 +707,7 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
     const std::uint8_t background = engine->WorkingFrame()[4 * (kW * kH - 1)];
     EXPECT_EQ(background, 200);
 
-    engine->SetFileBrightness(0.5f);  // row 4: half
+    engine->Files().SetFileBrightness(0.5f);  // row 4: half
     Tick(*engine, 7);
     EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 100);
     EXPECT_EQ(engine->FrameStats().trackingSteps, 1u);  // same frame: shown again, not tracked again
@@ -726,9 +726,9 @@ TEST_F(EngineFileTest, PlayingAndRecordingFramesAreTrackedAsTheFileHoldsThem)
         o.height = 48;
         o.frameCount = 10;
         Open(*engine, o);
-        engine->SetFileBrightness(0.5f);
-        engine->SetFileContrast(2.0f);
-        engine->SetFilePlayState(state);
+        engine->Files().SetFileBrightness(0.5f);
+        engine->Files().SetFileContrast(2.0f);
+        engine->Files().SetFilePlayState(state);
         Tick(*engine, 2);
         EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
         EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 200);
@@ -786,7 +786,7 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
                 engine->SetSourceKind(kInputFile);
                 engine->SetProcessingMode(ProcessingMode::kStandard);
                 engine->SetSourceRole(kRoleBehavior);
-                ASSERT_TRUE(engine->OpenVideoFile(
+                ASSERT_TRUE(engine->Files().OpenVideoFile(
                     std::make_unique<GradientFile>(SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
             }
             Tick(*engine, 0);
@@ -801,11 +801,11 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
                     ASSERT_EQ(w[4 * i + 3], 0) << how << " pixel " << i;
                 }
             };
-            engine->SetFileBrightness(c.brightness);
-            engine->SetFileContrast(c.contrast);
+            engine->Files().SetFileBrightness(c.brightness);
+            engine->Files().SetFileContrast(c.contrast);
             // The two operations on the frame shown, one after the other...
-            engine->ApplyFileBrightness();
-            engine->ApplyFileContrast();
+            engine->Files().ApplyFileBrightness();
+            engine->Files().ApplyFileContrast();
             expectToned("applied");
             // ...and playback, which applies both as it decodes.
             Tick(*engine, 0);
@@ -823,7 +823,7 @@ TEST_F(EngineFileTest, RecordedDataGivesTheStoredFrameTimeAndAPlainRoleShowsNoth
     o.frameRate = 0.0;  // broken header
     o.recordedData = true;
     Open(*engine, o);
-    EXPECT_DOUBLE_EQ(engine->GetFileFrameRate(), 1.0);
+    EXPECT_DOUBLE_EQ(engine->Files().GetFileFrameRate(), 1.0);
     Tick(*engine, 12);  // beyond the end with recorded data: the last frame
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 9);
     EXPECT_DOUBLE_EQ(engine->GetCurrentFrameTime(), 9.0);
@@ -844,10 +844,10 @@ TEST_F(EngineFileTest, ClosingTheFileStopsPlayback)
     o.height = 48;
     o.frameCount = 10;
     Open(*engine, o);
-    engine->SetFilePlayState(kPlayPlaying);
+    engine->Files().SetFilePlayState(kPlayPlaying);
     Tick(*engine, 2);
-    engine->CloseVideoFile();
-    EXPECT_FALSE(engine->IsFileOpen());
+    engine->Files().CloseVideoFile();
+    EXPECT_FALSE(engine->Files().IsFileOpen());
     Tick(*engine, 3);
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
 }
@@ -891,12 +891,12 @@ TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
             engine->SetProcessingMode(c.mode);
         }
         auto reader = std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{64, 48, 10, 25.4, false, {}});
-        ASSERT_TRUE(engine->OpenVideoFile(std::move(reader)));
-        EXPECT_DOUBLE_EQ(engine->GetFileFrameRate(), 25.0);  // the integer rate
+        ASSERT_TRUE(engine->Files().OpenVideoFile(std::move(reader)));
+        EXPECT_DOUBLE_EQ(engine->Files().GetFileFrameRate(), 25.0);  // the integer rate
         EXPECT_EQ(engine->GetFrameRate(), c.trackingFps);
         EXPECT_EQ(engine->GetCameraFrameRate(), c.captureFps);
         EXPECT_DOUBLE_EQ(engine->Recording().Recorder()->GetMeasuredFileFrameRate(), 25.0);
-        EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
+        EXPECT_DOUBLE_EQ(engine->Files().GetPlaybackRate(), 25.0);
         EXPECT_EQ(context.playbackIntervalMs.load(), 40);
         // A recording's preparation keeps the file's rate for the recorder,
         // whatever rate the file is tracked at.
@@ -921,29 +921,29 @@ TEST_F(EngineFileTest, PlaybackSpeedsAndTheirResets)
         int intervalMs;
     } cases[] = {{0, 25, 40}, {1, 50, 20}, {2, 100, 10}, {3, 200, 5}, {4, 400, 2}, {5, 200, 5}, {9, 200, 5}};
     for (const auto& c : cases) {
-        engine->SetPlaybackSpeed(c.speed);
-        engine->ApplyPlaybackSpeed();
-        EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), c.rate) << c.speed;
+        engine->Files().SetPlaybackSpeed(c.speed);
+        engine->Files().ApplyPlaybackSpeed();
+        EXPECT_DOUBLE_EQ(engine->Files().GetPlaybackRate(), c.rate) << c.speed;
         EXPECT_EQ(context.playbackIntervalMs.load(), c.intervalMs) << c.speed;
     }
 
     // The settings reset keeps the position; the full reset goes back to the start.
-    engine->SetFilePlayState(kPlayPlaying);
+    engine->Files().SetFilePlayState(kPlayPlaying);
     Tick(*engine, 4);
-    engine->SetFileBrightness(0.5f);
-    engine->ResetFilePlaybackSettings();
-    EXPECT_EQ(engine->GetPlaybackSpeed(), 0);
-    EXPECT_DOUBLE_EQ(engine->GetPlaybackRate(), 25.0);
-    EXPECT_EQ(engine->GetFilePlayState(), kPlayStopped);
-    EXPECT_FLOAT_EQ(engine->GetFileBrightness(), 1.0f);
-    EXPECT_EQ(engine->GetFilePosition(), 5);
-    engine->ResetFilePlayback();
-    EXPECT_EQ(engine->GetFilePosition(), 0);
+    engine->Files().SetFileBrightness(0.5f);
+    engine->Files().ResetFilePlaybackSettings();
+    EXPECT_EQ(engine->Files().GetPlaybackSpeed(), 0);
+    EXPECT_DOUBLE_EQ(engine->Files().GetPlaybackRate(), 25.0);
+    EXPECT_EQ(engine->Files().GetFilePlayState(), kPlayStopped);
+    EXPECT_FLOAT_EQ(engine->Files().GetFileBrightness(), 1.0f);
+    EXPECT_EQ(engine->Files().GetFilePosition(), 5);
+    engine->Files().ResetFilePlayback();
+    EXPECT_EQ(engine->Files().GetFilePosition(), 0);
     EXPECT_EQ(context.playback.targetFrame.load(), 0);
 
-    EXPECT_EQ(engine->GetFileTrialIndex(), -1);
-    engine->SetFileTrialIndex(3);
-    EXPECT_EQ(engine->GetFileTrialIndex(), 3);
+    EXPECT_EQ(engine->Files().GetFileTrialIndex(), -1);
+    engine->Files().SetFileTrialIndex(3);
+    EXPECT_EQ(engine->Files().GetFileTrialIndex(), 3);
 }
 
 /// A file whose frames cannot be decoded.
@@ -962,9 +962,9 @@ TEST_F(EngineFileTest, AnUndecodableRecordingIsReportedOnceAsCorrupted)
             engine->SetProcessingMode(ProcessingMode::kStandard);
             engine->SetSourceRole(kRoleBehavior);
         }
-        ASSERT_TRUE(engine->OpenVideoFile(
+        ASSERT_TRUE(engine->Files().OpenVideoFile(
             std::make_unique<UndecodableFile>(SyntheticFileReader::Options{64, 48, 10, 30.0, recorded, {}})));
-        engine->SetFilePlayState(kPlayPlaying);
+        engine->Files().SetFilePlayState(kPlayPlaying);
         Tick(*engine, 0);
         Tick(*engine, 3);
         const auto notices = Messages(engine_message::kFileCorrupted);

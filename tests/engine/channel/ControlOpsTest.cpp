@@ -409,10 +409,7 @@ TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
         }
         auto reader = std::make_unique<SyntheticFileReader>(o);
         SyntheticFileReader* raw = reader.get();
-        {
-            std::lock_guard<ChannelEngine> lock(*e);
-            ASSERT_TRUE(e->OpenVideoFile(std::move(reader)));
-        }
+        ASSERT_TRUE(e->Files().OpenVideoFile(std::move(reader)));
         auto tick = [&] {
             context.playback.targetFrame = 3;
             std::lock_guard<ChannelEngine> lock(*e);
@@ -466,19 +463,19 @@ TEST_F(ControlOpsTest, ClosingAVideoFileFreesItsSettingsMemoryFileAndSession)
     std::lock_guard<ChannelEngine> lock(*e);
     // With no file open there is nothing to close.
     e->CreateSettingsMemoryFile();
-    e->CloseVideoFile();
+    e->Files().CloseVideoFile();
     EXPECT_NE(e->GetSettingsMemoryFile(), nullptr);
     SyntheticFileReader::Options o;
     o.width = 64;
     o.height = 48;
     o.recordedData = true;
-    ASSERT_TRUE(e->OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
-    e->SetFileTrialIndex(4);
+    ASSERT_TRUE(e->Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
+    e->Files().SetFileTrialIndex(4);
     e->CreateSettingsMemoryFile();
-    e->CloseVideoFile();
+    e->Files().CloseVideoFile();
     EXPECT_EQ(e->GetSettingsMemoryFile(), nullptr);
     EXPECT_FALSE(e->CommitSettingsMemoryFile());
-    EXPECT_EQ(e->GetFileTrialIndex(), -1);
+    EXPECT_EQ(e->Files().GetFileTrialIndex(), -1);
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     std::vector<FrameOutputs> frames(kFrames);
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
+        ASSERT_EQ(engine.Files().GetFileFrameCount(), kFrames);
         engine.SetViewWindow(&window);
         engine.SetVideoViewOpen(true);
         engine.Display().SetShowTimecode(true);
@@ -250,7 +250,7 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
     ChannelRecorder* rec = engine.Recording().Recorder();
@@ -282,7 +282,7 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.Recording().StopRecording();
-        engine.SetFilePlayState(kPlayStopped);
+        engine.Files().SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = kFrames - 1;
         engine.OnFileFrame();
     }

@@ -222,7 +222,7 @@ TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
     EXPECT_EQ(context.outputs.playbackTicks.load(), 5u);
     engine->Outputs().UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 2.25);
-    engine->ResetFilePlayback();
+    engine->Files().ResetFilePlayback();
     engine->Outputs().UpdateGlobalFileTime();
     EXPECT_DOUBLE_EQ(context.outputs.fileTime.load(), 0.0);
 }

@@ -112,8 +112,8 @@ protected:
             engine->SetSourceKind(kInputFile);
             engine->SetProcessingMode(ProcessingMode::kStandard);
             engine->SetSourceRole(kRolePhotometry);
-            engine->SetVideoFileName(name);
-            EXPECT_TRUE(engine->OpenVideoFile(std::move(file)));
+            engine->Files().SetVideoFileName(name);
+            EXPECT_TRUE(engine->Files().OpenVideoFile(std::move(file)));
             engine->Arena().CreateArena();
         }
         AddFibre(*engine, 0, 80.0f, 100.0f);
@@ -458,9 +458,8 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
             6, recorded);
     };
     auto reopen = [&](ChannelEngine& engine, const std::string& name, bool recorded) {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetVideoFileName(name);
-        return engine.OpenVideoFile(spots(recorded));
+        engine.Files().SetVideoFileName(name);
+        return engine.Files().OpenVideoFile(spots(recorded));
     };
     auto engine = OpenFile(spots(true), first);
     ASSERT_TRUE(engine->Photometry().HasRecordedPhotometryData()) << engine->Photometry().RecordedPhotometryDataError();
@@ -477,10 +476,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     }
 
     // Closing the video closes its data file with it.
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->CloseVideoFile();
-    }
+    engine->Files().CloseVideoFile();
     EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData());
     float v = 0.0f;
     EXPECT_FALSE(engine->Photometry().ReadRecordedPhotometryValue(1, 0, 0, v));

@@ -66,7 +66,7 @@ protected:
     {
         std::string error;
         auto reader = VideoFileFrameReader::Open(path.string(), 0, &error);
-        return reader && engine.OpenVideoFile(std::move(reader));
+        return reader && engine.Files().OpenVideoFile(std::move(reader));
     }
 
     test::TempDir dir{"brennot-filedata"};
@@ -80,35 +80,35 @@ TEST_F(FileDataOpsTest, ARecordingsDataDescriptionAndSettingsLoadAndCloseWithThe
     WriteRecording(path);
     ASSERT_TRUE(Open(path));
     std::lock_guard<ChannelEngine> guard(engine);
-    EXPECT_FALSE(engine.IsFileIndexMissing());
+    EXPECT_FALSE(engine.Files().IsFileIndexMissing());
 
-    ASSERT_TRUE(engine.LoadDynValuesHeader());
-    ASSERT_NE(engine.GetFileDynValuesHeader(), nullptr);
+    ASSERT_TRUE(engine.Files().LoadDynValuesHeader());
+    ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
     // The layout the recording declared, with one record buffer of its size.
     DynValuesHeader declared;
     declared.AddTime();
     declared.AddFrameNumber();
     declared.MakeBuffers4DynValues();
-    EXPECT_EQ(engine.GetFileDynValuesHeader()->frameRecordSize(), declared.frameRecordSize());
-    EXPECT_EQ(engine.FileDynRecord().size(), declared.frameRecordSize());
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->frameRecordSize(), declared.frameRecordSize());
+    EXPECT_EQ(engine.Files().FileDynRecord().size(), declared.frameRecordSize());
 
-    ASSERT_TRUE(engine.LoadFileSettingsSet());
-    const StructSet* set = engine.GetFileSettingsSet();
+    ASSERT_TRUE(engine.Files().LoadFileSettingsSet());
+    const StructSet* set = engine.Files().GetFileSettingsSet();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->size(), 2u);
     ASSERT_NE(set->GetRecord(1000, 0), nullptr);
     EXPECT_EQ(set->GetRecord(1000, 0)->I32(4), 7);
-    EXPECT_FALSE(engine.GetFileSettingsBytes().empty());
+    EXPECT_FALSE(engine.Files().GetFileSettingsBytes().empty());
 
-    engine.CloseVideoFile();
-    EXPECT_EQ(engine.GetFileDynValuesHeader(), nullptr);
-    EXPECT_TRUE(engine.FileDynRecord().empty());
-    EXPECT_EQ(engine.GetFileSettingsSet(), nullptr);
-    EXPECT_TRUE(engine.GetFileSettingsBytes().empty());
+    engine.Files().CloseVideoFile();
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader(), nullptr);
+    EXPECT_TRUE(engine.Files().FileDynRecord().empty());
+    EXPECT_EQ(engine.Files().GetFileSettingsSet(), nullptr);
+    EXPECT_TRUE(engine.Files().GetFileSettingsBytes().empty());
     // Nothing to load from with no file open.
-    EXPECT_FALSE(engine.LoadDynValuesHeader());
-    EXPECT_FALSE(engine.LoadFileSettingsSet());
-    EXPECT_FALSE(engine.IsFileIndexMissing());
+    EXPECT_FALSE(engine.Files().LoadDynValuesHeader());
+    EXPECT_FALSE(engine.Files().LoadFileSettingsSet());
+    EXPECT_FALSE(engine.Files().IsFileIndexMissing());
 }
 
 TEST_F(FileDataOpsTest, ARecordingCutShortLacksItsIndexAndAForeignFileHasNoRecordingData)
@@ -124,8 +124,8 @@ TEST_F(FileDataOpsTest, ARecordingCutShortLacksItsIndexAndAForeignFileHasNoRecor
     ASSERT_TRUE(Open(cut));
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        EXPECT_TRUE(engine.IsFileIndexMissing());
-        EXPECT_TRUE(engine.LoadDynValuesHeader());
+        EXPECT_TRUE(engine.Files().IsFileIndexMissing());
+        EXPECT_TRUE(engine.Files().LoadDynValuesHeader());
     }
 
     // The same video under another name is not one of our recordings.
@@ -133,10 +133,10 @@ TEST_F(FileDataOpsTest, ARecordingCutShortLacksItsIndexAndAForeignFileHasNoRecor
     std::filesystem::copy_file(path, foreign);
     ASSERT_TRUE(Open(foreign));
     std::lock_guard<ChannelEngine> guard(engine);
-    EXPECT_FALSE(engine.IsFileIndexMissing());
-    EXPECT_FALSE(engine.LoadDynValuesHeader());
-    EXPECT_EQ(engine.GetFileDynValuesHeader(), nullptr);
-    EXPECT_FALSE(engine.LoadFileSettingsSet());
+    EXPECT_FALSE(engine.Files().IsFileIndexMissing());
+    EXPECT_FALSE(engine.Files().LoadDynValuesHeader());
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader(), nullptr);
+    EXPECT_FALSE(engine.Files().LoadFileSettingsSet());
 }
 
 TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
@@ -153,21 +153,21 @@ TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
     std::ofstream(bad, std::ios::binary) << "not a data file";
 
     std::lock_guard<ChannelEngine> guard(engine);
-    ASSERT_TRUE(engine.OpenDataFile(good));
-    ASSERT_NE(engine.GetDataFile(), nullptr);
-    EXPECT_EQ(engine.GetDataFile()->recordCount(), 3u);
-    EXPECT_EQ(engine.GetDataFile()->objects().kind, RecordedObjects::kBody);
+    ASSERT_TRUE(engine.Files().OpenDataFile(good));
+    ASSERT_NE(engine.Files().GetDataFile(), nullptr);
+    EXPECT_EQ(engine.Files().GetDataFile()->recordCount(), 3u);
+    EXPECT_EQ(engine.Files().GetDataFile()->objects().kind, RecordedObjects::kBody);
 
     // A file that is not one closes the one open before and says why.
     std::string error;
-    EXPECT_FALSE(engine.OpenDataFile(bad, &error));
+    EXPECT_FALSE(engine.Files().OpenDataFile(bad, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(engine.GetDataFile(), nullptr);
+    EXPECT_EQ(engine.Files().GetDataFile(), nullptr);
 
-    ASSERT_TRUE(engine.OpenDataFile(good));
-    engine.CloseDataFile();
-    EXPECT_EQ(engine.GetDataFile(), nullptr);
-    EXPECT_FALSE(engine.OpenDataFile(dir / "missing.bntk"));
+    ASSERT_TRUE(engine.Files().OpenDataFile(good));
+    engine.Files().CloseDataFile();
+    EXPECT_EQ(engine.Files().GetDataFile(), nullptr);
+    EXPECT_FALSE(engine.Files().OpenDataFile(dir / "missing.bntk"));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ protected:
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
 
@@ -108,14 +108,14 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     ChannelEngine& engine = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.GetFileFrameCount(), kFrames);
+        ASSERT_EQ(engine.Files().GetFileFrameCount(), kFrames);
         ASSERT_EQ(engine.GetFrameWidth(), kW);
         engine.SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine.Recording().RecordingValues().points.resize(1);
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
     // The playback clock releases every frame in turn.
@@ -131,7 +131,7 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.Recording().StopRecording();
-        engine.SetFilePlayState(kPlayStopped);
+        engine.Files().SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = kFrames - 1;
         engine.OnFileFrame();
     }
@@ -253,7 +253,7 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
     for (int i = 0; i < frames; ++i) {
@@ -264,7 +264,7 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.Recording().StopRecording();
-        engine.SetFilePlayState(kPlayStopped);
+        engine.Files().SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = frames - 1;
         engine.OnFileFrame();
     }
@@ -302,7 +302,7 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
         engine.Recording().RecordingValues().points.resize(1);
-        engine.SetFilePlayState(kPlayRecordingFromFile);
+        engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().PrepareRecordingFiles(), kPrepareReady);
         rec = engine.Recording().Recorder();
         ASSERT_NE(rec, nullptr);
@@ -381,7 +381,7 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
             context.playback.targetFrame = i;
             std::lock_guard<ChannelEngine> guard(engine);
             engine.OnFileFrame();
-            EXPECT_EQ(engine.IsEndOfFileRecording(), i == frames - 1) << i;
+            EXPECT_EQ(engine.Files().IsEndOfFileRecording(), i == frames - 1) << i;
         }
         {
             // The last frame again: the flags are cleared, and since the
@@ -390,10 +390,10 @@ TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
             std::lock_guard<ChannelEngine> guard(engine);
             const std::uint64_t steps = engine.FrameStats().trackingSteps;
             ASSERT_TRUE(engine.Recording().IsRecorderWriting());
-            engine.SetFilePlayState(kPlayStopped);
+            engine.Files().SetFilePlayState(kPlayStopped);
             context.playback.targetFrame = frames - 1;
             engine.OnFileFrame();
-            EXPECT_FALSE(engine.IsEndOfFileRecording());
+            EXPECT_FALSE(engine.Files().IsEndOfFileRecording());
             EXPECT_EQ(engine.FrameStats().trackingSteps, steps + 1);
             engine.Recording().StopRecording();
             engine.OnFileFrame();
@@ -427,7 +427,7 @@ TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnB
         }
         std::lock_guard<ChannelEngine> guard(engine);
         // Held on frame 3: shown again, neither tracked nor recorded again.
-        engine.SetFilePlayState(kPlayStopped);
+        engine.Files().SetFilePlayState(kPlayStopped);
         context.playback.targetFrame = 3;
         engine.OnFileFrame();
         ASSERT_TRUE(engine.Recording().IsRecorderWriting());
@@ -506,12 +506,12 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         {
             std::lock_guard<ChannelEngine> guard(engine);
             engine.SetTrackingType(TrackingType::kBody);
-            engine.SetFileBrightness(brightness);
+            engine.Files().SetFileBrightness(brightness);
             engine.Recording().SetRecordingFolder(out);
             EXPECT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
             engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
             engine.Recording().RecordingValues().points.resize(1);
-            engine.SetFilePlayState(kPlayRecordingFromFile);
+            engine.Files().SetFilePlayState(kPlayRecordingFromFile);
             EXPECT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
         }
         for (int i = 0; i < frames; ++i) {
@@ -531,7 +531,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         {
             std::lock_guard<ChannelEngine> guard(engine);
             engine.Recording().StopRecording();
-            engine.SetFilePlayState(kPlayStopped);
+            engine.Files().SetFilePlayState(kPlayStopped);
             ctx.playback.targetFrame = frames - 1;
             engine.OnFileFrame();
         }

@@ -390,12 +390,9 @@ protected:
             ASSERT_NE(s, nullptr);
             s->SetSourceKind(kInputFile);
             s->SetSourceRole(kRoleBehavior);
-            {
-                std::lock_guard<ChannelEngine> guard(*s->Engine());
-                s->Engine()->SetVideoFileName(names[i]);
-            }
+            s->Engine()->Files().SetVideoFileName(names[i]);
             ASSERT_TRUE(s->OpenFileSource());
-            s->Engine()->SetFilePlayState(kPlayPlaying);
+            s->Engine()->Files().SetFilePlayState(kPlayPlaying);
         }
         channels.CountEnabledSources();
         channels.SetActiveSources(0, 1);
@@ -409,9 +406,9 @@ protected:
     void CheckLockstep(int source, int frame)
     {
         const ChannelEngine& other = *channels.Slot(1 - source)->Engine();
-        if (!other.IsFileOpen()) return;
-        const int position = other.GetFilePosition();
-        if (position >= other.GetFileFrameCount()) return;
+        if (!other.Files().IsFileOpen()) return;
+        const int position = other.Files().GetFilePosition();
+        if (position >= other.Files().GetFileFrameCount()) return;
         if (position < frame || position > frame + 1) {
             std::lock_guard guard(violationMutex);
             ++violations;
@@ -434,7 +431,9 @@ protected:
             bool caughtUp = true;
             for (int i = 0; i < 2; ++i) {
                 const ChannelEngine& e = *channels.Slot(i)->Engine();
-                if (e.IsFileOpen() && e.GetFilePosition() < std::min(playback, e.GetFileFrameCount())) caughtUp = false;
+                if (e.Files().IsFileOpen() &&
+                    e.Files().GetFilePosition() < std::min(playback, e.Files().GetFileFrameCount()))
+                    caughtUp = false;
             }
             if (caughtUp) return true;
             if (Clock::now() > until) return false;
@@ -463,7 +462,7 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
         EXPECT_EQ(s.fileFramesProcessed, static_cast<std::uint64_t>(frames[i]));  // each frame once
         EXPECT_EQ(s.trackingSteps, static_cast<std::uint64_t>(frames[i]));
         EXPECT_EQ(s.lastFileFrame, frames[i] - 1);
-        EXPECT_EQ(channels.Slot(i)->Engine()->GetFilePosition(), frames[i]);
+        EXPECT_EQ(channels.Slot(i)->Engine()->Files().GetFilePosition(), frames[i]);
     }
     // One frame set per tick, and each drawn: at 50 ms a tick, 20 a second,
     // which the program's playback counters make 2.5 s.
@@ -493,7 +492,7 @@ TEST_F(FilePlaybackTest, ThirtyFramesASecondKeepTheirRateAndAStoppedClockShowsTh
     EXPECT_EQ(Stats(0).framesDrawn, 4u);
 
     // Stopped: a tick shows nothing until a frame is chosen, then that frame once.
-    for (int i = 0; i < 2; ++i) channels.Slot(i)->Engine()->SetFilePlayState(kPlayStopped);
+    for (int i = 0; i < 2; ++i) channels.Slot(i)->Engine()->Files().SetFilePlayState(kPlayStopped);
     clock.SetState(PlaybackClock::kStopped);
     const std::uint64_t before = handOff.FileFramesShown(0);
     clock.Tick();
@@ -530,8 +529,7 @@ TEST_F(FilePlaybackTest, ClosingOneFileMidRunLeavesTheOtherPlaying)
     for (int tick = 0; tick < 20; ++tick) ASSERT_TRUE(TickAndWait(clock));
     {
         ChannelEngine& b = *channels.Slot(1)->Engine();
-        std::lock_guard<ChannelEngine> guard(b);
-        b.CloseVideoFile();
+        b.Files().CloseVideoFile();
     }
     const std::uint64_t aAtClose = Stats(0).fileFramesProcessed;
     const std::uint64_t bAtClose = Stats(1).fileFramesProcessed;
@@ -586,12 +584,9 @@ TEST_F(FilePlaybackTest, AMissingFileDoesNotOpen)
 {
     SetUpFiles({{"a.avi", {10, 0us}}, {"b.avi", {10, 0us}}});
     ChannelEngine& a = *channels.Slot(0)->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(a);
-        a.SetVideoFileName("missing.avi");
-    }
+    a.Files().SetVideoFileName("missing.avi");
     EXPECT_FALSE(channels.Slot(0)->OpenFileSource());
-    EXPECT_FALSE(a.IsFileOpen());
+    EXPECT_FALSE(a.Files().IsFileOpen());
     EXPECT_FALSE(channels.AllFileSourcesOpen());
 }
 

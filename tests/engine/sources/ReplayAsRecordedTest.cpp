@@ -138,9 +138,9 @@ TEST_F(ReplayAsRecorded, PositionsAndEventStatesAreThoseOfTheLiveSession)
         replay.SetProcessingMode(mode);
         replay.SetViewSessionsAsRecorded(mode != ProcessingMode::kBasic);
         Configure(replay);
-        ASSERT_TRUE(replay.OpenVideoFile(std::move(reader)));
-        ASSERT_TRUE(replay.IsReplayingAsRecorded());
-        ASSERT_EQ(replay.GetFileFrameCount(), kRecorded);
+        ASSERT_TRUE(replay.Files().OpenVideoFile(std::move(reader)));
+        ASSERT_TRUE(replay.Files().IsReplayingAsRecorded());
+        ASSERT_EQ(replay.Files().GetFileFrameCount(), kRecorded);
         for (int i = 0; i < kRecorded; ++i) {
             replay.ProcessFileFrame(i, true);
             EXPECT_EQ(ResultOf(replay), live[static_cast<std::size_t>(i)]) << "frame " << i;

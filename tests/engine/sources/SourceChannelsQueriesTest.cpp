@@ -55,10 +55,9 @@ protected:
                 o.height = 24;
                 o.frameCount = s.frameCount;
                 ChannelEngine& e = *source->Engine();
-                std::lock_guard<ChannelEngine> guard(e);
-                e.SetVideoFileName("file" + std::to_string(i) + ".avi");
-                ASSERT_TRUE(e.OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
-                e.SetFilePosition((s.atEnd & bit) ? s.frameCount : s.position);
+                e.Files().SetVideoFileName("file" + std::to_string(i) + ".avi");
+                ASSERT_TRUE(e.Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
+                e.Files().SetFilePosition((s.atEnd & bit) ? s.frameCount : s.position);
             }
         }
         // The counts are recomputed on request, as the main frame does.
@@ -173,7 +172,7 @@ TEST_F(QueriesTest, RolesPhotometryAndStartDeferral)
     EXPECT_TRUE(channels->AnySourceRecordsFiles());  // AVI recording is on by default
     EXPECT_FALSE(channels->AnySourceHasEvents());
     EXPECT_TRUE(channels->AllFileSourcesStopped());
-    channels->Slot(1)->Engine()->SetFilePlayState(kPlayPlaying);
+    channels->Slot(1)->Engine()->Files().SetFilePlayState(kPlayPlaying);
     EXPECT_FALSE(channels->AllFileSourcesStopped());
     EXPECT_FALSE(channels->IsRetrackingFiles());
 }
@@ -229,7 +228,7 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
         EXPECT_EQ(e.Recording().GetRecordingBitRate(), i == 1 ? 8'000'000 : 2'000'000);
     }
     // A file source goes back to its first frame.
-    EXPECT_EQ(channels->Slot(0)->Engine()->GetFilePosition(), 0);
+    EXPECT_EQ(channels->Slot(0)->Engine()->Files().GetFilePosition(), 0);
 }
 
 TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)

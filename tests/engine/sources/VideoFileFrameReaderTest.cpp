@@ -77,10 +77,10 @@ TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
         SourceChannel* source = test::OpenFileOnSource(channels, path);
         ASSERT_NE(source, nullptr);
         ChannelEngine& engine = *source->Engine();
-        EXPECT_EQ(engine.GetFileFrameCount(), kFrames);
-        EXPECT_DOUBLE_EQ(engine.GetFileFrameRate(), 25.0);
+        EXPECT_EQ(engine.Files().GetFileFrameCount(), kFrames);
+        EXPECT_DOUBLE_EQ(engine.Files().GetFileFrameRate(), 25.0);
         EXPECT_EQ(engine.GetFrameWidth(), kW);
-        EXPECT_TRUE(engine.HasRecordedFileData());
+        EXPECT_TRUE(engine.Files().HasRecordedFileData());
 
         for (int target : {3, 8, 0}) {
             context.playback.targetFrame = target;

@@ -646,7 +646,7 @@ FrameState MainWindow::Snapshot() const
             src.writing = e.Recording().IsRecorderWriting();
             src.paused = e.Recording().IsRecorderPaused();
             src.recordingAllowed = e.GetRecordingAllowedState() != 0;
-            if (slot->GetInputKind() == kInputFile) s.filePlayState = e.GetFilePlayState();
+            if (slot->GetInputKind() == kInputFile) s.filePlayState = e.Files().GetFilePlayState();
         }
     }
     for (ZorvPane* pane : Panes()) s.openPanes.insert(pane->PaneId());

@@ -27,10 +27,10 @@ views::PlayerState PlayerPane::State() const
     const settings::SettingsContext ctx = core.Settings();
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         ChannelEngine* e = ctx.Engine(i);
-        if (!e || !e->IsFileOpen()) continue;
+        if (!e || !e->Files().IsFileOpen()) continue;
         s.anyFileOpen = true;
-        s.largestFrameCount = std::max(s.largestFrameCount, e->GetFileFrameCount());
-        s.playState = e->GetFilePlayState();
+        s.largestFrameCount = std::max(s.largestFrameCount, e->Files().GetFileFrameCount());
+        s.playState = e->Files().GetFilePlayState();
     }
     s.fileWithoutRecordedData = ch.AnyFileSourceWithoutRecordedData();
     s.allFilesOpen = s.anyFileOpen && ch.AllFileSourcesOpen();

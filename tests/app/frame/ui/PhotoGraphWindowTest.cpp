@@ -278,7 +278,7 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
         e.SetSourceKind(kInputFile);
         e.SetProcessingMode(ProcessingMode::kStandard);
         e.SetSourceRole(kRolePhotometry);
-        ASSERT_TRUE(e.OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
+        ASSERT_TRUE(e.Files().OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
         e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
             e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));

@@ -405,14 +405,14 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     EXPECT_EQ(CountCode(rig.app.log, "C108"), 1);
     EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), chosen);
     EXPECT_TRUE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 0);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Files().GetFilePosition(), 0);
     // The player shows the first of the file's frames.
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "1");
     EXPECT_EQ(player->Player()->CountEdit()->text(), "5");
     EXPECT_EQ(player->Player()->Slider()->maximum(), 5);
     player->Player()->StepForward();
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->GetFilePosition(), 1);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Files().GetFilePosition(), 1);
     // The playback clock's next tick has the file show the frame, and the
     // position it reports leaves the player on it.
     ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
@@ -453,7 +453,7 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     ASSERT_EQ(CountCode(rig.app.log, "C803"), 1);
     EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("frame rate (25 fps)"), std::string::npos);
     EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("(30 fps)"), std::string::npos);
-    EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->IsFileOpen());
+    EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->Files().IsFileOpen());
     EXPECT_FALSE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
 }
 
@@ -619,7 +619,7 @@ TEST(SourceWindow, APhotometryFileResetsItsSourcesGraphsAndMustBe640x480)
     for (int i = std::max(0, rig.app.log.Newest() - 5); i <= rig.app.log.Newest(); ++i)
         refused = refused || rig.app.log.GetRecordMessage(i).rfind("C814 Only resolution 640x480", 0) == 0;
     EXPECT_TRUE(refused);
-    EXPECT_FALSE(slot->Engine()->IsFileOpen());
+    EXPECT_FALSE(slot->Engine()->Files().IsFileOpen());
     EXPECT_EQ(pane->Window()->Grid().Find(kSrcFileName)->ValueText(), "");
 }
 

@@ -80,7 +80,7 @@ struct SceneRig {
             app.channels.SetFileEnabled(i, true);
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> lock(e);
-            e.SetRetrackMode(true);
+            e.Files().SetRetrackMode(true);
             e.Arena().CreateArena();
         }
         auto experiment = std::make_unique<HZN_Experiment>();

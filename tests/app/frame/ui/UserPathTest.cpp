@@ -175,20 +175,20 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     ASSERT_NE(source->Window(), nullptr);
     source->Ports().chooseFile = [&](const std::string&, const std::string&) { return avi.string(); };
     source->Window()->Grid().UserClickButton(properties::kSrcFileName, 1);
-    ASSERT_TRUE(u.Engine().IsFileOpen()) << u.Dump();
+    ASSERT_TRUE(u.Engine().Files().IsFileOpen()) << u.Dump();
 
     // Playback moves through the file; Pause and Stop hold it where it is.
     u.Press(32939);
-    ASSERT_TRUE(WaitFor([&] { return u.Engine().GetFilePosition() > 5; })) << u.Dump();
+    ASSERT_TRUE(WaitFor([&] { return u.Engine().Files().GetFilePosition() > 5; })) << u.Dump();
     for (int halt : {32940, 32941}) {
         u.Press(halt);
         QTest::qWait(200);
-        const auto held = u.Engine().GetFilePosition();
+        const auto held = u.Engine().Files().GetFilePosition();
         QTest::qWait(500);
-        EXPECT_EQ(u.Engine().GetFilePosition(), held) << halt;
+        EXPECT_EQ(u.Engine().Files().GetFilePosition(), held) << halt;
         if (halt == 32940) {
             u.Press(32939);
-            ASSERT_TRUE(WaitFor([&] { return u.Engine().GetFilePosition() > held + 3; })) << u.Dump();
+            ASSERT_TRUE(WaitFor([&] { return u.Engine().Files().GetFilePosition() > held + 3; })) << u.Dump();
         }
     }
 
