@@ -23,21 +23,14 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
+#include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 
 namespace brennot::test {
 
 /// Waits (events delivered) until `done` holds; false after 60 s.
-inline bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+inline bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 60000); }
 
 struct RecordingWindowRig {
     static constexpr int kDvrToolbar = 337;

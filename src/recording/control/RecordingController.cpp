@@ -106,20 +106,6 @@ RecordingPanes RecordingController::IdlePanes(bool compact, bool armed)
 
 // ---- Helpers -----------------------------------------------------------------------------
 
-int RecordingController::FirstSourceInUse() const
-{
-    for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i)) return i;
-    return -1;
-}
-
-int RecordingController::EnabledCount() const
-{
-    int n = 0;
-    for (int i = 0; i < engines_.SourceCount(); ++i) n += engines_.IsEnabled(i) ? 1 : 0;
-    return n;
-}
-
 std::string RecordingController::OwnCommandText(const char* code, const char* format) const
 {
     // Under the recording system's control the program's own starts, stops,

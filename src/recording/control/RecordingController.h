@@ -125,8 +125,8 @@ public:
     static RecordingPanes IdlePanes(bool compact, bool armed);
 
 private:
-    int FirstSourceInUse() const;
-    int EnabledCount() const;
+    int FirstSourceInUse() const { return engines_.FirstSourceInUse(); }
+    int EnabledCount() const { return engines_.EnabledCount(); }
     bool DiskCheck(int first);
     bool FolderCheck(int source);
     /// `format` as the program's own command logs it now.

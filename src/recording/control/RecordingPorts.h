@@ -90,6 +90,19 @@ public:
     /// The slot holds a source that is enabled in the configured kind.
     virtual bool IsEnabled(int source) const = 0;
     virtual bool IsBehaviour(int /*source*/) const { return true; }
+    /// The first enabled source (-1 none) and the number enabled.
+    int FirstSourceInUse() const
+    {
+        for (int i = 0; i < SourceCount(); ++i)
+            if (IsEnabled(i)) return i;
+        return -1;
+    }
+    int EnabledCount() const
+    {
+        int n = 0;
+        for (int i = 0; i < SourceCount(); ++i) n += IsEnabled(i) ? 1 : 0;
+        return n;
+    }
     /// The source's recorder has room to record (measured now).
     virtual bool HasEnoughDiskSpace(int source) = 0;
     /// The recorder is prepared or writing.

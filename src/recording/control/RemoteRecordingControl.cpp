@@ -46,20 +46,6 @@ RemoteRecordingControl::RemoteRecordingControl(AllSourcesControl& control, Recor
 {
 }
 
-int RemoteRecordingControl::FirstSourceInUse() const
-{
-    for (int i = 0; i < engines_.SourceCount(); ++i)
-        if (engines_.IsEnabled(i)) return i;
-    return -1;
-}
-
-int RemoteRecordingControl::EnabledCount() const
-{
-    int n = 0;
-    for (int i = 0; i < engines_.SourceCount(); ++i) n += engines_.IsEnabled(i) ? 1 : 0;
-    return n;
-}
-
 bool RemoteRecordingControl::AllCamerasPrepared() const
 {
     bool any = false;

@@ -73,9 +73,9 @@ public:
     std::chrono::milliseconds renameBound{3000};
 
 private:
-    int FirstSourceInUse() const;
+    int FirstSourceInUse() const { return engines_.FirstSourceInUse(); }
     bool AllCamerasPrepared() const;
-    int EnabledCount() const;
+    int EnabledCount() const { return engines_.EnabledCount(); }
     void PrepareNext(int source);
     void Disarm();
     void CheckRecordingSync();

@@ -31,6 +31,7 @@
 #include "platform/FileOps.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
+#include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 #include "views/ui/VideoView.h"
@@ -40,15 +41,7 @@ namespace {
 
 using properties::TrackerId;
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 60000); }
 
 struct UserRig {
     UserRig() : app(Options(dir)), window(app)
