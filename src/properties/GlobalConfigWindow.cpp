@@ -268,7 +268,7 @@ void GlobalConfigWindow::Update()
         {
             std::lock_guard<ChannelEngine> lock(*first);
             speed = first->GetSpeedAveragingInterval();
-            single = first->IsLedSingleAnimal();
+            single = first->Tracking().IsLedSingleAnimal();
             sendMode = first->GetCoordsSendMode();
         }
         grid_.Find(kGlobalSpeedAveraging)->SetFloatValue(speed);
@@ -426,9 +426,8 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     case kGlobalAnimals: {
         const bool single = item->GetEnum() == 1;
         ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
-            std::lock_guard<ChannelEngine> lock(e);
-            e.SetLedSingleAnimal(single);
-            e.SetMarkerSingleAnimal(single);
+            e.Tracking().SetLedSingleAnimal(single);
+            e.Tracking().SetMarkerSingleAnimal(single);
         });
         ports_.SaveRecord(kRecordSendModeAnimals);
         break;

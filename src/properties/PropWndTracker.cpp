@@ -292,7 +292,7 @@ void PropWndTracker::BuildConnectionBlock(bool leds, int n)
     int first = -1, second = -1;
     if (e) {
         std::lock_guard<ChannelEngine> guard(*e);
-        const CMrkConnect& list = leds ? e->LedConnections() : e->MarkerConnections();
+        const CMrkConnect& list = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
         name = list.GetName(n);
         list.GetColor(n, color.r, color.g, color.b);
         first = list.GetFirstMarker(n);
@@ -333,7 +333,7 @@ void PropWndTracker::RebuildConnectionBlocks(bool leds)
     int count = 0;
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        count = (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
     }
     for (int n = 0; n < count && n < kMaxConnections; ++n) BuildConnectionBlock(leds, n);
     if (PropItem* counter = Item(kind, 0, leds ? 863 : 925)) counter->SetValueText(std::to_string(count));
@@ -566,35 +566,32 @@ void PropWndTracker::RefreshLedItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::array<bool, kTrackerLeds> repaired{};
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        const bool pure = e->IsLedPureColors();
-        Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
-        Item(kTrkLedProperties, 0, 855)->SetCheck(e->GetLedFilterDetails());
-        Item(kTrkLedProperties, 0, 856)->SetFloatValue(e->GetLedThreshold(0));
-        Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->GetLedMinObjectSize());
-        Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->GetLedMaxObjectSize());
-        for (int i = 0; i < kTrackerLeds; ++i) {
-            PropItem* led = Item(kTrkLedColors, i, 857);
-            SetSwatch(led, pure ? PureLedColor(i)
-                                : ReadColor([&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); }));
-            bool selected = e->IsLedSelected(i);
-            if (!selected && e->IsLedUsedByDynamicZone(i)) {
-                // A dynamic zone follows it: the engine must track it.
-                e->SetLedSelected(i, true);
-                e->UpdateLedColorVectors();
-                selected = repaired[static_cast<std::size_t>(i)] = true;
-            }
-            led->SetCheck(selected);
-            SetSwatch(Item(kTrkLedColors, i, 859),
-                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }));
-            SetSwatch(Item(kTrkLedColors, i, 860),
-                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }));
-            SetSwatch(Item(kTrkLedColors, i, 861),
-                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }));
-            SetSwatch(Item(kTrkLedColors, i, 862),
-                      ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }));
+    const bool pure = e->Tracking().IsLedPureColors();
+    Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
+    Item(kTrkLedProperties, 0, 855)->SetCheck(e->Tracking().GetLedFilterDetails());
+    Item(kTrkLedProperties, 0, 856)->SetFloatValue(e->Tracking().GetLedThreshold(0));
+    Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->Tracking().GetLedMinObjectSize());
+    Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->Tracking().GetLedMaxObjectSize());
+    for (int i = 0; i < kTrackerLeds; ++i) {
+        PropItem* led = Item(kTrkLedColors, i, 857);
+        SetSwatch(led, pure ? PureLedColor(i)
+                            : ReadColor([&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); }));
+        bool selected = e->Tracking().IsLedSelected(i);
+        if (!selected && e->Tracking().IsLedUsedByDynamicZone(i)) {
+            // A dynamic zone follows it: the engine must track it.
+            e->Tracking().SetLedSelected(i, true);
+            e->Tracking().UpdateLedColorVectors();
+            selected = repaired[static_cast<std::size_t>(i)] = true;
         }
+        led->SetCheck(selected);
+        SetSwatch(Item(kTrkLedColors, i, 859),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }));
+        SetSwatch(Item(kTrkLedColors, i, 860),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }));
+        SetSwatch(Item(kTrkLedColors, i, 861),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }));
+        SetSwatch(Item(kTrkLedColors, i, 862),
+                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }));
     }
     bool any = false;
     for (int i = 0; i < kTrackerLeds; ++i)
@@ -611,11 +608,8 @@ void PropWndTracker::RefreshMarkerItems()
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->IsMarkerDefaultColors());
-        Item(kTrkMarkerProperties, 0, 905)->SetFloatValue(e->GetMarkersDetailFilter());
-    }
+    Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->Tracking().IsMarkerDefaultColors());
+    Item(kTrkMarkerProperties, 0, 905)->SetFloatValue(e->Tracking().GetMarkersDetailFilter());
     for (int m = 0; m < kTrackerMarkers; ++m) RefreshMarkerItem(m);
     UpdateHsvIntersections();
     RefreshConnectionBlocks(false);
@@ -627,36 +621,34 @@ void PropWndTracker::RefreshMarkerItem(int m)
     if (!e) return;
     auto item = [m, this](std::uint32_t p) { return Item(MarkerKind(m), m, p); };
     bool repaired = false;
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        const bool defaults = e->IsMarkerDefaultColors();
-        SetSwatch(item(906), defaults ? DefaultMarkerColor(m)
-                                      : ReadColor([&](auto& r, auto& g, auto& b) { e->GetMarkerColor(m, r, g, b); }));
-        item(923)->SetFloatValue(e->GetMarkerMinObjectSize(m));
-        item(924)->SetFloatValue(e->GetMarkerMaxObjectSize(m));
-        item(912)->SetFloatValue(e->GetMarkerThreshold(m));
-        bool selected = e->IsMarkerSelected(m);
-        if (!selected && e->IsMarkerUsedByDynamicZone(m)) {
-            e->SetMarkerSelected(m, true);
-            e->UpdateMarkerColorTable(m);
-            selected = repaired = true;
-        }
-        item(906)->SetCheck(selected);
-        item(915)->SetFloatValue(e->GetMarkerHue(m));
-        item(918)->SetFloatValue(e->GetMarkerHueTolerance(m));
-        item(916)->SetFloatValue(e->GetMarkerSaturation(m));
-        item(919)->SetFloatValue(e->GetMarkerSaturationTolerance(m));
-        item(917)->SetFloatValue(e->GetMarkerValue(m));
-        item(920)->SetFloatValue(e->GetMarkerValueTolerance(m));
-        SetSwatch(item(908),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
-        SetSwatch(item(909),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));
-        SetSwatch(item(910),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
-        SetSwatch(item(911),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
+    const bool defaults = e->Tracking().IsMarkerDefaultColors();
+    SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
+                  e->Tracking().GetMarkerColor(m, r, g, b);
+              }));
+    item(923)->SetFloatValue(e->Tracking().GetMarkerMinObjectSize(m));
+    item(924)->SetFloatValue(e->Tracking().GetMarkerMaxObjectSize(m));
+    item(912)->SetFloatValue(e->Tracking().GetMarkerThreshold(m));
+    bool selected = e->Tracking().IsMarkerSelected(m);
+    if (!selected && e->Tracking().IsMarkerUsedByDynamicZone(m)) {
+        e->Tracking().SetMarkerSelected(m, true);
+        e->Tracking().UpdateMarkerColorTable(m);
+        selected = repaired = true;
     }
+    item(906)->SetCheck(selected);
+    item(915)->SetFloatValue(e->Tracking().GetMarkerHue(m));
+    item(918)->SetFloatValue(e->Tracking().GetMarkerHueTolerance(m));
+    item(916)->SetFloatValue(e->Tracking().GetMarkerSaturation(m));
+    item(919)->SetFloatValue(e->Tracking().GetMarkerSaturationTolerance(m));
+    item(917)->SetFloatValue(e->Tracking().GetMarkerValue(m));
+    item(920)->SetFloatValue(e->Tracking().GetMarkerValueTolerance(m));
+    SetSwatch(item(908),
+              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
+    SetSwatch(item(909),
+              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));
+    SetSwatch(item(910),
+              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
+    SetSwatch(item(911),
+              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
     if (repaired) {
         host_.Log("C940", "Marker " + std::to_string(m + 1) + " of source " + std::to_string(source_ + 1) +
                               " is selected again, since a dynamic zone follows it");
@@ -674,7 +666,8 @@ void PropWndTracker::UpdateHsvIntersections()
         std::lock_guard<ChannelEngine> guard(*e);
         const HZN_OneRat* rat = e->GetAnimal();
         if (!rat) return;
-        for (int m = 0; m < kTrackerMarkers; ++m) selected[static_cast<std::size_t>(m)] = e->IsMarkerSelected(m);
+        for (int m = 0; m < kTrackerMarkers; ++m)
+            selected[static_cast<std::size_t>(m)] = e->Tracking().IsMarkerSelected(m);
         for (int m = 0; m < kTrackerMarkers; ++m)
             if (selected[static_cast<std::size_t>(m)])
                 texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [rat](int a, int b) {
@@ -691,7 +684,7 @@ void PropWndTracker::RefreshConnectionBlocks(bool leds)
     int count = 0;
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        count = (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
     }
     const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
     const std::uint32_t base = leds ? 864 : 926;
@@ -704,7 +697,7 @@ void PropWndTracker::RefreshConnectionBlocks(bool leds)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const CMrkConnect& list = leds ? e->LedConnections() : e->MarkerConnections();
+    const CMrkConnect& list = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
     const int objects = leds ? kTrackerLeds : kTrackerMarkers;
     for (int n = 0; n < count; ++n) {
         Item(kind, n, base)->SetValueText(list.GetName(n));
@@ -724,26 +717,23 @@ void PropWndTracker::RefreshContourItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     int treatment = 0;
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        const int polarity = e->GetObjectVsBackground();
-        if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
-        Item(kTrkContour, 0, 804)->SetFloatValue(e->GetBodyThreshold());
-        treatment = e->GetBodyContourTreatment();
-        Item(kTrkContour, 0, 806)->SetFloatValue(e->GetBodyCloseContourLevel());
-        Item(kTrkContour, 0, 807)->SetFloatValue(e->GetBodyDetailFilter());
-        Item(kTrkContour, 0, 808)->SetFloatValue(e->GetBodyMinArea());
-        Item(kTrkContour, 0, 810)->SetCheck(e->IsMotionMeasureOn());
-        const bool ready = e->Background().IsBackgroundReady();
-        PropItem* use = Item(kTrkContour, 0, 803);
-        use->SetReadOnly(!ready);
-        use->SetCheck(e->IsUseBackground());
-        Item(kTrkContour, 0, 802)->SetHidden(e->IsUseBackground() || mode_ != 1);
-        PropItem* bg = Item(kTrkContour, 0, 801);
-        bg->EnableButton(2, ready);
-        bg->EnableButton(3, ready);
-        bg->SetValueText(ready ? "Ready" : "No image");
-    }
+    const int polarity = e->Tracking().GetObjectVsBackground();
+    if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
+    Item(kTrkContour, 0, 804)->SetFloatValue(e->Tracking().GetBodyThreshold());
+    treatment = e->Tracking().GetBodyContourTreatment();
+    Item(kTrkContour, 0, 806)->SetFloatValue(e->Tracking().GetBodyCloseContourLevel());
+    Item(kTrkContour, 0, 807)->SetFloatValue(e->Tracking().GetBodyDetailFilter());
+    Item(kTrkContour, 0, 808)->SetFloatValue(e->Tracking().GetBodyMinArea());
+    Item(kTrkContour, 0, 810)->SetCheck(e->Tracking().IsMotionMeasureOn());
+    const bool ready = e->Background().IsBackgroundReady();
+    PropItem* use = Item(kTrkContour, 0, 803);
+    use->SetReadOnly(!ready);
+    use->SetCheck(e->Tracking().IsUseBackground());
+    Item(kTrkContour, 0, 802)->SetHidden(e->Tracking().IsUseBackground() || mode_ != 1);
+    PropItem* bg = Item(kTrkContour, 0, 801);
+    bg->EnableButton(2, ready);
+    bg->EnableButton(3, ready);
+    bg->SetValueText(ready ? "Ready" : "No image");
     RefreshContourTreatment(treatment);
     RefreshSendButtons();
 }
@@ -804,7 +794,6 @@ void PropWndTracker::RefreshVisualizations()
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    std::lock_guard<ChannelEngine> guard(*e);
     EngineDisplay& d = e->Display();
     auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
     item(1001)->SetCheck(d.IsConnectPoints());
@@ -821,8 +810,8 @@ void PropWndTracker::RefreshVisualizations()
     item(1013)->SetCheck(d.IsShowCentGrav());
     item(1014)->SetCheck(d.IsShowAvgCentGrav());
     SetSwatch(item(1014), ReadColor([&](auto& r, auto& g, auto& b) { d.GetAveragedCentGravColor(r, g, b); }));
-    for (int i = 0; i < kTrackerLeds; ++i) item(1015, i)->SetCheck(e->IsLedUsedForAveragedCentGrav(i));
-    for (int m = 0; m < kTrackerMarkers; ++m) item(1016, m)->SetCheck(e->IsMarkerUsedForAveragedCentGrav(m));
+    for (int i = 0; i < kTrackerLeds; ++i) item(1015, i)->SetCheck(e->Tracking().IsLedUsedForAveragedCentGrav(i));
+    for (int m = 0; m < kTrackerMarkers; ++m) item(1016, m)->SetCheck(e->Tracking().IsMarkerUsedForAveragedCentGrav(m));
     item(1017)->SetEnum(d.GetCentGravShape() + 1);
     item(1018)->SetFloatValue(d.GetCentGravSize());
     item(1020)->SetCheck(d.IsShowContour());

@@ -84,10 +84,7 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     switch (property) {
     case 802: {
         const int polarity = item->GetEnum() == 2 ? 1 : 0;
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetObjectVsBackground(polarity);
-        }
+        e.Tracking().SetObjectVsBackground(polarity);
         item->SetDescription(kPolarityDescriptions[polarity]);
         break;
     }
@@ -96,19 +93,15 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     case 806:
     case 807:
     case 808: {
-        std::lock_guard<ChannelEngine> guard(e);
-        if (property == 804) e.SetBodyThreshold(value);
-        if (property == 806) e.SetBodyCloseContourLevel(value);
-        if (property == 807) e.SetBodyDetailFilter(value);
-        if (property == 808) e.SetBodyMinArea(value);
+        if (property == 804) e.Tracking().SetBodyThreshold(value);
+        if (property == 806) e.Tracking().SetBodyCloseContourLevel(value);
+        if (property == 807) e.Tracking().SetBodyDetailFilter(value);
+        if (property == 808) e.Tracking().SetBodyMinArea(value);
         break;
     }
     case 805: {
         const int treatment = TreatmentOfChoice(item->GetEnum());
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetBodyContourTreatment(treatment);
-        }
+        e.Tracking().SetBodyContourTreatment(treatment);
         Quiet quiet(*this);
         RefreshContourTreatment(treatment);
         break;
@@ -116,11 +109,8 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     case 801: OnBackgroundButton(item->GetPressedButton()); return;
     case 810:
         if (item->IsButtonClicked()) {
-            {
-                std::lock_guard<ChannelEngine> guard(e);
-                e.SetSendMotionMeasure(item->IsButtonPushed());
-            }
-            e.RecountSentValues();
+            e.Tracking().SetSendMotionMeasure(item->IsButtonPushed());
+            e.Tracking().RecountSentValues();
             host_.SaveRecord(kRecordBodySend, source_);
         } else {
             OnMotionMeasureChanged();
@@ -136,10 +126,7 @@ void PropWndTracker::OnUseBackgroundChanged()
     ChannelEngine& e = *Engine();
     PropItem* use = Item(kTrkContour, 0, 803);
     const bool on = use->GetCheck();
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetUseBackground(on);
-    }
+    e.Tracking().SetUseBackground(on);
     Item(kTrkContour, 0, 802)->SetHidden(on);
     host_.SaveRecord(kRecordContour, source_);
 }
@@ -157,11 +144,8 @@ void PropWndTracker::OnBackgroundButton(int button)
     }
     case 2: host_.ShowBackgroundImage(source_); break;
     case 3: {
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.Background().SetBackgroundReady(false);
-            e.SetUseBackground(false);
-        }
+        e.Background().SetBackgroundReady(false);
+        e.Tracking().SetUseBackground(false);
         bg->EnableButton(2, false);
         bg->EnableButton(3, false);
         bg->SetValueText("No Image");
@@ -183,8 +167,7 @@ void PropWndTracker::OnMotionMeasureChanged()
     const bool on = Item(kTrkContour, 0, 810)->GetCheck();
     {
         ChannelEngine& e = *Engine();
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetMotionMeasure(on);
+        e.Tracking().SetMotionMeasure(on);
     }
     if (!host_.SourceSupportsTracking(source_)) {
         host_.SaveRecord(kRecordContour, source_);
@@ -194,11 +177,8 @@ void PropWndTracker::OnMotionMeasureChanged()
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        {
-            std::lock_guard<ChannelEngine> guard(*other);
-            if (other->IsMotionMeasureOn() == on) continue;
-            other->SetMotionMeasure(on);
-        }
+        if (other->Tracking().IsMotionMeasureOn() == on) continue;
+        other->Tracking().SetMotionMeasure(on);
         if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowMotionMeasure(on);
     }
     // Saved once every source that tracks carries the flag.
@@ -206,8 +186,7 @@ void PropWndTracker::OnMotionMeasureChanged()
     for (int k = 0; k < kSourceSlots; ++k) {
         ChannelEngine* other = host_.Engine(k);
         if (!other || !host_.SourceSupportsTracking(k)) continue;
-        std::lock_guard<ChannelEngine> guard(*other);
-        if (other->IsMotionMeasureOn() != on) return;
+        if (other->Tracking().IsMotionMeasureOn() != on) return;
         tracking.push_back(k);
     }
     for (int k : tracking) host_.SaveRecord(kRecordContour, k);
@@ -225,38 +204,35 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
     switch (property) {
     case 851: {
         const bool pure = item->GetCheck();
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetLedPureColors(pure);
+        e.Tracking().SetLedPureColors(pure);
         for (int i = 0; i < kTrackerLeds; ++i) {
             PropItem* led = Item(kTrkLedColors, i, 857);
             led->SetHidden(false);
             if (!pure) continue;
             const Rgb c = PureLedColor(i);
-            e.SetLedColor(i, c.r, c.g, c.b);
+            e.Tracking().SetLedColor(i, c.r, c.g, c.b);
             led->SetColor(c.r, c.g, c.b);
         }
-        e.UpdateLedColorVectors();
+        e.Tracking().UpdateLedColorVectors();
         break;
     }
     case 852:
     case 853: {
-        std::lock_guard<ChannelEngine> guard(e);
-        const SizeLimits s = KeepMinBelowMax(property == 852 ? value : e.GetLedMinObjectSize(),
-                                             property == 853 ? value : e.GetLedMaxObjectSize(), property == 852);
-        e.SetLedMinObjectSize(s.minimum);
-        e.SetLedMaxObjectSize(s.maximum);
+        const SizeLimits s = KeepMinBelowMax(property == 852 ? value : e.Tracking().GetLedMinObjectSize(),
+                                             property == 853 ? value : e.Tracking().GetLedMaxObjectSize(),
+                                             property == 852);
+        e.Tracking().SetLedMinObjectSize(s.minimum);
+        e.Tracking().SetLedMaxObjectSize(s.maximum);
         Item(kTrkLedProperties, 0, 852)->SetFloatValue(s.minimum);
         Item(kTrkLedProperties, 0, 853)->SetFloatValue(s.maximum);
         break;
     }
     case 855: {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetLedFilterDetails(item->GetCheck());
+        e.Tracking().SetLedFilterDetails(item->GetCheck());
         break;
     }
     case 856: {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetAllLedThresholds(value);
+        e.Tracking().SetAllLedThresholds(value);
         break;
     }
     default: return;
@@ -274,24 +250,22 @@ void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
     switch (property) {
     case 901: {
         const bool defaults = item->GetCheck();
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetMarkerDefaultColors(defaults);
+        e.Tracking().SetMarkerDefaultColors(defaults);
         for (int m = 0; m < kTrackerMarkers; ++m) {
             PropItem* marker = Item(MarkerKind(m), m, 906);
             marker->SetHidden(false);
             if (defaults) {
                 const Rgb c = DefaultMarkerColor(m);
-                e.SetMarkerColor(m, c.r, c.g, c.b);
+                e.Tracking().SetMarkerColor(m, c.r, c.g, c.b);
                 marker->SetColor(c.r, c.g, c.b);
                 coloursChanged = true;
             }
-            e.UpdateMarkerColorTable(m);
+            e.Tracking().UpdateMarkerColorTable(m);
         }
         break;
     }
     case 905: {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.SetMarkerFilterDetails(SliderInteger(item->GetFloatValue()));
+        e.Tracking().SetMarkerFilterDetails(SliderInteger(item->GetFloatValue()));
         break;
     }
     default: return;
@@ -326,10 +300,7 @@ void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
         ReapplyTracking(source_, false);
         return;
     case 912: {
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.SetMarkerThreshold(m, value);
-        }
+        e.Tracking().SetMarkerThreshold(m, value);
         ReapplyTracking(source_, false);
         host_.SaveRecord(kRecordMarkers, source_);
         return;
@@ -340,16 +311,13 @@ void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
     case 918:
     case 919:
     case 920: {
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            switch (property) {
-            case 915: e.SetMarkerHue(m, value); break;
-            case 916: e.SetMarkerSaturation(m, value); break;
-            case 917: e.SetMarkerValue(m, value); break;
-            case 918: e.SetMarkerHueTolerance(m, value); break;
-            case 919: e.SetMarkerSaturationTolerance(m, value); break;
-            default: e.SetMarkerValueTolerance(m, value); break;
-            }
+        switch (property) {
+        case 915: e.Tracking().SetMarkerHue(m, value); break;
+        case 916: e.Tracking().SetMarkerSaturation(m, value); break;
+        case 917: e.Tracking().SetMarkerValue(m, value); break;
+        case 918: e.Tracking().SetMarkerHueTolerance(m, value); break;
+        case 919: e.Tracking().SetMarkerSaturationTolerance(m, value); break;
+        default: e.Tracking().SetMarkerValueTolerance(m, value); break;
         }
         ReapplyTracking(source_, false);
         UpdateHsvIntersections();
@@ -358,17 +326,14 @@ void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
     }
     case 923:
     case 924: {
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            const SizeLimits s = KeepMinBelowMax(property == 923 ? value : e.GetMarkerMinObjectSize(m),
-                                                 property == 924 ? value : e.GetMarkerMaxObjectSize(m),
-                                                 property == 923);
-            e.SetMarkerMinObjectSize(m, s.minimum);
-            e.SetMarkerMaxObjectSize(m, s.maximum);
-            Quiet quiet(*this);
-            Item(MarkerKind(m), m, 923)->SetFloatValue(s.minimum);
-            Item(MarkerKind(m), m, 924)->SetFloatValue(s.maximum);
-        }
+        const SizeLimits s = KeepMinBelowMax(property == 923 ? value : e.Tracking().GetMarkerMinObjectSize(m),
+                                             property == 924 ? value : e.Tracking().GetMarkerMaxObjectSize(m),
+                                             property == 923);
+        e.Tracking().SetMarkerMinObjectSize(m, s.minimum);
+        e.Tracking().SetMarkerMaxObjectSize(m, s.maximum);
+        Quiet quiet(*this);
+        Item(MarkerKind(m), m, 923)->SetFloatValue(s.minimum);
+        Item(MarkerKind(m), m, 924)->SetFloatValue(s.maximum);
         host_.SaveRecord(kRecordMarkerSizes, source_);
         return;
     }
@@ -389,10 +354,7 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
     if (item->IsColorClicked()) {
         item->SetColorClicked(false);
         bool fixed = false;
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            fixed = led ? e.IsLedPureColors() : e.IsMarkerDefaultColors();
-        }
+        fixed = led ? e.Tracking().IsLedPureColors() : e.Tracking().IsMarkerDefaultColors();
         if (fixed) return;
         const std::optional<Rgb> picked = host_.PickColorFromVideo(
             source_, SwatchOf(*item), [this, led, object](Rgb c) {
@@ -401,15 +363,12 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             });
         if (!picked) return;
         item->SetColor(picked->r, picked->g, picked->b);
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            if (led) {
-                e.SetLedColor(object, picked->r, picked->g, picked->b);
-                e.UpdateLedColorVectors();
-            } else {
-                e.SetMarkerColor(object, picked->r, picked->g, picked->b);
-                e.UpdateMarkerColorTable(object);
-            }
+        if (led) {
+            e.Tracking().SetLedColor(object, picked->r, picked->g, picked->b);
+            e.Tracking().UpdateLedColorVectors();
+        } else {
+            e.Tracking().SetMarkerColor(object, picked->r, picked->g, picked->b);
+            e.Tracking().UpdateMarkerColorTable(object);
         }
         if (!led) {
             Quiet quiet(*this);
@@ -432,9 +391,9 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             refused = on && sending >= kMaxSenders;
             if (!refused) {
                 if (led)
-                    e.SetLedSendCoords(object, on);
+                    e.Tracking().SetLedSendCoords(object, on);
                 else
-                    e.SetMarkerSendCoords(object, on);
+                    e.Tracking().SetMarkerSendCoords(object, on);
             }
         }
         if (refused) {
@@ -442,7 +401,7 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             item->SetButtonPushed(false);
             return;
         }
-        e.RecountSentValues();
+        e.Tracking().RecountSentValues();
         {
             Quiet quiet(*this);
             LimitMarkerSendButtons();
@@ -460,11 +419,10 @@ void PropWndTracker::OnObjectSelectionChanged(bool led, int object, PropItem& it
     const bool common = host_.CommonSettings();
     if (!selected) {
         std::string refusal;
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            refusal = led ? UntickRefusal(true, e.IsLedUsedByEvent(object), e.IsLedUsedByDynamicZone(object))
-                          : UntickRefusal(false, e.IsMarkerUsedByEvent(object), e.IsMarkerUsedByDynamicZone(object));
-        }
+        refusal = led ? UntickRefusal(true, e.Tracking().IsLedUsedByEvent(object),
+                                      e.Tracking().IsLedUsedByDynamicZone(object))
+                      : UntickRefusal(false, e.Tracking().IsMarkerUsedByEvent(object),
+                                      e.Tracking().IsMarkerUsedByDynamicZone(object));
         if (!refusal.empty()) {
             host_.Warn(refusal);
             Quiet quiet(*this);
@@ -473,20 +431,17 @@ void PropWndTracker::OnObjectSelectionChanged(bool led, int object, PropItem& it
         }
     }
     if (!led) item.SetExpanded(selected);
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        const Rgb c = SwatchOf(item);
-        if (led) {
-            e.SetLedSelected(object, selected);
-            if (selected) e.SetLedColor(object, c.r, c.g, c.b);
-            e.UpdateLedColorVectors();
-        } else {
-            e.SetMarkerSelected(object, selected);
-            e.UpdateMarkerColorTable(object);
-        }
+    const Rgb c = SwatchOf(item);
+    if (led) {
+        e.Tracking().SetLedSelected(object, selected);
+        if (selected) e.Tracking().SetLedColor(object, c.r, c.g, c.b);
+        e.Tracking().UpdateLedColorVectors();
+    } else {
+        e.Tracking().SetMarkerSelected(object, selected);
+        e.Tracking().UpdateMarkerColorTable(object);
     }
     if (!led) UpdateHsvIntersections();
-    e.RecountSentValues();
+    e.Tracking().RecountSentValues();
     host_.RefreshObjectChoices(source_);
     if (common) {
         PropagateSelection(led, object, selected);
@@ -510,11 +465,8 @@ void PropWndTracker::SaveSelection(bool led)
         ChannelEngine* other = host_.Engine(k);
         if (!other || !host_.SourceSupportsTracking(k)) continue;
         std::vector<bool> selection;
-        {
-            std::lock_guard<ChannelEngine> guard(*other);
-            for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
-                selection.push_back(led ? other->IsLedSelected(i) : other->IsMarkerSelected(i));
-        }
+        for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
+            selection.push_back(led ? other->Tracking().IsLedSelected(i) : other->Tracking().IsMarkerSelected(i));
         if (!first)
             first = selection;
         else if (*first != selection)
@@ -532,16 +484,15 @@ void PropWndTracker::PropagateSelection(bool led, int object, bool selected)
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        {
-            std::lock_guard<ChannelEngine> guard(*other);
-            if ((led ? other->IsLedSelected(object) : other->IsMarkerSelected(object)) == selected) continue;
-            if (led) {
-                other->SetLedSelected(object, selected);
-                other->UpdateLedColorVectors();
-            } else {
-                other->SetMarkerSelected(object, selected);
-                other->UpdateMarkerColorTable(object);
-            }
+        if ((led ? other->Tracking().IsLedSelected(object) : other->Tracking().IsMarkerSelected(object)) ==
+            selected)
+            continue;
+        if (led) {
+            other->Tracking().SetLedSelected(object, selected);
+            other->Tracking().UpdateLedColorVectors();
+        } else {
+            other->Tracking().SetMarkerSelected(object, selected);
+            other->Tracking().UpdateMarkerColorTable(object);
         }
         ReapplyTracking(k, led);
         if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowObjectSelected(led, object, selected);
@@ -555,10 +506,10 @@ void PropWndTracker::ReapplyTracking(int source, bool leds)
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
     if (leds) {
-        e->UpdateLedColorVectors();
-        e->ApplyTrackingAreaToLeds();
+        e->Tracking().UpdateLedColorVectors();
+        e->Tracking().ApplyTrackingAreaToLeds();
     } else {
-        e->ApplyTrackingAreaToMarkers();
+        e->Tracking().ApplyTrackingAreaToMarkers();
     }
     e->ResetTracking();
     e->ClearOverlay(e->IsVideoViewOpen());
@@ -642,7 +593,7 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         std::string refusal, old;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = leds ? e.LedConnections() : e.MarkerConnections();
+            CMrkConnect& list = leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
             old = list.GetName(n);
             refusal = ConnectionNameRefusal(list, n, name);
             if (refusal.empty()) list.SetName(n, name);
@@ -659,13 +610,14 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         Rgb initial;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            (leds ? e.LedConnections() : e.MarkerConnections()).GetColor(n, initial.r, initial.g, initial.b);
+            (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections())
+                .GetColor(n, initial.r, initial.g, initial.b);
         }
         const std::optional<Rgb> c = host_.ChooseColor(initial);
         if (!c) return;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            (leds ? e.LedConnections() : e.MarkerConnections()).SetColor(n, c->r, c->g, c->b);
+            (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections()).SetColor(n, c->r, c->g, c->b);
         }
         item->SetColor(c->r, c->g, c->b);
     } else if (property == base + 2 || property == base + 3) {
@@ -675,7 +627,7 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         int old = -1;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = leds ? e.LedConnections() : e.MarkerConnections();
+            CMrkConnect& list = leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
             old = end == 1 ? list.GetFirstMarker(n) : list.GetSecondMarker(n);
             refusal = ConnectionEndRefusal(list, n, end, object);
             if (refusal.empty()) end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
@@ -693,7 +645,8 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
                 if (!other) continue;
                 {
                     std::lock_guard<ChannelEngine> guard(*other);
-                    CMrkConnect& list = leds ? other->LedConnections() : other->MarkerConnections();
+                    CMrkConnect& list = leds ? other->Tracking().LedConnections()
+                                             : other->Tracking().MarkerConnections();
                     if (n >= list.GetCount()) continue;
                     end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
                 }
@@ -721,7 +674,7 @@ void PropWndTracker::AddConnection(bool leds)
     int count = 0;
     {
         std::lock_guard<ChannelEngine> guard(e);
-        count = (leds ? e.LedConnections() : e.MarkerConnections()).GetCount();
+        count = (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections()).GetCount();
     }
     RebuildConnectionBlocks(leds);
     host_.RefreshConnectionChoices(source_);
@@ -734,12 +687,12 @@ void PropWndTracker::AddConnection(bool leds)
             int theirs = 0;
             {
                 std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
             }
             if (theirs != count) properties::AddConnection(*other, leds, k);
             {
                 std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
             }
             agree = agree && theirs == count;
             if (PropWndTracker* w = host_.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
@@ -763,7 +716,7 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
             if (e->IsVideoViewOpen()) e->RedrawTrack();
         }
         std::lock_guard<ChannelEngine> guard(*e);
-        return (leds ? e->LedConnections() : e->MarkerConnections()).GetCount();
+        return (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
     };
     const int count = removeOn(source_);
     grid_.ClearSelection();
@@ -778,7 +731,7 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
             int theirs = 0;
             {
                 std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->LedConnections() : other->MarkerConnections()).GetCount();
+                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
             }
             if (theirs != count) theirs = removeOn(k);
             agree = agree && theirs == count;
@@ -839,7 +792,7 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
                 d.SetBodyCentGravColor(color->r, color->g, color->b);
                 extraRecord = kRecordContour;
             } else if (item->IsButtonClicked()) {
-                e.SetSendCentGravCoords(item->IsButtonPushed());
+                e.Tracking().SetSendCentGravCoords(item->IsButtonPushed());
                 extraRecord = -1;
             } else {
                 d.SetShowCentGrav(check);
@@ -853,11 +806,11 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
                 d.SetShowAvgCentGrav(check);
             break;
         case 1015:
-            e.SetLedUsedForAveragedCentGrav(object, check);
+            e.Tracking().SetLedUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordLedAverage;
             break;
         case 1016:
-            e.SetMarkerUsedForAveragedCentGrav(object, check);
+            e.Tracking().SetMarkerUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordMarkerAverage;
             break;
         case 1017: d.SetCentGravShape(item->GetEnum() - 1); break;
@@ -891,7 +844,7 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
         if (redraw && e.IsVideoViewOpen()) e.RedrawTrack();
     }
     if (extraRecord == -1) {  // the send button: the count sent, and its flag
-        e.RecountSentValues();
+        e.Tracking().RecountSentValues();
         host_.SaveRecord(kRecordBodySend, source_);
         return;
     }

@@ -35,7 +35,7 @@ std::string ConnectionEndRefusal(const CMrkConnect& list, int position, int end,
 bool AddConnection(ChannelEngine& engine, bool leds, int source)
 {
     std::lock_guard<ChannelEngine> guard(engine);
-    CMrkConnect& list = leds ? engine.LedConnections() : engine.MarkerConnections();
+    CMrkConnect& list = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
     if (list.GetCount() >= kMaxConnections) return false;
     const std::string name = NewConnectionName(list, source);
     list.AddConnection();
@@ -48,7 +48,7 @@ std::vector<int> RemoveConnection(ChannelEngine& engine, bool leds, int position
 {
     std::vector<int> reset;
     std::lock_guard<ChannelEngine> guard(engine);
-    CMrkConnect& list = leds ? engine.LedConnections() : engine.MarkerConnections();
+    CMrkConnect& list = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
     if (position < 0 || position >= list.GetCount()) return reset;
     using F = EngineEvents::EventField;
     const F fields[2] = {leds ? F::kLedConnection1 : F::kMarkerConnection1,

@@ -769,17 +769,15 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
         r.seek(38);
         const bool motion = r.u8() != 0;
         if (!e) return 2;
-        std::lock_guard<ChannelEngine> lock(*e);
-        return motion == e->IsMotionMeasureOn() ? 0 : 3;
+        return motion == e->Tracking().IsMotionMeasureOn() ? 0 : 3;
     }
     const bool leds = mode == TrackingType::kLed;
     const int n = r.i32();
     r.skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
     if (!e) return 0;
-    std::lock_guard<ChannelEngine> lock(*e);
     for (int i = 0; i < std::min(n, leds ? kLedCount : kMarkerCount); ++i) {
         const bool on = r.u8() != 0;
-        if (on != (leds ? e->IsLedSelected(i) : e->IsMarkerSelected(i))) return 1;
+        if (on != (leds ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i))) return 1;
     }
     return 0;
 }

@@ -115,7 +115,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
         return Filled::Yes;
     case 10003:
-        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(first && first->IsLedSingleAnimal()));
+        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(first && first->Tracking().IsLedSingleAnimal()));
         return Filled::Yes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
@@ -188,9 +188,15 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     }
     case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
     case 10072:
-        p.Int(e->GetObjectVsBackground()).Int(e->GetBodyThreshold()).Int(e->GetBodyContourTreatment());
-        p.Int(e->GetBodyDetailFilter()).Int(e->GetBodyCloseContourLevel()).Int(e->GetBodyMinArea());
-        p.Int(e->GetBodyMaxArea()).Int(Flag(e->IsMotionMeasureOn())).Int(Flag(e->IsUseBackground()));
+        p.Int(e->Tracking().GetObjectVsBackground())
+            .Int(e->Tracking().GetBodyThreshold())
+            .Int(e->Tracking().GetBodyContourTreatment());
+        p.Int(e->Tracking().GetBodyDetailFilter())
+            .Int(e->Tracking().GetBodyCloseContourLevel())
+            .Int(e->Tracking().GetBodyMinArea());
+        p.Int(e->Tracking().GetBodyMaxArea())
+            .Int(Flag(e->Tracking().IsMotionMeasureOn()))
+            .Int(Flag(e->Tracking().IsUseBackground()));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }));
@@ -198,10 +204,16 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
-        p.Int(kLedCount).Int(Flag(e->IsLedPureColors())).Int(Flag(e->GetLedFilterDetails()));
-        p.Int(e->GetLedMinObjectSize()).Int(e->GetLedMaxObjectSize()).Int(e->GetLedThreshold(0));
+        p.Int(kLedCount).Int(Flag(e->Tracking().IsLedPureColors())).Int(Flag(e->Tracking().GetLedFilterDetails()));
+        p.Int(e->Tracking().GetLedMinObjectSize())
+            .Int(e->Tracking().GetLedMaxObjectSize())
+            .Int(e->Tracking().GetLedThreshold(0));
         break;
-    case 10092: p.Int(kMarkerCount).Int(Flag(e->IsMarkerDefaultColors())).Int(e->GetMarkersDetailFilter()); break;
+    case 10092:
+        p.Int(kMarkerCount)
+            .Int(Flag(e->Tracking().IsMarkerDefaultColors()))
+            .Int(e->Tracking().GetMarkersDetailFilter());
+        break;
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
         p.Int(Flag(e->Display().IsConnectPoints()))
@@ -380,7 +392,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10016: {
         w.i32(s);
         w.i32(kLedCount);
-        for (int i = 0; i < kLedCount; ++i) ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i)
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
@@ -389,7 +402,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i) Byte(w, e->IsLedSelected(i));
+        for (int i = 0; i < kLedCount; ++i) Byte(w, e->Tracking().IsLedSelected(i));
         return true;
     }
     case 10032:
@@ -397,24 +410,25 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(s);
         w.i32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
-            Byte(w, type == 10020 ? e->IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
+            Byte(w,
+                 type == 10020 ? e->Tracking().IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
         return true;
     }
     case 10074:
         // The older marker record: count and source swapped, with the sizes of all markers.
         w.i32(kMarkerCount);
         w.i32(s);
-        Byte(w, e->IsMarkerDefaultColors());
+        Byte(w, e->Tracking().IsMarkerDefaultColors());
         w.zeros(3);
-        w.i32(e->GetMarkersDetailFilter());
-        w.i32(e->GetMarkersMinObjectSize());
-        w.i32(e->GetMarkersMaxObjectSize());
+        w.i32(e->Tracking().GetMarkersDetailFilter());
+        w.i32(e->Tracking().GetMarkersMinObjectSize());
+        w.i32(e->Tracking().GetMarkersMaxObjectSize());
         return true;
     case 10018: {
         w.i32(s);
         w.i32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->GetMarkerColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
@@ -423,8 +437,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->IsMarkerSelected(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->GetMarkerThreshold(i)));
+        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().IsMarkerSelected(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerThreshold(i)));
         return true;
     }
     case 10043:
@@ -434,9 +448,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.i32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i) {
             if (type == 10043)
-                w.u8(static_cast<std::uint8_t>(e->GetMarkerSensitivity(i)));
+                w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerSensitivity(i)));
             else if (type == 10021)
-                Byte(w, e->IsMarkerUsedForAveragedCentGrav(i));
+                Byte(w, e->Tracking().IsMarkerUsedForAveragedCentGrav(i));
             else
                 Byte(w, rat && rat->markers[i].sendCoordinates);
         }
@@ -445,23 +459,24 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10065: {
         w.i32(s);
         w.i32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.i16(static_cast<std::int16_t>(e->GetMarkerHue(i)));
+        for (int i = 0; i < kMarkerCount; ++i) w.i16(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)));
         auto block = [&](auto get) {
             for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(get(i)));
             w.zeros(kMarkerCount);
         };
-        block([&](int i) { return e->GetMarkerHueTolerance(i); });
-        block([&](int i) { return e->GetMarkerSaturation(i); });
-        block([&](int i) { return e->GetMarkerSaturationTolerance(i); });
-        block([&](int i) { return e->GetMarkerValue(i); });
-        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->GetMarkerValueTolerance(i)));
+        block([&](int i) { return e->Tracking().GetMarkerHueTolerance(i); });
+        block([&](int i) { return e->Tracking().GetMarkerSaturation(i); });
+        block([&](int i) { return e->Tracking().GetMarkerSaturationTolerance(i); });
+        block([&](int i) { return e->Tracking().GetMarkerValue(i); });
+        for (int i = 0; i < kMarkerCount; ++i)
+            w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerValueTolerance(i)));
         return true;
     }
     case 10093:
         w.i32(s);
         w.i32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->GetMarkerMinObjectSize(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->GetMarkerMaxObjectSize(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->Tracking().GetMarkerMinObjectSize(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->Tracking().GetMarkerMaxObjectSize(i));
         return true;
     case 10062:
     case 10063: {

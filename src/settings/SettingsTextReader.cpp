@@ -324,7 +324,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
             const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
             Skip(values - 1);
             const bool motion = Int() != 0;
-            result = e && motion == e->IsMotionMeasureOn() ? 0 : 1;
+            result = e && motion == e->Tracking().IsMotionMeasureOn() ? 0 : 1;
             break;
         }
         if ((trackingType == TrackingType::kLed && id == section::kLedSingle) ||
@@ -334,7 +334,9 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
             result = 0;
             for (int i = 0; i < n; ++i) {
                 const bool on = Flag();
-                if (e && result == 0 && on != (leds ? e->IsLedSelected(i) : e->IsMarkerSelected(i))) result = 1;
+                if (e && result == 0 &&
+                    on != (leds ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i)))
+                    result = 1;
             }
             break;
         }
@@ -500,11 +502,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
             if (e) {
-                std::lock_guard<ChannelEngine> lock(*e);
                 if (leds)
-                    e->SetLedUsedForAveragedCentGrav(i, on);
+                    e->Tracking().SetLedUsedForAveragedCentGrav(i, on);
                 else
-                    e->SetMarkerUsedForAveragedCentGrav(i, on);
+                    e->Tracking().SetMarkerUsedForAveragedCentGrav(i, on);
             }
         }
         return true;

@@ -33,8 +33,8 @@ bool SettingsTextReader::ReadSourceSection(int id)
             if (!t) continue;
             std::lock_guard<ChannelEngine> lock(*t);
             if (mode >= 0 && mode <= 3) t->SetCoordsSendMode(mode);
-            t->SetLedSingleAnimal(single);
-            t->SetMarkerSingleAnimal(single);
+            t->Tracking().SetLedSingleAnimal(single);
+            t->Tracking().SetMarkerSingleAnimal(single);
         }
         return true;
     }

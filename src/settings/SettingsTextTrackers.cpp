@@ -30,9 +30,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const bool cg = Flag();
         const bool motion = Flag();
         if (e && currentSource_ == 0) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetSendCentGravCoords(cg);
-            e->SetSendMotionMeasure(motion);
+            e->Tracking().SetSendCentGravCoords(cg);
+            e->Tracking().SetSendMotionMeasure(motion);
         }
         return true;
     }
@@ -45,12 +44,11 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int maxArea = id == section::kLedGeneral ? Int() : 0;
         const int threshold = Int();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetLedPureColors(pure);
-            e->SetLedFilterDetails(details);
-            e->SetLedMinObjectSize(minArea);
-            if (id == section::kLedGeneral) e->SetLedMaxObjectSize(maxArea);
-            for (int i = 0; i < kLedCount; ++i) e->SetLedThreshold(i, threshold);
+            e->Tracking().SetLedPureColors(pure);
+            e->Tracking().SetLedFilterDetails(details);
+            e->Tracking().SetLedMinObjectSize(minArea);
+            if (id == section::kLedGeneral) e->Tracking().SetLedMaxObjectSize(maxArea);
+            for (int i = 0; i < kLedCount; ++i) e->Tracking().SetLedThreshold(i, threshold);
         }
         return true;
     }
@@ -62,11 +60,10 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
             if (e && currentSource_ == 0) {
-                std::lock_guard<ChannelEngine> lock(*e);
                 if (leds)
-                    e->SetLedSendCoords(i, on);
+                    e->Tracking().SetLedSendCoords(i, on);
                 else
-                    e->SetMarkerSendCoords(i, on);
+                    e->Tracking().SetMarkerSendCoords(i, on);
             }
         }
         return true;
@@ -82,11 +79,10 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (id != section::kMarkerGeneral) minSize = Int();
         if (id == section::kMarkerGeneralOld1074) maxSize = Int();
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->SetMarkerDefaultColors(defaults);
-            e->SetMarkerFilterDetails(id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
-            if (id != section::kMarkerGeneral) e->SetAllMarkersMinObjectSize(minSize);
-            if (id == section::kMarkerGeneralOld1074) e->SetAllMarkersMaxObjectSize(maxSize);
+            e->Tracking().SetMarkerDefaultColors(defaults);
+            e->Tracking().SetMarkerFilterDetails(id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
+            if (id != section::kMarkerGeneral) e->Tracking().SetAllMarkersMinObjectSize(minSize);
+            if (id == section::kMarkerGeneralOld1074) e->Tracking().SetAllMarkersMaxObjectSize(maxSize);
         }
         return true;
     }
@@ -96,13 +92,11 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < markerCount_; ++i) {
             const int v = Int();
             if (e) {
-                std::lock_guard<ChannelEngine> lock(*e);
-                e->SetMarkerSensitivity(i, v);
+                e->Tracking().SetMarkerSensitivity(i, v);
             }
         }
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->ApplyTrackingAreaToMarkers();
+            e->Tracking().ApplyTrackingAreaToMarkers();
         }
         return true;
     }
@@ -111,18 +105,16 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < markerCount_; ++i) {
             const int h = Int(), dh = Int(), s = Int(), ds = Int(), v = Int(), dv = Int();
             if (e) {
-                std::lock_guard<ChannelEngine> lock(*e);
-                e->SetMarkerHue(i, h);
-                e->SetMarkerHueTolerance(i, dh);
-                e->SetMarkerSaturation(i, s);
-                e->SetMarkerSaturationTolerance(i, ds);
-                e->SetMarkerValue(i, v);
-                e->SetMarkerValueTolerance(i, dv);
+                e->Tracking().SetMarkerHue(i, h);
+                e->Tracking().SetMarkerHueTolerance(i, dh);
+                e->Tracking().SetMarkerSaturation(i, s);
+                e->Tracking().SetMarkerSaturationTolerance(i, ds);
+                e->Tracking().SetMarkerValue(i, v);
+                e->Tracking().SetMarkerValueTolerance(i, dv);
             }
         }
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->ApplyTrackingAreaToMarkers();
+            e->Tracking().ApplyTrackingAreaToMarkers();
         }
         return true;
     }
@@ -131,14 +123,12 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < markerCount_; ++i) {
             const int minSize = Int(), maxSize = Int();
             if (e) {
-                std::lock_guard<ChannelEngine> lock(*e);
-                e->SetMarkerMinObjectSize(i, minSize);
-                e->SetMarkerMaxObjectSize(i, maxSize);
+                e->Tracking().SetMarkerMinObjectSize(i, minSize);
+                e->Tracking().SetMarkerMaxObjectSize(i, maxSize);
             }
         }
         if (e) {
-            std::lock_guard<ChannelEngine> lock(*e);
-            e->ApplyTrackingAreaToMarkers();
+            e->Tracking().ApplyTrackingAreaToMarkers();
         }
         return true;
     }
@@ -175,18 +165,17 @@ void SettingsTextReader::ReadBody(int id)
     const RgbValue track = Colour(), centre = Colour(), contour = Colour(), fill = Colour();
     ChannelEngine* e = Target();
     if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
     const int maxBackground = id == section::kBody ? 1 : 0;
-    if (background >= 0 && background <= maxBackground) e->SetObjectVsBackground(background);
-    e->SetBodyThreshold(threshold);
+    if (background >= 0 && background <= maxBackground) e->Tracking().SetObjectVsBackground(background);
+    e->Tracking().SetBodyThreshold(threshold);
     const int maxTreatment = id == section::kBody ? 3 : 2;
-    if (treatment >= 0 && treatment <= maxTreatment) e->SetBodyContourTreatment(treatment);
-    e->SetBodyDetailFilter(detail);
-    e->SetBodyCloseContourLevel(close);
-    e->SetBodyMinArea(minArea);
-    if (id == section::kBody) e->SetBodyMaxArea(maxArea);
-    e->SetMotionMeasure(motion != 0);
-    e->SetUseBackground(useBackground);
+    if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().SetBodyContourTreatment(treatment);
+    e->Tracking().SetBodyDetailFilter(detail);
+    e->Tracking().SetBodyCloseContourLevel(close);
+    e->Tracking().SetBodyMinArea(minArea);
+    if (id == section::kBody) e->Tracking().SetBodyMaxArea(maxArea);
+    e->Tracking().SetMotionMeasure(motion != 0);
+    e->Tracking().SetUseBackground(useBackground);
     e->Display().SetTrackColor(track.red, track.green, track.blue);
     e->Display().SetBodyCentGravColor(centre.red, centre.green, centre.blue);
     e->Display().SetBodyContourColor(contour.red, contour.green, contour.blue);
@@ -204,19 +193,18 @@ void SettingsTextReader::ReadLedSingle()
         for (int i = 0; i < n; ++i) (*block)[i] = Colour();
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
-    std::lock_guard<ChannelEngine> lock(*e);
     for (int i = 0; i < n; ++i) {
-        e->SetLedSelected(i, active[i]);
-        e->SetLedColor(i, target[i].red, target[i].green, target[i].blue);
+        e->Tracking().SetLedSelected(i, active[i]);
+        e->Tracking().SetLedColor(i, target[i].red, target[i].green, target[i].blue);
         e->Display().SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
         e->Display().SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
         e->Display().SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
         e->Display().SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
     // The tracker works from the colours' vectors and the selection's areas.
-    e->UpdateLedColorVectors();
-    e->CountActiveLeds();
-    e->ApplyTrackingAreaToLeds();
+    e->Tracking().UpdateLedColorVectors();
+    e->Tracking().CountActiveLeds();
+    e->Tracking().ApplyTrackingAreaToLeds();
 }
 
 void SettingsTextReader::ReadMarkerSingle()
@@ -232,20 +220,19 @@ void SettingsTextReader::ReadMarkerSingle()
         for (int i = 0; i < n; ++i) (*block)[i] = Colour();
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
-    std::lock_guard<ChannelEngine> lock(*e);
     for (int i = 0; i < n; ++i) {
-        e->SetMarkerSelected(i, active[i] != 0);
-        e->SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
-        e->SetMarkerThreshold(i, threshold[i]);
+        e->Tracking().SetMarkerSelected(i, active[i] != 0);
+        e->Tracking().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
+        e->Tracking().SetMarkerThreshold(i, threshold[i]);
         e->Display().SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
         e->Display().SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
         e->Display().SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
         e->Display().SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
     // The tracker works from each marker's colour table and the selection's areas.
-    for (int i = 0; i < n; ++i) e->UpdateMarkerColorTable(i);
-    e->CountActiveMarkers();
-    e->ApplyTrackingAreaToMarkers();
+    for (int i = 0; i < n; ++i) e->Tracking().UpdateMarkerColorTable(i);
+    e->Tracking().CountActiveMarkers();
+    e->Tracking().ApplyTrackingAreaToMarkers();
 }
 
 void SettingsTextReader::ReadConnection(int id)

@@ -535,10 +535,9 @@ bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, c
     ChannelEngine* engine = ctx.Engine(source);
     const StructSetRecord* r = Single(set, kBackgroundRecord);
     if (!engine || !r) return false;
-    std::lock_guard<ChannelEngine> guard(*engine);
     if (!engine->Background().SetBackgroundFromRecord(*r)) return false;
     engine->Background().SetBackgroundReady(true);
-    engine->SetUseBackground(true);
+    engine->Tracking().SetUseBackground(true);
     return true;
 }
 

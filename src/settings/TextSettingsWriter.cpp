@@ -131,7 +131,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
         out_.Int(first ? first->GetCoordsSendMode() : 0, "//Sending coords to ZVR");
-        out_.Flag(first && first->IsLedSingleAnimal(), "//Single or multiple animals");
+        out_.Flag(first && first->Tracking().IsLedSingleAnimal(), "//Single or multiple animals");
         return;
     case section::kRecFolder:
         out_.Section(id, "//Rec Folder");
@@ -339,17 +339,17 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kBodyOld:
     case section::kBodyOldest: {
         out_.Section(id, "//Whole body tracker");
-        out_.Int(e->GetObjectVsBackground(), "//Object background type");
-        out_.Int(e->GetBodyThreshold(), "//Body threshold");
+        out_.Int(e->Tracking().GetObjectVsBackground(), "//Object background type");
+        out_.Int(e->Tracking().GetBodyThreshold(), "//Body threshold");
         // The treatment line is always written, whatever its value; the
         // reader always reads it.
-        if (id != section::kBodyOldest) out_.Int(e->GetBodyContourTreatment(), "//Cont treatment");
-        out_.Int(e->GetBodyDetailFilter(), "//Detail filter");
-        out_.Int(e->GetBodyCloseContourLevel(), "//Close contour level");
-        out_.Int(e->GetBodyMinArea(), "//Body min area");
-        if (id == section::kBody) out_.Int(e->GetBodyMaxArea(), "//Body max area");
-        out_.Flag(e->IsMotionMeasureOn(), "//Motion measure");
-        out_.Flag(e->IsUseBackground(), "//Use background");
+        if (id != section::kBodyOldest) out_.Int(e->Tracking().GetBodyContourTreatment(), "//Cont treatment");
+        out_.Int(e->Tracking().GetBodyDetailFilter(), "//Detail filter");
+        out_.Int(e->Tracking().GetBodyCloseContourLevel(), "//Close contour level");
+        out_.Int(e->Tracking().GetBodyMinArea(), "//Body min area");
+        if (id == section::kBody) out_.Int(e->Tracking().GetBodyMaxArea(), "//Body max area");
+        out_.Flag(e->Tracking().IsMotionMeasureOn(), "//Motion measure");
+        out_.Flag(e->Tracking().IsUseBackground(), "//Use background");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }),
                     "//Body track color");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }),
@@ -369,19 +369,19 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedGeneralOld:
         out_.Section(id, "//LED tracker - general settings");
         out_.Int(kLedCount, "//Max num LED");
-        out_.Flag(e->IsLedPureColors(), "//Use auto colors LED");
-        out_.Flag(e->GetLedFilterDetails(), "//Use detail filter LED");
-        out_.Int(e->GetLedMinObjectSize(), "//LED min area");
-        if (id == section::kLedGeneral) out_.Int(e->GetLedMaxObjectSize(), "//LED max area");
-        out_.Int(e->GetLedThreshold(0), "//LED threshold");
+        out_.Flag(e->Tracking().IsLedPureColors(), "//Use auto colors LED");
+        out_.Flag(e->Tracking().GetLedFilterDetails(), "//Use detail filter LED");
+        out_.Int(e->Tracking().GetLedMinObjectSize(), "//LED min area");
+        if (id == section::kLedGeneral) out_.Int(e->Tracking().GetLedMaxObjectSize(), "//LED max area");
+        out_.Int(e->Tracking().GetLedThreshold(0), "//LED threshold");
         return;
     case section::kLedSingle: {
         out_.Section(id, "//LED tracker - single LED settings");
         out_.Int(kLedCount, "//Max num LED");
         const std::string p = "//LED ";
-        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->IsLedSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->Tracking().IsLedSelected(i), p + N(i + 1) + " active");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetLedColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); }),
                         p + N(i + 1) + " target color");
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }),
@@ -406,18 +406,19 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        out_.Flag(e->IsMarkerDefaultColors(), "//Use auto colors Markers");
-        out_.Int(e->GetMarkersDetailFilter(), "//Detail filter level Markers");
+        out_.Flag(e->Tracking().IsMarkerDefaultColors(), "//Use auto colors Markers");
+        out_.Int(e->Tracking().GetMarkersDetailFilter(), "//Detail filter level Markers");
         return;
     case section::kMarkerSingle: {
         out_.Section(id, "//Marker tracker - single marker settings");
         out_.Int(kMarkerCount, "//Max num markers");
         const std::string p = "//Marker ";
-        for (int i = 0; i < kMarkerCount; ++i) out_.Flag(e->IsMarkerSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kMarkerCount; ++i) out_.Flag(e->Tracking().IsMarkerSelected(i), p + N(i + 1) + " active");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->GetMarkerColor(i, r, g, b); }),
+            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); }),
                         p + N(i + 1) + " target color");
-        for (int i = 0; i < kMarkerCount; ++i) out_.Int(e->GetMarkerThreshold(i), p + N(i + 1) + " threshold");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Int(e->Tracking().GetMarkerThreshold(i), p + N(i + 1) + " threshold");
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
                         p + N(i + 1) + " track color");
@@ -436,27 +437,27 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Marker tracker - single marker sensitivity settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->GetMarkerSensitivity(i), "//Marker " + N(i + 1) + " sensitivity threshold");
+            out_.Int(e->Tracking().GetMarkerSensitivity(i), "//Marker " + N(i + 1) + " sensitivity threshold");
         return;
     case section::kMarkerColorRanges:
         out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i) {
             const std::string p = "//Marker " + N(i + 1);
-            out_.Int(static_cast<std::int16_t>(e->GetMarkerHue(i)), p + " H threshold");
-            out_.Int(e->GetMarkerHueTolerance(i), p + " DH threshold");
-            out_.Int(e->GetMarkerSaturation(i), p + " S threshold");
-            out_.Int(e->GetMarkerSaturationTolerance(i), p + " DS threshold");
-            out_.Int(e->GetMarkerValue(i), p + " V threshold");
-            out_.Int(e->GetMarkerValueTolerance(i), p + " DV threshold");
+            out_.Int(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)), p + " H threshold");
+            out_.Int(e->Tracking().GetMarkerHueTolerance(i), p + " DH threshold");
+            out_.Int(e->Tracking().GetMarkerSaturation(i), p + " S threshold");
+            out_.Int(e->Tracking().GetMarkerSaturationTolerance(i), p + " DS threshold");
+            out_.Int(e->Tracking().GetMarkerValue(i), p + " V threshold");
+            out_.Int(e->Tracking().GetMarkerValueTolerance(i), p + " DV threshold");
         }
         return;
     case section::kMarkerSizes:
         out_.Section(id, "//Marker tracker - single marker size settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i) {
-            out_.Int(e->GetMarkerMinObjectSize(i), "//Marker " + N(i + 1) + " min size");
-            out_.Int(e->GetMarkerMaxObjectSize(i), "//Marker " + N(i + 1) + " max size");
+            out_.Int(e->Tracking().GetMarkerMinObjectSize(i), "//Marker " + N(i + 1) + " min size");
+            out_.Int(e->Tracking().GetMarkerMaxObjectSize(i), "//Marker " + N(i + 1) + " max size");
         }
         return;
     case section::kMarkerOutputs:
@@ -508,14 +509,14 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//LED for averaged cent. grav.");
         out_.Int(kLedCount, "//Max num LED");
         for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(e->IsLedUsedForAveragedCentGrav(i),
+            out_.Flag(e->Tracking().IsLedUsedForAveragedCentGrav(i),
                       "//LED " + N(i + 1) + " selected for computation of Averaged CG");
         return;
     case section::kMarkerAvgCentGrav:
         out_.Section(id, "//Markers for averaged cent. grav.");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(e->IsMarkerUsedForAveragedCentGrav(i),
+            out_.Flag(e->Tracking().IsMarkerUsedForAveragedCentGrav(i),
                       "//marker " + N(i + 1) + " selected for computation of Averaged CG");
         return;
     case section::kArena: {

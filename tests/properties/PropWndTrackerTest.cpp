@@ -120,16 +120,16 @@ TEST(PropWndTracker, ARefillWritesNothingAndLeavesTheOtherSourcesAlone)
     host.common = true;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[1]);
-        host.engines[1]->SetMotionMeasure(true);
-        host.engines[1]->SetMarkerSelected(2, true);
+        host.engines[1]->Tracking().SetMotionMeasure(true);
+        host.engines[1]->Tracking().SetMarkerSelected(2, true);
     }
     PropWndTracker& w = host.Open(1);
     w.UpdateTrackerVisualizations(3);
     w.UpdateTrackerProperties();
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 810).GetCheck());
     EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 2, 906).GetCheck());
-    EXPECT_FALSE(host.engines[0]->IsMotionMeasureOn());
-    EXPECT_FALSE(host.engines[2]->IsMarkerSelected(2));
+    EXPECT_FALSE(host.engines[0]->Tracking().IsMotionMeasureOn());
+    EXPECT_FALSE(host.engines[2]->Tracking().IsMarkerSelected(2));
     EXPECT_TRUE(host.saves.empty());
 }
 
@@ -139,7 +139,7 @@ TEST(PropWndTracker, ARefillSavesAndLogsTheSelectionOfAnObjectADynamicZoneFollow
     FollowByDynamicZone(*host.engines[0], true, 1);
     PropWndTracker& w = host.Open(0);
     w.UpdateTrackerVisualizations(2);
-    EXPECT_TRUE(host.engines[0]->IsLedSelected(1));
+    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(1));
     EXPECT_TRUE(ItemOf(w, kTrkLedColors, 1, 857).GetCheck());
     EXPECT_GE(host.Saved(kRecordLeds, 0), 1);
     ASSERT_FALSE(host.logs.empty());
@@ -152,7 +152,7 @@ TEST(PropWndTracker, MotionMeasureGoesToEveryTrackingSourceAndIsSavedOncePerSour
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w2 = host.Open(2);
     ClickCheck(w2, ItemOf(w2, kTrkContour, 0, 810));
-    for (auto& e : host.engines) EXPECT_TRUE(e->IsMotionMeasureOn());
+    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());
     EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, 810).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordContour, k), 1) << k;
     // The send button is the first source's only.
@@ -166,7 +166,7 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     host.mode = 2;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[0]);
-        host.engines[0]->SetLedSelected(0, true);
+        host.engines[0]->Tracking().SetLedSelected(0, true);
         host.engines[0]->Events().AddTrackEvent()->activeLed = 0;
     }
     FollowByDynamicZone(*host.engines[0], true, 0);
@@ -177,12 +177,12 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].substr(0, 4), "C935");
     EXPECT_TRUE(led.GetCheck());
-    EXPECT_TRUE(host.engines[0]->IsLedSelected(0));
+    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(0));
     EXPECT_TRUE(host.saves.empty());
     // A free LED is ticked and, outside the common-settings mode, saved.
     ClickCheck(w, ItemOf(w, kTrkLedColors, 2, 857));
-    EXPECT_TRUE(host.engines[0]->IsLedSelected(2));
-    EXPECT_FALSE(host.engines[1]->IsLedSelected(2));
+    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(2));
+    EXPECT_FALSE(host.engines[1]->Tracking().IsLedSelected(2));
     EXPECT_EQ(host.Saved(kRecordLeds, 0), 1);
 }
 
@@ -194,7 +194,7 @@ TEST(PropWndTracker, InCommonSettingsASelectionReachesEverySourceAndIsSavedForEa
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w1 = host.Open(1);
     ClickCheck(w1, ItemOf(w1, kTrkMarkerColors, 2, 906));
-    for (auto& e : host.engines) EXPECT_TRUE(e->IsMarkerSelected(2));
+    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().IsMarkerSelected(2));
     EXPECT_TRUE(ItemOf(w0, kTrkMarkerColors, 2, 906).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordMarkers, k), 1) << k;
 }
@@ -205,17 +205,17 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
     host.mode = 2;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[0]);
-        host.engines[0]->SetLedPureColors(false);
-        host.engines[0]->SetLedColor(2, 9, 9, 9);
-        host.engines[0]->SetMarkerDefaultColors(false);
+        host.engines[0]->Tracking().SetLedPureColors(false);
+        host.engines[0]->Tracking().SetLedColor(2, 9, 9, 9);
+        host.engines[0]->Tracking().SetMarkerDefaultColors(false);
     }
     PropWndTracker& w = host.Open(0);
     ClickCheck(w, ItemOf(w, kTrkLedProperties, 0, 851));
     std::uint8_t r, g, b;
-    host.engines[0]->GetLedColor(2, r, g, b);
+    host.engines[0]->Tracking().GetLedColor(2, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{0, 0, 255}));
     EXPECT_EQ(ItemOf(w, kTrkLedColors, 1, 857).GetGreen(), 255);
-    EXPECT_TRUE(host.engines[0]->IsLedPureColors());
+    EXPECT_TRUE(host.engines[0]->Tracking().IsLedPureColors());
     EXPECT_TRUE(ItemOf(w, kTrkLedProperties, 0, 851).GetCheck());
     // The colour of an LED can then not be picked.
     PropItem& led = ItemOf(w, kTrkLedColors, 0, 857);
@@ -225,7 +225,7 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
 
     w.UpdateTrackerVisualizations(3);
     ClickCheck(w, ItemOf(w, kTrkMarkerProperties, 0, 901));
-    host.engines[0]->GetMarkerColor(3, r, g, b);
+    host.engines[0]->Tracking().GetMarkerColor(3, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{255, 0, 255}));
     EXPECT_EQ(host.Saved(kRecordMarkerTracker, 0), 1);
 }
@@ -251,7 +251,7 @@ TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
     FakeHost host;
     PropWndTracker& w = host.Open(0);
     w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, 805), 4);
-    EXPECT_EQ(host.engines[0]->GetBodyContourTreatment(), 3);
+    EXPECT_EQ(host.engines[0]->Tracking().GetBodyContourTreatment(), 3);
     PropItem& level = ItemOf(w, kTrkContour, 0, 806);
     EXPECT_FALSE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
@@ -260,7 +260,7 @@ TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
     EXPECT_TRUE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
     ItemOf(w, kTrkContour, 0, 804).SetFloatValue(10.7);
-    EXPECT_EQ(host.engines[0]->GetBodyThreshold(), 10);
+    EXPECT_EQ(host.engines[0]->Tracking().GetBodyThreshold(), 10);
     EXPECT_EQ(host.Saved(kRecordContour, 0), 3);
 }
 
@@ -281,12 +281,12 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_FALSE(use.IsReadOnly());
     EXPECT_TRUE(bg.IsButtonEnabled(2));
     ClickCheck(w, use);
-    EXPECT_TRUE(host.engines[0]->IsUseBackground());
+    EXPECT_TRUE(host.engines[0]->Tracking().IsUseBackground());
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     w.Grid().UserClickButton(bg.Id(), 3);
     EXPECT_EQ(bg.ValueText(), "No Image");
     EXPECT_FALSE(use.GetCheck());
-    EXPECT_FALSE(host.engines[0]->IsUseBackground());
+    EXPECT_FALSE(host.engines[0]->Tracking().IsUseBackground());
     EXPECT_FALSE(host.engines[0]->Background().IsBackgroundReady());
     EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     EXPECT_EQ(host.Saved(kRecordContour, 0), 2);
@@ -302,10 +302,14 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 925).ValueText(), "4");
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 3, 926).ValueText(), "Connection 2.4");
     w.Grid().UserClickButton(counter, 2);  // nothing selected: nothing removed
-    EXPECT_EQ(host.engines[1]->MarkerConnections().GetCount(), 4);
+    auto markerConnections = [&] {
+        std::lock_guard<ChannelEngine> guard(*host.engines[1]);
+        return host.engines[1]->Tracking().MarkerConnections();
+    };
+    EXPECT_EQ(markerConnections().GetCount(), 4);
     w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 928));  // an end of the second
     w.Grid().UserClickButton(counter, 2);
-    EXPECT_EQ(host.engines[1]->MarkerConnections().GetCount(), 3);
+    EXPECT_EQ(markerConnections().GetCount(), 3);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 925).ValueText(), "3");
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 1, 926).ValueText(), "Connection 2.3");
     EXPECT_EQ(w.Grid().Find(TrackerId(kTrkMarkerConnections, 3, 926)), nullptr);
@@ -314,7 +318,7 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
     w.Grid().UserChooseEnum(TrackerId(kTrkMarkerConnections, 0, 929), 4);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0], "C984 Connection points must be different.");
-    EXPECT_EQ(host.engines[1]->MarkerConnections().GetSecondMarker(0), -1);
+    EXPECT_EQ(markerConnections().GetSecondMarker(0), -1);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 929).GetEnum(), 1);
     EXPECT_EQ(host.Saved(kRecordMarkerConnection, 1), 1);
     // A name typed past 50 characters is cut, with a beep.
@@ -348,8 +352,8 @@ TEST(PropWndTracker, MinimumSizeStaysBelowTheMaximum)
     PropWndTracker& w = host.Open(0);
     ItemOf(w, kTrkMarkerColors, 1, 924).SetFloatValue(50);
     ItemOf(w, kTrkMarkerColors, 1, 923).SetFloatValue(80);
-    EXPECT_EQ(host.engines[0]->GetMarkerMinObjectSize(1), 80);
-    EXPECT_EQ(host.engines[0]->GetMarkerMaxObjectSize(1), 80);
+    EXPECT_EQ(host.engines[0]->Tracking().GetMarkerMinObjectSize(1), 80);
+    EXPECT_EQ(host.engines[0]->Tracking().GetMarkerMaxObjectSize(1), 80);
     EXPECT_EQ(ItemOf(w, kTrkMarkerColors, 1, 924).GetFloatValue(), 80);
 }
 

@@ -185,7 +185,7 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     // The view's rate reaches the tracking and the recording.
     EXPECT_EQ(e.GetFrameRate(), 20);
     EXPECT_EQ(e.Recording().GetRecordingRate(), 20);
-    EXPECT_EQ(e.GetBodyThreshold(), 99);
+    EXPECT_EQ(e.Tracking().GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());
     ASSERT_NE(e.Arena().GetArena(), nullptr);
     EXPECT_EQ(e.Arena().GetArena()->number, 3);

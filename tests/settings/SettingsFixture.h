@@ -96,27 +96,27 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
 {
     ChannelEngine& e = s.engine(i);
     std::lock_guard<ChannelEngine> lock(e);
-    e.SetBodyThreshold(37);
-    e.SetBodyMinArea(120);
-    e.SetBodyMaxArea(9000);
-    e.SetMotionMeasure(true);
+    e.Tracking().SetBodyThreshold(37);
+    e.Tracking().SetBodyMinArea(120);
+    e.Tracking().SetBodyMaxArea(9000);
+    e.Tracking().SetMotionMeasure(true);
     e.Display().SetTrackColor(10, 20, 30);
-    e.SetLedSelected(1, true);
-    e.SetLedColor(1, 0, 200, 0);
-    e.SetMarkerSelected(4, true);
-    e.SetMarkerHue(4, 120);
-    e.SetMarkerMinObjectSize(4, 7);
-    e.SetLedUsedForAveragedCentGrav(2, true);
+    e.Tracking().SetLedSelected(1, true);
+    e.Tracking().SetLedColor(1, 0, 200, 0);
+    e.Tracking().SetMarkerSelected(4, true);
+    e.Tracking().SetMarkerHue(4, 120);
+    e.Tracking().SetMarkerMinObjectSize(4, 7);
+    e.Tracking().SetLedUsedForAveragedCentGrav(2, true);
     e.Display().SetSyncPulseEveryNthFrame(4);
     e.Calibration().SetCalibBar(10, 20, 110, 20);
     e.Calibration().SetCalibBarLength(25.0);
     e.Files().SetFileBrightness(1.25f);
     e.Display().SetTimecodeColor(255, 255, 0);
     e.Display().SetCentGravSize(7);
-    e.SetLedPureColors(true);
-    e.SetLedFilterDetails(true);
-    e.SetMarkerDefaultColors(true);
-    e.SetMarkerFilterDetails(5);
+    e.Tracking().SetLedPureColors(true);
+    e.Tracking().SetLedFilterDetails(true);
+    e.Tracking().SetMarkerDefaultColors(true);
+    e.Tracking().SetMarkerFilterDetails(5);
     HZN_Arena* a = e.Arena().CreateArena();
     a->name = "Box";
     e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
@@ -254,8 +254,8 @@ inline void FillFixture(SettingsSetup& s)
     FillPhotometrySource(s, 1);
     for (int i = 0; i < 2; ++i) {
         std::lock_guard<ChannelEngine> lock(s.engine(i));
-        s.engine(i).SetLedSingleAnimal(false);
-        s.engine(i).SetMarkerSingleAnimal(false);
+        s.engine(i).Tracking().SetLedSingleAnimal(false);
+        s.engine(i).Tracking().SetMarkerSingleAnimal(false);
     }
     // The engines own the events, sequences, combinations and connections.
     ApplyElementsToEngines(s.ctx());

@@ -124,17 +124,17 @@ TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
     ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
     ChannelEngine& e = b.s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    EXPECT_TRUE(e.IsLedPureColors());
-    EXPECT_TRUE(e.GetLedFilterDetails());
-    EXPECT_TRUE(e.IsMarkerDefaultColors());
-    EXPECT_EQ(e.GetMarkersDetailFilter(), 5);
+    EXPECT_TRUE(e.Tracking().IsLedPureColors());
+    EXPECT_TRUE(e.Tracking().GetLedFilterDetails());
+    EXPECT_TRUE(e.Tracking().IsMarkerDefaultColors());
+    EXPECT_EQ(e.Tracking().GetMarkersDetailFilter(), 5);
     for (int s = 0; s < 2; ++s) {
-        EXPECT_FALSE(b.s.engine(s).IsLedSingleAnimal()) << s;
-        EXPECT_FALSE(b.s.engine(s).IsMarkerSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).Tracking().IsLedSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).Tracking().IsMarkerSingleAnimal()) << s;
     }
     // The trackers work on the loaded selection: LED 2 and marker 5.
-    EXPECT_EQ(e.GetSelectedLedCount(), 1);
-    EXPECT_EQ(e.GetSelectedMarkerCount(), 1);
+    EXPECT_EQ(e.Tracking().GetSelectedLedCount(), 1);
+    EXPECT_EQ(e.Tracking().GetSelectedMarkerCount(), 1);
 }
 
 TEST(TextSettingsFile, OlderThreeDSectionsAndTheSessionList)
@@ -205,11 +205,11 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     EXPECT_EQ(c.operation, kCombOr);
     EXPECT_EQ(c.operand1, e.Events().GetEvent(0));
     EXPECT_EQ(c.operand2, e.Events().GetEvent(1));
-    ASSERT_EQ(e.LedConnections().GetCount(), 1);
-    EXPECT_EQ(e.LedConnections().GetName(0), "Head");
-    EXPECT_EQ(e.LedConnections().GetSecondMarker(0), 1);
-    ASSERT_EQ(e.MarkerConnections().GetCount(), 1);
-    EXPECT_EQ(e.MarkerConnections().GetFirstMarker(0), 2);
+    ASSERT_EQ(e.Tracking().LedConnections().GetCount(), 1);
+    EXPECT_EQ(e.Tracking().LedConnections().GetName(0), "Head");
+    EXPECT_EQ(e.Tracking().LedConnections().GetSecondMarker(0), 1);
+    ASSERT_EQ(e.Tracking().MarkerConnections().GetCount(), 1);
+    EXPECT_EQ(e.Tracking().MarkerConnections().GetFirstMarker(0), 2);
 }
 
 const std::string kInputEventSection = "HZN_1086\tInput event\n0\t//i\nLever\t//n\n0 0 255\t//c\n1\t//a\n2\t//l\n";
@@ -334,8 +334,8 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         e.Events().CombEventList().clear();
         e.Events().TrackEventList().clear();
         e.Events().ZoneSeqList().clear();
-        e.LedConnections().RemoveAll();
-        e.MarkerConnections().RemoveAll();
+        e.Tracking().LedConnections().RemoveAll();
+        e.Tracking().MarkerConnections().RemoveAll();
 
         HZN_ZoneSeq& q = *e.Events().AddZoneSequence();
         q.name = "Corner to nest";
@@ -393,16 +393,16 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         c.signalType = kSignalPulse;
         c.pulseDuration = 0.5;
 
-        e.LedConnections().AddConnection();
-        e.LedConnections().SetName(0, "Head");
-        e.LedConnections().SetFirstMarker(0, 0);
-        e.LedConnections().SetSecondMarker(0, 1);
-        e.LedConnections().SetColor(0, 255, 0, 0);
-        e.MarkerConnections().AddConnection();
-        e.MarkerConnections().SetName(0, "Back");
-        e.MarkerConnections().SetFirstMarker(0, 2);
-        e.MarkerConnections().SetSecondMarker(0, 5);
-        e.MarkerConnections().SetColor(0, 0, 0, 255);
+        e.Tracking().LedConnections().AddConnection();
+        e.Tracking().LedConnections().SetName(0, "Head");
+        e.Tracking().LedConnections().SetFirstMarker(0, 0);
+        e.Tracking().LedConnections().SetSecondMarker(0, 1);
+        e.Tracking().LedConnections().SetColor(0, 255, 0, 0);
+        e.Tracking().MarkerConnections().AddConnection();
+        e.Tracking().MarkerConnections().SetName(0, "Back");
+        e.Tracking().MarkerConnections().SetFirstMarker(0, 2);
+        e.Tracking().MarkerConnections().SetSecondMarker(0, 5);
+        e.Tracking().MarkerConnections().SetColor(0, 0, 0, 255);
     }
     EXPECT_EQ(BuildTextSettings(a.ctx()), golden);
 }
@@ -440,7 +440,7 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     Fresh b;
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-        b.s.engine(0).SetBodyThreshold(99);
+        b.s.engine(0).Tracking().SetBodyThreshold(99);
     }
     const std::string before = BuildTextSettings(b.s.ctx());
     TextLoadOptions options;
@@ -550,8 +550,8 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     FillFixture(a);
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        a.engine(0).SetBodyContourTreatment(5);
-        a.engine(0).SetBodyDetailFilter(3);
+        a.engine(0).Tracking().SetBodyContourTreatment(5);
+        a.engine(0).Tracking().SetBodyDetailFilter(3);
     }
     a.records.start.condition = 4;
     a.records.stop.condition = 7;
@@ -578,8 +578,8 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     EXPECT_EQ(b.s.engine(0).Display().GetCentGravSize(), 7);
     EXPECT_EQ(b.s.engine(0).Recording().GetCoordsFileType(), 1);  // kept
     EXPECT_TRUE(b.s.engine(0).Display().IsShowTimecode());
-    EXPECT_EQ(b.s.engine(0).GetBodyDetailFilter(), 3);
-    EXPECT_NE(b.s.engine(0).GetBodyContourTreatment(), 5);
+    EXPECT_EQ(b.s.engine(0).Tracking().GetBodyDetailFilter(), 3);
+    EXPECT_NE(b.s.engine(0).Tracking().GetBodyContourTreatment(), 5);
     EXPECT_EQ(b.s.records.start.condition, 1);  // kept
     EXPECT_EQ(b.s.records.start.seconds, 30);
     EXPECT_EQ(b.s.records.stop.input, 3);
@@ -773,8 +773,8 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-            b.s.engine(0).SetMotionMeasure(c.motion);
-            b.s.engine(0).SetLedSelected(1, c.led2);
+            b.s.engine(0).Tracking().SetMotionMeasure(c.motion);
+            b.s.engine(0).Tracking().SetLedSelected(1, c.led2);
         }
         SettingsTextReader reader(b.s.ctx());
         TextLineSource in(*c.text);

@@ -165,7 +165,7 @@ bool DesignCopier::CopyArena(int target, int source)
         a->AddShape(std::move(shape));
     }
     t->Arena().ArenaChanged();
-    t->ApplyArenaToTracker();
+    t->Tracking().ApplyArenaToTracker();
     return true;
 }
 
@@ -321,44 +321,44 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     TrackerCopy c;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        c.bodyThreshold = s->GetBodyThreshold();
-        c.bodyMin = s->GetBodyMinArea();
-        c.bodyMax = s->GetBodyMaxArea();
-        c.treatment = s->GetBodyContourTreatment();
-        c.detail = s->GetBodyDetailFilter();
-        c.close = s->GetBodyCloseContourLevel();
-        c.objectVsBackground = s->GetObjectVsBackground();
-        c.useBackground = s->IsUseBackground();
-        c.motion = s->IsMotionMeasureOn();
-        c.ledPure = s->IsLedPureColors();
-        c.ledFilter = s->GetLedFilterDetails();
-        c.ledMin = s->GetLedMinObjectSize();
-        c.ledMax = s->GetLedMaxObjectSize();
+        c.bodyThreshold = s->Tracking().GetBodyThreshold();
+        c.bodyMin = s->Tracking().GetBodyMinArea();
+        c.bodyMax = s->Tracking().GetBodyMaxArea();
+        c.treatment = s->Tracking().GetBodyContourTreatment();
+        c.detail = s->Tracking().GetBodyDetailFilter();
+        c.close = s->Tracking().GetBodyCloseContourLevel();
+        c.objectVsBackground = s->Tracking().GetObjectVsBackground();
+        c.useBackground = s->Tracking().IsUseBackground();
+        c.motion = s->Tracking().IsMotionMeasureOn();
+        c.ledPure = s->Tracking().IsLedPureColors();
+        c.ledFilter = s->Tracking().GetLedFilterDetails();
+        c.ledMin = s->Tracking().GetLedMinObjectSize();
+        c.ledMax = s->Tracking().GetLedMaxObjectSize();
         for (int i = 0; i < 3; ++i) {
-            c.ledSelected[i] = s->IsLedSelected(i);
-            c.ledAveraged[i] = s->IsLedUsedForAveragedCentGrav(i);
-            c.ledThreshold[i] = s->GetLedThreshold(i);
-            s->GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+            c.ledSelected[i] = s->Tracking().IsLedSelected(i);
+            c.ledAveraged[i] = s->Tracking().IsLedUsedForAveragedCentGrav(i);
+            c.ledThreshold[i] = s->Tracking().GetLedThreshold(i);
+            s->Tracking().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
-        c.markerDefault = s->IsMarkerDefaultColors();
-        c.markerFilter = s->GetMarkersDetailFilter();
+        c.markerDefault = s->Tracking().IsMarkerDefaultColors();
+        c.markerFilter = s->Tracking().GetMarkersDetailFilter();
         for (int i = 0; i < 12; ++i) {
-            c.markerSelected[i] = s->IsMarkerSelected(i);
-            c.markerAveraged[i] = s->IsMarkerUsedForAveragedCentGrav(i);
-            c.markerMin[i] = s->GetMarkerMinObjectSize(i);
-            c.markerMax[i] = s->GetMarkerMaxObjectSize(i);
-            c.markerThreshold[i] = s->GetMarkerThreshold(i);
-            c.markerSensitivity[i] = s->GetMarkerSensitivity(i);
-            c.hue[i] = s->GetMarkerHue(i);
-            c.hueTolerance[i] = s->GetMarkerHueTolerance(i);
-            c.saturation[i] = s->GetMarkerSaturation(i);
-            c.saturationTolerance[i] = s->GetMarkerSaturationTolerance(i);
-            c.value[i] = s->GetMarkerValue(i);
-            c.valueTolerance[i] = s->GetMarkerValueTolerance(i);
-            s->GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+            c.markerSelected[i] = s->Tracking().IsMarkerSelected(i);
+            c.markerAveraged[i] = s->Tracking().IsMarkerUsedForAveragedCentGrav(i);
+            c.markerMin[i] = s->Tracking().GetMarkerMinObjectSize(i);
+            c.markerMax[i] = s->Tracking().GetMarkerMaxObjectSize(i);
+            c.markerThreshold[i] = s->Tracking().GetMarkerThreshold(i);
+            c.markerSensitivity[i] = s->Tracking().GetMarkerSensitivity(i);
+            c.hue[i] = s->Tracking().GetMarkerHue(i);
+            c.hueTolerance[i] = s->Tracking().GetMarkerHueTolerance(i);
+            c.saturation[i] = s->Tracking().GetMarkerSaturation(i);
+            c.saturationTolerance[i] = s->Tracking().GetMarkerSaturationTolerance(i);
+            c.value[i] = s->Tracking().GetMarkerValue(i);
+            c.valueTolerance[i] = s->Tracking().GetMarkerValueTolerance(i);
+            s->Tracking().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
         }
-        c.ledConnections = s->LedConnections();
-        c.markerConnections = s->MarkerConnections();
+        c.ledConnections = s->Tracking().LedConnections();
+        c.markerConnections = s->Tracking().MarkerConnections();
         c.display = VisualizSettings(source);
     }
     std::lock_guard<ChannelEngine> lock(*t);
@@ -374,49 +374,49 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         to.maskActive = mask;
         to.lineWidths = widths;
     }
-    t->SetBodyThreshold(c.bodyThreshold);
-    t->SetBodyMinArea(c.bodyMin);
-    t->SetBodyMaxArea(c.bodyMax);
-    t->SetBodyContourTreatment(c.treatment);
-    t->SetBodyDetailFilter(c.detail);
-    t->SetBodyCloseContourLevel(c.close);
-    t->SetObjectVsBackground(c.objectVsBackground);
-    t->SetUseBackground(c.useBackground);
-    t->SetMotionMeasure(c.motion);
-    t->SetLedPureColors(c.ledPure);
-    t->SetLedFilterDetails(c.ledFilter);
-    t->SetLedMinObjectSize(c.ledMin);
-    t->SetLedMaxObjectSize(c.ledMax);
+    t->Tracking().SetBodyThreshold(c.bodyThreshold);
+    t->Tracking().SetBodyMinArea(c.bodyMin);
+    t->Tracking().SetBodyMaxArea(c.bodyMax);
+    t->Tracking().SetBodyContourTreatment(c.treatment);
+    t->Tracking().SetBodyDetailFilter(c.detail);
+    t->Tracking().SetBodyCloseContourLevel(c.close);
+    t->Tracking().SetObjectVsBackground(c.objectVsBackground);
+    t->Tracking().SetUseBackground(c.useBackground);
+    t->Tracking().SetMotionMeasure(c.motion);
+    t->Tracking().SetLedPureColors(c.ledPure);
+    t->Tracking().SetLedFilterDetails(c.ledFilter);
+    t->Tracking().SetLedMinObjectSize(c.ledMin);
+    t->Tracking().SetLedMaxObjectSize(c.ledMax);
     for (int i = 0; i < 3; ++i) {
-        t->SetLedThreshold(i, c.ledThreshold[i]);
-        t->SetLedSelected(i, c.ledSelected[i]);
-        t->SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
-        t->SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
+        t->Tracking().SetLedThreshold(i, c.ledThreshold[i]);
+        t->Tracking().SetLedSelected(i, c.ledSelected[i]);
+        t->Tracking().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+        t->Tracking().SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
     }
-    t->UpdateLedColorVectors();
-    t->CountActiveLeds();
-    t->ApplyTrackingAreaToLeds();
-    CopyConnections(t->LedConnections(), c.ledConnections, target);
-    t->SetMarkerDefaultColors(c.markerDefault);
-    t->SetMarkerFilterDetails(c.markerFilter);
+    t->Tracking().UpdateLedColorVectors();
+    t->Tracking().CountActiveLeds();
+    t->Tracking().ApplyTrackingAreaToLeds();
+    CopyConnections(t->Tracking().LedConnections(), c.ledConnections, target);
+    t->Tracking().SetMarkerDefaultColors(c.markerDefault);
+    t->Tracking().SetMarkerFilterDetails(c.markerFilter);
     for (int i = 0; i < 12; ++i) {
-        t->SetMarkerSelected(i, c.markerSelected[i]);
-        t->SetMarkerMinObjectSize(i, c.markerMin[i]);
-        t->SetMarkerMaxObjectSize(i, c.markerMax[i]);
-        t->SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
-        t->SetMarkerThreshold(i, c.markerThreshold[i]);
-        t->SetMarkerSensitivity(i, c.markerSensitivity[i]);
-        t->SetMarkerHue(i, c.hue[i]);
-        t->SetMarkerHueTolerance(i, c.hueTolerance[i]);
-        t->SetMarkerSaturation(i, c.saturation[i]);
-        t->SetMarkerSaturationTolerance(i, c.saturationTolerance[i]);
-        t->SetMarkerValue(i, c.value[i]);
-        t->SetMarkerValueTolerance(i, c.valueTolerance[i]);
-        t->SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
+        t->Tracking().SetMarkerSelected(i, c.markerSelected[i]);
+        t->Tracking().SetMarkerMinObjectSize(i, c.markerMin[i]);
+        t->Tracking().SetMarkerMaxObjectSize(i, c.markerMax[i]);
+        t->Tracking().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+        t->Tracking().SetMarkerThreshold(i, c.markerThreshold[i]);
+        t->Tracking().SetMarkerSensitivity(i, c.markerSensitivity[i]);
+        t->Tracking().SetMarkerHue(i, c.hue[i]);
+        t->Tracking().SetMarkerHueTolerance(i, c.hueTolerance[i]);
+        t->Tracking().SetMarkerSaturation(i, c.saturation[i]);
+        t->Tracking().SetMarkerSaturationTolerance(i, c.saturationTolerance[i]);
+        t->Tracking().SetMarkerValue(i, c.value[i]);
+        t->Tracking().SetMarkerValueTolerance(i, c.valueTolerance[i]);
+        t->Tracking().SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
     }
-    t->CountActiveMarkers();
-    t->ApplyTrackingAreaToMarkers();
-    CopyConnections(t->MarkerConnections(), c.markerConnections, target);
+    t->Tracking().CountActiveMarkers();
+    t->Tracking().ApplyTrackingAreaToMarkers();
+    CopyConnections(t->Tracking().MarkerConnections(), c.markerConnections, target);
 }
 
 bool DesignCopier::CopyScene(int target, int source)

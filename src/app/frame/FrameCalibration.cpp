@@ -237,7 +237,6 @@ void FrameCore::CopyMarkerColorsTo3D(int source)
         return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
     };
     ChannelEngine& e = *slot->Engine();
-    std::lock_guard<ChannelEngine> guard(e);
     // The colours are source 0's: copied with its selections only.
     if (source == 0) {
         for (int i = 0; i < items; ++i) {
@@ -253,7 +252,7 @@ void FrameCore::CopyMarkerColorsTo3D(int source)
         }
     }
     for (int i = 0; i < items; ++i)
-        rec->SetItemSelected(leds, source, i, leds ? e.IsLedSelected(i) : e.IsMarkerSelected(i));
+        rec->SetItemSelected(leds, source, i, leds ? e.Tracking().IsLedSelected(i) : e.Tracking().IsMarkerSelected(i));
 }
 
 }  // namespace brennot::frame

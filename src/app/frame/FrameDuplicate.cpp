@@ -54,8 +54,8 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
         {
             std::lock_guard<ChannelEngine> lock(*e);
             e->Arena().DeleteArena();
-            e->LedConnections().RemoveAll();
-            e->MarkerConnections().RemoveAll();
+            e->Tracking().LedConnections().RemoveAll();
+            e->Tracking().MarkerConnections().RemoveAll();
             e->Events().DeleteAllZoneSequences();
             e->Events().DeleteAllTrackEvents();
             e->Events().DeleteAllComboEvents();

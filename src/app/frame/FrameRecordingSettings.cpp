@@ -42,7 +42,7 @@ void FrameCore::PushLedSelectionTo3D()
         {
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> guard(e);
-            for (int led = 0; led < 3; ++led) selected[led] = e.IsLedSelected(led);
+            for (int led = 0; led < 3; ++led) selected[led] = e.Tracking().IsLedSelected(led);
         }
         for (int marker = 0; marker < 12; ++marker) reconstruction->SetItemSelected(false, s, marker, false);
         for (int led = 0; led < 3; ++led) reconstruction->SetItemSelected(true, s, led, selected[led]);

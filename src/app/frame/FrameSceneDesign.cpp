@@ -168,10 +168,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             const int added = zone < 0 ? copier_.CopyArenaShape(t, source, fx.propagate->shape)
                                        : copier_.CopyZoneShape(t, source, zone, fx.propagate->shape);
             if (added < 0) continue;
-            {
-                std::lock_guard<ChannelEngine> lock(*e);
-                e->ApplyArenaToTracker();
-            }
+            e->Tracking().ApplyArenaToTracker();
             if (redrawView) redrawView(t);
             editor_->Rebuild(t);
             changed.push_back({0, t, zone, added});
@@ -269,7 +266,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
             arena->RemoveShape(shape);
             remaining = arena->ShapeCount();
             te->Arena().ArenaChanged();
-            te->ApplyArenaToTracker();
+            te->Tracking().ApplyArenaToTracker();
         }
         editor_->ShapeRemoved(t, -1, shape);
         if (shapeDeletedInView) shapeDeletedInView(t, -1, remaining);
@@ -313,7 +310,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
             owner->RemoveShape(shape);
             remaining = owner->ShapeCount();
             te->Arena().ArenaChanged();
-            te->ApplyArenaToTracker();
+            te->Tracking().ApplyArenaToTracker();
             if (core_.App().channels.IsPhotometrySourceAt(t)) te->Photometry().RestartPhotometryChain(zone);
         }
         editor_->ShapeRemoved(t, zone, shape);
@@ -339,7 +336,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
             std::lock_guard<ChannelEngine> lock(*te);
             te->Arena().GetArena()->RemoveAllShapes();
             te->Arena().ArenaChanged();
-            te->ApplyArenaToTracker();
+            te->Tracking().ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
         if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
@@ -376,7 +373,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
             std::lock_guard<ChannelEngine> lock(*te);
             OwnerOf(te->Arena().GetArena(), zone)->RemoveAllShapes();
             te->Arena().ArenaChanged();
-            te->ApplyArenaToTracker();
+            te->Tracking().ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
         if (shapeDeletedInView) shapeDeletedInView(t, zone, 0);

@@ -118,7 +118,7 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
         } else if (i < sources) {
             // No background to track against.
             e->Background().SetBackgroundReady(false);
-            e->SetUseBackground(false);
+            e->Tracking().SetUseBackground(false);
         }
     }
     return loaded;

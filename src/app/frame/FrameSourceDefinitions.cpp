@@ -24,8 +24,8 @@ void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
         if (!e) continue;
         {
             std::lock_guard<ChannelEngine> lock(*e);
-            e->LedConnections().RemoveAll();
-            e->MarkerConnections().RemoveAll();
+            e->Tracking().LedConnections().RemoveAll();
+            e->Tracking().MarkerConnections().RemoveAll();
             e->Events().DeleteAllTrackEvents();
             e->Events().DeleteAllComboEvents();
             e->Events().DeleteAllZoneSequences();

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "engine/channel/GlobalEventOps.h"
-#include "engine/channel/MarkerTableBuilder.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
@@ -24,10 +23,7 @@ void SizeFrame(HZN_Frame& frame, int width, int height)
     frame.ComputeFrameSizes();
 }
 
-ChannelEngine::ChannelEngine(EngineContext& context)
-    : context_(context),
-      markerTables_(
-          std::make_unique<MarkerTableBuilder>([this](const std::stop_token& stop) { BuildMarkerColorTables(stop); }))
+ChannelEngine::ChannelEngine(EngineContext& context) : context_(context)
 {
     shutDown_ = true;
     if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) context_.programClock = 0;
@@ -151,7 +147,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     rat_ = std::make_unique<HZN_OneRat>();
     arena_.Release();
     rat_->arena = nullptr;
-    CreateTrackingModel();
+    tracking_.CreateTrackingModel();
 
     SetSpeedAveragingInterval(0.0);
 
@@ -168,7 +164,7 @@ void ChannelEngine::Shutdown()
 {
     // The table builder gives up at once (it never waits for the engine
     // lock).
-    markerTables_->Stop();
+    tracking_.StopColorTableBuilder();
     // Leave the registry first, and close the program's design before
     // taking this engine's lock: the registry comes before an engine lock,
     // never the other way round.

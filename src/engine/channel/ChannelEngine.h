@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <filesystem>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "engine/channel/EngineEvents.h"
 #include "engine/channel/EngineOutputs.h"
 #include "engine/channel/EngineRecording.h"
+#include "engine/channel/EngineTracking.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
@@ -48,8 +48,6 @@
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
-
-class MarkerTableBuilder;
 
 class StructSetRecord;
 class StructSetWriter;
@@ -101,6 +99,8 @@ struct EngineFrameStats {
 ///                                       windows, recorded photometry data
 ///   Recording()     EngineRecording     the recorder and the hand-off to it,
 ///                                       recording control and settings
+///   Tracking()      EngineTracking      the trackers, body, LED and marker
+///                                       settings, object areas, colour pick
 /// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
 /// and parameters also EngineEventLists.cpp and EngineEventParams.cpp, the
 /// file playback's recording data and replay EngineFileData.cpp and
@@ -126,8 +126,6 @@ struct EngineFrameStats {
 /// ChannelEngineFrames.cpp (entry points and frame paths),
 /// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
 /// ChannelEngineSourceState.cpp (values the source slot sets),
-/// ChannelEngineTracking.cpp, ChannelEngineTrackingParams.cpp,
-/// ChannelEngineColourTracking.cpp,
 /// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
 /// ChannelEngineSupport.cpp. Each section below names its file.
 class ChannelEngine {
@@ -140,6 +138,7 @@ class ChannelEngine {
     friend class EngineEvents;
     friend class EngineOutputs;
     friend class EngineRecording;
+    friend class EngineTracking;
 
 public:
     explicit ChannelEngine(EngineContext& context);
@@ -173,6 +172,8 @@ public:
     const EngineOutputs& Outputs() const { return outputs_; }
     EngineRecording& Recording() { return recording_; }
     const EngineRecording& Recording() const { return recording_; }
+    EngineTracking& Tracking() { return tracking_; }
+    const EngineTracking& Tracking() const { return tracking_; }
 
     // ---- Life cycle (ChannelEngine.cpp) -------------------------------------
     /// Initialises the engine for a channel and frame size; false when it
@@ -253,176 +254,9 @@ public:
     std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
     EngineFrameStats FrameStats() const;
 
-    // ---- Object-size verdicts (ChannelEngineTracking.cpp) -------------------
-    bool IsObjectOversized() const;
-    bool IsObjectSizeAcceptable() const;
-
-    // ---- Tracking model and parameters (ChannelEngineTracking.cpp,
-    // ChannelEngineTrackingParams.cpp) -------------------------------------
+    /// The overlay the trackers, the arena masks, the background and the
+    /// display share: track images, masks and layers.
     TrackOverlay& GetTrackOverlay() { return trackOverlay_; }
-    const HZN_TrackingFunctionBody& GetBodyTracker() const { return bodyTracker_; }
-    /// Values of the last body frame, as they go to the recorder.
-    struct BodyFrameValues {
-        std::uint16_t wordX = 0, wordY = 0;    ///< trunc(x), trunc(height - y), scaled when width != height
-        float floatX = -1.0f, floatY = -1.0f;  ///< x, height - y; -1 when not found
-        float recordX = 0.0f, recordY = 0.0f;  ///< the data record's position; 0 when not found
-        std::uint16_t motionMeasure = 0;
-        float motionRatio = 0.0f;
-        bool tracked = false;  ///< live tracking, not recorded positions
-    };
-    const BodyFrameValues& GetBodyFrameValues() const { return bodyValues_; }
-    int GetBodyThreshold() const;
-    void SetBodyThreshold(int value);
-    int GetBodyMinArea() const;
-    void SetBodyMinArea(int value);
-    int GetBodyMaxArea() const;
-    void SetBodyMaxArea(int value);
-    int GetBodyContourTreatment() const;
-    void SetBodyContourTreatment(int value);
-    int GetBodyDetailFilter() const;
-    void SetBodyDetailFilter(int value);
-    int GetBodyCloseContourLevel() const;
-    void SetBodyCloseContourLevel(int value);
-    int GetObjectVsBackground() const;
-    void SetObjectVsBackground(int value);
-    bool IsUseBackground() const;
-    void SetUseBackground(bool on);
-    bool IsMotionMeasureOn() const;
-    void SetMotionMeasure(bool on);
-    void SetSendMotionMeasure(bool on);
-    void SetSendCentGravCoords(bool on);
-    void SetMoveNoiseFilter(bool on);
-    bool IsLedSelected(int i) const;
-    void SetLedSelected(int i, bool on);
-    int GetLedThreshold(int i) const;
-    void SetLedThreshold(int i, int value);
-    void SetAllLedThresholds(int value);
-    int GetLedMinObjectSize() const;
-    void SetLedMinObjectSize(int value);
-    int GetLedMaxObjectSize() const;
-    void SetLedMaxObjectSize(int value);
-    void GetLedColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
-    void SetLedColor(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-    static void GetDefaultLedColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
-    void SetLedSendCoords(int i, bool on);
-    bool IsLedUsedForAveragedCentGrav(int i) const;
-    void SetLedUsedForAveragedCentGrav(int i, bool on);
-    bool IsMarkerSelected(int i) const;
-    void SetMarkerSelected(int i, bool on);
-    int GetMarkerThreshold(int i) const;
-    void SetMarkerThreshold(int i, int value);
-    int GetMarkerSensitivity(int i) const;
-    void SetMarkerSensitivity(int i, int value);
-    int GetMarkerMinObjectSize(int i) const;
-    void SetMarkerMinObjectSize(int i, int value);
-    int GetMarkersMinObjectSize() const;
-    void SetAllMarkersMinObjectSize(int value);
-    int GetMarkerMaxObjectSize(int i) const;
-    void SetMarkerMaxObjectSize(int i, int value);
-    int GetMarkersMaxObjectSize() const;
-    void SetAllMarkersMaxObjectSize(int value);
-    int GetMarkerHue(int i) const;
-    void SetMarkerHue(int i, int degrees);
-    int GetMarkerHueTolerance(int i) const;
-    void SetMarkerHueTolerance(int i, int value);
-    int GetMarkerSaturation(int i) const;
-    void SetMarkerSaturation(int i, int percent);
-    int GetMarkerSaturationTolerance(int i) const;
-    void SetMarkerSaturationTolerance(int i, int value);
-    int GetMarkerValue(int i) const;
-    void SetMarkerValue(int i, int percent);
-    int GetMarkerValueTolerance(int i) const;
-    void SetMarkerValueTolerance(int i, int value);
-    void GetMarkerColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
-    void SetMarkerColor(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-    static void GetDefaultMarkerColor(int i, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
-    void SetMarkerSendCoords(int i, bool on);
-    bool IsMarkerUsedForAveragedCentGrav(int i) const;
-    void SetMarkerUsedForAveragedCentGrav(int i, bool on);
-
-    // ---- LED and colour-marker tracking (ChannelEngineColourTracking.cpp) ---
-    // Settings of the trackers themselves, the tracking area, resets and
-    // queries. Callers hold the engine lock.
-    bool GetLedFilterDetails() const;
-    void SetLedFilterDetails(bool on);
-    bool IsLedPureColors() const;
-    void SetLedPureColors(bool on);
-    bool IsLedSingleAnimal() const;
-    void SetLedSingleAnimal(bool on);
-    int GetSelectedLedCount() const;
-    int GetMarkersDetailFilter() const;
-    /// Erosion and dilation passes, 0-10.
-    void SetMarkerFilterDetails(int passes);
-    bool IsMarkerDefaultColors() const;
-    void SetMarkerDefaultColors(bool on);
-    bool IsMarkerSingleAnimal() const;
-    void SetMarkerSingleAnimal(bool on);
-    int GetSelectedMarkerCount() const;
-    /// The LED and marker pairs joined by a line. Entries from a settings
-    /// file are checked when drawn; CheckConnectionIndices also clears the
-    /// indices no object has (LEDs 0-2, markers 0-11).
-    CMrkConnect& LedConnections() { return ledConnections_; }
-    CMrkConnect& MarkerConnections() { return markerConnections_; }
-    int CheckConnectionIndices();
-    /// The arena's bounding rectangle (the whole frame without an arena
-    /// shape), clipped to the frame.
-    AreaRect TrackingAreaRect() const;
-    void ApplyTrackingAreaToLeds();
-    void ApplyTrackingAreaToMarkers();
-    void ApplyTrackingAreaToBody();
-    /// The tracking area to every object of the animal model (body, LEDs,
-    /// markers): their windows and bounds move, their settings stay.
-    void ApplyTrackingArea();
-    /// The arena mask, then the tracking area of the current tracking type.
-    void ApplyArenaToTracker();
-    void ResetLedTracking();
-    void ResetMarkerTracking();
-    void UpdateLedColorVectors();
-    /// Asks for marker i's colour table (and any other selected marker's
-    /// that is missing) to be built on the engine's table builder, outside
-    /// the engine lock, and installed; the colour and selection setters ask
-    /// for it, and so does a frame that meets a marker without its table
-    /// (the marker is not searched until it is there). Any thread.
-    void UpdateMarkerColorTable(int i);
-    /// Every selected marker has the table of its current colour (caller
-    /// holds the lock).
-    bool MarkerColorTablesReady() const;
-    /// False when the marker's colour changed since `color` was read.
-    bool InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color);
-    int CountActiveLeds();
-    int CountActiveMarkers();
-    bool IsLedTracking() const { return trackingType_ == TrackingType::kLed; }
-    bool IsMarkerTracking() const { return brennot::IsMarkerTracking(trackingType_); }
-    bool IsPointOnMarker(float x, float y) const;
-    void ResetLedTracks();
-    void ResetMarkerTracks();
-    bool IsLedUsedByDynamicZone(int n) const;
-    bool IsMarkerUsedByDynamicZone(int n) const;
-    const HZN_TrackingFunctionLED& GetLedTracker() const { return ledTracker_; }
-
-    // ---- The tracker window's queries and the colour pick
-    // (ChannelEngineObjectUse.cpp). Each takes the engine lock.
-    /// A tracking event of the source uses LED (marker) n for what its target
-    /// evaluates: its object (zone, sequence and speed targets without the
-    /// averaged centre), a point of its head-direction vector, a head point,
-    /// or an end of one of its connections. False for n out of range.
-    bool IsLedUsedByEvent(int n) const;
-    bool IsMarkerUsedByEvent(int n) const;
-    /// After a send flag changed: the number of values and of coordinate
-    /// words per frame that the first source sends (nothing on the others).
-    void RecountSentValues();
-    /// The colour pick from the video: while the mode is on the pick point
-    /// (frame pixels; -1, -1 none) is the one the user points at.
-    void SetColorPickMode(bool on);
-    bool IsColorPickMode() const;
-    void SetColorPickPoint(int x, int y);
-    void GetColorPickPoint(int& x, int& y) const;
-    /// Red, green and blue of pixel (row, column) of the current frame (the
-    /// working frame, top row first, stored blue, green, red); false and
-    /// nothing read outside the frame.
-    bool GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
-
-    const HZN_TrackingFunctionMarkers& GetMarkerTracker() const { return markerTracker_; }
 
     /// "View Sessions As Recorded": file sources show what was recorded
     /// instead of tracking again (modes 6 and 7).
@@ -462,7 +296,7 @@ public:
     void SetTrackingType(TrackingType type)
     {
         trackingType_ = type;
-        markerTracker_.SetExtendedMode(type == TrackingType::kExtendedMarkers);
+        tracking_.SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
     }
     TrackingType GetTrackingType() const { return trackingType_; }
     /// The program's tracking mode reaches a behaviour source: its tracker,
@@ -503,7 +337,7 @@ public:
     void SetViewReset() { viewReset_ = true; }
     /// The tracks, trails and motion state start afresh (a new background
     /// is ready). Caller holds the engine lock.
-    void ResetTracking() { ResetTrackingState(videoViewOpen_); }
+    void ResetTracking() { tracking_.ResetTrackingState(); }
     bool IsRecordAviFile() const { return recordAviFile_; }
     bool IsRecordDvtFile() const { return recordDvtFile_; }
     void SetRecordAviFile(bool on) { recordAviFile_ = on; }
@@ -516,10 +350,6 @@ public:
     const HZN_OneRat* GetAnimal() const { return rat_.get(); }
 
     // ---- Labels and layers (ChannelEngineDisplay.cpp) -----------------------
-    /// The body, LED and marker settings of the animal and the body
-    /// tracker's settings back to those of a new engine, the objects'
-    /// tracking areas the whole frame; the arena and the calibration stay.
-    void ResetTrackingDefaults();
     /// Rebuilds the label images for the current frame geometry.
     void BuildLabelImages();
     /// Rebuilds the label images when the frame size, camera or processing
@@ -655,15 +485,10 @@ private:
     void ApplyWorkingTone(const ToneTables::Row& row);
 
     // Steps by concern, filled by their own files.
-    // Tracking (ChannelEngineTracking.cpp): the per-frame step of the
-    // tracking type, and the tracking-state reset at a recording start.
-    void ProcessTrackingStep();
+    /// The path without tracking: labels, the recorder's requests and its
+    /// frame data (ChannelEngineFrames.cpp).
     void ProcessNoTrackingFrame();
-    void ProcessBodyFrame();
-    void ProcessLedFrame();
-    void ProcessMarkersFrame();
     void ProcessPhotometryFrame();
-    void ResetTrackingState(bool videoViewOpen);
     void MeasureImageNoise();
     void RestartNoiseWindow();
     // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
@@ -695,6 +520,7 @@ private:
     EnginePhotometry photometry_{*this, lock_};
     EngineEvents events_{*this, lock_};
     EngineOutputs outputs_{*this, lock_};
+    EngineTracking tracking_{*this, lock_};
 
     // Text labels and their images; the strobe bit marks pulse frames.
     FrameOverlay overlay_;
@@ -758,39 +584,9 @@ private:
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;
 
-    // Tracking (ChannelEngineTracking*.cpp).
-    void CreateTrackingModel();
-    void AttachTrackingBuffers(bool resetOverlay);
-    void FitAnimalToFrame();
     /// The frame geometry and the buffers sized by it (ChannelEngineBuffers.cpp).
     void SizeFrameBuffers(int width, int height);
-    void ApplySpeedWindowToAnimal(double period);
-    void FillHalfSizeFrame();
-    void StoreBodyValues(bool tracked);
-    HZN_OneRat& AnimalOrSpare();
-    const HZN_OneRat& AnimalOrSpare() const;
     TrackOverlay trackOverlay_;
-    HZN_TrackingFunctionBody bodyTracker_;
-    // LED and colour-marker tracking (ChannelEngineColourTracking.cpp).
-    void AttachColourTrackers();
-    void StoreColourObjectValues(bool leds);
-    void ProcessColourFrame(bool leds);
-    /// Draws the shown marker connections into the recording frame; false
-    /// when there was none to draw.
-    bool RebuildRecordingFrame();
-    cv::Mat connectionPixels_, connectionMask_;
-    HZN_TrackingFunctionLED ledTracker_;
-    HZN_TrackingFunctionMarkers markerTracker_;
-    CMrkConnect ledConnections_;
-    CMrkConnect markerConnections_;
-    BodyFrameValues bodyValues_;
-    bool colorPickMode_ = false;
-    int colorPickX_ = -1;
-    int colorPickY_ = -1;
-
-    // The colour markers' tables, built off the frame thread.
-    void BuildMarkerColorTables(const std::stop_token& stop);
-    std::unique_ptr<MarkerTableBuilder> markerTables_;
 
     // Geometry.
     HZN_Frame frame_;

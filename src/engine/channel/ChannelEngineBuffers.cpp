@@ -49,7 +49,7 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
         h = files_.Reader()->Height();
     }
     SizeFrameBuffers(w, h);
-    AttachTrackingBuffers(resetOverlay);
+    tracking_.AttachTrackingBuffers(resetOverlay);
     BuildLabelImages();
 }
 
@@ -77,7 +77,7 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
         // conversion resizes the camera's raw image into it.
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));
     }
-    AttachTrackingBuffers(resetOverlay && !background_.Ready());
+    tracking_.AttachTrackingBuffers(resetOverlay && !background_.Ready());
     // TODO(overlay): rebuild the photometry overlay.
     BuildLabelImages();
 }

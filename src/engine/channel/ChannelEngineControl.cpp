@@ -65,16 +65,16 @@ void ChannelEngine::ApplyTrackingMode(TrackingType mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);
     SetTrackingType(mode);
-    ResetTrackingState(videoViewOpen_);
+    tracking_.ResetTrackingState();
     switch (mode) {
-    case TrackingType::kBody: ApplyTrackingAreaToBody(); break;
+    case TrackingType::kBody: tracking_.ApplyTrackingAreaToBody(); break;
     case TrackingType::kLed:
         // Moving the LEDs into the area forgets their vectors.
-        ApplyTrackingAreaToLeds();
-        UpdateLedColorVectors();
+        tracking_.ApplyTrackingAreaToLeds();
+        tracking_.UpdateLedColorVectors();
         break;
     case TrackingType::kMarkers:
-    case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    case TrackingType::kExtendedMarkers: tracking_.ApplyTrackingAreaToMarkers(); break;
     default: break;
     }
     PresentOverlayNow();
@@ -85,9 +85,9 @@ void ChannelEngine::ResetBodyTracking()
     std::lock_guard<ChannelEngine> guard(*this);
     // The tracking window, the re-initialise flag, the motion images and
     // the file's reprocess request.
-    ApplyTrackingAreaToBody();
+    tracking_.ApplyTrackingAreaToBody();
     if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
-        bodyTracker_.motionEnabled = true;
+        tracking_.BodyTracker().motionEnabled = true;
 }
 
 void ChannelEngine::ResetBodyTrack()
@@ -284,21 +284,21 @@ bool ChannelEngine::CommitSettingsMemoryFile()
 bool ChannelEngine3DServices::IsLedTracking() const
 {
     std::lock_guard<ChannelEngine> guard(engine_);
-    return engine_.IsLedTracking();
+    return engine_.Tracking().IsLedTracking();
 }
 
 bool ChannelEngine3DServices::IsMarkerTracking() const
 {
     std::lock_guard<ChannelEngine> guard(engine_);
-    return engine_.IsMarkerTracking();
+    return engine_.Tracking().IsMarkerTracking();
 }
 
 std::vector<Connection3D> ChannelEngine3DServices::Connections() const
 {
     std::lock_guard<ChannelEngine> guard(engine_);
-    const bool leds = engine_.IsLedTracking();
-    if (!leds && !engine_.IsMarkerTracking()) return {};
-    CMrkConnect& list = leds ? engine_.LedConnections() : engine_.MarkerConnections();
+    const bool leds = engine_.Tracking().IsLedTracking();
+    if (!leds && !engine_.Tracking().IsMarkerTracking()) return {};
+    CMrkConnect& list = leds ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const int objects = leds ? CMrkConnect::kLedCount : CMrkConnect::kMarkerCount;
     std::vector<Connection3D> out;
     for (int n = 0; n < list.GetCount(); ++n) {

@@ -54,11 +54,11 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     // Trackers start again on the new frames, inside the tracking area. Only
     // their running state starts again: their settings are the user's, or
     // those a recording of this size just restored.
-    bodyTracker_.backgroundAvailable = background_.Ready();
-    ApplyTrackingAreaToLeds();
-    UpdateLedColorVectors();
-    ApplyTrackingAreaToMarkers();
-    ApplyTrackingAreaToBody();
+    tracking_.BodyTracker().backgroundAvailable = background_.Ready();
+    tracking_.ApplyTrackingAreaToLeds();
+    tracking_.UpdateLedColorVectors();
+    tracking_.ApplyTrackingAreaToMarkers();
+    tracking_.ApplyTrackingAreaToBody();
     if (sourceKind_ == kInputFile) {
         files_.SetRunning(false);
         files_.ForgetDecodedFrame();

@@ -89,7 +89,28 @@ void ChannelEngine::RunTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
     statTrackingSteps_.fetch_add(1);
-    ProcessTrackingStep();
+    tracking_.ProcessTrackingStep();
+}
+
+void ChannelEngine::ProcessNoTrackingFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ComposeFrameLabels();
+    recording_.RecorderPendingRequests();
+    recording_.RecorderWriteFrameData();
+}
+
+void ChannelEngine::ProcessPhotometryFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // A photometry source without an arena does nothing, not even labels.
+    if (!arena_.GetArena()) return;
+    ComposeRecordingLabels();
+    recording_.RecorderPendingRequests();
+    photometry_.MeasureFibres();
+    events_.RunEventEvaluation();
+    if (drawFrame_) ComposeDisplayLabels();
+    recording_.RecorderWriteFrameData();
 }
 
 void ChannelEngine::RunPhotometryStep()
@@ -129,7 +150,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     recording_.ApplyRemoteRequests();
 
     if (recording_.CheckRecordingTrigger(flags)) {
-        ResetTrackingState(videoViewOpen_);
+        tracking_.ResetTrackingState();
         events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recording_.StartRecorder(0);
@@ -172,7 +193,7 @@ void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t f
     StartCameraFrameClock(frameCounter, false);
 
     if (recording_.CheckRecordingRequest()) {
-        ResetTrackingState(videoViewOpen_);
+        tracking_.ResetTrackingState();
         events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recordingStartStamp_ = cameraStampSeconds_;
@@ -217,7 +238,7 @@ void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint3
     PollTriggerBoxInputs();
     CheckRecordingConditions();
     if (recording_.CheckRecordingTrigger(flags)) {
-        ResetTrackingState(videoViewOpen_);
+        tracking_.ResetTrackingState();
         events_.ResetEventsForRecording();
         StartRecordingAtThisFrame(frameCounter);
         recording_.StartRecorder(0);
@@ -377,8 +398,8 @@ void ChannelEngine::UpdateSlowDrawDecision()
 void ChannelEngine::UpdateRecordingAllowed(int limit)
 {
     // One verdict per frame serves both questions.
-    const bool oversized = trackingType_ != TrackingType::kNone && IsObjectOversized();
-    const bool acceptable = trackingType_ != TrackingType::kNone && !oversized && IsObjectSizeAcceptable();
+    const bool oversized = trackingType_ != TrackingType::kNone && tracking_.Oversized();
+    const bool acceptable = trackingType_ != TrackingType::kNone && !oversized && tracking_.SizeAcceptable();
     if (const auto change = recordingAllowed_.Update(trackingType_, oversized, acceptable, limit))
         PostToMain(engine_message::kRecordingAllowed, static_cast<std::uint64_t>(*change), 0);
 }

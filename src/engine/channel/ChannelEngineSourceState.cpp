@@ -19,7 +19,7 @@ void ChannelEngine::SetProcessingMode(ProcessingMode mode)
     std::lock_guard<ChannelEngine> guard(*this);
     const bool entering = mode != processingMode_;
     processingMode_ = mode;
-    if (entering && IsFullPath(mode)) bodyTracker_.motionEnabled = true;
+    if (entering && IsFullPath(mode)) tracking_.BodyTracker().motionEnabled = true;
 }
 
 void ChannelEngine::SetCameraFrameSize(int width, int height)

@@ -66,7 +66,7 @@ void EngineBackground::SetReady(bool ready)
 {
     BRENNOT_ASSERT_HELD(lock_);
     ready_ = ready;
-    engine_.bodyTracker_.backgroundAvailable = ready;
+    engine_.Tracking().BodyTracker().backgroundAvailable = ready;
 }
 
 bool EngineBackground::Learning() const

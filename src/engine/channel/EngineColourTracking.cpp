@@ -1,6 +1,6 @@
-// LED and colour-marker tracking in the channel engine: the two per-frame
-// steps, the values they hand to the recorder and the recording system, the
-// settings of the two trackers, the tracking area and the resets.
+// LED and colour-marker tracking in the channel engine's tracking concern:
+// the per-frame step, the values it hands to the recorder and the recording
+// system, the settings of the two trackers, the tracking area and the resets.
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineTracking.h"
+#include "engine/channel/EngineTrackingImages.h"
 #include "engine/channel/EventWordSenderInterface.h"
 #include "engine/channel/MarkerTableBuilder.h"
 #include "engine/channel/WholeFrameConversions.h"
@@ -30,86 +32,85 @@ bool MarkerIndex(int i) { return i >= 0 && i < HZN_OneRat::kMarkerCount; }
 
 }  // namespace
 
-void ChannelEngine::AttachColourTrackers()
+void EngineTracking::AttachColourTrackers()
 {
-    ledTracker_.channel = channelIndex_;
-    markerTracker_.channel = channelIndex_;
-    ledTracker_.SetOverlay(&trackOverlay_, &ledConnections_);
-    markerTracker_.SetOverlay(&trackOverlay_, &markerConnections_);
-    ledTracker_.SetFrames(&frame_, &halfFrame_);
-    markerTracker_.SetFrames(&frame_, &halfFrame_);
-    markerTracker_.SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
-    markerTracker_.SetExtendedMode(trackingType_ == TrackingType::kExtendedMarkers);
-    markerTracker_.buildMissingTables = false;  // built on the table builder
-    if (rat_) {
-        ledTracker_.UpdateSelection(*rat_);
-        markerTracker_.UpdateSelection(*rat_);
+    BRENNOT_ASSERT_HELD(lock_);
+    leds_->channel = engine_.channelIndex_;
+    markers_->channel = engine_.channelIndex_;
+    leds_->SetOverlay(&engine_.trackOverlay_, ledConnections_.get());
+    markers_->SetOverlay(&engine_.trackOverlay_, markerConnections_.get());
+    leds_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    markers_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    markers_->SetWorkerCount(std::max(engine_.context_.imageKernelThreadCount.load(), 1));
+    markers_->SetExtendedMode(engine_.trackingType_ == TrackingType::kExtendedMarkers);
+    markers_->buildMissingTables = false;  // built on the table builder
+    if (engine_.rat_) {
+        leds_->UpdateSelection(*engine_.rat_);
+        markers_->UpdateSelection(*engine_.rat_);
     }
 }
 
 // ---- Per-frame steps ------------------------------------------------------------
 
-void ChannelEngine::ProcessLedFrame() { ProcessColourFrame(true); }
-void ChannelEngine::ProcessMarkersFrame() { ProcessColourFrame(false); }
-
-void ChannelEngine::ProcessColourFrame(bool leds)
+void EngineTracking::ProcessColourFrame(bool leds)
 {
-    if (!rat_) {
-        ProcessNoTrackingFrame();
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!engine_.rat_) {
+        engine_.ProcessNoTrackingFrame();
         return;
     }
-    HZN_OneRat& animal = *rat_;
-    trackOverlay_.trackImages.AttachColorFrame(workingFrame_.data());
-    trackOverlay_.drawingEnabled = drawFrame_;
-    if (leds ? ledTracker_.NeedsHalfResolution(animal) : markerTracker_.NeedsHalfResolution(animal))
-        FillHalfSizeFrame();
-    ComposeRecordingLabels();
-    recording_.RecorderPendingRequests();
+    HZN_OneRat& animal = *engine_.rat_;
+    engine_.trackOverlay_.trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_.drawingEnabled = engine_.drawFrame_;
+    if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
+    engine_.ComposeRecordingLabels();
+    engine_.recording_.RecorderPendingRequests();
 
-    const bool live = sourceKind_ == kInputCamera ||
-                      (processingMode_ == ProcessingMode::kBasic ? files_.Retrack() : !viewSessionsAsRecorded_);
-    trackOverlay_.ClearContourLayer();
+    const bool live = engine_.sourceKind_ == kInputCamera ||
+                      (engine_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
+                                                                         : !engine_.viewSessionsAsRecorded_);
+    engine_.trackOverlay_.ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (leds) {
         if (live)
-            ledTracker_.TrackFrame(animal, arena);
+            leds_->TrackFrame(animal, arena);
         else
-            ledTracker_.ReplayFrame(animal, arena);
+            leds_->ReplayFrame(animal, arena);
     } else {
         // The frame never builds a colour table: a missing one is asked for
         // and its marker waits for it.
-        if (live && !markerTracker_.extendedMode && !MarkerColorTablesReady()) markerTables_->Request();
+        if (live && !markers_->extendedMode && !MarkerColorTablesReady()) markerTables_->Request();
         if (live)
-            markerTracker_.TrackFrame(animal, arena);
+            markers_->TrackFrame(animal, arena);
         else
-            markerTracker_.ReplayFrame(animal, arena);
+            markers_->ReplayFrame(animal, arena);
     }
     StoreColourObjectValues(leds);
     // Before the display labels go into the working frame; the recording
     // labels go back over the lines.
-    if (!leds && RebuildRecordingFrame()) ComposeRecordingLabels();
-    if (drawFrame_) ComposeDisplayLabels();
-    ComposeCountdownLabel();
-    events_.RunEventEvaluation();
-    recording_.RecorderWriteFrameData();
+    if (!leds && RebuildRecordingFrame()) engine_.ComposeRecordingLabels();
+    if (engine_.drawFrame_) engine_.ComposeDisplayLabels();
+    engine_.ComposeCountdownLabel();
+    engine_.events_.RunEventEvaluation();
+    engine_.recording_.RecorderWriteFrameData();
 }
 
-void ChannelEngine::StoreColourObjectValues(bool leds)
+void EngineTracking::StoreColourObjectValues(bool leds)
 {
-    HZN_OneRat& animal = *rat_;
-    RecordingFrameValues& rv = recording_.RecordingValues();
+    HZN_OneRat& animal = *engine_.rat_;
+    RecordingFrameValues& rv = engine_.recording_.RecordingValues();
     rv.points.clear();
     rv.motionMeasure = 0.0f;
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool basicWords = processingMode_ == ProcessingMode::kBasic && channelIndex_ == 0 &&
-                            sourceKind_ == kInputCamera;
-    const bool sendWords = outputs_.SendsCoordinateWords();
-    EventWordSenderInterface* sender = context_.EventWordSender();
-    ChannelRecorder* recorder = recording_.Recorder();
+    const bool basicWords = engine_.processingMode_ == ProcessingMode::kBasic && engine_.channelIndex_ == 0 &&
+                            engine_.sourceKind_ == kInputCamera;
+    const bool sendWords = engine_.outputs_.SendsCoordinateWords();
+    EventWordSenderInterface* sender = engine_.context_.EventWordSender();
+    ChannelRecorder* recorder = engine_.recording_.Recorder();
     const bool recordWords = basicWords && recorder != nullptr && recorder->RecordThisFrame();
-    const auto stamp = static_cast<std::uint64_t>(std::max(currentFrameTime_, 0.0) * 40000.0);
+    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
     int sent = 0;
     const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
     for (int i = 0; i < count; ++i) {
@@ -126,10 +127,10 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
         std::uint16_t wx = 0, wy = 0;
         if (o.found) {
             double x = o.full.x;
-            double y = static_cast<double>(height_) - o.full.y;
-            if (width_ != height_) {
-                x *= overlayXScale_;
-                y *= overlayXScale_;
+            double y = static_cast<double>(engine_.height_) - o.full.y;
+            if (engine_.width_ != engine_.height_) {
+                x *= engine_.overlayXScale_;
+                y *= engine_.overlayXScale_;
             }
             // Ten bits of coordinate under the tag.
             wx = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0x3FF));
@@ -150,26 +151,28 @@ void ChannelEngine::StoreColourObjectValues(bool leds)
     if (sendWords && sender != nullptr) sender->EndOfFrame();
 }
 
-bool ChannelEngine::RebuildRecordingFrame()
+bool EngineTracking::RebuildRecordingFrame()
 {
     // The connection lines belong to what is recorded whenever they are shown,
     // in every recorded frame, not only in those the display draws.
-    if (!rat_ || !trackOverlay_.Vis().connectionFlag || markerConnections_.GetCount() == 0) return false;
-    if (!recording_.InProgress()) return false;
-    if (width_ < 2 || height_ < 1 || workingFrame_.data() == nullptr ||
-        recorderFrame_.size() < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2)
+    if (!engine_.rat_ || !engine_.trackOverlay_.Vis().connectionFlag || markerConnections_->GetCount() == 0)
         return false;
-    const HZN_OneRat& animal = *rat_;
+    if (!engine_.recording_.InProgress()) return false;
+    if (engine_.width_ < 2 || engine_.height_ < 1 || engine_.workingFrame_.data() == nullptr ||
+        engine_.recorderFrame_.size() <
+            static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
+        return false;
+    const HZN_OneRat& animal = *engine_.rat_;
     struct Line {
         cv::Point a, b;
         cv::Scalar colour;
     };
     std::vector<Line> lines;
-    const int thickness = std::max(trackOverlay_.Vis().connectionLineWidth, 1);
+    const int thickness = std::max(engine_.trackOverlay_.Vis().connectionLineWidth, 1);
     cv::Rect area;
-    for (int n = 0; n < markerConnections_.GetCount(); ++n) {
-        if (!markerConnections_.IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
-        const MarkerConnection& c = *markerConnections_.Entry(n);
+    for (int n = 0; n < markerConnections_->GetCount(); ++n) {
+        if (!markerConnections_->IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
+        const MarkerConnection& c = *markerConnections_->Entry(n);
         const HZN_Marker& m1 = animal.markers[static_cast<std::size_t>(c.firstMarker)];
         const HZN_Marker& m2 = animal.markers[static_cast<std::size_t>(c.secondMarker)];
         if (!m1.selected || !m1.found || !m2.selected || !m2.found) continue;
@@ -182,7 +185,7 @@ bool ChannelEngine::RebuildRecordingFrame()
     }
     // Whole pixel pairs of the frame, so that every changed pair is packed
     // from both its pixels.
-    area &= cv::Rect(0, 0, width_ - width_ % 2, height_);
+    area &= cv::Rect(0, 0, engine_.width_ - engine_.width_ % 2, engine_.height_);
     area.width += area.x % 2;
     area.x -= area.x % 2;
     area.width += area.width % 2;
@@ -190,22 +193,24 @@ bool ChannelEngine::RebuildRecordingFrame()
 
     // The lines over a copy of the working frame, as the display shows them,
     // and a mask of the pixels they cover.
-    const cv::Mat working(height_, width_, CV_8UC4, workingFrame_.data(), static_cast<std::size_t>(frame_.workingStep));
-    working(area).copyTo(connectionPixels_);
-    connectionMask_.create(area.size(), CV_8UC1);
-    connectionMask_.setTo(0);
+    const cv::Mat working(engine_.height_, engine_.width_, CV_8UC4, engine_.workingFrame_.data(),
+                          static_cast<std::size_t>(engine_.frame_.workingStep));
+    working(area).copyTo(connectionImages_->pixels);
+    connectionImages_->mask.create(area.size(), CV_8UC1);
+    connectionImages_->mask.setTo(0);
     for (const Line& l : lines) {
         const cv::Point a = l.a - area.tl(), b = l.b - area.tl();
-        cv::line(connectionPixels_, a, b, l.colour, thickness, cv::LINE_8);
-        cv::line(connectionMask_, a, b, cv::Scalar(255), thickness, cv::LINE_8);
+        cv::line(connectionImages_->pixels, a, b, l.colour, thickness, cv::LINE_8);
+        cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
     }
-    std::uint8_t* recording = recorderFrame_.data();
+    std::uint8_t* recording = engine_.recorderFrame_.data();
     for (int y = 0; y < area.height; ++y) {
-        const std::uint8_t* mask = connectionMask_.ptr<std::uint8_t>(y);
-        const std::uint8_t* pixels = connectionPixels_.ptr<std::uint8_t>(y);
-        std::uint8_t* out = recording + (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(width_) +
-                                         static_cast<std::size_t>(area.x)) *
-                                            2;
+        const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);
+        const std::uint8_t* pixels = connectionImages_->pixels.ptr<std::uint8_t>(y);
+        std::uint8_t* out = recording +
+                            (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(engine_.width_) +
+                             static_cast<std::size_t>(area.x)) *
+                                2;
         for (int x = 0; x + 1 < area.width; x += 2)
             if (mask[x] != 0 || mask[x + 1] != 0) PackUyvyPair(pixels + 4 * x, pixels + 4 * x + 4, out + 2 * x);
     }
@@ -214,96 +219,172 @@ bool ChannelEngine::RebuildRecordingFrame()
 
 // ---- Tracker settings -----------------------------------------------------------
 
-bool ChannelEngine::GetLedFilterDetails() const { return ledTracker_.filterDetails != 0; }
-void ChannelEngine::SetLedFilterDetails(bool on) { ledTracker_.filterDetails = on ? 1 : 0; }
-bool ChannelEngine::IsLedPureColors() const { return ledTracker_.pureColors; }
-void ChannelEngine::SetLedPureColors(bool on) { ledTracker_.pureColors = on; }
-bool ChannelEngine::IsLedSingleAnimal() const { return ledTracker_.singleAnimal; }
-void ChannelEngine::SetLedSingleAnimal(bool on) { ledTracker_.singleAnimal = on; }
-int ChannelEngine::GetSelectedLedCount() const { return ledTracker_.selectedCount; }
-int ChannelEngine::GetMarkersDetailFilter() const { return markerTracker_.filterDetails; }
-void ChannelEngine::SetMarkerFilterDetails(int passes) { markerTracker_.filterDetails = std::clamp(passes, 0, 10); }
-bool ChannelEngine::IsMarkerDefaultColors() const { return markerTracker_.defaultColors; }
-void ChannelEngine::SetMarkerDefaultColors(bool on) { markerTracker_.defaultColors = on; }
-bool ChannelEngine::IsMarkerSingleAnimal() const { return markerTracker_.singleAnimal; }
-void ChannelEngine::SetMarkerSingleAnimal(bool on) { markerTracker_.singleAnimal = on; }
-int ChannelEngine::GetSelectedMarkerCount() const { return markerTracker_.selectedCount; }
-
-int ChannelEngine::CheckConnectionIndices()
+bool EngineTracking::GetLedFilterDetails() const
 {
-    return ledConnections_.ClearInvalidIndices(HZN_OneRat::kLedCount) +
-           markerConnections_.ClearInvalidIndices(HZN_OneRat::kMarkerCount);
+    auto guard = Guard();
+    return leds_->filterDetails != 0;
+}
+void EngineTracking::SetLedFilterDetails(bool on)
+{
+    auto guard = Guard();
+    leds_->filterDetails = on ? 1 : 0;
+}
+bool EngineTracking::IsLedPureColors() const
+{
+    auto guard = Guard();
+    return leds_->pureColors;
+}
+void EngineTracking::SetLedPureColors(bool on)
+{
+    auto guard = Guard();
+    leds_->pureColors = on;
+}
+bool EngineTracking::IsLedSingleAnimal() const
+{
+    auto guard = Guard();
+    return leds_->singleAnimal;
+}
+void EngineTracking::SetLedSingleAnimal(bool on)
+{
+    auto guard = Guard();
+    leds_->singleAnimal = on;
+}
+int EngineTracking::GetSelectedLedCount() const
+{
+    auto guard = Guard();
+    return leds_->selectedCount;
+}
+int EngineTracking::GetMarkersDetailFilter() const
+{
+    auto guard = Guard();
+    return markers_->filterDetails;
+}
+void EngineTracking::SetMarkerFilterDetails(int passes)
+{
+    auto guard = Guard();
+    markers_->filterDetails = std::clamp(passes, 0, 10);
+}
+bool EngineTracking::IsMarkerDefaultColors() const
+{
+    auto guard = Guard();
+    return markers_->defaultColors;
+}
+void EngineTracking::SetMarkerDefaultColors(bool on)
+{
+    auto guard = Guard();
+    markers_->defaultColors = on;
+}
+bool EngineTracking::IsMarkerSingleAnimal() const
+{
+    auto guard = Guard();
+    return markers_->singleAnimal;
+}
+void EngineTracking::SetMarkerSingleAnimal(bool on)
+{
+    auto guard = Guard();
+    markers_->singleAnimal = on;
+}
+int EngineTracking::GetSelectedMarkerCount() const
+{
+    auto guard = Guard();
+    return markers_->selectedCount;
+}
+
+bool EngineTracking::IsLedTracking() const
+{
+    auto guard = Guard();
+    return engine_.trackingType_ == TrackingType::kLed;
+}
+
+bool EngineTracking::IsMarkerTracking() const
+{
+    auto guard = Guard();
+    return brennot::IsMarkerTracking(engine_.trackingType_);
+}
+
+void EngineTracking::SetExtendedMarkerMode(bool on)
+{
+    auto guard = Guard();
+    markers_->SetExtendedMode(on);
+}
+
+int EngineTracking::CheckConnectionIndices()
+{
+    auto guard = Guard();
+    return ledConnections_->ClearInvalidIndices(HZN_OneRat::kLedCount) +
+           markerConnections_->ClearInvalidIndices(HZN_OneRat::kMarkerCount);
 }
 
 // ---- Tracking area ---------------------------------------------------------------
 
-AreaRect ChannelEngine::TrackingAreaRect() const
+AreaRect EngineTracking::TrackingAreaRect() const
 {
-    const AreaRect whole{0, 0, width_, height_};
-    const HZN_Arena* arena = arena_.GetArena();
+    auto guard = Guard();
+    const AreaRect whole{0, 0, engine_.width_, engine_.height_};
+    const HZN_Arena* arena = engine_.arena_.GetArena();
     if (!arena || arena->ShapeCount() == 0 || !arena->HasValidBounds()) return whole;
     AreaRect r{arena->boundsLeft, arena->boundsTop, arena->boundsRight + 1, arena->boundsBottom + 1};
-    r.left = std::clamp(r.left, 0, width_);
-    r.top = std::clamp(r.top, 0, height_);
-    r.right = std::clamp(r.right, r.left, width_);
-    r.bottom = std::clamp(r.bottom, r.top, height_);
+    r.left = std::clamp(r.left, 0, engine_.width_);
+    r.top = std::clamp(r.top, 0, engine_.height_);
+    r.right = std::clamp(r.right, r.left, engine_.width_);
+    r.bottom = std::clamp(r.bottom, r.top, engine_.height_);
     if (r.right - r.left < 2 || r.bottom - r.top < 2) return whole;
     return r;
 }
 
-void ChannelEngine::ApplyTrackingAreaToLeds()
+void EngineTracking::ApplyTrackingAreaToLeds()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
-    rat_->MoveTrackingAreaLeds(TrackingAreaRect());
-    ledTracker_.UpdateSelection(*rat_);
-    if (sourceKind_ == kInputFile) {
-        files_.SetRunning(false);
-        if (files_.RecordedData()) files_.SetLastFrame(-1);
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->UpdateSelection(*engine_.rat_);
+    if (engine_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
 }
 
-void ChannelEngine::ApplyTrackingAreaToMarkers()
+void EngineTracking::ApplyTrackingAreaToMarkers()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
-    rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
-    markerTracker_.UpdateSelection(*rat_);
-    if (sourceKind_ == kInputFile) {
-        files_.SetRunning(false);
-        if (files_.RecordedData()) files_.SetLastFrame(-1);
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->UpdateSelection(*engine_.rat_);
+    if (engine_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
 }
 
-void ChannelEngine::ApplyTrackingAreaToBody()
+void EngineTracking::ApplyTrackingAreaToBody()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
-    bodyTracker_.reinitialise = true;
-    rat_->MoveTrackingAreaBody(TrackingAreaRect());
-    bodyTracker_.ResetMotion();
-    if (sourceKind_ == kInputFile) {
-        files_.SetRunning(false);
-        if (files_.RecordedData()) files_.SetLastFrame(-1);
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    body_->reinitialise = true;
+    engine_.rat_->MoveTrackingAreaBody(TrackingAreaRect());
+    body_->ResetMotion();
+    if (engine_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
 }
 
-void ChannelEngine::ApplyTrackingArea()
+void EngineTracking::ApplyTrackingArea()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
+    auto guard = Guard();
+    if (!engine_.rat_) return;
     const AreaRect area = TrackingAreaRect();
-    rat_->MoveTrackingAreaBody(area);
-    rat_->MoveTrackingAreaLeds(area);
-    rat_->MoveTrackingAreaMarkers(area);
+    engine_.rat_->MoveTrackingAreaBody(area);
+    engine_.rat_->MoveTrackingAreaLeds(area);
+    engine_.rat_->MoveTrackingAreaMarkers(area);
 }
 
-void ChannelEngine::ApplyArenaToTracker()
+void EngineTracking::ApplyArenaToTracker()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (sourceRole_.load() != kRoleBehavior) return;
-    arena_.RebuildMask();
-    switch (trackingType_) {
+    auto guard = Guard();
+    if (engine_.sourceRole_.load() != kRoleBehavior) return;
+    engine_.arena_.RebuildMask();
+    switch (engine_.trackingType_) {
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
     case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
@@ -314,58 +395,61 @@ void ChannelEngine::ApplyArenaToTracker()
 
 // ---- Resets and queries ----------------------------------------------------------
 
-void ChannelEngine::ResetLedTracking()
+void EngineTracking::ResetLedTracking()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
-    rat_->MoveTrackingAreaLeds(TrackingAreaRect());
-    ledTracker_.ResetToDefaults(*rat_);
-    ledTracker_.UpdateColorVectors(*rat_);
-    if (sourceKind_ == kInputFile) {
-        files_.SetRunning(false);
-        if (files_.IsFileOpen()) files_.SetLastFrame(-1);
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->ResetToDefaults(*engine_.rat_);
+    leds_->UpdateColorVectors(*engine_.rat_);
+    if (engine_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
     }
 }
 
-void ChannelEngine::ResetMarkerTracking()
+void EngineTracking::ResetMarkerTracking()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_) return;
-    rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
-    markerTracker_.ResetToDefaults(*rat_);
-    markerTracker_.UpdateSelection(*rat_);
-    if (sourceKind_ == kInputFile) {
-        files_.SetRunning(false);
-        if (files_.IsFileOpen()) files_.SetLastFrame(-1);
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->ResetToDefaults(*engine_.rat_);
+    markers_->UpdateSelection(*engine_.rat_);
+    if (engine_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
     }
 }
 
-void ChannelEngine::UpdateLedColorVectors()
+void EngineTracking::UpdateLedColorVectors()
 {
-    if (rat_) ledTracker_.UpdateColorVectors(*rat_);
+    auto guard = Guard();
+    if (engine_.rat_) leds_->UpdateColorVectors(*engine_.rat_);
 }
 
-void ChannelEngine::UpdateMarkerColorTable(int i)
+void EngineTracking::UpdateMarkerColorTable(int i)
 {
     if (MarkerIndex(i)) markerTables_->Request();
 }
 
-bool ChannelEngine::MarkerColorTablesReady() const
+void EngineTracking::StopColorTableBuilder() { markerTables_->Stop(); }
+
+bool EngineTracking::MarkerColorTablesReady() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!rat_) return true;
-    return std::all_of(rat_->markers.begin(), rat_->markers.end(), [](const HZN_Marker& m) {
+    if (!engine_.rat_) return true;
+    return std::all_of(engine_.rat_->markers.begin(), engine_.rat_->markers.end(), [](const HZN_Marker& m) {
         return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m);
     });
 }
 
-void ChannelEngine::BuildMarkerColorTables(const std::stop_token& stop)
+void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
 {
     // The engine lock is taken only to read the colours and to install the
     // tables, and never waited for: a stop (Shutdown, perhaps by a thread
     // that holds the lock) ends the run at once.
     auto lockUnlessStopping = [&] {
-        while (!try_lock()) {
+        while (!lock_.try_lock()) {
             if (stop.stop_requested()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -375,9 +459,9 @@ void ChannelEngine::BuildMarkerColorTables(const std::stop_token& stop)
     std::vector<Colour> wanted;
     if (!lockUnlessStopping()) return;
     {
-        std::lock_guard<ChannelEngine> guard(*this, std::adopt_lock);
-        if (rat_)
-            for (const HZN_Marker& m : rat_->markers) {
+        std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
+        if (engine_.rat_)
+            for (const HZN_Marker& m : engine_.rat_->markers) {
                 const Colour c{m.targetR, m.targetG, m.targetB};
                 if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
                     std::find(wanted.begin(), wanted.end(), c) == wanted.end())
@@ -391,49 +475,62 @@ void ChannelEngine::BuildMarkerColorTables(const std::stop_token& stop)
         if (MarkerColorTablePtr table = BuildMarkerColorTable(c[0], c[1], c[2])) built.emplace_back(c, table);
     }
     if (built.empty() || !lockUnlessStopping()) return;
-    std::lock_guard<ChannelEngine> guard(*this, std::adopt_lock);
+    std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
     // A marker whose colour changed meanwhile takes none: its setter asked
     // for another run.
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i)
         for (const auto& [colour, table] : built) InstallMarkerColorTable(i, table, colour);
 }
 
-bool ChannelEngine::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
+bool EngineTracking::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (!rat_ || !MarkerIndex(i)) return false;
-    return HZN_TrackingFunctionMarkers::InstallColorTable(rat_->markers[static_cast<std::size_t>(i)], std::move(table),
-                                                          color);
+    auto guard = Guard();
+    if (!engine_.rat_ || !MarkerIndex(i)) return false;
+    return HZN_TrackingFunctionMarkers::InstallColorTable(engine_.rat_->markers[static_cast<std::size_t>(i)],
+                                                          std::move(table), color);
 }
 
-int ChannelEngine::CountActiveLeds() { return rat_ ? ledTracker_.CountSelectedLeds(*rat_) : 0; }
-int ChannelEngine::CountActiveMarkers() { return rat_ ? markerTracker_.CountSelectedMarkers(*rat_) : 0; }
-
-bool ChannelEngine::IsPointOnMarker(float x, float y) const
+int EngineTracking::CountActiveLeds()
 {
-    return rat_ && markerTracker_.IsPointOnMarker(*rat_, x, y);
+    auto guard = Guard();
+    return engine_.rat_ ? leds_->CountSelectedLeds(*engine_.rat_) : 0;
+}
+int EngineTracking::CountActiveMarkers()
+{
+    auto guard = Guard();
+    return engine_.rat_ ? markers_->CountSelectedMarkers(*engine_.rat_) : 0;
 }
 
-void ChannelEngine::ResetLedTracks()
+bool EngineTracking::IsPointOnMarker(float x, float y) const
 {
-    if (rat_)
-        for (HZN_LED& l : rat_->leds) l.ResetTrail();
+    auto guard = Guard();
+    return engine_.rat_ && markers_->IsPointOnMarker(*engine_.rat_, x, y);
 }
 
-void ChannelEngine::ResetMarkerTracks()
+void EngineTracking::ResetLedTracks()
 {
-    if (rat_)
-        for (HZN_Marker& m : rat_->markers) m.ResetTrail();
+    auto guard = Guard();
+    if (engine_.rat_)
+        for (HZN_LED& l : engine_.rat_->leds) l.ResetTrail();
 }
 
-bool ChannelEngine::IsLedUsedByDynamicZone(int n) const
+void EngineTracking::ResetMarkerTracks()
 {
-    return LedIndex(n) && HZN_ArenaView(arena_.GetArena()).IsObjectFollowed(FollowedKind::Led, n);
+    auto guard = Guard();
+    if (engine_.rat_)
+        for (HZN_Marker& m : engine_.rat_->markers) m.ResetTrail();
 }
 
-bool ChannelEngine::IsMarkerUsedByDynamicZone(int n) const
+bool EngineTracking::IsLedUsedByDynamicZone(int n) const
 {
-    return MarkerIndex(n) && HZN_ArenaView(arena_.GetArena()).IsObjectFollowed(FollowedKind::Marker, n);
+    auto guard = Guard();
+    return LedIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::Led, n);
+}
+
+bool EngineTracking::IsMarkerUsedByDynamicZone(int n) const
+{
+    auto guard = Guard();
+    return MarkerIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::Marker, n);
 }
 
 }  // namespace brennot

@@ -232,12 +232,12 @@ int findConnection(const CMrkConnect& list, int id)
 int EngineEvents::FindLedConnection(int id) const
 {
     auto guard = Guard();
-    return findConnection(engine_.ledConnections_, id);
+    return findConnection(engine_.Tracking().LedConnections(), id);
 }
 int EngineEvents::FindMarkerConnection(int id) const
 {
     auto guard = Guard();
-    return findConnection(engine_.markerConnections_, id);
+    return findConnection(engine_.Tracking().MarkerConnections(), id);
 }
 
 // ---- outputs ------------------------------------------------------------------------------
@@ -559,7 +559,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = engine_.IsMarkerTracking();
+    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -621,8 +621,8 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
     const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = engine_.IsMarkerTracking();
-    const CMrkConnect& list = led ? engine_.ledConnections_ : engine_.markerConnections_;
+    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
+    const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
     bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < list.GetCount() && i2 < list.GetCount();
@@ -673,7 +673,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = engine_.IsMarkerTracking();
+    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -917,7 +917,8 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
             const bool own = (engine_.trackingType_ == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
-                             ((engine_.IsMarkerTracking()) && dynamic->markerIndex == e.activeMarker);
+                             ((brennot::IsMarkerTracking(engine_.trackingType_)) &&
+                              dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
@@ -1098,7 +1099,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
     auto guard = Guard();
 
     if (zone < 0) return false;
-    const bool markers = engine_.IsMarkerTracking();
+    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineTracking.h"
 
 namespace brennot {
 
@@ -41,68 +42,70 @@ bool EventUsesObject(const HZN_TrackEvent& e, int n, bool leds, const CMrkConnec
 
 }  // namespace
 
-bool ChannelEngine::IsLedUsedByEvent(int n) const
+bool EngineTracking::IsLedUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kLedCount) return false;
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
-    for (const auto& e : events_.TrackEventList())
-        if (EventUsesObject(*e, n, true, ledConnections_)) return true;
+    auto guard = Guard();
+    for (const auto& e : engine_.events_.TrackEventList())
+        if (EventUsesObject(*e, n, true, *ledConnections_)) return true;
     return false;
 }
 
-bool ChannelEngine::IsMarkerUsedByEvent(int n) const
+bool EngineTracking::IsMarkerUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kMarkerCount) return false;
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
-    for (const auto& e : events_.TrackEventList())
-        if (EventUsesObject(*e, n, false, markerConnections_)) return true;
+    auto guard = Guard();
+    for (const auto& e : engine_.events_.TrackEventList())
+        if (EventUsesObject(*e, n, false, *markerConnections_)) return true;
     return false;
 }
 
-void ChannelEngine::RecountSentValues()
+void EngineTracking::RecountSentValues()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (channelIndex_ != 0) return;
-    outputs_.CountSentValues();
-    outputs_.UpdateEventWordCount();
+    auto guard = Guard();
+    if (engine_.channelIndex_ != 0) return;
+    engine_.outputs_.CountSentValues();
+    engine_.outputs_.UpdateEventWordCount();
 }
 
-void ChannelEngine::SetColorPickMode(bool on)
+void EngineTracking::SetColorPickMode(bool on)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     colorPickMode_ = on;
     if (!on) colorPickX_ = colorPickY_ = -1;
 }
 
-bool ChannelEngine::IsColorPickMode() const
+bool EngineTracking::IsColorPickMode() const
 {
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
+    auto guard = Guard();
     return colorPickMode_;
 }
 
-void ChannelEngine::SetColorPickPoint(int x, int y)
+void EngineTracking::SetColorPickPoint(int x, int y)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    const bool inside = x >= 0 && y >= 0 && x < width_ && y < height_;
+    auto guard = Guard();
+    const bool inside = x >= 0 && y >= 0 && x < engine_.width_ && y < engine_.height_;
     colorPickX_ = inside ? x : -1;
     colorPickY_ = inside ? y : -1;
 }
 
-void ChannelEngine::GetColorPickPoint(int& x, int& y) const
+void EngineTracking::GetColorPickPoint(int& x, int& y) const
 {
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
+    auto guard = Guard();
     x = colorPickX_;
     y = colorPickY_;
 }
 
-bool ChannelEngine::GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
+bool EngineTracking::GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
 {
-    std::lock_guard<ChannelEngine> guard(const_cast<ChannelEngine&>(*this));
-    if (row < 0 || column < 0 || row >= height_ || column >= width_ || workingFrame_.empty()) return false;
-    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(frame_.workingStep) +
-                           static_cast<std::size_t>(column) * static_cast<std::size_t>(frame_.workingBytesPerPixel);
-    if (at + 2 >= workingFrame_.size()) return false;
-    const std::uint8_t* p = workingFrame_.data() + at;
+    auto guard = Guard();
+    if (row < 0 || column < 0 || row >= engine_.height_ || column >= engine_.width_ || engine_.workingFrame_.empty())
+        return false;
+    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(engine_.frame_.workingStep) +
+                           static_cast<std::size_t>(column) *
+                               static_cast<std::size_t>(engine_.frame_.workingBytesPerPixel);
+    if (at + 2 >= engine_.workingFrame_.size()) return false;
+    const std::uint8_t* p = engine_.workingFrame_.data() + at;
     b = p[0];
     g = p[1];
     r = p[2];

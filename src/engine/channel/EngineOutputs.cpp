@@ -70,9 +70,9 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
         r.valid = true;
         for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (engine_.trackingType_ == TrackingType::kBody && engine_.bodyTracker_.motionEnabled) {
+        if (engine_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
             r.motionFlag = true;
-            r.motionValue = static_cast<std::int32_t>(engine_.bodyTracker_.motionMeasure);
+            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
         }
         const auto& events = engine_.Events().TrackEventList();
         r.eventStates.reserve(events.size());
@@ -94,7 +94,7 @@ void EngineOutputs::UpdateEventWordCount()
         switch (engine_.trackingType_) {
         case TrackingType::kBody:
             words = (engine_.rat_->body.sendCoordinates ? 2 : 0) +
-                    (engine_.bodyTracker_.motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+                    (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
             break;
         case TrackingType::kLed: words = 2 * SentObjects(*engine_.rat_, true); break;
         case TrackingType::kMarkers:
@@ -115,7 +115,7 @@ int EngineOutputs::CountSentValues()
         switch (engine_.trackingType_) {
         case TrackingType::kBody:
             values = (engine_.rat_->body.sendCoordinates ? 1 : 0) +
-                     (engine_.bodyTracker_.motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
             break;
         case TrackingType::kLed: values = SentObjects(*engine_.rat_, true); break;
         case TrackingType::kMarkers:
@@ -138,7 +138,7 @@ void EngineOutputs::UpdateFramePacketItems()
     if (!engine_.shutDown_ && engine_.sourceKind_ == kInputCamera && engine_.sourceRole_ == kRoleBehavior) {
         const RecordingFrameValues& v = engine_.Recording().RecordingValues();
         if (engine_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
-        if (engine_.trackingType_ == TrackingType::kBody && engine_.bodyTracker_.motionEnabled) items += 1;
+        if (engine_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
         if (engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load()) {
             std::lock_guard<platform::RecursiveLock> guard(engine_.context_.events.Lock());

@@ -157,7 +157,7 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
     const RecordedObjects objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(),
-                                                      engine_.bodyTracker_.motionEnabled);
+                                                      engine_.Tracking().BodyTracker().motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
@@ -428,7 +428,7 @@ bool EngineRecording::CheckFileRecordingTrigger(double frameTime, int frameIndex
     ChannelRecorder& r = *rec_.recorder;
     if (rec_.startArmedOnTrigger && !r.IsWriting()) {
         rec_.startArmedOnTrigger = false;
-        engine_.ResetTrackingState(engine_.videoViewOpen_);
+        engine_.Tracking().ResetTrackingState();
         engine_.recordingStartCounter_ = static_cast<std::uint32_t>(std::max(frameIndex, 0));
         engine_.recordingStartTime_ = frameTime;
         StartRecorder(0);
@@ -477,7 +477,7 @@ bool EngineRecording::CheckRecordingRequest()
         if (r.RemoteStopRequested()) {
             r.SetRemoteRequests(false, false, false);
             r.ClearRequest();
-            engine_.ResetTrackingState(engine_.videoViewOpen_);
+            engine_.Tracking().ResetTrackingState();
         } else if (r.RemotePauseRequested()) {
             r.SetRemoteRequests(false, false, false);
             if (r.IsPaused())
@@ -594,7 +594,7 @@ void EngineRecording::ApplyRemoteRequests()
     if (r.IsWriting()) {
         if (stop) {
             StopRecording();
-            engine_.ResetTrackingState(engine_.videoViewOpen_);
+            engine_.Tracking().ResetTrackingState();
         } else if (pause) {
             if (r.IsPaused())
                 ResumeRecording();
@@ -992,7 +992,8 @@ void EngineRecording::UpdateRecordedObjects()
     auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(), engine_.bodyTracker_.motionEnabled);
+    rec_.objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(),
+                                     engine_.Tracking().BodyTracker().motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }
 

@@ -5,8 +5,10 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineFiles.h"
+#include "engine/channel/EngineTracking.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
 
@@ -47,7 +49,7 @@ void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
     BRENNOT_ASSERT_HELD(lock_);
     if (!engine_.rat_) return;
     HZN_OneRat& animal = *engine_.rat_;
-    HZN_TrackingFunctionBody& bodyTracker = engine_.bodyTracker_;
+    HZN_TrackingFunctionBody& bodyTracker = engine_.tracking_.BodyTracker();
     switch (engine_.trackingType_) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));

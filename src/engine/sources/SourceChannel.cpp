@@ -255,7 +255,7 @@ void SourceChannel::Reset(FrameHandOff* handOff)
         engine_->Display().SetFileNameLocation(0);
         engine_->Display().SetFileNameColor(0, 255, 0);
         engine_->Display().ResetDisplayDefaults();
-        engine_->ResetTrackingDefaults();
+        engine_->Tracking().ResetTrackingDefaults();
     }
     // TODO(events): the selected event index := -1.
 }
@@ -273,8 +273,7 @@ bool SourceChannel::Resize(int frameWidth, int frameHeight, int viewWidth, int v
 void SourceChannel::ApplyArenaToTracker()
 {
     if (!engine_) return;
-    std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->ApplyArenaToTracker();
+    engine_->Tracking().ApplyArenaToTracker();
 }
 
 void SourceChannel::SetWindows(platform::MessagePoster* mainWindow, ViewCompositor* viewWindow)

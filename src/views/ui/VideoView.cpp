@@ -139,9 +139,9 @@ void VideoView::paintEvent(QPaintEvent*)
         for (const auto& s : mouseMode_->Overlay()) p.drawLine(ViewPointOf(s[0], s[1]), ViewPointOf(s[2], s[3]));
     }
     // A colour pick marks the pixel it reads.
-    if (ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr; e && e->IsColorPickMode()) {
+    if (ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr; e && e->Tracking().IsColorPickMode()) {
         int x = -1, y = -1;
-        e->GetColorPickPoint(x, y);
+        e->Tracking().GetColorPickPoint(x, y);
         if (x >= 0 && y >= 0) {
             const QPoint q = ViewPointOf(x, y);
             p.setPen(QPen(QColor(255, 255, 255), 1));
@@ -297,7 +297,7 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
         }
         if (e && fx.arenaChanged) e->Arena().ArenaChanged();
         if (e && fx.applyToTrackers) {
-            e->ApplyArenaToTracker();
+            e->Tracking().ApplyArenaToTracker();
             e->ResetTracking();
         }
         if (e && fx.fibreChanged >= 0) e->Photometry().RestartPhotometryChain(fx.fibreChanged);

@@ -257,7 +257,7 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
     }
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
-        r.Engine(2).SetLedSelected(2, true);
+        r.Engine(2).Tracking().SetLedSelected(2, true);
     }
     r.core.CopyMarkerColorsTo3D(2);
     EXPECT_TRUE(rec.colours.empty());
@@ -283,8 +283,8 @@ TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
     r.core.reconstruction = &rec;
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
-        r.Engine(2).SetLedSelected(0, false);
-        r.Engine(2).SetLedSelected(1, true);
+        r.Engine(2).Tracking().SetLedSelected(0, false);
+        r.Engine(2).Tracking().SetLedSelected(1, true);
     }
     rec.selected[{false, 2, 5}] = true;
     r.app.control.SetTrackingMode(TrackingType::kBody);

@@ -267,7 +267,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         ChannelEngine& e = *slot->Engine();
         EXPECT_EQ(e.GetTrackingType(), TrackingType::kLed);
-        const AreaRect area = e.TrackingAreaRect();
+        const AreaRect area = e.Tracking().TrackingAreaRect();
         ASSERT_LT(area.right, e.GetFrameWidth());
         for (const HZN_LED& led : e.GetAnimal()->leds) {
             EXPECT_EQ(led.full.left, area.left);
@@ -293,8 +293,8 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     {
         std::lock_guard<ChannelEngine> guard(e);
         ASSERT_EQ(e.GetFrameRate(), 60);
-        e.SetLedPureColors(false);
-        e.SetMarkerSingleAnimal(false);
+        e.Tracking().SetLedPureColors(false);
+        e.Tracking().SetMarkerSingleAnimal(false);
     }
     ASSERT_EQ(slot->Camera()->GetGain(), 5);
 
@@ -304,8 +304,8 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     {
         std::lock_guard<ChannelEngine> guard(e);
         EXPECT_EQ(e.GetFrameRate(), 30);
-        EXPECT_TRUE(e.IsLedPureColors());
-        EXPECT_TRUE(e.IsMarkerSingleAnimal());
+        EXPECT_TRUE(e.Tracking().IsLedPureColors());
+        EXPECT_TRUE(e.Tracking().IsMarkerSingleAnimal());
     }
     EXPECT_FALSE(app.channels.AnyGateSet(0));
     core.Teardown();
@@ -532,12 +532,12 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
     auto setOptions = [&](bool on, int level, int gain, int brightness, int red, int blue, float shutter) {
         {
             std::lock_guard<ChannelEngine> guard(e);
-            e.SetLedPureColors(on);
-            e.SetLedFilterDetails(on);
-            e.SetMarkerDefaultColors(on);
-            e.SetMarkerFilterDetails(level);
-            e.SetLedSingleAnimal(!on);
-            e.SetMarkerSingleAnimal(!on);
+            e.Tracking().SetLedPureColors(on);
+            e.Tracking().SetLedFilterDetails(on);
+            e.Tracking().SetMarkerDefaultColors(on);
+            e.Tracking().SetMarkerFilterDetails(level);
+            e.Tracking().SetLedSingleAnimal(!on);
+            e.Tracking().SetMarkerSingleAnimal(!on);
         }
         cam.SetGain(gain);
         cam.SetAutoBrightness(false);
@@ -579,12 +579,12 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
         ASSERT_TRUE(core.LoadSettingsAndRefresh(path)) << what << ": " << ::testing::PrintToString(ports.messages);
         {
             std::lock_guard<ChannelEngine> guard(e);
-            EXPECT_TRUE(e.IsLedPureColors()) << what;
-            EXPECT_TRUE(e.GetLedFilterDetails()) << what;
-            EXPECT_TRUE(e.IsMarkerDefaultColors()) << what;
-            EXPECT_EQ(e.GetMarkersDetailFilter(), 5) << what;
-            EXPECT_FALSE(e.IsLedSingleAnimal()) << what;
-            EXPECT_FALSE(e.IsMarkerSingleAnimal()) << what;
+            EXPECT_TRUE(e.Tracking().IsLedPureColors()) << what;
+            EXPECT_TRUE(e.Tracking().GetLedFilterDetails()) << what;
+            EXPECT_TRUE(e.Tracking().IsMarkerDefaultColors()) << what;
+            EXPECT_EQ(e.Tracking().GetMarkersDetailFilter(), 5) << what;
+            EXPECT_FALSE(e.Tracking().IsLedSingleAnimal()) << what;
+            EXPECT_FALSE(e.Tracking().IsMarkerSingleAnimal()) << what;
         }
         EXPECT_EQ(cam.GetGain(), 6) << what;
         EXPECT_EQ(cam.GetBrightness(), 12) << what;

@@ -199,14 +199,14 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                 const auto r = static_cast<std::uint8_t>(o.bgr[2]), g = static_cast<std::uint8_t>(o.bgr[1]),
                            b = static_cast<std::uint8_t>(o.bgr[0]);
                 if (c.trackingType == TrackingType::kLed) {
-                    engine.SetLedSelected(o.index, true);
-                    engine.SetLedColor(o.index, r, g, b);
+                    engine.Tracking().SetLedSelected(o.index, true);
+                    engine.Tracking().SetLedColor(o.index, r, g, b);
                 } else {
-                    engine.SetMarkerSelected(o.index, true);
-                    engine.SetMarkerColor(o.index, r, g, b);
+                    engine.Tracking().SetMarkerSelected(o.index, true);
+                    engine.Tracking().SetMarkerColor(o.index, r, g, b);
                 }
             }
-            if (c.trackingType == TrackingType::kLed) engine.UpdateLedColorVectors();
+            if (c.trackingType == TrackingType::kLed) engine.Tracking().UpdateLedColorVectors();
             engine.Recording().SetRecordTrackingCoords(true);
             engine.Recording().SetCoordsFileType(0);
         }
@@ -334,9 +334,9 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             std::lock_guard<ChannelEngine> guard(engine);
             for (const Object& o : c.objects) {
                 if (c.trackingType == TrackingType::kLed)
-                    engine.SetLedSelected(o.index, false);
+                    engine.Tracking().SetLedSelected(o.index, false);
                 else
-                    engine.SetMarkerSelected(o.index, false);
+                    engine.Tracking().SetMarkerSelected(o.index, false);
             }
         }
     }

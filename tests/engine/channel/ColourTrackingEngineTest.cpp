@@ -64,12 +64,12 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
         engine->SetTrackingType(TrackingType::kLed);
         // A grey camera sees white LEDs.
         for (int i : {1, 2}) {
-            engine->SetLedSelected(i, true);
-            engine->SetLedColor(i, 255, 255, 255);
-            engine->SetLedSendCoords(i, true);
+            engine->Tracking().SetLedSelected(i, true);
+            engine->Tracking().SetLedColor(i, 255, 255, 255);
+            engine->Tracking().SetLedSendCoords(i, true);
         }
-        engine->UpdateLedColorVectors();
-        EXPECT_EQ(engine->CountActiveLeds(), 2);
+        engine->Tracking().UpdateLedColorVectors();
+        EXPECT_EQ(engine->Tracking().CountActiveLeds(), 2);
     }
     for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n, {{8.0f, 200.0f, 150.0f}, {5.0f, 400.0f, 300.0f}});
     std::lock_guard<ChannelEngine> guard(*engine);
@@ -119,15 +119,16 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
         engine->SetCameraModel(kCameraFireflyMvColor);
         engine->SetTrackingType(TrackingType::kMarkers);
         for (int i : {0, 1}) {
-            engine->SetMarkerSelected(i, true);
-            engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
-                                   static_cast<std::uint8_t>(colours[i][1]), static_cast<std::uint8_t>(colours[i][0]));
+            engine->Tracking().SetMarkerSelected(i, true);
+            engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                              static_cast<std::uint8_t>(colours[i][1]),
+                                              static_cast<std::uint8_t>(colours[i][0]));
         }
-        EXPECT_FALSE(engine->MarkerColorTablesReady());
+        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
         // The frame runs under the lock the builder needs: nothing is built
         // and the markers wait.
         feed(1);
-        EXPECT_FALSE(engine->MarkerColorTablesReady());
+        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
         EXPECT_FALSE(engine->GetAnimal()->markers[0].found);
     }
     ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
@@ -138,14 +139,14 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
         ASSERT_TRUE(rat.markers[0].found && rat.markers[1].found);
         EXPECT_NEAR(rat.markers[1].full.x, 400.0f, 2.0f);
         // A new colour asks for a new table; the old one no longer serves.
-        engine->SetMarkerColor(1, 10, 250, 10);
-        EXPECT_FALSE(engine->MarkerColorTablesReady());
+        engine->Tracking().SetMarkerColor(1, 10, 250, 10);
+        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
     }
     ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
     // The engine goes while its builder may be at work.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetMarkerColor(0, 200, 10, 10);
+        engine->Tracking().SetMarkerColor(0, 200, 10, 10);
     }
     engine.reset();
 }
@@ -157,9 +158,9 @@ TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->SetTrackingType(TrackingType::kLed);
-            engine->SetLedSelected(0, true);
-            engine->SetLedColor(0, 255, 255, 255);
-            engine->SetLedSendCoords(0, true);
+            engine->Tracking().SetLedSelected(0, true);
+            engine->Tracking().SetLedColor(0, 255, 255, 255);
+            engine->Tracking().SetLedSendCoords(0, true);
         }
         for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f, 200.0f}});
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -175,14 +176,14 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
     engine->Arena().CreateArena();
     engine->Arena().AddArenaRectangle(320.0f, 240.0f, 100.0f, 80.0f, 0.0f, 3);
     engine->Arena().ArenaChanged();
-    const AreaRect r = engine->TrackingAreaRect();
+    const AreaRect r = engine->Tracking().TrackingAreaRect();
     EXPECT_NEAR(r.left, 220, 1);
     EXPECT_NEAR(r.right, 421, 1);
     EXPECT_NEAR(r.top, 160, 1);
     EXPECT_NEAR(r.bottom, 321, 1);
     for (TrackingType type : {TrackingType::kBody, TrackingType::kLed, TrackingType::kMarkers}) {
         engine->SetTrackingType(type);
-        engine->ApplyArenaToTracker();
+        engine->Tracking().ApplyArenaToTracker();
     }
     const HZN_OneRat& rat = *engine->GetAnimal();
     for (const TrackingBlock* b : {&rat.body.full, &rat.leds[2].full, &rat.markers[11].full}) {
@@ -190,8 +191,8 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
         EXPECT_EQ(b->bottom, r.bottom);
         EXPECT_EQ(b->winX, r.left);  // the whole area is searched first
     }
-    EXPECT_TRUE(engine->IsMarkerTracking());
-    EXPECT_FALSE(engine->IsLedTracking());
+    EXPECT_TRUE(engine->Tracking().IsMarkerTracking());
+    EXPECT_FALSE(engine->Tracking().IsLedTracking());
 }
 
 TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsClamp)
@@ -199,23 +200,23 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
     auto engine = MakeEngine(3, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->SetTrackingType(TrackingType::kExtendedMarkers);
-    EXPECT_TRUE(engine->GetMarkerTracker().extendedMode);
+    EXPECT_TRUE(engine->Tracking().GetMarkerTracker().extendedMode);
     engine->SetTrackingType(TrackingType::kMarkers);
-    EXPECT_FALSE(engine->GetMarkerTracker().extendedMode);
-    engine->SetMarkerFilterDetails(40);
-    EXPECT_EQ(engine->GetMarkersDetailFilter(), 10);
-    engine->SetLedSingleAnimal(false);
-    EXPECT_FALSE(engine->IsLedSingleAnimal());
+    EXPECT_FALSE(engine->Tracking().GetMarkerTracker().extendedMode);
+    engine->Tracking().SetMarkerFilterDetails(40);
+    EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 10);
+    engine->Tracking().SetLedSingleAnimal(false);
+    EXPECT_FALSE(engine->Tracking().IsLedSingleAnimal());
     // Connection indices from a settings file: out of range become none.
-    CMrkConnect& leds = engine->LedConnections();
+    CMrkConnect& leds = engine->Tracking().LedConnections();
     leds.AddConnection();
     leds.SetFirstMarker(0, 2);
     leds.SetSecondMarker(0, 5);
-    CMrkConnect& markers = engine->MarkerConnections();
+    CMrkConnect& markers = engine->Tracking().MarkerConnections();
     markers.AddConnection();
     markers.SetFirstMarker(0, 11);
     markers.SetSecondMarker(0, 12);
-    EXPECT_EQ(engine->CheckConnectionIndices(), 2);
+    EXPECT_EQ(engine->Tracking().CheckConnectionIndices(), 2);
     EXPECT_EQ(leds.GetFirstMarker(0), 2);
     EXPECT_EQ(leds.GetSecondMarker(0), -1);
     EXPECT_EQ(markers.GetSecondMarker(0), -1);
@@ -235,17 +236,17 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetTrackingType(TrackingType::kLed);
-        engine->SetLedSelected(0, true);
-        engine->SetLedColor(0, 255, 255, 255);
+        engine->Tracking().SetLedSelected(0, true);
+        engine->Tracking().SetLedColor(0, 255, 255, 255);
         HZN_Arena* arena = engine->Arena().CreateArena();
         auto zone = std::make_unique<HZN_DynamicZOI>(4);
         zone->ledIndex = 0;
         arena->AddZone(std::move(zone));
         engine->Arena().AddZoneCircle(0, 50.0f, 50.0f, 15.0f, 15.0f, 0.0f, 3);
         engine->Arena().ArenaChanged();
-        EXPECT_TRUE(engine->IsLedUsedByDynamicZone(0));
-        EXPECT_FALSE(engine->IsLedUsedByDynamicZone(1));
-        EXPECT_FALSE(engine->IsMarkerUsedByDynamicZone(0));
+        EXPECT_TRUE(engine->Tracking().IsLedUsedByDynamicZone(0));
+        EXPECT_FALSE(engine->Tracking().IsLedUsedByDynamicZone(1));
+        EXPECT_FALSE(engine->Tracking().IsMarkerUsedByDynamicZone(0));
     }
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f + 4.0f * n, 200.0f}});
     std::lock_guard<ChannelEngine> guard(*engine);

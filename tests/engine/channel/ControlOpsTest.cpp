@@ -95,7 +95,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     e->SetProcessingMode(ProcessingMode::kStandard);
     HZN_OneRat& rat = *e->GetAnimal();
     // Mode 7 switched the motion measure on; a user then turned it off.
-    e->SetMotionMeasure(false);
+    e->Tracking().SetMotionMeasure(false);
     rat.body.trailHead = rat.averagedCentre.trailHead = 5;
     rat.body.trailRestart = rat.averagedCentre.trailRestart = false;
     rat.averagedCentre.found = rat.averagedCentre.foundPrevious = true;
@@ -116,12 +116,12 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     EXPECT_EQ(rat.averagedCentre.ledUsed, (std::array<bool, 3>{true, false, false}));
 
     e->ResetBodyTracking();
-    EXPECT_TRUE(e->GetBodyTracker().reinitialise);
-    EXPECT_TRUE(e->IsMotionMeasureOn());  // modes 6 and 7 measure motion
+    EXPECT_TRUE(e->Tracking().GetBodyTracker().reinitialise);
+    EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());  // modes 6 and 7 measure motion
     e->SetProcessingMode(ProcessingMode::kBasic);
-    e->SetMotionMeasure(false);
+    e->Tracking().SetMotionMeasure(false);
     e->ResetBodyTracking();
-    EXPECT_FALSE(e->IsMotionMeasureOn());
+    EXPECT_FALSE(e->Tracking().IsMotionMeasureOn());
 }
 
 TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
@@ -279,7 +279,7 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     auto e = MakeEngine();
     ChannelEngine3DServices services(*e);
     std::unique_lock<ChannelEngine> lock(*e);
-    CMrkConnect& leds = e->LedConnections();
+    CMrkConnect& leds = e->Tracking().LedConnections();
     leds.AddConnection();
     leds.SetFirstMarker(0, 0);
     leds.SetSecondMarker(0, 2);
@@ -287,9 +287,9 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     leds.AddConnection();  // names an LED that does not exist
     leds.SetFirstMarker(1, 1);
     leds.SetSecondMarker(1, 7);
-    e->MarkerConnections().AddConnection();
-    e->MarkerConnections().SetFirstMarker(0, 3);
-    e->MarkerConnections().SetSecondMarker(0, 11);
+    e->Tracking().MarkerConnections().AddConnection();
+    e->Tracking().MarkerConnections().SetFirstMarker(0, 3);
+    e->Tracking().MarkerConnections().SetSecondMarker(0, 11);
     lock.unlock();
 
     EXPECT_TRUE(services.Connections().empty());  // nothing tracked
@@ -331,11 +331,11 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
     ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
     e->Arena().ArenaChanged();
     HZN_OneRat& rat = *e->GetAnimal();
-    const AreaRect want = e->TrackingAreaRect();
+    const AreaRect want = e->Tracking().TrackingAreaRect();
     ASSERT_LT(want.right - want.left, 60);  // the arena's, not the frame's
     ASSERT_NE(rat.markers[11].full.right, want.right);
     rat.leds[1].full.minSize = 7;
-    e->ApplyTrackingArea();
+    e->Tracking().ApplyTrackingArea();
     for (const HZN_TrackObject* o :
          {static_cast<const HZN_TrackObject*>(&rat.body), static_cast<const HZN_TrackObject*>(&rat.leds[1]),
           static_cast<const HZN_TrackObject*>(&rat.markers[11])}) {
@@ -366,7 +366,7 @@ TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
         ASSERT_NE(e->Arena().CreateArena(), nullptr);
         ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
         e->Arena().ArenaChanged();
-        const AreaRect area = e->TrackingAreaRect();
+        const AreaRect area = e->Tracking().TrackingAreaRect();
         HZN_OneRat& rat = *e->GetAnimal();
         // A colour set without its vector, a trail under way.
         rat.leds[1].targetR = 3;

@@ -291,7 +291,7 @@ TEST_F(LedEventTest, ConnectionAnglesAreMeasuredAtTheSharedEndAndEvaluatedWithou
     // LED 0 - LED 1 and LED 1 - LED 2: a right angle at LED 1.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        CMrkConnect& c = engine->LedConnections();
+        CMrkConnect& c = engine->Tracking().LedConnections();
         c.AddConnection();
         c.AddConnection();
         c.SetId(0, 7);

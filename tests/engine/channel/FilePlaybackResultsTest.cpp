@@ -268,7 +268,7 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
             f.found = body.found;
             f.x = body.full.x;
             f.y = body.full.y;
-            f.motion = engine.GetBodyFrameValues().motionMeasure;
+            f.motion = engine.Tracking().GetBodyFrameValues().motionMeasure;
         }
         frames[static_cast<std::size_t>(target)].layers = window.TakeLayers();
         ASSERT_NE(frames[static_cast<std::size_t>(target)].layers[0], 0u) << "frame " << target << " not shown";

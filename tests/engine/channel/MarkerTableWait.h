@@ -19,7 +19,7 @@ inline bool WaitForMarkerColorTables(ChannelEngine& engine)
     for (;;) {
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            if (engine.MarkerColorTablesReady()) return true;
+            if (engine.Tracking().MarkerColorTablesReady()) return true;
         }
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

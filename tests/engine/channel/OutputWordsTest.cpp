@@ -34,7 +34,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
         HZN_OneRat& rat = *engine->GetAnimal();
         rat.body.sendCoordinates = c.bodySent;
         rat.sendMotionMeasure = c.motionSent;
-        engine->SetMotionMeasure(c.motion);
+        engine->Tracking().SetMotionMeasure(c.motion);
         const bool leds = c.tracking == TrackingType::kLed;
         auto object = [&](int i) -> HZN_TrackObject& {
             return leds ? static_cast<HZN_TrackObject&>(rat.leds[static_cast<std::size_t>(i)])
@@ -112,7 +112,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     auto first = MakeCameraEngine(context, 2, TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> guard(*first);
-        first->SetMotionMeasure(true);
+        first->Tracking().SetMotionMeasure(true);
         first->Events().AddTrackEvent();
         first->Events().AddTrackEvent();
     }
@@ -134,7 +134,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     EXPECT_EQ(context.outputs.framePacketItems.load(), 10);
     {
         std::lock_guard<ChannelEngine> guard(*first);
-        first->SetMotionMeasure(false);
+        first->Tracking().SetMotionMeasure(false);
     }
     feed(*first);
     EXPECT_EQ(context.outputs.framePacketItems.load(), 9);

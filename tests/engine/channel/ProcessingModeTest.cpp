@@ -31,26 +31,26 @@ protected:
 TEST_F(ProcessingModeTest, EnteringModeSixOrSevenSwitchesTheMotionMeasureOn)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_FALSE(engine->IsMotionMeasureOn());  // not configured yet
+    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());  // not configured yet
     engine->SetProcessingMode(ProcessingMode::kBasic);
-    EXPECT_FALSE(engine->IsMotionMeasureOn());
+    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
     engine->SetProcessingMode(ProcessingMode::kStandard);
-    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
     // A user's choice survives the same mode being set again...
-    engine->SetMotionMeasure(false);
+    engine->Tracking().SetMotionMeasure(false);
     engine->SetProcessingMode(ProcessingMode::kStandard);
-    EXPECT_FALSE(engine->IsMotionMeasureOn());
+    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
     // ...and leaving the mode does not switch it off.
-    engine->SetMotionMeasure(true);
+    engine->Tracking().SetMotionMeasure(true);
     engine->SetProcessingMode(ProcessingMode::kBasic);
-    EXPECT_TRUE(engine->IsMotionMeasureOn());
-    engine->SetMotionMeasure(false);
+    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
+    engine->Tracking().SetMotionMeasure(false);
     engine->SetProcessingMode(ProcessingMode::kCamera);
-    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
     // Defaults rebuild the model in the current mode: on again.
-    engine->SetMotionMeasure(false);
+    engine->Tracking().SetMotionMeasure(false);
     engine->ResetToDefaults(3, kW, kH);
-    EXPECT_TRUE(engine->IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
 }
 
 TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
@@ -72,9 +72,9 @@ TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
         ASSERT_TRUE(engine->GetAnimal()->body.found) << n;
-        if (engine->GetBodyFrameValues().motionMeasure > 0) ++moved;
+        if (engine->Tracking().GetBodyFrameValues().motionMeasure > 0) ++moved;
         EXPECT_EQ(engine->Recording().RecordingValues().motionMeasure,
-                  static_cast<float>(engine->GetBodyFrameValues().motionMeasure));
+                  static_cast<float>(engine->Tracking().GetBodyFrameValues().motionMeasure));
     }
     EXPECT_GE(moved, 8);
 }

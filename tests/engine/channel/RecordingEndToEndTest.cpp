@@ -513,11 +513,12 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
         engine->SetCameraModel(kCameraFireflyMvColor);
         engine->SetTrackingType(TrackingType::kMarkers);
         for (int i = 0; i < 3; ++i) {
-            engine->SetMarkerSelected(i, true);
-            engine->SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
-                                   static_cast<std::uint8_t>(colours[i][1]), static_cast<std::uint8_t>(colours[i][0]));
+            engine->Tracking().SetMarkerSelected(i, true);
+            engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                              static_cast<std::uint8_t>(colours[i][1]),
+                                              static_cast<std::uint8_t>(colours[i][0]));
         }
-        CMrkConnect& c = engine->MarkerConnections();
+        CMrkConnect& c = engine->Tracking().MarkerConnections();
         c.AddConnection();
         c.SetFirstMarker(0, 0);
         c.SetSecondMarker(0, 1);

@@ -52,7 +52,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->SetTrackingType(TrackingType::kBody);
-        engine->SetMotionMeasure(true);
+        engine->Tracking().SetMotionMeasure(true);
     }
     double worst = 0;
     for (std::uint32_t n = 1; n <= 150; ++n) {
@@ -63,7 +63,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
         double x = 0, y = 0;
         SyntheticAnimalCentre(kW, kH, n, &x, &y);
         worst = std::max(worst, std::hypot(body.full.x - x, body.full.y - y));
-        const ChannelEngine::BodyFrameValues& v = engine->GetBodyFrameValues();
+        const EngineTracking::BodyFrameValues& v = engine->Tracking().GetBodyFrameValues();
         EXPECT_TRUE(v.tracked);
         EXPECT_FLOAT_EQ(v.floatX, body.full.x);
         EXPECT_FLOAT_EQ(v.floatY, kH - body.full.y);
@@ -81,7 +81,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     }
     EXPECT_LT(worst, 0.5);
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_TRUE(engine->IsObjectSizeAcceptable());
+    EXPECT_TRUE(engine->Tracking().IsObjectSizeAcceptable());
     EXPECT_GT(engine->GetAnimal()->body.GetSpeed(), 0.0);
     const cv::Mat& whole = engine->GetTrackOverlay().WholeTrackImage();
     EXPECT_GT(cv::countNonZero(whole.reshape(1)), 0);
@@ -104,8 +104,8 @@ TEST_F(TrackingEngineTest, NoTrackingLeavesTheAnimalAlone)
     for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n);
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_FALSE(engine->GetAnimal()->body.found);
-    EXPECT_FALSE(engine->IsObjectSizeAcceptable());
-    EXPECT_FALSE(engine->IsObjectOversized());
+    EXPECT_FALSE(engine->Tracking().IsObjectSizeAcceptable());
+    EXPECT_FALSE(engine->Tracking().IsObjectOversized());
 }
 
 TEST_F(TrackingEngineTest, OversizedBodyIsReported)
@@ -113,13 +113,13 @@ TEST_F(TrackingEngineTest, OversizedBodyIsReported)
     auto engine = MakeCameraEngine(4);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->SetTrackingType(TrackingType::kBody);
-    engine->SetBodyMaxArea(100);
+    engine->Tracking().SetBodyMaxArea(100);
     image.assign(static_cast<std::size_t>(kW) * kH, 0);
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 1);
     engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
     EXPECT_TRUE(engine->GetAnimal()->body.found);
-    EXPECT_TRUE(engine->IsObjectOversized());
-    EXPECT_FALSE(engine->IsObjectSizeAcceptable());
+    EXPECT_TRUE(engine->Tracking().IsObjectOversized());
+    EXPECT_FALSE(engine->Tracking().IsObjectSizeAcceptable());
 }
 
 TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)

@@ -32,52 +32,52 @@ Snapshot Settings(const ChannelEngine& e)
         getter(r, g, b);
         add(name, std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
     };
-    add("body threshold", e.GetBodyThreshold());
-    add("body min area", e.GetBodyMinArea());
-    add("body max area", e.GetBodyMaxArea());
-    add("contour treatment", e.GetBodyContourTreatment());
-    add("detail filter", e.GetBodyDetailFilter());
-    add("close contour", e.GetBodyCloseContourLevel());
-    add("object vs background", e.GetObjectVsBackground());
-    add("use background", e.IsUseBackground());
-    add("motion measure", e.IsMotionMeasureOn());
+    add("body threshold", e.Tracking().GetBodyThreshold());
+    add("body min area", e.Tracking().GetBodyMinArea());
+    add("body max area", e.Tracking().GetBodyMaxArea());
+    add("contour treatment", e.Tracking().GetBodyContourTreatment());
+    add("detail filter", e.Tracking().GetBodyDetailFilter());
+    add("close contour", e.Tracking().GetBodyCloseContourLevel());
+    add("object vs background", e.Tracking().GetObjectVsBackground());
+    add("use background", e.Tracking().IsUseBackground());
+    add("motion measure", e.Tracking().IsMotionMeasureOn());
     add("jitter detection", e.Outputs().IsUseJitterDetection());
     for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
         const std::string led = "led " + std::to_string(i) + " ";
-        add(led + "selected", e.IsLedSelected(i));
-        add(led + "threshold", e.GetLedThreshold(i));
-        add(led + "in average", e.IsLedUsedForAveragedCentGrav(i));
+        add(led + "selected", e.Tracking().IsLedSelected(i));
+        add(led + "threshold", e.Tracking().GetLedThreshold(i));
+        add(led + "in average", e.Tracking().IsLedUsedForAveragedCentGrav(i));
         add(led + "sent", e.Outputs().IsLedSendCoords(i));
-        rgb(led + "colour", [&](auto& r, auto& g, auto& b) { e.GetLedColor(i, r, g, b); });
+        rgb(led + "colour", [&](auto& r, auto& g, auto& b) { e.Tracking().GetLedColor(i, r, g, b); });
         rgb(led + "track colour", [&](auto& r, auto& g, auto& b) { e.Display().GetLedTrackColor(i, r, g, b); });
     }
-    add("led min size", e.GetLedMinObjectSize());
-    add("led max size", e.GetLedMaxObjectSize());
-    add("led pure colours", e.IsLedPureColors());
-    add("led single animal", e.IsLedSingleAnimal());
-    add("led filter details", e.GetLedFilterDetails());
-    add("led selection", e.GetSelectedLedCount());
-    add("marker filter details", e.GetMarkersDetailFilter());
-    add("marker default colours", e.IsMarkerDefaultColors());
-    add("marker single animal", e.IsMarkerSingleAnimal());
-    add("marker selection", e.GetSelectedMarkerCount());
+    add("led min size", e.Tracking().GetLedMinObjectSize());
+    add("led max size", e.Tracking().GetLedMaxObjectSize());
+    add("led pure colours", e.Tracking().IsLedPureColors());
+    add("led single animal", e.Tracking().IsLedSingleAnimal());
+    add("led filter details", e.Tracking().GetLedFilterDetails());
+    add("led selection", e.Tracking().GetSelectedLedCount());
+    add("marker filter details", e.Tracking().GetMarkersDetailFilter());
+    add("marker default colours", e.Tracking().IsMarkerDefaultColors());
+    add("marker single animal", e.Tracking().IsMarkerSingleAnimal());
+    add("marker selection", e.Tracking().GetSelectedMarkerCount());
     add("move noise filter", e.GetAnimal()->body.moveFilter);
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
         const std::string marker = "marker " + std::to_string(i) + " ";
-        add(marker + "selected", e.IsMarkerSelected(i));
-        add(marker + "threshold", e.GetMarkerThreshold(i));
-        add(marker + "hue", e.GetMarkerHue(i));
-        add(marker + "min size", e.GetMarkerMinObjectSize(i));
-        add(marker + "max size", e.GetMarkerMaxObjectSize(i));
-        add(marker + "sensitivity", e.GetMarkerSensitivity(i));
-        add(marker + "hue tolerance", e.GetMarkerHueTolerance(i));
-        add(marker + "saturation", e.GetMarkerSaturation(i));
-        add(marker + "saturation tolerance", e.GetMarkerSaturationTolerance(i));
-        add(marker + "value", e.GetMarkerValue(i));
-        add(marker + "value tolerance", e.GetMarkerValueTolerance(i));
-        add(marker + "in average", e.IsMarkerUsedForAveragedCentGrav(i));
+        add(marker + "selected", e.Tracking().IsMarkerSelected(i));
+        add(marker + "threshold", e.Tracking().GetMarkerThreshold(i));
+        add(marker + "hue", e.Tracking().GetMarkerHue(i));
+        add(marker + "min size", e.Tracking().GetMarkerMinObjectSize(i));
+        add(marker + "max size", e.Tracking().GetMarkerMaxObjectSize(i));
+        add(marker + "sensitivity", e.Tracking().GetMarkerSensitivity(i));
+        add(marker + "hue tolerance", e.Tracking().GetMarkerHueTolerance(i));
+        add(marker + "saturation", e.Tracking().GetMarkerSaturation(i));
+        add(marker + "saturation tolerance", e.Tracking().GetMarkerSaturationTolerance(i));
+        add(marker + "value", e.Tracking().GetMarkerValue(i));
+        add(marker + "value tolerance", e.Tracking().GetMarkerValueTolerance(i));
+        add(marker + "in average", e.Tracking().IsMarkerUsedForAveragedCentGrav(i));
         add(marker + "sent", e.Outputs().IsMarkerSendCoords(i));
-        rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.GetMarkerColor(i, r, g, b); });
+        rgb(marker + "colour", [&](auto& r, auto& g, auto& b) { e.Tracking().GetMarkerColor(i, r, g, b); });
     }
     add("show tracking window", e.Display().IsShowTrackingWindow());
     add("connect points", e.Display().IsConnectPoints());
@@ -111,9 +111,12 @@ Snapshot Settings(const ChannelEngine& e)
     for (int n = 0; n < e.Photometry().GetFiberChainCount(); ++n) {
         const PhotometryChain& c = *e.Photometry().GetPhotometryTracker().Chain(n);
         const std::string fibre = "fibre " + std::to_string(n) + " ";
-        add(fibre + "mean window", std::to_string(e.Photometry().GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));
-        add(fibre + "F0 window", std::to_string(e.Photometry().GetFiberTau1(n)) + " s " + std::to_string(c.baseline.WindowLength()));
-        add(fibre + "denoising", std::to_string(e.Photometry().GetFiberTau2(n)) + " s " + std::to_string(c.response.WindowLength()));
+        add(fibre + "mean window",
+            std::to_string(e.Photometry().GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));
+        add(fibre + "F0 window",
+            std::to_string(e.Photometry().GetFiberTau1(n)) + " s " + std::to_string(c.baseline.WindowLength()));
+        add(fibre + "denoising",
+            std::to_string(e.Photometry().GetFiberTau2(n)) + " s " + std::to_string(c.response.WindowLength()));
     }
     return out;
 }
@@ -121,48 +124,48 @@ Snapshot Settings(const ChannelEngine& e)
 /// Changes every setting of the snapshot away from its default.
 void ChangeEverything(ChannelEngine& e)
 {
-    e.SetBodyThreshold(17);
+    e.Tracking().SetBodyThreshold(17);
     e.Outputs().SetUseJitterDetection(true);
-    e.SetBodyMinArea(7);
-    e.SetBodyMaxArea(999);
-    e.SetBodyContourTreatment(2);
-    e.SetBodyDetailFilter(4);
-    e.SetBodyCloseContourLevel(3);
-    e.SetObjectVsBackground(1);
-    e.SetUseBackground(true);
-    e.SetMotionMeasure(!e.IsMotionMeasureOn());
+    e.Tracking().SetBodyMinArea(7);
+    e.Tracking().SetBodyMaxArea(999);
+    e.Tracking().SetBodyContourTreatment(2);
+    e.Tracking().SetBodyDetailFilter(4);
+    e.Tracking().SetBodyCloseContourLevel(3);
+    e.Tracking().SetObjectVsBackground(1);
+    e.Tracking().SetUseBackground(true);
+    e.Tracking().SetMotionMeasure(!e.Tracking().IsMotionMeasureOn());
     for (int i = 0; i < HZN_OneRat::kLedCount; ++i) {
-        e.SetLedSelected(i, true);
-        e.SetLedThreshold(i, 33);
-        e.SetLedUsedForAveragedCentGrav(i, !e.IsLedUsedForAveragedCentGrav(i));
-        e.SetLedColor(i, 1, 2, 3);
+        e.Tracking().SetLedSelected(i, true);
+        e.Tracking().SetLedThreshold(i, 33);
+        e.Tracking().SetLedUsedForAveragedCentGrav(i, !e.Tracking().IsLedUsedForAveragedCentGrav(i));
+        e.Tracking().SetLedColor(i, 1, 2, 3);
         e.Display().SetLedTrackColor(i, 4, 5, 6);
-        e.SetLedSendCoords(i, !e.Outputs().IsLedSendCoords(i));
+        e.Tracking().SetLedSendCoords(i, !e.Outputs().IsLedSendCoords(i));
     }
-    e.SetLedMinObjectSize(3);
-    e.SetLedMaxObjectSize(77);
-    e.SetLedPureColors(false);
-    e.SetLedSingleAnimal(false);
-    e.SetLedFilterDetails(true);
-    e.SetMarkerFilterDetails(4);
-    e.SetMarkerDefaultColors(true);
-    e.SetMarkerSingleAnimal(false);
-    e.SetMoveNoiseFilter(false);
+    e.Tracking().SetLedMinObjectSize(3);
+    e.Tracking().SetLedMaxObjectSize(77);
+    e.Tracking().SetLedPureColors(false);
+    e.Tracking().SetLedSingleAnimal(false);
+    e.Tracking().SetLedFilterDetails(true);
+    e.Tracking().SetMarkerFilterDetails(4);
+    e.Tracking().SetMarkerDefaultColors(true);
+    e.Tracking().SetMarkerSingleAnimal(false);
+    e.Tracking().SetMoveNoiseFilter(false);
     for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i) {
-        e.SetMarkerSelected(i, true);
-        e.SetMarkerThreshold(i, 44);
-        e.SetMarkerHue(i, 123);
-        e.SetMarkerMinObjectSize(i, 9);
-        e.SetMarkerMaxObjectSize(i, 99);
-        e.SetMarkerSensitivity(i, 100);
-        e.SetMarkerHueTolerance(i, 7);
-        e.SetMarkerSaturation(i, 33);
-        e.SetMarkerSaturationTolerance(i, 6);
-        e.SetMarkerValue(i, 44);
-        e.SetMarkerValueTolerance(i, 5);
-        e.SetMarkerUsedForAveragedCentGrav(i, !e.IsMarkerUsedForAveragedCentGrav(i));
-        e.SetMarkerSendCoords(i, !e.Outputs().IsMarkerSendCoords(i));
-        e.SetMarkerColor(i, 7, 8, 9);
+        e.Tracking().SetMarkerSelected(i, true);
+        e.Tracking().SetMarkerThreshold(i, 44);
+        e.Tracking().SetMarkerHue(i, 123);
+        e.Tracking().SetMarkerMinObjectSize(i, 9);
+        e.Tracking().SetMarkerMaxObjectSize(i, 99);
+        e.Tracking().SetMarkerSensitivity(i, 100);
+        e.Tracking().SetMarkerHueTolerance(i, 7);
+        e.Tracking().SetMarkerSaturation(i, 33);
+        e.Tracking().SetMarkerSaturationTolerance(i, 6);
+        e.Tracking().SetMarkerValue(i, 44);
+        e.Tracking().SetMarkerValueTolerance(i, 5);
+        e.Tracking().SetMarkerUsedForAveragedCentGrav(i, !e.Tracking().IsMarkerUsedForAveragedCentGrav(i));
+        e.Tracking().SetMarkerSendCoords(i, !e.Outputs().IsMarkerSendCoords(i));
+        e.Tracking().SetMarkerColor(i, 7, 8, 9);
     }
     e.Display().SetShowTrackingWindow(!e.Display().IsShowTrackingWindow());
     e.Display().SetConnectPoints(!e.Display().IsConnectPoints());
@@ -186,8 +189,8 @@ void ChangeEverything(ChannelEngine& e)
     e.SetFrameRate(5);
     e.SetSpeedAveragingInterval(1.0);
     e.SetFrameRate(30);
-    e.CountActiveLeds();
-    e.CountActiveMarkers();
+    e.Tracking().CountActiveLeds();
+    e.Tracking().CountActiveMarkers();
     e.Photometry().SetFiberF0AveragingWindow(0.5f, 0);
     e.Photometry().SetFiberF0MinimumWindow(6.0f, 0);
     e.Photometry().SetFiberDenoisingWindow(0.4f, 0);

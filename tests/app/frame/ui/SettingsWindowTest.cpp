@@ -167,7 +167,7 @@ TEST(SettingsWindow, ChecksOfAnotherExperimentsOverlayChangeNothing)
         {
             ChannelEngine& engine = *w.app.channels.Slot(0)->Engine();
             std::lock_guard<ChannelEngine> lock(engine);
-            engine.SetBodyThreshold(threshold);
+            engine.Tracking().SetBodyThreshold(threshold);
         }
         const fs::path file = ExperimentPaths(list.Root(), name).OverlayFolder(0) / (name + ".bnst");
         settings::SettingsRecordIndex scratch;
@@ -247,7 +247,7 @@ TEST(SettingsWindow, ARestartBringsBackTheExperimentAndItsOverlay)
         {
             ChannelEngine& engine = *app.channels.Slot(0)->Engine();
             std::lock_guard<ChannelEngine> lock(engine);
-            engine.SetBodyThreshold(61);
+            engine.Tracking().SetBodyThreshold(61);
         }
         const ExperimentPaths paths(app.experiments.Root(), "Maze");
         settings::SettingsRecordIndex scratch;
@@ -269,7 +269,7 @@ TEST(SettingsWindow, ARestartBringsBackTheExperimentAndItsOverlay)
     {
         ChannelEngine& engine = *app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> lock(engine);
-        EXPECT_EQ(engine.GetBodyThreshold(), 61);
+        EXPECT_EQ(engine.Tracking().GetBodyThreshold(), 61);
     }
     window.close();
 }

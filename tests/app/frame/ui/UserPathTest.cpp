@@ -132,7 +132,7 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     grid.UserMoveSlider(threshold->Id(), 90);
     {
         std::lock_guard<ChannelEngine> guard(u.Engine());
-        EXPECT_EQ(u.Engine().GetBodyThreshold(), 90);
+        EXPECT_EQ(u.Engine().Tracking().GetBodyThreshold(), 90);
     }
 
     // A few seconds recorded with Record and Stop.
