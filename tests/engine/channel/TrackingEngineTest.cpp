@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
@@ -137,6 +140,64 @@ TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
     const HZN_TrackImages& t = engine->GetTrackOverlay().trackImages;
     EXPECT_EQ(t.background.at<cv::Vec4b>(0, 0)[0], 200);
     EXPECT_EQ(engine->GetTrackOverlay().trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);
+}
+
+TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAssertIt)
+{
+    auto engine = MakeCameraEngine(0);
+    EngineTracking& t = engine->Tracking();
+    // An operation takes the engine lock itself: taken under a lock of a
+    // higher rank, the order checker sees it.
+    platform::RecursiveLock higher{platform::LockRank::Recorder, "higher"};
+    std::vector<std::string> taken;
+    platform::RecursiveLock::setLockOrderHandler(
+        [&](const platform::RecursiveLock& taking, const platform::RecursiveLock&) {
+            taken.emplace_back(taking.name());
+        });
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"SetBodyThreshold", [&] { t.SetBodyThreshold(90); }},
+        {"IsUseBackground", [&] { (void)t.IsUseBackground(); }},
+        {"SetMarkerHue", [&] { t.SetMarkerHue(3, 120); }},
+        {"SetLedPureColors", [&] { t.SetLedPureColors(true); }},
+        {"IsObjectOversized", [&] { (void)t.IsObjectOversized(); }},
+        {"ApplyArenaToTracker", [&] { t.ApplyArenaToTracker(); }},
+        {"GetBodyFrameValues", [&] { (void)t.GetBodyFrameValues(); }},
+        {"SetColorPickPoint", [&] { t.SetColorPickPoint(1, 1); }},
+    };
+    for (const auto& [name, call] : operations) {
+        taken.clear();
+        {
+            std::lock_guard<platform::RecursiveLock> guard(higher);
+            call();
+        }
+        EXPECT_EQ(taken, std::vector<std::string>{"engine"}) << name;
+    }
+    platform::RecursiveLock::setLockOrderHandler({});
+#ifndef NDEBUG
+    // A step reached without the lock is reported; under it, nothing is.
+    std::vector<std::string> unheld;
+    platform::RecursiveLock::setNotHeldHandler(
+        [&](const platform::RecursiveLock&, const char* where) { unheld.emplace_back(where); });
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"Oversized", [&] { (void)t.Oversized(); }},
+        {"ResetTrackingState", [&] { t.ResetTrackingState(); }},
+        {"LedConnections", [&] { (void)t.LedConnections(); }},
+        {"GetBodyTracker", [&] { (void)t.GetBodyTracker(); }},
+    };
+    for (const auto& [name, call] : steps) {
+        unheld.clear();
+        call();
+        ASSERT_FALSE(unheld.empty()) << name;
+        EXPECT_EQ(unheld.front(), name);
+        unheld.clear();
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            call();
+        }
+        EXPECT_TRUE(unheld.empty()) << name;
+    }
+    platform::RecursiveLock::setNotHeldHandler({});
+#endif
 }
 
 }  // namespace
