@@ -231,20 +231,10 @@ public:
                        const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState);
     /// A tick of file playback; caller holds the engine lock.
     void OnFileFrame();
+    /// File frame i through the file path, as a playback tick runs it
+    /// (`shown`: drawn; skipped frames are processed without drawing);
+    /// caller holds the engine lock.
     void ProcessFileFrame(int frameIndex, bool shown);
-    void ProcessPhotometryFileFrame(int frameIndex, bool shown);
-    void FileFrameRecorderHandOff(int frameIndex, bool shown);
-    /// Recording from a file: the end-of-file recording flag of file frame i.
-    void FileEndOfRecordingStep(int frameIndex);
-    /// The last frame shown again is tracked once more while the recorder
-    /// writes, so that it can finish.
-    bool LastFileFrameStillToTrack(int frameIndex) const;
-    /// Whether file frame i is tracked on either file path; uses up the
-    /// refresh request.
-    bool FileFrameToTrack(int frameIndex);
-    void StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime);
-    void UpdateDrawDecision();
-    void UpdateSlowDrawDecision();
     bool IsDisplayRefreshFrame() const { return drawFrame_; }
     bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }
     int GetRecordingAllowedState() const { return recordingAllowed_.allowed() ? 1 : 0; }
@@ -441,11 +431,25 @@ public:
 private:
     bool InitLocked(int channelIndex, int width, int height);
 
-    // Frame paths (ChannelEngineFrames.cpp).
-    void ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t frameCounter);
+    // The frame path (ChannelEngineFrames.cpp): ProcessCameraFrame and
+    // ProcessFileFrame, each one function in the order of
+    // src/engine/sources/FRAME_PATH.md, and the steps they call.
     void ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags);
-    void ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags);
     void NoteCameraFrame(std::uint32_t frameCounter);
+    void StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime);
+    void UpdateDrawDecision();
+    void UpdateSlowDrawDecision();
+    void PostPhotometryGraphTick();
+    /// Recording from a file: the end-of-file recording flag of file frame i.
+    void FileEndOfRecordingStep(int frameIndex);
+    /// The recording trigger, the recorder's bookkeeping and the noise
+    /// measure of file frame i.
+    void FileFrameRecorderHandOff(int frameIndex, bool shown);
+    /// The last frame shown again is tracked once more while the recorder
+    /// writes, so that it can finish.
+    bool LastFileFrameStillToTrack(int frameIndex) const;
+    /// Whether file frame i is tracked; uses up the refresh request.
+    bool FileFrameToTrack(int frameIndex);
     void RunTrackingStep();
     void RunPhotometryStep();
     void PollTriggerBoxInputs();

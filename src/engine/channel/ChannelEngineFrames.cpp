@@ -66,16 +66,110 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
         return;
     }
     switch (processingMode_) {
-    case ProcessingMode::kBasic: ProcessCameraFrameBasic(image, frameCounter); break;
+    case ProcessingMode::kBasic:
     case ProcessingMode::kStandard:
-        if (sourceRole_ == kRolePhotometry)
-            ProcessPhotometryCameraFrame(image, frameCounter, gpioPinState);
-        else
-            ProcessCameraFrame(image, frameCounter, gpioPinState);
-        break;
     case ProcessingMode::kCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
     default: statCameraDropped_.fetch_add(1); break;
     }
+}
+
+// One live frame, top to bottom, in the order of FRAME_PATH.md ("One frame
+// through the engine"). The basic mode leaves out the trigger box, the remote
+// requests, the slow refresh and the result slot; a photometry source in the
+// standard mode measures its fibres in place of the freeze, the background
+// and tracking.
+void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool basic = processingMode_ == ProcessingMode::kBasic;
+    const bool photometry = processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry;
+
+    // 1. The frame's clock.
+    NoteCameraFrame(frameCounter);
+    // Sources 1 and 3 share one camera whose frames alternate between them.
+    if (photometry && (channelIndex_ == 1 || channelIndex_ == 3))
+        frameCounter = (frameCounter - (frameCounter & 1u)) / 2u;
+    if (!basic && !photometry) frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
+    StartCameraFrameClock(frameCounter, !basic);
+
+    // 2. The box's inputs, the recording conditions and the recording's start.
+    if (!basic) {
+        const bool pollsBox = photometry ||
+                              (processingMode_ == ProcessingMode::kCamera &&
+                               channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
+                              (processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
+        if (pollsBox) PollTriggerBoxInputs();
+        CheckRecordingConditions();
+        if (!photometry) recording_.ApplyRemoteRequests();
+    }
+    if (basic ? recording_.CheckRecordingRequest() : recording_.CheckRecordingTrigger(flags)) {
+        tracking_.ResetTrackingState();
+        events_.ResetEventsForRecording();
+        StartRecordingAtThisFrame(frameCounter);
+        if (basic) recordingStartStamp_ = cameraStampSeconds_;
+        recording_.StartRecorder(0);
+        if (photometry)
+            PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
+    }
+
+    // 3. Whether this frame is drawn.
+    UpdateDrawDecision();
+    HideEmbeddedInformation(image);
+    if (!basic) UpdateSlowDrawDecision();
+
+    // 4. The recorder's bookkeeping of the frame. The basic mode measures its
+    // rate and stores its times in seconds since the start frame by the
+    // camera's clock, the counter being the frame number; the other modes
+    // count frames from the start frame on.
+    auto frameBookkeeping = [&] {
+        recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + (basic ? 0 : 1);
+        recording_.RecorderFrameBookkeeping(
+            basic ? cameraStampSeconds_ - recordingStartStamp_ : currentFrameTime_ - recordingStartTime_,
+            recordedFrameIndex_);
+    };
+
+    // 5. The image: converted into the working frame (or the frozen frame
+    // shown instead), then the background learned or the photometry frame
+    // extracted.
+    if (freezeDisplay_ && !photometry) {
+        if (!ShowFrozenFrame(image)) {
+            PresentIfDrawn();
+            frameBookkeeping();
+            return;
+        }
+    } else {
+        ConvertCameraFrame(image);
+    }
+    if (photometry) {
+        photometry_.ExtractGrey();
+    } else if (background_.Learning()) {
+        background_.LearnBackgroundFrame();
+        if (!basic) PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
+    }
+    frameBookkeeping();
+    if (drawFrame_) {
+        MeasureImageNoise();
+        if (photometry && videoViewOpen_) {
+            photometry_.ApplyPhotometryBrightness();
+            photometry_.ApplyPhotometryContrast();
+        }
+    }
+
+    // 6. Tracking (the fibres' measure on a photometry source), the frame
+    // packet and the result slot.
+    if (photometry) {
+        RunPhotometryStep();
+    } else {
+        RunTrackingStep();
+        outputs_.UpdateFramePacketItems();
+        if (!basic) outputs_.WriteResultSlot(frameCounter);
+    }
+    if (!basic) SignalResultReadyIfLast();
+
+    // 7. The frame shown, the photometry graphs told, the recording verdict.
+    PresentIfDrawn();
+    if (photometry) PostPhotometryGraphTick();
+    UpdateRecordingAllowed(captureFps_);
 }
 
 void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
@@ -136,149 +230,23 @@ void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsS
     currentFrameTime_ = static_cast<double>(frameCounter) / fps;
 }
 
-void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
+// A photometry source with a fibre zone tells its graphs of each frame: every
+// frame up to 20 frames a second, faster only on the 50 ms ticks (1: a new
+// tick, 0: none).
+void ChannelEngine::PostPhotometryGraphTick()
 {
-    NoteCameraFrame(frameCounter);
-    frameStrobeBit_ = (flags & kGpioStrobeBit) != 0;
-    StartCameraFrameClock(frameCounter, true);
-
-    const bool pollsBox = (processingMode_ == ProcessingMode::kCamera &&
-                           channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
-                          (processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
-    if (pollsBox) PollTriggerBoxInputs();
-    CheckRecordingConditions();
-    recording_.ApplyRemoteRequests();
-
-    if (recording_.CheckRecordingTrigger(flags)) {
-        tracking_.ResetTrackingState();
-        events_.ResetEventsForRecording();
-        StartRecordingAtThisFrame(frameCounter);
-        recording_.StartRecorder(0);
+    if (!photometry_.HasFibreZone()) return;
+    if (trackingFps_ <= 20) {
+        PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
+        return;
     }
-
-    UpdateDrawDecision();
-    HideEmbeddedInformation(image);
-    UpdateSlowDrawDecision();
-
-    if (freezeDisplay_) {
-        if (!ShowFrozenFrame(image)) {
-            PresentIfDrawn();
-            recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-            recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
-            return;
-        }
-    } else {
-        ConvertCameraFrame(image);
+    const long long tick = static_cast<long long>(currentFrameTime_ / 0.05 + 1e-6);
+    if (photometryTickBase_ < 0) {
+        photometryTickBase_ = 0;
+        photometryLastTick_ = tick - 1;
     }
-
-    if (background_.Learning()) {
-        background_.LearnBackgroundFrame();
-        PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
-    }
-    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-    recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
-    if (drawFrame_) MeasureImageNoise();
-
-    RunTrackingStep();
-    outputs_.UpdateFramePacketItems();
-    outputs_.WriteResultSlot(frameCounter);
-    SignalResultReadyIfLast();
-    PresentIfDrawn();
-    UpdateRecordingAllowed(captureFps_);
-}
-
-void ChannelEngine::ProcessCameraFrameBasic(std::uint8_t* image, std::uint32_t frameCounter)
-{
-    NoteCameraFrame(frameCounter);
-    StartCameraFrameClock(frameCounter, false);
-
-    if (recording_.CheckRecordingRequest()) {
-        tracking_.ResetTrackingState();
-        events_.ResetEventsForRecording();
-        StartRecordingAtThisFrame(frameCounter);
-        recordingStartStamp_ = cameraStampSeconds_;
-        recording_.StartRecorder(0);
-    }
-
-    UpdateDrawDecision();
-    HideEmbeddedInformation(image);
-
-    // The recorder measures its rate and stores its times in seconds since
-    // the start frame, by the camera's clock; the counter is the frame number.
-    const double secondsSinceStart = cameraStampSeconds_ - recordingStartStamp_;
-    if (freezeDisplay_) {
-        if (!ShowFrozenFrame(image)) {
-            PresentIfDrawn();
-            recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-            recording_.RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
-            return;
-        }
-    } else {
-        ConvertCameraFrame(image);
-    }
-
-    if (background_.Learning()) background_.LearnBackgroundFrame();
-    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_);
-    recording_.RecorderFrameBookkeeping(secondsSinceStart, recordedFrameIndex_);
-    if (drawFrame_) MeasureImageNoise();
-
-    RunTrackingStep();
-    outputs_.UpdateFramePacketItems();
-    PresentIfDrawn();
-    UpdateRecordingAllowed(captureFps_);
-}
-
-void ChannelEngine::ProcessPhotometryCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
-{
-    NoteCameraFrame(frameCounter);
-    // Sources 1 and 3 share one camera whose frames alternate between them.
-    if (channelIndex_ == 1 || channelIndex_ == 3) frameCounter = (frameCounter - (frameCounter & 1u)) / 2u;
-    StartCameraFrameClock(frameCounter, true);
-
-    PollTriggerBoxInputs();
-    CheckRecordingConditions();
-    if (recording_.CheckRecordingTrigger(flags)) {
-        tracking_.ResetTrackingState();
-        events_.ResetEventsForRecording();
-        StartRecordingAtThisFrame(frameCounter);
-        recording_.StartRecorder(0);
-        PostToMain(engine_message::kPhotometryGraph, engine_message::kPhotometryRecordingStarted, channelIndex_);
-    }
-
-    UpdateDrawDecision();
-    HideEmbeddedInformation(image);
-    UpdateSlowDrawDecision();
-
-    ConvertCameraFrame(image);
-    photometry_.ExtractGrey();
-    recordedFrameIndex_ = CounterDelta(frameCounter, recordingStartCounter_) + 1;
-    recording_.RecorderFrameBookkeeping(currentFrameTime_ - recordingStartTime_, recordedFrameIndex_);
-    if (drawFrame_) {
-        MeasureImageNoise();
-        if (videoViewOpen_) {
-            photometry_.ApplyPhotometryBrightness();
-            photometry_.ApplyPhotometryContrast();
-        }
-    }
-
-    RunPhotometryStep();
-    SignalResultReadyIfLast();
-    PresentIfDrawn();
-
-    if (photometry_.HasFibreZone()) {
-        if (trackingFps_ <= 20) {
-            PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
-        } else {
-            const long long tick = static_cast<long long>(currentFrameTime_ / 0.05 + 1e-6);
-            if (photometryTickBase_ < 0) {
-                photometryTickBase_ = 0;
-                photometryLastTick_ = tick - 1;
-            }
-            PostToMain(engine_message::kPhotometryGraph, tick - photometryLastTick_ == 1 ? 1 : 0, channelIndex_);
-            photometryLastTick_ = tick;
-        }
-    }
-    UpdateRecordingAllowed(captureFps_);
+    PostToMain(engine_message::kPhotometryGraph, tick - photometryLastTick_ == 1 ? 1 : 0, channelIndex_);
+    photometryLastTick_ = tick;
 }
 
 void ChannelEngine::PollTriggerBoxInputs()
@@ -415,11 +383,12 @@ void ChannelEngine::OnFileFrame()
     const int end = context_.playback.endFrame.load();
     const int state = files_.GetFilePlayState();
 
+    // A plain source plays nothing through the path; a photometry source
+    // only in the standard mode.
+    const bool processes = sourceRole_ == kRoleBehavior ||
+                           (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry);
     auto process = [&](int i, bool shown) {
-        if (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry)
-            ProcessPhotometryFileFrame(i, shown);
-        else if (sourceRole_ == kRoleBehavior)
-            ProcessFileFrame(i, shown);
+        if (processes) ProcessFileFrame(i, shown);
     };
 
     if (state == kPlayPlaying || state == kPlayRecordingFromFile) {
@@ -448,71 +417,107 @@ void ChannelEngine::OnFileFrame()
     }
 }
 
+// One file frame, top to bottom, in the order of FRAME_PATH.md ("One frame
+// through the engine"); `shown` says whether the playback clock shows it (the
+// frames it skipped are processed without drawing). A photometry source in
+// the standard mode turns the decoded colours into its photometry frame and
+// measures its fibres in place of the background and tracking.
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
     BRENNOT_ASSERT_HELD(lock_);
+    const bool photometry = processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry;
     const int count = files_.GetFileFrameCount();
     if (i < 0 || i >= count || !files_.Reader()) return;
+
+    // 1. The frame counted, a recording from the file told of its end, and
+    // whether the frame is drawn.
     statFileProcessed_.fetch_add(1);
     statLastFileFrame_.store(i);
-
     FileEndOfRecordingStep(i);
-
     drawFrame_ = shown;
     slowRefreshFrame_ = shown;
     if (shown) statDrawn_.fetch_add(1);
 
+    bool newFrame = false;
     if (files_.ExportFlag() == 0) {
-        if (i == count - 1) files_.SetRunning(false);
-        const bool recorded = files_.RecordedData();
-        const bool read = recorded ? !(i == files_.LastFrame() && !background_.Learning()) : i != files_.DecodedFrame();
-        if (read) files_.ReadFileFrame(i);
+        if (i == count - 1 || (photometry && i == 0)) files_.SetRunning(false);
 
+        // 2. The image, decoded when it is not the frame decoded last. The
+        // photometry frame is prepared from the decoded colours, then the
+        // photometry view's tones go over the shown frame.
+        const bool recorded = files_.RecordedData();
+        if (photometry) {
+            if (i != files_.LastFrame() && files_.ReadFileFrame(i)) {
+                photometry_.ColorToGray();
+                photometry_.ApplyPhotometryBrightness();
+                photometry_.ApplyPhotometryContrast();
+            }
+        } else {
+            const bool read = recorded ? !(i == files_.LastFrame() && !background_.Learning())
+                                       : i != files_.DecodedFrame();
+            if (read) files_.ReadFileFrame(i);
+        }
+
+        // 3. The frame's clock: the values recorded with it (and, replaying
+        // as recorded, the positions), else the file's own frame period.
         std::optional<RecordedFrameValues> stored;
         if (recorded) stored = files_.Reader()->RecordedValues(i);
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
-            if (display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
+            if (!photometry && display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (processingMode_ == ProcessingMode::kBasic || processingMode_ == ProcessingMode::kCamera ||
                 processingMode_ == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;
-            if (files_.ReplayingAsRecorded()) files_.LoadRecordedPositions(*stored);
+            if (!photometry && files_.ReplayingAsRecorded()) files_.LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
             if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
         }
+        newFrame = i != files_.LastFrame();
 
-        if (freezeDisplay_) {
-            if (!ShowFrozenFrame(nullptr)) {
-                PresentIfDrawn();
-                return;
-            }
+        // 4. The frozen frame shown instead, or the background learned.
+        if (freezeDisplay_ && !ShowFrozenFrame(nullptr)) {
+            PresentIfDrawn();
+            return;
         }
-        if (background_.Learning()) {
+        if (!photometry && background_.Learning()) {
             background_.LearnBackgroundFrame();
             if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }
+
+        // 5. The recording trigger and the recorder's bookkeeping.
         FileFrameRecorderHandOff(i, shown);
 
+        // 6. Tracking (the fibres' measure on a photometry source), or the
+        // labels without it. A frame shown again is not recorded again, but a
+        // stop asked for meanwhile is carried out: a recording stopped while
+        // its file is held on one frame must not stay open with its files.
         if (FileFrameToTrack(i)) {
             files_.SetLastFrame(i);
-            RunTrackingStep();
+            if (photometry)
+                RunPhotometryStep();
+            else
+                RunTrackingStep();
             SignalResultReadyIfLast();
-        } else if (trackingType_ == TrackingType::kNone) {
+        } else if (!photometry && trackingType_ == TrackingType::kNone) {
             ProcessNoTrackingFrame();
         } else if (ChannelRecorder* recorder = recording_.Recorder()) {
-            // A frame shown again is not recorded again, but a stop asked for
-            // meanwhile is carried out: a recording stopped while its file is
-            // held on one frame must not stay open with its files.
             recorder->StopWriting();
         }
     }
 
+    // 7. The frame shown, then the photometry graphs told of a new frame or
+    // the recording verdict.
     PresentIfDrawn();
-    UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
+    if (photometry) {
+        if (newFrame && photometry_.HasFibreZone())
+            PostToMain(engine_message::kPhotometryGraph, viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0), channelIndex_);
+    } else {
+        UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
+    }
 }
 
 void ChannelEngine::FileEndOfRecordingStep(int i)
@@ -555,66 +560,6 @@ void ChannelEngine::FileFrameRecorderHandOff(int i, bool shown)
         labelFileFrameNumber_ = counter;
     }
     if (shown && !recording_.Writing() && i != files_.LastFrame()) MeasureImageNoise();
-}
-
-void ChannelEngine::ProcessPhotometryFileFrame(int i, bool shown)
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    const int count = files_.GetFileFrameCount();
-    if (i < 0 || i >= count || !files_.Reader()) return;
-    statFileProcessed_.fetch_add(1);
-    statLastFileFrame_.store(i);
-
-    FileEndOfRecordingStep(i);
-
-    drawFrame_ = shown;
-    slowRefreshFrame_ = shown;
-    if (shown) statDrawn_.fetch_add(1);
-
-    bool newFrame = false;
-    if (files_.ExportFlag() == 0) {
-        if (i == count - 1 || i == 0) files_.SetRunning(false);
-        // The photometry frame is prepared from the decoded colours, then the
-        // photometry view's tones go over the shown frame.
-        if (i != files_.LastFrame() && files_.ReadFileFrame(i)) {
-            photometry_.ColorToGray();
-            photometry_.ApplyPhotometryBrightness();
-            photometry_.ApplyPhotometryContrast();
-        }
-        std::optional<RecordedFrameValues> stored;
-        if (files_.RecordedData()) stored = files_.Reader()->RecordedValues(i);
-        if (stored) {
-            currentFrameTime_ = stored->frameTime;
-            fileFrameCounter_ = stored->frameNumber;
-            recordedFrameIndex_ = stored->frameNumber;
-            newFrame = i != files_.LastFrame();
-        } else {
-            fileFrameCounter_ = i + 1;
-            currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
-            if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
-            newFrame = i != files_.LastFrame();
-        }
-        if (freezeDisplay_) {
-            if (!ShowFrozenFrame(nullptr)) {
-                PresentIfDrawn();
-                return;
-            }
-        }
-        FileFrameRecorderHandOff(i, shown);
-
-        if (FileFrameToTrack(i)) {
-            files_.SetLastFrame(i);
-            RunPhotometryStep();
-            SignalResultReadyIfLast();
-        } else if (ChannelRecorder* recorder = recording_.Recorder()) {
-            // As on the behaviour path: a stop asked for while the file is
-            // held on one frame is carried out now.
-            recorder->StopWriting();
-        }
-    }
-    PresentIfDrawn();
-    if (newFrame && photometry_.HasFibreZone())
-        PostToMain(engine_message::kPhotometryGraph, viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0), channelIndex_);
 }
 
 }  // namespace brennot
