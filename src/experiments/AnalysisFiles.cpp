@@ -45,59 +45,59 @@ std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list,
 {
     platform::ByteWriter w;
     if (!current || list.elements.empty()) {
-        w.i32(0);
-        return w.take();
+        w.I32(0);
+        return w.Take();
     }
-    w.i32(static_cast<std::int32_t>(list.elements.size()));
+    w.I32(static_cast<std::int32_t>(list.elements.size()));
     const AnalysisElement& global = list.elements.front();
-    w.i32(global.averaged ? 1 : 0);
-    w.i32(global.led);
-    w.i32(global.marker);
+    w.I32(global.averaged ? 1 : 0);
+    w.I32(global.led);
+    w.I32(global.marker);
     for (std::size_t i = 0; i < list.elements.size(); ++i) {
         const AnalysisElement& e = list.elements[i];
-        w.i32(static_cast<std::int32_t>(i));
+        w.I32(static_cast<std::int32_t>(i));
         if (e.type == kElementGlobal) {
-            w.i32(0);
-            for (int k = 0; k < 3; ++k) w.i32(e.switches[static_cast<std::size_t>(k)] ? 1 : 0);
+            w.I32(0);
+            for (int k = 0; k < 3; ++k) w.I32(e.switches[static_cast<std::size_t>(k)] ? 1 : 0);
         } else {
             // Sequences keep their own type, so that a reader can tell them from zones.
-            w.i32(e.type);
-            w.i32(e.index);
-            for (bool s : e.switches) w.i32(s ? 1 : 0);
+            w.I32(e.type);
+            w.I32(e.index);
+            for (bool s : e.switches) w.I32(s ? 1 : 0);
         }
     }
-    return w.take();
+    return w.Take();
 }
 
 bool ApplyAnalysisParameters(std::span<const std::uint8_t> bytes, AnalysisElements& list)
 {
     platform::ByteReader r(bytes);
-    const std::int32_t count = r.i32();
-    if (!r.ok() || count <= 0 || count != static_cast<std::int32_t>(list.elements.size())) return false;
-    const bool averaged = r.i32() != 0;
-    const std::int32_t led = r.i32();
-    const std::int32_t marker = r.i32();
-    if (!r.ok()) return false;
+    const std::int32_t count = r.I32();
+    if (!r.Ok() || count <= 0 || count != static_cast<std::int32_t>(list.elements.size())) return false;
+    const bool averaged = r.I32() != 0;
+    const std::int32_t led = r.I32();
+    const std::int32_t marker = r.I32();
+    if (!r.Ok()) return false;
     for (AnalysisElement& e : list.elements) {
         e.averaged = averaged;
         e.led = led;
         e.marker = marker;
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t index = r.i32();
-        const std::int32_t type = r.i32();
-        if (!r.ok() || (index == 0 && type != 0) || index < 0 || index >= count) break;
+        const std::int32_t index = r.I32();
+        const std::int32_t type = r.I32();
+        if (!r.Ok() || (index == 0 && type != 0) || index < 0 || index >= count) break;
         AnalysisElement& e = list.elements[static_cast<std::size_t>(i)];
         if (type == kElementGlobal) {
             std::array<bool, 3> s{};
-            for (bool& v : s) v = r.i32() != 0;
-            if (!r.ok()) break;
+            for (bool& v : s) v = r.I32() != 0;
+            if (!r.Ok()) break;
             std::copy(s.begin(), s.end(), e.switches.begin());
         } else if (type == kElementZone || type == kElementSequence) {
-            const std::int32_t target = r.i32();
+            const std::int32_t target = r.I32();
             std::array<bool, 5> s{};
-            for (bool& v : s) v = r.i32() != 0;
-            if (!r.ok()) break;
+            for (bool& v : s) v = r.I32() != 0;
+            if (!r.Ok()) break;
             e.index = target;
             e.switches = s;
         }

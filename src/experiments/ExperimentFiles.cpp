@@ -21,8 +21,8 @@ constexpr std::int32_t kMaxStoredCount = 1 << 20;
 void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d)
 {
     switch (d.GetType()) {
-    case kDescrInt: w.i32(d.GetIntValue()); break;
-    case kDescrFloat: w.f32(d.GetFloatValue()); break;
+    case kDescrInt: w.I32(d.GetIntValue()); break;
+    case kDescrFloat: w.F32(d.GetFloatValue()); break;
     case kDescrText: WriteTextField(w, d.GetTextValue(), kTextChars); break;
     default: WriteTextField(w, d.GetTextValue(), kCommentChars); break;
     }
@@ -31,13 +31,13 @@ void WriteDescriptorValue(ByteWriter& w, const HZN_BasicDescr& d)
 bool ReadDescriptorValue(ByteReader& r, HZN_BasicDescr& d)
 {
     switch (d.GetType()) {
-    case kDescrInt: static_cast<HZN_IntDescr&>(d).SetValue(r.i32()); break;
-    case kDescrFloat: static_cast<HZN_FloatDescr&>(d).SetValue(r.f32()); break;
-    case kDescrText: static_cast<HZN_StringDescr&>(d).SetValue(r.fixedString(kTextChars)); break;
-    case kDescrComment: static_cast<HZN_CommentDescr&>(d).SetValue(r.fixedString(kCommentChars)); break;
+    case kDescrInt: static_cast<HZN_IntDescr&>(d).SetValue(r.I32()); break;
+    case kDescrFloat: static_cast<HZN_FloatDescr&>(d).SetValue(r.F32()); break;
+    case kDescrText: static_cast<HZN_StringDescr&>(d).SetValue(r.FixedString(kTextChars)); break;
+    case kDescrComment: static_cast<HZN_CommentDescr&>(d).SetValue(r.FixedString(kCommentChars)); break;
     default: return false;
     }
-    return r.ok();
+    return r.Ok();
 }
 
 bool Fail(std::string* error, std::string message)
@@ -65,68 +65,68 @@ std::filesystem::path ExperimentPaths::OverlayFolder(std::int32_t number) const
 void WriteTextField(ByteWriter& w, std::string_view text, std::size_t width)
 {
     const std::string t = LimitText(text, width);
-    w.bytes(t.data(), t.size());
-    w.zeros(width - t.size());
+    w.Bytes(t.data(), t.size());
+    w.Zeros(width - t.size());
 }
 
 void WriteSessionTime(ByteWriter& w, const SessionTime& t)
 {
-    w.u16(t.month);
-    w.u16(t.day);
-    w.u16(t.year);
-    w.u16(t.dayOfWeek);
-    w.u16(t.hour);
-    w.u16(t.minute);
-    w.u16(t.second);
+    w.U16(t.month);
+    w.U16(t.day);
+    w.U16(t.year);
+    w.U16(t.dayOfWeek);
+    w.U16(t.hour);
+    w.U16(t.minute);
+    w.U16(t.second);
 }
 
 SessionTime ReadSessionTime(ByteReader& r)
 {
     SessionTime t;
-    t.month = r.u16();
-    t.day = r.u16();
-    t.year = r.u16();
-    t.dayOfWeek = r.u16();
-    t.hour = r.u16();
-    t.minute = r.u16();
-    t.second = r.u16();
+    t.month = r.U16();
+    t.day = r.U16();
+    t.year = r.U16();
+    t.dayOfWeek = r.U16();
+    t.hour = r.U16();
+    t.minute = r.U16();
+    t.second = r.U16();
     return t;
 }
 
 std::vector<std::uint8_t> EncodeExperimentHeader(const HZN_Experiment& e, std::int32_t sessionCount)
 {
     ByteWriter w;
-    w.u8(e.version.major);
-    w.u8(e.version.minor);
-    w.u16(e.version.patch);
-    w.i32(e.number);
+    w.U8(e.version.major);
+    w.U8(e.version.minor);
+    w.U16(e.version.patch);
+    w.I32(e.number);
     WriteSessionTime(w, e.creationTime);
-    w.i32(sessionCount);
+    w.I32(sessionCount);
     const auto descriptors = e.descriptors.InFileOrder();
-    w.i32(static_cast<std::int32_t>(descriptors.size()));
+    w.I32(static_cast<std::int32_t>(descriptors.size()));
     for (const HZN_BasicDescr* d : descriptors) {
         WriteTextField(w, d->GetName(), kNameChars);
-        w.i32(d->GetType());
+        w.I32(d->GetType());
         WriteDescriptorValue(w, *d);
     }
     const auto templates = e.templates.InFileOrder();
-    w.i32(static_cast<std::int32_t>(templates.size()));
+    w.I32(static_cast<std::int32_t>(templates.size()));
     for (const HZN_BasicDescr* t : templates) {
         WriteTextField(w, t->GetName(), kNameChars);
-        w.i32(t->GetType());
+        w.I32(t->GetType());
     }
-    return w.take();
+    return w.Take();
 }
 
 void EncodeSessionRecord(ByteWriter& w, const HZN_Experiment& e, const HZN_Trial& s)
 {
-    w.i32(s.sessionNumber);
-    w.i16(1);
-    w.u16(s.sourceIndex);
-    if (e.IsVersionAtLeast4_1_4()) w.i32(s.photometrySources[k465nm]);
+    w.I32(s.sessionNumber);
+    w.I16(1);
+    w.U16(s.sourceIndex);
+    if (e.IsVersionAtLeast4_1_4()) w.I32(s.photometrySources[k465nm]);
     if (e.IsVersionAtLeast4_1_5()) {
-        w.i32(s.photometrySources[k410nm]);
-        w.i32(s.photometrySources[k560nm]);
+        w.I32(s.photometrySources[k410nm]);
+        w.I32(s.photometrySources[k560nm]);
     }
     WriteSessionTime(w, s.recordingTime);
     WriteTextField(w, s.videoFile, kNameChars);
@@ -156,67 +156,67 @@ std::vector<std::uint8_t> EncodeExperimentFile(const HZN_Experiment& e, std::vec
 {
     ByteWriter w;
     const auto head = EncodeExperimentHeader(e, static_cast<std::int32_t>(e.sessions.size()));
-    w.bytes(head);
+    w.Bytes(head);
     if (index) index->clear();
     for (const auto& s : e.sessions) {
         if (index) index->push_back({s->identifier, static_cast<std::int64_t>(w.size())});
         EncodeSessionRecord(w, e, *s);
     }
-    return w.take();
+    return w.Take();
 }
 
 std::vector<std::uint8_t> EncodeSessionIndex(std::span<const SessionIndexEntry> entries)
 {
     ByteWriter w;
-    w.i32(static_cast<std::int32_t>(entries.size()));
+    w.I32(static_cast<std::int32_t>(entries.size()));
     for (const auto& en : entries) {
-        w.i32(en.identifier);
-        w.i64(en.position);
+        w.I32(en.identifier);
+        w.I64(en.position);
     }
-    return w.take();
+    return w.Take();
 }
 
 std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e)
 {
     ByteWriter w;
-    w.i32(static_cast<std::int32_t>(e.overlays.size()));
+    w.I32(static_cast<std::int32_t>(e.overlays.size()));
     for (const auto& o : e.overlays) {
-        w.i32(o->GetNumber());
+        w.I32(o->GetNumber());
         WriteTextField(w, o->GetName(), kNameChars);
         WriteTextField(w, o->GetDescription(), kCommentChars);
     }
-    return w.take();
+    return w.Take();
 }
 
 bool DecodeExperimentHeader(ByteReader& r, HZN_Experiment& e, std::string* error)
 {
-    e.version.major = r.u8();
-    e.version.minor = r.u8();
-    e.version.patch = r.u16();
-    e.number = r.i32();
+    e.version.major = r.U8();
+    e.version.minor = r.U8();
+    e.version.patch = r.U16();
+    e.number = r.I32();
     e.creationTime = ReadSessionTime(r);
-    e.storedSessionCount = r.i32();
+    e.storedSessionCount = r.I32();
     e.descriptors.Clear();
     e.templates.Clear();
-    const std::int32_t d = r.i32();
-    if (!r.ok() || d < 0 || d > kMaxStoredCount || !r.fits(static_cast<std::uint64_t>(d), kNameChars + 8))
+    const std::int32_t d = r.I32();
+    if (!r.Ok() || d < 0 || d > kMaxStoredCount || !r.Fits(static_cast<std::uint64_t>(d), kNameChars + 8))
         return Fail(error, "the experiment file's header is damaged");
     for (std::int32_t i = 0; i < d; ++i) {
-        const std::string name = r.fixedString(kNameChars);
-        auto descr = HZN_BasicDescr::Create(r.i32());
-        if (!descr || !r.ok()) return Fail(error, "descriptor " + std::to_string(i + 1) + " is damaged");
+        const std::string name = r.FixedString(kNameChars);
+        auto descr = HZN_BasicDescr::Create(r.I32());
+        if (!descr || !r.Ok()) return Fail(error, "descriptor " + std::to_string(i + 1) + " is damaged");
         descr->SetName(name);
         if (!ReadDescriptorValue(r, *descr))
             return Fail(error, "descriptor " + std::to_string(i + 1) + " is cut short");
         e.descriptors.Add(std::move(descr));
     }
-    const std::int32_t v = r.i32();
-    if (!r.ok() || v < 0 || v > kMaxStoredCount || !r.fits(static_cast<std::uint64_t>(v), kNameChars + 4))
+    const std::int32_t v = r.I32();
+    if (!r.Ok() || v < 0 || v > kMaxStoredCount || !r.Fits(static_cast<std::uint64_t>(v), kNameChars + 4))
         return Fail(error, "the session-variable list is damaged");
     for (std::int32_t i = 0; i < v; ++i) {
-        const std::string name = r.fixedString(kNameChars);
-        auto t = HZN_BasicDescr::Create(r.i32());
-        if (!t || !r.ok()) return Fail(error, "session variable " + std::to_string(i + 1) + " is damaged");
+        const std::string name = r.FixedString(kNameChars);
+        auto t = HZN_BasicDescr::Create(r.I32());
+        if (!t || !r.Ok()) return Fail(error, "session variable " + std::to_string(i + 1) + " is damaged");
         t->SetName(name);
         e.templates.Add(std::move(t));
     }
@@ -227,14 +227,14 @@ bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<Session
 {
     ByteReader r(bytes);
     out.clear();
-    const std::int32_t n = r.i32();
-    if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), kIndexEntryBytes))
+    const std::int32_t n = r.I32();
+    if (!r.Ok() || n < 0 || !r.Fits(static_cast<std::uint64_t>(n), kIndexEntryBytes))
         return Fail(error, "the session index is damaged");
     out.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         SessionIndexEntry en;
-        en.identifier = r.i32();
-        en.position = r.i64();
+        en.identifier = r.I32();
+        en.position = r.I64();
         out.push_back(en);
     }
     return true;
@@ -242,25 +242,25 @@ bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<Session
 
 RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Trial& s)
 {
-    s.sessionNumber = r.i32();
-    const std::int16_t status = r.i16();
-    if (!r.ok()) return RecordStatus::Damaged;
+    s.sessionNumber = r.I32();
+    const std::int16_t status = r.I16();
+    if (!r.Ok()) return RecordStatus::Damaged;
     if (status != 1) return RecordStatus::Deleted;
-    s.sourceIndex = r.u16();
-    if (e.IsVersionAtLeast4_1_4()) s.photometrySources[k465nm] = r.i32();
+    s.sourceIndex = r.U16();
+    if (e.IsVersionAtLeast4_1_4()) s.photometrySources[k465nm] = r.I32();
     if (e.IsVersionAtLeast4_1_5()) {
-        s.photometrySources[k410nm] = r.i32();
-        s.photometrySources[k560nm] = r.i32();
+        s.photometrySources[k410nm] = r.I32();
+        s.photometrySources[k560nm] = r.I32();
     }
     s.recordingTime = ReadSessionTime(r);
-    s.videoFile = r.fixedString(kNameChars);
-    s.trackFile = r.fixedString(kNameChars);
+    s.videoFile = r.FixedString(kNameChars);
+    s.trackFile = r.FixedString(kNameChars);
     const int pairs = e.IsVersionAtLeast4_1_5() ? 3 : e.IsVersionAtLeast4_1_4() ? 1 : 0;
     for (int p = 0; p < pairs; ++p)
-        for (std::string& name : s.photometryFiles[p]) name = r.fixedString(kNameChars);
-    if (e.version >= DatabaseVersion{4, 1, 1}) s.sceneFile = r.fixedString(kNameChars);
-    if (e.IsVersionAtLeast4_1_2()) s.calibrationFile = r.fixedString(kNameChars);
-    if (e.IsVersionAtLeast4_1_6()) s.displayFile = r.fixedString(kNameChars);
+        for (std::string& name : s.photometryFiles[p]) name = r.FixedString(kNameChars);
+    if (e.version >= DatabaseVersion{4, 1, 1}) s.sceneFile = r.FixedString(kNameChars);
+    if (e.IsVersionAtLeast4_1_2()) s.calibrationFile = r.FixedString(kNameChars);
+    if (e.IsVersionAtLeast4_1_6()) s.displayFile = r.FixedString(kNameChars);
     for (const HZN_BasicDescr* t : e.templates.InFileOrder()) {
         auto value = HZN_BasicDescr::Create(t->GetType());
         if (!value) return RecordStatus::Damaged;
@@ -268,21 +268,21 @@ RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Tri
         if (!ReadDescriptorValue(r, *value)) return RecordStatus::Damaged;
         s.variables.Add(std::move(value));
     }
-    return r.ok() ? RecordStatus::Live : RecordStatus::Damaged;
+    return r.Ok() ? RecordStatus::Live : RecordStatus::Damaged;
 }
 
 bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, std::string* error)
 {
     ByteReader r(bytes);
-    const std::int32_t n = r.i32();
-    if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), kOverlayEntryBytes))
+    const std::int32_t n = r.I32();
+    if (!r.Ok() || n < 0 || !r.Fits(static_cast<std::uint64_t>(n), kOverlayEntryBytes))
         return Fail(error, "the overlay list is damaged");
     e.overlays.clear();
     for (std::int32_t i = 0; i < n; ++i) {
         auto o = std::make_unique<HZN_Overlay>();
-        o->SetNumber(r.i32());
-        o->SetName(r.fixedString(kNameChars));
-        o->SetDescription(r.fixedString(kCommentChars));
+        o->SetNumber(r.I32());
+        o->SetName(r.FixedString(kNameChars));
+        o->SetDescription(r.FixedString(kCommentChars));
         e.overlays.push_back(std::move(o));
     }
     return true;

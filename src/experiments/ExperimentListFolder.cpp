@@ -120,7 +120,7 @@ bool HZN_ExperimentList::ReadExperiment(const std::filesystem::path& folder, con
             return false;
         }
         ByteReader rec(xf);
-        rec.seek(static_cast<std::size_t>(entry.position));
+        rec.Seek(static_cast<std::size_t>(entry.position));
         auto s = std::make_unique<HZN_Trial>();
         const RecordStatus status = DecodeSessionRecord(rec, *e, *s);
         if (status == RecordStatus::Deleted) continue;

@@ -364,7 +364,7 @@ private:
     AnalysisTime analysisStart_;
     AnalysisTime analysisEnd_;
     std::array<std::int32_t, kStoreSources> cameraCounters_{1, 0, 0, 0, 0, 0, 0, 0};
-    platform::RecursiveLock lock_{platform::LockRank::ExperimentList, "experiment list"};
+    platform::RecursiveLock lock_{platform::LockRank::kExperimentList, "experiment list"};
 };
 
 }  // namespace brennot

@@ -25,52 +25,52 @@ bool Fail(std::string* error, const char* message)
 
 void WriteShape(ByteWriter& w, const SceneShape& s)
 {
-    w.i32(s.kind);
-    w.i32(s.operation);
+    w.I32(s.kind);
+    w.I32(s.operation);
     if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
-        for (float g : s.geometry) w.f32(g);
+        for (float g : s.geometry) w.F32(g);
     } else if (s.kind == kShapePolygon) {
-        w.f32(s.geometry[4]);
-        w.i32(static_cast<std::int32_t>(s.points.size()));
+        w.F32(s.geometry[4]);
+        w.I32(static_cast<std::int32_t>(s.points.size()));
         for (const PointD& p : s.points) {
-            w.f64(p.x);
-            w.f64(p.y);
+            w.F64(p.x);
+            w.F64(p.y);
         }
     }
 }
 
 bool ReadShape(ByteReader& r, SceneShape& s)
 {
-    s.kind = r.i32();
-    s.operation = r.i32();
+    s.kind = r.I32();
+    s.operation = r.I32();
     if (s.kind >= kShapeCircle && s.kind <= kShapeRectangle) {
-        for (float& g : s.geometry) g = r.f32();
+        for (float& g : s.geometry) g = r.F32();
     } else if (s.kind == kShapePolygon) {
-        s.geometry[4] = r.f32();
-        const std::int32_t n = r.i32();
-        if (!r.ok() || n < 0 || !r.fits(static_cast<std::uint64_t>(n), 16)) return false;
+        s.geometry[4] = r.F32();
+        const std::int32_t n = r.I32();
+        if (!r.Ok() || n < 0 || !r.Fits(static_cast<std::uint64_t>(n), 16)) return false;
         s.points.resize(static_cast<std::size_t>(n));
         for (PointD& p : s.points) {
-            p.x = r.f64();
-            p.y = r.f64();
+            p.x = r.F64();
+            p.y = r.F64();
         }
     }
-    return r.ok();
+    return r.Ok();
 }
 
 bool ReadCount(ByteReader& r, std::size_t minBytes, std::int32_t& n)
 {
-    n = r.i32();
-    return r.ok() && n >= 0 && r.fits(static_cast<std::uint64_t>(n), minBytes);
+    n = r.I32();
+    return r.Ok() && n >= 0 && r.Fits(static_cast<std::uint64_t>(n), minBytes);
 }
 
 bool ReadZone(ByteReader& r, SceneZone& z)
 {
-    z.number = r.i32();
-    z.kind = r.i32();
+    z.number = r.I32();
+    z.kind = r.I32();
     if (z.kind == kZoneDynamic) {
-        z.firstFollowed = r.i32();
-        z.secondFollowed = r.i32();
+        z.firstFollowed = r.I32();
+        z.secondFollowed = r.I32();
     }
     std::int32_t n = 0;
     if (!ReadCount(r, kMinShapeBytes, n)) return false;
@@ -83,61 +83,61 @@ bool ReadZone(ByteReader& r, SceneZone& z)
 // Copies the bytes from `start` to the reader's position.
 bool CopySince(ByteReader& r, std::size_t start, ByteWriter& w)
 {
-    if (!r.ok()) return false;
-    const std::size_t end = r.position();
-    r.seek(start);
-    w.bytes(r.view(end - start));
-    return r.ok();
+    if (!r.Ok()) return false;
+    const std::size_t end = r.Position();
+    r.Seek(start);
+    w.Bytes(r.View(end - start));
+    return r.Ok();
 }
 
 }  // namespace
 
 void WriteShapeRecord(ByteWriter& w, const HZN_Shape& shape, bool centreless)
 {
-    w.i32(shape.kind);
-    w.i32(shape.combineOperation);
+    w.I32(shape.kind);
+    w.I32(shape.combineOperation);
     if (shape.kind >= kShapeCircle && shape.kind <= kShapeRectangle) {
         const bool atOrigin = centreless && shape.kind == kShapeCircle;
-        w.f32(atOrigin ? 0.0f : shape.centerX);
-        w.f32(atOrigin ? 0.0f : shape.centerY);
-        w.f32(shape.halfWidth);
-        w.f32(shape.halfHeight);
-        w.f32(atOrigin ? 0.0f : shape.angle);
+        w.F32(atOrigin ? 0.0f : shape.centerX);
+        w.F32(atOrigin ? 0.0f : shape.centerY);
+        w.F32(shape.halfWidth);
+        w.F32(shape.halfHeight);
+        w.F32(atOrigin ? 0.0f : shape.angle);
     } else if (shape.kind == kShapePolygon) {
-        w.f32(shape.angle);
-        w.i32(static_cast<std::int32_t>(shape.outline.size()));
+        w.F32(shape.angle);
+        w.I32(static_cast<std::int32_t>(shape.outline.size()));
         for (const PointD& p : shape.outline) {
-            w.f64(p.x);
-            w.f64(p.y);
+            w.F64(p.x);
+            w.F64(p.y);
         }
     }
 }
 
 void WriteZoneShapes(ByteWriter& w, const HZN_BasicZOI& zone, bool centreless)
 {
-    w.i32(zone.ShapeCount());
+    w.I32(zone.ShapeCount());
     for (const auto& s : zone.shapes) WriteShapeRecord(w, *s, centreless);
 }
 
 void WriteZoneRecord(ByteWriter& w, const HZN_BasicZOI& zone)
 {
-    w.i32(zone.number);
-    w.i32(zone.kind);
+    w.I32(zone.number);
+    w.I32(zone.kind);
     WriteZoneShapes(w, zone, false);
 }
 
 void WriteDynamicZoneRecord(ByteWriter& w, const HZN_DynamicZOI& zone)
 {
-    w.i32(zone.number);
-    w.i32(zone.kind);
-    w.i32(zone.ledIndex);
-    w.i32(zone.markerIndex);
+    w.I32(zone.number);
+    w.I32(zone.kind);
+    w.I32(zone.ledIndex);
+    w.I32(zone.markerIndex);
     WriteZoneShapes(w, zone, false);
 }
 
 void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena)
 {
-    w.i32(arena.ZoneCount());
+    w.I32(arena.ZoneCount());
     for (const auto& z : arena.zones) {
         if (z->kind == kZoneBasic)
             WriteZoneRecord(w, *z);
@@ -149,45 +149,45 @@ void WriteSceneZones(ByteWriter& w, const HZN_Arena& arena)
 std::vector<std::uint8_t> EncodeSessionScene(const HZN_Arena* arena)
 {
     ByteWriter w;
-    w.i32(arena ? 1 : 0);
-    if (!arena) return w.take();
-    w.i32(arena->number);
+    w.I32(arena ? 1 : 0);
+    if (!arena) return w.Take();
+    w.I32(arena->number);
     WriteZoneShapes(w, *arena, false);
     WriteSceneZones(w, *arena);
-    return w.take();
+    return w.Take();
 }
 
 std::vector<std::uint8_t> EncodeScene(const SceneData& scene)
 {
     ByteWriter w;
-    w.i32(scene.arenaPresent ? 1 : 0);
-    if (!scene.arenaPresent) return w.take();
-    w.i32(scene.arenaNumber);
-    w.i32(static_cast<std::int32_t>(scene.arenaShapes.size()));
+    w.I32(scene.arenaPresent ? 1 : 0);
+    if (!scene.arenaPresent) return w.Take();
+    w.I32(scene.arenaNumber);
+    w.I32(static_cast<std::int32_t>(scene.arenaShapes.size()));
     for (const SceneShape& s : scene.arenaShapes) WriteShape(w, s);
-    w.i32(static_cast<std::int32_t>(scene.zones.size()));
+    w.I32(static_cast<std::int32_t>(scene.zones.size()));
     for (const SceneZone& z : scene.zones) {
-        w.i32(z.number);
-        w.i32(z.kind);
+        w.I32(z.number);
+        w.I32(z.kind);
         if (z.kind == kZoneDynamic) {
-            w.i32(z.firstFollowed);
-            w.i32(z.secondFollowed);
+            w.I32(z.firstFollowed);
+            w.I32(z.secondFollowed);
         }
-        w.i32(static_cast<std::int32_t>(z.shapes.size()));
+        w.I32(static_cast<std::int32_t>(z.shapes.size()));
         for (const SceneShape& s : z.shapes) WriteShape(w, s);
     }
-    return w.take();
+    return w.Take();
 }
 
 bool DecodeScene(std::span<const std::uint8_t> bytes, SceneData& scene, std::string* error)
 {
     scene = SceneData{};
     ByteReader r(bytes);
-    const std::int32_t present = r.i32();
-    if (!r.ok()) return Fail(error, "the scene file is empty");
+    const std::int32_t present = r.I32();
+    if (!r.Ok()) return Fail(error, "the scene file is empty");
     scene.arenaPresent = present != 0;
     if (!scene.arenaPresent) return true;
-    scene.arenaNumber = r.i32();
+    scene.arenaNumber = r.I32();
     std::int32_t n = 0;
     if (!ReadCount(r, kMinShapeBytes, n)) return Fail(error, "the arena shapes of the scene file are damaged");
     scene.arenaShapes.resize(static_cast<std::size_t>(n));
@@ -208,22 +208,22 @@ bool SkipShapeRecord(ByteReader& r)
 
 bool CopyShapeRecord(ByteReader& r, ByteWriter& w)
 {
-    const std::size_t start = r.position();
+    const std::size_t start = r.Position();
     return SkipShapeRecord(r) && CopySince(r, start, w);
 }
 
 bool CopyZoneRecord(ByteReader& r, ByteWriter& w)
 {
-    const std::size_t start = r.position();
+    const std::size_t start = r.Position();
     SceneZone z;
     return ReadZone(r, z) && CopySince(r, start, w);
 }
 
 bool CopySceneHead(ByteReader& r, ByteWriter& w)
 {
-    const std::size_t start = r.position();
-    r.i32();
-    r.i32();
+    const std::size_t start = r.Position();
+    r.I32();
+    r.I32();
     std::int32_t n = 0;
     if (!ReadCount(r, kMinShapeBytes, n)) return false;
     for (std::int32_t i = 0; i < n; ++i)
@@ -233,7 +233,7 @@ bool CopySceneHead(ByteReader& r, ByteWriter& w)
 
 bool CopySceneZoneList(ByteReader& r, ByteWriter& w)
 {
-    const std::size_t start = r.position();
+    const std::size_t start = r.Position();
     std::int32_t n = 0;
     if (!ReadCount(r, kMinZoneBytes, n)) return false;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -248,10 +248,10 @@ std::vector<std::uint8_t> EncodeExcludedSessions(const HZN_Experiment& e)
     ByteWriter w;
     std::int32_t count = 0;
     for (const auto& s : e.sessions) count += s->included ? 0 : 1;
-    w.i32(count);
+    w.I32(count);
     for (const auto& s : e.sessions)
-        if (!s->included) w.i32(s->identifier);
-    return w.take();
+        if (!s->included) w.I32(s->identifier);
+    return w.Take();
 }
 
 bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std::int32_t>& ids, std::string* error)
@@ -261,7 +261,7 @@ bool DecodeExcludedSessions(std::span<const std::uint8_t> bytes, std::vector<std
     std::int32_t n = 0;
     if (!ReadCount(r, 4, n)) return Fail(error, "the excluded-sessions list is damaged");
     ids.resize(static_cast<std::size_t>(n));
-    for (std::int32_t& id : ids) id = r.i32();
+    for (std::int32_t& id : ids) id = r.I32();
     return true;
 }
 

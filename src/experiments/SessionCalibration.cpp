@@ -28,18 +28,18 @@ double SessionCalibration::UnitsPerPixel() const
 std::vector<std::uint8_t> SessionCalibration::Encode() const
 {
     platform::ByteWriter w;
-    w.u8(useCalibration ? 1 : 0);
-    w.i32(units);
-    w.i32(type);
-    for (std::uint8_t c : barRgb) w.u8(c);
-    w.u8(0);
-    for (std::int32_t v : singleBar) w.i32(v);
-    w.f64(singleLength);
-    for (std::int32_t v : horizontalBar) w.i32(v);
-    w.f64(horizontalLength);
-    for (std::int32_t v : verticalBar) w.i32(v);
-    w.f64(verticalLength);
-    return w.take();
+    w.U8(useCalibration ? 1 : 0);
+    w.I32(units);
+    w.I32(type);
+    for (std::uint8_t c : barRgb) w.U8(c);
+    w.U8(0);
+    for (std::int32_t v : singleBar) w.I32(v);
+    w.F64(singleLength);
+    for (std::int32_t v : horizontalBar) w.I32(v);
+    w.F64(horizontalLength);
+    for (std::int32_t v : verticalBar) w.I32(v);
+    w.F64(verticalLength);
+    return w.Take();
 }
 
 bool SessionCalibration::Decode(std::span<const std::uint8_t> bytes, SessionCalibration& current)
@@ -47,19 +47,19 @@ bool SessionCalibration::Decode(std::span<const std::uint8_t> bytes, SessionCali
     if (bytes.size() < kBytes) return false;
     platform::ByteReader r(bytes);
     SessionCalibration c = current;
-    c.useCalibration = r.u8() != 0;
-    c.units = r.i32();
-    const std::int32_t type = r.i32();
+    c.useCalibration = r.U8() != 0;
+    c.units = r.I32();
+    const std::int32_t type = r.I32();
     if (type >= 0 && type <= 2) c.type = type;
-    for (std::uint8_t& v : c.barRgb) v = r.u8();
-    r.u8();
-    for (std::int32_t& v : c.singleBar) v = r.i32();
-    c.singleLength = r.f64();
-    for (std::int32_t& v : c.horizontalBar) v = r.i32();
-    c.horizontalLength = r.f64();
-    for (std::int32_t& v : c.verticalBar) v = r.i32();
-    c.verticalLength = r.f64();
-    if (!r.ok()) return false;
+    for (std::uint8_t& v : c.barRgb) v = r.U8();
+    r.U8();
+    for (std::int32_t& v : c.singleBar) v = r.I32();
+    c.singleLength = r.F64();
+    for (std::int32_t& v : c.horizontalBar) v = r.I32();
+    c.horizontalLength = r.F64();
+    for (std::int32_t& v : c.verticalBar) v = r.I32();
+    c.verticalLength = r.F64();
+    if (!r.Ok()) return false;
     current = c;
     return true;
 }

@@ -31,7 +31,7 @@ struct StoreJobControl {
     std::atomic<std::int32_t> total{0};
     void Post(std::uint64_t wParam) const
     {
-        if (notify) notify->post(kExportJobMessage, wParam, 0);
+        if (notify) notify->Post(kExportJobMessage, wParam, 0);
     }
 };
 

@@ -21,52 +21,52 @@ class ByteWriter {
 public:
     ByteWriter() = default;
 
-    void u8(std::uint8_t v) { bytes_.push_back(v); }
-    void u16(std::uint16_t v) { putLE(v, 2); }
-    void u32(std::uint32_t v) { putLE(v, 4); }
-    void u64(std::uint64_t v) { putLE(v, 8); }
-    void i8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
-    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
-    void f32(float v)
+    void U8(std::uint8_t v) { bytes_.push_back(v); }
+    void U16(std::uint16_t v) { PutLe(v, 2); }
+    void U32(std::uint32_t v) { PutLe(v, 4); }
+    void U64(std::uint64_t v) { PutLe(v, 8); }
+    void I8(std::int8_t v) { U8(static_cast<std::uint8_t>(v)); }
+    void I16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
+    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+    void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
+    void F32(float v)
     {
         std::uint32_t b;
         std::memcpy(&b, &v, 4);
-        u32(b);
+        U32(b);
     }
-    void f64(double v)
+    void F64(double v)
     {
         std::uint64_t b;
         std::memcpy(&b, &v, 8);
-        u64(b);
+        U64(b);
     }
     /// Four-character code such as "RIFF"; the text must hold exactly 4 characters.
-    void fourcc(std::string_view cc)
+    void Fourcc(std::string_view cc)
     {
-        for (std::size_t i = 0; i < 4; ++i) u8(i < cc.size() ? static_cast<std::uint8_t>(cc[i]) : 0);
+        for (std::size_t i = 0; i < 4; ++i) U8(i < cc.size() ? static_cast<std::uint8_t>(cc[i]) : 0);
     }
-    void bytes(const void* data, std::size_t n)
+    void Bytes(const void* data, std::size_t n)
     {
         if (n == 0) return;
         const std::size_t at = bytes_.size();
         bytes_.resize(at + n);
         std::memcpy(bytes_.data() + at, data, n);
     }
-    void bytes(std::span<const std::uint8_t> data) { bytes(data.data(), data.size()); }
-    void zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+    void Bytes(std::span<const std::uint8_t> data) { Bytes(data.data(), data.size()); }
+    void Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
     /// Text in a field of exactly `width` bytes, cut to width - 1 so that a
     /// terminating NUL always fits, and padded with NULs.
-    void fixedString(std::string_view s, std::size_t width)
+    void FixedString(std::string_view s, std::size_t width)
     {
         if (width == 0) return;
         std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
-        bytes(s.data(), n);
-        zeros(width - n);
+        Bytes(s.data(), n);
+        Zeros(width - n);
     }
 
     /// Overwrites four bytes already written at `offset` (for sizes known later).
-    void patchU32(std::size_t offset, std::uint32_t v)
+    void PatchU32(std::size_t offset, std::uint32_t v)
     {
         for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
     }
@@ -74,11 +74,11 @@ public:
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::uint8_t>& data() const { return bytes_; }
     std::vector<std::uint8_t>& data() { return bytes_; }
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
-    void clear() { bytes_.clear(); }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+    void Clear() { bytes_.clear(); }
 
 private:
-    void putLE(std::uint64_t v, int n)
+    void PutLe(std::uint64_t v, int n)
     {
         for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
@@ -92,74 +92,74 @@ public:
     ByteReader(const void* data, std::size_t n) : data_(static_cast<const std::uint8_t*>(data), n) {}
 
     /// False once any read or skip ran past the end; later reads then give zeros.
-    bool ok() const { return ok_; }
-    std::size_t position() const { return pos_; }
+    bool Ok() const { return ok_; }
+    std::size_t Position() const { return pos_; }
     std::size_t size() const { return data_.size(); }
-    std::size_t remaining() const { return data_.size() - pos_; }
+    std::size_t Remaining() const { return data_.size() - pos_; }
 
-    bool seek(std::size_t pos)
+    bool Seek(std::size_t pos)
     {
-        if (pos > data_.size()) return fail();
+        if (pos > data_.size()) return Fail();
         pos_ = pos;
         return true;
     }
-    bool skip(std::size_t n)
+    bool Skip(std::size_t n)
     {
-        if (n > remaining()) return fail();
+        if (n > Remaining()) return Fail();
         pos_ += n;
         return true;
     }
 
-    std::uint8_t u8() { return static_cast<std::uint8_t>(getLE(1)); }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(getLE(2)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(getLE(4)); }
-    std::uint64_t u64() { return getLE(8); }
-    std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
-    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32()
+    std::uint8_t U8() { return static_cast<std::uint8_t>(GetLe(1)); }
+    std::uint16_t U16() { return static_cast<std::uint16_t>(GetLe(2)); }
+    std::uint32_t U32() { return static_cast<std::uint32_t>(GetLe(4)); }
+    std::uint64_t U64() { return GetLe(8); }
+    std::int8_t I8() { return static_cast<std::int8_t>(U8()); }
+    std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
+    float F32()
     {
-        std::uint32_t b = u32();
+        std::uint32_t b = U32();
         float v;
         std::memcpy(&v, &b, 4);
         return v;
     }
-    double f64()
+    double F64()
     {
-        std::uint64_t b = u64();
+        std::uint64_t b = U64();
         double v;
         std::memcpy(&v, &b, 8);
         return v;
     }
-    std::string fourcc()
+    std::string Fourcc()
     {
         std::string s(4, '\0');
-        if (!need(4)) return std::string();
+        if (!Need(4)) return std::string();
         std::memcpy(s.data(), data_.data() + pos_, 4);
         pos_ += 4;
         return s;
     }
     /// Copies n bytes; on a short buffer copies nothing and fails.
-    bool bytes(void* out, std::size_t n)
+    bool Bytes(void* out, std::size_t n)
     {
-        if (!need(n)) return false;
+        if (!Need(n)) return false;
         if (n) std::memcpy(out, data_.data() + pos_, n);
         pos_ += n;
         return true;
     }
     /// A view of the next n bytes (empty and failed on a short buffer).
-    std::span<const std::uint8_t> view(std::size_t n)
+    std::span<const std::uint8_t> View(std::size_t n)
     {
-        if (!need(n)) return {};
+        if (!Need(n)) return {};
         auto s = data_.subspan(pos_, n);
         pos_ += n;
         return s;
     }
     /// A NUL-padded text field of `width` bytes; the text ends at the first NUL.
-    std::string fixedString(std::size_t width)
+    std::string FixedString(std::size_t width)
     {
-        if (!need(width)) return std::string();
+        if (!Need(width)) return std::string();
         const char* p = reinterpret_cast<const char*>(data_.data() + pos_);
         std::size_t n = 0;
         while (n < width && p[n] != '\0') ++n;
@@ -168,26 +168,26 @@ public:
     }
     /// True when `count` elements of `elementSize` bytes fit in what is left.
     /// Every count read from a file goes through this before it sizes anything.
-    bool fits(std::uint64_t count, std::uint64_t elementSize) const
+    bool Fits(std::uint64_t count, std::uint64_t elementSize) const
     {
         if (elementSize == 0) return true;
-        return count <= remaining() / elementSize;
+        return count <= Remaining() / elementSize;
     }
 
 private:
-    bool fail()
+    bool Fail()
     {
         ok_ = false;
         return false;
     }
-    bool need(std::size_t n)
+    bool Need(std::size_t n)
     {
-        if (!ok_ || n > remaining()) return fail();
+        if (!ok_ || n > Remaining()) return Fail();
         return true;
     }
-    std::uint64_t getLE(int n)
+    std::uint64_t GetLe(int n)
     {
-        if (!need(static_cast<std::size_t>(n))) return 0;
+        if (!Need(static_cast<std::size_t>(n))) return 0;
         std::uint64_t v = 0;
         for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
         pos_ += static_cast<std::size_t>(n);

@@ -38,18 +38,18 @@ struct Event::WaiterNode {
     Waiter* waiter = nullptr;
     WaiterNode* prev = nullptr;
     WaiterNode* next = nullptr;
-    // Set by set() of a manual-reset event: this wait is released even if
+    // Set by Set() of a manual-reset event: this wait is released even if
     // the event is reset before the waiting thread runs.
     bool released = false;
 };
 
 struct EventAccess {
-    static bool signalled(const Event& e) { return e.signalled_; }
-    static void consume(Event& e)
+    static bool Signalled(const Event& e) { return e.signalled_; }
+    static void Consume(Event& e)
     {
-        if (e.reset_ == EventReset::Auto) e.signalled_ = false;
+        if (e.reset_ == EventReset::kAuto) e.signalled_ = false;
     }
-    static void attach(Event& e, Event::WaiterNode& n)
+    static void Attach(Event& e, Event::WaiterNode& n)
     {
         n.released = false;
         n.prev = nullptr;
@@ -57,7 +57,7 @@ struct EventAccess {
         if (e.waiters_) e.waiters_->prev = &n;
         e.waiters_ = &n;
     }
-    static void detach(Event& e, Event::WaiterNode& n)
+    static void Detach(Event& e, Event::WaiterNode& n)
     {
         if (n.prev)
             n.prev->next = n.next;
@@ -77,15 +77,15 @@ public:
     {
         for (std::size_t i = 0; i < events.size(); ++i) {
             nodes_[i].waiter = &w;
-            EventAccess::attach(*events[i], nodes_[i]);
+            EventAccess::Attach(*events[i], nodes_[i]);
         }
     }
     ~Registration()
     {
-        for (std::size_t i = 0; i < events_.size(); ++i) EventAccess::detach(*events_[i], nodes_[i]);
+        for (std::size_t i = 0; i < events_.size(); ++i) EventAccess::Detach(*events_[i], nodes_[i]);
     }
     /// Whether event i, a manual-reset one, was set during this wait.
-    bool released(std::size_t i) const { return nodes_[i].released; }
+    bool Released(std::size_t i) const { return nodes_[i].released; }
 
 private:
     std::span<Event* const> events_;
@@ -115,29 +115,29 @@ Event::Event(EventReset reset, bool initiallySet) : reset_(reset), signalled_(in
 
 Event::~Event() = default;
 
-void Event::set()
+void Event::Set()
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = true;
     for (WaiterNode* n = waiters_; n; n = n->next) {
-        if (reset_ == EventReset::Manual) n->released = true;
+        if (reset_ == EventReset::kManual) n->released = true;
         n->waiter->cv.notify_one();
     }
 }
 
-void Event::reset()
+void Event::Reset()
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     signalled_ = false;
 }
 
-bool Event::isSet() const
+bool Event::IsSet() const
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     return signalled_;
 }
 
-int Event::waitingCount() const
+int Event::WaitingCount() const
 {
     std::lock_guard<std::mutex> lock(eventMutex());
     int count = 0;
@@ -145,15 +145,15 @@ int Event::waitingCount() const
     return count;
 }
 
-bool Event::wait(std::chrono::milliseconds timeout)
+bool Event::Wait(std::chrono::milliseconds timeout)
 {
     Event* self = this;
     return waitAny(std::span<Event* const>(&self, 1), timeout) == 0;
 }
 
-void Event::wait()
+void Event::Wait()
 {
-    while (!wait(std::chrono::hours(24))) {}
+    while (!Wait(std::chrono::hours(24))) {}
 }
 
 bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout)
@@ -161,11 +161,11 @@ bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout)
     std::unique_lock<std::mutex> lock(eventMutex());
     auto allSet = [&](const Registration*) {
         for (Event* e : events)
-            if (!EventAccess::signalled(*e)) return false;
+            if (!EventAccess::Signalled(*e)) return false;
         return true;
     };
     if (!waitUntil(lock, events, timeout, allSet)) return false;
-    for (Event* e : events) EventAccess::consume(*e);
+    for (Event* e : events) EventAccess::Consume(*e);
     return true;
 }
 
@@ -176,7 +176,7 @@ int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout)
     int index = -1;
     auto anySet = [&](const Registration* reg) {
         for (std::size_t i = 0; i < events.size(); ++i) {
-            if (EventAccess::signalled(*events[i]) || (reg != nullptr && reg->released(i))) {
+            if (EventAccess::Signalled(*events[i]) || (reg != nullptr && reg->Released(i))) {
                 index = static_cast<int>(i);
                 return true;
             }
@@ -184,7 +184,7 @@ int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout)
         return false;
     };
     if (!waitUntil(lock, events, timeout, anySet)) return -1;
-    EventAccess::consume(*events[static_cast<std::size_t>(index)]);
+    EventAccess::Consume(*events[static_cast<std::size_t>(index)]);
     return index;
 }
 

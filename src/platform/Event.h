@@ -2,8 +2,8 @@
 // Events with manual or automatic reset, as the capture, engine and writer
 // threads use them to hand work to each other.
 //
-// A manual-reset event stays set until reset(); every waiter sees it: a wait
-// (wait(), waitAny()) that is under way when it is set returns, even if it
+// A manual-reset event stays set until Reset(); every waiter sees it: a wait
+// (Wait(), waitAny()) that is under way when it is set returns, even if it
 // is reset before the waiting thread runs. An auto-reset event is consumed
 // by the one wait that returns because of it.
 // waitAll() returns true only when every event was set at one moment, and
@@ -19,26 +19,26 @@
 
 namespace brennot::platform {
 
-enum class EventReset { Manual, Auto };
+enum class EventReset { kManual, kAuto };
 
 class Event {
 public:
-    explicit Event(EventReset reset = EventReset::Auto, bool initiallySet = false);
+    explicit Event(EventReset reset = EventReset::kAuto, bool initiallySet = false);
     ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    void set();
-    void reset();
-    bool isSet() const;
+    void Set();
+    void Reset();
+    bool IsSet() const;
     /// Threads waiting on this event now (for diagnostics and tests).
-    int waitingCount() const;
+    int WaitingCount() const;
     /// True when signalled (an auto-reset event is consumed), false on time-out.
-    bool wait(std::chrono::milliseconds timeout);
+    bool Wait(std::chrono::milliseconds timeout);
     /// Waits with no time-out.
-    void wait();
+    void Wait();
 
-    EventReset resetMode() const { return reset_; }
+    EventReset ResetMode() const { return reset_; }
 
     /// Internal: one registration of a waiting thread on this event.
     struct WaiterNode;

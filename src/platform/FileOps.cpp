@@ -129,7 +129,7 @@ bool renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target))
 {
     if (target_.filename().empty()) {
-        fail("cannot save to \"" + target_.string() + "\": no file name");
+        Fail("cannot save to \"" + target_.string() + "\": no file name");
         return;
     }
     // Replacing a symbolic link replaces the file it points to; the link stays.
@@ -154,96 +154,96 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
             break;
         }
         if (errno != EEXIST) {
-            fail(describe("cannot create a temporary file for", target_, errno));
+            Fail(describe("cannot create a temporary file for", target_, errno));
             return;
         }
     }
     if (fd_ < 0) {
-        fail("cannot create a temporary file for \"" + target_.string() + "\"");
+        Fail("cannot create a temporary file for \"" + target_.string() + "\"");
         return;
     }
     // A replaced file keeps its permissions.
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
-    step(AtomicWriteStep::TemporaryCreated);
+    step(AtomicWriteStep::kTemporaryCreated);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (!committed_) discard();
+    if (!committed_) Discard();
 }
 
-bool AtomicFileWriter::fail(std::string message)
+bool AtomicFileWriter::Fail(std::string message)
 {
     if (failed_.empty()) failed_ = std::move(message);
     return false;
 }
 
-bool AtomicFileWriter::write(const void* data, std::size_t n)
+bool AtomicFileWriter::Write(const void* data, std::size_t n)
 {
     if (!failed_.empty()) return false;
-    if (fd_ < 0) return fail("cannot save \"" + target_.string() + "\": already finished");
+    if (fd_ < 0) return Fail("cannot save \"" + target_.string() + "\": already finished");
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (n > 0) {
         const ssize_t w = ::write(fd_, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return fail(describe("cannot write", target_, errno));
+            return Fail(describe("cannot write", target_, errno));
         }
-        if (w == 0) return fail(describe("cannot write", target_, EIO));
+        if (w == 0) return Fail(describe("cannot write", target_, EIO));
         p += w;
         n -= static_cast<std::size_t>(w);
     }
     return true;
 }
 
-bool AtomicFileWriter::write(std::string_view text) { return write(text.data(), text.size()); }
+bool AtomicFileWriter::Write(std::string_view text) { return Write(text.data(), text.size()); }
 
-bool AtomicFileWriter::writeFormatted(const char* format, ...)
+bool AtomicFileWriter::WriteFormatted(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const std::string text = vformatC(format, args);
     va_end(args);
-    return write(text);
+    return Write(text);
 }
 
-bool AtomicFileWriter::commit(std::string* error)
+bool AtomicFileWriter::Commit(std::string* error)
 {
     if (committed_) return true;
-    if (failed_.empty() && fd_ < 0) fail("cannot save \"" + target_.string() + "\": already discarded");
+    if (failed_.empty() && fd_ < 0) Fail("cannot save \"" + target_.string() + "\": already discarded");
     if (failed_.empty()) {
-        step(AtomicWriteStep::DataWritten);
+        step(AtomicWriteStep::kDataWritten);
         int rc;
         do {
             rc = ::fsync(fd_);
         } while (rc != 0 && errno == EINTR);
-        if (rc != 0) fail(describe("cannot flush", target_, errno));
+        if (rc != 0) Fail(describe("cannot flush", target_, errno));
     }
     if (failed_.empty()) {
         const int fd = fd_;
         fd_ = -1;
         // close() may report a deferred write error (network file systems).
-        if (::close(fd) != 0 && errno != EINTR) fail(describe("cannot write", target_, errno));
+        if (::close(fd) != 0 && errno != EINTR) Fail(describe("cannot write", target_, errno));
     }
     if (!failed_.empty()) {
-        discard();
+        Discard();
         return report(error, failed_);
     }
-    step(AtomicWriteStep::DataSynced);
+    step(AtomicWriteStep::kDataSynced);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        fail(describe("cannot replace", target_, errno));
-        discard();
+        Fail(describe("cannot replace", target_, errno));
+        Discard();
         return report(error, failed_);
     }
     committed_ = true;
-    step(AtomicWriteStep::Renamed);
+    step(AtomicWriteStep::kRenamed);
     if (!syncFolder(target_.parent_path(), error)) return false;
-    step(AtomicWriteStep::FolderSynced);
+    step(AtomicWriteStep::kFolderSynced);
     return true;
 }
 
-void AtomicFileWriter::discard()
+void AtomicFileWriter::Discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -257,15 +257,15 @@ void AtomicFileWriter::discard()
 bool replaceFileContents(const std::filesystem::path& target, std::span<const std::uint8_t> data, std::string* error)
 {
     AtomicFileWriter w(target);
-    w.write(data.data(), data.size());
-    return w.commit(error);
+    w.Write(data.data(), data.size());
+    return w.Commit(error);
 }
 
 bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error)
 {
     AtomicFileWriter w(target);
-    w.write(text);
-    return w.commit(error);
+    w.Write(text);
+    return w.Commit(error);
 }
 
 void setAtomicWriteStepHookForTesting(std::function<void(AtomicWriteStep)> hook)

@@ -5,7 +5,7 @@
 // the target, checks every write, flushes the data to disk, renames the
 // temporary over the target and flushes the folder. Whenever the process
 // dies, the target holds either its old or its new contents, never a mix and
-// never nothing. A failed write is reported by commit(), never success.
+// never nothing. A failed write is reported by Commit(), never success.
 //
 // Threading: the free functions may be called from any thread. One
 // AtomicFileWriter is used by one thread at a time.
@@ -37,32 +37,32 @@ bool renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 
 class AtomicFileWriter {
 public:
-    /// Creates the temporary file at once; a failure is reported by commit()
-    /// (and by every write()).
+    /// Creates the temporary file at once; a failure is reported by Commit()
+    /// (and by every Write()).
     explicit AtomicFileWriter(std::filesystem::path target);
     ~AtomicFileWriter();  // discards the temporary when not committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    /// Appends bytes; false (and commit() will fail) when any write failed.
-    bool write(const void* data, std::size_t n);
-    bool write(std::string_view text);
+    /// Appends bytes; false (and Commit() will fail) when any write failed.
+    bool Write(const void* data, std::size_t n);
+    bool Write(std::string_view text);
     /// Appends printf-formatted text, always in the C locale ("1.5", never "1,5").
-    bool writeFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool WriteFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Flushes, syncs, renames over the target and syncs the folder. False
     /// with a message when anything failed; the target then keeps its old
     /// contents (or stays absent) and the temporary is removed.
-    bool commit(std::string* error = nullptr);
+    bool Commit(std::string* error = nullptr);
     /// Drops the temporary; the target stays as it was.
-    void discard();
+    void Discard();
 
-    bool ok() const { return failed_.empty(); }
+    bool Ok() const { return failed_.empty(); }
     /// The file replaced: the given path, or the file it links to.
-    const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temporaryPath() const { return temp_; }
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TemporaryPath() const { return temp_; }
 
 private:
-    bool fail(std::string message);
+    bool Fail(std::string message);
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
@@ -77,7 +77,7 @@ bool replaceFileContents(const std::filesystem::path& target, std::span<const st
 bool replaceFileContents(const std::filesystem::path& target, std::string_view text, std::string* error = nullptr);
 
 /// The steps of a replacement, for tests that stop the process between them.
-enum class AtomicWriteStep { TemporaryCreated, DataWritten, DataSynced, Renamed, FolderSynced };
+enum class AtomicWriteStep { kTemporaryCreated, kDataWritten, kDataSynced, kRenamed, kFolderSynced };
 /// Called at every step of every AtomicFileWriter (tests only; empty to clear).
 void setAtomicWriteStepHookForTesting(std::function<void(AtomicWriteStep)> hook);
 

@@ -20,12 +20,12 @@ struct PeriodicTimer::State {
 
 PeriodicTimer::~PeriodicTimer()
 {
-    stopAndWait();
+    StopAndWait();
     // Destroyed by its own tick: the worker leaves when the tick returns.
     if (thread_.joinable()) thread_.detach();
 }
 
-bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()> tick)
+bool PeriodicTimer::Start(std::chrono::microseconds period, std::function<void()> tick)
 {
     if (period.count() <= 0 || !tick) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -79,11 +79,11 @@ bool PeriodicTimer::start(std::chrono::microseconds period, std::function<void()
     return true;
 }
 
-void PeriodicTimer::stop() { requestStop(false); }
+void PeriodicTimer::Stop() { RequestStop(false); }
 
-void PeriodicTimer::stopAndWait() { requestStop(true); }
+void PeriodicTimer::StopAndWait() { RequestStop(true); }
 
-void PeriodicTimer::requestStop(bool wait)
+void PeriodicTimer::RequestStop(bool wait)
 {
     std::shared_ptr<State> state;
     std::thread worker;
@@ -98,7 +98,7 @@ void PeriodicTimer::requestStop(bool wait)
         }
         state->cv.notify_all();
         // The worker ends when its tick returns; a stop without waiting
-        // leaves the join to the next start() or to the destructor.
+        // leaves the join to the next Start() or to the destructor.
         if (onWorker || !wait) return;
         worker = std::move(thread_);
         state_.reset();
@@ -106,7 +106,7 @@ void PeriodicTimer::requestStop(bool wait)
     if (worker.joinable()) worker.join();
 }
 
-bool PeriodicTimer::running() const
+bool PeriodicTimer::Running() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!state_) return false;
@@ -114,7 +114,7 @@ bool PeriodicTimer::running() const
     return !state_->stopping;
 }
 
-std::uint64_t PeriodicTimer::missedTicks() const
+std::uint64_t PeriodicTimer::MissedTicks() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_ ? state_->missed.load() : 0;

@@ -3,13 +3,13 @@
 // so ticks do not drift. When a tick overruns, the deadlines it missed are
 // skipped (and counted) and the timer stays on its grid.
 //
-// Threading: start(), stop() and running() may be called from any thread,
-// including from inside the tick. stop() never waits for a tick that is
+// Threading: Start(), Stop() and Running() may be called from any thread,
+// including from inside the tick. Stop() never waits for a tick that is
 // already running, so it cannot deadlock when its caller holds a lock that
-// the tick takes: when stop() returns no new tick will start, though one
-// that had already begun may still be finishing. stopAndWait() also waits
+// the tick takes: when Stop() returns no new tick will start, though one
+// that had already begun may still be finishing. StopAndWait() also waits
 // for that tick; call it holding no lock the tick takes. The destructor
-// behaves like stopAndWait() (like stop() when run by the tick itself).
+// behaves like StopAndWait() (like Stop() when run by the tick itself).
 
 #include <chrono>
 #include <cstdint>
@@ -30,18 +30,18 @@ public:
     /// Starts ticking; the first tick comes one period after the call. False
     /// when already running, for a period that is not positive, an empty
     /// tick, or when the thread could not be created.
-    bool start(std::chrono::microseconds period, std::function<void()> tick);
-    void stop();
+    bool Start(std::chrono::microseconds period, std::function<void()> tick);
+    void Stop();
     /// Stops and waits until no tick runs any more. Must not be called with a
-    /// lock held that the tick takes; from inside the tick it acts like stop().
-    void stopAndWait();
-    bool running() const;
-    /// Deadlines skipped because a tick overran, since start().
-    std::uint64_t missedTicks() const;
+    /// lock held that the tick takes; from inside the tick it acts like Stop().
+    void StopAndWait();
+    bool Running() const;
+    /// Deadlines skipped because a tick overran, since Start().
+    std::uint64_t MissedTicks() const;
 
 private:
     struct State;
-    void requestStop(bool wait);
+    void RequestStop(bool wait);
 
     mutable std::mutex mutex_;      // guards the members below
     std::shared_ptr<State> state_;  // the current run, if any

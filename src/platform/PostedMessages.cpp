@@ -4,7 +4,7 @@ namespace brennot::platform {
 
 MessagePoster::~MessagePoster() = default;
 
-void MessageQueue::post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)
+void MessageQueue::Post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)
 {
     std::shared_ptr<const std::function<void()>> wake;
     {
@@ -16,14 +16,14 @@ void MessageQueue::post(std::uint32_t message, std::uint64_t wParam, std::int64_
     if (wake && *wake) (*wake)();
 }
 
-void MessageQueue::setWakeUp(std::function<void()> wakeUp)
+void MessageQueue::SetWakeUp(std::function<void()> wakeUp)
 {
     auto holder = std::make_shared<const std::function<void()>>(std::move(wakeUp));
     std::lock_guard<std::mutex> lock(mutex_);
     wakeUp_ = std::move(holder);
 }
 
-std::vector<PostedMessage> MessageQueue::takeAll()
+std::vector<PostedMessage> MessageQueue::TakeAll()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<PostedMessage> out(queue_.begin(), queue_.end());
@@ -31,7 +31,7 @@ std::vector<PostedMessage> MessageQueue::takeAll()
     return out;
 }
 
-bool MessageQueue::waitForMessage(std::chrono::milliseconds timeout)
+bool MessageQueue::WaitForMessage(std::chrono::milliseconds timeout)
 {
     constexpr auto kMax = std::chrono::hours(24 * 365);
     if (timeout > kMax) timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kMax);

@@ -3,9 +3,9 @@
 // the user interface. A message is three values; it never carries a pointer
 // into an engine, so it stays valid after its sender is gone.
 //
-// Threading: post() may be called from any thread; messages are delivered
-// in the order they were posted (one FIFO for all posters). takeAll() and
-// waitForMessage() are meant for the one thread that drains the queue (the
+// Threading: Post() may be called from any thread; messages are delivered
+// in the order they were posted (one FIFO for all posters). TakeAll() and
+// WaitForMessage() are meant for the one thread that drains the queue (the
 // user-interface thread), but are safe from any thread.
 
 #include <chrono>
@@ -33,7 +33,7 @@ struct PostedMessage {
 class MessagePoster {
 public:
     virtual ~MessagePoster();
-    virtual void post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) = 0;
+    virtual void Post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) = 0;
 };
 
 class MessageQueue : public MessagePoster {
@@ -42,17 +42,17 @@ public:
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
-    void post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
+    void Post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
 
     /// Called after every post, on the posting thread and outside the
     /// queue's lock, so that a user-interface loop can schedule a drain.
     /// It must be cheap and must not block on the draining thread.
-    void setWakeUp(std::function<void()> wakeUp);
+    void SetWakeUp(std::function<void()> wakeUp);
 
     /// Removes and returns every queued message, oldest first.
-    std::vector<PostedMessage> takeAll();
+    std::vector<PostedMessage> TakeAll();
     /// True as soon as a message is queued; false when none came in time.
-    bool waitForMessage(std::chrono::milliseconds timeout);
+    bool WaitForMessage(std::chrono::milliseconds timeout);
     std::size_t size() const;
 
 private:

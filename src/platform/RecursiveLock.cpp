@@ -36,8 +36,8 @@ std::function<void(const RecursiveLock&, const char*)>& notHeldHandler()
 
 void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held)
 {
-    std::fprintf(stderr, "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n", taking.name(),
-                 static_cast<int>(taking.rank()), held.name(), static_cast<int>(held.rank()));
+    std::fprintf(stderr, "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n", taking.Name(),
+                 static_cast<int>(taking.Rank()), held.Name(), static_cast<int>(held.Rank()));
 #ifndef NDEBUG
     std::abort();
 #endif
@@ -45,21 +45,21 @@ void defaultViolation(const RecursiveLock& taking, const RecursiveLock& held)
 
 }  // namespace
 
-void RecursiveLock::setLockOrderHandler(std::function<void(const RecursiveLock&, const RecursiveLock&)> h)
+void RecursiveLock::SetLockOrderHandler(std::function<void(const RecursiveLock&, const RecursiveLock&)> h)
 {
     std::lock_guard<std::mutex> lock(handlerMutex());
     handler() = std::move(h);
 }
 
-void RecursiveLock::setNotHeldHandler(std::function<void(const RecursiveLock&, const char*)> h)
+void RecursiveLock::SetNotHeldHandler(std::function<void(const RecursiveLock&, const char*)> h)
 {
     std::lock_guard<std::mutex> lock(handlerMutex());
     notHeldHandler() = std::move(h);
 }
 
-void RecursiveLock::assertHeld(const char* where) const
+void RecursiveLock::AssertHeld(const char* where) const
 {
-    if (heldByCurrentThread()) return;
+    if (HeldByCurrentThread()) return;
     std::function<void(const RecursiveLock&, const char*)> h;
     {
         std::lock_guard<std::mutex> lock(handlerMutex());
@@ -69,13 +69,13 @@ void RecursiveLock::assertHeld(const char* where) const
         h(*this, where);
         return;
     }
-    std::fprintf(stderr, "%s called without holding \"%s\"\n", where ? where : "a function", name());
+    std::fprintf(stderr, "%s called without holding \"%s\"\n", where ? where : "a function", Name());
     std::abort();
 }
 
-void RecursiveLock::checkOrder() const
+void RecursiveLock::CheckOrder() const
 {
-    if (rank_ == LockRank::None || heldByCurrentThread()) return;
+    if (rank_ == LockRank::kNone || HeldByCurrentThread()) return;
     for (int i = 0; i < heldRankedCount; ++i) {
         const RecursiveLock* held = heldRanked[i];
         if (static_cast<int>(held->rank_) > static_cast<int>(rank_)) {
@@ -95,23 +95,23 @@ void RecursiveLock::checkOrder() const
 
 void RecursiveLock::lock()
 {
-    checkOrder();
+    CheckOrder();
     mutex_.lock();
-    enter();
+    Enter();
 }
 
 bool RecursiveLock::try_lock()
 {
     if (!mutex_.try_lock()) return false;
-    enter();
+    Enter();
     return true;
 }
 
-void RecursiveLock::enter()
+void RecursiveLock::Enter()
 {
     if (depth_++ == 0) {
         owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        if (rank_ != LockRank::None) {
+        if (rank_ != LockRank::kNone) {
             if (heldRankedCount < kMaxHeldRanked)
                 heldRanked[heldRankedCount++] = this;
             else
@@ -124,7 +124,7 @@ void RecursiveLock::unlock()
 {
     if (--depth_ == 0) {
         owner_.store(std::thread::id(), std::memory_order_relaxed);
-        if (rank_ != LockRank::None) {
+        if (rank_ != LockRank::kNone) {
             bool found = false;
             for (int i = heldRankedCount - 1; i >= 0; --i) {
                 if (heldRanked[i] == this) {

@@ -31,22 +31,22 @@
 namespace brennot::platform {
 
 enum class LockRank : int {
-    None = 0,            // not checked
-    ExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
-    PlaybackClock = 7,   // the file playback clock (its tick takes engine locks under it)
-    EngineRegistry = 8,  // the engines by channel index (the render thread holds it around an engine lock)
-    Engine = 10,         // one per source engine
-    RigFirst = 12,       // the camera rig's calibration state, first lock
-    RigSecond = 13,      // and second lock
-    ProgramEvents = 15,  // the program-wide event lists (after an engine, before the trigger box)
-    Recorder = 20,       // one per recorder
-    TriggerBox = 25,     // the trigger and photometry box
-    Leaf = 100,          // locks under which no other ranked lock is taken
+    kNone = 0,            // not checked
+    kExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
+    kPlaybackClock = 7,   // the file playback clock (its tick takes engine locks under it)
+    kEngineRegistry = 8,  // the engines by channel index (the render thread holds it around an engine lock)
+    kEngine = 10,         // one per source engine
+    kRigFirst = 12,       // the camera rig's calibration state, first lock
+    kRigSecond = 13,      // and second lock
+    kProgramEvents = 15,  // the program-wide event lists (after an engine, before the trigger box)
+    kRecorder = 20,       // one per recorder
+    kTriggerBox = 25,     // the trigger and photometry box
+    kLeaf = 100,          // locks under which no other ranked lock is taken
 };
 
 class RecursiveLock {
 public:
-    explicit RecursiveLock(LockRank rank = LockRank::None, const char* name = nullptr) : rank_(rank), name_(name) {}
+    explicit RecursiveLock(LockRank rank = LockRank::kNone, const char* name = nullptr) : rank_(rank), name_(name) {}
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
@@ -55,26 +55,26 @@ public:
     void unlock();
 
     /// True when the calling thread holds the lock (for assertions).
-    bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    bool HeldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     /// How many times the calling thread holds it (0 when it does not).
-    int depth() const { return heldByCurrentThread() ? depth_ : 0; }
-    LockRank rank() const { return rank_; }
-    const char* name() const { return name_ ? name_ : "unnamed lock"; }
+    int Depth() const { return HeldByCurrentThread() ? depth_ : 0; }
+    LockRank Rank() const { return rank_; }
+    const char* Name() const { return name_ ? name_ : "unnamed lock"; }
 
     /// Replaces what happens on a lock-order violation (tests); the handler
     /// gets the lock being taken and the higher-ranked lock already held.
     /// An empty function restores the default.
-    static void setLockOrderHandler(std::function<void(const RecursiveLock& taking, const RecursiveLock& held)> h);
+    static void SetLockOrderHandler(std::function<void(const RecursiveLock& taking, const RecursiveLock& held)> h);
     /// Replaces what happens when a "caller holds the lock" contract is
     /// broken (tests); the handler gets the lock and the function that
     /// asserted. An empty function restores the default.
-    static void setNotHeldHandler(std::function<void(const RecursiveLock& lock, const char* where)> h);
+    static void SetNotHeldHandler(std::function<void(const RecursiveLock& lock, const char* where)> h);
     /// The check behind BRENNOT_ASSERT_HELD.
-    void assertHeld(const char* where) const;
+    void AssertHeld(const char* where) const;
 
 private:
-    void enter();
-    void checkOrder() const;
+    void Enter();
+    void CheckOrder() const;
 
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
@@ -89,7 +89,7 @@ private:
 /// the "caller holds the lock" contracts. By default a broken contract
 /// writes a message to standard error and aborts.
 #ifndef NDEBUG
-#define BRENNOT_ASSERT_HELD(lock) (lock).assertHeld(__func__)
+#define BRENNOT_ASSERT_HELD(lock) (lock).AssertHeld(__func__)
 #else
 #define BRENNOT_ASSERT_HELD(lock) ((void)0)
 #endif

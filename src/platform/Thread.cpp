@@ -30,24 +30,24 @@ void setCurrentThreadName(const std::string& name)
 ThreadPriority setCurrentThreadPriority(ThreadPriority priority)
 {
     switch (priority) {
-    case ThreadPriority::Normal: return ThreadPriority::Normal;
-    case ThreadPriority::TimeCritical:
+    case ThreadPriority::kNormal: return ThreadPriority::kNormal;
+    case ThreadPriority::kTimeCritical:
         // The strongest time-sharing priority, not a real-time class: a
         // real-time thread that spins could starve the threads it waits for.
-        if (setNice(-20)) return ThreadPriority::TimeCritical;
-        if (setNice(-10)) return ThreadPriority::TimeCritical;
-        if (setNice(-5)) return ThreadPriority::AboveNormal;
-        return ThreadPriority::Normal;
-    case ThreadPriority::AboveNormal:
-        if (setNice(-5)) return ThreadPriority::AboveNormal;
-        return ThreadPriority::Normal;
+        if (setNice(-20)) return ThreadPriority::kTimeCritical;
+        if (setNice(-10)) return ThreadPriority::kTimeCritical;
+        if (setNice(-5)) return ThreadPriority::kAboveNormal;
+        return ThreadPriority::kNormal;
+    case ThreadPriority::kAboveNormal:
+        if (setNice(-5)) return ThreadPriority::kAboveNormal;
+        return ThreadPriority::kNormal;
     }
-    return ThreadPriority::Normal;
+    return ThreadPriority::kNormal;
 }
 
 Thread::~Thread()
 {
-    join();
+    Join();
     if (thread_.joinable()) thread_.detach();  // destroyed by its own worker
 }
 
@@ -82,7 +82,7 @@ private:
 
 }  // namespace
 
-bool Thread::start(std::string name, std::function<void()> body, ThreadPriority priority)
+bool Thread::Start(std::string name, std::function<void()> body, ThreadPriority priority)
 {
     if (thread_.joinable() || !body) return false;
     auto state = std::make_shared<State>();
@@ -102,7 +102,7 @@ bool Thread::start(std::string name, std::function<void()> body, ThreadPriority 
     return true;
 }
 
-void Thread::join()
+void Thread::Join()
 {
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
     thread_.join();

@@ -5,10 +5,10 @@
 // -10), never a real-time class; AboveNormal asks for nice -5. Both are best
 // effort: where the user may not raise priorities the thread runs at the
 // best priority allowed, down to normal, silently.
-// appliedPriority() tells what was granted.
+// AppliedPriority() tells what was granted.
 //
-// Threading: start(), join() and the destructor are called by the owning
-// thread, not by the worker itself (join() from the worker does nothing).
+// Threading: Start(), Join() and the destructor are called by the owning
+// thread, not by the worker itself (Join() from the worker does nothing).
 
 #include <atomic>
 #include <functional>
@@ -18,7 +18,7 @@
 
 namespace brennot::platform {
 
-enum class ThreadPriority { Normal, AboveNormal, TimeCritical };
+enum class ThreadPriority { kNormal, kAboveNormal, kTimeCritical };
 
 class Thread {
 public:
@@ -30,21 +30,21 @@ public:
     /// Starts `body` on a new thread named `name` (cut to 15 characters, the
     /// limit of Linux thread names). False when the thread could not be
     /// created or this object still holds an unjoined thread.
-    bool start(std::string name, std::function<void()> body, ThreadPriority priority = ThreadPriority::Normal);
+    bool Start(std::string name, std::function<void()> body, ThreadPriority priority = ThreadPriority::kNormal);
     /// Waits for the body to return. Does nothing when nothing runs or when
     /// called from the worker itself.
-    void join();
-    bool joinable() const { return thread_.joinable(); }
+    void Join();
+    bool Joinable() const { return thread_.joinable(); }
     /// True while the body runs.
-    bool running() const { return state_ && state_->running.load(); }
+    bool Running() const { return state_ && state_->running.load(); }
     /// The priority the system granted (valid once the body has started).
-    ThreadPriority appliedPriority() const { return state_ ? state_->applied.load() : ThreadPriority::Normal; }
-    std::thread::id id() const { return thread_.get_id(); }
+    ThreadPriority AppliedPriority() const { return state_ ? state_->applied.load() : ThreadPriority::kNormal; }
+    std::thread::id Id() const { return thread_.get_id(); }
 
 private:
     struct State {
         std::atomic<bool> running{false};
-        std::atomic<ThreadPriority> applied{ThreadPriority::Normal};
+        std::atomic<ThreadPriority> applied{ThreadPriority::kNormal};
     };
     std::shared_ptr<State> state_;
     std::thread thread_;

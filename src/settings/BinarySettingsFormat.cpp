@@ -238,7 +238,7 @@ SectionPayloadWriter::SectionPayloadWriter(const SectionLayout& layout, int view
     const auto key = [&](std::int32_t at, int v) {
         if (at < 0) return;
         platform::ByteWriter w;
-        w.i32(v);
+        w.I32(v);
         Put(at, w.data());
     };
     key(record->viewKey, view);
@@ -249,9 +249,9 @@ SectionPayloadWriter::SectionPayloadWriter(const SectionLayout& layout, int view
         if (f.kind != '=' || !f.storedAs) continue;
         platform::ByteWriter w;
         if (f.storedAs == 'b')
-            w.u8(static_cast<std::uint8_t>(f.at));
+            w.U8(static_cast<std::uint8_t>(f.at));
         else
-            w.i32(f.at);
+            w.I32(f.at);
         Put(f.storedAt, w.data());
     }
 }
@@ -281,9 +281,9 @@ SectionPayloadWriter& SectionPayloadWriter::Int(int v)
     if (!f) return *this;
     platform::ByteWriter w;
     if (f->kind == 'b')
-        w.u8(static_cast<std::uint8_t>(v));
+        w.U8(static_cast<std::uint8_t>(v));
     else
-        w.i32(f->kind == 'p' ? v - 1 : v);
+        w.I32(f->kind == 'p' ? v - 1 : v);
     Put(f->at, w.data());
     return *this;
 }
@@ -294,11 +294,11 @@ SectionPayloadWriter& SectionPayloadWriter::Real(double v)
     if (!f) return *this;
     platform::ByteWriter w;
     if (f->kind == 'f')
-        w.f32(static_cast<float>(v));
+        w.F32(static_cast<float>(v));
     else if (f->kind == 'd')
-        w.f64(v);
+        w.F64(v);
     else
-        w.u8(TenthsByte(v));
+        w.U8(TenthsByte(v));
     Put(f->at, w.data());
     return *this;
 }
@@ -308,7 +308,7 @@ SectionPayloadWriter& SectionPayloadWriter::Text(std::string_view v)
     const SectionField* f = Next("s");
     if (!f) return *this;
     platform::ByteWriter w;
-    w.fixedString(v, static_cast<std::size_t>(f->width));
+    w.FixedString(v, static_cast<std::size_t>(f->width));
     Put(f->at, w.data());
     return *this;
 }
@@ -327,7 +327,7 @@ SectionPayloadWriter& SectionPayloadWriter::Quad(int a, int b, int c, int d)
     const SectionField* f = Next("q");
     if (!f) return *this;
     platform::ByteWriter w;
-    for (int v : {a, b, c, d}) w.i32(v);
+    for (int v : {a, b, c, d}) w.I32(v);
     Put(f->at, w.data());
     return *this;
 }
@@ -365,8 +365,8 @@ std::optional<std::size_t> RecordPayloadSize(const RecordLayout& layout, std::sp
     if (layout.elementSize == 0) return static_cast<std::size_t>(layout.fixedSize);
     if (payload.size() < static_cast<std::size_t>(layout.countOffset) + 4) return std::nullopt;
     platform::ByteReader r(payload);
-    r.seek(static_cast<std::size_t>(layout.countOffset));
-    const std::int32_t n = r.i32();
+    r.Seek(static_cast<std::size_t>(layout.countOffset));
+    const std::int32_t n = r.I32();
     if (n < 0 || n > layout.maxCount) return std::nullopt;
     return static_cast<std::size_t>(layout.fixedSize) + static_cast<std::size_t>(n) * layout.elementSize;
 }

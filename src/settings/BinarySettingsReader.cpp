@@ -83,7 +83,7 @@ std::string Name(ByteReader& r, std::size_t width)
     std::string s;
     bool stop = false;
     for (std::size_t i = 0; i < width; ++i) {
-        const char c = static_cast<char>(r.u8());
+        const char c = static_cast<char>(r.U8());
         if (c == '\0' || c == '\n' || c == '\r' || c == '\t' || c == '/') stop = true;
         if (!stop) s += c;
     }
@@ -93,9 +93,9 @@ std::string Name(ByteReader& r, std::size_t width)
 RgbValue Colour(ByteReader& r)
 {
     RgbValue c;
-    c.red = r.u8();
-    c.green = r.u8();
-    c.blue = r.u8();
+    c.red = r.U8();
+    c.green = r.U8();
+    c.blue = r.U8();
     return c;
 }
 
@@ -123,18 +123,18 @@ Fragment SectionOf(const SectionLayout& layout, std::span<const std::uint8_t> pa
             f.I(field.at);
             continue;
         }
-        r.seek(static_cast<std::size_t>(field.at));
+        r.Seek(static_cast<std::size_t>(field.at));
         switch (field.kind) {
-        case 'i': f.I(r.i32()); break;
-        case 'p': f.I(static_cast<int>(std::min<std::int64_t>(std::int64_t{r.i32()} + 1, INT32_MAX))); break;
-        case 'b': f.I(r.u8()); break;
-        case 'f': f.F(Finite(r.f32())); break;
-        case 'd': f.F(Finite(r.f64())); break;
-        case 't': f.F(r.u8() / 10.0); break;
+        case 'i': f.I(r.I32()); break;
+        case 'p': f.I(static_cast<int>(std::min<std::int64_t>(std::int64_t{r.I32()} + 1, INT32_MAX))); break;
+        case 'b': f.I(r.U8()); break;
+        case 'f': f.F(Finite(r.F32())); break;
+        case 'd': f.F(Finite(r.F64())); break;
+        case 't': f.F(r.U8() / 10.0); break;
         case 'c': f.C(Colour(r)); break;
         case 'q': {
             int v[4];
-            for (int& x : v) x = r.i32();
+            for (int& x : v) x = r.I32();
             f.Line(formatC("%d\t%d\t%d\t%d\n", v[0], v[1], v[2], v[3]));
             break;
         }
@@ -216,7 +216,7 @@ void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
 {
     if (!applying_) return;
     ByteReader r(payload);
-    const int q = r.i32();
+    const int q = r.I32();
     for (int s = 0; s < reader_.SourcesRead(); ++s) {
         ChannelEngine* e = ctx_.Engine(s);
         if (!e) continue;
@@ -236,9 +236,9 @@ void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
 void Applier::ApplyFileSettings(std::span<const std::uint8_t> payload)
 {
     ByteReader r(payload);
-    const int s = r.i32();
+    const int s = r.I32();
     if (!KnownSource(10008, s)) return;
-    const int brightness = r.u8(), contrast = r.u8();
+    const int brightness = r.U8(), contrast = r.U8();
     // Version 410 kept the values themselves, 420 kept tenths; another
     // version's bytes mean nothing known.
     double scale = 0.0;
@@ -264,8 +264,8 @@ void Applier::ApplyOlderForm(const OlderRecordForm& form, std::span<const std::u
     std::vector<std::uint8_t> record;
     if (form.fromCurrentSettings) {
         ByteReader r(payload);
-        r.seek(static_cast<std::size_t>(form.sourceAt));
-        const int s = r.i32();
+        r.Seek(static_cast<std::size_t>(form.sourceAt));
+        const int s = r.I32();
         if (!KnownSource(form.type, s)) return;
         // A source not in use takes nothing.
         if (!ctx_.IsSourceInUse(s)) return;
@@ -280,12 +280,12 @@ void Applier::ApplyOlderForm(const OlderRecordForm& form, std::span<const std::u
     switch (form.type) {
     case 10105:
     case 10083: {
-        fields.seek(80);
-        if (fields.i32() != 6) break;
-        fields.seek(8);
-        const double threshold = fields.f64();
-        fields.seek(104);
-        const int dataSource = fields.i32();
+        fields.Seek(80);
+        if (fields.I32() != 6) break;
+        fields.Seek(8);
+        const double threshold = fields.F64();
+        fields.Seek(104);
+        const int dataSource = fields.I32();
         if (form.type == 10083 || dataSource == 1)
             PutF64(record, 120, threshold);
         else if (dataSource == 0)
@@ -295,8 +295,8 @@ void Applier::ApplyOlderForm(const OlderRecordForm& form, std::span<const std::u
     case 10084:
     case 10035:
         for (const std::size_t at : {68u, 80u}) {
-            fields.seek(at);
-            const int event = fields.i32(), view = fields.i32();
+            fields.Seek(at);
+            const int event = fields.I32(), view = fields.I32();
             PutI32(record, at + 8, OlderOperandType(form.type == 10084, event, view));
         }
         break;
@@ -308,11 +308,11 @@ void Applier::ApplyOlderForm(const OlderRecordForm& form, std::span<const std::u
 ConnectionRecord Applier::ReadConnection(ByteReader& r)
 {
     ConnectionRecord c;
-    r.i32();  // list index
-    c.id = r.i32();
+    r.I32();  // list index
+    c.id = r.I32();
     c.name = Name(r, 52);
-    c.first = r.i32();
-    c.second = r.i32();
+    c.first = r.I32();
+    c.second = r.I32();
     c.color = Colour(r);
     return c;
 }
@@ -320,25 +320,25 @@ ConnectionRecord Applier::ReadConnection(ByteReader& r)
 CombinationRecord Applier::ReadCombination(ByteReader& r, int source)
 {
     CombinationRecord c;
-    r.i32();  // list index
-    c.number = r.i32();
+    r.I32();  // list index
+    c.number = r.I32();
     c.name = Name(r, 52);
-    const int op = r.i32();
+    const int op = r.I32();
     if (op >= 0 && op <= 3) c.operation = op;
     for (CombinationOperand* o : {&c.first, &c.second}) {
-        o->event = r.i32();
-        o->view = r.i32();
-        const int type = r.i32();
+        o->event = r.I32();
+        o->view = r.I32();
+        const int type = r.I32();
         // The stored operand type decides what the operand refers to.
         if (type == -1 || type == 0 || type == 1 || type == 3) o->type = type;
     }
-    c.outputLine = r.i32();
-    const int signal = r.i32();
+    c.outputLine = r.I32();
+    const int signal = r.I32();
     if (signal == 0) c.signalType = 0;
     if (signal == 1 || signal == 2) c.signalType = 1;
-    c.pulseDuration = Finite(r.f32());
+    c.pulseDuration = Finite(r.F32());
     c.color = Colour(r);
-    c.animate = r.u8() != 0;
+    c.animate = r.U8() != 0;
     if (!ctx_.IsTriggerBoxOpen()) c.outputLine = -1;
     c.shortName = source >= 0 ? formatC("EC%d.%d", source + 1, c.number + 1) : formatC("EC%d", c.number + 1);
     return c;
@@ -358,8 +358,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         int s = 0;
         if (layout->sourceAt >= 0) {
             ByteReader r(payload);
-            r.seek(static_cast<std::size_t>(layout->sourceAt));
-            s = r.i32();
+            r.Seek(static_cast<std::size_t>(layout->sourceAt));
+            s = r.I32();
             if (!KnownSource(type, s)) return;
         }
         Text(s, SectionOf(*layout, payload));
@@ -375,8 +375,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     ProgramRecords& rec = ctx_.records;
     switch (type) {
     case 10094: {
-        const bool interrupt = r.i32() != 0;
-        const int wait = r.i32();
+        const bool interrupt = r.I32() != 0;
+        const int wait = r.I32();
         if (applying_) {
             ctx_.SetInterruptEventsWhenLost(interrupt);
             ctx_.SetInterruptWaitSeconds(wait);
@@ -384,12 +384,12 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         return;
     }
     case 10075: {
-        const bool armed = r.u8() != 0;
+        const bool armed = r.U8() != 0;
         if (applying_) ctx_.SetComputeEventsWhenArmed(armed);
         return;
     }
     case 10060: {
-        const int kind = r.i32();
+        const int kind = r.I32();
         const std::string peer = Name(r, 20);
         Text(0, Fragment(1060).I(kind).S(peer.empty() ? std::string("NoName") : peer));
         return;
@@ -397,16 +397,16 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10071: {
         if (!rec.threeD.rigExists) return;
         Reconstruction3DRecord& d = rec.threeD;
-        r.skip(8);
-        d.threshold = Finite(r.f64());
-        d.preciseThreshold = Finite(r.f64());
-        d.pointSizeLevel = r.i32();
-        d.connectionWidth = r.i32();
-        d.useAdvancedCalibration = r.u8() != 0;
-        d.recordOnline = r.u8() != 0;
-        d.dataSource2D = r.u8();
-        d.connectPoints = r.u8() != 0;
-        d.showTrajectory = r.u8() != 0;
+        r.Skip(8);
+        d.threshold = Finite(r.F64());
+        d.preciseThreshold = Finite(r.F64());
+        d.pointSizeLevel = r.I32();
+        d.connectionWidth = r.I32();
+        d.useAdvancedCalibration = r.U8() != 0;
+        d.recordOnline = r.U8() != 0;
+        d.dataSource2D = r.U8();
+        d.connectPoints = r.U8() != 0;
+        d.showTrajectory = r.U8() != 0;
         return;
     }
     case 10061: {
@@ -419,18 +419,18 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10086: {
         if (rec.inputEvents.size() >= kMaxElements) return;
         InputEventRecord e;
-        r.i32();
-        e.number = r.i32();
+        r.I32();
+        e.number = r.I32();
         e.name = Name(r, 52);
-        e.line = ctx_.IsTriggerBoxOpen() ? r.i32() : (r.i32(), -1);
+        e.line = ctx_.IsTriggerBoxOpen() ? r.I32() : (r.I32(), -1);
         e.color = Colour(r);
-        e.animate = r.u8() != 0;
+        e.animate = r.U8() != 0;
         rec.inputEvents.push_back(e);
         return;
     }
     case 10101:
         if (rec.globalCombinations.size() < kMaxElements) {
-            r.skip(4);
+            r.Skip(4);
             CombinationRecord c = ReadCombination(r, -1);
             // Black is kept as the darkest red, as for zones.
             if (c.color == RgbValue{}) c.color = RgbValue{1, 0, 0};
@@ -438,10 +438,10 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         }
         return;
     case 10106: {
-        const int led = r.i32();
+        const int led = r.I32();
         const std::string name = Name(r, 36);
-        const double current = Finite(r.f64()), maximum = Finite(r.f64());
-        const int enabled = r.u8();
+        const double current = Finite(r.F64()), maximum = Finite(r.F64());
+        const int enabled = r.U8();
         // Live cameras with the box open: the text section's rule sets the LED's power.
         Text(0, Fragment(1106).I(led + 1).S(name.empty() ? std::string("-") : name).F(current).F(maximum).I(enabled));
         // Recorded sessions played from files: the box remembers the LED as
@@ -464,7 +464,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     default: break;
     }
 
-    const int s = r.i32();
+    const int s = r.I32();
     if (!KnownSource(type, s)) return;
     SourceRecords* sr = Records(s);
     switch (type) {
@@ -473,15 +473,15 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         // A longer list than this program keeps is read whole; its first
         // entries apply.
         const bool leds = type == 10016;
-        const int n = r.i32();
+        const int n = r.I32();
         const int kept = std::min(n, leds ? kLedCount : kMarkerCount);
         std::vector<RgbValue> blocks[5];
         for (auto& b : blocks)
             for (int i = 0; i < n; ++i) b.push_back(Colour(r));
         std::vector<int> active(n), threshold(n);
-        for (int& v : active) v = r.u8();
+        for (int& v : active) v = r.U8();
         if (!leds)
-            for (int& v : threshold) v = r.u8();
+            for (int& v : threshold) v = r.U8();
         Fragment f(leds ? 1016 : 1018);
         f.I(kept);
         for (int i = 0; i < kept; ++i) f.I(active[i]);
@@ -498,24 +498,24 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10032:
     case 10033:
     case 10043: {
-        const int n = r.i32();
+        const int n = r.I32();
         const int kept = std::min(n, type == 10020 || type == 10032 ? kLedCount : kMarkerCount);
         Fragment f(type - 9000);
         f.I(kept);
-        for (int i = 0; i < kept; ++i) f.I(r.u8());
+        for (int i = 0; i < kept; ++i) f.I(r.U8());
         Text(s, f);
         return;
     }
     case 10065: {
-        const int n = r.i32();
+        const int n = r.I32();
         const int kept = std::min(n, kMarkerCount);
         std::vector<int> v[6];
-        for (int i = 0; i < n; ++i) v[0].push_back(r.i16());
+        for (int i = 0; i < n; ++i) v[0].push_back(r.I16());
         for (int b = 1; b <= 4; ++b) {
-            for (int i = 0; i < n; ++i) v[b].push_back(r.u8());
-            r.skip(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) v[b].push_back(r.U8());
+            r.Skip(static_cast<std::size_t>(n));
         }
-        for (int i = 0; i < n; ++i) v[5].push_back(r.u8());
+        for (int i = 0; i < n; ++i) v[5].push_back(r.U8());
         Fragment f(1065);
         f.I(kept);
         for (int i = 0; i < kept; ++i)
@@ -524,11 +524,11 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         return;
     }
     case 10093: {
-        const int n = r.i32();
+        const int n = r.I32();
         const int kept = std::min(n, kMarkerCount);
         std::vector<int> lo(n), hi(n);
-        for (int& x : lo) x = r.i32();
-        for (int& x : hi) x = r.i32();
+        for (int& x : lo) x = r.I32();
+        for (int& x : hi) x = r.I32();
         Fragment f(1089);
         f.I(kept);
         for (int i = 0; i < kept; ++i) f.I(lo[i]).I(hi[i]);
@@ -549,12 +549,12 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         // A zone shape belongs to the zone at its owner position, wherever it
         // stands in the file (a shape added to a zone in place is appended
         // at the file's end).
-        const int owner = r.i32();
-        r.i32();  // shape number
-        const int op = r.i32();
+        const int owner = r.I32();
+        r.I32();  // shape number
+        const int op = r.I32();
         if (type != 10028) {
             float v[5];
-            for (float& x : v) x = r.f32();
+            for (float& x : v) x = r.F32();
             Text(s,
                  Fragment(type - 9000)
                      .I(owner >= 0 ? 1 : 0)
@@ -563,13 +563,13 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
                  owner);
             return;
         }
-        const double angle = Finite(r.f32());
-        r.skip(12);
-        const int n = r.i32();
+        const double angle = Finite(r.F32());
+        r.Skip(12);
+        const int n = r.I32();
         Fragment f(1028);
         f.I(owner >= 0 ? 1 : 0).I(op).F(angle).Line("HZN_1029\t\n").I(n);
         for (int i = 0; i < n; ++i) {
-            const float x = r.f32(), y = r.f32();
+            const float x = r.F32(), y = r.F32();
             f.Line(formatC("%.9g\t%.9g\n", std::isfinite(x) ? x : 0.0f, std::isfinite(y) ? y : 0.0f));
         }
         Text(s, f, owner);
@@ -577,19 +577,19 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
     case 10076:
     case 10077: {
-        r.i32();  // zone position
-        const int number = r.i32();
+        r.I32();  // zone position
+        const int number = r.I32();
         const std::string name = Name(r, 52);
-        const int threshold = r.i32();
+        const int threshold = r.I32();
         int led = -1, marker = -1;
-        if (type == 10077) led = r.i32(), marker = r.i32();
-        const int shapes = r.i32();
+        if (type == 10077) led = r.I32(), marker = r.I32();
+        const int shapes = r.I32();
         const RgbValue oc = Colour(r), fc = Colour(r);
-        const int outline = r.u8(), fill = r.u8();
+        const int outline = r.U8(), fill = r.U8();
         Fragment f(type - 9000);
         f.I(number).S(name).I(outline).I(fill).C(oc).C(fc);
         if (type == 10076) {
-            const int grouped = r.u8(), hidden = r.u8();
+            const int grouped = r.U8(), hidden = r.U8();
             f.I(grouped).I(hidden).I(threshold);
         } else {
             f.I(threshold).I(led).I(marker);
@@ -600,8 +600,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     }
     case 10098: {
         if (!sr) return;
-        const int fibre = r.i32();
-        const double t0 = Finite(r.f64()), t1 = Finite(r.f64()), t2 = Finite(r.f64());
+        const int fibre = r.I32();
+        const double t0 = Finite(r.F64()), t1 = Finite(r.F64()), t2 = Finite(r.F64());
         if (fibre < 0 || fibre >= kMaxElements) return;
         if (static_cast<int>(sr->fibres.size()) <= fibre) sr->fibres.resize(static_cast<std::size_t>(fibre) + 1);
         sr->fibres[fibre].tau0 = t0;
@@ -612,14 +612,14 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10030: {
         if (!sr || sr->sequences.size() >= kMaxElements) return;
         ZoneSequenceRecord q;
-        r.i32();
-        r.skip(4);
-        q.number = r.i32();
+        r.I32();
+        r.Skip(4);
+        q.number = r.I32();
         q.name = Name(r, 50);
         q.outlineColor = Colour(r);
         q.fillColor = Colour(r);
-        q.outline = r.u8() != 0;
-        q.fill = r.u8() != 0;
+        q.outline = r.U8() != 0;
+        q.fill = r.U8() != 0;
         q.shortName = formatC("SQ%d.%d", s + 1, q.number + 1);
         sr->sequences.push_back(q);
         // Its analysis event comes when the sequences reach the engine.
@@ -627,7 +627,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         return;
     }
     case 10090: {
-        const int sequence = r.i32(), step = r.i32(), zone = r.i32();
+        const int sequence = r.I32(), step = r.I32(), zone = r.I32();
         // Steps join only a sequence that exists, one after the other.
         if (!sr || sequence < 0 || sequence >= static_cast<int>(sr->sequences.size())) return;
         auto& zones = sr->sequences[sequence].zones;
@@ -644,49 +644,49 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
     case 10107: {
         if (!sr || sr->events.size() >= kMaxElements) return;
         TrackingEventRecord ev;
-        r.i32();
-        const double value = Finite(r.f64());
+        r.I32();
+        const double value = Finite(r.F64());
         // Radians, as stored; no tolerance at all is one degree, as in the text file.
-        ev.tolerance = Finite(r.f64());
+        ev.tolerance = Finite(r.F64());
         if (ev.tolerance == 0.0) ev.tolerance = 3.1415927410125732 / 180.0;
-        ev.number = r.i32();
+        ev.number = r.I32();
         ev.name = Name(r, 52);
-        const int target = r.i32();
+        const int target = r.I32();
         ev.target = target >= 0 && target <= 6 ? target : 0;
-        const int zone = r.i32();
+        const int zone = r.I32();
         // A zone, a sequence, or the fibre of a photometry event.
         if (ev.target == 0 || ev.target == 1 || ev.target == kPhotometryTarget) ev.zone = zone;
         if (ev.target >= 2 && ev.target <= 4) ev.value = value;
-        ev.timeThreshold = r.i32();
-        const int condition = r.i32();
+        ev.timeThreshold = r.I32();
+        const int condition = r.I32();
         if (condition >= 0 && condition <= 3) ev.condition = condition;
-        ev.activeLed = r.i32();
-        ev.activeMarker = r.i32();
-        const int photo = r.i32();
+        ev.activeLed = r.I32();
+        ev.activeMarker = r.I32();
+        const int photo = r.I32();
         if (ev.target == 6 && (photo == 0 || photo == 1)) ev.dataSource = photo;
-        r.skip(4);
-        ev.rawThreshold = Finite(r.f64());
-        ev.dffThreshold = Finite(r.f64());
+        r.Skip(4);
+        ev.rawThreshold = Finite(r.F64());
+        ev.dffThreshold = Finite(r.F64());
         for (int* v : {&ev.ledVectorStart, &ev.ledVectorEnd, &ev.markerVectorStart, &ev.markerVectorEnd,
                        &ev.ledConnection1, &ev.ledConnection2, &ev.markerConnection1, &ev.markerConnection2})
-            *v = r.i32();
-        ev.headMode = r.i32() != 0 ? 1 : 0;
-        ev.headZone = r.i32();
-        ev.headCorrection = static_cast<float>(Finite(r.f32()));
+            *v = r.I32();
+        ev.headMode = r.I32() != 0 ? 1 : 0;
+        ev.headZone = r.I32();
+        ev.headCorrection = static_cast<float>(Finite(r.F32()));
         for (auto* h : {&ev.ledHead, &ev.markerHead}) {
-            (*h)[0] = r.i32();
-            (*h)[1] = r.i32();
-            (*h)[3] = r.i32();
-            (*h)[2] = r.i32();
+            (*h)[0] = r.I32();
+            (*h)[1] = r.I32();
+            (*h)[3] = r.I32();
+            (*h)[2] = r.I32();
         }
-        ev.outputLine = r.i32();
-        const int signal = r.i32();
+        ev.outputLine = r.I32();
+        const int signal = r.I32();
         if (signal == 0) ev.signalType = 0;
         if (signal == 1 || signal == 2) ev.signalType = 1;
-        ev.pulseDuration = Finite(r.f32());
+        ev.pulseDuration = Finite(r.F32());
         ev.color = Colour(r);
-        ev.animate = r.u8() != 0;
-        ev.useAvgCentGrav = r.u8() != 0;
+        ev.animate = r.U8() != 0;
+        ev.useAvgCentGrav = r.U8() != 0;
         if (!ctx_.IsTriggerBoxOpen()) ev.outputLine = -1;
         ev.shortName = formatC("EV%d.%d", s + 1, ev.number + 1);
         if (ChannelEngine* e = ctx_.Engine(s); e && ev.target == 2) {
@@ -763,20 +763,20 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
             if (e.type == 10088 && (!found || e.position < found->position)) found = &e;
     if (!found) return 2;
     ByteReader r(bytes.subspan(found->position, found->size));
-    const int source = r.i32();
+    const int source = r.I32();
     ChannelEngine* e = ctx.Engine(source);
     if (mode == TrackingType::kBody) {
-        r.seek(38);
-        const bool motion = r.u8() != 0;
+        r.Seek(38);
+        const bool motion = r.U8() != 0;
         if (!e) return 2;
         return motion == e->Tracking().IsMotionMeasureOn() ? 0 : 3;
     }
     const bool leds = mode == TrackingType::kLed;
-    const int n = r.i32();
-    r.skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
+    const int n = r.I32();
+    r.Skip(static_cast<std::size_t>(n) * 15);  // five colour arrays
     if (!e) return 0;
     for (int i = 0; i < std::min(n, leds ? kLedCount : kMarkerCount); ++i) {
-        const bool on = r.u8() != 0;
+        const bool on = r.U8() != 0;
         if (on != (leds ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i))) return 1;
     }
     return 0;
@@ -806,8 +806,8 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         return result;
     }
     ByteReader head(bytes.subspan(inFileOrder.front().position, 20));
-    result.version = head.i32();
-    const int sources = head.i32(), rate = head.i32(), speed = head.i32(), tracking = head.i32();
+    result.version = head.I32();
+    const int sources = head.I32(), rate = head.I32(), speed = head.I32(), tracking = head.I32();
     result.storedSourceCount = sources;
     result.frameRate = rate;
     if (result.version < kMinBinaryVersion) {
@@ -817,8 +817,8 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     }
     if (const SettingsRecordIndexEntry* size = scanned.Find(10039, -1, -1, -1)) {
         ByteReader r(bytes.subspan(size->position, size->size));
-        result.storedWidth = r.i32();
-        result.storedHeight = r.i32();
+        result.storedWidth = r.I32();
+        result.storedHeight = r.I32();
     } else {
         result.frameSizeResult = 1;
     }
@@ -939,8 +939,8 @@ int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsCont
         in.seekg(static_cast<std::streamoff>(record->position + 80));
         if (!in.read(reinterpret_cast<char*>(words), sizeof words)) continue;
         ByteReader r(words, sizeof words);
-        if (r.i32() != kPhotometryTarget) continue;
-        e->Events().SetEventZone(i, r.i32());
+        if (r.I32() != kPhotometryTarget) continue;
+        e->Events().SetEventZone(i, r.I32());
         ++changed;
     }
     return changed;

@@ -33,9 +33,9 @@ constexpr std::size_t kNameBytes = 52;
 
 void Colour(ByteWriter& w, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    w.u8(r);
-    w.u8(g);
-    w.u8(b);
+    w.U8(r);
+    w.U8(g);
+    w.U8(b);
 }
 void Colour(ByteWriter& w, const RgbValue& c) { Colour(w, c.red, c.green, c.blue); }
 
@@ -47,7 +47,7 @@ void ColourOf(ByteWriter& w, Getter getter)
     Colour(w, r, g, b);
 }
 
-void Byte(ByteWriter& w, bool v) { w.u8(v ? 1 : 0); }
+void Byte(ByteWriter& w, bool v) { w.U8(v ? 1 : 0); }
 
 int Flag(bool v) { return v ? 1 : 0; }
 
@@ -61,33 +61,33 @@ RgbValue Rgb(Getter getter)
 
 void Combination(ByteWriter& w, const CombinationRecord& c, int first, int index)
 {
-    w.i32(first);
-    w.i32(index);
-    w.i32(c.number);
-    w.fixedString(c.name, kNameBytes);
-    w.i32(c.operation);
+    w.I32(first);
+    w.I32(index);
+    w.I32(c.number);
+    w.FixedString(c.name, kNameBytes);
+    w.I32(c.operation);
     for (const CombinationOperand* o : {&c.first, &c.second}) {
-        w.i32(o->event);
-        w.i32(o->view);
-        w.i32(o->type);
+        w.I32(o->event);
+        w.I32(o->view);
+        w.I32(o->type);
     }
-    w.i32(c.outputLine);
-    w.i32(c.signalType);
-    w.f32(static_cast<float>(c.pulseDuration));
+    w.I32(c.outputLine);
+    w.I32(c.signalType);
+    w.F32(static_cast<float>(c.pulseDuration));
     Colour(w, c.color);
     Byte(w, c.animate);
 }
 
 void Connection(ByteWriter& w, int source, int index, const ConnectionRecord& c)
 {
-    w.i32(source);
-    w.i32(index);
-    w.i32(c.id);
-    w.fixedString(c.name, kNameBytes);
-    w.i32(c.first);
-    w.i32(c.second);
+    w.I32(source);
+    w.I32(index);
+    w.I32(c.id);
+    w.FixedString(c.name, kNameBytes);
+    w.I32(c.first);
+    w.I32(c.second);
     Colour(w, c.color);
-    w.zeros(1);
+    w.Zeros(1);
 }
 
 /// The MPEG quality a file keeps: that of the first source with a video
@@ -284,17 +284,17 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         for (const OlderRecordField& c : form->fields)
             std::memcpy(older.data() + c.older, current.data().data() + c.current, c.size);
         if (type == 10009) older[0] = 1;  // its own word: the AVI output, always on
-        w.bytes(older);
+        w.Bytes(older);
         return true;
     }
     if (type == 10055) {
         // The oldest drawing record: no track points and no colouring by zone.
         ByteWriter current;
         if (!WritePayload(current, 10102, view, sub, third)) return false;
-        std::vector<std::uint8_t> older = current.take();
+        std::vector<std::uint8_t> older = current.Take();
         older[38] = 0;
         older[46] = 0;
-        w.bytes(older);
+        w.Bytes(older);
         return true;
     }
     if (const SectionLayout* layout = FindSectionLayout(type)) {
@@ -303,62 +303,62 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         // Every value the record's lines ask for, each of its line's kind.
         assert(p.ok());
         const std::vector<std::uint8_t> payload = p.take();
-        w.bytes(payload);
+        w.Bytes(payload);
         return !payload.empty();
     }
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
     case 10000:
-        w.i32(kBinaryVersion);
-        w.i32(ctx_.SourceCount());
-        w.i32(first ? first->GetCameraFrameRate() : 0);
-        w.i32(ctx_.sources.Context().playbackSpeed.load());
-        w.i32(first ? StoredValue(first->GetTrackingType()) : 0);
+        w.I32(kBinaryVersion);
+        w.I32(ctx_.SourceCount());
+        w.I32(first ? first->GetCameraFrameRate() : 0);
+        w.I32(ctx_.sources.Context().playbackSpeed.load());
+        w.I32(first ? StoredValue(first->GetTrackingType()) : 0);
         return true;
     case 10094:
-        w.i32(ctx_.InterruptEventsWhenLost() ? 1 : 0);
-        w.i32(ctx_.InterruptWaitSeconds());
+        w.I32(ctx_.InterruptEventsWhenLost() ? 1 : 0);
+        w.I32(ctx_.InterruptWaitSeconds());
         return true;
     case 10075: Byte(w, ctx_.ComputeEventsWhenArmed()); return true;
     case 10060:
-        w.i32(rec.sender.kind);
-        w.fixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);
+        w.I32(rec.sender.kind);
+        w.FixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);
         return true;
     case 10071: {
         const Reconstruction3DRecord& d = rec.threeD;
-        w.zeros(8);
-        w.f64(d.threshold);
-        w.f64(d.preciseThreshold);
-        w.i32(d.pointSizeLevel);
-        w.i32(static_cast<std::int32_t>(std::floor(d.connectionWidth)));
+        w.Zeros(8);
+        w.F64(d.threshold);
+        w.F64(d.preciseThreshold);
+        w.I32(d.pointSizeLevel);
+        w.I32(static_cast<std::int32_t>(std::floor(d.connectionWidth)));
         Byte(w, d.useAdvancedCalibration);
         Byte(w, d.recordOnline);
-        w.u8(static_cast<std::uint8_t>(d.dataSource2D));
+        w.U8(static_cast<std::uint8_t>(d.dataSource2D));
         Byte(w, d.connectPoints);
         Byte(w, d.showTrajectory);
-        w.zeros(3);
+        w.Zeros(3);
         return true;
     }
     case 10061: {
         if (sub < 0 || sub >= static_cast<int>(rec.threeD.connections.size())) return false;
         const Connection3DRecord& c = rec.threeD.connections[sub];
-        w.i32(sub);
-        w.i32(c.index);
-        w.fixedString(c.name, kNameBytes);
-        w.i32(c.first);
-        w.i32(c.second);
+        w.I32(sub);
+        w.I32(c.index);
+        w.FixedString(c.name, kNameBytes);
+        w.I32(c.first);
+        w.I32(c.second);
         Colour(w, c.color);
-        w.zeros(1);
+        w.Zeros(1);
         return true;
     }
     case 10086: {
         if (sub < 0 || sub >= static_cast<int>(rec.inputEvents.size())) return false;
         const InputEventRecord& e = rec.inputEvents[sub];
-        w.i32(sub);
-        w.i32(e.number);
-        w.fixedString(e.name, kNameBytes);
-        w.i32(e.line);
+        w.I32(sub);
+        w.I32(e.number);
+        w.FixedString(e.name, kNameBytes);
+        w.I32(e.line);
         Colour(w, e.color);
         Byte(w, e.animate);
         return true;
@@ -370,12 +370,12 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10106: {
         if (sub < 0 || sub > 2) return false;
         const PhotoLedRecord& led = rec.photoLeds[sub];
-        w.i32(sub);
-        w.fixedString(led.name, 36);
-        w.f64(led.current);
-        w.f64(led.maxCurrent);
+        w.I32(sub);
+        w.FixedString(led.name, 36);
+        w.F64(led.current);
+        w.F64(led.maxCurrent);
         Byte(w, led.enabled);
-        w.zeros(7);
+        w.Zeros(7);
         return true;
     }
     default: break;
@@ -390,8 +390,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     const HZN_Arena* arena = e->Arena().GetArena();
     switch (type) {
     case 10016: {
-        w.i32(s);
-        w.i32(kLedCount);
+        w.I32(s);
+        w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
@@ -407,8 +407,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     }
     case 10032:
     case 10020: {
-        w.i32(s);
-        w.i32(kLedCount);
+        w.I32(s);
+        w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
             Byte(w,
                  type == 10020 ? e->Tracking().IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
@@ -416,17 +416,17 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     }
     case 10074:
         // The older marker record: count and source swapped, with the sizes of all markers.
-        w.i32(kMarkerCount);
-        w.i32(s);
+        w.I32(kMarkerCount);
+        w.I32(s);
         Byte(w, e->Tracking().IsMarkerDefaultColors());
-        w.zeros(3);
-        w.i32(e->Tracking().GetMarkersDetailFilter());
-        w.i32(e->Tracking().GetMarkersMinObjectSize());
-        w.i32(e->Tracking().GetMarkersMaxObjectSize());
+        w.Zeros(3);
+        w.I32(e->Tracking().GetMarkersDetailFilter());
+        w.I32(e->Tracking().GetMarkersMinObjectSize());
+        w.I32(e->Tracking().GetMarkersMaxObjectSize());
         return true;
     case 10018: {
-        w.i32(s);
-        w.i32(kMarkerCount);
+        w.I32(s);
+        w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
@@ -438,17 +438,17 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().IsMarkerSelected(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerThreshold(i)));
+        for (int i = 0; i < kMarkerCount; ++i) w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerThreshold(i)));
         return true;
     }
     case 10043:
     case 10033:
     case 10021: {
-        w.i32(s);
-        w.i32(kMarkerCount);
+        w.I32(s);
+        w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i) {
             if (type == 10043)
-                w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerSensitivity(i)));
+                w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerSensitivity(i)));
             else if (type == 10021)
                 Byte(w, e->Tracking().IsMarkerUsedForAveragedCentGrav(i));
             else
@@ -457,26 +457,26 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         return true;
     }
     case 10065: {
-        w.i32(s);
-        w.i32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.i16(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)));
+        w.I32(s);
+        w.I32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i) w.I16(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)));
         auto block = [&](auto get) {
-            for (int i = 0; i < kMarkerCount; ++i) w.u8(static_cast<std::uint8_t>(get(i)));
-            w.zeros(kMarkerCount);
+            for (int i = 0; i < kMarkerCount; ++i) w.U8(static_cast<std::uint8_t>(get(i)));
+            w.Zeros(kMarkerCount);
         };
         block([&](int i) { return e->Tracking().GetMarkerHueTolerance(i); });
         block([&](int i) { return e->Tracking().GetMarkerSaturation(i); });
         block([&](int i) { return e->Tracking().GetMarkerSaturationTolerance(i); });
         block([&](int i) { return e->Tracking().GetMarkerValue(i); });
         for (int i = 0; i < kMarkerCount; ++i)
-            w.u8(static_cast<std::uint8_t>(e->Tracking().GetMarkerValueTolerance(i)));
+            w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerValueTolerance(i)));
         return true;
     }
     case 10093:
-        w.i32(s);
-        w.i32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->Tracking().GetMarkerMinObjectSize(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.i32(e->Tracking().GetMarkerMaxObjectSize(i));
+        w.I32(s);
+        w.I32(kMarkerCount);
+        for (int i = 0; i < kMarkerCount; ++i) w.I32(e->Tracking().GetMarkerMinObjectSize(i));
+        for (int i = 0; i < kMarkerCount; ++i) w.I32(e->Tracking().GetMarkerMaxObjectSize(i));
         return true;
     case 10062:
     case 10063: {
@@ -494,64 +494,64 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         if (!owner || third < 0 || third >= owner->ShapeCount()) return false;
         const HZN_Shape& shape = *owner->shapes[third];
         if (shape.kind != type - 10025) return false;
-        w.i32(s);
-        w.i32(sub);
-        w.i32(third);
-        w.i32(shape.combineOperation);
+        w.I32(s);
+        w.I32(sub);
+        w.I32(third);
+        w.I32(shape.combineOperation);
         if (type != 10028) {
             const bool zeroed = owner->kind == kZoneDynamic && shape.kind == 0;
-            w.f32(zeroed ? 0.0f : shape.centerX);
-            w.f32(zeroed ? 0.0f : shape.centerY);
-            w.f32(shape.halfWidth);
-            w.f32(shape.halfHeight);
-            w.f32(zeroed ? 0.0f : shape.angle);
+            w.F32(zeroed ? 0.0f : shape.centerX);
+            w.F32(zeroed ? 0.0f : shape.centerY);
+            w.F32(shape.halfWidth);
+            w.F32(shape.halfHeight);
+            w.F32(zeroed ? 0.0f : shape.angle);
             return true;
         }
         const auto& f = static_cast<const HZN_FreehandShape&>(shape);
-        w.f32(f.angle);
-        w.i32(s);
-        w.i32(sub);
-        w.i32(third);
-        w.i32(f.PointCount());
+        w.F32(f.angle);
+        w.I32(s);
+        w.I32(sub);
+        w.I32(third);
+        w.I32(f.PointCount());
         const bool normalised = f.pointCount == f.PointCount() && !f.outline.empty();
         for (const PointF& p : f.points) {
-            w.f32(normalised ? f.centerX + p.x * f.halfWidth : p.x);
-            w.f32(normalised ? f.centerY + p.y * f.halfHeight : p.y);
+            w.F32(normalised ? f.centerX + p.x * f.halfWidth : p.x);
+            w.F32(normalised ? f.centerY + p.y * f.halfHeight : p.y);
         }
         return true;
     }
     case 10098: {
         if (sub < 0 || sub >= static_cast<int>(sr.fibres.size())) return false;
-        w.i32(s);
-        w.i32(sub);
-        w.f64(sr.fibres[sub].tau0);
-        w.f64(sr.fibres[sub].tau1);
-        w.f64(sr.fibres[sub].tau2);
+        w.I32(s);
+        w.I32(sub);
+        w.F64(sr.fibres[sub].tau0);
+        w.F64(sr.fibres[sub].tau1);
+        w.F64(sr.fibres[sub].tau2);
         return true;
     }
     case 10030: {
         if (sub < 0 || sub >= static_cast<int>(sr.sequences.size())) return false;
         const ZoneSequenceRecord& q = sr.sequences[sub];
-        w.i32(s);
-        w.i32(sub);
-        w.zeros(4);
-        w.i32(q.number);
-        w.fixedString(q.name, 50);
+        w.I32(s);
+        w.I32(sub);
+        w.Zeros(4);
+        w.I32(q.number);
+        w.FixedString(q.name, 50);
         Colour(w, q.outlineColor);
         Colour(w, q.fillColor);
         Byte(w, q.outline);
         Byte(w, q.fill);
-        w.zeros(2);
+        w.Zeros(2);
         return true;
     }
     case 10090: {
         if (sub < 0 || sub >= static_cast<int>(sr.sequences.size())) return false;
         const ZoneSequenceRecord& q = sr.sequences[sub];
         if (third < 0 || third >= static_cast<int>(q.zones.size())) return false;
-        w.i32(s);
-        w.i32(sub);
-        w.i32(third);
-        w.i32(q.zones[third]);
+        w.I32(s);
+        w.I32(sub);
+        w.I32(third);
+        w.I32(q.zones[third]);
         return true;
     }
     case 10100:
@@ -562,44 +562,44 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         if (sub < 0 || sub >= static_cast<int>(sr.events.size())) return false;
         const TrackingEventRecord& ev = sr.events[sub];
         const bool angle = ev.target == 3 || ev.target == 4;
-        w.i32(s);
-        w.i32(sub);
+        w.I32(s);
+        w.I32(sub);
         // Angles stay in radians here.
-        w.f64(ev.target == 2 || angle ? ev.value : 0.0);
-        w.f64(angle ? ev.tolerance : 0.0);  // used by the angle targets only
-        w.i32(ev.number);
-        w.fixedString(ev.name, kNameBytes);
-        w.i32(ev.target);
+        w.F64(ev.target == 2 || angle ? ev.value : 0.0);
+        w.F64(angle ? ev.tolerance : 0.0);  // used by the angle targets only
+        w.I32(ev.number);
+        w.FixedString(ev.name, kNameBytes);
+        w.I32(ev.target);
         // The zone slot: a zone, a sequence, or the fibre of a photometry event.
-        w.i32(ev.target == 0 || ev.target == 1 || ev.target == 6 ? ev.zone : 0);
-        w.i32(ev.timeThreshold);
-        w.i32(ev.condition);
-        w.i32(ev.activeLed);
-        w.i32(ev.activeMarker);
-        w.i32(ev.target == 6 ? ev.dataSource : 0);
-        w.zeros(4);
-        w.f64(ev.target == 6 ? ev.rawThreshold : 0.0);
-        w.f64(ev.target == 6 ? ev.dffThreshold : 0.0);
+        w.I32(ev.target == 0 || ev.target == 1 || ev.target == 6 ? ev.zone : 0);
+        w.I32(ev.timeThreshold);
+        w.I32(ev.condition);
+        w.I32(ev.activeLed);
+        w.I32(ev.activeMarker);
+        w.I32(ev.target == 6 ? ev.dataSource : 0);
+        w.Zeros(4);
+        w.F64(ev.target == 6 ? ev.rawThreshold : 0.0);
+        w.F64(ev.target == 6 ? ev.dffThreshold : 0.0);
         for (int v : {ev.ledVectorStart, ev.ledVectorEnd, ev.markerVectorStart, ev.markerVectorEnd, ev.ledConnection1,
                       ev.ledConnection2, ev.markerConnection1, ev.markerConnection2})
-            w.i32(v);
-        w.i32(ev.headMode);
-        w.i32(ev.headZone);
-        w.f32(ev.headCorrection);
+            w.I32(v);
+        w.I32(ev.headMode);
+        w.I32(ev.headZone);
+        w.F32(ev.headCorrection);
         // Left, right, nose, neck (the text order is left, right, neck, nose).
         for (const auto* h : {&ev.ledHead, &ev.markerHead}) {
-            w.i32((*h)[0]);
-            w.i32((*h)[1]);
-            w.i32((*h)[3]);
-            w.i32((*h)[2]);
+            w.I32((*h)[0]);
+            w.I32((*h)[1]);
+            w.I32((*h)[3]);
+            w.I32((*h)[2]);
         }
-        w.i32(ev.outputLine);
-        w.i32(ev.signalType);
-        w.f32(static_cast<float>(ev.pulseDuration));
+        w.I32(ev.outputLine);
+        w.I32(ev.signalType);
+        w.F32(static_cast<float>(ev.pulseDuration));
         Colour(w, ev.color);
         Byte(w, ev.animate);
         Byte(w, ev.useAvgCentGrav);
-        w.zeros(3);
+        w.Zeros(3);
         return true;
     }
     default: return false;
@@ -615,12 +615,12 @@ void BinarySettingsWriter::Record(std::uint16_t type, int view, int sub, int thi
         if (e) lock = std::unique_lock<ChannelEngine>(*e);
         if (!WritePayload(payload, type, view, sub, third)) return;
     }
-    out_.fourcc("HZN_");
-    out_.u16(type);
+    out_.Fourcc("HZN_");
+    out_.U16(type);
     SettingsRecordIndexEntry entry{type, -1, -1, -1, out_.size(), payload.size()};
     FillIndexKeys(entry, payload.data());
     entries_.push_back(entry);
-    out_.bytes(payload.data());
+    out_.Bytes(payload.data());
 }
 
 std::vector<std::uint8_t> BinarySettingsWriter::Payload(std::uint16_t type, int view, int sub, int third)
@@ -630,7 +630,7 @@ std::vector<std::uint8_t> BinarySettingsWriter::Payload(std::uint16_t type, int 
     std::unique_lock<ChannelEngine> lock;
     if (e) lock = std::unique_lock<ChannelEngine>(*e);
     if (!WritePayload(payload, type, view, sub, third)) return {};
-    return payload.take();
+    return payload.Take();
 }
 
 void BinarySettingsWriter::WriteScene(int s)
@@ -704,9 +704,9 @@ void BinarySettingsWriter::WriteSource(int s)
 
 void BinarySettingsWriter::WriteAll()
 {
-    out_.clear();
+    out_.Clear();
     entries_.clear();
-    out_.fixedString(kBinaryHeaderText, kBinaryHeaderSize);
+    out_.FixedString(kBinaryHeaderText, kBinaryHeaderSize);
     for (std::uint16_t t : {10000, 10095, 10037, 10039, 10003, 10094, 10085}) Record(t);
     // The box's photometry LEDs, in photometry mode only.
     if (ctx_.IsPhotometryMode() && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen())

@@ -18,8 +18,8 @@ std::int32_t WordAt(std::span<const std::uint8_t> payload, std::int32_t offset)
 {
     if (offset < 0 || static_cast<std::size_t>(offset) + 4 > payload.size()) return -1;
     platform::ByteReader r(payload);
-    r.seek(static_cast<std::size_t>(offset));
-    return r.i32();
+    r.Seek(static_cast<std::size_t>(offset));
+    return r.I32();
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ private:
     int PlotWidthForScale() const;
     int PlotHeightForScale() const;
 
-    mutable platform::RecursiveLock seriesLock_{platform::LockRank::Leaf, "plot series"};
+    mutable platform::RecursiveLock seriesLock_{platform::LockRank::kLeaf, "plot series"};
     PlotRect window_, inner_, plot_, legend_;
     int marginLeft_ = 0, marginRight_ = 0, marginTop_ = 0, marginBottom_ = 0;
     bool border_ = false;

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> Bytes(const fs::path& p)
 std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t at)
 {
     platform::ByteReader r(b);
-    r.seek(at);
-    return r.i32();
+    r.Seek(at);
+    return r.I32();
 }
 
 void Touch(const fs::path& p) { test::writeFileText(p, "x"); }
@@ -145,29 +145,29 @@ struct OlderLayout {
 std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t* recordAt)
 {
     platform::ByteWriter w;
-    w.u8(l.version.major);
-    w.u8(l.version.minor);
-    w.u16(l.version.patch);
-    w.i32(3);
-    for (int i = 0; i < 7; ++i) w.u16(static_cast<std::uint16_t>(i + 1));
-    w.i32(1);  // sessions
-    w.i32(1);  // one integer descriptor
+    w.U8(l.version.major);
+    w.U8(l.version.minor);
+    w.U16(l.version.patch);
+    w.I32(3);
+    for (int i = 0; i < 7; ++i) w.U16(static_cast<std::uint16_t>(i + 1));
+    w.I32(1);  // sessions
+    w.I32(1);  // one integer descriptor
     WriteTextField(w, "Cage", 40);
-    w.i32(0);
-    w.i32(17);
-    w.i32(1);  // one text template
+    w.I32(0);
+    w.I32(17);
+    w.I32(1);  // one text template
     WriteTextField(w, "Group", 40);
-    w.i32(2);
+    w.I32(2);
     *recordAt = static_cast<std::int64_t>(w.size());
-    w.i32(5);  // session number
-    w.i16(1);  // live
-    w.u16(1);  // source
-    if (l.photometry465) w.i32(2);
+    w.I32(5);  // session number
+    w.I16(1);  // live
+    w.U16(1);  // source
+    if (l.photometry465) w.I32(2);
     if (l.photometryAll) {
-        w.i32(3);
-        w.i32(-1);
+        w.I32(3);
+        w.I32(-1);
     }
-    for (int i = 0; i < 7; ++i) w.u16(static_cast<std::uint16_t>(10 + i));
+    for (int i = 0; i < 7; ++i) w.U16(static_cast<std::uint16_t>(10 + i));
     WriteTextField(w, "Session5.AVI", 40);
     WriteTextField(w, "Session5.bntk", 40);
     if (l.photometry465) {
@@ -180,7 +180,7 @@ std::vector<std::uint8_t> OlderExperimentFile(const OlderLayout& l, std::int64_t
     if (l.calibration) WriteTextField(w, "Session5.bncb", 40);
     if (l.display) WriteTextField(w, "Session5.bndi", 40);
     WriteTextField(w, "treated", 30);
-    return w.take();
+    return w.Take();
 }
 
 TEST(ExperimentStore, ReadsTheSessionRecordsOfEveryOlderLayout)

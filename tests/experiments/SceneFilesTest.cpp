@@ -38,13 +38,13 @@ TEST(SceneFiles, DynamicCircleIsWrittenWithoutItsCentreOnlyWhenAppended)
         ByteWriter w;
         WriteShapeRecord(w, circle, centreless);
         ByteReader r(w.data());
-        EXPECT_EQ(r.i32(), kShapeCircle);
-        EXPECT_EQ(r.i32(), 3);
-        EXPECT_EQ(r.f32(), centreless ? 0.0f : 120.0f);
-        EXPECT_EQ(r.f32(), centreless ? 0.0f : 80.0f);
-        EXPECT_EQ(r.f32(), 15.0f);
-        EXPECT_EQ(r.f32(), 15.0f);
-        EXPECT_EQ(r.f32(), centreless ? 0.0f : 0.25f);
+        EXPECT_EQ(r.I32(), kShapeCircle);
+        EXPECT_EQ(r.I32(), 3);
+        EXPECT_EQ(r.F32(), centreless ? 0.0f : 120.0f);
+        EXPECT_EQ(r.F32(), centreless ? 0.0f : 80.0f);
+        EXPECT_EQ(r.F32(), 15.0f);
+        EXPECT_EQ(r.F32(), 15.0f);
+        EXPECT_EQ(r.F32(), centreless ? 0.0f : 0.25f);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(SceneFiles, SceneMatchesItsGoldenBytesReadsBackAndCopiesByteForByte)
     ByteWriter copy;
     ASSERT_TRUE(CopySceneHead(r, copy));
     ASSERT_TRUE(CopySceneZoneList(r, copy));
-    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_EQ(r.Remaining(), 0u);
     EXPECT_EQ(copy.data(), bytes);
 }
 

@@ -51,7 +51,7 @@ struct Fixture {
         EXPECT_TRUE(list.SelectExperiment(0));
         list.SetNotificationWindow(&messages);
         for (int n = 1; n <= 3; ++n) Record(n);
-        messages.takeAll();
+        messages.TakeAll();
     }
     HZN_Experiment& Experiment() { return *list.Experiment(0); }
     void Record(int n)
@@ -105,7 +105,7 @@ TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep)
     EXPECT_EQ(Bytes(f.Scene(0, 2)), withZone);
     EXPECT_EQ(Bytes(f.Scene(0, 3)), original);
     EXPECT_EQ(Bytes(f.Scene(1, 1)), original);  // only the current overlay's scenes follow
-    auto posted = f.messages.takeAll();
+    auto posted = f.messages.TakeAll();
     ASSERT_EQ(posted.size(), 4u);
     EXPECT_EQ(posted.back(), (platform::PostedMessage{kSceneJobMessage, 1, (std::int64_t{3} << 32) | 3}));
     EXPECT_FALSE(f.list.IsJobRunning(StoreJob::SceneUpdate));
@@ -196,7 +196,7 @@ TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate)
     f.Experiment().version = {4, 1, 0};
     EXPECT_FALSE(f.list.PrepareJob(StoreJob::SceneUpdate));
     EXPECT_EQ(f.list.RunSceneJob(kAddZone), 0);
-    EXPECT_EQ(f.messages.takeAll(), (std::vector<platform::PostedMessage>{{kSceneJobMessage, 1, 0}}));
+    EXPECT_EQ(f.messages.TakeAll(), (std::vector<platform::PostedMessage>{{kSceneJobMessage, 1, 0}}));
 }
 
 TEST(SessionFileJobs, StoredSceneIsLaidOntoTheSourceUntilTheFirstDifference)

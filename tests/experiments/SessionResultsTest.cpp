@@ -359,7 +359,7 @@ TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList)
 
     // Entry 1 of an unknown type is passed over; entry 2 still applies.
     platform::ByteWriter w;
-    for (std::int32_t v : {3, 1, -1, -1, /*0*/ 0, 0, 0, 0, 0, /*1*/ 1, 5, /*2*/ 2, 1, 7, 0, 0, 0, 0, 0}) w.i32(v);
+    for (std::int32_t v : {3, 1, -1, -1, /*0*/ 0, 0, 0, 0, 0, /*1*/ 1, 5, /*2*/ 2, 1, 7, 0, 0, 0, 0, 0}) w.I32(v);
     AnalysisElements target;
     target.AddZoneElement(0);
     target.AddZoneElement(1);

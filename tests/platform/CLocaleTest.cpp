@@ -30,8 +30,8 @@ TEST(CLocale, FormatsAndParsesWithAPointUnderACommaLocale)
     brennot::test::TempDir dir;
     {
         AtomicFileWriter w(dir / "values.txt");
-        w.writeFormatted("%.1f\t// scale\r\n", 1.5);
-        ASSERT_TRUE(w.commit());
+        w.WriteFormatted("%.1f\t// scale\r\n", 1.5);
+        ASSERT_TRUE(w.Commit());
     }
     EXPECT_EQ(brennot::test::readFileText(dir / "values.txt"), "1.5\t// scale\r\n");
 

@@ -15,51 +15,51 @@ using brennot::platform::waitAny;
 
 TEST(Event, AutoResetIsConsumedByOneWaitManualStaysSet)
 {
-    Event autoEv(EventReset::Auto, true);
-    EXPECT_TRUE(autoEv.wait(0ms));
-    EXPECT_FALSE(autoEv.wait(0ms));
-    EXPECT_FALSE(autoEv.isSet());
+    Event autoEv(EventReset::kAuto, true);
+    EXPECT_TRUE(autoEv.Wait(0ms));
+    EXPECT_FALSE(autoEv.Wait(0ms));
+    EXPECT_FALSE(autoEv.IsSet());
 
-    Event manual(EventReset::Manual, true);
-    EXPECT_TRUE(manual.wait(0ms));
-    EXPECT_TRUE(manual.wait(0ms));
-    manual.reset();
-    EXPECT_FALSE(manual.wait(10ms));
+    Event manual(EventReset::kManual, true);
+    EXPECT_TRUE(manual.Wait(0ms));
+    EXPECT_TRUE(manual.Wait(0ms));
+    manual.Reset();
+    EXPECT_FALSE(manual.Wait(10ms));
 }
 
 TEST(Event, TimedWaitTimesOutAndWakesOnSet)
 {
     Event ev;
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ev.wait(30ms));
+    EXPECT_FALSE(ev.Wait(30ms));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 30ms);
 
     std::thread setter([&] {
         std::this_thread::sleep_for(10ms);
-        ev.set();
+        ev.Set();
     });
-    EXPECT_TRUE(ev.wait(60s));
+    EXPECT_TRUE(ev.Wait(60s));
     setter.join();
 }
 
 TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet)
 {
-    Event a(EventReset::Auto), b(EventReset::Auto), m(EventReset::Manual);
+    Event a(EventReset::kAuto), b(EventReset::kAuto), m(EventReset::kManual);
     std::array<Event*, 3> all{&a, &b, &m};
-    a.set();
-    m.set();
+    a.Set();
+    m.Set();
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(waitAll(all, 40ms));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 40ms);
     // A wait-all that timed out consumed nothing.
-    EXPECT_TRUE(a.isSet());
-    EXPECT_TRUE(m.isSet());
+    EXPECT_TRUE(a.IsSet());
+    EXPECT_TRUE(m.IsSet());
 
-    b.set();
+    b.Set();
     EXPECT_TRUE(waitAll(all, 0ms));
-    EXPECT_FALSE(a.isSet());
-    EXPECT_FALSE(b.isSet());
-    EXPECT_TRUE(m.isSet());  // manual reset: stays set
+    EXPECT_FALSE(a.IsSet());
+    EXPECT_FALSE(b.IsSet());
+    EXPECT_TRUE(m.IsSet());  // manual reset: stays set
 }
 
 TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt)
@@ -67,10 +67,10 @@ TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt)
     Event a, b, c;
     std::array<Event*, 3> all{&a, &b, &c};
     EXPECT_EQ(waitAny(all, 10ms), -1);
-    c.set();
-    b.set();
+    c.Set();
+    b.Set();
     EXPECT_EQ(waitAny(all, 0ms), 1);
-    EXPECT_TRUE(c.isSet());
+    EXPECT_TRUE(c.IsSet());
     EXPECT_EQ(waitAny(all, 0ms), 2);
     EXPECT_EQ(waitAny(std::span<Event* const>{}, 0ms), -1);
 }
@@ -89,16 +89,16 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress)
     constexpr int kMinRounds = 500;
     constexpr auto kBudget = 3s;
     constexpr auto kLongWait = 30s;  // far beyond any scheduling delay
-    Event a, b, goA(EventReset::Auto, true), goB(EventReset::Auto, true);
+    Event a, b, goA(EventReset::kAuto, true), goB(EventReset::kAuto, true);
     std::array<Event*, 2> both{&a, &b};
     std::atomic<bool> quit{false};
 
     auto producer = [&](Event& go, Event& out, int jitter) {
         for (int i = 0; i < kRounds && !quit; ++i) {
-            while (!go.wait(50ms))
+            while (!go.Wait(50ms))
                 if (quit) return;
             if (i % jitter == 0) std::this_thread::yield();
-            out.set();
+            out.Set();
         }
     };
     std::thread pa(producer, std::ref(goA), std::ref(a), 3);
@@ -120,8 +120,8 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress)
         }
         shortWait = true;
         ++seen;
-        goA.set();
-        goB.set();
+        goA.Set();
+        goB.Set();
     }
     quit = true;
     pa.join();
@@ -133,15 +133,15 @@ TEST(Event, WaitAllLosesNoWakeUpUnderStress)
 
 TEST(Event, ManyWaitersOnManualEventAllWake)
 {
-    Event gate(EventReset::Manual);
+    Event gate(EventReset::kManual);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 8; ++i)
         waiters.emplace_back([&] {
-            if (gate.wait(60s)) ++woke;
+            if (gate.Wait(60s)) ++woke;
         });
     std::this_thread::sleep_for(10ms);
-    gate.set();
+    gate.Set();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woke.load(), 8);
 }
@@ -150,31 +150,31 @@ TEST(Event, ManyWaitersOnManualEventAllWake)
 // under way when it was set, also a wait on several events.
 TEST(Event, AManualSetReleasesTheWaitsUnderWayEvenWhenResetAtOnce)
 {
-    Event tick(EventReset::Manual);
-    Event other(EventReset::Auto);
+    Event tick(EventReset::kManual);
+    Event other(EventReset::kAuto);
     std::atomic<int> woke{0};
     std::atomic<int> index{-1};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (tick.wait(60s)) ++woke;
+            if (tick.Wait(60s)) ++woke;
         });
     waiters.emplace_back([&] {
         Event* const both[] = {&other, &tick};
         index = waitAny(both, 60s);
     });
     const auto until = std::chrono::steady_clock::now() + 60s;
-    while (tick.waitingCount() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(tick.waitingCount(), 4);
-    tick.set();
-    tick.reset();
+    while (tick.WaitingCount() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(tick.WaitingCount(), 4);
+    tick.Set();
+    tick.Reset();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woke.load(), 3);
     EXPECT_EQ(index.load(), 1);
-    EXPECT_FALSE(tick.isSet());
-    EXPECT_EQ(tick.waitingCount(), 0);
+    EXPECT_FALSE(tick.IsSet());
+    EXPECT_EQ(tick.WaitingCount(), 0);
     // A wait begun after the reset waits for the next set.
-    EXPECT_FALSE(tick.wait(10ms));
+    EXPECT_FALSE(tick.Wait(10ms));
 }
 
 TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
@@ -182,23 +182,23 @@ TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
     // Each set lets exactly one waiter through; the waiters wait long enough
     // that none gives up on a loaded machine, so the sets end them all.
     constexpr int kWaiters = 4;
-    Event ev(EventReset::Auto);
+    Event ev(EventReset::kAuto);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; ++i)
         waiters.emplace_back([&] {
-            if (ev.wait(60s)) ++woke;
+            if (ev.Wait(60s)) ++woke;
         });
     std::this_thread::sleep_for(20ms);
     for (int n = 1; n <= kWaiters; ++n) {
-        ev.set();
+        ev.Set();
         const auto until = std::chrono::steady_clock::now() + 60s;
         while (woke.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
         EXPECT_EQ(woke.load(), n);
         // Time for a second waiter to come through the same set.
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(woke.load(), n);
-        EXPECT_FALSE(ev.isSet());  // consumed by the one it woke
+        EXPECT_FALSE(ev.IsSet());  // consumed by the one it woke
     }
     for (auto& t : waiters) t.join();
 }

@@ -12,8 +12,8 @@ namespace {
 // ranked locks in their destructors; that must not touch freed per-thread
 // state. A fault here shows as a sanitizer report when this program exits.
 struct LocksWhenDestroyed {
-    RecursiveLock engine{LockRank::Engine, "engine"};
-    RecursiveLock recorder{LockRank::Recorder, "recorder"};
+    RecursiveLock engine{LockRank::kEngine, "engine"};
+    RecursiveLock recorder{LockRank::kRecorder, "recorder"};
     void use()
     {
         std::lock_guard<RecursiveLock> a(engine);
@@ -27,7 +27,7 @@ TEST(RecursiveLockExit, RankedLocksStillWorkAfterThreadLocalsAreGone)
 {
     lockedAtExit.use();  // the main thread's held-lock record now exists
     std::lock_guard<RecursiveLock> a(lockedAtExit.engine);
-    EXPECT_TRUE(lockedAtExit.engine.heldByCurrentThread());
+    EXPECT_TRUE(lockedAtExit.engine.HeldByCurrentThread());
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary)
     ::chmod(f.c_str(), 0640);
     {
         AtomicFileWriter w(f);
-        EXPECT_TRUE(w.write("new "));
-        EXPECT_TRUE(w.writeFormatted("%s", "contents"));
+        EXPECT_TRUE(w.Write("new "));
+        EXPECT_TRUE(w.WriteFormatted("%s", "contents"));
         EXPECT_EQ(readFileText(f), "old");  // nothing visible before commit
         std::string error;
-        ASSERT_TRUE(w.commit(&error)) << error;
+        ASSERT_TRUE(w.Commit(&error)) << error;
     }
     EXPECT_EQ(readFileText(f), "new contents");
     struct stat st {};
@@ -71,7 +71,7 @@ TEST(FileOps, AtomicWriterReplacesOnCommitAndLeavesNoTemporary)
 
     {
         AtomicFileWriter w(f);
-        w.write("abandoned");
+        w.Write("abandoned");
     }  // not committed: discarded
     EXPECT_EQ(readFileText(f), "new contents");
     EXPECT_EQ(countEntries(dir.path()), 1);
@@ -100,7 +100,7 @@ TEST(FileOps, ReplacementIntoMissingFolderFailsWithMessage)
 }
 
 // A write that fails (here: the file-size limit, standing in for a full disk)
-// is reported by commit(), and the old file survives untouched.
+// is reported by Commit(), and the old file survives untouched.
 TEST(FileOps, FailedWriteIsReportedAndKeepsTheOldFile)
 {
     TempDir dir;
@@ -114,9 +114,9 @@ TEST(FileOps, FailedWriteIsReportedAndKeepsTheOldFile)
         ::setrlimit(RLIMIT_FSIZE, &lim);
         std::string big(100000, 'z');
         AtomicFileWriter w(f);
-        const bool wrote = w.write(big);
+        const bool wrote = w.Write(big);
         std::string error;
-        const bool committed = w.commit(&error);
+        const bool committed = w.Commit(&error);
         ::_exit(!wrote && !committed && !error.empty() ? 0 : 1);
     }
     int status = 0;
@@ -133,8 +133,8 @@ TEST(FileOps, KilledAtAnyStepLeavesOldOrNewFile)
 {
     const std::string oldText(50000, 'o');
     const std::string newText(70000, 'n');
-    for (auto stepToDie : {AtomicWriteStep::TemporaryCreated, AtomicWriteStep::DataWritten, AtomicWriteStep::DataSynced,
-                           AtomicWriteStep::Renamed, AtomicWriteStep::FolderSynced}) {
+    for (auto stepToDie : {AtomicWriteStep::kTemporaryCreated, AtomicWriteStep::kDataWritten,
+                           AtomicWriteStep::kDataSynced, AtomicWriteStep::kRenamed, AtomicWriteStep::kFolderSynced}) {
         for (bool existedBefore : {true, false}) {
             TempDir dir;
             const auto f = dir / "experiment.xml";
@@ -146,15 +146,15 @@ TEST(FileOps, KilledAtAnyStepLeavesOldOrNewFile)
                     if (s == stepToDie) ::raise(SIGKILL);
                 });
                 AtomicFileWriter w(f);
-                w.write(newText.substr(0, 1000));
-                w.write(newText.substr(1000));
-                w.commit();
+                w.Write(newText.substr(0, 1000));
+                w.Write(newText.substr(1000));
+                w.Commit();
                 ::_exit(3);  // never reached: killed at the last step at the latest
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status)) << "step " << static_cast<int>(stepToDie);
-            const bool renamed = stepToDie == AtomicWriteStep::Renamed || stepToDie == AtomicWriteStep::FolderSynced;
+            const bool renamed = stepToDie == AtomicWriteStep::kRenamed || stepToDie == AtomicWriteStep::kFolderSynced;
             if (renamed) {
                 EXPECT_EQ(readFileText(f), newText);
             } else if (existedBefore) {

@@ -34,16 +34,16 @@ TEST(PeriodicTimer, TicksOnAbsoluteDeadlines)
     std::atomic<int> ticks{0};
     Event tenth;
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(timer.start(5ms, [&] {
-        if (++ticks == 10) tenth.set();
+    ASSERT_TRUE(timer.Start(5ms, [&] {
+        if (++ticks == 10) tenth.Set();
         std::this_thread::sleep_for(1ms);  // work inside the tick must not add drift
     }));
-    EXPECT_TRUE(timer.running());
-    EXPECT_FALSE(timer.start(5ms, [] {}));
-    ASSERT_TRUE(tenth.wait(60s));
+    EXPECT_TRUE(timer.Running());
+    EXPECT_FALSE(timer.Start(5ms, [] {}));
+    ASSERT_TRUE(tenth.Wait(60s));
     const auto elapsed = std::chrono::steady_clock::now() - t0;
-    timer.stopAndWait();
-    EXPECT_FALSE(timer.running());
+    timer.StopAndWait();
+    EXPECT_FALSE(timer.Running());
     // Ten ticks at 5 ms take at least 50 ms; with per-tick drift of 1 ms they
     // would take 60 ms or more on an idle machine, so only the floor is firm.
     EXPECT_GE(elapsed, 50ms);
@@ -56,28 +56,28 @@ TEST(PeriodicTimer, StopWhileHoldingALockTheTickTakesDoesNotDeadlock)
 {
     PeriodicTimer timer;
     std::mutex engineLock;
-    Event inTick(brennot::platform::EventReset::Manual);
+    Event inTick(brennot::platform::EventReset::kManual);
     std::atomic<int> ticksAfterStop{0};
     std::atomic<bool> stopped{false};
-    ASSERT_TRUE(timer.start(1ms, [&] {
-        inTick.set();
+    ASSERT_TRUE(timer.Start(1ms, [&] {
+        inTick.Set();
         std::lock_guard<std::mutex> lock(engineLock);
         if (stopped) ++ticksAfterStop;
     }));
-    ASSERT_TRUE(inTick.wait(60s));
+    ASSERT_TRUE(inTick.Wait(60s));
     mustFinish([&] {
         for (int i = 0; i < 50; ++i) {
             std::lock_guard<std::mutex> lock(engineLock);
             std::this_thread::sleep_for(100us);  // let the tick block on the lock
             if (i == 49) {
-                timer.stop();
+                timer.Stop();
                 stopped = true;
             }
         }
     });
-    EXPECT_FALSE(timer.running());
-    mustFinish([&] { timer.stopAndWait(); });
-    // At most the one tick that had already begun runs after stop().
+    EXPECT_FALSE(timer.Running());
+    mustFinish([&] { timer.StopAndWait(); });
+    // At most the one tick that had already begun runs after Stop().
     EXPECT_LE(ticksAfterStop.load(), 1);
 }
 
@@ -86,20 +86,20 @@ TEST(PeriodicTimer, StopFromInsideTheTickAndRestart)
     PeriodicTimer timer;
     std::atomic<int> ticks{0};
     Event stoppedInside;
-    ASSERT_TRUE(timer.start(1ms, [&] {
+    ASSERT_TRUE(timer.Start(1ms, [&] {
         ++ticks;
-        timer.stop();
-        stoppedInside.set();
+        timer.Stop();
+        stoppedInside.Set();
     }));
-    ASSERT_TRUE(stoppedInside.wait(60s));
+    ASSERT_TRUE(stoppedInside.Wait(60s));
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ticks.load(), 1);
-    EXPECT_FALSE(timer.running());
+    EXPECT_FALSE(timer.Running());
 
     Event again;
-    ASSERT_TRUE(timer.start(1ms, [&] { again.set(); }));
-    EXPECT_TRUE(again.wait(60s));
-    mustFinish([&] { timer.stopAndWait(); });
+    ASSERT_TRUE(timer.Start(1ms, [&] { again.Set(); }));
+    EXPECT_TRUE(again.Wait(60s));
+    mustFinish([&] { timer.StopAndWait(); });
 }
 
 TEST(PeriodicTimer, OverrunSkipsMissedDeadlines)
@@ -108,17 +108,17 @@ TEST(PeriodicTimer, OverrunSkipsMissedDeadlines)
     std::atomic<int> ticks{0};
     std::atomic<std::uint64_t> missedAtSecond{0};
     Event twice;
-    ASSERT_TRUE(timer.start(2ms, [&] {
+    ASSERT_TRUE(timer.Start(2ms, [&] {
         const int n = ++ticks;
         if (n == 1) std::this_thread::sleep_for(21ms);
         if (n == 2) {
-            missedAtSecond = timer.missedTicks();
-            twice.set();
+            missedAtSecond = timer.MissedTicks();
+            twice.Set();
         }
     }));
-    ASSERT_TRUE(twice.wait(60s));
-    timer.stopAndWait();
+    ASSERT_TRUE(twice.Wait(60s));
+    timer.StopAndWait();
     // The deadlines passed during the long tick are skipped, not fired in a burst.
     EXPECT_GE(missedAtSecond.load(), 5u);
-    EXPECT_FALSE(timer.start(0us, [] {}));
+    EXPECT_FALSE(timer.Start(0us, [] {}));
 }

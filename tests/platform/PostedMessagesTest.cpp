@@ -15,18 +15,18 @@ TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp)
 {
     MessageQueue q;
     std::atomic<int> wakeUps{0};
-    q.setWakeUp([&] { ++wakeUps; });
+    q.SetWakeUp([&] { ++wakeUps; });
     constexpr int kPerThread = 2000;
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
         posters.emplace_back([&q, t] {
             for (int i = 0; i < kPerThread; ++i)
-                q.post(kUserMessage + static_cast<std::uint32_t>(t), static_cast<std::uint64_t>(i), -i);
+                q.Post(kUserMessage + static_cast<std::uint32_t>(t), static_cast<std::uint64_t>(i), -i);
         });
     std::vector<brennot::platform::PostedMessage> all;
     while (all.size() < 4 * kPerThread) {
-        ASSERT_TRUE(q.waitForMessage(60s));
-        auto batch = q.takeAll();
+        ASSERT_TRUE(q.WaitForMessage(60s));
+        auto batch = q.TakeAll();
         all.insert(all.end(), batch.begin(), batch.end());
     }
     for (auto& p : posters) p.join();
@@ -36,6 +36,6 @@ TEST(MessageQueue, DeliversEachPostersMessagesInOrderAndCallsWakeUp)
         EXPECT_EQ(m.wParam, next[m.message]++);
         EXPECT_EQ(m.lParam, -static_cast<std::int64_t>(m.wParam));
     }
-    EXPECT_FALSE(q.waitForMessage(10ms));
-    EXPECT_TRUE(q.takeAll().empty());
+    EXPECT_FALSE(q.WaitForMessage(10ms));
+    EXPECT_TRUE(q.TakeAll().empty());
 }

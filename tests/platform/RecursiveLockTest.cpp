@@ -16,8 +16,8 @@ TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased)
     std::unique_lock<RecursiveLock> outer(lock);
     {
         std::lock_guard<RecursiveLock> inner(lock);
-        EXPECT_TRUE(lock.heldByCurrentThread());
-        EXPECT_EQ(lock.depth(), 2);
+        EXPECT_TRUE(lock.HeldByCurrentThread());
+        EXPECT_EQ(lock.Depth(), 2);
     }
     bool otherGot = true;
     std::thread([&] { otherGot = lock.try_lock(); }).join();
@@ -25,7 +25,7 @@ TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased)
     EXPECT_TRUE(lock.try_lock());  // re-entrant for the owner
     lock.unlock();
     outer.unlock();
-    EXPECT_FALSE(lock.heldByCurrentThread());
+    EXPECT_FALSE(lock.HeldByCurrentThread());
     std::thread([&] {
         otherGot = lock.try_lock();
         if (otherGot) lock.unlock();
@@ -36,12 +36,12 @@ TEST(RecursiveLock, OwnerRelocksOthersWaitUntilFullyReleased)
 TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
 {
     std::vector<std::string> violations;
-    RecursiveLock::setLockOrderHandler([&](const RecursiveLock& taking, const RecursiveLock& held) {
-        violations.push_back(std::string(taking.name()) + " under " + held.name());
+    RecursiveLock::SetLockOrderHandler([&](const RecursiveLock& taking, const RecursiveLock& held) {
+        violations.push_back(std::string(taking.Name()) + " under " + held.Name());
     });
-    RecursiveLock registry(LockRank::EngineRegistry, "engine registry");
-    RecursiveLock engine0(LockRank::Engine, "engine 0"), engine1(LockRank::Engine, "engine 1");
-    RecursiveLock recorder(LockRank::Recorder, "recorder"), box(LockRank::TriggerBox, "trigger box");
+    RecursiveLock registry(LockRank::kEngineRegistry, "engine registry");
+    RecursiveLock engine0(LockRank::kEngine, "engine 0"), engine1(LockRank::kEngine, "engine 1");
+    RecursiveLock recorder(LockRank::kRecorder, "recorder"), box(LockRank::kTriggerBox, "trigger box");
     RecursiveLock plain;
     {
         // The allowed orders: the registry, then engines; engine, then
@@ -62,9 +62,9 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
         std::lock_guard<RecursiveLock> ga(a);
         std::lock_guard<RecursiveLock> gb(b);
     };
-    wrongOrder(LockRank::Recorder, "recorder 2", LockRank::Engine, "engine 2");
-    wrongOrder(LockRank::Engine, "engine 3", LockRank::EngineRegistry, "engine registry 3");
-    wrongOrder(LockRank::TriggerBox, "trigger box 4", LockRank::Recorder, "recorder 4");
+    wrongOrder(LockRank::kRecorder, "recorder 2", LockRank::kEngine, "engine 2");
+    wrongOrder(LockRank::kEngine, "engine 3", LockRank::kEngineRegistry, "engine registry 3");
+    wrongOrder(LockRank::kTriggerBox, "trigger box 4", LockRank::kRecorder, "recorder 4");
     {
         std::lock_guard<RecursiveLock> b(box);
         EXPECT_TRUE(engine0.try_lock());  // try_lock cannot deadlock: not reported
@@ -75,7 +75,7 @@ TEST(RecursiveLock, RankedLocksReportATakenOutOfOrder)
         std::lock_guard<RecursiveLock> e(engine0);
         std::lock_guard<RecursiveLock> r(recorder);
     }
-    RecursiveLock::setLockOrderHandler({});
+    RecursiveLock::SetLockOrderHandler({});
     EXPECT_EQ(violations, (std::vector<std::string>{"engine 2 under recorder 2", "engine registry 3 under engine 3",
                                                     "recorder 4 under trigger box 4"}));
 }

@@ -17,24 +17,24 @@ TEST(Thread, RunsBodyWithItsNameCutTo15Characters)
 {
     Thread t;
     std::string seen;
-    ASSERT_TRUE(t.start("capture-source-7-extra", [&] {
+    ASSERT_TRUE(t.Start("capture-source-7-extra", [&] {
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         seen = name;
     }));
-    EXPECT_TRUE(t.joinable());
-    t.join();
+    EXPECT_TRUE(t.Joinable());
+    t.Join();
     EXPECT_EQ(seen, "capture-source-");
-    EXPECT_FALSE(t.running());
+    EXPECT_FALSE(t.Running());
 }
 
 TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently)
 {
-    for (auto prio : {ThreadPriority::Normal, ThreadPriority::AboveNormal, ThreadPriority::TimeCritical}) {
+    for (auto prio : {ThreadPriority::kNormal, ThreadPriority::kAboveNormal, ThreadPriority::kTimeCritical}) {
         std::atomic<bool> ran{false};
         int nice = 0;
         Thread t;
-        ASSERT_TRUE(t.start(
+        ASSERT_TRUE(t.Start(
             "prio",
             [&] {
                 errno = 0;
@@ -42,17 +42,17 @@ TEST(Thread, PrioritiesAreAppliedWhereAllowedAndFallBackSilently)
                 ran = true;
             },
             prio));
-        t.join();
+        t.Join();
         EXPECT_TRUE(ran);
         // Whatever was granted shows in the thread's own nice value (root
         // gets everything; an ordinary user may get nothing).
-        switch (t.appliedPriority()) {
-        case ThreadPriority::TimeCritical: EXPECT_LE(nice, -10); break;
-        case ThreadPriority::AboveNormal: EXPECT_LE(nice, -5); break;
-        case ThreadPriority::Normal: break;
+        switch (t.AppliedPriority()) {
+        case ThreadPriority::kTimeCritical: EXPECT_LE(nice, -10); break;
+        case ThreadPriority::kAboveNormal: EXPECT_LE(nice, -5); break;
+        case ThreadPriority::kNormal: break;
         }
-        if (prio == ThreadPriority::Normal) {
-            EXPECT_EQ(t.appliedPriority(), ThreadPriority::Normal);
+        if (prio == ThreadPriority::kNormal) {
+            EXPECT_EQ(t.AppliedPriority(), ThreadPriority::kNormal);
         }
     }
 }
@@ -63,11 +63,11 @@ TEST(Thread, RefusesSecondStartUntilJoinedAndDestructorJoins)
     std::atomic<int> count{0};
     {
         Thread t;
-        ASSERT_TRUE(t.start("a", [&] {
+        ASSERT_TRUE(t.Start("a", [&] {
             while (!release) std::this_thread::yield();
             ++count;
         }));
-        EXPECT_FALSE(t.start("b", [&] { ++count; }));
+        EXPECT_FALSE(t.Start("b", [&] { ++count; }));
         release = true;
     }
     EXPECT_EQ(count.load(), 1);

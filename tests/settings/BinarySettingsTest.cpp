@@ -117,13 +117,13 @@ TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
     const Bytes z = zone.take();
     ASSERT_EQ(z.size(), 84u);
     platform::ByteReader r(z);
-    EXPECT_EQ(r.i32(), 1);
-    EXPECT_EQ(r.i32(), 2);
-    EXPECT_EQ(r.i32(), 7);
+    EXPECT_EQ(r.I32(), 1);
+    EXPECT_EQ(r.I32(), 2);
+    EXPECT_EQ(r.I32(), 7);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(z.data() + 12)), "Centre");
-    r.seek(64);
-    EXPECT_EQ(r.i32(), -5);
-    EXPECT_EQ(r.i32(), 3);
+    r.Seek(64);
+    EXPECT_EQ(r.I32(), -5);
+    EXPECT_EQ(r.I32(), 3);
     EXPECT_EQ(Bytes(z.begin() + 72, z.end()), (Bytes{10, 20, 30, 40, 50, 60, 1, 0, 1, 0, 0, 0}));
 
     // Lines of their own text take no value; tenths are rounded and saturate;
@@ -177,19 +177,19 @@ TEST(BinarySettingsWriter, CameraRecordsKeepTheirLayout)
         const Bytes b = BinarySettingsWriter(a.ctx()).Payload(c.type, 0, -1, -1);
         ASSERT_EQ(b.size(), c.size) << c.type;
         platform::ByteReader r(b);
-        EXPECT_EQ(r.i32(), 0) << c.type;
-        EXPECT_EQ(r.i32(), 25) << c.type;
-        EXPECT_EQ(r.i32(), 640) << c.type;
-        EXPECT_EQ(r.i32(), 480) << c.type;
-        EXPECT_EQ(r.i32(), 6) << c.type;
-        r.seek(c.brightnessAt);
-        EXPECT_EQ(r.i32(), 40) << c.type;
+        EXPECT_EQ(r.I32(), 0) << c.type;
+        EXPECT_EQ(r.I32(), 25) << c.type;
+        EXPECT_EQ(r.I32(), 640) << c.type;
+        EXPECT_EQ(r.I32(), 480) << c.type;
+        EXPECT_EQ(r.I32(), 6) << c.type;
+        r.Seek(c.brightnessAt);
+        EXPECT_EQ(r.I32(), 40) << c.type;
         if (c.type == 10079) {
-            EXPECT_EQ(r.i32(), 11);
-            EXPECT_EQ(r.i32(), 12);
+            EXPECT_EQ(r.I32(), 11);
+            EXPECT_EQ(r.I32(), 12);
         }
-        r.seek(c.shutterAt);
-        EXPECT_FLOAT_EQ(r.f32(), 8.5f) << c.type;
+        r.Seek(c.shutterAt);
+        EXPECT_FLOAT_EQ(r.F32(), 8.5f) << c.type;
         EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(c.autoAt), b.end()), (Bytes{1, 0, 0, 0})) << c.type;
     }
 }

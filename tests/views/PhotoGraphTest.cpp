@@ -114,7 +114,7 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
         table.Register(g);
         // The recording's values are written into the engine's fibres:
         // the engine lock is held while the plot is refilled.
-        g->Plot().repaint = [this] { EXPECT_TRUE(engine->Lock().heldByCurrentThread()); };
+        g->Plot().repaint = [this] { EXPECT_TRUE(engine->Lock().HeldByCurrentThread()); };
     }
     // The session plays at 5.3 s as the graphs open: the window [4000,
     // 8000] holds frames 121 to 241.

@@ -168,10 +168,10 @@ std::uint16_t ReadRecordType(std::FILE* file)
 
 std::uint16_t ReadRecordType(platform::ByteReader& reader)
 {
-    const char mark[4] = {static_cast<char>(reader.u8()), static_cast<char>(reader.u8()),
-                          static_cast<char>(reader.u8()), static_cast<char>(reader.u8())};
-    const std::uint16_t type = reader.u16();
-    if (!reader.ok() || std::memcmp(mark, "HZN_", 4) != 0) return 0;
+    const char mark[4] = {static_cast<char>(reader.U8()), static_cast<char>(reader.U8()),
+                          static_cast<char>(reader.U8()), static_cast<char>(reader.U8())};
+    const std::uint16_t type = reader.U16();
+    if (!reader.Ok() || std::memcmp(mark, "HZN_", 4) != 0) return 0;
     return type;
 }
 

@@ -98,7 +98,7 @@ AppContext::AppContext(AppOptions opts)
         bool pending = false;
         engine.WithEngine(current,
                           [&](ChannelEngine* e) { pending = e != nullptr && e->Outputs().TakeResultPending(); });
-        if (pending) messages.post(engine_message::kResultsReady, 0, 0);
+        if (pending) messages.Post(engine_message::kResultsReady, 0, 0);
     });
     // A played file is tracked and recorded at its own frame rate, in every
     // processing mode.
@@ -113,7 +113,7 @@ CameraBackend& AppContext::CameraBus()
 
 void AppContext::PaceSimulatedCameras(int count)
 {
-    if (!simulatedBoard || boardClock.running()) return;
+    if (!simulatedBoard || boardClock.Running()) return;
     const int cameras = std::min(simulatedCameras.CameraCount().value_or(0), std::min(count, 4));
     for (int s = 0; s < cameras; ++s) {
         SimulatedCamera* camera = &simulatedCameras.Camera(s);
@@ -123,7 +123,7 @@ void AppContext::PaceSimulatedCameras(int count)
     // The board's time is the real time: each tick moves it on by what has
     // passed since the last.
     auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    boardClock.start(std::chrono::milliseconds(2), [board = simulatedBoard, last] {
+    boardClock.Start(std::chrono::milliseconds(2), [board = simulatedBoard, last] {
         const auto now = std::chrono::steady_clock::now();
         const auto passed = std::chrono::duration_cast<std::chrono::microseconds>(now - *last).count();
         *last = now;
@@ -135,7 +135,7 @@ void AppContext::ShutDownSources()
 {
     if (sourcesDown_) return;
     sourcesDown_ = true;
-    boardClock.stopAndWait();
+    boardClock.StopAndWait();
     // The real-time output stops reading the engines' result rings.
     realTime.Stop();
     realTime.Close();

@@ -632,7 +632,7 @@ bool FrameCore::OnClose()
 
 void FrameCore::DeliverMessages()
 {
-    for (const platform::PostedMessage& m : app_.messages.takeAll()) OnMessage(m);
+    for (const platform::PostedMessage& m : app_.messages.TakeAll()) OnMessage(m);
 }
 
 int ProgressPercent(std::int64_t done, std::int64_t total)

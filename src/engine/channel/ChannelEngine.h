@@ -513,7 +513,7 @@ private:
     PresentImages CurrentPresentImages();
 
     // ---- Members ------------------------------------------------------------
-    platform::RecursiveLock lock_{platform::LockRank::Engine, "engine"};  // first member; destroyed last
+    platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
     EngineArena arena_{*this, lock_};

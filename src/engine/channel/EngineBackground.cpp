@@ -126,8 +126,8 @@ bool EngineBackground::LoadBackgroundFile(const std::string& path, std::string* 
         return false;
     }
     platform::ByteReader reader(header, sizeof header);
-    const std::int32_t w = reader.i32();
-    const std::int32_t h = reader.i32();
+    const std::int32_t w = reader.I32();
+    const std::int32_t h = reader.I32();
     if (w != images.Width() || h != images.Height()) {
         // Never take pixels of another size: they would not fit the buffer.
         SetError(error, "The background image in " + path + " is " + SizeText(w, h) + " pixels, but the frame is " +
@@ -186,16 +186,16 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
             SetError(error, "No background image to save.");
             return false;
         }
-        header.i32(images.Width());
-        header.i32(images.Height());
+        header.I32(images.Width());
+        header.I32(images.Height());
         pixels.resize(static_cast<std::size_t>(images.FrameBytes()));
         images.LoadBackground(pixels.data());
     }
     platform::AtomicFileWriter out{std::filesystem::path(path)};
-    out.write(header.data().data(), header.data().size());
-    out.write(pixels.data(), pixels.size());
+    out.Write(header.data().data(), header.data().size());
+    out.Write(pixels.data(), pixels.size());
     std::string message;
-    if (!out.commit(&message)) {
+    if (!out.Commit(&message)) {
         SetError(error, "Cannot save the background image file " + path + ": " + message);
         return false;
     }

@@ -13,7 +13,7 @@ EngineContext::~EngineContext() { StopThreads(); }
 
 void EngineContext::Post(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const
 {
-    if (mainWindow_) mainWindow_->post(message, wParam, lParam);
+    if (mainWindow_) mainWindow_->Post(message, wParam, lParam);
 }
 
 void EngineContext::RegisterEngine(int index, ChannelEngine* engine)
@@ -81,7 +81,7 @@ bool EngineContext::EnsureResultReadyThread()
     std::lock_guard guard(threadMutex_);
     if (resultStarted_) return true;
     if (stopping_) return false;
-    if (!resultThread_.start("brennot-results", [this] { ResultReadyLoop(); })) return false;
+    if (!resultThread_.Start("brennot-results", [this] { ResultReadyLoop(); })) return false;
     resultStarted_ = true;
     return true;
 }
@@ -96,16 +96,16 @@ void EngineContext::StopThreads()
 {
     std::lock_guard guard(threadMutex_);
     stopping_ = true;
-    resultEvent_.set();
+    resultEvent_.Set();
     renderThread_.Stop();
-    resultThread_.join();
+    resultThread_.Join();
 }
 
 void EngineContext::ResultReadyLoop()
 {
     using namespace std::chrono_literals;
     while (!stopping_) {
-        if (!resultEvent_.wait(500ms)) continue;
+        if (!resultEvent_.Wait(500ms)) continue;
         if (stopping_) break;
         std::function<void()> handler;
         {

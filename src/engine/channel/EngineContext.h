@@ -149,7 +149,7 @@ public:
     void SignalResultReady()
     {
         resultReadySignals_.fetch_add(1);
-        resultEvent_.set();
+        resultEvent_.Set();
     }
     /// Called on the result-ready thread after each wake-up (the main frame
     /// refreshes its event statistics from there).
@@ -159,7 +159,7 @@ public:
     /// Per source: set after the source wrote a slot of its result ring
     /// (auto-reset); the synchronised-data thread waits for the sources in use.
     platform::Event& SynDataEvent(int channel) { return synDataEvents_[static_cast<std::size_t>(channel)]; }
-    void SignalSynData(int channel) { synDataEvents_[static_cast<std::size_t>(channel)].set(); }
+    void SignalSynData(int channel) { synDataEvents_[static_cast<std::size_t>(channel)].Set(); }
 
     /// Stops and joins both program threads (idempotent).
     void StopThreads();
@@ -195,7 +195,7 @@ private:
     std::atomic<ViewCompositor*> renderWindow_{nullptr};
     FileFrameReaderFactory readerFactory_;
 
-    mutable platform::RecursiveLock registryLock_{platform::LockRank::EngineRegistry, "engine registry"};
+    mutable platform::RecursiveLock registryLock_{platform::LockRank::kEngineRegistry, "engine registry"};
     std::array<ChannelEngine*, kMaxSources> engines_{};
     std::array<EngineSlot, kMaxSources> slots_{};
 
@@ -204,7 +204,7 @@ private:
     RenderThread renderThread_;
     std::atomic<std::uint64_t> renderWakeUps_{0};
 
-    platform::Event resultEvent_{platform::EventReset::Auto};
+    platform::Event resultEvent_{platform::EventReset::kAuto};
     platform::Thread resultThread_;
     std::atomic<bool> resultStarted_{false};
     std::atomic<std::uint64_t> resultReadySignals_{0};

@@ -6,19 +6,19 @@ RenderThread::~RenderThread() { Stop(); }
 
 bool RenderThread::Start(SourceLookup lookup)
 {
-    if (thread_.joinable()) return false;
+    if (thread_.Joinable()) return false;
     lookup_ = std::move(lookup);
-    stopEvent_.reset();
-    rendEvent_.reset();
-    if (!thread_.start("brennot-render", [this] { Run(); })) return false;
+    stopEvent_.Reset();
+    rendEvent_.Reset();
+    if (!thread_.Start("brennot-render", [this] { Run(); })) return false;
     running_.store(true);
     return true;
 }
 
 void RenderThread::Stop()
 {
-    stopEvent_.set();
-    thread_.join();
+    stopEvent_.Set();
+    thread_.Join();
     running_.store(false);
 }
 
@@ -28,7 +28,7 @@ void RenderThread::SetWindow(ViewCompositor* window)
     window_ = window;
 }
 
-void RenderThread::Wake() { rendEvent_.set(); }
+void RenderThread::Wake() { rendEvent_.Set(); }
 
 bool RenderThread::WakeFrom(int channel)
 {

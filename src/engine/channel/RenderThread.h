@@ -91,8 +91,8 @@ private:
     std::atomic<int> currentSource_{-1};
     std::atomic<std::uint64_t> renders_{0};
 
-    platform::Event rendEvent_{platform::EventReset::Auto};
-    platform::Event stopEvent_{platform::EventReset::Manual};
+    platform::Event rendEvent_{platform::EventReset::kAuto};
+    platform::Event stopEvent_{platform::EventReset::kManual};
 
     std::mutex windowMutex_;
     ViewCompositor* window_ = nullptr;

@@ -47,7 +47,7 @@ void SimulatedTriggerBox::SetFrameRate(int fps)
 
 void SimulatedTriggerBox::CheckLock() const
 {
-    if (!lock_.heldByCurrentThread()) unlockedCalls_.fetch_add(1);
+    if (!lock_.HeldByCurrentThread()) unlockedCalls_.fetch_add(1);
 }
 
 void SimulatedTriggerBox::Log(Call call, int line, std::uint32_t value)

@@ -70,7 +70,7 @@ private:
     void Log(Call call, int line, std::uint32_t value);
     void CheckLock() const;
 
-    mutable platform::RecursiveLock lock_{platform::LockRank::TriggerBox, "trigger box"};
+    mutable platform::RecursiveLock lock_{platform::LockRank::kTriggerBox, "trigger box"};
     std::atomic<bool> open_{true};
     std::vector<int> inputLines_;  // guarded by lock_
     std::array<std::atomic<bool>, kLines> live_{};

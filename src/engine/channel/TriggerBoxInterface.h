@@ -112,7 +112,7 @@ public:
     void ResetDigitalOutput(int) override {}
 
 private:
-    platform::RecursiveLock lock_{platform::LockRank::TriggerBox, "trigger box"};
+    platform::RecursiveLock lock_{platform::LockRank::kTriggerBox, "trigger box"};
 };
 
 }  // namespace brennot

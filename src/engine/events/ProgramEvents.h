@@ -72,7 +72,7 @@ public:
 
 private:
     std::function<int()> ownerQuery_;
-    platform::RecursiveLock lock_{platform::LockRank::ProgramEvents, "program events"};
+    platform::RecursiveLock lock_{platform::LockRank::kProgramEvents, "program events"};
 };
 
 /// Unsets operand 1 and/or 2 of `comb` when resolved to `target`.

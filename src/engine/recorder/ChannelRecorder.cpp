@@ -56,7 +56,7 @@ ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique
     words_.reserve(kRowValues);
     ints_.reserve(kRowValues);
     floats_.reserve(kRowValues);
-    writerThread_.start("recorder" + std::to_string(channel), [this] { writerLoop(); });
+    writerThread_.Start("recorder" + std::to_string(channel), [this] { writerLoop(); });
 }
 
 ChannelRecorder::~ChannelRecorder()
@@ -79,7 +79,7 @@ ChannelRecorder::~ChannelRecorder()
         pipe_.push_back({kQuit, 0});
     }
     pipeCv_.notify_all();
-    writerThread_.join();
+    writerThread_.Join();
     // Without a writer thread (it could not start) the files and the video
     // are closed here.
     for (auto& set : closingSets_) closeFileSet(*set);
@@ -94,7 +94,7 @@ void ChannelRecorder::post(std::uint64_t wParam)
         std::lock_guard<platform::RecursiveLock> l(lock_);
         w = window_;
     }
-    if (w) w->post(msg::kRecorderEvent, wParam, channel_);
+    if (w) w->Post(msg::kRecorderEvent, wParam, channel_);
 }
 
 // ---- configuration ----------------------------------------------------------

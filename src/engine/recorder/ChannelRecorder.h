@@ -102,7 +102,7 @@ public:
     ChannelRecorder& operator=(const ChannelRecorder&) = delete;
 
     platform::RecursiveLock& Lock() { return lock_; }
-    bool WriterThreadRunning() const { return writerThread_.running(); }
+    bool WriterThreadRunning() const { return writerThread_.Running(); }
 
     // ---- configuration (while idle) -----------------------------------------
     void SetWindow(platform::MessagePoster* window);
@@ -320,7 +320,7 @@ private:
     bool waitForVideoClosed();
     void finishReadOnly(const std::filesystem::path& p, bool& ok);
 
-    mutable platform::RecursiveLock lock_{platform::LockRank::Recorder, "recorder"};
+    mutable platform::RecursiveLock lock_{platform::LockRank::kRecorder, "recorder"};
     const int channel_;
     platform::MessagePoster* window_ = nullptr;
     ProcessingMode processingMode_ = ProcessingMode::kBasic;

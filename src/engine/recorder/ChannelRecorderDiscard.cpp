@@ -53,7 +53,7 @@ std::vector<std::filesystem::path> ChannelRecorder::Discard()
         }
         if (videoOpen_.load()) {
             made.push_back(openedVideo_);
-            if (wasWriting && writerThread_.running()) {
+            if (wasWriting && writerThread_.Running()) {
                 // Frames still queued belong to the writer thread: it closes
                 // the video after them.
                 closing_ = true;

@@ -20,11 +20,11 @@ bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t l
     recordSize_ = recordSize;
     failed_ = false;
     ByteWriter w;
-    w.u8(kFormatByte);
-    w.u8(0);
-    w.u16(layoutKind);
-    w.u32(0);  // record count, set at close
-    w.bytes(rest);
+    w.U8(kFormatByte);
+    w.U8(0);
+    w.U16(layoutKind);
+    w.U32(0);  // record count, set at close
+    w.Bytes(rest);
     headerBytes_ = w.size();
     if (!out_.writeNow(w.data())) {
         if (error) *error = "cannot write the header of " + path.string();
@@ -99,24 +99,24 @@ void writeShapes(ByteWriter& w, const DataFileFiber& fiber)
 {
     std::int32_t shapeIndex = 0;
     for (const DataFileShape& s : fiber.shapes) {
-        w.fourcc("HZN_");
-        w.u16(s.type);
-        w.i32(fiber.channel);
-        w.i32(fiber.zoneIndex);
-        w.i32(shapeIndex);
-        w.i32(s.combine);
+        w.Fourcc("HZN_");
+        w.U16(s.type);
+        w.I32(fiber.channel);
+        w.I32(fiber.zoneIndex);
+        w.I32(shapeIndex);
+        w.I32(s.combine);
         if (s.type == DataFileShape::kPolygon) {
-            w.f32(s.geometry[0]);
-            w.i32(fiber.channel);
-            w.i32(fiber.zoneIndex);
-            w.i32(shapeIndex);
-            w.i32(static_cast<std::int32_t>(s.points.size()));
+            w.F32(s.geometry[0]);
+            w.I32(fiber.channel);
+            w.I32(fiber.zoneIndex);
+            w.I32(shapeIndex);
+            w.I32(static_cast<std::int32_t>(s.points.size()));
             for (const auto& p : s.points) {
-                w.f32(p[0]);
-                w.f32(p[1]);
+                w.F32(p[0]);
+                w.F32(p[1]);
             }
         } else {
-            for (float g : s.geometry) w.f32(g);
+            for (float g : s.geometry) w.F32(g);
         }
         ++shapeIndex;
     }
@@ -127,37 +127,37 @@ void writeShapes(ByteWriter& w, const DataFileFiber& fiber)
 std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFiber> fibers)
 {
     ByteWriter w;
-    w.u32(static_cast<std::uint32_t>(fibers.size()));
+    w.U32(static_cast<std::uint32_t>(fibers.size()));
     for (const DataFileFiber& f : fibers) {
-        w.i32(f.channel);
-        w.i32(f.zoneIndex);
-        w.i32(f.fiberNumber);
-        w.fixedString(f.name, 52);
-        w.i32(f.zoneValue);
-        w.i32(static_cast<std::int32_t>(f.shapes.size()));
+        w.I32(f.channel);
+        w.I32(f.zoneIndex);
+        w.I32(f.fiberNumber);
+        w.FixedString(f.name, 52);
+        w.I32(f.zoneValue);
+        w.I32(static_cast<std::int32_t>(f.shapes.size()));
         // Colours are stored blue, green, red.
-        w.u8(f.lineRgb[2]);
-        w.u8(f.lineRgb[1]);
-        w.u8(f.lineRgb[0]);
-        w.u8(f.fillRgb[2]);
-        w.u8(f.fillRgb[1]);
-        w.u8(f.fillRgb[0]);
-        for (std::uint8_t flag : f.flags) w.u8(flag);
-        w.zeros(2);
-        for (double t : f.windows) w.f64(t);
+        w.U8(f.lineRgb[2]);
+        w.U8(f.lineRgb[1]);
+        w.U8(f.lineRgb[0]);
+        w.U8(f.fillRgb[2]);
+        w.U8(f.fillRgb[1]);
+        w.U8(f.fillRgb[0]);
+        for (std::uint8_t flag : f.flags) w.U8(flag);
+        w.Zeros(2);
+        for (double t : f.windows) w.F64(t);
         writeShapes(w, f);
     }
-    return w.take();
+    return w.Take();
 }
 
 bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error)
 {
     ByteWriter w;
-    w.i32(objects.kind);
-    w.i32(objects.activeCount);
-    w.u8(objects.motionMeasure ? 1 : 0);
-    for (std::uint8_t a : objects.active) w.u8(a ? 1 : 0);
-    w.zeros(3);
+    w.I32(objects.kind);
+    w.I32(objects.activeCount);
+    w.U8(objects.motionMeasure ? 1 : 0);
+    for (std::uint8_t a : objects.active) w.U8(a ? 1 : 0);
+    w.Zeros(3);
     values_ = static_cast<std::size_t>(objects.valuesPerFrame());
     return create(path, kTrackLayout, w.data(), 12 + 4 * values_, error);
 }
@@ -172,9 +172,9 @@ bool DataFile::openPhotometry(const std::filesystem::path& path, std::span<const
 bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values)
 {
     ByteWriter w;
-    w.i32(frameIndex);
-    w.f64(seconds);
-    for (std::size_t i = 0; i < values_; ++i) w.f32(i < values.size() ? values[i] : -1.0f);
+    w.I32(frameIndex);
+    w.F64(seconds);
+    for (std::size_t i = 0; i < values_; ++i) w.F32(i < values.size() ? values[i] : -1.0f);
     return writeRecord(w.data());
 }
 
@@ -182,16 +182,16 @@ bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const
                               std::string* error)
 {
     ByteWriter w;
-    w.u32(static_cast<std::uint32_t>(events.size()));
+    w.U32(static_cast<std::uint32_t>(events.size()));
     for (const InputEventInfo& e : events) {
-        w.i32(e.index);
-        w.i32(e.eventNumber);
-        w.fixedString(e.name, 52);
-        w.i32(e.inputLine);
-        w.u8(e.rgb[0]);
-        w.u8(e.rgb[1]);
-        w.u8(e.rgb[2]);
-        w.u8(0);
+        w.I32(e.index);
+        w.I32(e.eventNumber);
+        w.FixedString(e.name, 52);
+        w.I32(e.inputLine);
+        w.U8(e.rgb[0]);
+        w.U8(e.rgb[1]);
+        w.U8(e.rgb[2]);
+        w.U8(0);
     }
     events_ = events.size();
     return create(path, 0, w.data(), 12 + events_, error);
@@ -200,9 +200,9 @@ bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const
 bool InputEventDataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states)
 {
     ByteWriter w;
-    w.i32(frameIndex);
-    w.f64(seconds);
-    for (std::size_t i = 0; i < events_; ++i) w.u8(i < states.size() ? states[i] : 0);
+    w.I32(frameIndex);
+    w.F64(seconds);
+    for (std::size_t i = 0; i < events_; ++i) w.U8(i < states.size() ? states[i] : 0);
     return writeRecord(w.data());
 }
 

@@ -45,11 +45,11 @@ bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* 
     }
     bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ByteReader r(bytes_);
-    const std::uint8_t format = r.u8();
-    r.u8();
-    layout_ = r.u16();
-    stored_ = r.u32();
-    if (!r.ok() || format != BinaryRecordFile::kFormatByte) {
+    const std::uint8_t format = r.U8();
+    r.U8();
+    layout_ = r.U16();
+    stored_ = r.U32();
+    if (!r.Ok() || format != BinaryRecordFile::kFormatByte) {
         if (error) *error = path.string() + " is not a data file of this program";
         return false;
     }
@@ -80,16 +80,16 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
 {
     if (!readPrefix(path, error)) return false;
     ByteReader r(bytes_);
-    r.seek(8);
+    r.Seek(8);
     if (layout_ == DataFile::kTrackLayout) {
-        objects_.kind = r.i32();
-        objects_.activeCount = r.i32();
-        const std::uint8_t motion = r.u8();
+        objects_.kind = r.I32();
+        objects_.activeCount = r.I32();
+        const std::uint8_t motion = r.U8();
         objects_.motionMeasure = motion != 0;
-        for (auto& a : objects_.active) a = r.u8();
+        for (auto& a : objects_.active) a = r.U8();
         std::uint8_t pad[3];
-        for (auto& b : pad) b = r.u8();
-        if (!r.ok() || !isTrackHeader(objects_, motion, pad)) {
+        for (auto& b : pad) b = r.U8();
+        if (!r.Ok() || !isTrackHeader(objects_, motion, pad)) {
             if (error) *error = path.string() + " is not a track data file, or its track header is damaged";
             return false;
         }
@@ -100,71 +100,71 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
         if (error) *error = "unknown layout kind in " + path.string();
         return false;
     }
-    const std::uint32_t count = r.u32();
-    if (!r.ok() || count > kMaxFibers || !r.fits(count, DataFile::kFiberBlockBytes + 24)) {
+    const std::uint32_t count = r.U32();
+    if (!r.Ok() || count > kMaxFibers || !r.Fits(count, DataFile::kFiberBlockBytes + 24)) {
         if (error) *error = "the fibre layout of " + path.string() + " is damaged";
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         DataFileFiber f;
-        f.channel = r.i32();
-        f.zoneIndex = r.i32();
-        f.fiberNumber = r.i32();
-        f.name = r.fixedString(52);
-        f.zoneValue = r.i32();
-        const std::int32_t shapes = r.i32();
-        f.lineRgb[2] = r.u8();
-        f.lineRgb[1] = r.u8();
-        f.lineRgb[0] = r.u8();
-        f.fillRgb[2] = r.u8();
-        f.fillRgb[1] = r.u8();
-        f.fillRgb[0] = r.u8();
-        for (auto& flag : f.flags) flag = r.u8();
-        r.skip(2);
-        for (double& t : f.windows) t = r.f64();
-        if (!r.ok() || shapes < 0 || static_cast<std::uint32_t>(shapes) > kMaxShapes) {
+        f.channel = r.I32();
+        f.zoneIndex = r.I32();
+        f.fiberNumber = r.I32();
+        f.name = r.FixedString(52);
+        f.zoneValue = r.I32();
+        const std::int32_t shapes = r.I32();
+        f.lineRgb[2] = r.U8();
+        f.lineRgb[1] = r.U8();
+        f.lineRgb[0] = r.U8();
+        f.fillRgb[2] = r.U8();
+        f.fillRgb[1] = r.U8();
+        f.fillRgb[0] = r.U8();
+        for (auto& flag : f.flags) flag = r.U8();
+        r.Skip(2);
+        for (double& t : f.windows) t = r.F64();
+        if (!r.Ok() || shapes < 0 || static_cast<std::uint32_t>(shapes) > kMaxShapes) {
             if (error) *error = "the fibre layout of " + path.string() + " is damaged";
             return false;
         }
         for (std::int32_t k = 0; k < shapes; ++k) {
             DataFileShape s;
-            if (r.fourcc() != "HZN_") {
+            if (r.Fourcc() != "HZN_") {
                 if (error) *error = "a shape record of " + path.string() + " is damaged";
                 return false;
             }
-            s.type = r.u16();
-            r.i32();
-            r.i32();
-            r.i32();  // source, zone and shape position
-            s.combine = r.i32();
+            s.type = r.U16();
+            r.I32();
+            r.I32();
+            r.I32();  // source, zone and shape position
+            s.combine = r.I32();
             if (s.type == DataFileShape::kPolygon) {
-                s.geometry[0] = r.f32();
-                r.i32();
-                r.i32();
-                r.i32();
-                const std::uint32_t m = r.u32();
-                if (!r.ok() || !r.fits(m, 8)) {
+                s.geometry[0] = r.F32();
+                r.I32();
+                r.I32();
+                r.I32();
+                const std::uint32_t m = r.U32();
+                if (!r.Ok() || !r.Fits(m, 8)) {
                     if (error) *error = "a polygon of " + path.string() + " is damaged";
                     return false;
                 }
                 s.points.resize(m);
                 for (auto& p : s.points) {
-                    p[0] = r.f32();
-                    p[1] = r.f32();
+                    p[0] = r.F32();
+                    p[1] = r.F32();
                 }
             } else {
-                for (float& g : s.geometry) g = r.f32();
+                for (float& g : s.geometry) g = r.F32();
             }
             f.shapes.push_back(std::move(s));
         }
-        if (!r.ok()) {
+        if (!r.Ok()) {
             if (error) *error = "the fibre layout of " + path.string() + " is damaged";
             return false;
         }
         fibers_.push_back(std::move(f));
     }
     values_ = 3 * fibers_.size();
-    return finish(r.position(), 12 + 4 * values_, error);
+    return finish(r.Position(), 12 + 4 * values_, error);
 }
 
 bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error)
@@ -176,33 +176,33 @@ bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::str
         return false;
     }
     ByteReader r(bytes_);
-    r.seek(8);
-    const std::uint32_t count = r.u32();
-    if (!r.ok() || !r.fits(count, InputEventDataFile::kEventBlockBytes)) {
+    r.Seek(8);
+    const std::uint32_t count = r.U32();
+    if (!r.Ok() || !r.Fits(count, InputEventDataFile::kEventBlockBytes)) {
         if (error) *error = "the input-event header of " + path.string() + " is damaged";
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         InputEventInfo e;
-        e.index = r.i32();
-        e.eventNumber = r.i32();
-        const std::size_t nameAt = r.position();
-        e.name = r.fixedString(52);
-        e.inputLine = r.i32();
-        e.rgb[0] = r.u8();
-        e.rgb[1] = r.u8();
-        e.rgb[2] = r.u8();
-        const std::uint8_t pad = r.u8();
+        e.index = r.I32();
+        e.eventNumber = r.I32();
+        const std::size_t nameAt = r.Position();
+        e.name = r.FixedString(52);
+        e.inputLine = r.I32();
+        e.rgb[0] = r.U8();
+        e.rgb[1] = r.U8();
+        e.rgb[2] = r.U8();
+        const std::uint8_t pad = r.U8();
         // The writer ends every name with a NUL and zeroes the fourth colour byte.
         const auto name = std::span<const std::uint8_t>(bytes_).subspan(nameAt, 52);
-        if (!r.ok() || pad != 0 || std::find(name.begin(), name.end(), 0) == name.end()) {
+        if (!r.Ok() || pad != 0 || std::find(name.begin(), name.end(), 0) == name.end()) {
             if (error) *error = path.string() + " is not an input-event file, or its event list is damaged";
             return false;
         }
         events_.push_back(std::move(e));
     }
     values_ = events_.size();
-    return finish(r.position(), 12 + values_, error);
+    return finish(r.Position(), 12 + values_, error);
 }
 
 std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const
@@ -210,16 +210,16 @@ std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const
     if (i >= records_) return std::nullopt;
     ByteReader r(bytes_.data() + dataStart_ + static_cast<std::size_t>(i) * recordSize_, recordSize_);
     DataFileRecord rec;
-    rec.frameIndex = r.i32();
-    rec.seconds = r.f64();
+    rec.frameIndex = r.I32();
+    rec.seconds = r.F64();
     if (inputEvents_) {
         rec.states.resize(values_);
-        for (auto& s : rec.states) s = r.u8();
+        for (auto& s : rec.states) s = r.U8();
     } else {
         rec.values.resize(values_);
-        for (auto& v : rec.values) v = r.f32();
+        for (auto& v : rec.values) v = r.F32();
     }
-    if (!r.ok()) return std::nullopt;
+    if (!r.Ok()) return std::nullopt;
     return rec;
 }
 

@@ -440,8 +440,8 @@ public:
             return r;
         }
         capturing_ = true;
-        if (!thread_.start(
-                "genicam-" + std::to_string(serial_), [this] { Run(); }, platform::ThreadPriority::AboveNormal)) {
+        if (!thread_.Start(
+                "genicam-" + std::to_string(serial_), [this] { Run(); }, platform::ThreadPriority::kAboveNormal)) {
             StopCapture();
             return false;
         }
@@ -452,7 +452,7 @@ public:
     {
         if (!capturing_) return;
         stop_ = true;
-        thread_.join();
+        thread_.Join();
         std::lock_guard<std::recursive_mutex> control(control_);
         GError* error = nullptr;
         arv_camera_stop_acquisition(camera_, &error);

@@ -35,10 +35,10 @@ bool FrameHandOff::StartCameraFrameThread(int index)
     if (index < 0 || index >= SourceChannels::kSlots || stopping_) return false;
     if (channels_.VideoConfiguration() != kVideoConfigCameras || !CameraUsable(index)) return false;
     Slot& slot = slots_[Clamp(index)];
-    if (slot.capture.joinable()) return true;
-    return slot.capture.start(
+    if (slot.capture.Joinable()) return true;
+    return slot.capture.Start(
         "capture-" + std::to_string(index), [this, index] { CaptureLoop(index); },
-        platform::ThreadPriority::TimeCritical);
+        platform::ThreadPriority::kTimeCritical);
 }
 
 CameraImageCallback FrameHandOff::ImageCallbackFor(int cameraIndex)
@@ -93,7 +93,7 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     slot.newest.frameCounter = record.frameCounter;
     slot.newest.gpioPinState = record.gpioPinState;
     slot.newest.fresh = true;  // an image not yet taken is replaced by the newer one
-    slot.frameReady.set();
+    slot.frameReady.Set();
 }
 
 void FrameHandOff::CaptureLoop(int index)
@@ -101,7 +101,7 @@ void FrameHandOff::CaptureLoop(int index)
     Slot& slot = slots_[Clamp(index)];
     while (!stopping_) {
         const auto timeout = std::chrono::milliseconds(std::max(1, channels_.CameraWaitTimeoutMs()));
-        const bool signalled = slot.frameReady.wait(timeout);
+        const bool signalled = slot.frameReady.Wait(timeout);
         if (stopping_) break;
         SourceChannel* source = channels_.Slot(index);
         const bool usable = !channels_.IsGateSet(kGateShutdown, index) && CameraUsable(index);
@@ -116,7 +116,7 @@ void FrameHandOff::CaptureLoop(int index)
             continue;
         }
         if (!usable) {
-            slot.frameReady.reset();
+            slot.frameReady.Reset();
             continue;
         }
         bool taken = false;
@@ -133,7 +133,7 @@ void FrameHandOff::CaptureLoop(int index)
                 slot.newest.fresh = false;
                 taken = true;
             }
-            slot.frameReady.reset();
+            slot.frameReady.Reset();
         }
         if (!taken) continue;
         slot.silenceReported = false;
@@ -153,9 +153,9 @@ void FrameHandOff::CaptureLoop(int index)
 bool FrameHandOff::StartFileFrameThreads()
 {
     if (fileThreadsStarted_ || stopping_) return fileThreadsStarted_;
-    showFileFrame_.reset();
+    showFileFrame_.Reset();
     for (int i = 0; i < channels_.SourceCount(); ++i) {
-        if (!slots_[Clamp(i)].file.start("playback-" + std::to_string(i), [this, i] { FileLoop(i); })) return false;
+        if (!slots_[Clamp(i)].file.Start("playback-" + std::to_string(i), [this, i] { FileLoop(i); })) return false;
     }
     fileThreadsStarted_ = true;
     return true;
@@ -173,21 +173,21 @@ std::uint32_t FrameHandOff::OpenFileMask() const
 
 void FrameHandOff::RestartPlayback()
 {
-    for (Slot& slot : slots_) slot.showFile.reset();
+    for (Slot& slot : slots_) slot.showFile.Reset();
     barrier_.Reset(OpenFileMask());
 }
 
 void FrameHandOff::ReleaseFileFrame(int index)
 {
-    if (index >= 0 && index < SourceChannels::kSlots) slots_[Clamp(index)].showFile.set();
+    if (index >= 0 && index < SourceChannels::kSlots) slots_[Clamp(index)].showFile.Set();
 }
 
 void FrameHandOff::FileLoop(int index)
 {
     Slot& slot = slots_[Clamp(index)];
     while (!stopping_) {
-        if (!showFileFrame_.wait(kFileWaitStep)) continue;
-        if (!slot.showFile.wait(kFileWaitStep)) continue;
+        if (!showFileFrame_.Wait(kFileWaitStep)) continue;
+        if (!slot.showFile.Wait(kFileWaitStep)) continue;
         if (stopping_ || !barrier_.BeginFrame(index)) break;
         SourceChannel* source = channels_.Slot(index);
         if (!source || !source->Engine()) {
@@ -216,14 +216,14 @@ void FrameHandOff::Shutdown()
         if (SourceChannel* s = channels_.Slot(i); s && s->Camera()) s->StopCameraCapture();
     stopping_ = true;
     barrier_.Cancel();
-    showFileFrame_.set();
+    showFileFrame_.Set();
     for (Slot& slot : slots_) {
-        slot.frameReady.set();
-        slot.showFile.set();
+        slot.frameReady.Set();
+        slot.showFile.Set();
     }
     for (Slot& slot : slots_) {
-        slot.capture.join();
-        slot.file.join();
+        slot.capture.Join();
+        slot.file.Join();
     }
 }
 

@@ -69,9 +69,9 @@ public:
     /// that have an open file.
     void RestartPlayback();
     /// The playback timer's tick: begin, release each playing slot, end.
-    void BeginPlaybackTick() { showFileFrame_.reset(); }
+    void BeginPlaybackTick() { showFileFrame_.Reset(); }
     void ReleaseFileFrame(int index);
-    void EndPlaybackTick() { showFileFrame_.set(); }
+    void EndPlaybackTick() { showFileFrame_.Set(); }
     FileFrameBarrier& Barrier() { return barrier_; }
     /// Slots that have an open file, as a bit mask.
     std::uint32_t OpenFileMask() const;
@@ -84,12 +84,12 @@ public:
     std::uint64_t CaptureTimeouts(int index) const { return slots_[Clamp(index)].timeouts.load(); }
     std::uint64_t FramesHandedOver(int index) const { return slots_[Clamp(index)].handedOver.load(); }
     std::uint64_t FileFramesShown(int index) const { return slots_[Clamp(index)].fileFrames.load(); }
-    bool IsCaptureThreadRunning(int index) const { return slots_[Clamp(index)].capture.joinable(); }
+    bool IsCaptureThreadRunning(int index) const { return slots_[Clamp(index)].capture.Joinable(); }
 
 private:
     struct Slot {
-        platform::Event frameReady{platform::EventReset::Manual};
-        platform::Event showFile{platform::EventReset::Auto};
+        platform::Event frameReady{platform::EventReset::kManual};
+        platform::Event showFile{platform::EventReset::kAuto};
         platform::Thread capture;
         platform::Thread file;
         std::atomic<std::uint64_t> timeouts{0};
@@ -112,7 +112,7 @@ private:
     SourceChannels& channels_;
     std::array<CameraFrame, 8> records_{};
     std::array<Slot, 8> slots_{};
-    platform::Event showFileFrame_{platform::EventReset::Manual};
+    platform::Event showFileFrame_{platform::EventReset::kManual};
     FileFrameBarrier barrier_;
     std::atomic<bool> stopping_{false};
     bool fileThreadsStarted_ = false;

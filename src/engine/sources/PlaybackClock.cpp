@@ -55,8 +55,8 @@ void PlaybackClock::SetAfterTick(std::function<void(int)> hook)
 bool PlaybackClock::Start(std::chrono::milliseconds period)
 {
     // A running clock keeps its one timer.
-    if (timer_.running()) return true;
-    return timer_.start(std::chrono::duration_cast<std::chrono::microseconds>(period), [this] { Tick(); });
+    if (timer_.Running()) return true;
+    return timer_.Start(std::chrono::duration_cast<std::chrono::microseconds>(period), [this] { Tick(); });
 }
 
 void PlaybackClock::ReleaseOpenFiles(std::uint32_t playing)

@@ -43,7 +43,7 @@ public:
     enum State : int { kPlaying = 0, kStopped = 1, kPaused = 2, kRecordingFromFile = 3 };
 
     PlaybackClock(SourceChannels& channels, FrameHandOff& handOff) : channels_(channels), handOff_(handOff) {}
-    ~PlaybackClock() { timer_.stopAndWait(); }
+    ~PlaybackClock() { timer_.StopAndWait(); }
     PlaybackClock(const PlaybackClock&) = delete;
     PlaybackClock& operator=(const PlaybackClock&) = delete;
 
@@ -72,10 +72,10 @@ public:
 
     bool Start(std::chrono::milliseconds period = kTickPeriod);
     /// Stops the ticks; one that already began may still be finishing.
-    void Stop() { timer_.stop(); }
+    void Stop() { timer_.Stop(); }
     /// Stops the ticks and waits for a running one (hold no engine lock).
-    void StopAndWait() { timer_.stopAndWait(); }
-    bool Running() const { return timer_.running(); }
+    void StopAndWait() { timer_.StopAndWait(); }
+    bool Running() const { return timer_.Running(); }
     /// One tick.
     void Tick();
     std::uint64_t Releases() const { return releases_.load(); }
@@ -86,7 +86,7 @@ private:
 
     SourceChannels& channels_;
     FrameHandOff& handOff_;
-    mutable platform::RecursiveLock lock_{platform::LockRank::PlaybackClock, "playback clock"};
+    mutable platform::RecursiveLock lock_{platform::LockRank::kPlaybackClock, "playback clock"};
     std::atomic<double> rate_{20.0};
     std::atomic<int> state_{kPlaying};
     std::atomic<int> current_{-1};

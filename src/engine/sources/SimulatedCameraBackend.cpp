@@ -338,8 +338,8 @@ bool SimulatedCamera::StartCapture(CameraImageCallback callback)
     callback_ = std::move(callback);
     stop_ = false;
     capturing_ = true;
-    if (!thread_.start(
-            "sim-camera", [this] { Run(); }, platform::ThreadPriority::AboveNormal)) {
+    if (!thread_.Start(
+            "sim-camera", [this] { Run(); }, platform::ThreadPriority::kAboveNormal)) {
         capturing_ = false;
         return false;
     }
@@ -370,7 +370,7 @@ void SimulatedCamera::StopCapture()
     stepCv_.notify_all();
     std::lock_guard guard(captureMutex_);
     stop_ = true;
-    thread_.join();
+    thread_.Join();
     capturing_ = false;
     callback_ = nullptr;
 }

@@ -23,17 +23,17 @@ std::string SourceTypeName(int type)
 
 void WriteVideoSourceConfigList(platform::ByteWriter& out, const std::vector<int>& configs)
 {
-    out.i32(static_cast<std::int32_t>(configs.size()));
-    for (int c : configs) out.i32(c);
+    out.I32(static_cast<std::int32_t>(configs.size()));
+    for (int c : configs) out.I32(c);
 }
 
 bool ReadVideoSourceConfigList(platform::ByteReader& in, std::vector<int>* configs)
 {
-    const std::int32_t count = in.i32();
-    if (!in.ok() || count < 0 || !in.fits(static_cast<std::uint64_t>(count), 4)) return false;
+    const std::int32_t count = in.I32();
+    if (!in.Ok() || count < 0 || !in.Fits(static_cast<std::uint64_t>(count), 4)) return false;
     std::vector<int> read(static_cast<std::size_t>(count));
-    for (auto& c : read) c = in.i32();
-    if (!in.ok()) return false;
+    for (auto& c : read) c = in.I32();
+    if (!in.Ok()) return false;
     *configs = std::move(read);
     return true;
 }

@@ -81,8 +81,8 @@ bool ReadChunkHeader(const ReadOnlyFile& f, std::uint64_t pos, ChunkHeader& h)
     std::uint8_t b[8];
     if (!f.ReadAt(pos, b)) return false;
     ByteReader r(b, 8);
-    h.code = r.fourcc();
-    h.size = r.u32();
+    h.code = r.Fourcc();
+    h.size = r.U32();
     return true;
 }
 
@@ -129,12 +129,12 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
         return -1;
     }
     ByteReader hr(head, 12);
-    if (hr.fourcc() != "RIFF") {
+    if (hr.Fourcc() != "RIFF") {
         error = "not a RIFF file";
         return -1;
     }
-    riffSize = hr.u32();
-    if (hr.fourcc() != "AVI ") {
+    riffSize = hr.U32();
+    if (hr.Fourcc() != "AVI ") {
         error = "not an AVI file";
         return -1;
     }
@@ -208,12 +208,12 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
                 std::uint8_t b[20];
                 if (file.ReadAt(payload, b)) {
                     ByteReader r(b, 20);
-                    r.u32();
-                    width = r.i32();
-                    height = r.i32();
-                    r.u16();
-                    r.u16();
-                    compression = r.fourcc();
+                    r.U32();
+                    width = r.I32();
+                    height = r.I32();
+                    r.U16();
+                    r.U16();
+                    compression = r.Fourcc();
                 }
             }
             pos = payload + ch.size;  // no pad byte
@@ -229,17 +229,17 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
                 std::uint8_t b[56];
                 if (file.ReadAt(payload, b)) {
                     ByteReader r(b, 56);
-                    const std::string type = r.fourcc();
+                    const std::string type = r.Fourcc();
                     if (type == "vids" || type == "VIDS") {
                         hasStreamHeader = true;
-                        handler = r.fourcc();
+                        handler = r.Fourcc();
                         handlerIsMpeg4 = handler == "FMP4" || handler == "ffp4";
                         handlerIsMjpeg = handler == "MJPG" || handler == "mjpg" || handler == "ffds";
-                        r.skip(12);
-                        scale = r.u32();
-                        rate = r.u32();
-                        r.skip(8);
-                        suggestedBufferSize = r.u32();
+                        r.Skip(12);
+                        scale = r.U32();
+                        rate = r.U32();
+                        r.Skip(8);
+                        suggestedBufferSize = r.U32();
                     }
                 }
             }
@@ -247,7 +247,7 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
             std::uint8_t b[4];
             if (ch.size >= 4 && file.ReadAt(payload, b)) {
                 hasOdml = true;
-                odmlFrames = ByteReader(b, 4).u32();
+                odmlFrames = ByteReader(b, 4).U32();
             }
         } else if (ch.code == "indx" && !hasSuperIndex) {
             if (ch.size < 24) {
@@ -257,10 +257,10 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
             std::uint8_t b[24];
             if (!file.ReadAt(payload, b)) break;
             ByteReader r(b, 24);
-            const std::uint16_t longsPerEntry = r.u16();
-            r.u8();
-            const std::uint8_t type = r.u8();
-            const std::uint32_t inUse = r.u32();
+            const std::uint16_t longsPerEntry = r.U16();
+            r.U8();
+            const std::uint8_t type = r.U8();
+            const std::uint32_t inUse = r.U32();
             if (longsPerEntry != 4 || type != 0 || inUse > kAviSuperIndexEntries || inUse > (ch.size - 24) / 16) {
                 error = "super index with " + std::to_string(inUse) + " entries is damaged";
                 return -1;
@@ -270,9 +270,9 @@ int AviFileIndex::WalkHeader(const ReadOnlyFile& file)
             ByteReader er(e);
             superIndex.resize(inUse);
             for (auto& s : superIndex) {
-                s.offset = er.u64();
-                s.size = er.u32();
-                s.duration = er.u32();
+                s.offset = er.U64();
+                s.size = er.U32();
+                s.duration = er.U32();
             }
             hasSuperIndex = true;
         }
@@ -292,14 +292,14 @@ bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperInd
     std::uint8_t b[32];
     if (!file.ReadAt(entry.offset, b)) return false;
     ByteReader r(b, 32);
-    const std::string code = r.fourcc();
-    const std::uint32_t size = r.u32();
-    const std::uint16_t longsPerEntry = r.u16();
-    r.u8();
-    const std::uint8_t type = r.u8();
-    const std::uint32_t inUse = r.u32();
-    const std::string chunkId = r.fourcc();
-    const std::uint64_t base = r.u64();
+    const std::string code = r.Fourcc();
+    const std::uint32_t size = r.U32();
+    const std::uint16_t longsPerEntry = r.U16();
+    r.U8();
+    const std::uint8_t type = r.U8();
+    const std::uint32_t inUse = r.U32();
+    const std::string chunkId = r.Fourcc();
+    const std::uint64_t base = r.U64();
     if (code != "ix00" || size < 24 || size > entry.size - 8 || longsPerEntry != 2 || type != 1 ||
         inUse > (size - 24) / 8 || chunkId != "00dc" || base != moviType || inUse != entry.duration) {
         return false;
@@ -310,8 +310,8 @@ bool AviFileIndex::LoadStandardIndex(const ReadOnlyFile& file, const AviSuperInd
     std::vector<AviFrameEntry> found;
     found.reserve(inUse);
     for (std::uint32_t i = 0; i < inUse; ++i) {
-        const std::uint32_t off = er.u32();
-        const std::uint32_t sz = er.u32();
+        const std::uint32_t off = er.U32();
+        const std::uint32_t sz = er.U32();
         AviFrameEntry f;
         f.videoPos = base + off;
         f.videoSize = sz & ~kAviDeltaFrameBit;
@@ -399,11 +399,11 @@ void AviFileIndex::BuildFrameTable(const ReadOnlyFile& file)
             if (!file.ReadAt(riffPos, b) || std::memcmp(b, "RIFF", 4) != 0) break;
         }
         ByteReader r(b, 24);
-        r.fourcc();
-        segRiffSize = r.u32();
-        if (r.fourcc() != "AVIX" || r.fourcc() != "LIST") break;
-        segMoviSize = r.u32();
-        if (r.fourcc() != "movi") break;
+        r.Fourcc();
+        segRiffSize = r.U32();
+        if (r.Fourcc() != "AVIX" || r.Fourcc() != "LIST") break;
+        segMoviSize = r.U32();
+        if (r.Fourcc() != "movi") break;
         moviType = riffPos + 20;
     }
     keyBefore.assign(frames.size(), -1);

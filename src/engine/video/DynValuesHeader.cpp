@@ -180,8 +180,8 @@ std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const
 {
     platform::ByteWriter w;
     auto entry = [&w](std::int32_t id, int count) {
-        w.i32(id);
-        w.i32(count);
+        w.I32(id);
+        w.I32(count);
     };
     if (countTime_) entry(dynid::kTime, 1);
     if (countFrame_) entry(dynid::kFrameNumber, 1);
@@ -190,7 +190,7 @@ std::vector<std::uint8_t> DynValuesHeader::WriteHeader() const
     if (countMotion_ > 0) entry(dynid::kMotionMeasure, countMotion_);
     if (countInput_ > 0) entry(dynid::kInputState, countInput_);
     for (const auto& e : events_) entry(e.id, 1);
-    return w.take();
+    return w.Take();
 }
 
 bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
@@ -226,11 +226,11 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
         return false;
     };
     for (; i < entries; ++i) {
-        const std::int32_t id = r.i32();
-        const std::int32_t count = r.i32();
+        const std::int32_t id = r.I32();
+        const std::int32_t count = r.I32();
         if (isEventId(id)) {
             // Hand this entry to the event loop below.
-            r.seek(i * 8);
+            r.Seek(i * 8);
             break;
         }
         std::int64_t n = count;
@@ -282,8 +282,8 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
     }
     // Everything from the first event id to the end of the block is events.
     for (; i < entries; ++i) {
-        const std::int32_t id = r.i32();
-        r.i32();  // count, always 1
+        const std::int32_t id = r.I32();
+        r.I32();  // count, always 1
         if (!isEventId(id)) {
             report("DecodeDynHeader", id);
             ok = false;
@@ -343,7 +343,7 @@ void DynValuesHeader::SetTime(double seconds)
     putI32(offTime_, dynid::kTime);
     putI32(offTime_ + 4, 0);
     platform::ByteWriter w;
-    w.f64(seconds);
+    w.F64(seconds);
     std::memcpy(record_.data() + offTime_ + 8, w.data().data(), 8);
 }
 
@@ -450,7 +450,7 @@ double DynValuesHeader::GetTimestamp() const
 {
     if (!countTime_ || offTime_ + 16 > record_.size()) return 0.0;
     platform::ByteReader r(record_.data() + offTime_ + 8, 8);
-    return r.f64();
+    return r.F64();
 }
 
 std::int32_t DynValuesHeader::GetFrameNumber() const

@@ -269,8 +269,8 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
         height_ = std::abs(index_.height);
         if ((width_ <= 0 || height_ <= 0) && index_.hasMainHeader) {
             platform::ByteReader r(index_.mainHeader.data() + 32, 8);
-            width_ = r.i32();
-            height_ = std::abs(r.i32());
+            width_ = r.I32();
+            height_ = std::abs(r.I32());
         }
         if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension) {
             error_ = "recording has no valid frame size";
@@ -853,7 +853,7 @@ VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, i
             recordChunk_.resize(static_cast<std::size_t>(bytes));
             if (file_.ReadAt(chunk, recordChunk_)) {
                 platform::ByteReader r(recordChunk_.data() + 4, 4);
-                if (std::memcmp(recordChunk_.data(), "01zv", 4) != 0 || r.u32() != recordSize_) {
+                if (std::memcmp(recordChunk_.data(), "01zv", 4) != 0 || r.U32() != recordSize_) {
                     return VideoReadStatus::NoData;
                 }
                 std::memcpy(data.data(), recordChunk_.data() + 8, recordSize_);
@@ -947,7 +947,7 @@ void VideoFileReader::SetDecodeAhead(bool on)
             a.Poke();
             a.wake.notify_all();
         }
-        a.thread.join();
+        a.thread.Join();
         aheadHits_ += a.hits;
         ahead_.reset();
         return;
@@ -960,7 +960,7 @@ void VideoFileReader::SetDecodeAhead(bool on)
     // A copy for each picture held, for the one the caller converts and one to spare.
     ahead_->copies.assign(ahead_->depth + 2, nullptr);
     // No thread to be had: frames decode on the caller's.
-    if (!ahead_->thread.start("file decode", [this] { AheadLoop(); })) ahead_.reset();
+    if (!ahead_->thread.Start("file decode", [this] { AheadLoop(); })) ahead_.reset();
 }
 
 bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }

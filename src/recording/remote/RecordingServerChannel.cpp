@@ -100,7 +100,7 @@ bool RecordingServerChannel::Open(const std::filesystem::path& socketPath, std::
     if (wakeFd_ < 0) return fail("eventfd");
     path_ = socketPath;
     stopping_ = false;
-    if (!thread_.start("brennot-reclink", [this] { Run(); })) {
+    if (!thread_.Start("brennot-reclink", [this] { Run(); })) {
         ::unlink(p.c_str());
         return fail("thread");
     }
@@ -115,7 +115,7 @@ void RecordingServerChannel::Stop()
     const std::uint64_t one = 1;
     if (::write(wakeFd_, &one, sizeof(one)) < 0) { /* the thread also wakes on its poll time-out */
     }
-    thread_.join();
+    thread_.Join();
     {
         std::lock_guard guard(peerMutex_);
         if (peerFd_ >= 0) ::close(peerFd_);
@@ -314,7 +314,7 @@ void RecordingServerChannel::Note(const char* code, std::string text)
 
 void RecordingServerChannel::Post(std::uint32_t message)
 {
-    if (frame_) frame_->post(message, 0, 0);
+    if (frame_) frame_->Post(message, 0, 0);
 }
 
 }  // namespace brennot::recording

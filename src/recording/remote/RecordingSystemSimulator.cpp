@@ -36,7 +36,7 @@ bool RecordingSystemSimulator::Connect(const std::filesystem::path& socketPath, 
         std::lock_guard guard(mutex_);
         connected_ = true;
     }
-    if (!thread_.start("brennot-recsim", [this] { Receive(); })) {
+    if (!thread_.Start("brennot-recsim", [this] { Receive(); })) {
         Disconnect();
         return false;
     }
@@ -47,7 +47,7 @@ void RecordingSystemSimulator::Disconnect()
 {
     if (fd_ < 0) return;
     ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
+    thread_.Join();
     ::close(fd_);
     fd_ = -1;
 }

@@ -187,7 +187,7 @@ private:
     bool Active(int slot) const;
     void Sleep(int ms) const;
 
-    mutable platform::RecursiveLock lock_{platform::LockRank::TriggerBox, "trigger box"};
+    mutable platform::RecursiveLock lock_{platform::LockRank::kTriggerBox, "trigger box"};
     zorvui::ZorvLog* log_ = nullptr;
     std::function<void(int)> sleep_;
     FpgaLibrary* library_ = nullptr;

@@ -113,9 +113,9 @@ void RealTimeSender::RearmLocked(bool resetCameras)
     // them, and one set since belongs to a result not combined yet.
     for (int i = 0; i < kMaxSources; ++i) {
         if (std::find(cameras_.begin(), cameras_.end(), i) == cameras_.end())
-            engines_.SynDataEvent(i).set();
+            engines_.SynDataEvent(i).Set();
         else if (resetCameras)
-            engines_.SynDataEvent(i).reset();
+            engines_.SynDataEvent(i).Reset();
     }
 }
 
@@ -123,11 +123,11 @@ bool RealTimeSender::Start()
 {
     if (running_) return true;
     stopping_ = false;
-    if (!synThread_.start("brennot-syndata", [this] { SynDataLoop(); })) return false;
-    if (!sendThread_.start("brennot-udp", [this] { SenderLoop(); })) {
+    if (!synThread_.Start("brennot-syndata", [this] { SynDataLoop(); })) return false;
+    if (!sendThread_.Start("brennot-udp", [this] { SenderLoop(); })) {
         stopping_ = true;
-        for (int i = 0; i < kMaxSources; ++i) engines_.SynDataEvent(i).set();
-        synThread_.join();
+        for (int i = 0; i < kMaxSources; ++i) engines_.SynDataEvent(i).Set();
+        synThread_.Join();
         return false;
     }
     running_ = true;
@@ -138,10 +138,10 @@ void RealTimeSender::Stop()
 {
     if (!running_.exchange(false)) return;
     stopping_ = true;
-    for (int i = 0; i < kMaxSources; ++i) engines_.SynDataEvent(i).set();
-    sendEvent_.set();
-    synThread_.join();
-    sendThread_.join();
+    for (int i = 0; i < kMaxSources; ++i) engines_.SynDataEvent(i).Set();
+    sendEvent_.Set();
+    synThread_.Join();
+    sendThread_.Join();
 }
 
 void RealTimeSender::SynDataLoop()
@@ -158,14 +158,14 @@ void RealTimeSender::SynDataLoop()
             if (open_ && !rings_.empty()) CombineLocked();
             RearmLocked(false);
         }
-        sendEvent_.set();
+        sendEvent_.Set();
     }
 }
 
 void RealTimeSender::SenderLoop()
 {
     while (!stopping_) {
-        if (!sendEvent_.wait(1000ms) || stopping_) continue;
+        if (!sendEvent_.Wait(1000ms) || stopping_) continue;
         SendQueued();
     }
 }
@@ -209,7 +209,7 @@ int RealTimeSender::CombineLocked()
             if (!refusalTold_) {
                 refusal_ = reason;
                 refusalTold_ = true;
-                if (frame_) frame_->post(kLayoutRefusedMessage, 0, 0);
+                if (frame_) frame_->Post(kLayoutRefusedMessage, 0, 0);
             }
             ++dropped_;
         } else {

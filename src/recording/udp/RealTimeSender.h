@@ -102,7 +102,7 @@ private:
 
     std::atomic<bool> stopping_{false};
     std::atomic<bool> running_{false};
-    platform::Event sendEvent_{platform::EventReset::Auto};
+    platform::Event sendEvent_{platform::EventReset::kAuto};
     platform::Thread synThread_;
     platform::Thread sendThread_;
     std::atomic<std::uint64_t> queued_{0};

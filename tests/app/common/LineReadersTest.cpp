@@ -170,16 +170,16 @@ TEST(LineReaders, LongLinesContinueWithTheNextRead)
 TEST(LineReaders, RecordTypeOfBinaryFiles)
 {
     brennot::platform::ByteWriter w;
-    w.fourcc("HZN_");
-    w.u16(10104);
-    w.fourcc("HZN_");
-    w.u8(1);  // cut short
+    w.Fourcc("HZN_");
+    w.U16(10104);
+    w.Fourcc("HZN_");
+    w.U8(1);  // cut short
     brennot::platform::ByteReader r(w.data());
     EXPECT_EQ(ReadRecordType(r), 10104);
     EXPECT_EQ(ReadRecordType(r), 0);
     brennot::platform::ByteWriter bad;
-    bad.fourcc("HZX_");
-    bad.u16(10104);
+    bad.Fourcc("HZX_");
+    bad.U16(10104);
     brennot::platform::ByteReader rb(bad.data());
     EXPECT_EQ(ReadRecordType(rb), 0);  // no mark, no record
 

@@ -86,8 +86,8 @@ ChildEnd RunChild(Failure failure, const std::filesystem::path& folder)
             break;
         case Failure::WorkerStackOverflow: {
             platform::Thread worker;
-            worker.start("deep", [] { (void)Deeper(0); });
-            worker.join();
+            worker.Start("deep", [] { (void)Deeper(0); });
+            worker.Join();
             break;
         }
         }

@@ -83,7 +83,7 @@ struct Fixture {
             std::string error;
             EXPECT_TRUE(app.experiments.AddRecordedSession(*s, &error)) << error;
         }
-        app.messages.takeAll();
+        app.messages.TakeAll();
     }
     ~Fixture() { core.Teardown(); }
     static AppOptions Options(const test::TempDir& d)

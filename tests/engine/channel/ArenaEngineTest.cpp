@@ -289,7 +289,7 @@ TEST_F(ArenaEngineTest, TheFirstCameraSendsItsWordsAndEveryCameraWritesItsResult
         EXPECT_EQ(r.frameNumber, 30);
         ASSERT_EQ(r.points.size(), 1u);
         EXPECT_NEAR(r.points[0].x, scene.intruder.x, 1.0);  // no arena: the larger object
-        EXPECT_TRUE(context.SynDataEvent(e->GetChannelIndex()).wait(0ms));
+        EXPECT_TRUE(context.SynDataEvent(e->GetChannelIndex()).Wait(0ms));
     }
     context.SetEventWordSender(nullptr);
 }

@@ -150,9 +150,9 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
     const std::string other = (dir.path() / "other.bnbg").string();
     {
         platform::ByteWriter w;
-        w.i32(752);
-        w.i32(480);
-        w.zeros(752u * 480u * 4u);
+        w.I32(752);
+        w.I32(480);
+        w.Zeros(752u * 480u * 4u);
         std::ofstream(other, std::ios::binary)
             .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }
@@ -166,9 +166,9 @@ TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
     const std::string shortFile = (dir.path() / "short.bnbg").string();
     {
         platform::ByteWriter w;
-        w.i32(64);
-        w.i32(48);
-        w.zeros(100);
+        w.I32(64);
+        w.I32(48);
+        w.Zeros(100);
         std::ofstream(shortFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
     }

@@ -60,7 +60,7 @@ protected:
     std::vector<platform::PostedMessage> Messages(std::uint32_t id)
     {
         std::vector<platform::PostedMessage> out;
-        for (const auto& m : messages.takeAll())
+        for (const auto& m : messages.TakeAll())
             if (m.message == id) out.push_back(m);
         return out;
     }
@@ -263,11 +263,11 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
 TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCallerHoldsIt)
 {
     auto engine = MakeEngine(0);
-    EXPECT_EQ(engine->Lock().rank(), platform::LockRank::Engine);
+    EXPECT_EQ(engine->Lock().Rank(), platform::LockRank::kEngine);
     std::vector<std::string> reported;
-    platform::RecursiveLock::setLockOrderHandler(
+    platform::RecursiveLock::SetLockOrderHandler(
         [&](const platform::RecursiveLock& taking, const platform::RecursiveLock& held) {
-            reported.push_back(std::string(taking.name()) + " under " + held.name());
+            reported.push_back(std::string(taking.Name()) + " under " + held.Name());
         });
     SimulatedTriggerBox box;
     {
@@ -280,13 +280,13 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
         std::lock_guard<platform::RecursiveLock> b(other.Lock());
         std::lock_guard<ChannelEngine> e(*engine);
     }
-    platform::RecursiveLock::setLockOrderHandler({});
+    platform::RecursiveLock::SetLockOrderHandler({});
     EXPECT_EQ(reported, (std::vector<std::string>{"engine under trigger box"}));
 
 #ifndef NDEBUG
     std::vector<std::string> unheld;
-    platform::RecursiveLock::setNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
-        unheld.push_back(std::string(where) + " " + lock.name());
+    platform::RecursiveLock::SetNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
+        unheld.push_back(std::string(where) + " " + lock.Name());
     });
     // An entry point or a concern's step reached without the lock is
     // reported first (the steps it goes on to call report too); with the
@@ -337,16 +337,16 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
                   (void)engine->Photometry().GetFiberChainCount();
               }),
               "");  // operations lock themselves
-    platform::RecursiveLock::setNotHeldHandler({});
+    platform::RecursiveLock::SetNotHeldHandler({});
 #endif
 }
 
 TEST_F(ChannelEngineTest, TheEngineRegistryComesBeforeEveryEngineLockAlsoWhenChannelZeroShutsDown)
 {
     std::vector<std::string> reported;
-    platform::RecursiveLock::setLockOrderHandler(
+    platform::RecursiveLock::SetLockOrderHandler(
         [&](const platform::RecursiveLock& taking, const platform::RecursiveLock& held) {
-            reported.push_back(std::string(taking.name()) + " under " + held.name());
+            reported.push_back(std::string(taking.Name()) + " under " + held.Name());
         });
     SimulatedTriggerBox box;
     box.SetOpen(true);
@@ -382,7 +382,7 @@ TEST_F(ChannelEngineTest, TheEngineRegistryComesBeforeEveryEngineLockAlsoWhenCha
         EXPECT_EQ(context.events.GlobalComboCount(), 0);
     }
     one.reset();
-    platform::RecursiveLock::setLockOrderHandler({});
+    platform::RecursiveLock::SetLockOrderHandler({});
     context.SetTriggerBox(nullptr);
 }
 

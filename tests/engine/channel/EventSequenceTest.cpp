@@ -155,7 +155,7 @@ TEST_F(SequenceTest, Scenarios)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        messages.takeAll();
+        messages.TakeAll();
         c.path(*this);
         EXPECT_EQ(event->computeBasic.occurrences, c.occurrences);
         EXPECT_NEAR(event->computeBasic.totalTime, Frames(c.totalFrames), 1e-9);
@@ -204,7 +204,7 @@ TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
             AddSquareZone(kW / 2.0f, kY, 300.0f, std::move(dynamic));  // over the whole path
             engine->Arena().ArenaChanged();
         }
-        messages.takeAll();
+        messages.TakeAll();
         In(0, 12);
         Gap(250.0f, 12);
         In(1, 12);

@@ -92,7 +92,7 @@ public:
     std::vector<std::uint32_t> MessageIds()
     {
         std::vector<std::uint32_t> ids;
-        for (const auto& m : messages.takeAll()) ids.push_back(m.message);
+        for (const auto& m : messages.TakeAll()) ids.push_back(m.message);
         return ids;
     }
 

@@ -154,7 +154,7 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     EXPECT_FLOAT_EQ(engine->Photometry().GetFiberTau2(0), 0.5f);
     // The photometry graph is told about the frames.
     bool graph = false;
-    for (const auto& m : messages.takeAll()) graph = graph || m.message == engine_message::kPhotometryGraph;
+    for (const auto& m : messages.TakeAll()) graph = graph || m.message == engine_message::kPhotometryGraph;
     EXPECT_TRUE(graph);
 }
 

@@ -86,7 +86,7 @@ protected:
     std::vector<std::uint64_t> RecorderCodes()
     {
         std::vector<std::uint64_t> out;
-        for (const auto& m : messages.takeAll())
+        for (const auto& m : messages.TakeAll())
             if (m.message == kRecorderMessage) {
                 EXPECT_EQ(m.lParam, 0);
                 out.push_back(m.wParam);
@@ -326,7 +326,7 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
     // A remote start goes to the main window (1028, wParam 0) and to the recorder.
     engine->Recording().RequestRemoteRecording(true, false, false);
     engine->Recording().ForwardRemoteRequests();
-    auto all = messages.takeAll();
+    auto all = messages.TakeAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].message, platform::kUserMessage + 4);
     EXPECT_EQ(all[0].wParam, 0u);
@@ -339,7 +339,7 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
     EXPECT_FALSE(engine->Recording().IsRecorderWriting());
     ASSERT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
     std::vector<std::uint64_t> remote, recorder;
-    for (const auto& m : messages.takeAll()) {
+    for (const auto& m : messages.TakeAll()) {
         if (m.message == platform::kUserMessage + 4) remote.push_back(m.wParam);
         if (m.message == kRecorderMessage) recorder.push_back(m.wParam);
     }

@@ -66,7 +66,7 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
 
     std::vector<std::uint64_t> codes;
-    for (const auto& m : rig.messages.takeAll())
+    for (const auto& m : rig.messages.TakeAll())
         if (m.message == platform::kUserMessage + 1) codes.push_back(m.wParam);
     EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
 

@@ -129,11 +129,11 @@ TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
 {
     auto engine = MakeCameraEngine(1);
     engine->Background().SetBackgroundLearning(true);
-    messages.takeAll();
+    messages.TakeAll();
     Feed(*engine, 1);
     EXPECT_TRUE(engine->Background().IsBackgroundReady());
     bool announced = false;
-    for (const auto& m : messages.takeAll())
+    for (const auto& m : messages.TakeAll())
         if (m.message == engine_message::kBackgroundReady && m.wParam == 1) announced = true;
     EXPECT_TRUE(announced);
     std::lock_guard<ChannelEngine> guard(*engine);
@@ -148,11 +148,11 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAsse
     EngineTracking& t = engine->Tracking();
     // An operation takes the engine lock itself: taken under a lock of a
     // higher rank, the order checker sees it.
-    platform::RecursiveLock higher{platform::LockRank::Recorder, "higher"};
+    platform::RecursiveLock higher{platform::LockRank::kRecorder, "higher"};
     std::vector<std::string> taken;
-    platform::RecursiveLock::setLockOrderHandler(
+    platform::RecursiveLock::SetLockOrderHandler(
         [&](const platform::RecursiveLock& taking, const platform::RecursiveLock&) {
-            taken.emplace_back(taking.name());
+            taken.emplace_back(taking.Name());
         });
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"SetBodyThreshold", [&] { t.SetBodyThreshold(90); }},
@@ -172,11 +172,11 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAsse
         }
         EXPECT_EQ(taken, std::vector<std::string>{"engine"}) << name;
     }
-    platform::RecursiveLock::setLockOrderHandler({});
+    platform::RecursiveLock::SetLockOrderHandler({});
 #ifndef NDEBUG
     // A step reached without the lock is reported; under it, nothing is.
     std::vector<std::string> unheld;
-    platform::RecursiveLock::setNotHeldHandler(
+    platform::RecursiveLock::SetNotHeldHandler(
         [&](const platform::RecursiveLock&, const char* where) { unheld.emplace_back(where); });
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"Oversized", [&] { (void)t.Oversized(); }},
@@ -196,7 +196,7 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAsse
         }
         EXPECT_TRUE(unheld.empty()) << name;
     }
-    platform::RecursiveLock::setNotHeldHandler({});
+    platform::RecursiveLock::SetNotHeldHandler({});
 #endif
 }
 

@@ -154,8 +154,8 @@ TEST(EventModel, ProgramWideListsAssertTheCallerHoldsTheirLock)
 {
     ProgramEvents program;
     std::vector<std::string> unheld;
-    platform::RecursiveLock::setNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
-        unheld.push_back(std::string(where) + " " + lock.name());
+    platform::RecursiveLock::SetNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
+        unheld.push_back(std::string(where) + " " + lock.Name());
     });
     program.AddGlobalComboEvent();
     program.AddInputEvent();
@@ -175,7 +175,7 @@ TEST(EventModel, ProgramWideListsAssertTheCallerHoldsTheirLock)
     }
     program.SetGlobalOwnerQuery([] { return 2; });  // takes the lock itself
     EXPECT_EQ(program.GlobalCombinationOwner(), 2);
-    platform::RecursiveLock::setNotHeldHandler({});
+    platform::RecursiveLock::SetNotHeldHandler({});
     EXPECT_EQ(unheld.size(), withoutLock);
     for (const char* where :
          {"AddGlobalComboEvent", "AddInputEvent", "GlobalComboCount", "GlobalCombo", "InputEventCount", "InputEvent",

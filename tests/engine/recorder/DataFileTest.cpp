@@ -50,16 +50,16 @@ TEST(DataFile, TrackFileWriterAgainstReader)
     auto b = bytesOf(p);
     ASSERT_EQ(b.size(), 32u + 6u * 24u);
     platform::ByteReader raw(b);
-    EXPECT_EQ(raw.u8(), 4);
-    EXPECT_EQ(raw.u8(), 0);
-    EXPECT_EQ(raw.u16(), 0);
-    EXPECT_EQ(raw.u32(), 6u);  // count = records written
-    EXPECT_EQ(raw.i32(), 3);   // body
-    EXPECT_EQ(raw.i32(), 1);
-    EXPECT_EQ(raw.u8(), 1);  // motion flag
-    EXPECT_EQ(raw.u8(), 1);  // first object flag
-    raw.seek(32 + 4);
-    EXPECT_DOUBLE_EQ(raw.f64(), 0.0);  // the double follows the index directly
+    EXPECT_EQ(raw.U8(), 4);
+    EXPECT_EQ(raw.U8(), 0);
+    EXPECT_EQ(raw.U16(), 0);
+    EXPECT_EQ(raw.U32(), 6u);  // count = records written
+    EXPECT_EQ(raw.I32(), 3);   // body
+    EXPECT_EQ(raw.I32(), 1);
+    EXPECT_EQ(raw.U8(), 1);  // motion flag
+    EXPECT_EQ(raw.U8(), 1);  // first object flag
+    raw.Seek(32 + 4);
+    EXPECT_DOUBLE_EQ(raw.F64(), 0.0);  // the double follows the index directly
 
     DataFileReader r;
     ASSERT_TRUE(r.open(p));
@@ -174,8 +174,8 @@ TEST(DataFile, InputEventFileCountIsRowsWritten)
     auto bytes = bytesOf(p);
     EXPECT_EQ(bytes.size(), 12u + 2u * 68u + 2u * 14u);
     platform::ByteReader raw(bytes);
-    raw.seek(4);
-    EXPECT_EQ(raw.u32(), 2u);
+    raw.Seek(4);
+    EXPECT_EQ(raw.U32(), 2u);
 
     DataFileReader r;
     ASSERT_TRUE(r.openInputEvents(p));
@@ -201,34 +201,34 @@ TEST(DataFile, DamagedFilesAreRefused)
     write(p, {7, 0, 0, 0, 0, 0, 0, 0});  // wrong format byte
     EXPECT_FALSE(r.open(p));
     platform::ByteWriter w;
-    w.u8(4);
-    w.u8(0);
-    w.u16(1);
-    w.u32(5);
-    w.u32(0x7FFFFFFF);  // absurd fibre count
+    w.U8(4);
+    w.U8(0);
+    w.U16(1);
+    w.U32(5);
+    w.U32(0x7FFFFFFF);  // absurd fibre count
     write(p, w.data());
     EXPECT_FALSE(r.open(p, &error));
     platform::ByteWriter t;
-    t.u8(4);
-    t.u8(0);
-    t.u16(0);
-    t.u32(0);
-    t.i32(3);
-    t.i32(-4);  // negative object count
-    t.zeros(16);
+    t.U8(4);
+    t.U8(0);
+    t.U16(0);
+    t.U32(0);
+    t.I32(3);
+    t.I32(-4);  // negative object count
+    t.Zeros(16);
     write(p, t.data());
     EXPECT_FALSE(r.open(p));
     // A stored count beyond the records present is bounded by the file.
     platform::ByteWriter u;
-    u.u8(4);
-    u.u8(0);
-    u.u16(0);
-    u.u32(1000);
-    u.i32(0);
-    u.i32(0);
-    u.zeros(16);
-    u.i32(0);
-    u.f64(0.0);
+    u.U8(4);
+    u.U8(0);
+    u.U16(0);
+    u.U32(1000);
+    u.I32(0);
+    u.I32(0);
+    u.Zeros(16);
+    u.I32(0);
+    u.F64(0.0);
     write(p, u.data());
     ASSERT_TRUE(r.open(p));
     EXPECT_EQ(r.recordCount(), 1u);

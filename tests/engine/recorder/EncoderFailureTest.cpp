@@ -173,7 +173,7 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
             expectedCodes.push_back(msg::kClosed);
         }
         std::vector<std::uint64_t> codes;
-        for (const auto& m : queue.takeAll()) codes.push_back(m.wParam);
+        for (const auto& m : queue.TakeAll()) codes.push_back(m.wParam);
         EXPECT_EQ(codes, expectedCodes);
 
         video::VideoFileReader reader(folder / "Session1.AVI", 0);

@@ -170,7 +170,7 @@ protected:
     std::vector<std::uint64_t> codes()
     {
         std::vector<std::uint64_t> out;
-        for (const auto& m : queue.takeAll()) {
+        for (const auto& m : queue.TakeAll()) {
             EXPECT_EQ(m.message, msg::kRecorderEvent);
             EXPECT_EQ(m.lParam, 2);
             out.push_back(m.wParam);
@@ -683,7 +683,7 @@ TEST(RecorderWithAviWriter, RecordsARealVideoFile)
     EXPECT_TRUE(platform::isReadOnly(folder / "Real.AVI"));
     EXPECT_TRUE(platform::isReadOnly(folder / "Real.bntk"));
     std::vector<std::uint64_t> codes;
-    for (auto& m : queue.takeAll()) codes.push_back(m.wParam);
+    for (auto& m : queue.TakeAll()) codes.push_back(m.wParam);
     EXPECT_EQ(codes, (std::vector<std::uint64_t>{1, 10, 0}));
 }
 

@@ -83,7 +83,7 @@ protected:
     int CountMessages(std::uint32_t id, std::uint64_t wParam)
     {
         int n = 0;
-        for (const auto& m : messages.takeAll()) n += (m.message == id && m.wParam == wParam) ? 1 : 0;
+        for (const auto& m : messages.TakeAll()) n += (m.message == id && m.wParam == wParam) ? 1 : 0;
         return n;
     }
 };

@@ -298,7 +298,7 @@ TEST(VideoSourceConfigListTest, RoundTripsAndRefusesTruncatedLists)
 {
     platform::ByteWriter out;
     WriteVideoSourceConfigList(out, {1, 2, 2});
-    const std::vector<std::uint8_t> bytes = out.take();
+    const std::vector<std::uint8_t> bytes = out.Take();
     ASSERT_EQ(bytes.size(), 16u);
     std::vector<int> back;
     platform::ByteReader in(bytes);
@@ -312,8 +312,8 @@ TEST(VideoSourceConfigListTest, RoundTripsAndRefusesTruncatedLists)
     EXPECT_EQ(untouched, std::vector<int>{9});
 
     platform::ByteWriter huge;
-    huge.i32(0x7FFFFFFF);
-    const std::vector<std::uint8_t> hugeBytes = huge.take();
+    huge.I32(0x7FFFFFFF);
+    const std::vector<std::uint8_t> hugeBytes = huge.Take();
     platform::ByteReader hugeIn(hugeBytes);
     EXPECT_FALSE(ReadVideoSourceConfigList(hugeIn, &untouched));
 }

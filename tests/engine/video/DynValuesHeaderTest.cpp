@@ -16,10 +16,10 @@ std::vector<std::uint8_t> entries(std::initializer_list<std::pair<int, int>> lis
 {
     brennot::platform::ByteWriter w;
     for (auto [id, n] : list) {
-        w.i32(id);
-        w.i32(n);
+        w.I32(id);
+        w.I32(n);
     }
-    return w.take();
+    return w.Take();
 }
 
 // Whole-body tracking with motion measure, two kind-0 events and one angle event.
@@ -87,29 +87,29 @@ TEST(DynValuesHeader, RecordBytesAtTheirOffsets)
     std::vector<std::uint8_t> slot(h.frameRecordSize());
     h.StoreFrameValues(slot);
     brennot::platform::ByteReader r(slot);
-    EXPECT_EQ(r.i32(), 2000);
-    EXPECT_EQ(r.u32(), 0u);
-    EXPECT_DOUBLE_EQ(r.f64(), 12.5);
-    EXPECT_EQ(r.i32(), 2001);
-    EXPECT_EQ(r.i32(), 77);
-    EXPECT_EQ(r.i32(), 2002);
-    EXPECT_FLOAT_EQ(r.f32(), 10.0f);
-    EXPECT_FLOAT_EQ(r.f32(), 470.0f);
-    EXPECT_EQ(r.i32(), 3000);
-    EXPECT_EQ(r.i32(), 0x12345);
-    EXPECT_EQ(r.i32(), 2004);
-    EXPECT_EQ(r.u32(), 1u);
-    EXPECT_FLOAT_EQ(r.f32(), 3.0f);
+    EXPECT_EQ(r.I32(), 2000);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_DOUBLE_EQ(r.F64(), 12.5);
+    EXPECT_EQ(r.I32(), 2001);
+    EXPECT_EQ(r.I32(), 77);
+    EXPECT_EQ(r.I32(), 2002);
+    EXPECT_FLOAT_EQ(r.F32(), 10.0f);
+    EXPECT_FLOAT_EQ(r.F32(), 470.0f);
+    EXPECT_EQ(r.I32(), 3000);
+    EXPECT_EQ(r.I32(), 0x12345);
+    EXPECT_EQ(r.I32(), 2004);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_FLOAT_EQ(r.F32(), 3.0f);
     // Inactive: value stored as 0.
-    EXPECT_EQ(r.i32(), 2004);
-    EXPECT_EQ(r.u32(), 0u);
-    EXPECT_FLOAT_EQ(r.f32(), 0.0f);
-    EXPECT_EQ(r.i32(), 2006);
-    EXPECT_EQ(r.u32(), 1u);
-    EXPECT_NEAR(r.f32(), 90.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(r.f32(), 4.5f);
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_EQ(r.I32(), 2004);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_FLOAT_EQ(r.F32(), 0.0f);
+    EXPECT_EQ(r.I32(), 2006);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_NEAR(r.F32(), 90.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(r.F32(), 4.5f);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Remaining(), 0u);
 }
 
 TEST(DynValuesHeader, DecodeRoundTripReadsValuesBack)
@@ -257,13 +257,13 @@ TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded)
 
     // 100,000 wrong ids among the events: a few messages and a count of the rest.
     brennot::platform::ByteWriter w;
-    w.i32(2004);
-    w.i32(1);
+    w.I32(2004);
+    w.I32(1);
     for (int i = 0; i < 100000; ++i) {
-        w.i32(77);
-        w.i32(1);
+        w.I32(77);
+        w.I32(1);
     }
-    EXPECT_FALSE(d.DecodeDynHeader(w.take()));
+    EXPECT_FALSE(d.DecodeDynHeader(w.Take()));
     ASSERT_EQ(d.errors().size(), DynValuesHeader::kMaxErrors + 1);
     EXPECT_EQ(d.errors().front(), "Wrong Event Id in DecodeDynHeader : Id = 77!");
     EXPECT_EQ(d.errors().back(), "99984 more wrong ids in DecodeDynHeader!");

@@ -98,7 +98,7 @@ TEST_F(RecordingLinkTest, BlocksNoticesAndCommandsOfTheRecordingSystemReachTheFr
               (std::vector<RemoteCommand>{RemoteCommand::kStart, RemoteCommand::kPause, RemoteCommand::kStop}));
     // The frame was woken by the copied-data message and the two notices.
     std::vector<std::uint32_t> ids;
-    for (const auto& p : frame.takeAll()) ids.push_back(p.message);
+    for (const auto& p : frame.TakeAll()) ids.push_back(p.message);
     EXPECT_NE(std::find(ids.begin(), ids.end(), link_message::kBlocks), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), link_message::kFileNameNotice), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), link_message::kTimeZeroNotice), ids.end());

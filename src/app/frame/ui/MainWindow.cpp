@@ -109,7 +109,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     };
     // Engines post from their threads; the queue wakes the event loop, which
     // hands the messages to the core.
-    app_.messages.setWakeUp([this] {
+    app_.messages.SetWakeUp([this] {
         QMetaObject::invokeMethod(
             this, [this] { core_.DeliverMessages(); }, Qt::QueuedConnection);
     });
@@ -206,7 +206,7 @@ MainWindow::~MainWindow()
 {
     if (app_.compositor) app_.compositor->SetPresentHook({});
     core_.Teardown();
-    app_.messages.setWakeUp({});
+    app_.messages.SetWakeUp({});
     RemoveAllPanes();
 }
 
