@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "support/FuzzFile.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 
 namespace brennot::properties {
 

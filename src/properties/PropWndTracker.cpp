@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "properties/PropWndTrackerQuiet.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "properties/PropWndTracker.h"
 #include "properties/PropWndTrackerQuiet.h"

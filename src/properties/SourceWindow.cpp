@@ -8,6 +8,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"

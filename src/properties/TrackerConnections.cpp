@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "properties/TrackerItemIds.h"
 
 namespace brennot::properties {

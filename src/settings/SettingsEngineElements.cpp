@@ -9,8 +9,10 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/events/EventFactory.h"
 #include "engine/sources/SourceChannels.h"
+#include "engine/tracking/CMrkConnect.h"
 
 namespace brennot::settings {
 

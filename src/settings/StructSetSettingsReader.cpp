@@ -14,6 +14,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/design/HZN_FreehandShape.h"

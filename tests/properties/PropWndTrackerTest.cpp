@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "properties/PropWndTracker.h"
 
 namespace brennot::properties {

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "properties/TrackerConnections.h"
 #include "properties/TrackerItemIds.h"
 

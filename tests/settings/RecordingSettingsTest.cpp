@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/video/VideoFileReader.h"

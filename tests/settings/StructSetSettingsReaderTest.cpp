@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/video/StructSet.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"

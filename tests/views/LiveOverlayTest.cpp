@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "views/LayerCompositor.h"
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_BasicZOI.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFile.h"
 #include "engine/tracking/HZN_VisualizStruct.h"

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 
 namespace brennot {
 namespace {

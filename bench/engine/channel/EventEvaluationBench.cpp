@@ -12,6 +12,11 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EightBodySources.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_BasicZOI.h"
+#include "engine/frames/CameraTimeStamp.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_WholeBody.h"
 
 namespace brennot {
 namespace {

@@ -24,6 +24,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EightBodySources.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "platform/FileOps.h"
 #include "platform/Volume.h"
 

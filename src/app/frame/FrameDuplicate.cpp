@@ -12,6 +12,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/GlobalEventOps.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/CMrkConnect.h"
 
 namespace brennot::frame {
 

@@ -10,6 +10,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/GlobalEventOps.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "views/LayerCompositor.h"
 
 namespace brennot::frame {

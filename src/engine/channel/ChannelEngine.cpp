@@ -6,7 +6,9 @@
 #include <ctime>
 
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/SettingsMemoryFile.h"
 #include "engine/frames/FileFrameReader.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "platform/PerfCounter.h"
 

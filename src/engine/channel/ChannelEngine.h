@@ -3,59 +3,45 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <filesystem>
 #include <vector>
 
-#include "engine/frames/AlignedBuffer.h"
-#include "engine/frames/CameraTimeStamp.h"
 #include "engine/channel/DrawClock.h"
-#include "engine/channel/EngineConstants.h"
 #include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineArena.h"
 #include "engine/channel/EngineBackground.h"
 #include "engine/channel/EngineCalibration.h"
-#include "engine/channel/EngineContext.h"
+#include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineDisplay.h"
-#include "engine/channel/EngineFiles.h"
-#include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineEvents.h"
+#include "engine/channel/EngineFiles.h"
 #include "engine/channel/EngineOutputs.h"
+#include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineRecording.h"
 #include "engine/channel/EngineTracking.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
-#include "engine/channel/RecordingParams.h"
-#include "engine/channel/SettingsMemoryFile.h"
 #include "engine/channel/ToneTables.h"
-#include "engine/design/HZN_Arena.h"
+#include "engine/frames/AlignedBuffer.h"
 #include "engine/tracking/HZN_Frame.h"
-#include "engine/tracking/CMrkConnect.h"
-#include "engine/tracking/HZN_OneRat.h"
-#include "engine/tracking/HZN_TrackingFunctionBody.h"
-#include "engine/tracking/HZN_TrackingFunctionLED.h"
-#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
-#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/TrackOverlay.h"
-#include "engine/recorder/DataFileReader.h"
-#include "engine/video/DynValuesHeader.h"
-#include "engine/video/StructSet.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
 
-class StructSetRecord;
-class StructSetWriter;
+class EngineContext;
+class HZN_OneRat;
+class SettingsMemoryFile;
+class ViewCompositor;
+struct CameraTimeStamp;
 struct ImagePlane;
+struct PresentImages;
 struct WorkingPlane;
-
-class FileFrameReader;
-struct RecordedFrameValues;
 
 /// Sets a geometry's size and recomputes its derived sizes.
 void SizeFrame(HZN_Frame& frame, int width, int height);

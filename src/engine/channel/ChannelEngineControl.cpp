@@ -13,6 +13,11 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/Engine3DServices.h"
+#include "engine/channel/SettingsMemoryFile.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_AvCG.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
 

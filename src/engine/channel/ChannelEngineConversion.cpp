@@ -8,6 +8,7 @@
 
 #include "engine/channel/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
 

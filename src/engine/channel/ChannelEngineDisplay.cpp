@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/ViewCompositor.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
 

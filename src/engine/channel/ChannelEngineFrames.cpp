@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/frames/FileFrameReader.h"
 
 namespace brennot {

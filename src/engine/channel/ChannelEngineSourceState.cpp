@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 
 namespace brennot {
 

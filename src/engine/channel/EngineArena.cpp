@@ -9,6 +9,8 @@
 #include "engine/design/ArenaEditing.h"
 #include "engine/design/ArenaMasks.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 
 namespace brennot {
 

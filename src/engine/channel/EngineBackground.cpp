@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"
 #include "platform/FileOps.h"

@@ -11,12 +11,21 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineTracking.h"
 #include "engine/channel/EngineTrackingImages.h"
 #include "engine/channel/EventWordSenderInterface.h"
 #include "engine/channel/MarkerTableBuilder.h"
 #include "engine/channel/WholeFrameConversions.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_ArenaView.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_Marker.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 
 namespace brennot {
 

@@ -7,6 +7,10 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_Marker.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 
 namespace brennot {

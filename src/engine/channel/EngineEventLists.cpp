@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/TriggerBoxInterface.h"
 #include "engine/events/EventFactory.h"
+#include "engine/tracking/HZN_OneRat.h"
 
 namespace brennot {
 

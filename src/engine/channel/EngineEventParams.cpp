@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/TriggerBoxInterface.h"
 #include "engine/events/EventFactory.h"
 
 namespace brennot {

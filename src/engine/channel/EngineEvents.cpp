@@ -8,9 +8,17 @@
 #include <optional>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/TriggerBoxInterface.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/events/EventFactory.h"
 #include "engine/events/EventGeometry.h"
+#include "engine/events/HZN_EventGlobal.h"
+#include "engine/events/ProgramEvents.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 
 namespace brennot {
 

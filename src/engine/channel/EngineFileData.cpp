@@ -7,6 +7,8 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineFiles.h"
 #include "engine/frames/FileFrameReader.h"
+#include "engine/recorder/DataFileReader.h"
+#include "engine/video/StructSet.h"
 
 namespace brennot {
 

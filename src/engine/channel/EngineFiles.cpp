@@ -5,7 +5,11 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/SettingsMemoryFile.h"
 #include "engine/frames/FileFrameReader.h"
+#include "engine/recorder/DataFileReader.h"
+#include "engine/video/StructSet.h"
 
 namespace brennot {
 

@@ -6,6 +6,8 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineTracking.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_OneRat.h"
 
 namespace brennot {
 

@@ -10,6 +10,8 @@
 #include <opencv2/core.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFile.h"
 #include "engine/recorder/DataFileReader.h"
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"

@@ -9,7 +9,10 @@
 #include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/WholeFrameConversions.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "platform/PerfCounter.h"
 
 namespace brennot {

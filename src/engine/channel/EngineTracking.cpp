@@ -11,10 +11,17 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineTrackingImages.h"
 #include "engine/channel/EventWordSenderInterface.h"
 #include "engine/channel/MarkerTableBuilder.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_ArenaView.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 
 namespace brennot {
 

@@ -5,6 +5,10 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineTracking.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_Marker.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
 

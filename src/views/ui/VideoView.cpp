@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "views/ArenaDrawing.h"
 

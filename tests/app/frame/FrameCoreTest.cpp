@@ -21,6 +21,8 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SyntheticFileReader.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "engine/recorder/ChannelRecorder.h"

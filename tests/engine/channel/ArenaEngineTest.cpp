@@ -9,7 +9,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/EventWordSender.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/frames/CameraTimeStamp.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_WholeBody.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

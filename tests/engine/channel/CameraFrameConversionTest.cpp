@@ -9,6 +9,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/WholeFrameConversions.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
 #include "support/TempDir.h"

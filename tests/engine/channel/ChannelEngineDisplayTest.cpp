@@ -15,7 +15,10 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/CountingCompositor.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/Volume.h"
 #include "support/TempDir.h"

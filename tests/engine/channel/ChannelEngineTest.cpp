@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/EventWordQueue.h"
 #include "engine/channel/CountingCompositor.h"
 #include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/channel/ToneTables.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

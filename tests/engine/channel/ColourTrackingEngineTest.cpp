@@ -7,8 +7,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/EventWordQueue.h"
 #include "engine/channel/MarkerTableWait.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/frames/CameraTimeStamp.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

@@ -15,7 +15,13 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/Engine3DServices.h"
 #include "engine/channel/CountingCompositor.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/SettingsMemoryFile.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticFileReader.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
 namespace {

@@ -6,6 +6,9 @@
 #include "engine/channel/GlobalEventOps.h"
 #include "engine/events/EventGeometry.h"
 #include "engine/channel/EventTestFixture.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_OneRat.h"
 
 namespace brennot::test {
 namespace {

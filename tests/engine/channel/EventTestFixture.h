@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/channel/SimulatedTriggerBox.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_WholeBody.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot::test {

@@ -31,6 +31,8 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_WholeBody.h"
 #include "engine/tracking/ParallelImageOps.h"
 #include "engine/video/AviWriter.h"
 #include "engine/recorder/DataFileReader.h"

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/tracking/CMrkConnect.h"
 
 namespace brennot {
 namespace {

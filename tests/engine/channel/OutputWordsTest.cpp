@@ -6,6 +6,8 @@
 
 #include "engine/channel/EventTestFixture.h"
 #include "engine/channel/EventWordQueue.h"
+#include "engine/frames/CameraTimeStamp.h"
+#include "engine/tracking/HZN_OneRat.h"
 
 namespace brennot::test {
 namespace {

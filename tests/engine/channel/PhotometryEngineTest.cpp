@@ -10,8 +10,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_BasicZOI.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFile.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "platform/PostedMessages.h"
 #include "support/TempDir.h"
 

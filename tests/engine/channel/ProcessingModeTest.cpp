@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/MarkerTableWait.h"

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_WholeBody.h"
 #include "platform/PostedMessages.h"
 
 namespace brennot {

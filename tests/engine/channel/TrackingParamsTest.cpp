@@ -4,6 +4,10 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
 
 namespace brennot {
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/channel/EngineContext.h"
+#include "engine/recorder/DataFileReader.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SyntheticScene.h"

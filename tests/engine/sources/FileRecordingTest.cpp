@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tracking/HZN_OneRat.h"
 #include "support/RecordingVolume.h"
 #include "support/FileSources.h"
 #include "support/TempDir.h"

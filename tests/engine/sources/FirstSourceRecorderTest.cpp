@@ -7,6 +7,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "platform/Volume.h"
 
 namespace brennot {

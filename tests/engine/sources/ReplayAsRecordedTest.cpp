@@ -7,7 +7,9 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/sources/VideoFileFrameReader.h"
 #include "engine/tracking/HZN_OneRat.h"

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_BasicZOI.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 
 namespace brennot {
 namespace {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
 #include "recording/udp/FramePacket.h"
 #include "recording/udp/RealTimeSender.h"

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "views/ui/ColorPick.h"
 #include "views/ui/VideoView.h"
 
