@@ -636,7 +636,11 @@ std::vector<std::uint8_t> BinarySettingsWriter::Payload(std::uint16_t type, int 
 void BinarySettingsWriter::WriteScene(int s)
 {
     ChannelEngine* e = ctx_.Engine(s);
-    const HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
+    if (!e) return;
+    // The scene's records are one picture of the arena: it is held still
+    // while they are written (into memory).
+    std::lock_guard<ChannelEngine> lock(*e);
+    const HZN_Arena* arena = e->Arena().GetArena();
     if (!arena) return;
     Record(10022, s);
     auto shapes = [&](const HZN_BasicZOI& owner, int ownerIndex) {
@@ -660,6 +664,8 @@ void BinarySettingsWriter::WriteSource(int s)
     SourceChannel* slot = ctx_.Slot(s);
     ChannelEngine* e = ctx_.Engine(s);
     if (!slot || !e) return;
+    // One source's records are one picture of its engine (written into memory).
+    std::lock_guard<ChannelEngine> lock(*e);
     Record(10103, s);
     if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
         if (cam->IsFireflyMvColor())

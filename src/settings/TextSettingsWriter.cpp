@@ -850,6 +850,8 @@ void TextSettingsWriter::WriteBehaviorSourceSections(int source)
     WriteMarkerConnectionSections(source);
     for (int id : {kDrawing, kLedAvgCentGrav, kMarkerAvgCentGrav}) WriteSettingsSection(id, source);
     ChannelEngine* e = ctx_.Engine(source);
+    std::unique_lock<ChannelEngine> lock;
+    if (e) lock = std::unique_lock<ChannelEngine>(*e);
     const HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
     if (arena) {
         WriteSettingsSection(kArena, source);
@@ -870,6 +872,9 @@ void TextSettingsWriter::WriteAll()
         SourceChannel* slot = ctx_.Slot(s);
         ChannelEngine* e = ctx_.Engine(s);
         if (!slot || !e) continue;
+        // One source's sections are one picture of its engine (written into
+        // memory).
+        std::lock_guard<ChannelEngine> lock(*e);
         WriteSettingsSection(kViewInfo, s);
         if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
             if (cam->IsFireflyMvColor())

@@ -187,12 +187,15 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     EXPECT_EQ(e.Recording().GetRecordingRate(), 20);
     EXPECT_EQ(e.Tracking().GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());
-    ASSERT_NE(e.Arena().GetArena(), nullptr);
-    EXPECT_EQ(e.Arena().GetArena()->number, 3);
-    EXPECT_EQ(e.Arena().GetArena()->outlineColor, ZoneColor::FromRgb(1, 0, 0));
-    ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone");
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->threshold, 7);
+    {
+        std::lock_guard<ChannelEngine> hold(e);
+        ASSERT_NE(e.Arena().GetArena(), nullptr);
+        EXPECT_EQ(e.Arena().GetArena()->number, 3);
+        EXPECT_EQ(e.Arena().GetArena()->outlineColor, ZoneColor::FromRgb(1, 0, 0));
+        ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
+        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone");
+        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->threshold, 7);
+    }
     EXPECT_TRUE(VisualizPhotoSettings(1).flag1);
     int passedOver = 0;
     for (const std::string& n : reader.Notes()) passedOver += n.find("older form") != std::string::npos;

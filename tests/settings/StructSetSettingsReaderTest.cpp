@@ -65,6 +65,7 @@ protected:
     bool Untouched()
     {
         ChannelEngine& e = setup.engine(1);
+        std::lock_guard<ChannelEngine> hold(e);
         return e.Arena().GetArena() && e.Arena().GetArena()->ShapeCount() == 1 && e.Events().GetEventCount() == 1;
     }
 
@@ -90,8 +91,11 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
 {
     ASSERT_EQ(Apply({{1101, 1, 30, true, 0.25f}}), StructSetApplyResult::Applied);
     ChannelEngine& e = setup.engine(1);
-    ASSERT_NE(e.Arena().GetArena(), nullptr);
-    EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
+    {
+        std::lock_guard<ChannelEngine> hold(e);
+        ASSERT_NE(e.Arena().GetArena(), nullptr);
+        EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
+    }
     EXPECT_EQ(e.Events().GetEventCount(), 0);
     EXPECT_EQ(e.GetFrameRate(), 30);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.25f);
@@ -100,6 +104,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     // recording opens while files play with an experiment open.
     SetUp();
     ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::Applied);
+    std::lock_guard<ChannelEngine> hold(e);
     EXPECT_EQ(e.Arena().GetArena(), nullptr);
 }
 
@@ -118,6 +123,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     SettingsSetup recorded{{0, 0, 0}};
     ChannelEngine& e = recorded.engine(1);
     e.Arena().CreateArena();
+    std::unique_lock<ChannelEngine> hold(e);
     e.Arena().GetArena()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
     // A freehand first, then a circle: both come back.
     auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddArenaFreehand(0.0f, 3));
@@ -148,6 +154,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     e.Arena().AddZoneCircle(1, 0, 0, 25, 25, 0, 3);
     follow.RebuildRegion();
     e.Arena().ArenaChanged();
+    hold.unlock();
     e.Display().SetSceneTransparency(0.375f);
     const std::vector<std::uint8_t> block = BuildRecordingSettingsSet(recorded.ctx(), 1);
     ASSERT_EQ(block.size() % 2, 0u);
@@ -161,11 +168,14 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     EXPECT_FALSE(set.StoppedEarly());
     StructSetSettingsReader reader;
     ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::Applied);
-    ASSERT_NE(fresh.engine(1).Arena().GetArena(), nullptr);
-    EXPECT_EQ(fresh.engine(1).Arena().GetArena()->ShapeCount(), 3);
-    ASSERT_EQ(fresh.engine(1).Arena().GetArena()->ZoneCount(), 2);
-    EXPECT_EQ(fresh.engine(1).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
-    EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).Arena().GetArena()->Zone(1)), nullptr);
+    {
+        std::lock_guard<ChannelEngine> holdFresh(fresh.engine(1));
+        ASSERT_NE(fresh.engine(1).Arena().GetArena(), nullptr);
+        EXPECT_EQ(fresh.engine(1).Arena().GetArena()->ShapeCount(), 3);
+        ASSERT_EQ(fresh.engine(1).Arena().GetArena()->ZoneCount(), 2);
+        EXPECT_EQ(fresh.engine(1).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
+        EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).Arena().GetArena()->Zone(1)), nullptr);
+    }
     EXPECT_EQ(ArenaText(fresh, 1), expected);
     EXPECT_EQ(reader.FrameWidth(), 640);
     EXPECT_EQ(reader.FrameHeight(), 480);
@@ -187,6 +197,7 @@ TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
     set.ReadAll(block);
     StructSetSettingsReader reader;
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::Applied);
+    std::lock_guard<ChannelEngine> hold(setup.engine(0));
     ASSERT_NE(setup.engine(0).Arena().GetArena(), nullptr);
     EXPECT_EQ(setup.engine(0).Arena().GetArena()->ShapeCount(), 1);
 }
@@ -404,7 +415,8 @@ TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
             EXPECT_EQ(e.Photometry().GetFiberTau0(1), 0.75f) << form;
             EXPECT_EQ(e.Photometry().GetFiberTau1(1), 1.5f) << form;
             EXPECT_EQ(e.Photometry().GetFiberTau2(1), 3.0f) << form;
-            EXPECT_EQ(e.Photometry().GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging) << form;  // no third chain
+            EXPECT_EQ(e.Photometry().GetFiberTau0(2), HZN_TrackingFunctionPhoto::kDefaultAveraging)
+                << form;  // no third chain
         }
     }
 }

@@ -107,6 +107,8 @@ TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
     EXPECT_EQ(b.s.records.sources[0].combinations, a.records.sources[0].combinations);
     EXPECT_EQ(b.s.records.sources[1].fibres, a.records.sources[1].fibres);
     EXPECT_EQ(b.s.records.globalCombinations, a.records.globalCombinations);
+    std::lock_guard<ChannelEngine> hold0(b.s.engine(0));
+    std::lock_guard<ChannelEngine> hold1(b.s.engine(1));
     ASSERT_NE(b.s.engine(0).Arena().GetArena(), nullptr);
     EXPECT_EQ(b.s.engine(0).Arena().GetArena()->ZoneCount(), 3);
     EXPECT_EQ(b.s.engine(1).Arena().GetArena()->Zone(1)->shortName, "F2");
@@ -450,6 +452,7 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.sourcesRead, 2);
     EXPECT_EQ(BuildTextSettings(b.s.ctx()), before);
+    std::lock_guard<ChannelEngine> hold(b.s.engine(0));
     EXPECT_EQ(b.s.engine(0).Arena().GetArena(), nullptr);
 }
 
@@ -688,6 +691,7 @@ TEST(TextSettingsReader, OlderSectionsConvertSecondsToFrames)
         text = Replace(text, "HZN_1030\t", zone + "HZN_1030\t");
         const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
         ASSERT_TRUE(r.ok) << r.message;
+        std::lock_guard<ChannelEngine> hold(b.s.engine(0));
         const HZN_Arena* arena = b.s.engine(0).Arena().GetArena();
         ASSERT_EQ(arena->ZoneCount(), 4);
         EXPECT_EQ(arena->Zone(3)->threshold, c.frames) << c.seconds;

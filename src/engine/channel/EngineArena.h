@@ -25,9 +25,18 @@ public:
     ~EngineArena();
 
     /// The channel's arena, null when none. Callers hold the engine lock while
-    /// they read or edit it, and call ArenaChanged() when an edit is complete.
-    HZN_Arena* GetArena() { return arena_.get(); }
-    const HZN_Arena* GetArena() const { return arena_.get(); }
+    /// they read or edit it (asserted), and call ArenaChanged() when an edit
+    /// is complete.
+    HZN_Arena* GetArena()
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return arena_.get();
+    }
+    const HZN_Arena* GetArena() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return arena_.get();
+    }
     /// Replaces the arena by a new empty one named "Arena" with the line width
     /// and handle size of the frame's size, and gives it to the animal.
     HZN_Arena* CreateArena();

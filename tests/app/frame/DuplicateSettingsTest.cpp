@@ -140,7 +140,10 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         EXPECT_EQ(first.operand2, e.Events().GetCombEvent(1));  // named before it was made
         EXPECT_EQ(e.Events().GetCombEvent(1)->operand1, e.Events().GetEvent(0));
     }
-    EXPECT_EQ(f.Engine(0).Arena().GetArena()->Zone(0)->name, "Zone 1.1");
+    {
+        std::lock_guard<ChannelEngine> hold(f.Engine(0));
+        EXPECT_EQ(f.Engine(0).Arena().GetArena()->Zone(0)->name, "Zone 1.1");
+    }
     EXPECT_TRUE(f.Logged("C234", "Scene parameters for Source 3 have been applied to all available sources"));
     EXPECT_TRUE(f.Logged("C232", "Source 3"));
     EXPECT_TRUE(f.Logged("C238", "Combination events parameters for Source 3"));

@@ -1153,7 +1153,10 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
     EXPECT_FALSE(engineOf(1).Files().IsFileOpen());
-    EXPECT_EQ(engineOf(1).Arena().GetArena(), nullptr);
+    {
+        std::lock_guard<ChannelEngine> hold(engineOf(1));
+        EXPECT_EQ(engineOf(1).Arena().GetArena(), nullptr);
+    }
     EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C109", "C206"}));
 
     // A recording without its settings cannot say which source it is from.

@@ -230,7 +230,8 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
         std::lock_guard<ChannelEngine> guard(*engine);
         ASSERT_TRUE(engine->Events().DeleteArenaZone(1));
         EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 2);
-        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f) << "the third chain moved down";
+        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f)
+            << "the third chain moved down";
         EXPECT_EQ(events[0]->zoneIndex, 0);
         EXPECT_EQ(events[1]->zoneIndex, -1);
         EXPECT_EQ(events[2]->zoneIndex, 1);
@@ -260,9 +261,13 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
         engine->Arena().ArenaChanged();
         engine->Photometry().ReinitPhotometry();
     }
-    const HZN_BasicZOI* zone = engine->Arena().GetArena()->Zone(0);
-    ASSERT_GT(zone->boundsLeft, 0);
-    ASSERT_EQ(engine->Arena().GetArena()->Zone(1)->boundsLeft, 0);
+    const HZN_BasicZOI* zone = nullptr;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        zone = engine->Arena().GetArena()->Zone(0);
+        ASSERT_GT(zone->boundsLeft, 0);
+        ASSERT_EQ(engine->Arena().GetArena()->Zone(1)->boundsLeft, 0);
+    }
     // 100 inside the box, 250 on its right column and bottom row.
     cv::Mat image(kH, kW, CV_8UC1, cv::Scalar(100));
     image.col(zone->boundsRight).setTo(250);
