@@ -85,6 +85,11 @@ AppContext::AppContext(AppOptions opts)
                     e->Recording().RequestRemoteRecording(c == recording::RemoteCommand::kStart,
                                                           c == recording::RemoteCommand::kStop,
                                                           c == recording::RemoteCommand::kPause);
+                    // The basic mode's frame takes the requests from its
+                    // recorder: they are handed to it (and the main window
+                    // told) now, or a pause would never reach it.
+                    std::lock_guard<ChannelEngine> guard(*e);
+                    if (e->GetProcessingMode() == ProcessingMode::kBasic) e->Recording().ForwardRemoteRequests();
                 });
             }
         });

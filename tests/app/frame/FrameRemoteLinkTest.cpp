@@ -118,5 +118,26 @@ TEST(FrameRemoteLink, ARemoteStartWhileNotArmedIsReportedByTheFirstCamera)
     EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->Recording().IsRecorderWriting());
 }
 
+// In the basic mode the frame takes the recording system's requests from the
+// recorder: a pause reaches it (and, not armed, is reported as discarded)
+// like a start or a stop.
+TEST(FrameRemoteLink, TheBasicModeTakesARemotePauseLikeAStartOrAStop)
+{
+    LinkRig rig;
+    ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.SetProcessingMode(ProcessingMode::kBasic);
+    }
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
+    ASSERT_FALSE(rig.WaitForCode("C511").empty());
+    sim.Pause();
+    EXPECT_EQ(rig.WaitForCode("C129"), "Remote pause received and discarded");
+    sim.Start();
+    EXPECT_EQ(rig.WaitForCode("C127"), "Remote start received and discarded");
+    EXPECT_FALSE(engine.Recording().IsRecorderWriting());
+}
+
 }  // namespace
 }  // namespace brennot::frame
