@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brennot::DataFileReader reader;
     std::string error;
     for (int asEvents = 0; asEvents < 2; ++asEvents) {
-        const bool ok = asEvents ? reader.openInputEvents(file.path(), &error) : reader.open(file.path(), &error);
+        const bool ok = asEvents ? reader.OpenInputEvents(file.path(), &error) : reader.Open(file.path(), &error);
         if (!ok) continue;
-        const std::uint32_t n = reader.recordCount();
-        for (std::uint32_t i = 0; i < n && i < 256; ++i) reader.record(i);
-        if (n > 0) reader.record(n - 1);
-        reader.record(n);
+        const std::uint32_t n = reader.RecordCount();
+        for (std::uint32_t i = 0; i < n && i < 256; ++i) reader.Record(i);
+        if (n > 0) reader.Record(n - 1);
+        reader.Record(n);
     }
     return 0;
 }

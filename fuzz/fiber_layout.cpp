@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static brennot::fuzz::FuzzFile file(".bnpt");
     if (!file.Write(data, size)) return 0;
     brennot::DataFileReader reader;
-    if (!brennot::OpenSessionDataFile(file.path(), reader) || reader.layoutKind() != 1) return 0;
-    (void)brennot::BuildFiberLayout(0, true, reader.fibers(), 640, 480);
+    if (!brennot::OpenSessionDataFile(file.path(), reader) || reader.LayoutKind() != 1) return 0;
+    (void)brennot::BuildFiberLayout(0, true, reader.Fibers(), 640, 480);
     return 0;
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end > size) std::abort();
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < set.size(); ++i) {
-        const brennot::StructSetRecord& r = set.at(i);
+        const brennot::StructSetRecord& r = set.At(i);
         total += r.Size();
         for (int k = 0; k < 8; ++k) (void)r.Piece(k);
         (void)r.I32(4);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Each record decoded as the text section it stands for, and the camera
     // rig's records applied.
-    for (std::size_t i = 0; i < set.size(); ++i) (void)brennot::settings::RecordToText(set.at(i));
+    for (std::size_t i = 0; i < set.size(); ++i) (void)brennot::settings::RecordToText(set.At(i));
     // The readable dump of the set starts with its header whatever the records hold.
     if (brennot::settings::BuildSettingsDump(set).rfind("//Dorvena Application Settings\n", 0) != 0) std::abort();
     brennot::settings::CameraRigRecord rig;

@@ -45,12 +45,12 @@ struct BenchExperiment {
             s.sessionNumber = n;
             s.SetDefaultFileNames(false);
             DataFile f;
-            f.openTrack(root.path() / "Bench" / s.trackFile, RecordedObjects::body(false));
+            f.OpenTrack(root.path() / "Bench" / s.trackFile, RecordedObjects::Body(false));
             for (int i = 0; i < frames; ++i) {
                 const float xy[2] = {320.0f + 100.0f * static_cast<float>(std::sin(i * 0.01)), 240.0f};
-                f.writeRow(i, i / 30.0, xy);
+                f.WriteRow(i, i / 30.0, xy);
             }
-            f.close();
+            f.Close();
             list.AddRecordedSession(s, nullptr);
         }
     }

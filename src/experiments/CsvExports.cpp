@@ -40,7 +40,7 @@ struct SessionTrack {
 bool OpenTrack(const HZN_ExperimentList& list, const HZN_Trial& s, SessionTrack& t)
 {
     const auto path = StorePath(list.ExperimentFolder(list.GetCurrentExperiment()), s.trackFile, kNameChars);
-    if (!path || path->extension() != ".bntk" || !OpenSessionDataFile(*path, t.reader) || t.reader.layoutKind() != 0)
+    if (!path || path->extension() != ".bntk" || !OpenSessionDataFile(*path, t.reader) || t.reader.LayoutKind() != 0)
         return false;
     std::vector<std::uint8_t> bytes;
     SceneData scene;
@@ -71,9 +71,9 @@ bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path&
         job.Post(1);
         return false;
     }
-    const RecordedObjects& objects = t.reader.objects();
+    const RecordedObjects& objects = t.reader.Objects();
     const bool body = objects.kind == RecordedObjects::kBody;
-    const std::uint32_t rows = t.reader.recordCount();
+    const std::uint32_t rows = t.reader.RecordCount();
     job.total = static_cast<std::int32_t>(rows);
     std::string text;
     if (body) {
@@ -92,7 +92,7 @@ bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path&
             complete = false;
             break;
         }
-        const auto r = t.reader.record(i);
+        const auto r = t.reader.Record(i);
         if (!r) break;
         text += formatC("%u,%.5f", i + 1, r->seconds);
         for (int k = 0; k < objects.activeCount; ++k) {
@@ -129,7 +129,7 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
         sessions.push_back(s.get());
         auto t = std::make_unique<SessionTrack>();
         const bool usable = s->sourceIndex < list_.SourceCount() && OpenTrack(list_, *s, *t) &&
-                            t->reader.objects().kind == RecordedObjects::kBody;
+                            t->reader.Objects().kind == RecordedObjects::kBody;
         tracks.push_back(usable ? std::move(t) : nullptr);
         text += formatC(",Session%d_Cam%d", s->sessionNumber + 1, s->sourceIndex + 1);
     }
@@ -146,8 +146,8 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
         std::string lead, cells;
         for (std::size_t k = 0; k < sessions.size(); ++k) {
             const SessionTrack* t = tracks[k].get();
-            const auto a = t ? t->reader.record(static_cast<std::uint32_t>(j)) : std::nullopt;
-            const auto b = t ? t->reader.record(static_cast<std::uint32_t>(j + 1)) : std::nullopt;
+            const auto a = t ? t->reader.Record(static_cast<std::uint32_t>(j)) : std::nullopt;
+            const auto b = t ? t->reader.Record(static_cast<std::uint32_t>(j + 1)) : std::nullopt;
             if (lead.empty() && b) lead = formatC("%d,%.5f", b->frameIndex, b->seconds);
             if (a && b && t->Valid(a->values[0], a->values[1]) && t->Valid(b->values[0], b->values[1]) &&
                 b->seconds != a->seconds) {
@@ -181,10 +181,10 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         const std::int32_t source = s->photometrySources[static_cast<std::size_t>(w)];
         if (source < 0 || source >= list_.SourceCount() || files[static_cast<std::size_t>(w)].empty()) continue;
         auto r = std::make_unique<DataFileReader>();
-        if (OpenSessionDataFile(files[static_cast<std::size_t>(w)], *r) && r->layoutKind() == 1)
+        if (OpenSessionDataFile(files[static_cast<std::size_t>(w)], *r) && r->LayoutKind() == 1)
             readers[static_cast<std::size_t>(w)] = std::move(r);
     }
-    auto fibreCount = [&](int w) { return static_cast<int>(readers[static_cast<std::size_t>(w)]->fibers().size()); };
+    auto fibreCount = [&](int w) { return static_cast<int>(readers[static_cast<std::size_t>(w)]->Fibers().size()); };
     auto values = [&](const DataFileRecord& rec, int fibres) {
         std::string out;
         for (int f = 0; f < fibres; ++f)
@@ -196,7 +196,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
     bool ok = true;
     if (separate) {
         std::int32_t total = 0;
-        for (const auto& r : readers) total += r ? static_cast<std::int32_t>(r->recordCount()) : 0;
+        for (const auto& r : readers) total += r ? static_cast<std::int32_t>(r->RecordCount()) : 0;
         job.total = total;
         for (int w = 0; w < kWavelengthCount && ok; ++w) {
             if (!readers[static_cast<std::size_t>(w)]) continue;
@@ -204,13 +204,13 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
             std::string text = "Frame,timestamp";
             for (int f = 1; f <= fibreCount(w); ++f) text += formatC(",RawF_F%d, F0_F%d, R_F%d", f, f, f);
             text += "\n";
-            for (std::uint32_t i = 0; i < r.recordCount(); ++i) {
+            for (std::uint32_t i = 0; i < r.RecordCount(); ++i) {
                 if (!job.running) {
                     ok = false;
                     break;
                 }
                 ++job.progress;
-                const auto rec = r.record(i);
+                const auto rec = r.Record(i);
                 if (rec && rec->frameIndex == static_cast<std::int32_t>(i))
                     text += formatC("%u,%.5f", i + 1, rec->seconds) + values(*rec, fibreCount(w)) + "\n";
                 else
@@ -234,7 +234,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         const char* nm = WavelengthName(w);
         for (int f = 1; f <= fibreCount(w); ++f)
             text += formatC(",RawF_%s_F%d, F0_%s_F%d, R_%s_F%d", nm, f, nm, f, nm, f);
-        rows = std::max(rows, readers[static_cast<std::size_t>(w)]->recordCount());
+        rows = std::max(rows, readers[static_cast<std::size_t>(w)]->RecordCount());
     }
     text += "\n";
     job.total = static_cast<std::int32_t>(rows);
@@ -245,7 +245,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         }
         std::string lead, cells;
         for (int w = 0; w < kWavelengthCount; ++w) {
-            const auto rec = readers[static_cast<std::size_t>(w)]->record(i);
+            const auto rec = readers[static_cast<std::size_t>(w)]->Record(i);
             if (rec && rec->frameIndex == static_cast<std::int32_t>(i)) {
                 if (lead.empty()) lead = formatC("%u,%.5f", i + 1, rec->seconds);
                 cells += values(*rec, fibreCount(w));

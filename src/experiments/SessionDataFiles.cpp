@@ -14,12 +14,12 @@ namespace brennot {
 
 bool OpenSessionDataFile(const std::filesystem::path& path, DataFileReader& reader, std::string* error)
 {
-    if (!reader.open(path, error)) return false;
-    if (reader.storedCount() != reader.recordCount())
+    if (!reader.Open(path, error)) return false;
+    if (reader.StoredCount() != reader.RecordCount())
         BRENNOT_LOG_CODED(storelog::kCountRecovered,
                           "%s names %u records but holds %u whole records (a recording "
                           "that did not stop cleanly); %u records are read.",
-                          path.c_str(), reader.storedCount(), reader.recordCount(), reader.recordCount());
+                          path.c_str(), reader.StoredCount(), reader.RecordCount(), reader.RecordCount());
     return true;
 }
 
@@ -29,11 +29,11 @@ double HZN_Experiment::ReadSessionDuration(int session, const std::filesystem::p
     const auto path = StorePath(folder, sessions[static_cast<std::size_t>(session)]->trackFile, kNameChars);
     DataFileReader reader;
     if (!path || !OpenSessionDataFile(*path, reader)) return -1.0;
-    const std::int32_t kind = reader.objects().kind;
-    if (reader.layoutKind() != 0 || kind < RecordedObjects::kNone || kind > RecordedObjects::kBody ||
-        reader.recordCount() == 0)
+    const std::int32_t kind = reader.Objects().kind;
+    if (reader.LayoutKind() != 0 || kind < RecordedObjects::kNone || kind > RecordedObjects::kBody ||
+        reader.RecordCount() == 0)
         return -1.0;
-    const auto last = reader.record(reader.recordCount() - 1);
+    const auto last = reader.Record(reader.RecordCount() - 1);
     return last ? last->seconds : -1.0;
 }
 
@@ -45,8 +45,8 @@ std::int32_t HZN_Experiment::GetMinimumFrameCount(const std::filesystem::path& f
         if (!s->included || s->sourceIndex >= sourceCount || s->trackFile.empty()) continue;
         const auto path = StorePath(folder, s->trackFile, kNameChars);
         DataFileReader reader;
-        if (!path || !OpenSessionDataFile(*path, reader) || reader.layoutKind() != 0) continue;
-        if (!any || reader.recordCount() < smallest) smallest = reader.recordCount();
+        if (!path || !OpenSessionDataFile(*path, reader) || reader.LayoutKind() != 0) continue;
+        if (!any || reader.RecordCount() < smallest) smallest = reader.RecordCount();
         any = true;
     }
     return static_cast<std::int32_t>(std::min<std::uint32_t>(smallest, 0x7FFFFFFF));

@@ -357,10 +357,10 @@ int HZN_ExperimentList::LoadSessionPhotometryLayout(int session)
         }
         // A file of another layout leaves the source without fibre zones.
         FiberLayout layout;
-        if (reader.layoutKind() == 1) {
+        if (reader.LayoutKind() == 1) {
             int width = 640;
             sources_->WithArena(source, [&](HZN_Arena*, int w2, int) { width = w2; });
-            layout = BuildFiberLayout(source, sources_->IsPhotometryRole(source), reader.fibers(), width,
+            layout = BuildFiberLayout(source, sources_->IsPhotometryRole(source), reader.Fibers(), width,
                                       sources_->FrameHeight(source));
         }
         sources_->ApplyFiberLayout(source, std::move(layout.arena), layout.windows);

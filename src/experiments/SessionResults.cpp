@@ -149,8 +149,8 @@ bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult
     const auto track = StorePath(folder, s.trackFile, kNameChars);
     if (!track || track->extension() != ".bntk") return false;
     DataFileReader reader;
-    if (!OpenSessionDataFile(*track, reader) || reader.layoutKind() != 0) return false;
-    const auto [first, end] = list_.GetAnalysisFrameRange(static_cast<std::int32_t>(reader.recordCount()));
+    if (!OpenSessionDataFile(*track, reader) || reader.LayoutKind() != 0) return false;
+    const auto [first, end] = list_.GetAnalysisFrameRange(static_cast<std::int32_t>(reader.RecordCount()));
     if (first >= end) return false;
 
     // The session's own scene gives its zones.
@@ -164,10 +164,10 @@ bool SessionResults::ReplaySession(const HZN_Trial& s, std::vector<SessionResult
     std::vector<DataFileRecord> records;
     records.reserve(static_cast<std::size_t>(end - first));
     for (std::int32_t i = first; i < end; ++i)
-        if (auto r = reader.record(static_cast<std::uint32_t>(i))) records.push_back(std::move(*r));
+        if (auto r = reader.Record(static_cast<std::uint32_t>(i))) records.push_back(std::move(*r));
     if (records.empty()) return false;
     const double duration = records.back().seconds - records.front().seconds;
-    const RecordedObjects& objects = reader.objects();
+    const RecordedObjects& objects = reader.Objects();
     const SessionScale scale = ScaleOf(s);
 
     // Zones and sequences are measured by analysis events, as the live

@@ -130,16 +130,20 @@ void ApplyShapes(ChannelEngine& e, const StructSet& set, const StructSetRecord* 
         const float x = r->F32(12), y = r->F32(16), w = r->F32(20), h = r->F32(24), angle = r->F32(28);
         switch (r->Id()) {
         case kCircleRecord:
-            zone < 0 ? e.Arena().AddArenaCircle(x, y, w, h, angle, op) : e.Arena().AddZoneCircle(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaCircle(x, y, w, h, angle, op)
+                     : e.Arena().AddZoneCircle(zone, x, y, w, h, angle, op);
             break;
         case kEllipseRecord:
-            zone < 0 ? e.Arena().AddArenaEllipse(x, y, w, h, angle, op) : e.Arena().AddZoneEllipse(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaEllipse(x, y, w, h, angle, op)
+                     : e.Arena().AddZoneEllipse(zone, x, y, w, h, angle, op);
             break;
         case kRectangleRecord:
-            zone < 0 ? e.Arena().AddArenaRectangle(x, y, w, h, angle, op) : e.Arena().AddZoneRectangle(zone, x, y, w, h, angle, op);
+            zone < 0 ? e.Arena().AddArenaRectangle(x, y, w, h, angle, op)
+                     : e.Arena().AddZoneRectangle(zone, x, y, w, h, angle, op);
             break;
         case kFreehandRecord: {
-            HZN_Shape* made = zone < 0 ? e.Arena().AddArenaFreehand(r->F32(12), op) : e.Arena().AddZoneFreehand(zone, r->F32(12), op);
+            HZN_Shape* made = zone < 0 ? e.Arena().AddArenaFreehand(r->F32(12), op)
+                                       : e.Arena().AddZoneFreehand(zone, r->F32(12), op);
             auto* f = static_cast<HZN_FreehandShape*>(made);
             const StructSetRecord* p = set.GetFollowingRecord(r, 1);
             if (f && p && p->Id() == kPointsRecord) {
@@ -185,8 +189,8 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
     // records (the older zone ids are passed over by the caller).
     std::vector<const StructSetRecord*> zones;
     for (std::size_t i = 0; i < set.size(); ++i) {
-        const std::int32_t id = set.at(i).Id();
-        if (id == kZoneRecord || id == kDynamicZoneRecord) zones.push_back(&set.at(i));
+        const std::int32_t id = set.At(i).Id();
+        if (id == kZoneRecord || id == kDynamicZoneRecord) zones.push_back(&set.At(i));
     }
     const int wanted = std::min({r->I32(72), static_cast<int>(zones.size()), kMaxZones});
     const int source = e.GetChannelIndex() + 1;
@@ -569,7 +573,7 @@ std::string RecordSetDamage(const SettingsContext& ctx, const StructSet& set)
         text.ReadHeader(in, sources, trackingType);
     }
     for (std::size_t i = 0; i < set.size() && !text.IsDamaged(); ++i) {
-        const StructSetRecord& r = set.at(i);
+        const StructSetRecord& r = set.At(i);
         if (r.Id() == kCommonRecord) continue;
         if (const std::optional<std::string> fragment = RecordToText(r)) text.ReadSectionsFor(0, *fragment);
     }

@@ -38,12 +38,12 @@ bool DrawArena(LayerCompositor& compositor, int view, const HZN_Arena* arena, in
         } else {
             // Drawn at frame size, then reduced like the video.
             IntMaskBuffer full(frameWidth, frameHeight);
-            DrawZones(*arena, full.mask(), frameWidth, frameHeight);
+            DrawZones(*arena, full.Mask(), frameWidth, frameHeight);
             const int f = frameWidth / cell.width();
             if (f < 1) return false;
             for (int y = 0; y < cell.height() && y * f < frameHeight; ++y) {
                 std::uint32_t* row = cell.pixels() + static_cast<std::ptrdiff_t>(y) * cell.pitch() / 4;
-                for (int x = 0; x < cell.width() && x * f < frameWidth; ++x) row[x] = full.at(x * f, y * f);
+                for (int x = 0; x < cell.width() && x * f < frameWidth; ++x) row[x] = full.At(x * f, y * f);
             }
         }
     }  // the arena layer's lock is released before the composition takes it

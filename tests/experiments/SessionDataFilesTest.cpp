@@ -49,20 +49,20 @@ TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource)
     const fs::path path = dir / "Session1_465nm.bnpt";
     {
         DataFile f;
-        ASSERT_TRUE(f.openPhotometry(path, fibers));
+        ASSERT_TRUE(f.OpenPhotometry(path, fibers));
         for (int i = 0; i < 3; ++i) {
             const float v[6] = {1, 2, 3, 4, 5, 6};
-            f.writeRow(i, i / 20.0, v);
+            f.WriteRow(i, i / 20.0, v);
         }
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(f.Close());
     }
     DataFileReader reader;
     std::string error;
     ASSERT_TRUE(OpenSessionDataFile(path, reader, &error)) << error;
-    EXPECT_EQ(reader.recordSize(), 36u);
-    EXPECT_EQ(reader.recordCount(), 3u);
+    EXPECT_EQ(reader.RecordSize(), 36u);
+    EXPECT_EQ(reader.RecordCount(), 3u);
 
-    const FiberLayout layout = BuildFiberLayout(1, true, reader.fibers(), 640, 480);
+    const FiberLayout layout = BuildFiberLayout(1, true, reader.Fibers(), 640, 480);
     ASSERT_EQ(layout.arena->ZoneCount(), 2);
     const HZN_BasicZOI& left = *layout.arena->Zone(0);
     EXPECT_EQ(left.shortName, "F1");
@@ -82,7 +82,7 @@ TEST(SessionDataFiles, PhotometryLayoutBecomesTheFibreZonesOfItsSource)
     EXPECT_EQ(poly.maxY, 260);
 
     // As a behaviour source the same fibres are zones.
-    const FiberLayout asZones = BuildFiberLayout(1, false, reader.fibers(), 640, 480);
+    const FiberLayout asZones = BuildFiberLayout(1, false, reader.Fibers(), 640, 480);
     EXPECT_EQ(asZones.arena->Zone(1)->shortName, "ZS2.2");
 }
 
@@ -114,8 +114,8 @@ TEST(SessionDataFiles, SessionPhotometryLayoutGoesToTheSourceThatRecordedIt)
     s->SetDefaultFileNames(false);
     fs::create_directories(root / "Photo");
     DataFile f;
-    ASSERT_TRUE(f.openPhotometry(root / "Photo" / s->photometryFiles[0][1], TwoFibers()));
-    ASSERT_TRUE(f.close());
+    ASSERT_TRUE(f.OpenPhotometry(root / "Photo" / s->photometryFiles[0][1], TwoFibers()));
+    ASSERT_TRUE(f.Close());
     test::writeFileText(root / "Photo" / s->photometryFiles[2][1], "not a data file");
     e->sessions.push_back(std::move(s));
     list.SetRoot(root.path());

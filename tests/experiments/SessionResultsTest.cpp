@@ -20,13 +20,13 @@ using test::FakeSources;
 void WriteBodyTrack(const fs::path& path, const std::vector<std::array<float, 2>>& points, bool motion = false)
 {
     DataFile f;
-    ASSERT_TRUE(f.openTrack(path, RecordedObjects::body(motion)));
+    ASSERT_TRUE(f.OpenTrack(path, RecordedObjects::Body(motion)));
     for (std::size_t i = 0; i < points.size(); ++i) {
         std::vector<float> v = {points[i][0], points[i][1]};
         if (motion) v.push_back(0.25f * static_cast<float>(i));
-        f.writeRow(static_cast<std::int32_t>(i), static_cast<double>(i), v);
+        f.WriteRow(static_cast<std::int32_t>(i), static_cast<double>(i), v);
     }
-    ASSERT_TRUE(f.close());
+    ASSERT_TRUE(f.Close());
 }
 
 // An experiment whose sessions carry a float variable "Dose"; the source's
@@ -285,12 +285,12 @@ TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength)
         fibre.name = "F";
         const DataFileFiber fibres[1] = {fibre};
         DataFile file;
-        ASSERT_TRUE(file.openPhotometry(f.paths->folder / s.photometryFiles[w][1], fibres));
+        ASSERT_TRUE(file.OpenPhotometry(f.paths->folder / s.photometryFiles[w][1], fibres));
         for (int i = 0; i < 2; ++i) {
             const float v[3] = {base[w] + i, 0.1234567f, 1.0f};
-            file.writeRow(i, i * 0.05, v);
+            file.WriteRow(i, i * 0.05, v);
         }
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.Close());
     }
     ASSERT_TRUE(f.list.AddRecordedSession(s, nullptr));
     StoreJobControl job;

@@ -104,15 +104,15 @@ inline std::unique_ptr<HZN_Trial> TypicalSession(int number, int source, int ani
 inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool crashed = false)
 {
     DataFile f;
-    f.openTrack(path, RecordedObjects::body(false));
+    f.OpenTrack(path, RecordedObjects::Body(false));
     for (int i = 0; i < frames; ++i) {
         const float xy[2] = {100.0f + i, 50.0f};
-        f.writeRow(i, i / 30.0, xy);
+        f.WriteRow(i, i / 30.0, xy);
     }
     if (crashed) {
         // Flush what was written without the count: copy the bytes aside
         // before the close patches the count, then put them back.
-        f.close();
+        f.Close();
         std::FILE* g = std::fopen(path.c_str(), "r+b");
         const unsigned char zero[4] = {0, 0, 0, 0};
         std::fseek(g, 4, SEEK_SET);
@@ -120,7 +120,7 @@ inline void WriteTrackFile(const std::filesystem::path& path, int frames, bool c
         std::fclose(g);
         return;
     }
-    f.close();
+    f.Close();
 }
 
 inline std::unique_ptr<HZN_FreehandShape> Triangle(int channel)

@@ -161,7 +161,7 @@ TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
     ASSERT_FALSE(whole.StoppedEarly());
     // The last record's end, then a marker sensitivity list longer than the trackers keep.
     std::size_t end = 0;
-    for (std::size_t i = 0; i < whole.size(); ++i) end += whole.at(i).Size();
+    for (std::size_t i = 0; i < whole.size(); ++i) end += whole.At(i).Size();
     Bytes records(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end));
     Bytes tooMany = records;
     StructSetWriter extra;
@@ -176,7 +176,7 @@ TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
     };
     const std::vector<Case> cases{
         {"cut inside a record", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end / 2 + 1))},
-        {"an unknown id inside", WithWord(good, whole.at(0).Size() + whole.at(1).Size(), 4242)},
+        {"an unknown id inside", WithWord(good, whole.At(0).Size() + whole.At(1).Size(), 4242)},
         {"a count out of range", tooMany},
     };
     for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST(SettingsLoad, AStoredTrackingTypeIsTakenOnlyWhenTheProgramKnowsIt)
     StructSet set;
     set.ReadAll(block);
     std::size_t common = 0;
-    for (std::size_t i = 0; i < set.size() && set.at(i).Id() != 1000; ++i) common += set.at(i).Size();
+    for (std::size_t i = 0; i < set.size() && set.At(i).Id() != 1000; ++i) common += set.At(i).Size();
     ASSERT_LT(common, block.size());
     struct Case {
         std::int32_t stored;

@@ -273,7 +273,7 @@ TEST(StructSetBuilder, FirstSourceOnlySectionsAndNoCameraForFiles)
         for (std::int32_t id : {1032, 1033, 1034}) EXPECT_EQ(set.GetRecordCount(id), s == 0 ? 1 : 0) << id;
         for (std::int32_t id : {1079, 1081, 1108}) EXPECT_EQ(set.GetRecordCount(id), 0);
         for (std::int32_t id : {1000, 1101, 1072, 1016, 1018, 1100, 1039}) EXPECT_EQ(set.GetRecordCount(id), 1) << id;
-        EXPECT_EQ(set.at(0).Id(), 1000);
+        EXPECT_EQ(set.At(0).Id(), 1000);
         ASSERT_EQ(set.GetRecordCount(1008), 1);
         EXPECT_EQ(set.GetRecord(1008, 0)->Text(4, 512), s == 0 ? "/data/rat 1.avi" : "");
     }

@@ -23,7 +23,7 @@ namespace brennot::test {
 /// A simulated GenICam camera of any model name with its largest image and
 /// the pixel formats it offers.
 inline SimulatedCamera::Description SimulatedGenICamCamera(std::string model, std::uint32_t formats = kPixelFormatMono8,
-                                                           BayerPattern pattern = BayerPattern::None,
+                                                           BayerPattern pattern = BayerPattern::kNone,
                                                            int maxWidth = 1280, int maxHeight = 1024)
 {
     SimulatedCamera::Description d{std::move(model), 0};

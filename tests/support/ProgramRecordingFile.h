@@ -28,16 +28,16 @@ inline void WriteProgramRecording(const settings::SettingsContext& settings, int
     header.MakeBuffers4DynValues();
     video::AviWriter writer;
     ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(width, height, fps, 4), settingsBlock,
-                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
-    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(width) * height * 2, 128), record(header.frameRecordSize());
+                          header.WriteHeader(), static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(width) * height * 2, 128), record(header.FrameRecordSize());
     for (int n = 0; n < frames; ++n) {
         header.SetTime(n / fps);
         header.SetFrameNumber(n + 1);
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 }  // namespace brennot::test

@@ -80,13 +80,13 @@ protected:
         DataFile file;
         std::vector<DataFileFiber> fibres(2);
         fibres[1].zoneIndex = fibres[1].fiberNumber = 1;
-        ASSERT_TRUE(file.openPhotometry(path, fibres));
+        ASSERT_TRUE(file.OpenPhotometry(path, fibres));
         for (int n = 0; n < stored; ++n) {
             const float f = static_cast<float>(n);
             const std::vector<float> values{100 + f, 90, (10 + f) / 90, 200 - f, 180, (20 - f) / 180};
-            ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+            ASSERT_TRUE(file.WriteRow(n, n / 30.0, values));
         }
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.Close());
         ASSERT_TRUE(engine->Photometry().OpenRecordedPhotometryData(path));
     }
 

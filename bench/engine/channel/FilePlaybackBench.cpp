@@ -102,9 +102,9 @@ const BenchFiles& Files()
         const std::vector<std::uint8_t> zvst(1001, 7);
         video::AviWriter writer;
         writer.Open(f.recording, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn,
-                    static_cast<std::uint32_t>(header.frameRecordSize()));
+                    static_cast<std::uint32_t>(header.FrameRecordSize()));
         std::vector<std::uint8_t> raw;
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         for (int n = 0; n < kFrames; ++n) {
             const std::vector<std::uint8_t> uyvy = UyvyFrame(n);
             header.SetTime(n / 30.0);
@@ -250,14 +250,14 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
         return;
     }
     const int mode = static_cast<int>(state.range(1));
-    r.SetPixelLayout(video::PixelLayout::Bgrx32);
+    r.SetPixelLayout(video::PixelLayout::kBgrx32);
     r.SetDecoderThreads(mode == 1 || mode == 3 ? 0 : 1);
     r.SetDecodeAhead(mode >= 2);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
     int n = 0;
     for (auto _ : state) {
         int length = 0;
-        if (r.DecodeFrameAt(frame, data, length, n) != video::VideoReadStatus::Ok) {
+        if (r.DecodeFrameAt(frame, data, length, n) != video::VideoReadStatus::kOk) {
             state.SkipWithError("a frame does not decode");
             return;
         }

@@ -83,8 +83,8 @@ void BM_DrawZones640x480(benchmark::State& state)
     IntMaskBuffer buf(640, 480);
     const DrawPalette palette;
     for (auto _ : state) {
-        arena->Draw(buf.mask(), 640, 480, false, false, palette);
-        for (const auto& z : arena->zones) z->Draw(buf.mask(), 640, 480, false, false, palette);
+        arena->Draw(buf.Mask(), 640, 480, false, false, palette);
+        for (const auto& z : arena->zones) z->Draw(buf.Mask(), 640, 480, false, false, palette);
         benchmark::DoNotOptimize(buf.data().data());
     }
 }

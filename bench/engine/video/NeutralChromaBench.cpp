@@ -46,7 +46,7 @@ void BM_Yuv420Neutral(benchmark::State& state)
     const auto form = static_cast<KernelForm>(state.range(0));
     if (!Runs(state, form)) return;
     const BenchPicture p(AV_PIX_FMT_YUV420P, state.range(1) != 0);
-    const auto neutral = state.range(2) != 0 ? NeutralChroma::Detect : NeutralChroma::Ignore;
+    const auto neutral = state.range(2) != 0 ? NeutralChroma::kDetect : NeutralChroma::kIgnore;
     const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void BM_Yuv422Neutral(benchmark::State& state)
     const auto form = static_cast<KernelForm>(state.range(0));
     if (!Runs(state, form)) return;
     const BenchPicture p(AV_PIX_FMT_YUV422P, state.range(1) != 0);
-    const auto neutral = state.range(2) != 0 ? NeutralChroma::Detect : NeutralChroma::Ignore;
+    const auto neutral = state.range(2) != 0 ? NeutralChroma::kDetect : NeutralChroma::kIgnore;
     const Yuv420Coefficients c = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
     const YuvPlanes in = p.Planes();
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
@@ -93,10 +93,10 @@ void BM_Yuv444Neutral(benchmark::State& state)
     const auto form = static_cast<KernelForm>(state.range(0));
     if (!Runs(state, form)) return;
     const BenchPicture p(AV_PIX_FMT_YUV444P, state.range(1) != 0);
-    const auto neutral = state.range(2) != 0 ? NeutralChroma::Detect : NeutralChroma::Ignore;
+    const auto neutral = state.range(2) != 0 ? NeutralChroma::kDetect : NeutralChroma::kIgnore;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
-        Yuv444ToBgr0(p.Planes(), out.data(), kW * 4, kW, kH, form, Yuv444Range::Video, neutral);
+        Yuv444ToBgr0(p.Planes(), out.data(), kW * 4, kW, kH, form, Yuv444Range::kVideo, neutral);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -131,13 +131,13 @@ void BM_OtherReaderDecodeToColour(benchmark::State& state)
         return;
     }
     PictureConverter::AllowSubsampledKernel(state.range(1) != 0);
-    r.SetPixelLayout(PixelLayout::Bgrx32);
+    r.SetPixelLayout(PixelLayout::kBgrx32);
     r.SetDecoderThreads(1);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(256);
     int n = 0;
     for (auto _ : state) {
         int length = 0;
-        if (r.DecodeFrameAt(frame, data, length, n) != VideoReadStatus::Ok) {
+        if (r.DecodeFrameAt(frame, data, length, n) != VideoReadStatus::kOk) {
             state.SkipWithError("a frame does not decode");
             return;
         }
@@ -182,7 +182,7 @@ void BM_OtherConversion(benchmark::State& state)
     PictureConverter c;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
-        if (!c.Convert(*picture, PixelLayout::Bgrx32, out)) {
+        if (!c.Convert(*picture, PixelLayout::kBgrx32, out)) {
             state.SkipWithError("no conversion");
             break;
         }

@@ -97,7 +97,7 @@ void BM_AviWriterWriteFrame(benchmark::State& state)
     const auto path = Dir() / "writer.avi";
     AviWriter w;
     const std::vector<std::uint8_t> zvst(1001, 1), zvdn(56, 2), record(76, 3);
-    if (w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 76) != AviWriteStatus::Ok) {
+    if (w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 76) != AviWriteStatus::kOk) {
         state.SkipWithError(w.LastError().c_str());
         return;
     }
@@ -137,11 +137,11 @@ void BM_VideoFileReaderDecodeNextFrame(benchmark::State& state)
         state.SkipWithError(r.GetError().c_str());
         return;
     }
-    if (state.range(1)) r.SetPixelLayout(PixelLayout::Bgrx32);
+    if (state.range(1)) r.SetPixelLayout(PixelLayout::kBgrx32);
     std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
     std::int64_t n = 0;
     for (auto _ : state) {
-        if (r.DecodeNextFrame(frame) != VideoReadStatus::Ok) {
+        if (r.DecodeNextFrame(frame) != VideoReadStatus::kOk) {
             int len = 0;
             r.DecodeFrameAt(frame, data, len, 0);
         }

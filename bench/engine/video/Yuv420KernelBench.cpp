@@ -66,7 +66,7 @@ void BM_Yuv420Converter(benchmark::State& state)
     PictureConverter converter;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
-        converter.Convert(*p.frame, PixelLayout::Bgrx32, out);
+        converter.Convert(*p.frame, PixelLayout::kBgrx32, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -87,7 +87,7 @@ BENCHMARK(BM_Yuv444SwscaleFullRangePacked)->Unit(benchmark::kMicrosecond);
 void BM_Yuv444Kernel(benchmark::State& state)
 {
     const auto form = static_cast<KernelForm>(state.range(0));
-    const auto range = state.range(1) != 0 ? Yuv444Range::Full : Yuv444Range::Video;
+    const auto range = state.range(1) != 0 ? Yuv444Range::kFull : Yuv444Range::kVideo;
     if (!KernelFormRuns(form)) {
         state.SkipWithError("this processor does not run the form");
         return;
@@ -107,7 +107,7 @@ BENCHMARK(BM_Yuv444Kernel)->ArgNames({"form", "full"})->ArgsProduct({{0, 1, 2}, 
 // The check a process makes before its first 4:4:4 picture of a range.
 void BM_Yuv444KernelCheck(benchmark::State& state)
 {
-    const auto range = state.range(0) != 0 ? Yuv444Range::Full : Yuv444Range::Video;
+    const auto range = state.range(0) != 0 ? Yuv444Range::kFull : Yuv444Range::kVideo;
     for (auto _ : state) {
         RecheckYuv444KernelForTest(false);
         benchmark::DoNotOptimize(Yuv444KernelAgreesWithSwscale(range));

@@ -21,8 +21,8 @@ bool EngineFiles::LoadDynValuesHeader()
     const std::span<const std::uint8_t> block = reader_->DataHeaderBlock();
     if (block.empty()) return false;
     auto header = std::make_unique<DynValuesHeader>();
-    if (!header->DecodeDynHeader(block) || header->frameRecordSize() == 0) return false;
-    fileDynRecord_.assign(header->frameRecordSize(), 0);
+    if (!header->DecodeDynHeader(block) || header->FrameRecordSize() == 0) return false;
+    fileDynRecord_.assign(header->FrameRecordSize(), 0);
     fileDynHeader_ = std::move(header);
     return true;
 }
@@ -47,7 +47,7 @@ bool EngineFiles::OpenDataFile(const std::filesystem::path& path, std::string* e
     auto guard = Guard();
     CloseDataFile();
     auto file = std::make_unique<DataFileReader>();
-    if (!file->open(path, error)) return false;
+    if (!file->Open(path, error)) return false;
     dataFile_ = std::move(file);
     return true;
 }

@@ -79,7 +79,7 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
         }
         const auto& events = engine_.Events().TrackEventList();
         r.eventStates.reserve(events.size());
-        for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.load() ? 1 : 0);
+        for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
     }
     engine_.resultRing_.Write(r);
     if (engine_.channelIndex_ >= 0 && engine_.channelIndex_ < kMaxSources)

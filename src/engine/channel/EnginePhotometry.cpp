@@ -290,8 +290,8 @@ bool EnginePhotometry::OpenRecordedPhotometryData(const std::filesystem::path& p
     // Read outside the engine lock when the caller holds none: the whole
     // file comes into memory.
     auto reader = std::make_unique<DataFileReader>();
-    if (!reader->open(path, error)) return false;
-    if (reader->layoutKind() != DataFile::kPhotometryLayout) {
+    if (!reader->Open(path, error)) return false;
+    if (reader->LayoutKind() != DataFile::kPhotometryLayout) {
         if (error != nullptr) *error = path.filename().string() + " is not a photometry data file";
         return false;
     }
@@ -348,12 +348,12 @@ std::optional<DataFileRecord> EnginePhotometry::RecordedRecord(int frame) const
     const DataFileReader& file = *recorded_;
     // Records follow the recording's frames in order, one each; look the
     // frame up by its stored index should a record be missing.
-    std::optional<DataFileRecord> r = file.record(static_cast<std::uint32_t>(frame));
+    std::optional<DataFileRecord> r = file.Record(static_cast<std::uint32_t>(frame));
     if (r && r->frameIndex == frame) return r;
-    std::uint32_t lo = 0, hi = file.recordCount();
+    std::uint32_t lo = 0, hi = file.RecordCount();
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        r = file.record(mid);
+        r = file.Record(mid);
         if (!r) return std::nullopt;
         if (r->frameIndex == frame) return r;
         if (r->frameIndex < frame)
@@ -396,8 +396,8 @@ double EnginePhotometry::LoadPhotometryFrame(int frame)
 double EnginePhotometry::RecordedPhotometryEndTime() const
 {
     auto guard = Guard();
-    if (!recorded_ || recorded_->recordCount() == 0) return 0.0;
-    const std::optional<DataFileRecord> r = recorded_->record(recorded_->recordCount() - 1);
+    if (!recorded_ || recorded_->RecordCount() == 0) return 0.0;
+    const std::optional<DataFileRecord> r = recorded_->Record(recorded_->RecordCount() - 1);
     return r ? r->seconds : 0.0;
 }
 

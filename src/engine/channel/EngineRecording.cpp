@@ -36,21 +36,21 @@ constexpr int kMaxRecordingRate = 1000;
 RecordedObjects RecordedObjectsOf(TrackingType trackingType, const HZN_OneRat* animal, bool motionMeasure)
 {
     switch (trackingType) {
-    case TrackingType::kBody: return RecordedObjects::body(motionMeasure);
+    case TrackingType::kBody: return RecordedObjects::Body(motionMeasure);
     case TrackingType::kLed: {
         std::array<bool, HZN_OneRat::kLedCount> leds{};
         if (animal)
             for (std::size_t i = 0; i < leds.size(); ++i) leds[i] = animal->leds[i].selected;
-        return RecordedObjects::leds(leds);
+        return RecordedObjects::Leds(leds);
     }
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers: {
         std::array<bool, HZN_OneRat::kMarkerCount> markers{};
         if (animal)
             for (std::size_t i = 0; i < markers.size(); ++i) markers[i] = animal->markers[i].selected;
-        return RecordedObjects::markers(markers);
+        return RecordedObjects::Markers(markers);
     }
-    default: return RecordedObjects::none();
+    default: return RecordedObjects::None();
     }
 }
 
@@ -183,7 +183,7 @@ void EngineRecording::BuildDataRecordLayout()
         h.AddEvent2header(dynid::kGlobalCombination);
     for (std::size_t i = 0; i < rec_.values.inputStates.size(); ++i) h.AddEvent2header(dynid::kInputEvent);
     h.MakeBuffers4DynValues();
-    rec_.record.assign(h.frameRecordSize(), 0);
+    rec_.record.assign(h.FrameRecordSize(), 0);
     rec_.layoutBuilt = true;
 }
 
@@ -202,7 +202,7 @@ void EngineRecording::BuildPhotometryDataRecordLayout()
     for (std::size_t i = 0; i < rec_.values.globalCombinationStates.size(); ++i)
         h.AddEvent2header(dynid::kGlobalCombination);
     h.MakeBuffers4DynValues();
-    rec_.record.assign(h.frameRecordSize(), 0);
+    rec_.record.assign(h.FrameRecordSize(), 0);
     rec_.layoutBuilt = true;
 }
 
@@ -219,7 +219,7 @@ void EngineRecording::FillDataRecord()
     const RecordingFrameValues& v = rec_.values;
     h.SetTime(rec_.timeStamp);
     h.SetFrameNumber(static_cast<std::int32_t>(engine_.recordedFrameIndex_));
-    for (int i = 0; i < h.pointCount(); ++i) {
+    for (int i = 0; i < h.PointCount(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (k < v.points.size() && v.points[k].found) {
             // The record measures y upward.
@@ -228,8 +228,8 @@ void EngineRecording::FillDataRecord()
             h.SetPoint(0.0f, 0.0f, i);
         }
     }
-    if (h.motionCount() > 0) h.SetMotionMeasure(static_cast<std::int32_t>(std::lround(v.motionMeasure)));
-    if (h.inputStateCount() > 0) h.SetInputState(engine_.frameStrobeBit_ ? 1 : 0);
+    if (h.MotionCount() > 0) h.SetMotionMeasure(static_cast<std::int32_t>(std::lround(v.motionMeasure)));
+    if (h.InputStateCount() > 0) h.SetInputState(engine_.frameStrobeBit_ ? 1 : 0);
     int n2004 = 0, n2005 = 0, n2006 = 0, n2008 = 0, n2009 = 0;
     for (const auto& e : v.trackEvents) {
         switch (e.targetKind) {
@@ -288,7 +288,7 @@ void EngineRecording::ApplyRecordingSettings()
     else
         BuildDataRecordLayout();
     r.SetRecordingBlocks(rec_.settingsBlock, rec_.layout.WriteHeader(),
-                         static_cast<std::uint32_t>(rec_.layout.frameRecordSize()));
+                         static_cast<std::uint32_t>(rec_.layout.FrameRecordSize()));
 }
 
 int EngineRecording::PrepareRecordingFiles()

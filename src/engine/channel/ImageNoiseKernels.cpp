@@ -284,7 +284,7 @@ double SumOfNoiseDeviationsWith(video::KernelForm form, const std::uint8_t* gath
     if (frames <= 0) return 0.0;
 #if defined(__SSE2__)
     // The wide form is bound by memory: 256-bit steps would not help it.
-    if (form != video::KernelForm::Plain)
+    if (form != video::KernelForm::kPlain)
         return SumSse2(gathered, frameStride, frames, entries, constantEntries, roots);
 #else
     (void)form;

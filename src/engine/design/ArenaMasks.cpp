@@ -12,7 +12,7 @@ bool isMask8(const cv::Mat& m) { return !m.empty() && m.type() == CV_8UC1; }
 
 void rasterizeRegion(const ZoneRegion& region, CoverageGrid& grid)
 {
-    const BoxD box = region.bounds();
+    const BoxD box = region.Bounds();
     if (!box.valid) return;
     const int yFirst = PixelCoord(box.top), yLast = PixelCoord(box.bottom);
     for (const bool holes : {false, true})
@@ -31,7 +31,7 @@ void RasterizeContour(const RegionContour& contour, int yFirst, int yLast, Cover
         for (auto it = contour.vertices.rbegin(); it != contour.vertices.rend(); ++it)
             scan.push_back(ScanVertex::From(it->x, it->y));
     }
-    AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, grid.width(), grid.height(),
+    AccumulatePolygonCoverage(static_cast<int>(scan.size()), scan.data(), yFirst, yLast, grid.Width(), grid.Height(),
                               grid, contour.hole);
 }
 
@@ -61,7 +61,7 @@ void FillMaskRun32(cv::Mat& mask32, int x1, int y, int x2, std::int32_t value)
 
 void FillMasksFromCrossings(const CoverageGrid& grid, cv::Mat& mask8, cv::Mat* mask32, const ArenaMaskValues& values)
 {
-    for (int y = 0; y < grid.height(); ++y) {
+    for (int y = 0; y < grid.Height(); ++y) {
         ForEachCoverageRun(grid, y, true, [&](int x1, int x2, const CoverageCell& c) {
             const bool inside = c.outer > c.holes;
             const std::int32_t v32 = inside ? values.inside32 : values.outside32;
@@ -115,7 +115,7 @@ void BuildZoneMask(const HZN_Arena* arena, cv::Mat& zoneMask8, const ArenaMaskVa
     CoverageGrid grid(zoneMask8.cols, zoneMask8.rows);
     for (const auto& zone : arena->zones) {
         if (zone->region.empty()) continue;
-        grid.clear();
+        grid.Clear();
         rasterizeRegion(zone->region, grid);
         FillMasksFromCrossings(grid, zoneMask8, nullptr, values);
     }

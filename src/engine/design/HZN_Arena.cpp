@@ -7,9 +7,9 @@
 
 namespace brennot {
 
-HZN_Arena::HZN_Arena(std::int32_t channel_, std::string name_) : HZN_BasicZOI(kZoneArena, channel_)
+HZN_Arena::HZN_Arena(std::int32_t channel, std::string arenaName) : HZN_BasicZOI(kZoneArena, channel)
 {
-    name = std::move(name_);
+    name = std::move(arenaName);
     lineWidth = 3;
     outlineColor = ZoneColor::FromRgb(255, 0, 0);
     fillColor = design::LighterColor(255, 0, 0);
@@ -161,7 +161,7 @@ int HZN_Arena::MoveFollowingZones(FollowedObject kind, int index, float x, float
         if (z->kind != kZoneDynamic) continue;
         auto* d = dynamic_cast<HZN_DynamicZOI*>(z.get());
         if (!d) continue;
-        const int followed = kind == FollowedObject::Led ? d->ledIndex : d->markerIndex;
+        const int followed = kind == FollowedObject::kLed ? d->ledIndex : d->markerIndex;
         if (followed == index && index >= 0 && d->FollowTo(x, y)) ++moved;
     }
     return moved;

@@ -17,13 +17,13 @@ namespace brennot {
 
 /// What a dynamic zone follows: the LED index in LED tracking or the marker
 /// index in colour-marker tracking.
-enum class FollowedObject { Led, Marker };
+enum class FollowedObject { kLed, kMarker };
 
 class HZN_Arena : public HZN_BasicZOI {
 public:
     /// An empty arena of the given source with the arena defaults: line
     /// width 3, red outline, lighter red fill.
-    HZN_Arena(std::int32_t channel, std::string name);
+    HZN_Arena(std::int32_t channel, std::string arenaName);
     ~HZN_Arena() override;
 
     /// Sets the line width of every arena shape and of every zone; the

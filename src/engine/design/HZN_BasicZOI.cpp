@@ -10,9 +10,9 @@
 
 namespace brennot {
 
-HZN_BasicZOI::HZN_BasicZOI(std::int32_t channel_) : HZN_BasicZOI(kZoneBasic, channel_) {}
+HZN_BasicZOI::HZN_BasicZOI(std::int32_t channel) : HZN_BasicZOI(kZoneBasic, channel) {}
 
-HZN_BasicZOI::HZN_BasicZOI(std::int32_t kind_, std::int32_t channel_) : kind(kind_), channel(channel_) {}
+HZN_BasicZOI::HZN_BasicZOI(std::int32_t kind, std::int32_t channel) : kind(kind), channel(channel) {}
 
 HZN_BasicZOI::~HZN_BasicZOI()
 {
@@ -258,7 +258,7 @@ bool HZN_BasicZOI::SegmentCrossesRegion(float x1, float y1, float x2, float y2) 
 
 void HZN_BasicZOI::DrawRegionOutline(IntMask mask, int width, int height, bool skip, bool halve) const
 {
-    const std::uint32_t value = outlineColor.packed();
+    const std::uint32_t value = outlineColor.Packed();
     for (const RegionContour& c : region.contours) {
         const std::size_t n = c.vertices.size();
         for (std::size_t j = 0; j < n; ++j) {
@@ -289,9 +289,9 @@ void HZN_BasicZOI::FillRegion(IntMask mask, int width, int height, bool halve, b
         }
     }
     if (outside)
-        design::FillAllSpans(grid, mask, width, height, fillColor.packed(), palette.zoneBackground);
+        design::FillAllSpans(grid, mask, width, height, fillColor.Packed(), palette.zoneBackground);
     else
-        design::FillCoveredSpans(grid, mask, width, height, fillColor.packed(), palette.zoneBackground);
+        design::FillCoveredSpans(grid, mask, width, height, fillColor.Packed(), palette.zoneBackground);
 }
 
 void HZN_BasicZOI::FillInside(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const
@@ -312,17 +312,17 @@ void HZN_BasicZOI::Draw(IntMask mask, int width, int height, bool skip, bool hal
         if (outline) DrawRegionOutline(mask, width, height, skip, halve);
         if (handlesShown) {
             for (const HomPoint& h : handles)
-                design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.packed(), handleSize, halve,
-                                       palette.handleFill.packed());
+                design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.Packed(), handleSize, halve,
+                                       palette.handleFill.Packed());
         }
         return;
     }
     if (fill) FillInside(mask, width, height, halve, palette);
     if (outline) {
-        for (const auto& s : shapes) s->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
+        for (const auto& s : shapes) s->DrawOutline(mask, width, height, lineWidth, outlineColor.Packed(), skip, halve);
         if (fill) {
             if (const HZN_Shape* sel = Shape(selectedShape))
-                sel->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
+                sel->DrawOutline(mask, width, height, lineWidth, outlineColor.Packed(), skip, halve);
         }
     }
     for (const auto& s : shapes)
@@ -341,14 +341,14 @@ void HZN_BasicZOI::DrawEditing(IntMask mask, int width, int height, bool skip, b
     } else {
         if (fill) FillInside(mask, width, height, halve, palette);
         for (std::size_t i = 0; i + 1 < shapes.size(); ++i) {
-            shapes[i]->DrawOutline(mask, width, height, lineWidth, outlineColor.packed(), skip, halve);
+            shapes[i]->DrawOutline(mask, width, height, lineWidth, outlineColor.Packed(), skip, halve);
             if (shapes[i]->selected) shapes[i]->DrawHandles(mask, width, height, halve, palette);
         }
     }
     const auto* drawing = shapes.empty() ? nullptr : dynamic_cast<const HZN_FreehandShape*>(shapes.back().get());
     if (!drawing || drawing->points.empty()) return;
     const std::vector<PointF>& pts = drawing->points;
-    const std::uint32_t value = outlineColor.packed();
+    const std::uint32_t value = outlineColor.Packed();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         design::DrawThickLine(PixelCoord(std::floor(pts[i].x)), PixelCoord(std::floor(pts[i].y)),
                               PixelCoord(std::floor(pts[i + 1].x)), PixelCoord(std::floor(pts[i + 1].y)), mask, width,
@@ -356,7 +356,7 @@ void HZN_BasicZOI::DrawEditing(IntMask mask, int width, int height, bool skip, b
     }
     if (markLast) {
         design::DrawHandleDisk(std::floor(pts.back().x), std::floor(pts.back().y), mask, width, height, value, 4, halve,
-                               palette.handleFill.packed());
+                               palette.handleFill.Packed());
     }
 }
 
@@ -366,7 +366,7 @@ void HZN_BasicZOI::DrawVertexHandle(IntMask mask, int width, int height, int sha
     const HZN_Shape* s = Shape(shapeIndex);
     float x = 0.0f, y = 0.0f;
     if (!s || !s->GetOutlinePoint(vertexIndex, x, y)) return;
-    design::DrawHandleDisk(x, y, mask, width, height, outlineColor.packed(), 4, halve, palette.handleFill.packed());
+    design::DrawHandleDisk(x, y, mask, width, height, outlineColor.Packed(), 4, halve, palette.handleFill.Packed());
 }
 
 }  // namespace brennot

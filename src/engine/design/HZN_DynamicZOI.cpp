@@ -4,7 +4,7 @@
 
 namespace brennot {
 
-HZN_DynamicZOI::HZN_DynamicZOI(std::int32_t channel_) : HZN_BasicZOI(kZoneDynamic, channel_) {}
+HZN_DynamicZOI::HZN_DynamicZOI(std::int32_t channel) : HZN_BasicZOI(kZoneDynamic, channel) {}
 
 HZN_DynamicZOI::~HZN_DynamicZOI() = default;
 

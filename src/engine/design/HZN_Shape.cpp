@@ -6,15 +6,15 @@
 
 namespace brennot {
 
-HZN_Shape::HZN_Shape(std::int32_t kind_, std::int32_t channel_, float cx, float cy, float hw, float hh, float angle_,
-                     std::int32_t op, std::int32_t label, std::int32_t lineWidth_)
-    : kind(kind_),
+HZN_Shape::HZN_Shape(std::int32_t kind, std::int32_t channel, float cx, float cy, float hw, float hh, float angle,
+                     std::int32_t op, std::int32_t label, std::int32_t lineWidth)
+    : kind(kind),
       centerX(cx),
       centerY(cy),
-      angle(angle_),
+      angle(angle),
       labelNumber(label),
-      lineWidth(lineWidth_),
-      channel(channel_),
+      lineWidth(lineWidth),
+      channel(channel),
       combineOperation(op),
       halfWidth(hw),
       halfHeight(hh)
@@ -115,8 +115,8 @@ bool HZN_Shape::GetOutlinePoint(int n, float& x, float& y) const
 void HZN_Shape::DrawHandles(IntMask mask, int width, int height, bool halve, const DrawPalette& palette) const
 {
     for (const HomPoint& h : handles)
-        design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.packed(), handleSize, halve,
-                               palette.handleFill.packed());
+        design::DrawHandleDisk(h.x, h.y, mask, width, height, palette.handleEdge.Packed(), handleSize, halve,
+                               palette.handleFill.Packed());
 }
 
 int HZN_Shape::FindOutlineVertex(float x, float y) const

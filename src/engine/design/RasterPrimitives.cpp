@@ -52,7 +52,7 @@ void FillDisk(double cx, double cy, IntMask mask, int width, int height, std::ui
 {
     if (!mask.values) return;
     forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
-        if (d2 < r * r) mask.at(x, y) = value;
+        if (d2 < r * r) mask.At(x, y) = value;
     });
 }
 
@@ -62,7 +62,7 @@ void DrawHandleDisk(double cx, double cy, IntMask mask, int width, int height, s
     if (!mask.values) return;
     forDisk(cx, cy, width, height, radius, halve, [&](int x, int y, float r, float d2) {
         const float r2 = r * r;
-        if (r2 > d2) mask.at(x, y) = (2.0f * r - 1.0f > r2 - d2) ? ringValue : innerValue;
+        if (r2 > d2) mask.At(x, y) = (2.0f * r - 1.0f > r2 - d2) ? ringValue : innerValue;
     });
 }
 
@@ -79,7 +79,7 @@ void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int heigh
     const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
     const int adx = std::abs(dx), ady = std::abs(dy);
     int x = x1, y = y1;
-    mask.at(x, y) = value;
+    mask.At(x, y) = value;
     if (adx >= ady) {
         int d = 2 * ady - adx;
         for (int k = 0; k < adx; ++k) {
@@ -90,7 +90,7 @@ void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int heigh
             } else {
                 d += 2 * ady;
             }
-            mask.at(x, y) = value;
+            mask.At(x, y) = value;
         }
     } else {
         int d = 2 * adx - ady;
@@ -102,7 +102,7 @@ void DrawLine(int x1, int y1, int x2, int y2, IntMask mask, int width, int heigh
             } else {
                 d += 2 * adx;
             }
-            mask.at(x, y) = value;
+            mask.At(x, y) = value;
         }
     }
 }
@@ -212,7 +212,7 @@ CoverageGrid::CoverageGrid(int width, int height)
 {
 }
 
-void CoverageGrid::clear() { std::fill(cells_.begin(), cells_.end(), CoverageCell{}); }
+void CoverageGrid::Clear() { std::fill(cells_.begin(), cells_.end(), CoverageCell{}); }
 
 ScanVertex ScanVertex::From(double x, double y) { return ScanVertex{x, PixelCoord(x + 0.5), y, PixelCoord(y + 0.5)}; }
 
@@ -220,8 +220,8 @@ void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, in
                                CoverageGrid& grid, bool isHole)
 {
     if (n < 2 || !vertices) return;
-    width = std::min(width, grid.width());
-    height = std::min(height, grid.height());
+    width = std::min(width, grid.Width());
+    height = std::min(height, grid.Height());
     std::vector<int> crossings;
     crossings.reserve(static_cast<std::size_t>(n));
     const int yStart = std::max(yFirst, 0);
@@ -244,7 +244,7 @@ void AccumulatePolygonCoverage(int n, const ScanVertex* vertices, int yFirst, in
             if (x1 <= 0) continue;
             const int from = std::max(x0, 1), to = std::min(x1, width - 1);
             for (int x = from; x <= to; ++x) {
-                CoverageCell& cell = grid.at(x, y);
+                CoverageCell& cell = grid.At(x, y);
                 if (isHole)
                     ++cell.holes;
                 else
@@ -258,10 +258,10 @@ void FillCoveredSpans(const CoverageGrid& grid, IntMask mask, int width, int hei
                       std::uint32_t holeValue)
 {
     if (!mask.values) return;
-    width = std::min(width, grid.width());
-    height = std::min(height, grid.height());
+    width = std::min(width, grid.Width());
+    height = std::min(height, grid.Height());
     for (int y = 1; y < height; ++y) {
-        std::uint32_t* row = mask.row(y);
+        std::uint32_t* row = mask.Row(y);
         ForEachCoverageRun(grid, y, true, [&](int x1, int x2, const CoverageCell& c) {
             const std::uint32_t v = c.holes >= c.outer ? holeValue : insideValue;
             const int from = std::max(x1, 1), to = std::min(x2, width - 1);
@@ -274,10 +274,10 @@ void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
                   std::uint32_t insideValue)
 {
     if (!mask.values) return;
-    width = std::min(width, grid.width());
-    height = std::min(height, grid.height());
+    width = std::min(width, grid.Width());
+    height = std::min(height, grid.Height());
     for (int y = 1; y < height; ++y) {
-        std::uint32_t* row = mask.row(y);
+        std::uint32_t* row = mask.Row(y);
         ForEachCoverageRun(grid, y, false, [&](int x1, int x2, const CoverageCell& c) {
             const std::uint32_t v = c.holes >= c.outer ? outsideValue : insideValue;
             const int from = std::max(x1, 1), to = std::min(x2, width - 1);

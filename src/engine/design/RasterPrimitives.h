@@ -60,11 +60,11 @@ struct CoverageCell {
 class CoverageGrid {
 public:
     CoverageGrid(int width, int height);
-    int width() const { return width_; }
-    int height() const { return height_; }
-    CoverageCell& at(int x, int y) { return cells_[static_cast<std::size_t>(y) * width_ + x]; }
-    const CoverageCell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y) * width_ + x]; }
-    void clear();
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    CoverageCell& At(int x, int y) { return cells_[static_cast<std::size_t>(y) * width_ + x]; }
+    const CoverageCell& At(int x, int y) const { return cells_[static_cast<std::size_t>(y) * width_ + x]; }
+    void Clear();
 
 private:
     int width_;
@@ -106,12 +106,12 @@ void FillAllSpans(const CoverageGrid& grid, IntMask mask, int width, int height,
 template <typename Fn>
 void ForEachCoverageRun(const CoverageGrid& grid, int y, bool coveredOnly, Fn&& fn)
 {
-    const int w = grid.width();
+    const int w = grid.Width();
     int x = 0;
     while (x < w) {
-        const CoverageCell c = grid.at(x, y);
+        const CoverageCell c = grid.At(x, y);
         int end = x;
-        while (end + 1 < w && grid.at(end + 1, y) == c) ++end;
+        while (end + 1 < w && grid.At(end + 1, y) == c) ++end;
         if (!coveredOnly || c.holes > 0 || c.outer > 0) fn(x, end, c);
         x = end + 1;
     }

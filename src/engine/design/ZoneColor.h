@@ -14,7 +14,7 @@ struct ZoneColor {
 
     /// The mask value: blue in the low byte, then green, red, alpha (the
     /// byte order of a little-endian 32-bit pixel B, G, R, A).
-    std::uint32_t packed() const
+    std::uint32_t Packed() const
     {
         return static_cast<std::uint32_t>(blue) | (static_cast<std::uint32_t>(green) << 8) |
                (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(alpha) << 24);

@@ -5,13 +5,13 @@
 
 namespace brennot {
 
-int ZoneRegion::outerCount() const
+int ZoneRegion::OuterCount() const
 {
     return static_cast<int>(
         std::count_if(contours.begin(), contours.end(), [](const RegionContour& c) { return !c.hole; }));
 }
 
-int ZoneRegion::holeCount() const { return static_cast<int>(contours.size()) - outerCount(); }
+int ZoneRegion::HoleCount() const { return static_cast<int>(contours.size()) - OuterCount(); }
 
 namespace {
 void growBox(BoxD& box, const RegionContour& c)
@@ -29,14 +29,14 @@ void growBox(BoxD& box, const RegionContour& c)
 }
 }  // namespace
 
-BoxD ZoneRegion::bounds() const
+BoxD ZoneRegion::Bounds() const
 {
     BoxD box;
     for (const RegionContour& c : contours) growBox(box, c);
     return box;
 }
 
-BoxD ZoneRegion::outerBounds() const
+BoxD ZoneRegion::OuterBounds() const
 {
     BoxD box;
     for (const RegionContour& c : contours)

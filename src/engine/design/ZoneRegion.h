@@ -31,12 +31,12 @@ struct ZoneRegion {
     std::vector<RegionContour> contours;
 
     bool empty() const { return contours.empty(); }
-    int outerCount() const;
-    int holeCount() const;
+    int OuterCount() const;
+    int HoleCount() const;
     /// Box of every contour (outer and hole).
-    BoxD bounds() const;
+    BoxD Bounds() const;
     /// Box of the outer contours only.
-    BoxD outerBounds() const;
+    BoxD OuterBounds() const;
     bool operator==(const ZoneRegion&) const = default;
 };
 

@@ -15,37 +15,39 @@ const HZN_EventComb* asCombination(const HZN_TrackEventBasic* node)
 
 }  // namespace
 
-bool CombinationEvaluator::Evaluate(const HZN_TrackEventBasic* node) { return evaluate(node, 0); }
+bool CombinationEvaluator::Evaluate(const HZN_TrackEventBasic* node) { return EvaluateAtDepth(node, 0); }
 
-bool CombinationEvaluator::evaluate(const HZN_TrackEventBasic* node, int depth)
+bool CombinationEvaluator::EvaluateAtDepth(const HZN_TrackEventBasic* node, int depth)
 {
     if (node == nullptr || depth > kMaxDepth) return false;
-    if (node->kind == kEventKindTrack) return node->computeBasic.active.load();
+    if (node->kind == kEventKindTrack) return node->computeBasic.active.Load();
     const HZN_EventComb* c = asCombination(node);
     if (c == nullptr) return false;
     for (const auto& [seen, state] : memo_)
-        if (seen == node) return state == State::True;  // computing: a cycle counts false
+        if (seen == node) return state == State::kTrue;  // computing: a cycle counts false
     const std::size_t slot = memo_.size();
-    memo_.emplace_back(node, State::Computing);
+    memo_.emplace_back(node, State::kComputing);
     bool r = false;
     switch (c->operation) {
     case kCombAnd:
-        r = c->operand1 && c->operand2 && evaluate(c->operand1, depth + 1) && evaluate(c->operand2, depth + 1);
+        r = c->operand1 && c->operand2 && EvaluateAtDepth(c->operand1, depth + 1) &&
+            EvaluateAtDepth(c->operand2, depth + 1);
         break;
     case kCombOr:
         if (c->operand1 && c->operand2) {
-            const bool a = evaluate(c->operand1, depth + 1);
-            const bool b = evaluate(c->operand2, depth + 1);
+            const bool a = EvaluateAtDepth(c->operand1, depth + 1);
+            const bool b = EvaluateAtDepth(c->operand2, depth + 1);
             r = a || b;
         }
         break;
-    case kCombNot: r = c->operand1 && !evaluate(c->operand1, depth + 1); break;
+    case kCombNot: r = c->operand1 && !EvaluateAtDepth(c->operand1, depth + 1); break;
     case kCombXor:
-        r = c->operand1 && c->operand2 && (evaluate(c->operand1, depth + 1) != evaluate(c->operand2, depth + 1));
+        r = c->operand1 && c->operand2 &&
+            (EvaluateAtDepth(c->operand1, depth + 1) != EvaluateAtDepth(c->operand2, depth + 1));
         break;
     default: break;
     }
-    memo_[slot].second = r ? State::True : State::False;
+    memo_[slot].second = r ? State::kTrue : State::kFalse;
     return r;
 }
 

@@ -33,8 +33,8 @@ public:
     bool Evaluate(const HZN_TrackEventBasic* node);
 
 private:
-    enum class State : std::uint8_t { Computing, False, True };
-    bool evaluate(const HZN_TrackEventBasic* node, int depth);
+    enum class State : std::uint8_t { kComputing, kFalse, kTrue };
+    bool EvaluateAtDepth(const HZN_TrackEventBasic* node, int depth);
     std::vector<std::pair<const HZN_TrackEventBasic*, State>> memo_;
 };
 

@@ -13,20 +13,20 @@ class EventFlag {
 public:
     EventFlag() = default;
     EventFlag(bool value) : value_(value) {}  // NOLINT(google-explicit-constructor)
-    EventFlag(const EventFlag& other) : value_(other.load()) {}
+    EventFlag(const EventFlag& other) : value_(other.Load()) {}
     EventFlag& operator=(const EventFlag& other)
     {
-        store(other.load());
+        Store(other.Load());
         return *this;
     }
     EventFlag& operator=(bool value)
     {
-        store(value);
+        Store(value);
         return *this;
     }
-    operator bool() const { return load(); }  // NOLINT(google-explicit-constructor)
-    bool load() const { return value_.load(std::memory_order_acquire); }
-    void store(bool value) { value_.store(value, std::memory_order_release); }
+    operator bool() const { return Load(); }  // NOLINT(google-explicit-constructor)
+    bool Load() const { return value_.load(std::memory_order_acquire); }
+    void Store(bool value) { value_.store(value, std::memory_order_release); }
 
 private:
     std::atomic<bool> value_{false};

@@ -33,7 +33,7 @@ std::string withExtension(const std::string& name, const char* ext)
 }
 }  // namespace
 
-void RecorderFrameRing::resize(std::size_t frameBytes, std::size_t recordBytes)
+void RecorderFrameRing::Resize(std::size_t frameBytes, std::size_t recordBytes)
 {
     for (auto& s : slots_) {
         if (frameBytes != frameBytes_) {
@@ -56,7 +56,7 @@ ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique
     words_.reserve(kRowValues);
     ints_.reserve(kRowValues);
     floats_.reserve(kRowValues);
-    writerThread_.Start("recorder" + std::to_string(channel), [this] { writerLoop(); });
+    writerThread_.Start("recorder" + std::to_string(channel), [this] { WriterLoop(); });
 }
 
 ChannelRecorder::~ChannelRecorder()
@@ -82,12 +82,12 @@ ChannelRecorder::~ChannelRecorder()
     writerThread_.Join();
     // Without a writer thread (it could not start) the files and the video
     // are closed here.
-    for (auto& set : closingSets_) closeFileSet(*set);
+    for (auto& set : closingSets_) CloseFileSet(*set);
     closingSets_.clear();
     if (sink_ && sink_->IsOpen()) sink_->Close();
 }
 
-void ChannelRecorder::post(std::uint64_t wParam)
+void ChannelRecorder::Post(std::uint64_t wParam)
 {
     platform::MessagePoster* w;
     {
@@ -298,7 +298,7 @@ bool ChannelRecorder::CheckRecordingVolume()
         }
     }
     if (!info) {
-        post(msg::kVolumeUnknown);
+        Post(msg::kVolumeUnknown);
         return false;
     }
     return true;
@@ -335,18 +335,18 @@ void ChannelRecorder::UpdateRecordableSpace()
     if (small && now > cap) now = cap > movie ? cap - movie : 0;
     recordableNow_ = now;
     if (small && atStart >= cap && movie >= atStart) {
-        withdrawFromWriter(msg::kSmallVolumeCapReached);
+        WithdrawFromWriter(msg::kSmallVolumeCapReached);
     } else if (now == 0) {
-        withdrawFromWriter(msg::kSpaceExhausted);
+        WithdrawFromWriter(msg::kSpaceExhausted);
     }
 }
 
-void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam)
+void ChannelRecorder::WithdrawFromWriter(std::uint64_t wParam)
 {
     // The reason is posted before the request is withdrawn, so that it
     // reaches the window before the stop that the withdrawal causes.
     if (!requested_.load()) return;
-    post(wParam);
+    Post(wParam);
     std::lock_guard<platform::RecursiveLock> l(lock_);
     prepared_ = false;
     requested_ = false;
@@ -354,7 +354,7 @@ void ChannelRecorder::withdrawFromWriter(std::uint64_t wParam)
 
 // ---- preparation --------------------------------------------------------------
 
-void ChannelRecorder::closeAllForFailedPrepare()
+void ChannelRecorder::CloseAllForFailedPrepare()
 {
     // Nothing was recorded into these files: close and remove them.
     std::vector<std::filesystem::path> made;
@@ -364,25 +364,25 @@ void ChannelRecorder::closeAllForFailedPrepare()
         made.push_back(VideoPath());
     }
     for (TrackFile* f : {&files_->text, &files_->coords}) {
-        if (f->isOpen()) {
-            f->close();
-            made.push_back(f->path());
+        if (f->IsOpen()) {
+            f->Close();
+            made.push_back(f->Path());
         }
     }
-    if (files_->data.isOpen()) {
-        files_->data.close();
-        made.push_back(files_->data.path());
+    if (files_->data.IsOpen()) {
+        files_->data.Close();
+        made.push_back(files_->data.Path());
     }
-    if (files_->inputEvents.isOpen()) {
-        files_->inputEvents.close();
-        made.push_back(files_->inputEvents.path());
+    if (files_->inputEvents.IsOpen()) {
+        files_->inputEvents.Close();
+        made.push_back(files_->inputEvents.Path());
     }
     std::error_code ec;
     for (const auto& p : made) std::filesystem::remove(p, ec);
     prepared_ = false;
 }
 
-bool ChannelRecorder::waitForVideoClosed()
+bool ChannelRecorder::WaitForVideoClosed()
 {
     // Never open the next video while the writer thread still closes the
     // last one. The wait holds no recorder lock of this call, since the
@@ -393,21 +393,21 @@ bool ChannelRecorder::waitForVideoClosed()
 
 int ChannelRecorder::PrepareRecording()
 {
-    if (!waitForVideoClosed()) return kPrepareBusy;
+    if (!WaitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    return prepareLocked();
+    return PrepareLocked();
 }
 
-int ChannelRecorder::prepareLocked()
+int ChannelRecorder::PrepareLocked()
 {
     if (writing_ || closing_.load()) return kPrepareBusy;
-    if (prepared_) closeAllForFailedPrepare();
+    if (prepared_) CloseAllForFailedPrepare();
     prepared_ = true;
 
     const auto video = recordingPath(folder_, videoName_);
     if (!video) {
         prepared_ = false;
-        post(msg::kNoFileName);
+        Post(msg::kNoFileName);
         return kPrepareNoFileName;
     }
     if (!recordAvi_ && !recordDvt_ && !recordCoords_) {
@@ -421,7 +421,7 @@ int ChannelRecorder::prepareLocked()
     }
     if (!ComputeRecordableSpace()) {
         prepared_ = false;
-        post(msg::kNoSpaceAtStart);
+        Post(msg::kNoSpaceAtStart);
         return kPrepareNoSpace;
     }
     framesToCheck_ = space_.checkEveryFrames - 1;
@@ -433,8 +433,8 @@ int ChannelRecorder::prepareLocked()
         // nothing is written between recordings).
         const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
         std::lock_guard<std::mutex> p(pipeMutex_);
-        if (pendingSlots_ == 0 && (ring_.frameBytes() != frameBytes || ring_.recordBytes() != recordSize_))
-            ring_.resize(frameBytes, recordSize_);
+        if (pendingSlots_ == 0 && (ring_.FrameBytes() != frameBytes || ring_.RecordBytes() != recordSize_))
+            ring_.Resize(frameBytes, recordSize_);
         nextSlot_ = 0;
     }
 
@@ -444,7 +444,7 @@ int ChannelRecorder::prepareLocked()
         writerFailed_ = false;
         refusedFrame_ = -1;
         const AviWriteStatus s = sink_->Open(*video, encoder_, settingsBlock_, headerBlock_, recordSize_);
-        if (s != AviWriteStatus::Ok) {
+        if (s != AviWriteStatus::kOk) {
             prepared_ = false;
             return kPrepareVideoFailed;
         }
@@ -453,32 +453,32 @@ int ChannelRecorder::prepareLocked()
     }
 
     auto fail = [this] {
-        closeAllForFailedPrepare();
+        CloseAllForFailedPrepare();
         return kPrepareTrackFailed;
     };
     const bool coordsInText = recordCoords_ && coordsType_ == 1;
     if (!IsFullPath(processingMode_)) {
         if (recordDvt_ || coordsInText) {
             const auto p = TrackPath();
-            if (p.empty() || !files_->text.open(p)) return fail();
+            if (p.empty() || !files_->text.Open(p)) return fail();
         }
     } else {
         const auto data = DataPath();
         if (data.empty()) return fail();
-        const bool ok = role_ == kRolePhotometry ? files_->data.openPhotometry(data, fibers_)
-                                                 : files_->data.openTrack(data, objects_);
+        const bool ok = role_ == kRolePhotometry ? files_->data.OpenPhotometry(data, fibers_)
+                                                 : files_->data.OpenTrack(data, objects_);
         if (!ok) return fail();
         if (!inputEvents_.empty() && !inputEventName_.empty()) {
             const auto p = InputEventPath();
-            if (p.empty() || !files_->inputEvents.open(p, inputEvents_)) return fail();
+            if (p.empty() || !files_->inputEvents.Open(p, inputEvents_)) return fail();
         }
         if (processingMode_ == ProcessingMode::kCamera && recordCoords_) {
             if (coordsInText) {
                 const auto p = TrackPath();
-                if (p.empty() || !files_->text.open(p)) return fail();
+                if (p.empty() || !files_->text.Open(p)) return fail();
             } else {
                 const auto p = CoordinatesPath();
-                if (p.empty() || !files_->coords.open(p) || !files_->coords.writeCoordinatesHeader(objects_))
+                if (p.empty() || !files_->coords.Open(p) || !files_->coords.WriteCoordinatesHeader(objects_))
                     return fail();
             }
         }
@@ -488,12 +488,12 @@ int ChannelRecorder::prepareLocked()
 
 int ChannelRecorder::StartRecording()
 {
-    if (!waitForVideoClosed()) return kPrepareBusy;
+    if (!WaitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
     perfStarted_ = false;
     writingSeconds_ = 0.0;
     if (!prepared_) {
-        const int r = prepareLocked();
+        const int r = PrepareLocked();
         if (r != kPrepareReady) return r;
     }
     accumulatedTime_ = 0.0;
@@ -514,7 +514,7 @@ void ChannelRecorder::DropPreparation()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (writing_ || requested_.load() || !prepared_) return;
-    closeAllForFailedPrepare();
+    CloseAllForFailedPrepare();
     rearmWanted_ = false;
 }
 
@@ -527,7 +527,7 @@ void ChannelRecorder::ResetFrameRateMeasurement()
 
 int ChannelRecorder::RearmAfterRecording()
 {
-    if (!waitForVideoClosed()) return kPrepareBusy;
+    if (!WaitForVideoClosed()) return kPrepareBusy;
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (conditionalStop_) {
         conditionalStop_ = false;
@@ -537,7 +537,7 @@ int ChannelRecorder::RearmAfterRecording()
     }
     if (!rearmWanted_ && !prepared_) return kPrepareNoFileName;
     rearmWanted_ = false;
-    return prepareLocked();
+    return PrepareLocked();
 }
 
 void ChannelRecorder::Pause()
@@ -557,7 +557,7 @@ void ChannelRecorder::Resume()
 
 // ---- per frame -----------------------------------------------------------------
 
-void ChannelRecorder::markFrame(double seconds, RateMeasure& m)
+void ChannelRecorder::MarkFrame(double seconds, RateMeasure& m)
 {
     timeStamp_ = seconds;
     if (m.counted == 0) {
@@ -602,7 +602,7 @@ void ChannelRecorder::MarkCameraFrame(double seconds, std::int64_t frame)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) cameraRate_ = {};
-    markFrame(seconds, cameraRate_);
+    MarkFrame(seconds, cameraRate_);
 }
 
 void ChannelRecorder::MarkCameraFrameMs(double milliseconds, std::int64_t frame)
@@ -614,10 +614,10 @@ void ChannelRecorder::MarkFileFrame(double seconds, std::int64_t frame)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) fileRate_ = {};
-    markFrame(seconds, fileRate_);
+    MarkFrame(seconds, fileRate_);
 }
 
-void ChannelRecorder::resetSession()
+void ChannelRecorder::ResetSession()
 {
     framesRecorded_ = 0;
     frameCounter_ = 0;
@@ -640,7 +640,7 @@ bool ChannelRecorder::UpdateWriting()
         if (requested_ && !writing_) {
             writing_ = true;
             stopArmed_ = triggerWait_ = triggerFired_ = false;
-            resetSession();
+            ResetSession();
             started = true;
         }
         // A pause (by input or by the user) keeps frames out; after a pause in
@@ -662,7 +662,7 @@ bool ChannelRecorder::UpdateWriting()
             markGap_ = 0;
         }
     }
-    if (started) post(msg::kWritingStarted);
+    if (started) Post(msg::kWritingStarted);
     return recordThisFrame_;
 }
 
@@ -689,7 +689,7 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
     };
 
     const int slotIndex = nextSlot_;
-    RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
+    RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
     bool busy;
     {
         std::lock_guard<std::mutex> p(pipeMutex_);
@@ -720,7 +720,7 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
             dropRun_ = true;
             p.unlock();
             l.unlock();
-            if (first) post(msg::kFramesDropped);
+            if (first) Post(msg::kFramesDropped);
             return false;
         }
     }
@@ -745,19 +745,19 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
     return true;
 }
 
-void ChannelRecorder::finishReadOnly(const std::filesystem::path& p, bool& ok)
+void ChannelRecorder::FinishReadOnly(const std::filesystem::path& p, bool& ok)
 {
     if (p.empty()) return;
     if (!platform::markReadOnly(p)) ok = false;
 }
 
-bool ChannelRecorder::closeFileSet(FileSet& files)
+bool ChannelRecorder::CloseFileSet(FileSet& files)
 {
     bool ok = true;
     auto finish = [&ok](auto& f) {
-        if (!f.isOpen()) return;
-        const auto p = f.path();
-        if (!f.close()) ok = false;
+        if (!f.IsOpen()) return;
+        const auto p = f.Path();
+        if (!f.Close()) ok = false;
         if (!p.empty() && !platform::markReadOnly(p)) ok = false;
     };
     finish(files.inputEvents);
@@ -801,7 +801,7 @@ void ChannelRecorder::StopWriting()
     pipeCv_.notify_one();
 }
 
-void ChannelRecorder::closeFilesOnWriter(const Command& c)
+void ChannelRecorder::CloseFilesOnWriter(const Command& c)
 {
     std::unique_ptr<FileSet> files;
     {
@@ -816,27 +816,27 @@ void ChannelRecorder::closeFilesOnWriter(const Command& c)
     // The text files number their rows from 1.
     bool ok = true;
     if (files && refusedFrame_ >= 0) {
-        if (files->data.isOpen() && !files->data.dropRecordsFrom(refusedFrame_)) ok = false;
-        if (files->inputEvents.isOpen() && !files->inputEvents.dropRecordsFrom(refusedFrame_)) ok = false;
+        if (files->data.IsOpen() && !files->data.DropRecordsFrom(refusedFrame_)) ok = false;
+        if (files->inputEvents.IsOpen() && !files->inputEvents.DropRecordsFrom(refusedFrame_)) ok = false;
         for (TrackFile* f : {&files->text, &files->coords})
-            if (f->isOpen() && !f->dropRowsFrom(std::int64_t{refusedFrame_} + 1)) ok = false;
+            if (f->IsOpen() && !f->DropRowsFrom(std::int64_t{refusedFrame_} + 1)) ok = false;
     }
     refusedFrame_ = -1;
     // No lock is held while the files are flushed.
-    if (files && !closeFileSet(*files)) ok = false;
+    if (files && !CloseFileSet(*files)) ok = false;
     files.reset();
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         closeFailed_ = !ok;
     }
-    if (!ok) post(msg::kCloseFailed);
-    if (c.stopFinished) post(msg::kStopFinished);
+    if (!ok) Post(msg::kCloseFailed);
+    if (c.stopFinished) Post(msg::kStopFinished);
     if (!c.lastClose) return;
     {
         std::lock_guard<std::mutex> p(pipeMutex_);
         closing_ = false;
     }
-    post(msg::kClosed);
+    Post(msg::kClosed);
 }
 
 // ---- rows --------------------------------------------------------------------------
@@ -870,33 +870,33 @@ void ChannelRecorder::AddInputEventState(std::uint8_t state)
 void ChannelRecorder::WriteTextRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (!frameDropped_ && files_->text.isOpen())
-        files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, false);
+    if (!frameDropped_ && files_->text.IsOpen())
+        files_->text.WriteTextRow(currentIndex_ + 1, timeStamp_, words_, false);
     words_.clear();
 }
 void ChannelRecorder::WriteTextRow10Bit()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (!frameDropped_ && files_->text.isOpen()) files_->text.writeTextRow(currentIndex_ + 1, timeStamp_, words_, true);
+    if (!frameDropped_ && files_->text.IsOpen()) files_->text.WriteTextRow(currentIndex_ + 1, timeStamp_, words_, true);
     words_.clear();
 }
 void ChannelRecorder::WriteCoordinatesRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     TrackFile& f = coordsType_ == 1 ? files_->text : files_->coords;
-    if (!frameDropped_ && f.isOpen()) f.writeCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
+    if (!frameDropped_ && f.IsOpen()) f.WriteCoordinatesRow(currentIndex_ + 1, timeStamp_, floats_);
 }
 void ChannelRecorder::WriteBinaryRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (!frameDropped_ && files_->data.isOpen()) files_->data.writeRow(currentIndex_, timeStamp_, floats_);
+    if (!frameDropped_ && files_->data.IsOpen()) files_->data.WriteRow(currentIndex_, timeStamp_, floats_);
     ints_.clear();
 }
 void ChannelRecorder::WriteInputEventRow()
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
-    if (!frameDropped_ && files_->inputEvents.isOpen())
-        files_->inputEvents.writeRow(currentIndex_, timeStamp_, states_);
+    if (!frameDropped_ && files_->inputEvents.IsOpen())
+        files_->inputEvents.WriteRow(currentIndex_, timeStamp_, states_);
     states_.clear();
 }
 
@@ -1011,7 +1011,7 @@ bool ChannelRecorder::WaitUntilWriterIdle(int timeoutMs)
 
 // ---- writer thread -----------------------------------------------------------------------
 
-void ChannelRecorder::writerLoop()
+void ChannelRecorder::WriterLoop()
 {
     for (;;) {
         Command c;
@@ -1028,23 +1028,23 @@ void ChannelRecorder::writerLoop()
             break;
         }
         if (c.kind == kWriteFrame) {
-            writeSlot(c.slot);
+            WriteSlot(c.slot);
             {
                 std::lock_guard<std::mutex> p(pipeMutex_);
-                ring_.slot(c.slot).pending = false;
+                ring_.SlotAt(c.slot).pending = false;
                 --pendingSlots_;
                 writerBusy_ = false;
             }
             slotCv_.notify_all();
         } else if (c.kind == kCloseFiles) {
-            closeFilesOnWriter(c);
+            CloseFilesOnWriter(c);
             {
                 std::lock_guard<std::mutex> p(pipeMutex_);
                 writerBusy_ = false;
             }
             slotCv_.notify_all();
         } else if (c.kind == kCloseVideo) {
-            closeVideoOnWriter();
+            CloseVideoOnWriter();
             {
                 std::lock_guard<std::mutex> p(pipeMutex_);
                 writerBusy_ = false;
@@ -1057,15 +1057,15 @@ void ChannelRecorder::writerLoop()
     }
 }
 
-void ChannelRecorder::writeSlot(int slotIndex)
+void ChannelRecorder::WriteSlot(int slotIndex)
 {
     if (!videoOpen_.load() || writerFailed_.load()) return;
-    RecorderFrameRing::Slot& slot = ring_.slot(slotIndex);
+    RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
     const AviWriteStatus s = sink_->WriteFrame(slot.frame, slot.record);
-    if (s != AviWriteStatus::Ok) {
+    if (s != AviWriteStatus::kOk) {
         writerFailed_ = true;
         refusedFrame_ = slot.frameIndex;
-        withdrawFromWriter(msg::kWriteFailed);
+        WithdrawFromWriter(msg::kWriteFailed);
         return;
     }
     ++videoFrames_;
@@ -1075,7 +1075,7 @@ void ChannelRecorder::writeSlot(int slotIndex)
     }
 }
 
-void ChannelRecorder::closeVideoOnWriter()
+void ChannelRecorder::CloseVideoOnWriter()
 {
     bool ok = true;
     std::filesystem::path path;
@@ -1086,8 +1086,8 @@ void ChannelRecorder::closeVideoOnWriter()
     // The index and headers are written holding no lock: the frame thread
     // keeps calling the recorder meanwhile. Nothing else touches the sink
     // until closing_ is cleared below.
-    if (sink_->Close() != AviWriteStatus::Ok) ok = false;
-    if (!path.empty() && std::filesystem::exists(path)) finishReadOnly(path, ok);
+    if (sink_->Close() != AviWriteStatus::kOk) ok = false;
+    if (!path.empty() && std::filesystem::exists(path)) FinishReadOnly(path, ok);
     {
         std::lock_guard<platform::RecursiveLock> l(lock_);
         videoOpen_ = false;
@@ -1099,8 +1099,8 @@ void ChannelRecorder::closeVideoOnWriter()
             closing_ = false;
         }
     }
-    if (!ok) post(msg::kCloseFailed);
-    post(msg::kClosed);
+    if (!ok) Post(msg::kCloseFailed);
+    Post(msg::kClosed);
 }
 
 }  // namespace brennot

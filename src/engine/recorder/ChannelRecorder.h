@@ -81,10 +81,10 @@ public:
         std::int32_t frameIndex = 0;
         bool pending = false;  ///< committed, not yet written
     };
-    void resize(std::size_t frameBytes, std::size_t recordBytes);
-    std::size_t frameBytes() const { return frameBytes_; }
-    std::size_t recordBytes() const { return recordBytes_; }
-    Slot& slot(int i) { return slots_[static_cast<std::size_t>(i)]; }
+    void Resize(std::size_t frameBytes, std::size_t recordBytes);
+    std::size_t FrameBytes() const { return frameBytes_; }
+    std::size_t RecordBytes() const { return recordBytes_; }
+    Slot& SlotAt(int i) { return slots_[static_cast<std::size_t>(i)]; }
 
 private:
     std::array<Slot, kSlots> slots_;
@@ -305,20 +305,20 @@ private:
         double rate = 0.0;
     };
 
-    void post(std::uint64_t wParam);
-    void writerLoop();
-    void writeSlot(int slot);
-    void closeVideoOnWriter();
-    void withdrawFromWriter(std::uint64_t wParam);
+    void Post(std::uint64_t wParam);
+    void WriterLoop();
+    void WriteSlot(int slot);
+    void CloseVideoOnWriter();
+    void WithdrawFromWriter(std::uint64_t wParam);
     /// Closes the set's files and makes them read-only; false when one failed.
-    static bool closeFileSet(FileSet& files);
-    void closeFilesOnWriter(const Command& c);
-    void closeAllForFailedPrepare();
-    void markFrame(double seconds, RateMeasure& m);
-    void resetSession();
-    int prepareLocked();
-    bool waitForVideoClosed();
-    void finishReadOnly(const std::filesystem::path& p, bool& ok);
+    static bool CloseFileSet(FileSet& files);
+    void CloseFilesOnWriter(const Command& c);
+    void CloseAllForFailedPrepare();
+    void MarkFrame(double seconds, RateMeasure& m);
+    void ResetSession();
+    int PrepareLocked();
+    bool WaitForVideoClosed();
+    void FinishReadOnly(const std::filesystem::path& p, bool& ok);
 
     mutable platform::RecursiveLock lock_{platform::LockRank::kRecorder, "recorder"};
     const int channel_;

@@ -41,15 +41,15 @@ std::vector<std::filesystem::path> ChannelRecorder::Discard()
         // already name the next recording's.
         madeFolder = writerFolder_.empty() ? folder_ : writerFolder_;
         for (TrackFile* f : {&files_->text, &files_->coords}) {
-            if (!f->isOpen()) continue;
-            made.push_back(f->path());
-            f->close();
+            if (!f->IsOpen()) continue;
+            made.push_back(f->Path());
+            f->Close();
         }
         for (BinaryRecordFile* f :
              {static_cast<BinaryRecordFile*>(&files_->data), static_cast<BinaryRecordFile*>(&files_->inputEvents)}) {
-            if (!f->isOpen()) continue;
-            made.push_back(f->path());
-            f->close();  // the count at byte 4 is the records written
+            if (!f->IsOpen()) continue;
+            made.push_back(f->Path());
+            f->Close();  // the count at byte 4 is the records written
         }
         if (videoOpen_.load()) {
             made.push_back(openedVideo_);
@@ -70,7 +70,7 @@ std::vector<std::filesystem::path> ChannelRecorder::Discard()
             pipe_.push_back({kCloseVideo, 0});
         }
         pipeCv_.notify_one();
-        if (!waitForVideoClosed()) {
+        if (!WaitForVideoClosed()) {
             // The video is still being closed: deleting it now would race
             // the writer; leave it in place rather than lose track of it.
             std::erase(made, openedVideo_);

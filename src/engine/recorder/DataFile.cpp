@@ -8,13 +8,13 @@ namespace brennot {
 
 using platform::ByteWriter;
 
-BinaryRecordFile::~BinaryRecordFile() { close(); }
+BinaryRecordFile::~BinaryRecordFile() { Close(); }
 
-bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t layoutKind,
+bool BinaryRecordFile::Create(const std::filesystem::path& path, std::uint16_t layoutKind,
                               std::span<const std::uint8_t> rest, std::size_t recordSize, std::string* error)
 {
-    close();
-    if (!out_.open(path, 64 * 1024, error)) return false;
+    Close();
+    if (!out_.Open(path, 64 * 1024, error)) return false;
     path_ = path;
     records_ = 0;
     recordSize_ = recordSize;
@@ -26,18 +26,18 @@ bool BinaryRecordFile::create(const std::filesystem::path& path, std::uint16_t l
     w.U32(0);  // record count, set at close
     w.Bytes(rest);
     headerBytes_ = w.size();
-    if (!out_.writeNow(w.data())) {
+    if (!out_.WriteNow(w.data())) {
         if (error) *error = "cannot write the header of " + path.string();
-        out_.close();
+        out_.Close();
         return false;
     }
     return true;
 }
 
-bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record)
+bool BinaryRecordFile::WriteRecord(std::span<const std::uint8_t> record)
 {
-    if (!out_.isOpen() || failed_) return false;
-    if (!out_.append(record)) {
+    if (!out_.IsOpen() || failed_) return false;
+    if (!out_.Append(record)) {
         failed_ = true;
         return false;
     }
@@ -45,29 +45,29 @@ bool BinaryRecordFile::writeRecord(std::span<const std::uint8_t> record)
     return true;
 }
 
-bool BinaryRecordFile::close(std::string* error)
+bool BinaryRecordFile::Close(std::string* error)
 {
-    if (!out_.isOpen()) return true;
-    bool ok = !failed_ && out_.flush();
+    if (!out_.IsOpen()) return true;
+    bool ok = !failed_ && out_.Flush();
     // A failed write may have left part of a record behind; the count covers
     // the whole records in the file, which is what a reader steps through.
-    const std::uint64_t whole = recordSize_ ? (out_.bytesWritten() - headerBytes_) / recordSize_ : 0;
+    const std::uint64_t whole = recordSize_ ? (out_.BytesWritten() - headerBytes_) / recordSize_ : 0;
     const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, records_));
     std::uint8_t bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
-    if (!out_.patch(kCountOffset, bytes)) ok = false;
-    if (!out_.close()) ok = false;
+    if (!out_.Patch(kCountOffset, bytes)) ok = false;
+    if (!out_.Close()) ok = false;
     if (!ok && error) *error = "writing " + path_.string() + " failed";
     return ok;
 }
 
-bool BinaryRecordFile::dropRecordsFrom(std::int32_t frameIndex)
+bool BinaryRecordFile::DropRecordsFrom(std::int32_t frameIndex)
 {
-    if (!out_.isOpen() || recordSize_ < 4 || !out_.flush()) return false;
-    const std::uint64_t whole = std::min<std::uint64_t>((out_.bytesWritten() - headerBytes_) / recordSize_, records_);
+    if (!out_.IsOpen() || recordSize_ < 4 || !out_.Flush()) return false;
+    const std::uint64_t whole = std::min<std::uint64_t>((out_.BytesWritten() - headerBytes_) / recordSize_, records_);
     auto indexOf = [this](std::uint64_t record, std::int32_t& index) {
         std::uint8_t b[4];
-        if (!out_.readAt(headerBytes_ + record * recordSize_, b)) return false;
+        if (!out_.ReadAt(headerBytes_ + record * recordSize_, b)) return false;
         index = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                                           static_cast<std::uint32_t>(b[2]) << 16 |
                                           static_cast<std::uint32_t>(b[3]) << 24);
@@ -85,7 +85,7 @@ bool BinaryRecordFile::dropRecordsFrom(std::int32_t frameIndex)
             hi = mid;
     }
     if (lo == whole) return true;
-    if (!out_.truncate(headerBytes_ + lo * recordSize_)) {
+    if (!out_.Truncate(headerBytes_ + lo * recordSize_)) {
         failed_ = true;
         return false;
     }
@@ -124,7 +124,7 @@ void writeShapes(ByteWriter& w, const DataFileFiber& fiber)
 
 }  // namespace
 
-std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFiber> fibers)
+std::vector<std::uint8_t> DataFile::EncodeFiberLayout(std::span<const DataFileFiber> fibers)
 {
     ByteWriter w;
     w.U32(static_cast<std::uint32_t>(fibers.size()));
@@ -150,7 +150,7 @@ std::vector<std::uint8_t> DataFile::encodeFiberLayout(std::span<const DataFileFi
     return w.Take();
 }
 
-bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error)
+bool DataFile::OpenTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error)
 {
     ByteWriter w;
     w.I32(objects.kind);
@@ -158,27 +158,27 @@ bool DataFile::openTrack(const std::filesystem::path& path, const RecordedObject
     w.U8(objects.motionMeasure ? 1 : 0);
     for (std::uint8_t a : objects.active) w.U8(a ? 1 : 0);
     w.Zeros(3);
-    values_ = static_cast<std::size_t>(objects.valuesPerFrame());
-    return create(path, kTrackLayout, w.data(), 12 + 4 * values_, error);
+    values_ = static_cast<std::size_t>(objects.ValuesPerFrame());
+    return Create(path, kTrackLayout, w.data(), 12 + 4 * values_, error);
 }
 
-bool DataFile::openPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
+bool DataFile::OpenPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
                               std::string* error)
 {
     values_ = 3 * fibers.size();
-    return create(path, kPhotometryLayout, encodeFiberLayout(fibers), 12 + 4 * values_, error);
+    return Create(path, kPhotometryLayout, EncodeFiberLayout(fibers), 12 + 4 * values_, error);
 }
 
-bool DataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values)
+bool DataFile::WriteRow(std::int32_t frameIndex, double seconds, std::span<const float> values)
 {
     ByteWriter w;
     w.I32(frameIndex);
     w.F64(seconds);
     for (std::size_t i = 0; i < values_; ++i) w.F32(i < values.size() ? values[i] : -1.0f);
-    return writeRecord(w.data());
+    return WriteRecord(w.data());
 }
 
-bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const InputEventInfo> events,
+bool InputEventDataFile::Open(const std::filesystem::path& path, std::span<const InputEventInfo> events,
                               std::string* error)
 {
     ByteWriter w;
@@ -194,16 +194,16 @@ bool InputEventDataFile::open(const std::filesystem::path& path, std::span<const
         w.U8(0);
     }
     events_ = events.size();
-    return create(path, 0, w.data(), 12 + events_, error);
+    return Create(path, 0, w.data(), 12 + events_, error);
 }
 
-bool InputEventDataFile::writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states)
+bool InputEventDataFile::WriteRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states)
 {
     ByteWriter w;
     w.I32(frameIndex);
     w.F64(seconds);
     for (std::size_t i = 0; i < events_; ++i) w.U8(i < states.size() ? states[i] : 0);
-    return writeRecord(w.data());
+    return WriteRecord(w.data());
 }
 
 }  // namespace brennot

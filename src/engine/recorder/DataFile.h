@@ -50,28 +50,28 @@ public:
     BinaryRecordFile& operator=(const BinaryRecordFile&) = delete;
     virtual ~BinaryRecordFile();
 
-    bool isOpen() const { return out_.isOpen(); }
-    const std::filesystem::path& path() const { return path_; }
-    std::uint32_t recordsWritten() const { return records_; }
-    std::size_t recordSize() const { return recordSize_; }
+    bool IsOpen() const { return out_.IsOpen(); }
+    const std::filesystem::path& Path() const { return path_; }
+    std::uint32_t RecordsWritten() const { return records_; }
+    std::size_t RecordSize() const { return recordSize_; }
     /// False once a write failed (for example a full disk).
-    bool failed() const { return failed_; }
+    bool Failed() const { return failed_; }
     /// Writes the record count (the whole records that reached the file) at
     /// byte 4, syncs and closes. False when anything written was lost.
     /// Closing a closed file does nothing. The header is on disk from the
     /// start and the records at the latest about a second after they were
     /// written (see RowOutput), so a crash costs at most about a second.
-    bool close(std::string* error = nullptr);
+    bool Close(std::string* error = nullptr);
     /// Removes the records of frame `frameIndex` and later (every record
     /// begins with its frame index, in recording order), so that the file
     /// ends with the last frame the recording kept. False when the file
     /// could not be cut.
-    bool dropRecordsFrom(std::int32_t frameIndex);
+    bool DropRecordsFrom(std::int32_t frameIndex);
 
 protected:
-    bool create(const std::filesystem::path& path, std::uint16_t layoutKind, std::span<const std::uint8_t> rest,
+    bool Create(const std::filesystem::path& path, std::uint16_t layoutKind, std::span<const std::uint8_t> rest,
                 std::size_t recordSize, std::string* error);
-    bool writeRecord(std::span<const std::uint8_t> record);
+    bool WriteRecord(std::span<const std::uint8_t> record);
 
 private:
     RowOutput out_;
@@ -90,16 +90,16 @@ public:
     static constexpr std::size_t kTrackDataStart = 32;
     static constexpr std::size_t kFiberBlockBytes = 84;
 
-    bool openTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error = nullptr);
-    bool openPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
+    bool OpenTrack(const std::filesystem::path& path, const RecordedObjects& objects, std::string* error = nullptr);
+    bool OpenPhotometry(const std::filesystem::path& path, std::span<const DataFileFiber> fibers,
                         std::string* error = nullptr);
     /// 32-bit values per record after the index and the time.
-    std::size_t valuesPerRecord() const { return values_; }
-    /// One record. Exactly valuesPerRecord() values are stored: missing ones
+    std::size_t ValuesPerRecord() const { return values_; }
+    /// One record. Exactly ValuesPerRecord() values are stored: missing ones
     /// as -1 (not found), surplus ones are left out.
-    bool writeRow(std::int32_t frameIndex, double seconds, std::span<const float> values);
+    bool WriteRow(std::int32_t frameIndex, double seconds, std::span<const float> values);
 
-    static std::vector<std::uint8_t> encodeFiberLayout(std::span<const DataFileFiber> fibers);
+    static std::vector<std::uint8_t> EncodeFiberLayout(std::span<const DataFileFiber> fibers);
 
 private:
     std::size_t values_ = 0;
@@ -110,10 +110,10 @@ class InputEventDataFile : public BinaryRecordFile {
 public:
     static constexpr std::size_t kEventBlockBytes = 68;
 
-    bool open(const std::filesystem::path& path, std::span<const InputEventInfo> events, std::string* error = nullptr);
-    std::size_t eventCount() const { return events_; }
-    /// One record with exactly eventCount() state bytes (missing ones 0).
-    bool writeRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states);
+    bool Open(const std::filesystem::path& path, std::span<const InputEventInfo> events, std::string* error = nullptr);
+    std::size_t EventCount() const { return events_; }
+    /// One record with exactly EventCount() state bytes (missing ones 0).
+    bool WriteRow(std::int32_t frameIndex, double seconds, std::span<const std::uint8_t> states);
 
 private:
     std::size_t events_ = 0;

@@ -35,7 +35,7 @@ bool isTrackHeader(const RecordedObjects& o, std::uint8_t motion, const std::uin
 }
 }  // namespace
 
-bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* error)
+bool DataFileReader::ReadPrefix(const std::filesystem::path& path, std::string* error)
 {
     *this = DataFileReader();
     std::ifstream in(path, std::ios::binary);
@@ -56,7 +56,7 @@ bool DataFileReader::readPrefix(const std::filesystem::path& path, std::string* 
     return true;
 }
 
-bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::string* error)
+bool DataFileReader::Finish(std::size_t dataStart, std::size_t recordSize, std::string* error)
 {
     if (dataStart > bytes_.size() || recordSize == 0) {
         if (error) *error = "the data file is damaged";
@@ -76,9 +76,9 @@ bool DataFileReader::finish(std::size_t dataStart, std::size_t recordSize, std::
     return true;
 }
 
-bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
+bool DataFileReader::Open(const std::filesystem::path& path, std::string* error)
 {
-    if (!readPrefix(path, error)) return false;
+    if (!ReadPrefix(path, error)) return false;
     ByteReader r(bytes_);
     r.Seek(8);
     if (layout_ == DataFile::kTrackLayout) {
@@ -93,8 +93,8 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
             if (error) *error = path.string() + " is not a track data file, or its track header is damaged";
             return false;
         }
-        values_ = static_cast<std::size_t>(objects_.valuesPerFrame());
-        return finish(DataFile::kTrackDataStart, 12 + 4 * values_, error);
+        values_ = static_cast<std::size_t>(objects_.ValuesPerFrame());
+        return Finish(DataFile::kTrackDataStart, 12 + 4 * values_, error);
     }
     if (layout_ != DataFile::kPhotometryLayout) {
         if (error) *error = "unknown layout kind in " + path.string();
@@ -164,12 +164,12 @@ bool DataFileReader::open(const std::filesystem::path& path, std::string* error)
         fibers_.push_back(std::move(f));
     }
     values_ = 3 * fibers_.size();
-    return finish(r.Position(), 12 + 4 * values_, error);
+    return Finish(r.Position(), 12 + 4 * values_, error);
 }
 
-bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::string* error)
+bool DataFileReader::OpenInputEvents(const std::filesystem::path& path, std::string* error)
 {
-    if (!readPrefix(path, error)) return false;
+    if (!ReadPrefix(path, error)) return false;
     inputEvents_ = true;
     if (layout_ != 0) {
         if (error) *error = path.string() + " is not an input-event file (layout kind " + std::to_string(layout_) + ")";
@@ -202,10 +202,10 @@ bool DataFileReader::openInputEvents(const std::filesystem::path& path, std::str
         events_.push_back(std::move(e));
     }
     values_ = events_.size();
-    return finish(r.Position(), 12 + values_, error);
+    return Finish(r.Position(), 12 + values_, error);
 }
 
-std::optional<DataFileRecord> DataFileReader::record(std::uint32_t i) const
+std::optional<DataFileRecord> DataFileReader::Record(std::uint32_t i) const
 {
     if (i >= records_) return std::nullopt;
     ByteReader r(bytes_.data() + dataStart_ + static_cast<std::size_t>(i) * recordSize_, recordSize_);

@@ -27,24 +27,24 @@ class DataFileReader {
 public:
     /// Reads the whole file into memory. False with a message when the file
     /// is missing, not a data file, or damaged.
-    bool open(const std::filesystem::path& path, std::string* error = nullptr);
+    bool Open(const std::filesystem::path& path, std::string* error = nullptr);
     /// The input-event file has the same prefix; its header follows.
-    bool openInputEvents(const std::filesystem::path& path, std::string* error = nullptr);
+    bool OpenInputEvents(const std::filesystem::path& path, std::string* error = nullptr);
 
-    std::uint16_t layoutKind() const { return layout_; }
+    std::uint16_t LayoutKind() const { return layout_; }
     /// The count stored at byte 4.
-    std::uint32_t storedCount() const { return stored_; }
+    std::uint32_t StoredCount() const { return stored_; }
     /// Whole records present in the file.
-    std::uint32_t recordCount() const { return records_; }
-    std::size_t recordSize() const { return recordSize_; }
-    const RecordedObjects& objects() const { return objects_; }
-    const std::vector<DataFileFiber>& fibers() const { return fibers_; }
-    const std::vector<InputEventInfo>& inputEvents() const { return events_; }
-    std::optional<DataFileRecord> record(std::uint32_t i) const;
+    std::uint32_t RecordCount() const { return records_; }
+    std::size_t RecordSize() const { return recordSize_; }
+    const RecordedObjects& Objects() const { return objects_; }
+    const std::vector<DataFileFiber>& Fibers() const { return fibers_; }
+    const std::vector<InputEventInfo>& InputEvents() const { return events_; }
+    std::optional<DataFileRecord> Record(std::uint32_t i) const;
 
 private:
-    bool readPrefix(const std::filesystem::path& path, std::string* error);
-    bool finish(std::size_t dataStart, std::size_t recordSize, std::string* error);
+    bool ReadPrefix(const std::filesystem::path& path, std::string* error);
+    bool Finish(std::size_t dataStart, std::size_t recordSize, std::string* error);
 
     std::vector<std::uint8_t> bytes_;
     std::uint16_t layout_ = 0;

@@ -29,7 +29,7 @@ std::string coordinatesFileName(std::string_view trackName)
     return s + "PVT";
 }
 
-RecordedObjects RecordedObjects::body(bool motion)
+RecordedObjects RecordedObjects::Body(bool motion)
 {
     RecordedObjects r;
     r.kind = kBody;
@@ -39,7 +39,7 @@ RecordedObjects RecordedObjects::body(bool motion)
     return r;
 }
 
-RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected)
+RecordedObjects RecordedObjects::Leds(const std::array<bool, 3>& selected)
 {
     RecordedObjects r;
     r.kind = kLeds;
@@ -52,7 +52,7 @@ RecordedObjects RecordedObjects::leds(const std::array<bool, 3>& selected)
     return r;
 }
 
-RecordedObjects RecordedObjects::markers(const std::array<bool, 12>& selected)
+RecordedObjects RecordedObjects::Markers(const std::array<bool, 12>& selected)
 {
     RecordedObjects r;
     r.kind = kMarkers;

@@ -39,13 +39,13 @@ struct RecordedObjects {
     std::array<std::uint8_t, 12> active{};  ///< per LED (first 3) or marker; body uses the first
 
     static constexpr std::size_t kRecordBytes = 24;
-    static RecordedObjects none() { return {}; }
-    static RecordedObjects body(bool motion);
+    static RecordedObjects None() { return {}; }
+    static RecordedObjects Body(bool motion);
     /// LEDs (up to 3) or markers (up to 12) from their selected flags.
-    static RecordedObjects leds(const std::array<bool, 3>& selected);
-    static RecordedObjects markers(const std::array<bool, 12>& selected);
+    static RecordedObjects Leds(const std::array<bool, 3>& selected);
+    static RecordedObjects Markers(const std::array<bool, 12>& selected);
     /// 32-bit values per frame record: x, y per object, plus the motion measure.
-    int valuesPerFrame() const { return 2 * activeCount + (motionMeasure ? 1 : 0); }
+    int ValuesPerFrame() const { return 2 * activeCount + (motionMeasure ? 1 : 0); }
     bool operator==(const RecordedObjects&) const = default;
 };
 

@@ -24,13 +24,13 @@ std::chrono::steady_clock::time_point rowClockNow()
 
 }  // namespace
 
-void RowOutput::setClockForTesting(Clock clock) { testClock() = std::move(clock); }
+void RowOutput::SetClockForTesting(Clock clock) { testClock() = std::move(clock); }
 
-RowOutput::~RowOutput() { close(); }
+RowOutput::~RowOutput() { Close(); }
 
-bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error)
+bool RowOutput::Open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error)
 {
-    close();
+    Close();
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         if (error) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
@@ -44,7 +44,7 @@ bool RowOutput::open(const std::filesystem::path& path, std::size_t bufferBytes,
     return true;
 }
 
-bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size)
+bool RowOutput::WriteAll(const std::uint8_t* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
@@ -60,35 +60,35 @@ bool RowOutput::writeAll(const std::uint8_t* data, std::size_t size)
     return true;
 }
 
-bool RowOutput::flush()
+bool RowOutput::Flush()
 {
     if (fd_ < 0 || failed_) return false;
     if (pending_.empty()) return true;
-    const bool ok = writeAll(pending_.data(), pending_.size());
+    const bool ok = WriteAll(pending_.data(), pending_.size());
     pending_.clear();
     return ok;
 }
 
-bool RowOutput::writeNow(std::span<const std::uint8_t> bytes)
+bool RowOutput::WriteNow(std::span<const std::uint8_t> bytes)
 {
-    return flush() && writeAll(bytes.data(), bytes.size());
+    return Flush() && WriteAll(bytes.data(), bytes.size());
 }
 
-bool RowOutput::append(std::span<const std::uint8_t> row)
+bool RowOutput::Append(std::span<const std::uint8_t> row)
 {
     if (fd_ < 0 || failed_) return false;
     const auto now = rowClockNow();
     if (pending_.empty()) oldest_ = now;
-    if (pending_.size() + row.size() > bufferBytes_ && !flush()) return false;
+    if (pending_.size() + row.size() > bufferBytes_ && !Flush()) return false;
     if (pending_.empty()) oldest_ = now;
     pending_.insert(pending_.end(), row.begin(), row.end());
-    if (now - oldest_ >= kFlushInterval || pending_.size() >= bufferBytes_) return flush();
+    if (now - oldest_ >= kFlushInterval || pending_.size() >= bufferBytes_) return Flush();
     return true;
 }
 
-bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes)
+bool RowOutput::Patch(std::uint64_t pos, std::span<const std::uint8_t> bytes)
 {
-    if (fd_ < 0 || !flush()) return false;
+    if (fd_ < 0 || !Flush()) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(pos + done));
@@ -102,9 +102,9 @@ bool RowOutput::patch(std::uint64_t pos, std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool RowOutput::readAt(std::uint64_t pos, std::span<std::uint8_t> bytes)
+bool RowOutput::ReadAt(std::uint64_t pos, std::span<std::uint8_t> bytes)
 {
-    if (fd_ < 0 || !flush()) return false;
+    if (fd_ < 0 || !Flush()) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(pos + done));
@@ -115,9 +115,9 @@ bool RowOutput::readAt(std::uint64_t pos, std::span<std::uint8_t> bytes)
     return true;
 }
 
-bool RowOutput::truncate(std::uint64_t size)
+bool RowOutput::Truncate(std::uint64_t size)
 {
-    if (fd_ < 0 || !flush()) return false;
+    if (fd_ < 0 || !Flush()) return false;
     if (size >= written_) return true;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
         failed_ = true;
@@ -132,10 +132,10 @@ bool RowOutput::truncate(std::uint64_t size)
     return true;
 }
 
-bool RowOutput::close()
+bool RowOutput::Close()
 {
     if (fd_ < 0) return true;
-    bool ok = flush();
+    bool ok = Flush();
     if (::fsync(fd_) != 0) ok = false;
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;

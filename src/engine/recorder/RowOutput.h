@@ -27,7 +27,7 @@ public:
     /// Replaces the clock that decides when rows are due, for every
     /// RowOutput of the process (tests); an empty function restores the
     /// steady clock. Set it before any rows are written.
-    static void setClockForTesting(Clock clock);
+    static void SetClockForTesting(Clock clock);
 
     RowOutput() = default;
     RowOutput(const RowOutput&) = delete;
@@ -36,29 +36,29 @@ public:
 
     /// Creates (truncates) the file; rows are written at the latest when
     /// `bufferBytes` of them are waiting.
-    bool open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error);
-    bool isOpen() const { return fd_ >= 0; }
+    bool Open(const std::filesystem::path& path, std::size_t bufferBytes, std::string* error);
+    bool IsOpen() const { return fd_ >= 0; }
     /// Writes the waiting rows and then `bytes`, straight to the file.
-    bool writeNow(std::span<const std::uint8_t> bytes);
+    bool WriteNow(std::span<const std::uint8_t> bytes);
     /// Adds one whole row; writes the waiting rows when they are due.
-    bool append(std::span<const std::uint8_t> row);
+    bool Append(std::span<const std::uint8_t> row);
     /// Writes the waiting rows.
-    bool flush();
+    bool Flush();
     /// Overwrites bytes already in the file (after flush).
-    bool patch(std::uint64_t pos, std::span<const std::uint8_t> bytes);
+    bool Patch(std::uint64_t pos, std::span<const std::uint8_t> bytes);
     /// Reads bytes back from the file (after flush); false when they are not all there.
-    bool readAt(std::uint64_t pos, std::span<std::uint8_t> bytes);
+    bool ReadAt(std::uint64_t pos, std::span<std::uint8_t> bytes);
     /// Cuts the file to `size` bytes (after flush); nothing when it is not longer.
-    bool truncate(std::uint64_t size);
+    bool Truncate(std::uint64_t size);
     /// Flushes, syncs and closes; false when anything was lost.
-    bool close();
+    bool Close();
 
-    bool failed() const { return failed_; }
+    bool Failed() const { return failed_; }
     /// Bytes that reached the file.
-    std::uint64_t bytesWritten() const { return written_; }
+    std::uint64_t BytesWritten() const { return written_; }
 
 private:
-    bool writeAll(const std::uint8_t* data, std::size_t size);
+    bool WriteAll(const std::uint8_t* data, std::size_t size);
 
     int fd_ = -1;
     std::vector<std::uint8_t> pending_;

@@ -28,12 +28,12 @@ void appendInt(std::string& s, std::int64_t v)
 
 }  // namespace
 
-TrackFile::~TrackFile() { close(); }
+TrackFile::~TrackFile() { Close(); }
 
-bool TrackFile::open(const std::filesystem::path& path, std::string* error)
+bool TrackFile::Open(const std::filesystem::path& path, std::string* error)
 {
-    close();
-    if (!out_.open(path, kStreamBuffer, error)) return false;
+    Close();
+    if (!out_.Open(path, kStreamBuffer, error)) return false;
     path_ = path;
     headerBytes_ = 0;
     rows_ = 0;
@@ -41,18 +41,18 @@ bool TrackFile::open(const std::filesystem::path& path, std::string* error)
     return true;
 }
 
-bool TrackFile::put(const std::string& text, bool now)
+bool TrackFile::Put(const std::string& text, bool now)
 {
-    if (!out_.isOpen() || failed_) return false;
+    if (!out_.IsOpen() || failed_) return false;
     const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (!(now ? out_.writeNow(bytes) : out_.append(bytes))) {
+    if (!(now ? out_.WriteNow(bytes) : out_.Append(bytes))) {
         failed_ = true;
         return false;
     }
     return true;
 }
 
-std::string TrackFile::formatCoordinatesHeader(const RecordedObjects& objects)
+std::string TrackFile::FormatCoordinatesHeader(const RecordedObjects& objects)
 {
     std::string s = "Frame,Time";
     switch (objects.kind) {
@@ -80,7 +80,7 @@ std::string TrackFile::formatCoordinatesHeader(const RecordedObjects& objects)
     return s;
 }
 
-std::string TrackFile::formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+std::string TrackFile::FormatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
                                      bool tenBit)
 {
     std::string s;
@@ -96,7 +96,7 @@ std::string TrackFile::formatTextRow(std::int64_t frameNumber, double seconds, s
     return s;
 }
 
-std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
+std::string TrackFile::FormatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
 {
     std::string s;
     s.reserve(32 + 10 * values.size());
@@ -115,35 +115,35 @@ std::string TrackFile::formatCoordinatesRow(std::int64_t frameNumber, double sec
     return s;
 }
 
-bool TrackFile::writeCoordinatesHeader(const RecordedObjects& objects)
+bool TrackFile::WriteCoordinatesHeader(const RecordedObjects& objects)
 {
-    if (!put(formatCoordinatesHeader(objects), true)) return false;
-    headerBytes_ = out_.bytesWritten();
+    if (!Put(FormatCoordinatesHeader(objects), true)) return false;
+    headerBytes_ = out_.BytesWritten();
     return true;
 }
 
-bool TrackFile::writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+bool TrackFile::WriteTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
                              bool tenBit)
 {
-    if (!put(formatTextRow(frameNumber, seconds, words, tenBit), false)) return false;
+    if (!Put(FormatTextRow(frameNumber, seconds, words, tenBit), false)) return false;
     ++rows_;
     return true;
 }
 
-bool TrackFile::writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
+bool TrackFile::WriteCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values)
 {
-    if (!put(formatCoordinatesRow(frameNumber, seconds, values), false)) return false;
+    if (!Put(FormatCoordinatesRow(frameNumber, seconds, values), false)) return false;
     ++rows_;
     return true;
 }
 
-bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
+bool TrackFile::DropRowsFrom(std::int64_t frameNumber)
 {
-    if (!out_.isOpen() || failed_ || !out_.flush()) return false;
+    if (!out_.IsOpen() || failed_ || !out_.Flush()) return false;
     // The rows to drop are the last ones: they are read back from the end, a
     // block at a time, until a row of an earlier frame (or the header).
     constexpr std::uint64_t kBlock = 4096;
-    const std::uint64_t end = out_.bytesWritten();
+    const std::uint64_t end = out_.BytesWritten();
     std::uint64_t cut = end;       // the file is cut here
     std::uint64_t readFrom = end;  // `tail` holds the bytes from here to `cut`
     std::string tail;
@@ -155,7 +155,7 @@ bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
         if (lineEnd == std::string::npos && readFrom > headerBytes_) {
             const std::uint64_t from = readFrom - std::min(kBlock, readFrom - headerBytes_);
             std::string block(static_cast<std::size_t>(readFrom - from), '\0');
-            if (!out_.readAt(from, {reinterpret_cast<std::uint8_t*>(block.data()), block.size()})) return false;
+            if (!out_.ReadAt(from, {reinterpret_cast<std::uint8_t*>(block.data()), block.size()})) return false;
             tail.insert(0, block);
             readFrom = from;
             continue;
@@ -171,7 +171,7 @@ bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
         cut = readFrom + rowStart;
     }
     if (cut == end) return true;
-    if (!out_.truncate(cut)) {
+    if (!out_.Truncate(cut)) {
         failed_ = true;
         return false;
     }
@@ -179,10 +179,10 @@ bool TrackFile::dropRowsFrom(std::int64_t frameNumber)
     return true;
 }
 
-bool TrackFile::close(std::string* error)
+bool TrackFile::Close(std::string* error)
 {
-    if (!out_.isOpen()) return true;
-    const bool ok = out_.close() && !failed_;
+    if (!out_.IsOpen()) return true;
+    const bool ok = out_.Close() && !failed_;
     if (!ok && error) *error = "writing " + path_.string() + " failed";
     return ok;
 }

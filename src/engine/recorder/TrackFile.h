@@ -30,43 +30,43 @@ public:
     ~TrackFile();
 
     /// Creates (truncates) the file. False with a message on failure.
-    bool open(const std::filesystem::path& path, std::string* error = nullptr);
-    bool isOpen() const { return out_.isOpen(); }
-    const std::filesystem::path& path() const { return path_; }
+    bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+    bool IsOpen() const { return out_.IsOpen(); }
+    const std::filesystem::path& Path() const { return path_; }
     /// Rows written since open (the header line not counted).
-    std::uint32_t rowsWritten() const { return rows_; }
+    std::uint32_t RowsWritten() const { return rows_; }
     /// False once a write failed (for example a full disk).
-    bool failed() const { return failed_; }
+    bool Failed() const { return failed_; }
 
     /// "Frame,Time" and the columns of the recorded objects, always ended
     /// with a line end (also when nothing is tracked).
-    bool writeCoordinatesHeader(const RecordedObjects& objects);
+    bool WriteCoordinatesHeader(const RecordedObjects& objects);
     /// "<frame>, <time %.6f>" then ",<word>" per word (low 10 bits with `tenBit`).
-    bool writeTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+    bool WriteTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
                       bool tenBit = false);
     /// "<frame>, <time %.5f>" then ",<v %.3f>" per value, ",-10000" for a
     /// negative value (a coordinate not found).
-    bool writeCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
+    bool WriteCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
 
     /// Cuts the file back to the rows of frames before `frameNumber` (the
     /// number each row starts with; rows are in frame order), keeping the
     /// header line. The rows kept are not rewritten: the file is cut in
     /// place once the waiting rows are on it. False when it could not be
     /// read or cut.
-    bool dropRowsFrom(std::int64_t frameNumber);
+    bool DropRowsFrom(std::int64_t frameNumber);
 
     /// Flushes, syncs and closes; false when anything written was lost. The
     /// header line is on disk at once and the rows at the latest about a
     /// second after they were written (see RowOutput).
-    bool close(std::string* error = nullptr);
+    bool Close(std::string* error = nullptr);
 
-    static std::string formatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
+    static std::string FormatTextRow(std::int64_t frameNumber, double seconds, std::span<const std::uint16_t> words,
                                      bool tenBit);
-    static std::string formatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
-    static std::string formatCoordinatesHeader(const RecordedObjects& objects);
+    static std::string FormatCoordinatesRow(std::int64_t frameNumber, double seconds, std::span<const float> values);
+    static std::string FormatCoordinatesHeader(const RecordedObjects& objects);
 
 private:
-    bool put(const std::string& text, bool now);
+    bool Put(const std::string& text, bool now);
 
     RowOutput out_;
     std::filesystem::path path_;

@@ -37,14 +37,14 @@ struct PixelFormatName {
     BayerPattern pattern;
 };
 constexpr PixelFormatName kPixelFormats[] = {
-    {"Mono8", kPixelFormatMono8, BayerPattern::None},
-    {"BayerRG8", kPixelFormatRaw8, BayerPattern::RGGB},
-    {"BayerGR8", kPixelFormatRaw8, BayerPattern::GRBG},
-    {"BayerGB8", kPixelFormatRaw8, BayerPattern::GBRG},
-    {"BayerBG8", kPixelFormatRaw8, BayerPattern::BGGR},
+    {"Mono8", kPixelFormatMono8, BayerPattern::kNone},
+    {"BayerRG8", kPixelFormatRaw8, BayerPattern::kRGGB},
+    {"BayerGR8", kPixelFormatRaw8, BayerPattern::kGRBG},
+    {"BayerGB8", kPixelFormatRaw8, BayerPattern::kGBRG},
+    {"BayerBG8", kPixelFormatRaw8, BayerPattern::kBGGR},
     // Packed 4:2:2 in U Y0 V Y1 order, by its standard and its older name.
-    {"YUV422_8_UYVY", kPixelFormatYuv422, BayerPattern::None},
-    {"YUV422Packed", kPixelFormatYuv422, BayerPattern::None},
+    {"YUV422_8_UYVY", kPixelFormatYuv422, BayerPattern::kNone},
+    {"YUV422Packed", kPixelFormatYuv422, BayerPattern::kNone},
 };
 
 class AravisConnection final : public CameraConnection {
@@ -112,7 +112,7 @@ public:
             for (const PixelFormatName& f : kPixelFormats) {
                 if (name != f.name) continue;
                 info->pixelFormats |= f.bit;
-                if (f.pattern != BayerPattern::None && info->rawPattern == BayerPattern::None)
+                if (f.pattern != BayerPattern::kNone && info->rawPattern == BayerPattern::kNone)
                     info->rawPattern = f.pattern;
             }
         }
@@ -151,7 +151,7 @@ public:
         if (!AvailableFormats(&available)) return false;
         const char* format = nullptr;
         for (const PixelFormatName& f : kPixelFormats) {
-            if (f.bit == settings.pixelFormat && (f.pattern == BayerPattern::None || f.pattern == info.rawPattern) &&
+            if (f.bit == settings.pixelFormat && (f.pattern == BayerPattern::kNone || f.pattern == info.rawPattern) &&
                 std::find(available.begin(), available.end(), f.name) != available.end()) {
                 format = f.name;
                 break;
@@ -207,12 +207,12 @@ public:
         double lo = 0.0, hi = 0.0;
         if (!Bounds(feature, &lo, &hi)) return false;
         info->present = true;
-        info->absValueSupported = IsFloat(feature) && type != CameraPropertyType::WhiteBalance;
+        info->absValueSupported = IsFloat(feature) && type != CameraPropertyType::kWhiteBalance;
         info->autoSupported = !AutoFeatureOf(type).empty();
         info->onOffSupported = false;
         double scale = 1.0;
-        if (type == CameraPropertyType::Shutter) scale = 0.001;  // microseconds to milliseconds
-        if (type == CameraPropertyType::WhiteBalance) scale = kBalanceRatioScale;
+        if (type == CameraPropertyType::kShutter) scale = 0.001;  // microseconds to milliseconds
+        if (type == CameraPropertyType::kWhiteBalance) scale = kBalanceRatioScale;
         info->absMin = static_cast<float>(lo * scale);
         info->absMax = static_cast<float>(hi * scale);
         info->min = ToRaw(lo * scale);
@@ -239,7 +239,7 @@ public:
             property->autoMode = !error && mode && std::strcmp(mode, "Off") != 0;
             g_clear_error(&error);
         }
-        if (type == CameraPropertyType::WhiteBalance) {
+        if (type == CameraPropertyType::kWhiteBalance) {
             double red = 0.0, blue = 0.0;
             if (!ReadBalance("Red", &red) || !ReadBalance("Blue", &blue)) return false;
             property->valueA = ToRaw(red * kBalanceRatioScale);
@@ -248,7 +248,7 @@ public:
         }
         double v = 0.0;
         if (!Read(feature, &v)) return false;
-        if (type == CameraPropertyType::Shutter) v *= 0.001;
+        if (type == CameraPropertyType::kShutter) v *= 0.001;
         property->absValue = static_cast<float>(v);
         property->valueA = ToRaw(v);
         return true;
@@ -269,10 +269,10 @@ public:
         // A value is written only where the camera does not set it itself.
         if (property.autoMode) return true;
         switch (property.type) {
-        case CameraPropertyType::WhiteBalance:
+        case CameraPropertyType::kWhiteBalance:
             return WriteBalance("Red", property.valueA / kBalanceRatioScale) &&
                    WriteBalance("Blue", property.valueB / kBalanceRatioScale);
-        case CameraPropertyType::FrameRate:
+        case CameraPropertyType::kFrameRate:
             if (Has("AcquisitionFrameRateEnable")) {
                 arv_camera_set_boolean(camera_, "AcquisitionFrameRateEnable", TRUE, &error);
                 g_clear_error(&error);
@@ -281,7 +281,7 @@ public:
         default: break;
         }
         double v = property.absoluteControl ? property.absValue : property.valueA;
-        if (property.type == CameraPropertyType::Shutter) v *= 1000.0;
+        if (property.type == CameraPropertyType::kShutter) v *= 1000.0;
         return Write(feature, v);
     }
 
@@ -531,11 +531,11 @@ private:
     {
         static const std::string none;
         switch (type) {
-        case CameraPropertyType::Brightness: return brightness_;
-        case CameraPropertyType::Gain: return gain_;
-        case CameraPropertyType::Shutter: return exposure_;
-        case CameraPropertyType::WhiteBalance: return balance_;
-        case CameraPropertyType::FrameRate: return frameRate_;
+        case CameraPropertyType::kBrightness: return brightness_;
+        case CameraPropertyType::kGain: return gain_;
+        case CameraPropertyType::kShutter: return exposure_;
+        case CameraPropertyType::kWhiteBalance: return balance_;
+        case CameraPropertyType::kFrameRate: return frameRate_;
         default: return none;
         }
     }
@@ -545,10 +545,10 @@ private:
         static const std::string none;
         const char* name = nullptr;
         switch (type) {
-        case CameraPropertyType::Brightness: name = "BlackLevelAuto"; break;
-        case CameraPropertyType::Gain: name = "GainAuto"; break;
-        case CameraPropertyType::Shutter: name = "ExposureAuto"; break;
-        case CameraPropertyType::WhiteBalance: name = "BalanceWhiteAuto"; break;
+        case CameraPropertyType::kBrightness: name = "BlackLevelAuto"; break;
+        case CameraPropertyType::kGain: name = "GainAuto"; break;
+        case CameraPropertyType::kShutter: name = "ExposureAuto"; break;
+        case CameraPropertyType::kWhiteBalance: name = "BalanceWhiteAuto"; break;
         default: return none;
         }
         auto it = autoFeatures_.find(type);

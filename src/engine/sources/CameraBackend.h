@@ -30,18 +30,18 @@ struct CameraInfo {
 
 /// Camera property kinds (numbered as the property records store them).
 enum class CameraPropertyType : int {
-    Brightness = 0,
-    WhiteBalance = 3,
-    Shutter = 12,
-    Gain = 13,
-    FrameRate = 16,
-    Unspecified = 18,
+    kBrightness = 0,
+    kWhiteBalance = 3,
+    kShutter = 12,
+    kGain = 13,
+    kFrameRate = 16,
+    kUnspecified = 18,
 };
 
 /// A camera property's current setting. White balance keeps red in value A
 /// and blue in value B; the shutter's absolute value is in milliseconds.
 struct CameraProperty {
-    CameraPropertyType type = CameraPropertyType::Unspecified;
+    CameraPropertyType type = CameraPropertyType::kUnspecified;
     bool present = false;
     bool absoluteControl = false;
     bool onOff = false;
@@ -53,7 +53,7 @@ struct CameraProperty {
 
 /// What a camera property offers.
 struct CameraPropertyInfo {
-    CameraPropertyType type = CameraPropertyType::Unspecified;
+    CameraPropertyType type = CameraPropertyType::kUnspecified;
     bool present = false;
     bool autoSupported = false;
     bool onOffSupported = false;
@@ -99,7 +99,7 @@ struct CaptureConfiguration {
 };
 
 /// Colour pattern of a raw 8-bit sensor, named by its first two rows.
-enum class BayerPattern : int { None = 0, RGGB = 1, GRBG = 2, GBRG = 3, BGGR = 4 };
+enum class BayerPattern : int { kNone = 0, kRGGB = 1, kGRBG = 2, kGBRG = 3, kBGGR = 4 };
 
 /// What an image mode offers.
 struct ImageModeInfo {
@@ -108,7 +108,7 @@ struct ImageModeInfo {
     int maxHeight = 0;
     std::uint32_t pixelFormats = 0;
     /// Pattern of the raw 8-bit format, when the camera tells it.
-    BayerPattern rawPattern = BayerPattern::None;
+    BayerPattern rawPattern = BayerPattern::kNone;
 };
 
 /// An image mode to set.

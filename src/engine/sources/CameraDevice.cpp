@@ -144,10 +144,10 @@ bool CameraDevice::ConfigureGenICam()
     // Grey first, then a colour pattern (one byte a pixel on the wire), then
     // packed 4:2:2 colour.
     packedColour_ = false;
-    rawPattern_ = BayerPattern::None;
+    rawPattern_ = BayerPattern::kNone;
     if (modeInfo.pixelFormats & kPixelFormatMono8) {
         settings.pixelFormat = kPixelFormatMono8;
-    } else if ((modeInfo.pixelFormats & kPixelFormatRaw8) && modeInfo.rawPattern != BayerPattern::None) {
+    } else if ((modeInfo.pixelFormats & kPixelFormatRaw8) && modeInfo.rawPattern != BayerPattern::kNone) {
         settings.pixelFormat = kPixelFormatRaw8;
         rawPattern_ = modeInfo.rawPattern;
     } else if (modeInfo.pixelFormats & kPixelFormatYuv422) {
@@ -231,31 +231,31 @@ void CameraDevice::InitProperties()
     // The frame rate is written back only as it was read: a record the
     // camera did not fill would set its rate to 0.
     CameraProperty rate;
-    rate.type = CameraPropertyType::FrameRate;
+    rate.type = CameraPropertyType::kFrameRate;
     if (Check(connection_->GetProperty(&rate), "reading the frame rate") && rate.present) {
-        rate.type = CameraPropertyType::FrameRate;
+        rate.type = CameraPropertyType::kFrameRate;
         rate.autoMode = false;
         WriteProperty(rate);
     }
 
     CameraProperty p;
     CameraPropertyInfo info;
-    if (ReadProperty(CameraPropertyType::Brightness, &p, &info) && p.present) {
+    if (ReadProperty(CameraPropertyType::kBrightness, &p, &info) && p.present) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = info.autoSupported;
         WriteProperty(p);
     }
-    if (ReadProperty(CameraPropertyType::Gain, &p, &info) && p.present) {
+    if (ReadProperty(CameraPropertyType::kGain, &p, &info) && p.present) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = false;
         WriteProperty(p);
     }
-    if (ReadProperty(CameraPropertyType::Shutter, &p, &info) && p.present) {
+    if (ReadProperty(CameraPropertyType::kShutter, &p, &info) && p.present) {
         p.absoluteControl = true;
         p.autoMode = false;
         WriteProperty(p);
     }
-    if (ReadProperty(CameraPropertyType::WhiteBalance, &p, &info) && p.present) {
+    if (ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info) && p.present) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = false;
         p.onOff = info.onOffSupported;
@@ -269,7 +269,7 @@ void CameraDevice::ApplyDefaults(const CameraList& list)
     if (genicam_ && connection_) {
         // A GenICam camera may be slower than the program's maximum.
         CameraPropertyInfo info;
-        info.type = CameraPropertyType::FrameRate;
+        info.type = CameraPropertyType::kFrameRate;
         if (connection_->GetPropertyInfo(&info) && info.present && info.absMax >= 1.0f)
             maxFrameRate_ = std::min(maxFrameRate_, Truncate(info.absMax));
     }
@@ -308,7 +308,7 @@ void CameraDevice::WriteFrameRate()
     if (!connection_ || !genicam_) return;
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::FrameRate, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kFrameRate, &p, &info)) return;
     p.autoMode = false;
     p.absValue = static_cast<float>(frameRate_);
     p.valueA = static_cast<std::uint32_t>(std::max(frameRate_, 1));
@@ -384,21 +384,21 @@ int CameraDevice::RangeBound(CameraPropertyType type, bool upper)
     return static_cast<int>(std::min<std::uint32_t>(upper ? info.max : info.min, 0x7fffffffu));
 }
 
-int CameraDevice::GetBrightness() { return ReadIntProperty(CameraPropertyType::Brightness); }
-int CameraDevice::GetGain() { return ReadIntProperty(CameraPropertyType::Gain); }
+int CameraDevice::GetBrightness() { return ReadIntProperty(CameraPropertyType::kBrightness); }
+int CameraDevice::GetGain() { return ReadIntProperty(CameraPropertyType::kGain); }
 
 bool CameraDevice::IsAutoBrightness()
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    return ReadProperty(CameraPropertyType::Brightness, &p, &info) && p.autoMode;
+    return ReadProperty(CameraPropertyType::kBrightness, &p, &info) && p.autoMode;
 }
 
 float CameraDevice::GetShutter()
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::Shutter, &p, &info)) return 0.0f;
+    if (!ReadProperty(CameraPropertyType::kShutter, &p, &info)) return 0.0f;
     return info.absValueSupported ? p.absValue : static_cast<float>(p.valueA);
 }
 
@@ -406,28 +406,28 @@ int CameraDevice::GetWhiteBalanceRed()
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    return ReadProperty(CameraPropertyType::WhiteBalance, &p, &info) ? static_cast<int>(p.valueA) : 0;
+    return ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info) ? static_cast<int>(p.valueA) : 0;
 }
 
 int CameraDevice::GetWhiteBalanceBlue()
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    return ReadProperty(CameraPropertyType::WhiteBalance, &p, &info) ? static_cast<int>(p.valueB) : 0;
+    return ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info) ? static_cast<int>(p.valueB) : 0;
 }
 
-int CameraDevice::GetBrightnessMin() { return RangeBound(CameraPropertyType::Brightness, false); }
-int CameraDevice::GetBrightnessMax() { return RangeBound(CameraPropertyType::Brightness, true); }
-int CameraDevice::GetGainMin() { return RangeBound(CameraPropertyType::Gain, false); }
-int CameraDevice::GetGainMax() { return RangeBound(CameraPropertyType::Gain, true); }
-int CameraDevice::GetWhiteBalanceMin() { return RangeBound(CameraPropertyType::WhiteBalance, false); }
-int CameraDevice::GetWhiteBalanceMax() { return RangeBound(CameraPropertyType::WhiteBalance, true); }
+int CameraDevice::GetBrightnessMin() { return RangeBound(CameraPropertyType::kBrightness, false); }
+int CameraDevice::GetBrightnessMax() { return RangeBound(CameraPropertyType::kBrightness, true); }
+int CameraDevice::GetGainMin() { return RangeBound(CameraPropertyType::kGain, false); }
+int CameraDevice::GetGainMax() { return RangeBound(CameraPropertyType::kGain, true); }
+int CameraDevice::GetWhiteBalanceMin() { return RangeBound(CameraPropertyType::kWhiteBalance, false); }
+int CameraDevice::GetWhiteBalanceMax() { return RangeBound(CameraPropertyType::kWhiteBalance, true); }
 
 float CameraDevice::GetShutterMin()
 {
     if (!connection_) return 0.0f;
     CameraPropertyInfo info;
-    info.type = CameraPropertyType::Shutter;
+    info.type = CameraPropertyType::kShutter;
     if (!Check(connection_->GetPropertyInfo(&info), "reading a property's range")) return 0.0f;
     return info.absValueSupported ? info.absMin : static_cast<float>(info.min);
 }
@@ -436,7 +436,7 @@ void CameraDevice::SetBrightness(int value)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::Brightness, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kBrightness, &p, &info)) return;
     if (info.absValueSupported)
         p.absValue = static_cast<float>(value);
     else
@@ -448,7 +448,7 @@ void CameraDevice::SetGain(int value)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::Gain, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kGain, &p, &info)) return;
     if (info.absValueSupported)
         p.absValue = static_cast<float>(value);
     else
@@ -460,7 +460,7 @@ void CameraDevice::SetAutoBrightness(bool on)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::Brightness, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kBrightness, &p, &info)) return;
     p.autoMode = on;
     WriteProperty(p);
 }
@@ -469,7 +469,7 @@ void CameraDevice::SetShutter(float ms)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::Shutter, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kShutter, &p, &info)) return;
     p.onOff = true;
     p.autoMode = false;
     p.absoluteControl = true;
@@ -484,7 +484,7 @@ void CameraDevice::SetWhiteBalance(int red, int blue)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::WhiteBalance, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
     p.valueA = ToRaw(red);
     p.valueB = ToRaw(blue);
     WriteProperty(p);
@@ -494,7 +494,7 @@ void CameraDevice::SetWhiteBalanceRed(int red)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::WhiteBalance, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
     p.valueA = ToRaw(red);
     WriteProperty(p);
 }
@@ -503,7 +503,7 @@ void CameraDevice::SetWhiteBalanceBlue(int blue)
 {
     CameraProperty p;
     CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::WhiteBalance, &p, &info)) return;
+    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
     p.valueB = ToRaw(blue);
     WriteProperty(p);
 }

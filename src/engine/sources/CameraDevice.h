@@ -173,7 +173,7 @@ private:
     bool capturing_ = false;
     CameraImageCallback callback_;  // of the running capture, for a restart
     bool genicam_ = false;
-    BayerPattern rawPattern_ = BayerPattern::None;
+    BayerPattern rawPattern_ = BayerPattern::kNone;
     bool packedColour_ = false;
     bool userBuffers_ = false;
     AlignedBuffer userBufferMemory_;

@@ -20,9 +20,9 @@ public:
     bool GetCameraInfo(CameraInfo* info) override
     {
         if (!camera_) return false;
-        info->modelName = camera_->description().modelName;
-        info->serialNumber = camera_->description().serialNumber;
-        info->genicam = camera_->description().genicam;
+        info->modelName = camera_->GetDescription().modelName;
+        info->serialNumber = camera_->GetDescription().serialNumber;
+        info->genicam = camera_->GetDescription().genicam;
         return true;
     }
     bool SetVideoModeAndFrameRate(int mode, int rate) override
@@ -37,7 +37,7 @@ public:
         if (!info.supported || settings.width < 1 || settings.height < 1 || settings.width > info.maxWidth ||
             settings.height > info.maxHeight)
             return false;
-        if (packetBytes) *packetBytes = camera_->description().packetBytes;
+        if (packetBytes) *packetBytes = camera_->GetDescription().packetBytes;
         return true;
     }
     bool SetConfiguration(const CaptureConfiguration& config) override
@@ -105,8 +105,8 @@ SimulatedCamera::SimulatedCamera(Description description) : description_(std::mo
         height_ = 600;
     }
     for (CameraPropertyType t :
-         {CameraPropertyType::Brightness, CameraPropertyType::WhiteBalance, CameraPropertyType::Shutter,
-          CameraPropertyType::Gain, CameraPropertyType::FrameRate}) {
+         {CameraPropertyType::kBrightness, CameraPropertyType::kWhiteBalance, CameraPropertyType::kShutter,
+          CameraPropertyType::kGain, CameraPropertyType::kFrameRate}) {
         CameraProperty p;
         p.type = t;
         p.present = true;
@@ -151,33 +151,33 @@ bool SimulatedCamera::GetPropertyInfo(CameraPropertyInfo* info) const
     info->present = true;
     info->absValueSupported = description_.absoluteValues;
     switch (type) {
-    case CameraPropertyType::Brightness:
+    case CameraPropertyType::kBrightness:
         info->autoSupported = true;
         info->min = 0;
         info->max = 255;
         info->absMin = 0.0f;
         info->absMax = 25.0f;
         break;
-    case CameraPropertyType::Gain:
+    case CameraPropertyType::kGain:
         info->min = 16;
         info->max = 64;
         info->absMin = 0.0f;
         info->absMax = 24.0f;
         break;
-    case CameraPropertyType::Shutter:
+    case CameraPropertyType::kShutter:
         info->min = 1;
         info->max = 4095;
         info->absMin = 0.01f;
         info->absMax = 66.6f;
         break;
-    case CameraPropertyType::WhiteBalance:
+    case CameraPropertyType::kWhiteBalance:
         // White balance has raw values only.
         info->absValueSupported = false;
         info->onOffSupported = true;
         info->min = 0;
         info->max = 1023;
         break;
-    case CameraPropertyType::FrameRate:
+    case CameraPropertyType::kFrameRate:
         info->absMin = 1.0f;
         info->absMax = static_cast<float>(description_.genicam ? description_.framesPerSecond : 60);
         break;
@@ -466,7 +466,7 @@ std::unique_ptr<CameraConnection> SimulatedCameraBackend::Connect(int busIndex)
 {
     if (busIndex < 0 || busIndex >= static_cast<int>(cameras_.size())) return nullptr;
     const auto& camera = cameras_[static_cast<std::size_t>(busIndex)];
-    if (camera->description().failsToConnect) return nullptr;
+    if (camera->GetDescription().failsToConnect) return nullptr;
     return std::make_unique<SimulatedConnection>(camera);
 }
 

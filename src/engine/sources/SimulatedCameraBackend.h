@@ -46,7 +46,7 @@ public:
         int maxWidth = 1280;
         int maxHeight = 1024;
         std::uint32_t pixelFormats = kPixelFormatMono8;
-        BayerPattern rawPattern = BayerPattern::None;
+        BayerPattern rawPattern = BayerPattern::kNone;
         /// Frames come only when released (ReleaseFrames), not by the
         /// wall clock: tests drive the camera's time frame by frame.
         bool stepped = false;
@@ -71,7 +71,7 @@ public:
     explicit SimulatedCamera(Description description);
     ~SimulatedCamera();
 
-    const Description& description() const { return description_; }
+    const Description& GetDescription() const { return description_; }
     /// Image size of the current image mode.
     int Width() const { return width_.load(); }
     int Height() const { return height_.load(); }

@@ -147,7 +147,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         int code = kCameraGenICam;
         if (camera_->IsPackedColour())
             code = kCameraPackedColour;
-        else if (camera_->GetRawPattern() != BayerPattern::None)
+        else if (camera_->GetRawPattern() != BayerPattern::kNone)
             code = frameSized ? kCameraColourPattern : kCameraColourPatternFullSize;
         std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->SetCameraModel(code);

@@ -38,19 +38,19 @@ void VideoFileFrameReader::LoadValues(int length)
     // The input-state item of a recording carries the frame's strobe bit.
     v.strobe = header_.GetInputState() != 0;
     const float height = static_cast<float>(Height());
-    for (int i = 0; i < header_.pointCount(); ++i) {
+    for (int i = 0; i < header_.PointCount(); ++i) {
         const DynValuesHeader::Point p = header_.GetPoint(i);
         RecordedFrameValues::Point q;
         // Stored with y upwards, and 0, 0 for a point that was not found.
         if (p.x != 0.0f || p.y != 0.0f) q = {p.x, height - p.y};
         v.points.push_back(q);
     }
-    if (header_.motionCount() > 0) v.motionMeasure = header_.GetMotionMeasure();
-    for (int n = 0; n < header_.eventCount(); ++n) {
-        const std::int32_t id = header_.eventIdAt(n);
+    if (header_.MotionCount() > 0) v.motionMeasure = header_.GetMotionMeasure();
+    for (int n = 0; n < header_.EventCount(); ++n) {
+        const std::int32_t id = header_.EventIdAt(n);
         // Index of this item among the items of its id.
         int index = 0;
-        for (int m = 0; m < n; ++m) index += header_.eventIdAt(m) == id;
+        for (int m = 0; m < n; ++m) index += header_.EventIdAt(m) == id;
         const std::optional<DynEventItem> item = header_.GetEventItem(id, index);
         RecordedFrameValues::EventState e;
         e.id = id;
@@ -82,7 +82,7 @@ bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowByt
     }
     int length = -1;
     const auto status = reader_->DecodeFrameAt(target, record_, length, index);
-    if (status != video::VideoReadStatus::Ok && status != video::VideoReadStatus::NoData) return false;
+    if (status != video::VideoReadStatus::kOk && status != video::VideoReadStatus::kNoData) return false;
     if (!direct) {
         for (int y = 0; y < Height(); ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
@@ -99,12 +99,12 @@ void VideoFileFrameReader::SetReadAhead(bool on) { reader_->SetDecodeAhead(on); 
 
 bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
 {
-    return Read(index, bgr, rowBytes, video::PixelLayout::Bgr24);
+    return Read(index, bgr, rowBytes, video::PixelLayout::kBgr24);
 }
 
 bool VideoFileFrameReader::ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes)
 {
-    return Read(index, bgrx, rowBytes, video::PixelLayout::Bgrx32);
+    return Read(index, bgrx, rowBytes, video::PixelLayout::kBgrx32);
 }
 
 std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int index)
@@ -112,7 +112,7 @@ std::optional<RecordedFrameValues> VideoFileFrameReader::RecordedValues(int inde
     if (!hasData_) return std::nullopt;
     if (index != valuesFrame_) {
         int length = -1;
-        if (reader_->ReadFrameData(record_, length, index) != video::VideoReadStatus::Ok) return std::nullopt;
+        if (reader_->ReadFrameData(record_, length, index) != video::VideoReadStatus::kOk) return std::nullopt;
         valuesFrame_ = index;
         LoadValues(length);
     }

@@ -35,16 +35,16 @@ AviFramePeriod AviFramePeriodOf(double framesPerSecond)
 const char* ToString(AviWriteStatus status)
 {
     switch (status) {
-    case AviWriteStatus::Ok: return "ok";
-    case AviWriteStatus::NotOpen: return "writer not open";
-    case AviWriteStatus::AlreadyOpen: return "writer already open";
-    case AviWriteStatus::BadSettings: return "bad recording settings";
-    case AviWriteStatus::FileError: return "cannot create the video file";
-    case AviWriteStatus::EncoderError: return "video encoder failure";
-    case AviWriteStatus::WriteError: return "cannot write the video file";
-    case AviWriteStatus::IndexAllocation: return "out of memory for the frame index";
-    case AviWriteStatus::BadFrameSize: return "frame size does not match the recording";
-    case AviWriteStatus::BadRecordSize: return "data record size does not match the recording";
+    case AviWriteStatus::kOk: return "ok";
+    case AviWriteStatus::kNotOpen: return "writer not open";
+    case AviWriteStatus::kAlreadyOpen: return "writer already open";
+    case AviWriteStatus::kBadSettings: return "bad recording settings";
+    case AviWriteStatus::kFileError: return "cannot create the video file";
+    case AviWriteStatus::kEncoderError: return "video encoder failure";
+    case AviWriteStatus::kWriteError: return "cannot write the video file";
+    case AviWriteStatus::kIndexAllocation: return "out of memory for the frame index";
+    case AviWriteStatus::kBadFrameSize: return "frame size does not match the recording";
+    case AviWriteStatus::kBadRecordSize: return "data record size does not match the recording";
     }
     return "unknown";
 }
@@ -124,72 +124,72 @@ struct AviWriter::State {
     std::uint32_t totalFrames = 0;
     std::uint32_t superIndexEntries = 0;
 
-    AviWriteStatus failed = AviWriteStatus::Ok;
+    AviWriteStatus failed = AviWriteStatus::kOk;
     bool ioError = false;
     std::string ioErrorText;
     std::vector<std::uint8_t> frameBytes;
 
-    void noteIoError(const char* what)
+    void NoteIoError(const char* what)
     {
         if (!ioError) {
             ioError = true;
             ioErrorText = std::string(what) + ": " + std::strerror(errno);
         }
     }
-    bool seekTo(std::uint64_t pos)
+    bool SeekTo(std::uint64_t pos)
     {
         if (ioError) return false;
         if (fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0) {
-            noteIoError("seek");
+            NoteIoError("seek");
             return false;
         }
         return true;
     }
     // Writes at the end of the file.
-    bool append(const void* data, std::size_t n)
+    bool Append(const void* data, std::size_t n)
     {
         if (ioError) return false;
         if (n && std::fwrite(data, 1, n, file) != n) {
-            noteIoError("write");
+            NoteIoError("write");
             return false;
         }
         position += n;
         return true;
     }
-    bool append(const ByteWriter& w) { return append(w.data().data(), w.size()); }
+    bool Append(const ByteWriter& w) { return Append(w.data().data(), w.size()); }
     // Overwrites bytes inside the written file and returns to its end.
-    bool patch(std::uint64_t pos, const void* data, std::size_t n)
+    bool Patch(std::uint64_t pos, const void* data, std::size_t n)
     {
-        if (!seekTo(pos)) return false;
+        if (!SeekTo(pos)) return false;
         if (std::fwrite(data, 1, n, file) != n) {
-            noteIoError("write");
+            NoteIoError("write");
             return false;
         }
-        return seekTo(position);
+        return SeekTo(position);
     }
-    bool patchU32(std::uint64_t pos, std::uint32_t v)
+    bool PatchU32(std::uint64_t pos, std::uint32_t v)
     {
         std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                              static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-        return patch(pos, b, 4);
+        return Patch(pos, b, 4);
     }
-    bool patchCode(std::uint64_t pos, const char* code) { return patch(pos, code, 4); }
-    bool patchSize(std::uint64_t sizeFieldPos)
+    bool PatchCode(std::uint64_t pos, const char* code) { return Patch(pos, code, 4); }
+    bool PatchSize(std::uint64_t sizeFieldPos)
     {
-        return patchU32(sizeFieldPos, static_cast<std::uint32_t>(position - (sizeFieldPos + 4)));
+        return PatchU32(sizeFieldPos, static_cast<std::uint32_t>(position - (sizeFieldPos + 4)));
     }
-    bool flush()
+    bool Flush()
     {
         if (ioError) return false;
         if (std::fflush(file) != 0) {
-            noteIoError("flush");
+            NoteIoError("flush");
             return false;
         }
         return true;
     }
 
     // Writes "ix00" of the current segment and its super index entry.
-    void writeStandardIndex()
+    void WriteStandardIndex()
     {
         const std::uint32_t k = static_cast<std::uint32_t>(index.size());
         if (segment > kAviSuperIndexEntries) return;  // beyond the super index: unindexed
@@ -208,18 +208,18 @@ struct AviWriter::State {
             w.U32(e.offset + 8);
             w.U32(e.size | ((e.flags & kAviKeyFrameFlag) ? 0u : kAviDeltaFrameBit));
         }
-        if (!append(w)) return;
+        if (!Append(w)) return;
         superIndexEntries = segment;
         ByteWriter entry;
         entry.U64(ixPos);
         entry.U32(32 + 8 * k);
         entry.U32(k);
-        patchCode(kSuperIndexCodePos, "indx");
-        patchU32(kSuperIndexPayloadPos + 4, superIndexEntries);
-        patch(kSuperIndexPayloadPos + 24 + 16ull * (segment - 1), entry.data().data(), entry.size());
+        PatchCode(kSuperIndexCodePos, "indx");
+        PatchU32(kSuperIndexPayloadPos + 4, superIndexEntries);
+        Patch(kSuperIndexPayloadPos + 24 + 16ull * (segment - 1), entry.data().data(), entry.size());
     }
 
-    void writeLegacyIndex(const std::vector<IndexEntry>& entries)
+    void WriteLegacyIndex(const std::vector<IndexEntry>& entries)
     {
         ByteWriter w;
         w.Fourcc("idx1");
@@ -230,25 +230,25 @@ struct AviWriter::State {
             w.U32(e.offset);
             w.U32(e.size);
         }
-        append(w);
+        Append(w);
     }
 
     // Ends the current segment: "ix00", super index, "movi" size, "idx1"
     // (first segment only), "RIFF" size.
-    void closeSegment()
+    void CloseSegment()
     {
-        writeStandardIndex();
-        patchSize(moviSizePos);
+        WriteStandardIndex();
+        PatchSize(moviSizePos);
         if (segment == 1) {
             firstSegmentFrames = static_cast<std::uint32_t>(index.size());
-            writeLegacyIndex(index);
-            patchU32(kTotalFramesPos, firstSegmentFrames);
-            patchU32(kStreamLengthPos, firstSegmentFrames);
+            WriteLegacyIndex(index);
+            PatchU32(kTotalFramesPos, firstSegmentFrames);
+            PatchU32(kStreamLengthPos, firstSegmentFrames);
         }
-        patchSize(riffSizePos);
+        PatchSize(riffSizePos);
     }
 
-    void openSegment()
+    void OpenSegment()
     {
         ByteWriter w;
         w.Fourcc("RIFF");
@@ -258,7 +258,7 @@ struct AviWriter::State {
         w.U32(0);
         w.Fourcc("movi");
         const std::uint64_t start = position;
-        if (!append(w)) return;
+        if (!Append(w)) return;
         ++segment;
         riffSizePos = start + 4;
         formTypePos = start + 8;
@@ -281,7 +281,7 @@ std::uint64_t AviWriter::MovieDataSize() const { return state_ ? state_->lastPos
 
 std::uint32_t AviWriter::FrameCount() const { return state_ ? state_->totalFrames : 0; }
 
-AviWriteStatus AviWriter::FailedStatus() const { return state_ ? state_->failed : AviWriteStatus::Ok; }
+AviWriteStatus AviWriter::FailedStatus() const { return state_ ? state_->failed : AviWriteStatus::kOk; }
 
 const std::string& AviWriter::LastError() const { return lastError_; }
 
@@ -291,7 +291,7 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
 {
     if (state_) {
         lastError_ = "writer already open";
-        return AviWriteStatus::AlreadyOpen;
+        return AviWriteStatus::kAlreadyOpen;
     }
     lastError_.clear();
     const bool sizeOk = settings.width >= 16 && settings.width <= 8192 && settings.height >= 16 &&
@@ -301,7 +301,7 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
         settings.frameRate > 1000.0 || settingsBlock.size() > 0x7FFF0000u || headerBlock.size() > 0x7FFF0000u ||
         dataRecordSize > 0x7FFF0000u) {
         lastError_ = "bad recording settings";
-        return AviWriteStatus::BadSettings;
+        return AviWriteStatus::kBadSettings;
     }
 
     auto st = std::make_unique<State>();
@@ -327,13 +327,13 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
     std::string error;
     if (!st->encoder.Open(ec, error)) {
         lastError_ = error;
-        return AviWriteStatus::EncoderError;
+        return AviWriteStatus::kEncoderError;
     }
 
     st->file = std::fopen(path.c_str(), "wb");
     if (!st->file) {
         lastError_ = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return AviWriteStatus::FileError;
+        return AviWriteStatus::kFileError;
     }
     st->path = path;
 
@@ -431,34 +431,34 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
     st->moviTypePos = b.size();
     b.Fourcc("movi");
 
-    if (!st->append(b) || !st->flush()) {
+    if (!st->Append(b) || !st->Flush()) {
         lastError_ = st->ioErrorText;
         std::fclose(st->file);
         std::error_code ec2;
         std::filesystem::remove(path, ec2);
-        return AviWriteStatus::WriteError;
+        return AviWriteStatus::kWriteError;
     }
     st->movieStart = st->position;
     st->lastPosition = st->position;
     state_ = std::move(st);
-    return AviWriteStatus::Ok;
+    return AviWriteStatus::kOk;
 }
 
 AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, std::span<const std::uint8_t> dataRecord)
 {
     if (!state_) {
         lastError_ = "writer not open";
-        return AviWriteStatus::NotOpen;
+        return AviWriteStatus::kNotOpen;
     }
     State& st = *state_;
-    if (st.failed != AviWriteStatus::Ok) return st.failed;
+    if (st.failed != AviWriteStatus::kOk) return st.failed;
     if (uyvyFrame.size() != static_cast<std::size_t>(st.settings.width) * st.settings.height * 2) {
         lastError_ = "frame size does not match the recording";
-        return AviWriteStatus::BadFrameSize;
+        return AviWriteStatus::kBadFrameSize;
     }
     if (dataRecord.size() != st.dataRecordSize) {
         lastError_ = "data record size does not match the recording";
-        return AviWriteStatus::BadRecordSize;
+        return AviWriteStatus::kBadRecordSize;
     }
     auto fail = [&](AviWriteStatus status, std::string text) {
         st.failed = status;
@@ -470,22 +470,22 @@ AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, st
     bool key = false;
     std::string error;
     if (!st.encoder.Encode(uyvyFrame, packet, key, error)) {
-        return fail(AviWriteStatus::EncoderError, error);
+        return fail(AviWriteStatus::kEncoderError, error);
     }
     // "00dc" is always even: an odd packet carries one more (zero) byte.
     const std::uint32_t videoSize = static_cast<std::uint32_t>((packet.size() + 1) & ~std::size_t{1});
 
     if (st.position - st.formTypePos > segmentLimit_) {
-        st.closeSegment();
-        st.openSegment();
-        if (st.ioError) return fail(AviWriteStatus::WriteError, st.ioErrorText);
+        st.CloseSegment();
+        st.OpenSegment();
+        if (st.ioError) return fail(AviWriteStatus::kWriteError, st.ioErrorText);
         st.lastPosition = st.position;
     }
 
     // The index grows before the frame is written: when it cannot, nothing
     // of this frame is written, so video and data stay paired.
     if (!ReserveIndexEntry(st.index, st.totalFrames, indexLimit_)) {
-        return fail(AviWriteStatus::IndexAllocation, "out of memory for the frame index");
+        return fail(AviWriteStatus::kIndexAllocation, "out of memory for the frame index");
     }
 
     const std::uint64_t chunkPos = st.position;
@@ -499,22 +499,22 @@ AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, st
     w.U32(st.dataRecordSize);
     w.Bytes(dataRecord);
     if (st.dataRecordSize & 1) w.U8(0);
-    if (!st.append(w) || !st.flush()) {
-        return fail(AviWriteStatus::WriteError, st.ioErrorText);
+    if (!st.Append(w) || !st.Flush()) {
+        return fail(AviWriteStatus::kWriteError, st.ioErrorText);
     }
     st.index.push_back(
         IndexEntry{key ? kAviKeyFrameFlag : 0u, static_cast<std::uint32_t>(chunkPos - st.moviTypePos), videoSize});
     ++st.totalFrames;
     st.lastPosition = st.position;
-    return AviWriteStatus::Ok;
+    return AviWriteStatus::kOk;
 }
 
 AviWriteStatus AviWriter::Close()
 {
-    if (!state_) return AviWriteStatus::Ok;
+    if (!state_) return AviWriteStatus::kOk;
     std::unique_ptr<State> st = std::move(state_);
     st->encoder.Close();
-    AviWriteStatus result = AviWriteStatus::Ok;
+    AviWriteStatus result = AviWriteStatus::kOk;
     if (st->file) {
         std::string firstError;
         // After a failed write (a full disk): drop what stdio still holds,
@@ -526,7 +526,7 @@ AviWriteStatus AviWriter::Close()
             std::clearerr(st->file);
             st->ioError = false;
             st->position = end;
-            st->seekTo(end);
+            st->SeekTo(end);
         };
         // A failed frame may have left bytes past the last whole frame: the
         // indexes go in their place.
@@ -535,42 +535,42 @@ AviWriteStatus AviWriter::Close()
         // The headers first: they take no space, so even when the indexes do
         // not fit the file reads as closed, with every whole frame counted.
         const std::uint64_t framesEnd = st->position;
-        st->patchCode(st->odmlCodePos, "LIST");
-        st->patchU32(st->odmlCodePos + 20, st->totalFrames);
-        st->patchU32(kStreamLengthPos, st->totalFrames);
+        st->PatchCode(st->odmlCodePos, "LIST");
+        st->PatchU32(st->odmlCodePos + 20, st->totalFrames);
+        st->PatchU32(kStreamLengthPos, st->totalFrames);
         if (st->segment == 1) {
             st->firstSegmentFrames = static_cast<std::uint32_t>(st->index.size());
-            st->patchU32(kTotalFramesPos, st->totalFrames);
+            st->PatchU32(kTotalFramesPos, st->totalFrames);
         }
-        st->patchSize(st->moviSizePos);
-        st->patchSize(st->riffSizePos);
-        st->flush();
+        st->PatchSize(st->moviSizePos);
+        st->PatchSize(st->riffSizePos);
+        st->Flush();
         if (st->ioError) recover(framesEnd);
         // Then the indexes, each kept only when it is whole.
-        st->writeStandardIndex();
-        st->flush();
+        st->WriteStandardIndex();
+        st->Flush();
         if (st->ioError) {
             recover(framesEnd);
         } else {
             const std::uint64_t ixEnd = st->position;
-            st->patchSize(st->moviSizePos);
+            st->PatchSize(st->moviSizePos);
             if (st->segment == 1) {
-                st->writeLegacyIndex(st->index);
-                st->flush();
+                st->WriteLegacyIndex(st->index);
+                st->Flush();
                 if (st->ioError) recover(ixEnd);
             }
-            st->patchSize(st->riffSizePos);
+            st->PatchSize(st->riffSizePos);
         }
-        st->flush();
+        st->Flush();
         if (!st->ioError && ::ftruncate(fileno(st->file), static_cast<off_t>(st->position)) != 0) {
-            st->noteIoError("truncate");
+            st->NoteIoError("truncate");
         }
-        if (std::fclose(st->file) != 0 && !st->ioError) st->noteIoError("close");
+        if (std::fclose(st->file) != 0 && !st->ioError) st->NoteIoError("close");
         st->file = nullptr;
         if (st->ioError && firstError.empty()) firstError = st->ioErrorText;
         if (!firstError.empty()) {
             lastError_ = firstError;
-            result = AviWriteStatus::WriteError;
+            result = AviWriteStatus::kWriteError;
         }
     }
     return result;

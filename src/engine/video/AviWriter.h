@@ -33,16 +33,16 @@
 namespace brennot::video {
 
 enum class AviWriteStatus {
-    Ok = 0,
-    NotOpen,          ///< WriteFrame before Open or after Close
-    AlreadyOpen,      ///< Open on an open writer
-    BadSettings,      ///< size, rate, bit rate or layout out of range
-    FileError,        ///< the file could not be created
-    EncoderError,     ///< the encoder could not be set up or failed on a frame
-    WriteError,       ///< a write, seek or flush failed (for example a full disk)
-    IndexAllocation,  ///< no memory for the frame index; nothing of the frame was written
-    BadFrameSize,     ///< the image is not width x height x 2 bytes
-    BadRecordSize,    ///< the data record is not the size given to Open
+    kOk = 0,
+    kNotOpen,          ///< WriteFrame before Open or after Close
+    kAlreadyOpen,      ///< Open on an open writer
+    kBadSettings,      ///< size, rate, bit rate or layout out of range
+    kFileError,        ///< the file could not be created
+    kEncoderError,     ///< the encoder could not be set up or failed on a frame
+    kWriteError,       ///< a write, seek or flush failed (for example a full disk)
+    kIndexAllocation,  ///< no memory for the frame index; nothing of the frame was written
+    kBadFrameSize,     ///< the image is not width x height x 2 bytes
+    kBadRecordSize,    ///< the data record is not the size given to Open
 };
 
 /// Short English text of a status, for logs.

@@ -13,7 +13,7 @@ constexpr float kPi = 3.1415927410125732f;
 std::size_t slotOf(std::int32_t id) { return static_cast<std::size_t>(id - dynid::kFirstEvent); }
 }  // namespace
 
-std::size_t DynValuesHeader::itemSize(std::int32_t id)
+std::size_t DynValuesHeader::ItemSize(std::int32_t id)
 {
     switch (id) {
     case dynid::kTime: return 16;
@@ -25,11 +25,11 @@ std::size_t DynValuesHeader::itemSize(std::int32_t id)
     case dynid::kEventThreshold:
     case dynid::kEventAngle: return 16;
     case dynid::kInputEvent: return 8;
-    default: return isEventId(id) ? 12 : 0;
+    default: return IsEventId(id) ? 12 : 0;
     }
 }
 
-void DynValuesHeader::report(const char* where, std::int32_t id)
+void DynValuesHeader::Report(const char* where, std::int32_t id)
 {
     // A damaged header can hold thousands of wrong ids: keep the first few
     // messages and count the rest in one.
@@ -102,22 +102,22 @@ void DynValuesHeader::AddInputState()
 
 bool DynValuesHeader::AddEvent2header(std::int32_t id)
 {
-    if (!isEventId(id)) {
-        report("AddEvent2header", id);
+    if (!IsEventId(id)) {
+        Report("AddEvent2header", id);
         return false;
     }
     events_.push_back({id, recordSize_});
-    recordSize_ += itemSize(id);
+    recordSize_ += ItemSize(id);
     ready_ = false;
     return true;
 }
 
-std::size_t DynValuesHeader::computedRecordSize() const
+std::size_t DynValuesHeader::ComputedRecordSize() const
 {
     std::size_t size = 16 * static_cast<std::size_t>(countTime_) + 8 * static_cast<std::size_t>(countFrame_) +
                        12 * static_cast<std::size_t>(countPoints_) + 16 * static_cast<std::size_t>(countAux_) +
                        8 * static_cast<std::size_t>(countMotion_) + 8 * static_cast<std::size_t>(countInput_);
-    for (const auto& e : events_) size += itemSize(e.id);
+    for (const auto& e : events_) size += ItemSize(e.id);
     return size;
 }
 
@@ -145,31 +145,31 @@ bool DynValuesHeader::MakeBuffers4DynValues()
     std::vector<EventSlot> kept;
     kept.reserve(events_.size());
     for (const auto& e : events_) {
-        if (!isEventId(e.id)) {
-            report("MakeBuffers4DynValues", e.id);
+        if (!IsEventId(e.id)) {
+            Report("MakeBuffers4DynValues", e.id);
             ok = false;
             continue;
         }
         kept.push_back({e.id, off});
         byId_[slotOf(e.id)].push_back(off);
-        off += itemSize(e.id);
+        off += ItemSize(e.id);
     }
     events_ = std::move(kept);
     recordSize_ = off;
     record_.assign(recordSize_, 0);
     // Every item carries its own id, also before the first setter runs.
-    if (countTime_) putI32(offTime_, dynid::kTime);
-    if (countFrame_) putI32(offFrame_, dynid::kFrameNumber);
-    for (int i = 0; i < countPoints_; ++i) putI32(offPoints_ + 12 * static_cast<std::size_t>(i), dynid::kPoints);
-    for (int i = 0; i < countAux_; ++i) putI32(offAux_ + 16 * static_cast<std::size_t>(i), dynid::kAuxItem);
-    for (int i = 0; i < countMotion_; ++i) putI32(offMotion_ + 8 * static_cast<std::size_t>(i), dynid::kMotionMeasure);
-    for (int i = 0; i < countInput_; ++i) putI32(offInput_ + 8 * static_cast<std::size_t>(i), dynid::kInputState);
-    for (const auto& e : events_) putI32(e.offset, e.id);
+    if (countTime_) PutI32(offTime_, dynid::kTime);
+    if (countFrame_) PutI32(offFrame_, dynid::kFrameNumber);
+    for (int i = 0; i < countPoints_; ++i) PutI32(offPoints_ + 12 * static_cast<std::size_t>(i), dynid::kPoints);
+    for (int i = 0; i < countAux_; ++i) PutI32(offAux_ + 16 * static_cast<std::size_t>(i), dynid::kAuxItem);
+    for (int i = 0; i < countMotion_; ++i) PutI32(offMotion_ + 8 * static_cast<std::size_t>(i), dynid::kMotionMeasure);
+    for (int i = 0; i < countInput_; ++i) PutI32(offInput_ + 8 * static_cast<std::size_t>(i), dynid::kInputState);
+    for (const auto& e : events_) PutI32(e.offset, e.id);
     ready_ = true;
     return ok;
 }
 
-std::size_t DynValuesHeader::entryCount() const
+std::size_t DynValuesHeader::EntryCount() const
 {
     return static_cast<std::size_t>(countTime_ > 0) + static_cast<std::size_t>(countFrame_ > 0) +
            static_cast<std::size_t>(countPoints_ > 0) + static_cast<std::size_t>(countAux_ > 0) +
@@ -221,14 +221,14 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
             lastRank = rank;
             return true;
         }
-        report("DecodeDynHeader", id);
+        Report("DecodeDynHeader", id);
         ok = false;
         return false;
     };
     for (; i < entries; ++i) {
         const std::int32_t id = r.I32();
         const std::int32_t count = r.I32();
-        if (isEventId(id)) {
+        if (IsEventId(id)) {
             // Hand this entry to the event loop below.
             r.Seek(i * 8);
             break;
@@ -284,12 +284,12 @@ bool DynValuesHeader::DecodeDynHeader(std::span<const std::uint8_t> block)
     for (; i < entries; ++i) {
         const std::int32_t id = r.I32();
         r.I32();  // count, always 1
-        if (!isEventId(id)) {
-            report("DecodeDynHeader", id);
+        if (!IsEventId(id)) {
+            Report("DecodeDynHeader", id);
             ok = false;
             continue;
         }
-        if (tooBig(static_cast<std::int64_t>(itemSize(id)))) return false;
+        if (tooBig(static_cast<std::int64_t>(ItemSize(id)))) return false;
         AddEvent2header(id);
     }
     return ok;
@@ -307,21 +307,21 @@ void DynValuesHeader::StoreFrameValues(std::span<std::uint8_t> slot) const
     if (n) std::memcpy(slot.data(), record_.data(), n);
 }
 
-void DynValuesHeader::putI32(std::size_t off, std::int32_t v)
+void DynValuesHeader::PutI32(std::size_t off, std::int32_t v)
 {
     if (off + 4 > record_.size()) return;
     const auto u = static_cast<std::uint32_t>(v);
     for (int k = 0; k < 4; ++k) record_[off + k] = static_cast<std::uint8_t>(u >> (8 * k));
 }
 
-void DynValuesHeader::putF32(std::size_t off, float v)
+void DynValuesHeader::PutF32(std::size_t off, float v)
 {
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
-    putI32(off, static_cast<std::int32_t>(u));
+    PutI32(off, static_cast<std::int32_t>(u));
 }
 
-std::int32_t DynValuesHeader::getI32(std::size_t off) const
+std::int32_t DynValuesHeader::GetI32(std::size_t off) const
 {
     if (off + 4 > record_.size()) return 0;
     std::uint32_t u = 0;
@@ -329,9 +329,9 @@ std::int32_t DynValuesHeader::getI32(std::size_t off) const
     return static_cast<std::int32_t>(u);
 }
 
-float DynValuesHeader::getF32(std::size_t off) const
+float DynValuesHeader::GetF32(std::size_t off) const
 {
-    const auto u = static_cast<std::uint32_t>(getI32(off));
+    const auto u = static_cast<std::uint32_t>(GetI32(off));
     float v;
     std::memcpy(&v, &u, 4);
     return v;
@@ -340,8 +340,8 @@ float DynValuesHeader::getF32(std::size_t off) const
 void DynValuesHeader::SetTime(double seconds)
 {
     if (!countTime_ || !ready_) return;
-    putI32(offTime_, dynid::kTime);
-    putI32(offTime_ + 4, 0);
+    PutI32(offTime_, dynid::kTime);
+    PutI32(offTime_ + 4, 0);
     platform::ByteWriter w;
     w.F64(seconds);
     std::memcpy(record_.data() + offTime_ + 8, w.data().data(), 8);
@@ -350,99 +350,99 @@ void DynValuesHeader::SetTime(double seconds)
 void DynValuesHeader::SetFrameNumber(std::int32_t frame)
 {
     if (!countFrame_ || !ready_) return;
-    putI32(offFrame_, dynid::kFrameNumber);
-    putI32(offFrame_ + 4, frame);
+    PutI32(offFrame_, dynid::kFrameNumber);
+    PutI32(offFrame_ + 4, frame);
 }
 
 void DynValuesHeader::SetPoint(float x, float y, int index)
 {
     if (!ready_ || index < 0 || index >= countPoints_) return;
     const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
-    putI32(off, dynid::kPoints);
-    putF32(off + 4, x);
-    putF32(off + 8, y);
+    PutI32(off, dynid::kPoints);
+    PutF32(off + 4, x);
+    PutF32(off + 8, y);
 }
 
 void DynValuesHeader::SetMotionMeasure(std::int32_t value)
 {
     if (!ready_ || countMotion_ <= 0) return;
-    putI32(offMotion_, dynid::kMotionMeasure);
-    putI32(offMotion_ + 4, value);
+    PutI32(offMotion_, dynid::kMotionMeasure);
+    PutI32(offMotion_ + 4, value);
 }
 
 void DynValuesHeader::SetInputState(std::uint8_t state)
 {
     if (!ready_ || countInput_ <= 0) return;
-    putI32(offInput_, dynid::kInputState);
-    putI32(offInput_ + 4, state);
+    PutI32(offInput_, dynid::kInputState);
+    PutI32(offInput_ + 4, state);
 }
 
-std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index)
+std::uint8_t* DynValuesHeader::ItemAt(std::int32_t id, int index)
 {
-    if (!ready_ || !isEventId(id) || index < 0) return nullptr;
+    if (!ready_ || !IsEventId(id) || index < 0) return nullptr;
     const auto& list = byId_[slotOf(id)];
     if (static_cast<std::size_t>(index) >= list.size()) return nullptr;
     return record_.data() + list[static_cast<std::size_t>(index)];
 }
 
-const std::uint8_t* DynValuesHeader::itemAt(std::int32_t id, int index) const
+const std::uint8_t* DynValuesHeader::ItemAt(std::int32_t id, int index) const
 {
-    return const_cast<DynValuesHeader*>(this)->itemAt(id, index);
+    return const_cast<DynValuesHeader*>(this)->ItemAt(id, index);
 }
 
-void DynValuesHeader::putEvent(std::int32_t id, int index, std::uint8_t state, float first, float second, int floats)
+void DynValuesHeader::PutEvent(std::int32_t id, int index, std::uint8_t state, float first, float second, int floats)
 {
-    std::uint8_t* p = itemAt(id, index);
+    std::uint8_t* p = ItemAt(id, index);
     if (!p) return;
     const std::size_t off = static_cast<std::size_t>(p - record_.data());
-    const std::size_t size = itemSize(id);
+    const std::size_t size = ItemSize(id);
     std::memset(p, 0, size);
-    putI32(off, id);
+    PutI32(off, id);
     record_[off + 4] = state;
-    if (floats >= 1) putF32(off + 8, first);
-    if (floats >= 2) putF32(off + 12, second);
+    if (floats >= 1) PutF32(off + 8, first);
+    if (floats >= 2) PutF32(off + 12, second);
 }
 
 void DynValuesHeader::SetEvent2004(int index, bool active, float value)
 {
-    putEvent(dynid::kEventZone, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
+    PutEvent(dynid::kEventZone, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2005(int index, bool active, float threshold, float value)
 {
-    putEvent(dynid::kEventThreshold, index, active ? 1 : 0, threshold, active ? value : 0.0f, 2);
+    PutEvent(dynid::kEventThreshold, index, active ? 1 : 0, threshold, active ? value : 0.0f, 2);
 }
 void DynValuesHeader::SetEvent2006(int index, bool active, float angleRadians, float value)
 {
     const float degrees = angleRadians * 180.0f / kPi;
-    putEvent(dynid::kEventAngle, index, active ? 1 : 0, degrees, active ? value : 0.0f, 2);
+    PutEvent(dynid::kEventAngle, index, active ? 1 : 0, degrees, active ? value : 0.0f, 2);
 }
 void DynValuesHeader::SetEvent2007(int index, std::uint8_t state)
 {
-    putEvent(dynid::kGlobalCombination, index, state, 0.0f, 0.0f, 1);
+    PutEvent(dynid::kGlobalCombination, index, state, 0.0f, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2008(int index, bool active, float value)
 {
-    putEvent(dynid::kEventKind5, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
+    PutEvent(dynid::kEventKind5, index, active ? 1 : 0, active ? value : 0.0f, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2009(int index, bool active, float parameter)
 {
-    putEvent(dynid::kPhotometryEvent, index, active ? 1 : 0, parameter, 0.0f, 1);
+    PutEvent(dynid::kPhotometryEvent, index, active ? 1 : 0, parameter, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2010(int index, std::uint8_t state)
 {
-    putEvent(dynid::kZoneSequence, index, state, 0.0f, 0.0f, 1);
+    PutEvent(dynid::kZoneSequence, index, state, 0.0f, 0.0f, 1);
 }
 void DynValuesHeader::SetEvent2011(int index, std::uint8_t state)
 {
-    putEvent(dynid::kInputEvent, index, state, 0.0f, 0.0f, 0);
+    PutEvent(dynid::kInputEvent, index, state, 0.0f, 0.0f, 0);
 }
 
 bool DynValuesHeader::SetEventItemBytes(std::int32_t id, int index, std::span<const std::uint8_t> item)
 {
-    std::uint8_t* p = itemAt(id, index);
-    if (!p || item.size() != itemSize(id)) return false;
+    std::uint8_t* p = ItemAt(id, index);
+    if (!p || item.size() != ItemSize(id)) return false;
     std::memcpy(p, item.data(), item.size());
-    putI32(static_cast<std::size_t>(p - record_.data()), id);
+    PutI32(static_cast<std::size_t>(p - record_.data()), id);
     return true;
 }
 
@@ -456,20 +456,20 @@ double DynValuesHeader::GetTimestamp() const
 std::int32_t DynValuesHeader::GetFrameNumber() const
 {
     if (!countFrame_) return 0;
-    return getI32(offFrame_ + 4);
+    return GetI32(offFrame_ + 4);
 }
 
 DynValuesHeader::Point DynValuesHeader::GetPoint(int index) const
 {
     if (index < 0 || index >= countPoints_) return {};
     const std::size_t off = offPoints_ + 12 * static_cast<std::size_t>(index);
-    return {getF32(off + 4), getF32(off + 8)};
+    return {GetF32(off + 4), GetF32(off + 8)};
 }
 
 std::uint16_t DynValuesHeader::GetMotionMeasure() const
 {
     if (countMotion_ <= 0) return 0;
-    return static_cast<std::uint16_t>(getI32(offMotion_ + 4) & 0xFFFF);
+    return static_cast<std::uint16_t>(GetI32(offMotion_ + 4) & 0xFFFF);
 }
 
 std::uint8_t DynValuesHeader::GetInputState() const
@@ -480,21 +480,21 @@ std::uint8_t DynValuesHeader::GetInputState() const
 
 std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int index) const
 {
-    const std::uint8_t* p = itemAt(id, index);
+    const std::uint8_t* p = ItemAt(id, index);
     if (!p) return std::nullopt;
     const std::size_t off = static_cast<std::size_t>(p - record_.data());
     DynEventItem item;
-    item.id = getI32(off);
+    item.id = GetI32(off);
     item.state = record_[off + 4];
     switch (id) {
     case dynid::kEventThreshold:
     case dynid::kEventAngle:
-        item.first = getF32(off + 8);
-        item.second = getF32(off + 12);
+        item.first = GetF32(off + 8);
+        item.second = GetF32(off + 12);
         break;
     case dynid::kEventZone:
     case dynid::kEventKind5:
-    case dynid::kPhotometryEvent: item.first = getF32(off + 8); break;
+    case dynid::kPhotometryEvent: item.first = GetF32(off + 8); break;
     default: break;
     }
     return item;
@@ -502,20 +502,20 @@ std::optional<DynEventItem> DynValuesHeader::GetEventItem(std::int32_t id, int i
 
 std::span<const std::uint8_t> DynValuesHeader::GetEventItemBytes(std::int32_t id, int index) const
 {
-    const std::uint8_t* p = itemAt(id, index);
+    const std::uint8_t* p = ItemAt(id, index);
     if (!p) return {};
-    return {p, itemSize(id)};
+    return {p, ItemSize(id)};
 }
 
-int DynValuesHeader::eventCount(std::int32_t id) const
+int DynValuesHeader::EventCount(std::int32_t id) const
 {
-    if (!isEventId(id)) return 0;
+    if (!IsEventId(id)) return 0;
     int n = 0;
     for (const auto& e : events_) n += e.id == id;
     return n;
 }
 
-std::int32_t DynValuesHeader::eventIdAt(int n) const
+std::int32_t DynValuesHeader::EventIdAt(int n) const
 {
     if (n < 0 || static_cast<std::size_t>(n) >= events_.size()) return 0;
     return events_[static_cast<std::size_t>(n)].id;

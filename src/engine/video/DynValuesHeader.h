@@ -78,9 +78,9 @@ public:
 
     DynValuesHeader() = default;
 
-    static bool isEventId(std::int32_t id) { return id >= dynid::kFirstEvent && id <= dynid::kLastEvent; }
+    static bool IsEventId(std::int32_t id) { return id >= dynid::kFirstEvent && id <= dynid::kLastEvent; }
     /// Bytes of one item of `id` in the frame record (0 for an unknown id).
-    static std::size_t itemSize(std::int32_t id);
+    static std::size_t ItemSize(std::int32_t id);
 
     // ---- building (recording side) ----
     void AddTime();
@@ -127,7 +127,7 @@ public:
     void SetEvent2010(int index, std::uint8_t state);
     void SetEvent2011(int index, std::uint8_t state);
     /// Copies a whole item (its id included) of that id by index; the size
-    /// must equal itemSize(id).
+    /// must equal ItemSize(id).
     bool SetEventItemBytes(std::int32_t id, int index, std::span<const std::uint8_t> item);
     /// Copies the whole current record into `slot` (at most slot.size() bytes).
     void StoreFrameValues(std::span<std::uint8_t> slot) const;
@@ -148,39 +148,39 @@ public:
     void Clear();
 
     // ---- layout queries ----
-    std::size_t frameRecordSize() const { return recordSize_; }
-    std::size_t headerSize() const { return 8 * entryCount(); }
-    bool buffersReady() const { return ready_; }
-    int pointCount() const { return countPoints_; }
-    int auxCount() const { return countAux_; }
-    int motionCount() const { return countMotion_; }
-    int inputStateCount() const { return countInput_; }
-    int eventCount() const { return static_cast<int>(events_.size()); }
-    int eventCount(std::int32_t id) const;
-    bool hasTime() const { return countTime_ > 0; }
-    bool hasFrameNumber() const { return countFrame_ > 0; }
+    std::size_t FrameRecordSize() const { return recordSize_; }
+    std::size_t HeaderSize() const { return 8 * EntryCount(); }
+    bool BuffersReady() const { return ready_; }
+    int PointCount() const { return countPoints_; }
+    int AuxCount() const { return countAux_; }
+    int MotionCount() const { return countMotion_; }
+    int InputStateCount() const { return countInput_; }
+    int EventCount() const { return static_cast<int>(events_.size()); }
+    int EventCount(std::int32_t id) const;
+    bool HasTime() const { return countTime_ > 0; }
+    bool HasFrameNumber() const { return countFrame_ > 0; }
     /// Id of the n-th event value in layout order.
-    std::int32_t eventIdAt(int n) const;
-    const std::vector<std::uint8_t>& frameRecord() const { return record_; }
+    std::int32_t EventIdAt(int n) const;
+    const std::vector<std::uint8_t>& FrameRecord() const { return record_; }
     /// The wrong-id messages reported since the last Clear (texts of kErrorTitle),
     /// at most kMaxErrors + 1.
-    const std::vector<std::string>& errors() const { return errors_; }
+    const std::vector<std::string>& Errors() const { return errors_; }
 
 private:
     struct EventSlot {
         std::int32_t id;
         std::size_t offset;
     };
-    std::size_t entryCount() const;
-    std::size_t computedRecordSize() const;
-    void report(const char* where, std::int32_t id);
-    std::uint8_t* itemAt(std::int32_t id, int index);
-    const std::uint8_t* itemAt(std::int32_t id, int index) const;
-    void putI32(std::size_t off, std::int32_t v);
-    void putF32(std::size_t off, float v);
-    std::int32_t getI32(std::size_t off) const;
-    float getF32(std::size_t off) const;
-    void putEvent(std::int32_t id, int index, std::uint8_t state, float first, float second, int floats);
+    std::size_t EntryCount() const;
+    std::size_t ComputedRecordSize() const;
+    void Report(const char* where, std::int32_t id);
+    std::uint8_t* ItemAt(std::int32_t id, int index);
+    const std::uint8_t* ItemAt(std::int32_t id, int index) const;
+    void PutI32(std::size_t off, std::int32_t v);
+    void PutF32(std::size_t off, float v);
+    std::int32_t GetI32(std::size_t off) const;
+    float GetF32(std::size_t off) const;
+    void PutEvent(std::int32_t id, int index, std::uint8_t state, float first, float second, int floats);
 
     int countTime_ = 0, countFrame_ = 0, countPoints_ = 0, countAux_ = 0;
     int countMotion_ = 0, countInput_ = 0;

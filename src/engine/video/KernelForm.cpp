@@ -83,7 +83,7 @@ bool NeutralSamplesSse2(const std::uint8_t* u, const std::uint8_t* v, int n)
 bool NeutralChromaSamples(const std::uint8_t* u, const std::uint8_t* v, int n, KernelForm form)
 {
 #if defined(__x86_64__)
-    if (form != KernelForm::Plain) return NeutralSamplesSse2(u, v, n);
+    if (form != KernelForm::kPlain) return NeutralSamplesSse2(u, v, n);
 #endif
     (void)form;
     return NeutralSamplesPlain(u, v, n);
@@ -92,24 +92,24 @@ bool NeutralChromaSamples(const std::uint8_t* u, const std::uint8_t* v, int n, K
 bool KernelFormRuns(KernelForm form)
 {
     switch (form) {
-    case KernelForm::Plain: return true;
-    case KernelForm::Sse2: return kX86;
-    case KernelForm::Avx2: return HasAvx2();
+    case KernelForm::kPlain: return true;
+    case KernelForm::kSse2: return kX86;
+    case KernelForm::kAvx2: return HasAvx2();
     }
     return false;
 }
 
 KernelForm FastestKernelForm()
 {
-    if (KernelFormRuns(KernelForm::Avx2) && !SplitsWideOperations()) return KernelForm::Avx2;
-    if (KernelFormRuns(KernelForm::Sse2)) return KernelForm::Sse2;
-    return KernelForm::Plain;
+    if (KernelFormRuns(KernelForm::kAvx2) && !SplitsWideOperations()) return KernelForm::kAvx2;
+    if (KernelFormRuns(KernelForm::kSse2)) return KernelForm::kSse2;
+    return KernelForm::kPlain;
 }
 
 std::vector<KernelForm> KernelFormsThatRun()
 {
     std::vector<KernelForm> forms;
-    for (const KernelForm f : {KernelForm::Plain, KernelForm::Sse2, KernelForm::Avx2})
+    for (const KernelForm f : {KernelForm::kPlain, KernelForm::kSse2, KernelForm::kAvx2})
         if (KernelFormRuns(f)) forms.push_back(f);
     return forms;
 }
@@ -117,9 +117,9 @@ std::vector<KernelForm> KernelFormsThatRun()
 const char* KernelFormName(KernelForm form)
 {
     switch (form) {
-    case KernelForm::Plain: return "plain";
-    case KernelForm::Sse2: return "SSE2";
-    case KernelForm::Avx2: return "AVX2";
+    case KernelForm::kPlain: return "plain";
+    case KernelForm::kSse2: return "SSE2";
+    case KernelForm::kAvx2: return "AVX2";
     }
     return "?";
 }

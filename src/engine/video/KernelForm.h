@@ -17,7 +17,7 @@
 namespace brennot::video {
 
 /// A plain loop, SSE2 (every x86-64 processor) or AVX2.
-enum class KernelForm { Plain, Sse2, Avx2 };
+enum class KernelForm { kPlain, kSse2, kAvx2 };
 
 /// Whether this processor (and this build) runs `form`.
 bool KernelFormRuns(KernelForm form);
@@ -31,7 +31,7 @@ const char* KernelFormName(KernelForm form);
 /// Whether rows of neutral chroma (U = V = 128 throughout: grey footage) take
 /// a kernel's luma-only form (Detect, what the program does) or its full
 /// arithmetic like any other (Ignore: tests and benchmarks compare the two).
-enum class NeutralChroma { Detect, Ignore };
+enum class NeutralChroma { kDetect, kIgnore };
 
 /// Whether the first `n` samples of both chroma rows are 128 (neutral), the
 /// look stopping at the first block of samples holding another value: 16 or

@@ -67,31 +67,31 @@ const Yuv420Coefficients& DefaultYuv420Coefficients()
 /// first differ.
 std::string Yuv420KernelDifference(bool spoilNeutral)
 {
-    constexpr int n = EveryYuv420Combination::kSize;
-    SwsContext* sws = sws_getContext(n, n, AV_PIX_FMT_YUVA420P, n, n, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+    constexpr int kn = EveryYuv420Combination::kSize;
+    SwsContext* sws = sws_getContext(kn, kn, AV_PIX_FMT_YUVA420P, kn, kn, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
                                      nullptr);
     if (sws == nullptr) return "swscale has no 4:2:0 route to B, G, R, A";
     EveryYuv420Combination every;
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(n) * n, 0);
-    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(n / 2) * (n / 2), 128);
-    std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * n * 4), ours(expected.size());
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kn) * kn, 0);
+    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(kn / 2) * (kn / 2), 128);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(kn) * kn * 4), ours(expected.size());
     const KernelForm form = FastestKernelForm();
     // Band `u`, or with `grey` its luma with neutral chroma.
     const auto differenceIn = [&](int u, bool grey) -> std::string {
         YuvPlanes p = every.Band(u);
         if (grey) p.u = p.v = neutral.data();
         const std::uint8_t* src[4] = {p.y, p.u, p.v, zeros.data()};
-        const int srcStride[4] = {n, n / 2, n / 2, n};
+        const int srcStride[4] = {kn, kn / 2, kn / 2, kn};
         std::uint8_t* dst[4] = {expected.data(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {4 * n, 0, 0, 0};
-        sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
-        ConvertYuv420ToBgr0(p, n, n, ours.data(), 4 * n, DefaultYuv420Coefficients(), form);
+        const int dstStride[4] = {4 * kn, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, kn, dst, dstStride);
+        ConvertYuv420ToBgr0(p, kn, kn, ours.data(), 4 * kn, DefaultYuv420Coefficients(), form);
         if (grey && spoilNeutral) ours[4 * 1234 + 1] ^= 1;
         if (std::memcmp(expected.data(), ours.data(), expected.size()) == 0) return {};
         std::size_t i = 0;
         while (expected[i] == ours[i]) ++i;
-        const int x = static_cast<int>(i / 4 % n);
-        const int y = static_cast<int>(i / 4 / n);
+        const int x = static_cast<int>(i / 4 % kn);
+        const int y = static_cast<int>(i / 4 / kn);
         const std::uint8_t* e = &expected[i / 4 * 4];
         const std::uint8_t* o = &ours[i / 4 * 4];
         char text[200];
@@ -127,11 +127,11 @@ std::atomic<bool> g_subsampledAllowed{true};
 /// swscale's fast route takes), once it has shown it gives swscale's bytes.
 bool SubsampledKernelFor(AVPixelFormat f, int height, PixelLayout l, SubsampledFormat& format)
 {
-    if (l != PixelLayout::Bgrx32 || height % 2 != 0 || !g_subsampledAllowed.load()) return false;
+    if (l != PixelLayout::kBgrx32 || height % 2 != 0 || !g_subsampledAllowed.load()) return false;
     switch (f) {
-    case AV_PIX_FMT_YUVJ420P: format = SubsampledFormat::FullRange420; break;
-    case AV_PIX_FMT_YUVJ422P: format = SubsampledFormat::FullRange422; break;
-    case AV_PIX_FMT_YUV422P: format = SubsampledFormat::VideoRange422; break;
+    case AV_PIX_FMT_YUVJ420P: format = SubsampledFormat::kFullRange420; break;
+    case AV_PIX_FMT_YUVJ422P: format = SubsampledFormat::kFullRange422; break;
+    case AV_PIX_FMT_YUV422P: format = SubsampledFormat::kVideoRange422; break;
     default: return false;
     }
     return SubsampledYuvKernelAgreesWithSwscale(format);
@@ -144,7 +144,7 @@ void PictureConverter::AllowSubsampledKernel(bool allowed) { g_subsampledAllowed
 bool PictureConverter::Yuv420KernelInUse()
 {
     // The plain loop alone is slower than swscale's own SIMD routes.
-    if (!g_yuv420Allowed.load() || FastestKernelForm() == KernelForm::Plain) return false;
+    if (!g_yuv420Allowed.load() || FastestKernelForm() == KernelForm::kPlain) return false;
     return Yuv420Check().Agrees();
 }
 
@@ -165,9 +165,9 @@ struct PictureConverter::Scalers {
     int width = 0;
     int height = 0;
     AVPixelFormat source = AV_PIX_FMT_NONE;
-    PixelLayout layout = PixelLayout::Bgr24;
+    PixelLayout layout = PixelLayout::kBgr24;
 
-    Route route = Route::None;
+    Route route = Route::kNone;
     AVPixelFormat input = AV_PIX_FMT_NONE;  // the source format as swscale is told it
     bool split = false;
     int mainWidth = 0;  // columns converted straight into the frame
@@ -175,7 +175,7 @@ struct PictureConverter::Scalers {
     int chromaShift = 0;
     bool kernel = false;            // whether the 4:2:0 kernel was in use when set up
     bool subsampledKernel = false;  // likewise the subsampled kernel
-    SubsampledFormat subsampled = SubsampledFormat::FullRange420;
+    SubsampledFormat subsampled = SubsampledFormat::kFullRange420;
     SwsContext* main = nullptr;
     SwsContext* edge = nullptr;
     std::vector<std::uint8_t> zeroPlane;
@@ -187,18 +187,18 @@ struct PictureConverter::Scalers {
     {
         FreeScaler(main);
         FreeScaler(edge);
-        route = Route::None;
+        route = Route::kNone;
     }
     bool Setup(int w, int h, AVPixelFormat f, PixelLayout l);
 };
 
 bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout l)
 {
-    const bool useKernel = l == PixelLayout::Bgrx32 && f == AV_PIX_FMT_YUV420P && h % 2 == 0 &&
+    const bool useKernel = l == PixelLayout::kBgrx32 && f == AV_PIX_FMT_YUV420P && h % 2 == 0 &&
                            PictureConverter::Yuv420KernelInUse();
-    SubsampledFormat subsampledFormat = SubsampledFormat::FullRange420;
+    SubsampledFormat subsampledFormat = SubsampledFormat::kFullRange420;
     const bool useSubsampled = !useKernel && SubsampledKernelFor(f, h, l, subsampledFormat);
-    if (route != Route::None && w == width && h == height && f == source && l == layout && useKernel == kernel &&
+    if (route != Route::kNone && w == width && h == height && f == source && l == layout && useKernel == kernel &&
         useSubsampled == subsampledKernel)
         return true;
     Reset();
@@ -210,39 +210,39 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     subsampledKernel = useSubsampled;
     subsampled = subsampledFormat;
     if (useKernel || useSubsampled) {
-        route = useKernel ? Route::Yuv420Kernel : Route::SubsampledKernel;
+        route = useKernel ? Route::kYuv420Kernel : Route::kSubsampledKernel;
         split = false;
         return true;
     }
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
     if (d == nullptr) return false;
     chromaShift = d->log2_chroma_w;
-    const bool working = l == PixelLayout::Bgrx32;
+    const bool working = l == PixelLayout::kBgrx32;
     AVPixelFormat output = working ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
     input = f;
-    route = Route::Plain;
+    route = Route::kPlain;
     if (working && f == AV_PIX_FMT_YUV420P && h % 2 == 0) {
         // The alpha plane of zeros is read as the fourth byte.
-        route = Route::ZeroAlpha;
+        route = Route::kZeroAlpha;
         input = AV_PIX_FMT_YUVA420P;
         output = AV_PIX_FMT_BGRA;
         zeroPlane.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + kEdgeRow, 0);
     } else if (working && (f == AV_PIX_FMT_YUV444P || f == AV_PIX_FMT_YUVJ444P) &&
-               Yuv444KernelAgreesWithSwscale(f == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video)) {
+               Yuv444KernelAgreesWithSwscale(f == AV_PIX_FMT_YUVJ444P ? Yuv444Range::kFull : Yuv444Range::kVideo)) {
         // Our kernel, once it has shown it gives swscale's bytes here.
-        route = Route::Yuv444Kernel;
+        route = Route::kYuv444Kernel;
         split = false;
         return true;
     } else if (working && f == AV_PIX_FMT_YUV444P) {
-        route = Route::Planes;
+        route = Route::kPlanes;
         output = AV_PIX_FMT_GBRP;
         planes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
     }
-    split = route != Route::Planes && w % kStep != 0 && OnFastRoute(input, h);
+    split = route != Route::kPlanes && w % kStep != 0 && OnFastRoute(input, h);
     mainWidth = split ? w / kStep * kStep : w;
     if (mainWidth > 0) {
         main = sws_getContext(mainWidth, h, input, mainWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
-        if (main == nullptr) return route = Route::None, false;
+        if (main == nullptr) return route = Route::kNone, false;
     }
     if (split) {
         // The edge starts where the chroma samples start, at most kStep + 1
@@ -251,7 +251,7 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         edgeStart = std::max(0, w - kStep) / align * align;
         const int edgeWidth = w - edgeStart;
         edge = sws_getContext(edgeWidth, h, input, edgeWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
-        if (edge == nullptr) return route = Route::None, false;
+        if (edge == nullptr) return route = Route::kNone, false;
         edgeBuffer.resize(static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(BytesPerPixelOf(l)) *
                           (static_cast<std::size_t>(h) + 1));
     }
@@ -301,7 +301,7 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
     const int w = picture.width;
     const int h = picture.height;
     const int bpp = BytesPerPixelOf(layout);
-    lastRoute_ = Route::None;
+    lastRoute_ = Route::kNone;
     lastSplit_ = false;
     if (w <= 0 || h <= 0) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp);
@@ -309,39 +309,39 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
     Scalers& s = *s_;
     if (!s.Setup(w, h, static_cast<AVPixelFormat>(picture.format), layout)) return false;
 
-    if (s.route == Route::Yuv420Kernel) {
+    if (s.route == Route::kYuv420Kernel) {
         const YuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
                                picture.linesize[0], picture.linesize[1], picture.linesize[2]};
         ConvertYuv420ToBgr0(planes, w, h, out.data(), static_cast<std::ptrdiff_t>(rowBytes),
                             DefaultYuv420Coefficients(), FastestKernelForm());
-        lastRoute_ = Route::Yuv420Kernel;
+        lastRoute_ = Route::kYuv420Kernel;
         return true;
     }
 
-    if (s.route == Route::SubsampledKernel) {
+    if (s.route == Route::kSubsampledKernel) {
         const SubsampledYuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
                                          picture.linesize[0], picture.linesize[1], picture.linesize[2]};
         SubsampledYuvToBgr0(planes, s.subsampled, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h,
                             FastestKernelForm());
-        lastRoute_ = Route::SubsampledKernel;
+        lastRoute_ = Route::kSubsampledKernel;
         return true;
     }
 
     const std::uint8_t* src[4] = {picture.data[0], picture.data[1], picture.data[2], picture.data[3]};
     int srcStride[4] = {picture.linesize[0], picture.linesize[1], picture.linesize[2], picture.linesize[3]};
-    if (s.route == Route::ZeroAlpha) {
+    if (s.route == Route::kZeroAlpha) {
         src[3] = s.zeroPlane.data();
         srcStride[3] = w;
     }
 
-    if (s.route == Route::Yuv444Kernel) {
+    if (s.route == Route::kYuv444Kernel) {
         const YuvPlanes planes{src[0], src[1], src[2], srcStride[0], srcStride[1], srcStride[2]};
-        const auto range = s.source == AV_PIX_FMT_YUVJ444P ? Yuv444Range::Full : Yuv444Range::Video;
+        const auto range = s.source == AV_PIX_FMT_YUVJ444P ? Yuv444Range::kFull : Yuv444Range::kVideo;
         Yuv444ToBgr0(planes, out.data(), static_cast<std::ptrdiff_t>(rowBytes), w, h, FastestKernelForm(), range);
-        lastRoute_ = Route::Yuv444Kernel;
+        lastRoute_ = Route::kYuv444Kernel;
         return true;
     }
-    if (s.route == Route::Planes) {
+    if (s.route == Route::kPlanes) {
         // G, B and R planes, then B, G, R, 0 in one loop.
         const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         std::uint8_t* g = s.planes.data();
@@ -351,7 +351,7 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         int dstStride[4] = {w, w, w, 0};
         sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
         InterleaveBgr0(b, g, r, out.data(), plane);
-        lastRoute_ = Route::Planes;
+        lastRoute_ = Route::kPlanes;
         return true;
     }
 
@@ -379,7 +379,7 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         }
         lastSplit_ = true;
     }
-    if (s.route == Route::Plain && layout == PixelLayout::Bgrx32) {
+    if (s.route == Route::kPlain && layout == PixelLayout::kBgrx32) {
         // swscale fills the fourth byte with 255; the working layout keeps it 0.
         std::uint8_t* q = out.data();
         const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);

@@ -43,11 +43,11 @@ namespace brennot::video {
 
 /// Layout of converted frames.
 enum class PixelLayout {
-    Bgr24,   ///< B, G, R
-    Bgrx32,  ///< B, G, R, 0: the engine's working layout
+    kBgr24,   ///< B, G, R
+    kBgrx32,  ///< B, G, R, 0: the engine's working layout
 };
 
-inline int BytesPerPixelOf(PixelLayout layout) { return layout == PixelLayout::Bgrx32 ? 4 : 3; }
+inline int BytesPerPixelOf(PixelLayout layout) { return layout == PixelLayout::kBgrx32 ? 4 : 3; }
 
 /// `n` pixels of B, G and R planes into B, G, R, 0: the 4:4:4 route's last
 /// step, sixteen pixels at a time with SSE2 (every x86-64 processor has it).
@@ -70,7 +70,7 @@ public:
     bool Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out);
 
     /// How the last picture was converted (for tests and benchmarks).
-    enum class Route { None, Plain, ZeroAlpha, Planes, Yuv444Kernel, Yuv420Kernel, SubsampledKernel };
+    enum class Route { kNone, kPlain, kZeroAlpha, kPlanes, kYuv444Kernel, kYuv420Kernel, kSubsampledKernel };
     Route LastRoute() const { return lastRoute_; }
     /// True when the last picture's right edge went through the padded buffer.
     bool LastSplit() const { return lastSplit_; }
@@ -101,7 +101,7 @@ public:
 private:
     struct Scalers;
     std::unique_ptr<Scalers> s_;
-    Route lastRoute_ = Route::None;
+    Route lastRoute_ = Route::kNone;
     bool lastSplit_ = false;
 };
 

@@ -91,7 +91,7 @@ public:
     const StructSetRecord* FindRecordAfter(std::int32_t id, int k, std::int32_t id1, std::int32_t id2, int n) const;
 
     std::size_t size() const { return records_.size(); }
-    const StructSetRecord& at(std::size_t i) const { return *records_.at(i); }
+    const StructSetRecord& At(std::size_t i) const { return *records_.at(i); }
     void Add(std::unique_ptr<StructSetRecord> record);
     void Release();
 

@@ -26,9 +26,9 @@ std::int16_t Scaled16(std::int64_t v, int scale)
 AVPixelFormat PixelFormatOf(SubsampledFormat format)
 {
     switch (format) {
-    case SubsampledFormat::FullRange420: return AV_PIX_FMT_YUVJ420P;
-    case SubsampledFormat::FullRange422: return AV_PIX_FMT_YUVJ422P;
-    case SubsampledFormat::VideoRange422: return AV_PIX_FMT_YUV422P;
+    case SubsampledFormat::kFullRange420: return AV_PIX_FMT_YUVJ420P;
+    case SubsampledFormat::kFullRange422: return AV_PIX_FMT_YUVJ422P;
+    case SubsampledFormat::kVideoRange422: return AV_PIX_FMT_YUV422P;
     }
     return AV_PIX_FMT_NONE;
 }
@@ -38,7 +38,7 @@ const Yuv420Coefficients& CoefficientsOf(SubsampledFormat format)
     // No colour details are set on the converter's scalers: swscale's default table.
     static const Yuv420Coefficients full = FullRangeYuvCoefficients(sws_getCoefficients(SWS_CS_DEFAULT));
     static const Yuv420Coefficients video = Yuv420Coefficients::VideoRange(sws_getCoefficients(SWS_CS_DEFAULT));
-    return format == SubsampledFormat::VideoRange422 ? video : full;
+    return format == SubsampledFormat::kVideoRange422 ? video : full;
 }
 
 struct CheckResult {
@@ -51,20 +51,20 @@ struct CheckResult {
 CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool spoil, bool spoilGrey)
 {
     CheckResult result;
-    constexpr int n = EverySubsampledCombination::kSize;
+    constexpr int kn = EverySubsampledCombination::kSize;
     const bool perRow = ChromaRowPerRow(format);
-    SwsContext* sws = sws_getContext(n, n, PixelFormatOf(format), n, n, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
-                                     nullptr);
+    SwsContext* sws = sws_getContext(kn, kn, PixelFormatOf(format), kn, kn, AV_PIX_FMT_BGR0, SWS_POINT, nullptr,
+                                     nullptr, nullptr);
     if (sws == nullptr) {
         result.swscaleFailed = true;
         return result;
     }
     EverySubsampledCombination every(perRow);
     // swscale may write a little past the last row's end.
-    std::vector<std::uint8_t> theirs(4 * n * n + 64), ours(4 * n * n);
+    std::vector<std::uint8_t> theirs(4 * kn * kn + 64), ours(4 * kn * kn);
     // Every band, then (as band kBands) the luma of band 0 with neutral chroma,
     // which the kernel converts by its luma-only form.
-    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(n / 2) * n, 128);
+    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(kn / 2) * kn, 128);
     for (int band = 0; band <= EverySubsampledCombination::kBands; ++band) {
         const bool grey = band == EverySubsampledCombination::kBands;
         SubsampledYuvPlanes p = every.Band(grey ? 0 : band);
@@ -73,17 +73,17 @@ CheckResult CompareWithSwscale(SubsampledFormat format, KernelForm form, bool sp
         const int srcStride[4] = {static_cast<int>(p.yStride), static_cast<int>(p.uStride), static_cast<int>(p.vStride),
                                   0};
         std::uint8_t* dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {4 * n, 0, 0, 0};
-        sws_scale(sws, src, srcStride, 0, n, dst, dstStride);
-        SubsampledYuvToBgr0(p, format, ours.data(), 4 * n, n, n, form);
+        const int dstStride[4] = {4 * kn, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, kn, dst, dstStride);
+        SubsampledYuvToBgr0(p, format, ours.data(), 4 * kn, kn, kn, form);
         if (spoil && band == 0) ours[4 * 1234 + 1] ^= 1;
         if (spoilGrey && grey) ours[4 * 1234 + 1] ^= 1;
-        for (int i = 0; i < n * n; ++i) {
+        for (int i = 0; i < kn * kn; ++i) {
             const std::uint8_t* o = &ours[4 * static_cast<std::size_t>(i)];
             const std::uint8_t* t = &theirs[4 * static_cast<std::size_t>(i)];
             if (o[0] == t[0] && o[1] == t[1] && o[2] == t[2] && o[3] == 0) continue;
             if (result.differing++ == 0) {
-                const int x = i % n, y = i / n;
+                const int x = i % kn, y = i / kn;
                 result.firstY = p.y[y * p.yStride + x];
                 result.firstU = p.u[(perRow ? y : y / 2) * p.uStride + x / 2];
                 result.firstV = p.v[(perRow ? y : y / 2) * p.vStride + x / 2];
@@ -120,9 +120,9 @@ std::string Account(SubsampledFormat format, const SwscaleCheck::Spoil& spoil)
 SwscaleCheck& CheckOf(SubsampledFormat format)
 {
     static SwscaleCheck checks[kFormats] = {
-        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::FullRange420, s); }),
-        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::FullRange422, s); }),
-        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::VideoRange422, s); })};
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::kFullRange420, s); }),
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::kFullRange422, s); }),
+        SwscaleCheck([](const SwscaleCheck::Spoil& s) { return Account(SubsampledFormat::kVideoRange422, s); })};
     return checks[static_cast<int>(format)];
 }
 
@@ -131,9 +131,9 @@ SwscaleCheck& CheckOf(SubsampledFormat format)
 const char* SubsampledFormatName(SubsampledFormat format)
 {
     switch (format) {
-    case SubsampledFormat::FullRange420: return "full-range 4:2:0";
-    case SubsampledFormat::FullRange422: return "full-range 4:2:2";
-    case SubsampledFormat::VideoRange422: return "video-range 4:2:2";
+    case SubsampledFormat::kFullRange420: return "full-range 4:2:0";
+    case SubsampledFormat::kFullRange422: return "full-range 4:2:2";
+    case SubsampledFormat::kVideoRange422: return "video-range 4:2:2";
     }
     return "?";
 }
@@ -199,7 +199,7 @@ bool SubsampledYuvKernelAgreesWithSwscale(SubsampledFormat format) { return Chec
 void RecheckSubsampledYuvKernelForTest(bool spoil, bool spoilGrey)
 {
     for (const SubsampledFormat f :
-         {SubsampledFormat::FullRange420, SubsampledFormat::FullRange422, SubsampledFormat::VideoRange422})
+         {SubsampledFormat::kFullRange420, SubsampledFormat::kFullRange422, SubsampledFormat::kVideoRange422})
         CheckOf(f).RecheckForTest({spoil, spoilGrey});
 }
 

@@ -31,13 +31,13 @@ namespace brennot::video {
 
 /// The formats the kernel converts.
 enum class SubsampledFormat {
-    FullRange420,   ///< yuvj420p
-    FullRange422,   ///< yuvj422p
-    VideoRange422,  ///< yuv422p
+    kFullRange420,   ///< yuvj420p
+    kFullRange422,   ///< yuvj422p
+    kVideoRange422,  ///< yuv422p
 };
 const char* SubsampledFormatName(SubsampledFormat format);
 /// True for 4:2:2: a chroma row for every row.
-inline bool ChromaRowPerRow(SubsampledFormat format) { return format != SubsampledFormat::FullRange420; }
+inline bool ChromaRowPerRow(SubsampledFormat format) { return format != SubsampledFormat::kFullRange420; }
 
 /// The constants swscale's SIMD route derives for a full-range picture from
 /// an inverse colour table (v to R, u to B, u to G, v to G in 16.16, as

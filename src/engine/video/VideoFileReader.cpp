@@ -46,13 +46,13 @@ void VideoFileReader::FailDecodeAheadAllocationsForTest(int count) { failingAhea
 const char* ToString(VideoReadStatus status)
 {
     switch (status) {
-    case VideoReadStatus::Ok: return "ok";
-    case VideoReadStatus::NotOpen: return "file not open";
-    case VideoReadStatus::OutOfRange: return "no frame of that number";
-    case VideoReadStatus::EndOfFile: return "end of file";
-    case VideoReadStatus::DecodeError: return "frame cannot be decoded";
-    case VideoReadStatus::BufferTooSmall: return "frame buffer too small";
-    case VideoReadStatus::NoData: return "no data record";
+    case VideoReadStatus::kOk: return "ok";
+    case VideoReadStatus::kNotOpen: return "file not open";
+    case VideoReadStatus::kOutOfRange: return "no frame of that number";
+    case VideoReadStatus::kEndOfFile: return "end of file";
+    case VideoReadStatus::kDecodeError: return "frame cannot be decoded";
+    case VideoReadStatus::kBufferTooSmall: return "frame buffer too small";
+    case VideoReadStatus::kNoData: return "no data record";
     }
     return "unknown";
 }
@@ -278,8 +278,8 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
             return;
         }
         DynValuesHeader layout;
-        if (layout.DecodeDynHeader(index_.headerBlock) && layout.frameRecordSize() > 0) {
-            recordSize_ = static_cast<std::uint32_t>(layout.frameRecordSize());
+        if (layout.DecodeDynHeader(index_.headerBlock) && layout.FrameRecordSize() > 0) {
+            recordSize_ = static_cast<std::uint32_t>(layout.FrameRecordSize());
         } else {
             recordSize_ = 0;
             error_ = "the data-record description cannot be decoded; frames play without data";
@@ -296,7 +296,7 @@ struct VideoFileReader::Ahead {
     /// A frame the thread decoded: its number, status and picture.
     struct Entry {
         int n = -1;
-        VideoReadStatus status = VideoReadStatus::Ok;
+        VideoReadStatus status = VideoReadStatus::kOk;
         AVFrame* picture = nullptr;
         WrongSize wrong;
     };
@@ -621,9 +621,9 @@ VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture
 {
     // A picture of another size than the container's is never stretched to it.
     if (wrong.width != 0 || wrong.height != 0) error_ = PictureSizeError(wrong.width, wrong.height);
-    if (status == VideoReadStatus::Ok) {
+    if (status == VideoReadStatus::kOk) {
         if (frame.size() < FrameBytes() || !converter_.Convert(*picture, layout_, frame)) {
-            status = VideoReadStatus::DecodeError;
+            status = VideoReadStatus::kDecodeError;
         } else {
             ++picturesConverted_;
         }
@@ -652,7 +652,7 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
     const AviFrameEntry& e = index_.frames[static_cast<std::size_t>(i)];
     sentUpTo_ = i;
     ++packetsDecoded_;
-    if (e.videoSize > kMaxPacket) return VideoReadStatus::DecodeError;
+    if (e.videoSize > kMaxPacket) return VideoReadStatus::kDecodeError;
     // The decoder keeps a reference to a buffer of ours where it would copy
     // a packet it does not share. A packet larger than the pool's buffers
     // gets a pool of larger ones (the old pool goes once its buffers are back);
@@ -666,14 +666,14 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
         constexpr std::size_t kStep = std::size_t{16} << 10;
         const std::size_t size = std::min((need + need / 8 + kStep - 1) / kStep * kStep, kMaxPooledPacket);
         c.packetPool = av_buffer_pool_init(size, nullptr);
-        if (c.packetPool == nullptr) return VideoReadStatus::DecodeError;
+        if (c.packetPool == nullptr) return VideoReadStatus::kDecodeError;
         c.packetPoolSize = size;
     }
     AVBufferRef* buffer = need <= c.packetPoolSize ? av_buffer_pool_get(c.packetPool) : av_buffer_alloc(need);
-    if (buffer == nullptr) return VideoReadStatus::DecodeError;
+    if (buffer == nullptr) return VideoReadStatus::kDecodeError;
     if (!file_.ReadAt(e.videoPos, std::span<std::uint8_t>(buffer->data, e.videoSize))) {
         av_buffer_unref(&buffer);
-        return VideoReadStatus::DecodeError;
+        return VideoReadStatus::kDecodeError;
     }
     std::memset(buffer->data + e.videoSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     av_packet_unref(c.packet);
@@ -686,7 +686,7 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
     const int rc = avcodec_send_packet(c.decoder, c.packet);
     av_packet_unref(c.packet);
     // A damaged picture; the next key frame repairs.
-    return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::DecodeError : VideoReadStatus::Ok;
+    return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::kDecodeError : VideoReadStatus::kOk;
 }
 
 bool VideoFileReader::ProbePictureSize()
@@ -756,7 +756,7 @@ VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize
     // frame n up once it has the packets after it.
     const int last = std::min(frameCount_ - 1, n + DecoderDelay() + 1);
     while (!got && lastDecoded_ < n && next <= last) {
-        if (SendOwnPacket(next) == VideoReadStatus::Ok) receive();
+        if (SendOwnPacket(next) == VideoReadStatus::kOk) receive();
         ++next;
     }
     if (!got && lastDecoded_ < n && sentUpTo_ >= n) {
@@ -768,10 +768,10 @@ VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize
     }
     if (!got) {
         lastDecoded_ = -1;
-        return VideoReadStatus::DecodeError;
+        return VideoReadStatus::kDecodeError;
     }
     lastDecoded_ = n;
-    return VideoReadStatus::Ok;
+    return VideoReadStatus::kOk;
 }
 
 VideoReadStatus VideoFileReader::DecodeForeignNext(AVFrame* out, int keepFrom, WrongSize& wrong)
@@ -798,11 +798,11 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(AVFrame* out, int keepFrom, W
                 }
             }
             av_frame_unref(c.picture);
-            return ok ? VideoReadStatus::Ok : VideoReadStatus::DecodeError;
+            return ok ? VideoReadStatus::kOk : VideoReadStatus::kDecodeError;
         }
-        if (rc == AVERROR_EOF) return VideoReadStatus::EndOfFile;
-        if (rc != AVERROR(EAGAIN)) return VideoReadStatus::DecodeError;
-        if (c.endOfInput) return VideoReadStatus::EndOfFile;
+        if (rc == AVERROR_EOF) return VideoReadStatus::kEndOfFile;
+        if (rc != AVERROR(EAGAIN)) return VideoReadStatus::kDecodeError;
+        if (c.endOfInput) return VideoReadStatus::kEndOfFile;
         av_packet_unref(c.packet);
         const int rr = av_read_frame(c.format, c.packet);
         if (rr < 0) {
@@ -822,7 +822,7 @@ VideoReadStatus VideoFileReader::DecodeForeignPicture(int n, AVFrame* out, Wrong
         const std::int64_t ts = c.startTime + av_rescale_q(n, av_inv_q(av_d2q(frameRate_, 1001000)), c.streamTimeBase);
         if (av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
-            return VideoReadStatus::DecodeError;
+            return VideoReadStatus::kDecodeError;
         }
         avcodec_flush_buffers(c.decoder);
         c.endOfInput = false;
@@ -830,19 +830,19 @@ VideoReadStatus VideoFileReader::DecodeForeignPicture(int n, AVFrame* out, Wrong
     }
     for (int guard = 0; guard < 100000; ++guard) {
         const VideoReadStatus s = DecodeForeignNext(out, n, wrong);
-        if (s != VideoReadStatus::Ok) return s == VideoReadStatus::EndOfFile ? VideoReadStatus::OutOfRange : s;
+        if (s != VideoReadStatus::kOk) return s == VideoReadStatus::kEndOfFile ? VideoReadStatus::kOutOfRange : s;
         if (lastDecoded_ >= n) {
             lastDecoded_ = n;
-            return VideoReadStatus::Ok;
+            return VideoReadStatus::kOk;
         }
     }
-    return VideoReadStatus::DecodeError;
+    return VideoReadStatus::kDecodeError;
 }
 
 VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, int& dataLength)
 {
     dataLength = -1;
-    if (!ownRecording_ || recordSize_ == 0) return VideoReadStatus::NoData;
+    if (!ownRecording_ || recordSize_ == 0) return VideoReadStatus::kNoData;
     // The record's chunk, header and record, in one read where the file
     // holds as much behind the frame; the same checks as below.
     if (static_cast<std::size_t>(n) < index_.frames.size() && data.size() >= recordSize_) {
@@ -854,11 +854,11 @@ VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, i
             if (file_.ReadAt(chunk, recordChunk_)) {
                 platform::ByteReader r(recordChunk_.data() + 4, 4);
                 if (std::memcmp(recordChunk_.data(), "01zv", 4) != 0 || r.U32() != recordSize_) {
-                    return VideoReadStatus::NoData;
+                    return VideoReadStatus::kNoData;
                 }
                 std::memcpy(data.data(), recordChunk_.data() + 8, recordSize_);
                 dataLength = static_cast<int>(recordSize_);
-                return VideoReadStatus::Ok;
+                return VideoReadStatus::kOk;
             }
         }
     }
@@ -866,35 +866,35 @@ VideoReadStatus VideoFileReader::ReadData(int n, std::span<std::uint8_t> data, i
     std::uint32_t length = 0;
     if (!index_.DataRecordOf(file_, static_cast<std::size_t>(n), pos, length) || length != recordSize_ ||
         data.size() < length) {
-        return VideoReadStatus::NoData;
+        return VideoReadStatus::kNoData;
     }
-    if (!file_.ReadAt(pos, data.first(length))) return VideoReadStatus::NoData;
+    if (!file_.ReadAt(pos, data.first(length))) return VideoReadStatus::kNoData;
     dataLength = static_cast<int>(length);
-    return VideoReadStatus::Ok;
+    return VideoReadStatus::kOk;
 }
 
 VideoReadStatus VideoFileReader::DecodeFrameAt(std::span<std::uint8_t> frame, std::span<std::uint8_t> data,
                                                int& dataLength, int n)
 {
     dataLength = -1;
-    if (!IsOpened()) return VideoReadStatus::NotOpen;
-    if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
-    if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
+    if (!IsOpened()) return VideoReadStatus::kNotOpen;
+    if (n < 0 || n >= frameCount_) return VideoReadStatus::kOutOfRange;
+    if (frame.size() < FrameBytes()) return VideoReadStatus::kBufferTooSmall;
     const VideoReadStatus s = DecodeFrame(n, frame);
-    if (s != VideoReadStatus::Ok) return s;
+    if (s != VideoReadStatus::kOk) return s;
     next_ = n + 1;
     if (ownRecording_) ReadData(n, data, dataLength);
-    return VideoReadStatus::Ok;
+    return VideoReadStatus::kOk;
 }
 
 VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
 {
-    if (!IsOpened()) return VideoReadStatus::NotOpen;
-    if (frame.size() < FrameBytes()) return VideoReadStatus::BufferTooSmall;
+    if (!IsOpened()) return VideoReadStatus::kNotOpen;
+    if (frame.size() < FrameBytes()) return VideoReadStatus::kBufferTooSmall;
     if (ownRecording_) {
-        if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
+        if (next_ >= frameCount_) return VideoReadStatus::kEndOfFile;
         const VideoReadStatus s = DecodeFrame(next_, frame);
-        if (s == VideoReadStatus::Ok) ++next_;
+        if (s == VideoReadStatus::kOk) ++next_;
         return s;
     }
     // Other files go on by the pictures the decoder gives, whatever numbers
@@ -903,20 +903,20 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
     if (next_ != lastDecoded_ + 1) {
         // A data read moved the position: seek there first.
         const VideoReadStatus s = DecodeHere(next_, frame);
-        if (s == VideoReadStatus::Ok) ++next_;
-        return s == VideoReadStatus::OutOfRange ? VideoReadStatus::EndOfFile : s;
+        if (s == VideoReadStatus::kOk) ++next_;
+        return s == VideoReadStatus::kOutOfRange ? VideoReadStatus::kEndOfFile : s;
     }
     WrongSize wrong;
     const VideoReadStatus s = Finish(DecodeForeignNext(codec_->held, 0, wrong), codec_->held, wrong, frame);
-    if (s == VideoReadStatus::Ok) next_ = lastDecoded_ + 1;
+    if (s == VideoReadStatus::kOk) next_ = lastDecoded_ + 1;
     return s;
 }
 
 VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int& dataLength, int n)
 {
     dataLength = -1;
-    if (!IsOpened()) return VideoReadStatus::NotOpen;
-    if (n < 0 || n >= frameCount_) return VideoReadStatus::OutOfRange;
+    if (!IsOpened()) return VideoReadStatus::kNotOpen;
+    if (n < 0 || n >= frameCount_) return VideoReadStatus::kOutOfRange;
     next_ = n + 1;
     return ReadData(n, data, dataLength);
 }
@@ -924,8 +924,8 @@ VideoReadStatus VideoFileReader::ReadFrameData(std::span<std::uint8_t> data, int
 VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data, int& dataLength)
 {
     dataLength = -1;
-    if (!IsOpened()) return VideoReadStatus::NotOpen;
-    if (next_ >= frameCount_) return VideoReadStatus::EndOfFile;
+    if (!IsOpened()) return VideoReadStatus::kNotOpen;
+    if (next_ >= frameCount_) return VideoReadStatus::kEndOfFile;
     const int n = next_++;
     return ReadData(n, data, dataLength);
 }
@@ -1018,7 +1018,7 @@ void VideoFileReader::AheadLoop()
         a.busy = true;
         lock.unlock();
         if (e.picture == nullptr) {
-            e.status = VideoReadStatus::DecodeError;
+            e.status = VideoReadStatus::kDecodeError;
         } else {
             e.status = ownRecording_ ? DecodeOwnPicture(e.n, e.picture, e.wrong)
                                      : DecodeForeignPicture(e.n, e.picture, e.wrong);
@@ -1026,14 +1026,14 @@ void VideoFileReader::AheadLoop()
             // them, whoever converts: a copy would only cost this thread time.
             const AVCodecContext* d = codec_->decoder;
             const bool decodesHere = d->thread_count <= 1 || d->active_thread_type == 0;
-            if (e.status == VideoReadStatus::Ok && decodesHere) a.HandOver(e.picture);
+            if (e.status == VideoReadStatus::kOk && decodesHere) a.HandOver(e.picture);
         }
         lock.lock();
         a.busy = false;
         if (e.picture != nullptr) a.queue.push_back(e);
         ++a.next;
         // After a frame that did not decode the caller's thread decides.
-        if (e.status != VideoReadStatus::Ok || e.picture == nullptr || a.next >= frameCount_) a.running = false;
+        if (e.status != VideoReadStatus::kOk || e.picture == nullptr || a.next >= frameCount_) a.running = false;
         a.Tell();
     }
 }
@@ -1073,11 +1073,11 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
 VideoReadStatus VideoFileReader::DecodeFrame(int n, std::span<std::uint8_t> frame)
 {
     if (!ahead_) return DecodeHere(n, frame);
-    VideoReadStatus s = VideoReadStatus::Ok;
+    VideoReadStatus s = VideoReadStatus::kOk;
     if (TakeAhead(n, frame, s)) return s;
     PauseAhead();
     s = DecodeHere(n, frame);
-    if (s == VideoReadStatus::Ok) ResumeAhead(n + 1);
+    if (s == VideoReadStatus::kOk) ResumeAhead(n + 1);
     return s;
 }
 

@@ -43,13 +43,13 @@ struct AVFrame;
 namespace brennot::video {
 
 enum class VideoReadStatus {
-    Ok = 0,
-    NotOpen,         ///< the file did not open
-    OutOfRange,      ///< no frame of that number
-    EndOfFile,       ///< no further frame
-    DecodeError,     ///< the frame could not be read or decoded
-    BufferTooSmall,  ///< the frame buffer is shorter than width x height x 3
-    NoData,          ///< the file has no data records, or this frame's record is damaged
+    kOk = 0,
+    kNotOpen,         ///< the file did not open
+    kOutOfRange,      ///< no frame of that number
+    kEndOfFile,       ///< no further frame
+    kDecodeError,     ///< the frame could not be read or decoded
+    kBufferTooSmall,  ///< the frame buffer is shorter than width x height x 3
+    kNoData,          ///< the file has no data records, or this frame's record is damaged
 };
 
 const char* ToString(VideoReadStatus status);
@@ -207,7 +207,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint32_t recordSize_ = 0;
-    PixelLayout layout_ = PixelLayout::Bgr24;
+    PixelLayout layout_ = PixelLayout::kBgr24;
     int decoderThreads_ = 1;
     int next_ = 0;
     int lastDecoded_ = -1;

@@ -369,7 +369,7 @@ __attribute__((target("avx2"))) int ConvertAvx2(const YuvPlanes& in, int width, 
     int neutral = 0;
     for (int row = 0; row < height; row += 2) {
         const RowPair p = RowPairAt(in, row, height, out, outStride);
-        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Sse2)) {
+        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::kSse2)) {
             NeutralRowAvx2(p.y0, p.o0, width, c, k, k2);
             if (p.y1 != nullptr) NeutralRowAvx2(p.y1, p.o1, width, c, k, k2);
             ++neutral;
@@ -403,18 +403,18 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
                         const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutralChroma)
 {
     if (width <= 0 || height <= 0 || !KernelFormRuns(form)) return 0;
-    if (!SimdFits(c)) form = KernelForm::Plain;
+    if (!SimdFits(c)) form = KernelForm::kPlain;
     const NeutralTerm term = NeutralTermOf(c);
-    const bool detect = neutralChroma == NeutralChroma::Detect && term.usable;
+    const bool detect = neutralChroma == NeutralChroma::kDetect && term.usable;
     const int samples = (width + 1) / 2;
     int neutral = 0;
 #if BRENNOT_YUV420_X86
-    if (form == KernelForm::Avx2) return ConvertAvx2(in, width, height, out, outStride, c, detect);
-    if (form == KernelForm::Sse2) {
+    if (form == KernelForm::kAvx2) return ConvertAvx2(in, width, height, out, outStride, c, detect);
+    if (form == KernelForm::kSse2) {
         const Sse2Constants k(c);
         for (int row = 0; row < height; row += 2) {
             const RowPair p = RowPairAt(in, row, height, out, outStride);
-            if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Sse2)) {
+            if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::kSse2)) {
                 NeutralRowSse2(p.y0, p.o0, width, c, k);
                 if (p.y1 != nullptr) NeutralRowSse2(p.y1, p.o1, width, c, k);
                 ++neutral;
@@ -427,7 +427,7 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
 #endif
     for (int row = 0; row < height; row += 2) {
         const RowPair p = RowPairAt(in, row, height, out, outStride);
-        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::Plain)) {
+        if (detect && NeutralChromaSamples(p.u, p.v, samples, KernelForm::kPlain)) {
             NeutralRowPlain(p.y0, p.o0, 0, width, term.term, c);
             if (p.y1 != nullptr) NeutralRowPlain(p.y1, p.o1, 0, width, term.term, c);
             ++neutral;

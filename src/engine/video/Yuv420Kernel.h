@@ -64,7 +64,7 @@ struct Yuv420Coefficients {
 /// Returns how many row pairs (a last odd row counting as one) were of
 /// neutral chroma and took the luma-only form.
 int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
-                        const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutral = NeutralChroma::Detect);
+                        const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutral = NeutralChroma::kDetect);
 
 /// Pictures that together hold every (Y, U, V) combination once, to compare a
 /// conversion with another on all of them: band u (0..255) is a kSize x kSize

@@ -30,7 +30,7 @@ constexpr Factors kVideoRange{9539, 16, 16525, -3209, -6660, 13075};
 constexpr Factors kFullRange{8192, 0, 14516, -2819, -5850, 11485};
 constexpr int kHalf = 4096;  // rounds the 13 bits dropped at the end
 
-constexpr const Factors& FactorsOf(Yuv444Range range) { return range == Yuv444Range::Full ? kFullRange : kVideoRange; }
+constexpr const Factors& FactorsOf(Yuv444Range range) { return range == Yuv444Range::kFull ? kFullRange : kVideoRange; }
 
 // One channel from its sum s: t = s * 512 wrapping in 32 bits, t >> 22
 // clamped to a byte.
@@ -308,7 +308,7 @@ struct CheckResult {
 CheckResult CompareWithSwscale(KernelForm form, Yuv444Range range, bool spoil, bool spoilGrey)
 {
     CheckResult result;
-    const bool full = range == Yuv444Range::Full;
+    const bool full = range == Yuv444Range::kFull;
     const std::size_t n = static_cast<std::size_t>(kCheckWidth) * kCheckRows;
     SwsContext* sws = sws_getContext(kCheckWidth, kCheckRows, full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P,
                                      kCheckWidth, kCheckRows, full ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_GBRP, SWS_POINT,
@@ -370,7 +370,7 @@ std::string Account(Yuv444Range range, const SwscaleCheck::Spoil& spoil)
 {
     const KernelForm form = FastestKernelForm();
     const CheckResult c = CompareWithSwscale(form, range, spoil.colour, spoil.grey);
-    const char* name = range == Yuv444Range::Full ? "full-range" : "video-range";
+    const char* name = range == Yuv444Range::kFull ? "full-range" : "video-range";
     char text[400];
     if (c.swscaleFailed) {
         std::snprintf(text, sizeof text,
@@ -389,9 +389,9 @@ std::string Account(Yuv444Range range, const SwscaleCheck::Spoil& spoil)
 
 SwscaleCheck& CheckOf(Yuv444Range range)
 {
-    static SwscaleCheck video([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::Video, s); });
-    static SwscaleCheck full([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::Full, s); });
-    return range == Yuv444Range::Full ? full : video;
+    static SwscaleCheck video([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::kVideo, s); });
+    static SwscaleCheck full([](const SwscaleCheck::Spoil& s) { return Account(Yuv444Range::kFull, s); });
+    return range == Yuv444Range::kFull ? full : video;
 }
 
 }  // namespace
@@ -400,15 +400,15 @@ int Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStrid
                  KernelForm form, Yuv444Range range, NeutralChroma neutral)
 {
     if (width <= 0 || height <= 0) return 0;
-    if (!KernelFormRuns(form)) form = form == KernelForm::Avx2 ? FastestKernelForm() : KernelForm::Plain;
+    if (!KernelFormRuns(form)) form = form == KernelForm::kAvx2 ? FastestKernelForm() : KernelForm::kPlain;
     auto row = RowPlain;
     auto neutralRow = NeutralRowPlain;
 #if defined(BRENNOT_YUV444_X86)
-    if (form == KernelForm::Sse2) row = RowSse2, neutralRow = NeutralRowSse2;
-    if (form == KernelForm::Avx2) row = RowAvx2, neutralRow = NeutralRowAvx2;
+    if (form == KernelForm::kSse2) row = RowSse2, neutralRow = NeutralRowSse2;
+    if (form == KernelForm::kAvx2) row = RowAvx2, neutralRow = NeutralRowAvx2;
 #endif
     const Factors& f = FactorsOf(range);
-    const bool detect = neutral == NeutralChroma::Detect;
+    const bool detect = neutral == NeutralChroma::kDetect;
     int neutralRows = 0;
     for (int i = 0; i < height; ++i) {
         const std::uint8_t* u = in.u + i * in.uStride;
@@ -427,7 +427,7 @@ bool Yuv444KernelAgreesWithSwscale(Yuv444Range range) { return CheckOf(range).Ag
 
 void RecheckYuv444KernelForTest(bool spoil, bool spoilGrey)
 {
-    for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full})
+    for (const Yuv444Range range : {Yuv444Range::kVideo, Yuv444Range::kFull})
         CheckOf(range).RecheckForTest({spoil, spoilGrey});
 }
 

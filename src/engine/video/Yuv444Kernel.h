@@ -34,7 +34,7 @@
 namespace brennot::video {
 
 /// Sample range: video (16-235 luma) or full (0-255, FFmpeg's YUVJ formats).
-enum class Yuv444Range { Video, Full };
+enum class Yuv444Range { kVideo, kFull };
 
 /// Converts `width` x `height` pixels into rows of B, G, R, 0 starting
 /// `outStride` bytes apart, by `form` (by the fastest form below it when the
@@ -43,14 +43,14 @@ enum class Yuv444Range { Video, Full };
 /// samples are all 128 (grey footage) take a luma-only form of the same
 /// arithmetic, unless `neutral` says otherwise; returns how many did.
 int Yuv444ToBgr0(const YuvPlanes& in, std::uint8_t* out, std::ptrdiff_t outStride, int width, int height,
-                 KernelForm form, Yuv444Range range = Yuv444Range::Video,
-                 NeutralChroma neutral = NeutralChroma::Detect);
+                 KernelForm form, Yuv444Range range = Yuv444Range::kVideo,
+                 NeutralChroma neutral = NeutralChroma::kDetect);
 
 /// True when the fastest form gives swscale's bytes in `range` for every
 /// Y, U, V combination and every Y with neutral chroma. Checked on the first call, once per process and
 /// range (about 0.15 s: swscale converts 2^24 pixels by its generic route);
 /// when they differ, the program log says so once and this stays false.
-bool Yuv444KernelAgreesWithSwscale(Yuv444Range range = Yuv444Range::Video);
+bool Yuv444KernelAgreesWithSwscale(Yuv444Range range = Yuv444Range::kVideo);
 
 /// For tests: the next Yuv444KernelAgreesWithSwscale checks again, and with
 /// `spoil` one byte of the kernel's picture is changed before the comparison,

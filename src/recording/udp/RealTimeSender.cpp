@@ -201,7 +201,7 @@ int RealTimeSender::CombineLocked()
         {
             std::lock_guard<platform::RecursiveLock> events(engines_.events.Lock());
             for (const auto& c : engines_.events.globalCombinations)
-                combinations.push_back(c && c->computeBasic.active.load());
+                combinations.push_back(c && c->computeBasic.active.Load());
         }
         PacketLayout layout = PacketLayout::FromResults(cameras_, results, static_cast<int>(combinations.size()));
         std::string reason;

@@ -1208,16 +1208,16 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     {
         video::AviWriter writer;
         ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(640, 480, 30.0, 4), settingsBlock,
-                              header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-                  video::AviWriteStatus::Ok);
-        std::vector<std::uint8_t> uyvy(640u * 480u * 2u, 128), record(header.frameRecordSize());
+                              header.WriteHeader(), static_cast<std::uint32_t>(header.FrameRecordSize())),
+                  video::AviWriteStatus::kOk);
+        std::vector<std::uint8_t> uyvy(640u * 480u * 2u, 128), record(header.FrameRecordSize());
         for (int n = 0; n < 3; ++n) {
             header.SetTime(n / 30.0);
             header.SetFrameNumber(n + 1);
             header.StoreFrameValues(record);
-            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+            ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
         }
-        ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
     }
 
     // A file that cannot be read is said and logged as closed again.
@@ -1234,7 +1234,7 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
         ASSERT_NE(engine.Arena().GetArena(), nullptr);
         EXPECT_EQ(engine.Arena().GetArena()->ShapeCount(), 2);
         ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
-        EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->frameRecordSize(), header.frameRecordSize());
+        EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->FrameRecordSize(), header.FrameRecordSize());
         EXPECT_FALSE(engine.Files().IsRetrackMode());
     }
     EXPECT_TRUE(ports.messages.empty());

@@ -171,16 +171,16 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         const char* header;
     };
     const Case cases[] = {
-        {"body", TrackingType::kBody, {}, RecordedObjects::body(true), "Frame,Time,X,Y,MotionMeasure"},
+        {"body", TrackingType::kBody, {}, RecordedObjects::Body(true), "Frame,Time,X,Y,MotionMeasure"},
         {"leds",
          TrackingType::kLed,
          {{0, {200, 150}, {255, 255, 255}, 8}, {2, {400, 300}, {255, 255, 255}, 5}},
-         RecordedObjects::leds({true, false, true}),
+         RecordedObjects::Leds({true, false, true}),
          "Frame,Time,LED1_X,LED1_Y,LED3_X,LED3_Y"},
         {"markers",
          TrackingType::kMarkers,
          {{0, {120, 100}, {0, 0, 255}}, {1, {300, 100}, {0, 255, 0}}, {2, {300, 300}, {255, 0, 0}}},
-         RecordedObjects::markers({true, true, true, false, false, false, false, false, false, false, false, false}),
+         RecordedObjects::Markers({true, true, true, false, false, false, false, false, false, false, false, false}),
          "Frame,Time,Mrk1_X,Mrk1_Y,Mrk2_X,Mrk2_Y,Mrk3_X,Mrk3_Y"},
     };
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
@@ -279,13 +279,13 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         DynValuesHeader layout;
         ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
         layout.MakeBuffers4DynValues();
-        ASSERT_EQ(layout.pointCount(), static_cast<int>(points));
-        EXPECT_EQ(layout.motionCount(), c.recorded.motionMeasure ? 1 : 0);
-        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+        ASSERT_EQ(layout.PointCount(), static_cast<int>(points));
+        EXPECT_EQ(layout.MotionCount(), c.recorded.motionMeasure ? 1 : 0);
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.FrameRecordSize());
         std::vector<int> motion;
         for (int n = 0; n < kRecorded; ++n) {
             int length = 0;
-            ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+            ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
             layout.LoadFrameValues(record);
             for (std::size_t k = 0; k < points; ++k) {
                 const auto p = layout.GetPoint(static_cast<int>(k));
@@ -299,11 +299,11 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         }
 
         DataFileReader data;
-        ASSERT_TRUE(data.open(names.folder / names.data));
-        EXPECT_EQ(data.objects(), c.recorded);
-        ASSERT_EQ(data.recordCount(), static_cast<std::uint32_t>(kRecorded));
+        ASSERT_TRUE(data.Open(names.folder / names.data));
+        EXPECT_EQ(data.Objects(), c.recorded);
+        ASSERT_EQ(data.RecordCount(), static_cast<std::uint32_t>(kRecorded));
         for (int n = 0; n < kRecorded; ++n) {
-            const auto row = data.record(static_cast<std::uint32_t>(n));
+            const auto row = data.Record(static_cast<std::uint32_t>(n));
             ASSERT_TRUE(row);
             ASSERT_EQ(row->values.size(), 2 * points + (c.recorded.motionMeasure ? 1 : 0));
             for (std::size_t k = 0; k < points; ++k) {
@@ -399,9 +399,9 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     DynValuesHeader layout;
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
-    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    std::vector<std::uint8_t> record(layout.FrameRecordSize());
     int length = 0;
-    ASSERT_EQ(reader.ReadFrameData(record, length, kRecorded - 1), video::VideoReadStatus::Ok);
+    ASSERT_EQ(reader.ReadFrameData(record, length, kRecorded - 1), video::VideoReadStatus::kOk);
     layout.LoadFrameValues(record);
     EXPECT_NEAR(layout.GetTimestamp(), (kRecorded - 1) / 25.0, 1e-9);
 }

@@ -326,10 +326,10 @@ void WriteVideo(const fs::path& path, int width)
 {
     video::AviWriter writer;
     ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(width, 480, 25.0, 4), {}, {}, 0),
-              video::AviWriteStatus::Ok);
+              video::AviWriteStatus::kOk);
     std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(width) * 480 * 2, 128);
-    for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.WriteFrame(uyvy, {}), video::AviWriteStatus::Ok);
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.WriteFrame(uyvy, {}), video::AviWriteStatus::kOk);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 int CountCode(const AppContext& app, const char* code)

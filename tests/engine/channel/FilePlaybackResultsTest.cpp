@@ -96,11 +96,11 @@ void WriteRecording(const std::filesystem::path& path)
     video::AviWriter writer;
     ASSERT_EQ(
         writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), std::vector<std::uint8_t>(33, 7),
-                    header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-        video::AviWriteStatus::Ok);
+                    header.WriteHeader(), static_cast<std::uint32_t>(header.FrameRecordSize())),
+        video::AviWriteStatus::kOk);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
     std::vector<std::uint8_t> uyvy(grey.size() * 2);
-    std::vector<std::uint8_t> record(header.frameRecordSize());
+    std::vector<std::uint8_t> record(header.FrameRecordSize());
     for (int n = 0; n < kFrames; ++n) {
         DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n + 1));
         for (std::size_t i = 0; i < grey.size(); ++i) {
@@ -110,9 +110,9 @@ void WriteRecording(const std::filesystem::path& path)
         header.SetTime(n / 30.0);
         header.SetFrameNumber(1000 + n);
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
@@ -298,16 +298,16 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     ASSERT_EQ(reader.GetFrameCount(), kFrames);
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(kW) * kH * 3), record(4096);
     DataFileReader dataFile;
-    ASSERT_TRUE(dataFile.open(out / "Retracked.bntk"));
-    ASSERT_EQ(dataFile.recordCount(), static_cast<std::uint32_t>(kFrames));
+    ASSERT_TRUE(dataFile.Open(out / "Retracked.bntk"));
+    ASSERT_EQ(dataFile.RecordCount(), static_cast<std::uint32_t>(kFrames));
     for (int n = 0; n < kFrames; ++n) {
         FrameOutputs& f = frames[static_cast<std::size_t>(n)];
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(picture, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(picture, record, length, n), video::VideoReadStatus::kOk) << n;
         Digest p, r, d;
         p.Add(picture.data(), picture.size());
         r.Add(record.data(), static_cast<std::size_t>(length));
-        const auto row = dataFile.record(static_cast<std::uint32_t>(n));
+        const auto row = dataFile.Record(static_cast<std::uint32_t>(n));
         ASSERT_TRUE(row) << n;
         d.AddValue(row->frameIndex);
         d.AddValue(row->seconds);

@@ -79,7 +79,7 @@ TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
                                                                             : (e % 4 == 0 ? window[e] : NextByte(seed));
             for (const NoiseRoots& roots : tables) {
                 for (const std::size_t constant : {0, 7}) {
-                    const double inOrder = SumOfNoiseDeviationsWith(video::KernelForm::Plain, window.data(), entries,
+                    const double inOrder = SumOfNoiseDeviationsWith(video::KernelForm::kPlain, window.data(), entries,
                                                                     frames, entries, constant, roots);
                     for (const video::KernelForm form : video::KernelFormsThatRun())
                         EXPECT_EQ(

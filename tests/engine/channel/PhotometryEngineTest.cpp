@@ -377,13 +377,13 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
         DataFile file;
         std::vector<DataFileFiber> fibres(2);
         fibres[1].zoneIndex = fibres[1].fiberNumber = 1;
-        ASSERT_TRUE(file.openPhotometry(path, fibres));
+        ASSERT_TRUE(file.OpenPhotometry(path, fibres));
         for (int n = 0; n < 8; ++n) {
             const float f = static_cast<float>(n);
             const std::vector<float> values{100 + f, 90, f / 100, 200 - f, 180, -f / 100};
-            ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+            ASSERT_TRUE(file.WriteRow(n, n / 30.0, values));
         }
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.Close());
     }
     auto engine = OpenFile(std::make_unique<SpotFile>(
         std::vector<cv::Point>{{80, 100}, {220, 140}},
@@ -443,13 +443,13 @@ void WritePhotometryData(const std::filesystem::path& path, int frames, float ba
     DataFile file;
     std::vector<DataFileFiber> fibres(2);
     fibres[1].zoneIndex = fibres[1].fiberNumber = 1;
-    ASSERT_TRUE(file.openPhotometry(path, fibres));
+    ASSERT_TRUE(file.OpenPhotometry(path, fibres));
     for (int n = 0; n < frames; ++n) {
         const float f = static_cast<float>(n);
         const std::vector<float> values{base + f, 90, f / 100, 200 - f, 180, -f / 100};
-        ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+        ASSERT_TRUE(file.WriteRow(n, n / 30.0, values));
     }
-    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(file.Close());
 }
 
 TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoClosesIt)
@@ -554,8 +554,8 @@ TEST_F(PhotometryFileTest, AFileThatIsNoPhotometryDataFileIsRefused)
     const auto path = dir / "Session1.bntk";
     {
         DataFile file;
-        ASSERT_TRUE(file.openTrack(path, RecordedObjects{}));
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.OpenTrack(path, RecordedObjects{}));
+        ASSERT_TRUE(file.Close());
     }
     auto engine = OpenFile(std::make_unique<SpotFile>(
         std::vector<cv::Point>{}, [](int) { return std::vector<cv::Vec3b>{}; }, 4, false));

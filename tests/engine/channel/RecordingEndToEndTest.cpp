@@ -148,20 +148,20 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     layout.MakeBuffers4DynValues();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_EQ(layout.frameRecordSize(), engine->Recording().GetDataRecordLayout().frameRecordSize());
+        EXPECT_EQ(layout.FrameRecordSize(), engine->Recording().GetDataRecordLayout().FrameRecordSize());
     }
-    EXPECT_EQ(layout.pointCount(), 1);
-    EXPECT_EQ(layout.motionCount(), 1);  // the camera mode measures the body's motion
-    EXPECT_EQ(layout.eventCount(dynid::kEventZone), 1);
-    EXPECT_EQ(layout.eventCount(dynid::kEventAngle), 1);
-    EXPECT_EQ(layout.eventCount(dynid::kGlobalCombination), 1);
-    EXPECT_EQ(layout.eventCount(dynid::kInputEvent), 1);
+    EXPECT_EQ(layout.PointCount(), 1);
+    EXPECT_EQ(layout.MotionCount(), 1);  // the camera mode measures the body's motion
+    EXPECT_EQ(layout.EventCount(dynid::kEventZone), 1);
+    EXPECT_EQ(layout.EventCount(dynid::kEventAngle), 1);
+    EXPECT_EQ(layout.EventCount(dynid::kGlobalCombination), 1);
+    EXPECT_EQ(layout.EventCount(dynid::kInputEvent), 1);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
-    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    std::vector<std::uint8_t> record(layout.FrameRecordSize());
     std::vector<int> motion;  // per frame, as the video's records hold it
     for (int n = 0; n < recorded; ++n) {
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
         ASSERT_EQ(length, static_cast<int>(record.size()));
         layout.LoadFrameValues(record);
         motion.push_back(layout.GetMotionMeasure());
@@ -192,13 +192,13 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
 
     // The binary data file: one record per frame, positions y downward.
     DataFileReader df;
-    ASSERT_TRUE(df.open(data));
-    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
-    ASSERT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
-    EXPECT_EQ(df.objects(), RecordedObjects::body(true));
+    ASSERT_TRUE(df.Open(data));
+    EXPECT_EQ(df.StoredCount(), static_cast<std::uint32_t>(recorded));
+    ASSERT_EQ(df.RecordCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(df.Objects(), RecordedObjects::Body(true));
     EXPECT_GT(*std::max_element(motion.begin(), motion.end()), 0);
-    for (std::uint32_t n = 0; n < df.recordCount(); ++n) {
-        const auto r = df.record(n);
+    for (std::uint32_t n = 0; n < df.RecordCount(); ++n) {
+        const auto r = df.Record(n);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->frameIndex, static_cast<std::int32_t>(n));
         ASSERT_EQ(r->values.size(), 3u);
@@ -241,9 +241,9 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
 
     // The input-event file: one row per frame here.
     DataFileReader ie;
-    ASSERT_TRUE(ie.openInputEvents(inputs));
-    EXPECT_EQ(ie.recordCount(), static_cast<std::uint32_t>(recorded));
-    EXPECT_EQ(ie.record(1)->states[0], (first + 1) % 2);
+    ASSERT_TRUE(ie.OpenInputEvents(inputs));
+    EXPECT_EQ(ie.RecordCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(ie.Record(1)->states[0], (first + 1) % 2);
 
     // Ready for the next recording once re-armed (after the close).
     EXPECT_EQ(engine->Recording().SetOutputFileNames("Session2.AVI", "Session2.bntk", ""), true);
@@ -429,10 +429,10 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
     DynValuesHeader layout;
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.FrameRecordSize());
     for (int n = 0; n < reader.GetFrameCount(); ++n) {
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
         layout.LoadFrameValues(record);
         // The frame number counts camera frames, the time is the camera's, in seconds.
         EXPECT_NEAR(layout.GetTimestamp(), layout.GetFrameNumber() * 0.04, 1e-6) << n;
@@ -444,7 +444,7 @@ TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclares
 {
     auto pointsDeclared = [&] {
         std::lock_guard<ChannelEngine> guard(*engine);
-        return engine->Recording().GetDataRecordLayout().pointCount();
+        return engine->Recording().GetDataRecordLayout().PointCount();
     };
     std::uint32_t counter = 1;
     Feed(counter++);

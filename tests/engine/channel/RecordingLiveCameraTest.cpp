@@ -86,14 +86,14 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
     DataFileReader df;
-    ASSERT_TRUE(df.open(data));
-    ASSERT_EQ(df.recordCount(), written);
+    ASSERT_TRUE(df.Open(data));
+    ASSERT_EQ(df.RecordCount(), written);
 
-    std::vector<std::uint8_t> frame(640u * 480u * 3u), record(layout.frameRecordSize());
+    std::vector<std::uint8_t> frame(640u * 480u * 3u), record(layout.FrameRecordSize());
     std::int32_t firstNumber = 0, previous = 0;
     for (int n = 0; n < reader.GetFrameCount(); ++n) {
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
         ASSERT_EQ(length, static_cast<int>(record.size()));
         layout.LoadFrameValues(record);
         const std::int32_t number = layout.GetFrameNumber();
@@ -103,7 +103,7 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
             EXPECT_GT(number, previous);
         previous = number;
         // The data file's record of the same frame carries the same time.
-        EXPECT_NEAR(df.record(static_cast<std::uint32_t>(n))->seconds, layout.GetTimestamp(), 1e-9);
+        EXPECT_NEAR(df.Record(static_cast<std::uint32_t>(n))->seconds, layout.GetTimestamp(), 1e-9);
     }
     // Frames the hand-off skipped show as gaps in the frame numbers; the
     // recorder counts them as dropped camera frames.

@@ -173,10 +173,10 @@ TEST(ArenaZones, DynamicZonesFollowTheirObject)
     auto* empty = static_cast<HZN_DynamicZOI*>(addZone(arena, true));
     empty->ledIndex = 1;
     addZone(arena);  // a basic zone is never moved
-    EXPECT_EQ(arena.MoveFollowingZones(FollowedObject::Led, 1, 300, 200), 1);
+    EXPECT_EQ(arena.MoveFollowingZones(FollowedObject::kLed, 1, 300, 200), 1);
     EXPECT_TRUE(led->ContainsPoint(300, 200));
     EXPECT_FALSE(marker->ContainsPoint(300, 200));
-    EXPECT_EQ(arena.MoveFollowingZones(FollowedObject::Marker, 2, 0, 0), 0);
+    EXPECT_EQ(arena.MoveFollowingZones(FollowedObject::kMarker, 2, 0, 0), 0);
 }
 
 // --- Working copy -----------------------------------------------------------

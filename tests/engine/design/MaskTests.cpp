@@ -155,7 +155,7 @@ IntMaskBuffer renderArena(const HZN_Arena& arena)
     IntMaskBuffer buf(kW, kH, 0xFF202020u);
     DrawPalette palette;
     palette.zoneBackground = 0xFF000000u;
-    IntMask mask = buf.mask();
+    IntMask mask = buf.Mask();
     HZN_Arena& a = const_cast<HZN_Arena&>(arena);
     const ZoneColor saved = a.fillColor;
     a.fillColor = ZoneColor::FromRgb(60, 40, 40);
@@ -168,7 +168,7 @@ IntMaskBuffer renderArena(const HZN_Arena& arena)
 
 cv::Mat asImage(const IntMaskBuffer& buf)
 {
-    cv::Mat view(buf.height(), buf.width(), CV_8UC4, const_cast<std::uint32_t*>(buf.data().data()));
+    cv::Mat view(buf.Height(), buf.Width(), CV_8UC4, const_cast<std::uint32_t*>(buf.data().data()));
     return view.clone();
 }
 
@@ -180,12 +180,12 @@ TEST(ArenaDrawing, ThreeZonesMatchTheGoldenImage)
     // Spot checks that do not depend on the golden image.
     const HZN_BasicZOI& crescent = *arena->Zone(0);
     const HZN_BasicZOI& ring = *arena->Zone(1);
-    EXPECT_EQ(buf.at(32, 55), crescent.fillColor.packed());            // in the crescent
-    EXPECT_EQ(buf.at(57, 50), 0xFF000000u);                            // bitten out: the arena inside, unshaded
-    EXPECT_EQ(buf.at(95, 45), ring.fillColor.packed());                // in the ring
-    EXPECT_EQ(buf.at(110, 45), 0xFF000000u);                           // the ring's hole
-    EXPECT_EQ(buf.at(2, 2), ZoneColor::FromRgb(60, 40, 40).packed());  // shaded outside the arena
-    EXPECT_EQ(buf.at(0, 0), 0xFF202020u);                              // row 0 is never filled
+    EXPECT_EQ(buf.At(32, 55), crescent.fillColor.Packed());            // in the crescent
+    EXPECT_EQ(buf.At(57, 50), 0xFF000000u);                            // bitten out: the arena inside, unshaded
+    EXPECT_EQ(buf.At(95, 45), ring.fillColor.Packed());                // in the ring
+    EXPECT_EQ(buf.At(110, 45), 0xFF000000u);                           // the ring's hole
+    EXPECT_EQ(buf.At(2, 2), ZoneColor::FromRgb(60, 40, 40).Packed());  // shaded outside the arena
+    EXPECT_EQ(buf.At(0, 0), 0xFF202020u);                              // row 0 is never filled
 
     const cv::Mat image = asImage(buf);
     const std::string outPath = std::string(BRENNOT_TEST_OUTPUT_DIR) + "/arena_three_zones.png";
@@ -210,9 +210,9 @@ TEST(ArenaDrawing, HalfSizeDrawingStaysInsideTheHalfMask)
     auto arena = threeZoneArena();
     IntMaskBuffer buf(kW / 2, kH / 2);
     DrawPalette palette;
-    for (const auto& z : arena->zones) z->Draw(buf.mask(), kW / 2, kH / 2, false, true, palette);
-    EXPECT_EQ(buf.at(16, 27), arena->Zone(0)->fillColor.packed());  // (32, 55) halved
-    EXPECT_EQ(buf.at(55, 22), 0u);                                  // the ring's hole
+    for (const auto& z : arena->zones) z->Draw(buf.Mask(), kW / 2, kH / 2, false, true, palette);
+    EXPECT_EQ(buf.At(16, 27), arena->Zone(0)->fillColor.Packed());  // (32, 55) halved
+    EXPECT_EQ(buf.At(55, 22), 0u);                                  // the ring's hole
 }
 
 }  // namespace
@@ -233,18 +233,18 @@ TEST(ArenaDrawing, PolygonBeingDrawnIsJoinedAndItsLastPointMarked)
     drawing->AddPoint(50.9f, 20.9f);
     IntMaskBuffer buf(64, 48);
     DrawPalette palette;
-    zone->DrawEditing(buf.mask(), 64, 48, false, true, false, palette);
-    const std::uint32_t line = zone->outlineColor.packed();
-    EXPECT_EQ(buf.at(40, 20), line);                         // the joining line, points floored
-    EXPECT_EQ(buf.at(5, 10), line);                          // the finished rectangle's outline
-    EXPECT_EQ(buf.at(50, 20), palette.handleFill.packed());  // inside the mark of the last point
-    EXPECT_EQ(buf.at(53, 21), line);                         // the mark's ring
-    buf.fill(0);
-    zone->DrawVertexHandle(buf.mask(), 64, 48, 0, 2, false, palette);  // corner (5, 5)
-    EXPECT_EQ(buf.at(5, 5), palette.handleFill.packed());
-    buf.fill(0);
-    zone->DrawVertexHandle(buf.mask(), 64, 48, -1, 0, false, palette);
-    zone->DrawVertexHandle(buf.mask(), 64, 48, 0, 99, false, palette);
+    zone->DrawEditing(buf.Mask(), 64, 48, false, true, false, palette);
+    const std::uint32_t line = zone->outlineColor.Packed();
+    EXPECT_EQ(buf.At(40, 20), line);                         // the joining line, points floored
+    EXPECT_EQ(buf.At(5, 10), line);                          // the finished rectangle's outline
+    EXPECT_EQ(buf.At(50, 20), palette.handleFill.Packed());  // inside the mark of the last point
+    EXPECT_EQ(buf.At(53, 21), line);                         // the mark's ring
+    buf.Fill(0);
+    zone->DrawVertexHandle(buf.Mask(), 64, 48, 0, 2, false, palette);  // corner (5, 5)
+    EXPECT_EQ(buf.At(5, 5), palette.handleFill.Packed());
+    buf.Fill(0);
+    zone->DrawVertexHandle(buf.Mask(), 64, 48, -1, 0, false, palette);
+    zone->DrawVertexHandle(buf.Mask(), 64, 48, 0, 99, false, palette);
     EXPECT_EQ(std::count(buf.data().begin(), buf.data().end(), 0u), 64 * 48);
 }
 

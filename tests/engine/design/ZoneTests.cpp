@@ -76,8 +76,8 @@ TEST(ZoneRegion, DifferenceOfRectanglesHasHalfOpenEdges)
 TEST(ZoneRegion, ExclusiveOrMakesARingWithAHole)
 {
     auto z = zoneOf(list(box(10, 10, 90, 90), box(30, 30, 70, 70, design::kClipXor)));
-    ASSERT_EQ(z->region.outerCount(), 1);
-    ASSERT_EQ(z->region.holeCount(), 1);
+    ASSERT_EQ(z->region.OuterCount(), 1);
+    ASSERT_EQ(z->region.HoleCount(), 1);
     expectZone(*z, {{50, 50, false, "in the hole"},
                     {30, 30, false, "hole's top-left corner belongs to the hole"},
                     {50, 30, false, "hole's upper edge"},
@@ -97,8 +97,8 @@ TEST(ZoneRegion, ExclusiveOrMakesARingWithAHole)
 TEST(ZoneRegion, DisjointUnionKeepsTwoOuterContours)
 {
     auto z = zoneOf(list(box(10, 10, 30, 30), box(50, 10, 70, 40)));
-    EXPECT_EQ(z->region.outerCount(), 2);
-    EXPECT_EQ(z->region.holeCount(), 0);
+    EXPECT_EQ(z->region.OuterCount(), 2);
+    EXPECT_EQ(z->region.HoleCount(), 0);
     EXPECT_EQ(z->labels.size(), 2u);
     expectZone(*z, {{10, 10, true, "first box corner"},
                     {30, 20, false, "first box right edge"},
@@ -146,8 +146,8 @@ TEST(ZoneRegion, IslandInsideAHoleIsInTheZone)
 {
     auto z = zoneOf(
         list(box(0, 0, 100, 100), box(20, 20, 80, 80, design::kClipXor), box(40, 40, 60, 60, design::kClipXor)));
-    EXPECT_EQ(z->region.outerCount(), 2);
-    EXPECT_EQ(z->region.holeCount(), 1);
+    EXPECT_EQ(z->region.OuterCount(), 2);
+    EXPECT_EQ(z->region.HoleCount(), 1);
     expectZone(*z, {{10, 10, true, "outer ring"}, {30, 30, false, "hole"}, {50, 50, true, "island"}});
     int first = 0, count = 0;
     z->grouped = true;
@@ -279,9 +279,9 @@ TEST(ZoneDamagedInput, HugeOrNonFiniteGeometryNeverCrashesOrHangs)
     z.handlesShown = true;
     z.handleSize = 1 << 29;
     IntMaskBuffer buf(64, 48);
-    z.Draw(buf.mask(), 64, 48, false, false, DrawPalette{});
+    z.Draw(buf.Mask(), 64, 48, false, false, DrawPalette{});
     z.grouped = true;
-    z.Draw(buf.mask(), 64, 48, false, true, DrawPalette{});
+    z.Draw(buf.Mask(), 64, 48, false, true, DrawPalette{});
     // A damaged scene can give a zone any number; its label must still be placed.
     HZN_BasicZOI last(0);
     last.number = std::numeric_limits<int>::max();

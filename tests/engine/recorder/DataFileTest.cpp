@@ -35,17 +35,17 @@ TEST(DataFile, TrackFileWriterAgainstReader)
 {
     auto p = scratch("Session1.bntk");
     DataFile f;
-    ASSERT_TRUE(f.openTrack(p, RecordedObjects::body(true)));
-    EXPECT_EQ(f.valuesPerRecord(), 3u);
-    EXPECT_EQ(f.recordSize(), 24u);
+    ASSERT_TRUE(f.OpenTrack(p, RecordedObjects::Body(true)));
+    EXPECT_EQ(f.ValuesPerRecord(), 3u);
+    EXPECT_EQ(f.RecordSize(), 24u);
     for (int i = 0; i < 5; ++i) {
         const float v[] = {float(i), 480.0f - float(i), 7.0f * float(i)};
-        ASSERT_TRUE(f.writeRow(i, i / 30.0, v));
+        ASSERT_TRUE(f.WriteRow(i, i / 30.0, v));
     }
     // A short row is completed with "not found" values.
     const float partial[] = {1.0f};
-    ASSERT_TRUE(f.writeRow(5, 5 / 30.0, partial));
-    ASSERT_TRUE(f.close());
+    ASSERT_TRUE(f.WriteRow(5, 5 / 30.0, partial));
+    ASSERT_TRUE(f.Close());
 
     auto b = bytesOf(p);
     ASSERT_EQ(b.size(), 32u + 6u * 24u);
@@ -62,17 +62,17 @@ TEST(DataFile, TrackFileWriterAgainstReader)
     EXPECT_DOUBLE_EQ(raw.F64(), 0.0);  // the double follows the index directly
 
     DataFileReader r;
-    ASSERT_TRUE(r.open(p));
-    EXPECT_EQ(r.layoutKind(), 0);
-    EXPECT_EQ(r.objects(), RecordedObjects::body(true));
-    ASSERT_EQ(r.recordCount(), 6u);
-    auto rec = r.record(3);
+    ASSERT_TRUE(r.Open(p));
+    EXPECT_EQ(r.LayoutKind(), 0);
+    EXPECT_EQ(r.Objects(), RecordedObjects::Body(true));
+    ASSERT_EQ(r.RecordCount(), 6u);
+    auto rec = r.Record(3);
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->frameIndex, 3);
     EXPECT_DOUBLE_EQ(rec->seconds, 0.1);
     EXPECT_EQ(rec->values, (std::vector<float>{3.0f, 477.0f, 21.0f}));
-    EXPECT_EQ(r.record(5)->values, (std::vector<float>{1.0f, -1.0f, -1.0f}));
-    EXPECT_FALSE(r.record(6));
+    EXPECT_EQ(r.Record(5)->values, (std::vector<float>{1.0f, -1.0f, -1.0f}));
+    EXPECT_FALSE(r.Record(6));
 }
 
 TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords)
@@ -80,13 +80,13 @@ TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords)
     auto p = scratch("empty.bntk");
     {
         DataFile f;
-        ASSERT_TRUE(f.openTrack(p, RecordedObjects::leds({true, true, false})));
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(f.OpenTrack(p, RecordedObjects::Leds({true, true, false})));
+        ASSERT_TRUE(f.Close());
     }
     DataFileReader r;
-    ASSERT_TRUE(r.open(p));
-    EXPECT_EQ(r.storedCount(), 0u);
-    EXPECT_EQ(r.recordCount(), 0u);
+    ASSERT_TRUE(r.Open(p));
+    EXPECT_EQ(r.StoredCount(), 0u);
+    EXPECT_EQ(r.RecordCount(), 0u);
     EXPECT_EQ(bytesOf(p).size(), 32u);
 
     // Simulate a recording cut off before the close: count 0 plus two and a
@@ -94,19 +94,19 @@ TEST(DataFile, EmptyRecordingLeavesZeroCountAndUnclosedFileReadsByItsRecords)
     auto q = scratch("cut.bntk");
     {
         DataFile f;
-        ASSERT_TRUE(f.openTrack(q, RecordedObjects::body(false)));
+        ASSERT_TRUE(f.OpenTrack(q, RecordedObjects::Body(false)));
         const float v[] = {1, 2};
-        f.writeRow(0, 0.0, v);
-        f.writeRow(1, 0.1, v);
-        ASSERT_TRUE(f.close());
+        f.WriteRow(0, 0.0, v);
+        f.WriteRow(1, 0.1, v);
+        ASSERT_TRUE(f.Close());
     }
     auto b = bytesOf(q);
     b[4] = 0;
     b.push_back(9);
     b.push_back(9);
     std::ofstream(q, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), b.size());
-    ASSERT_TRUE(r.open(q));
-    EXPECT_EQ(r.recordCount(), 2u);
+    ASSERT_TRUE(r.Open(q));
+    EXPECT_EQ(r.RecordCount(), 2u);
 }
 
 TEST(DataFile, PhotometryLayoutRoundTrip)
@@ -137,26 +137,26 @@ TEST(DataFile, PhotometryLayoutRoundTrip)
     auto p = scratch("Session1_465nm.bnpt");
     DataFile f;
     const DataFileFiber fibers[] = {a, b};
-    ASSERT_TRUE(f.openPhotometry(p, fibers));
-    EXPECT_EQ(f.recordSize(), 12u + 24u);
+    ASSERT_TRUE(f.OpenPhotometry(p, fibers));
+    EXPECT_EQ(f.RecordSize(), 12u + 24u);
     const float v[] = {100.0f, 95.0f, 0.05f, 200.0f, 190.0f, -0.01f};
-    ASSERT_TRUE(f.writeRow(0, 0.0, v));
-    ASSERT_TRUE(f.writeRow(1, 0.05, v));
-    ASSERT_TRUE(f.close());
+    ASSERT_TRUE(f.WriteRow(0, 0.0, v));
+    ASSERT_TRUE(f.WriteRow(1, 0.05, v));
+    ASSERT_TRUE(f.Close());
 
     auto bytes = bytesOf(p);
     EXPECT_EQ(bytes[2], 1);            // layout kind 1
     EXPECT_EQ(bytes[8 + 4 + 72], 30);  // line colour stored blue first
 
     DataFileReader r;
-    ASSERT_TRUE(r.open(p));
-    EXPECT_EQ(r.layoutKind(), 1);
-    ASSERT_EQ(r.fibers().size(), 2u);
-    EXPECT_EQ(r.fibers()[0], a);
-    EXPECT_EQ(r.fibers()[1].name, std::string(51, 'n'));
-    ASSERT_EQ(r.recordCount(), 2u);
-    EXPECT_EQ(r.record(1)->values, std::vector<float>(std::begin(v), std::end(v)));
-    EXPECT_DOUBLE_EQ(r.record(1)->seconds, 0.05);
+    ASSERT_TRUE(r.Open(p));
+    EXPECT_EQ(r.LayoutKind(), 1);
+    ASSERT_EQ(r.Fibers().size(), 2u);
+    EXPECT_EQ(r.Fibers()[0], a);
+    EXPECT_EQ(r.Fibers()[1].name, std::string(51, 'n'));
+    ASSERT_EQ(r.RecordCount(), 2u);
+    EXPECT_EQ(r.Record(1)->values, std::vector<float>(std::begin(v), std::end(v)));
+    EXPECT_DOUBLE_EQ(r.Record(1)->seconds, 0.05);
 }
 
 TEST(DataFile, InputEventFileCountIsRowsWritten)
@@ -164,13 +164,13 @@ TEST(DataFile, InputEventFileCountIsRowsWritten)
     auto p = scratch("Session1.bndi");
     const InputEventInfo events[] = {{0, 1, "Input 1", 2, {255, 0, 0}}, {1, 2, "Input 2", 5, {0, 0, 255}}};
     InputEventDataFile f;
-    ASSERT_TRUE(f.open(p, events));
+    ASSERT_TRUE(f.Open(p, events));
     // Rows are written only on some frames; the count must match the rows.
     const std::uint8_t s1[] = {1, 0};
     const std::uint8_t s2[] = {1};
-    ASSERT_TRUE(f.writeRow(3, 0.1, s1));
-    ASSERT_TRUE(f.writeRow(9, 0.3, s2));
-    ASSERT_TRUE(f.close());
+    ASSERT_TRUE(f.WriteRow(3, 0.1, s1));
+    ASSERT_TRUE(f.WriteRow(9, 0.3, s2));
+    ASSERT_TRUE(f.Close());
     auto bytes = bytesOf(p);
     EXPECT_EQ(bytes.size(), 12u + 2u * 68u + 2u * 14u);
     platform::ByteReader raw(bytes);
@@ -178,18 +178,18 @@ TEST(DataFile, InputEventFileCountIsRowsWritten)
     EXPECT_EQ(raw.U32(), 2u);
 
     DataFileReader r;
-    ASSERT_TRUE(r.openInputEvents(p));
-    EXPECT_EQ(r.inputEvents(), std::vector<InputEventInfo>(std::begin(events), std::end(events)));
-    ASSERT_EQ(r.recordCount(), 2u);
-    EXPECT_EQ(r.record(0)->frameIndex, 3);
-    EXPECT_EQ(r.record(1)->states, (std::vector<std::uint8_t>{1, 0}));
+    ASSERT_TRUE(r.OpenInputEvents(p));
+    EXPECT_EQ(r.InputEvents(), std::vector<InputEventInfo>(std::begin(events), std::end(events)));
+    ASSERT_EQ(r.RecordCount(), 2u);
+    EXPECT_EQ(r.Record(0)->frameIndex, 3);
+    EXPECT_EQ(r.Record(1)->states, (std::vector<std::uint8_t>{1, 0}));
 }
 
 TEST(DataFile, DamagedFilesAreRefused)
 {
     DataFileReader r;
     std::string error;
-    EXPECT_FALSE(r.open(scratch("missing.bntk"), &error));
+    EXPECT_FALSE(r.Open(scratch("missing.bntk"), &error));
     EXPECT_FALSE(error.empty());
 
     auto write = [](const std::filesystem::path& p, const std::vector<std::uint8_t>& b) {
@@ -197,9 +197,9 @@ TEST(DataFile, DamagedFilesAreRefused)
     };
     auto p = scratch("bad.bntk");
     write(p, {4, 0, 0});  // truncated prefix
-    EXPECT_FALSE(r.open(p));
+    EXPECT_FALSE(r.Open(p));
     write(p, {7, 0, 0, 0, 0, 0, 0, 0});  // wrong format byte
-    EXPECT_FALSE(r.open(p));
+    EXPECT_FALSE(r.Open(p));
     platform::ByteWriter w;
     w.U8(4);
     w.U8(0);
@@ -207,7 +207,7 @@ TEST(DataFile, DamagedFilesAreRefused)
     w.U32(5);
     w.U32(0x7FFFFFFF);  // absurd fibre count
     write(p, w.data());
-    EXPECT_FALSE(r.open(p, &error));
+    EXPECT_FALSE(r.Open(p, &error));
     platform::ByteWriter t;
     t.U8(4);
     t.U8(0);
@@ -217,7 +217,7 @@ TEST(DataFile, DamagedFilesAreRefused)
     t.I32(-4);  // negative object count
     t.Zeros(16);
     write(p, t.data());
-    EXPECT_FALSE(r.open(p));
+    EXPECT_FALSE(r.Open(p));
     // A stored count beyond the records present is bounded by the file.
     platform::ByteWriter u;
     u.U8(4);
@@ -230,8 +230,8 @@ TEST(DataFile, DamagedFilesAreRefused)
     u.I32(0);
     u.F64(0.0);
     write(p, u.data());
-    ASSERT_TRUE(r.open(p));
-    EXPECT_EQ(r.recordCount(), 1u);
+    ASSERT_TRUE(r.Open(p));
+    EXPECT_EQ(r.RecordCount(), 1u);
 }
 
 TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
@@ -240,32 +240,32 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
     auto track = scratch("kinds.bntk");
     {
         DataFile f;
-        ASSERT_TRUE(f.openTrack(track, RecordedObjects::markers({true, false, true})));
+        ASSERT_TRUE(f.OpenTrack(track, RecordedObjects::Markers({true, false, true})));
         const float v[] = {1, 2, 3, 4};
-        ASSERT_TRUE(f.writeRow(0, 0.0, v));
-        ASSERT_TRUE(f.writeRow(1, 0.1, v));
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(f.WriteRow(0, 0.0, v));
+        ASSERT_TRUE(f.WriteRow(1, 0.1, v));
+        ASSERT_TRUE(f.Close());
     }
     auto photometry = scratch("kinds.bnph");
     {
         DataFile f;
         DataFileFiber fiber;
         fiber.name = "Fibre 1";
-        ASSERT_TRUE(f.openPhotometry(photometry, std::span<const DataFileFiber>(&fiber, 1)));
+        ASSERT_TRUE(f.OpenPhotometry(photometry, std::span<const DataFileFiber>(&fiber, 1)));
         const float v[] = {1, 2, 3};
-        ASSERT_TRUE(f.writeRow(0, 0.0, v));
-        ASSERT_TRUE(f.writeRow(1, 0.1, v));
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(f.WriteRow(0, 0.0, v));
+        ASSERT_TRUE(f.WriteRow(1, 0.1, v));
+        ASSERT_TRUE(f.Close());
     }
     auto inputs = scratch("kinds.bndi");
     {
         InputEventDataFile f;
         const InputEventInfo events[] = {{0, 1, "", 2, {0, 0, 0}}, {1, 2, "Lever", 5, {0, 0, 255}}};
-        ASSERT_TRUE(f.open(inputs, events));
+        ASSERT_TRUE(f.Open(inputs, events));
         const std::uint8_t s[] = {1, 0};
-        ASSERT_TRUE(f.writeRow(0, 0.0, s));
-        ASSERT_TRUE(f.writeRow(1, 0.1, s));
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(f.WriteRow(0, 0.0, s));
+        ASSERT_TRUE(f.WriteRow(1, 0.1, s));
+        ASSERT_TRUE(f.Close());
     }
     struct Case {
         std::filesystem::path path;
@@ -276,8 +276,8 @@ TEST(DataFile, EachReaderOpensOnlyItsOwnKindOfFile)
         SCOPED_TRACE(c.path.filename().string());
         DataFileReader r;
         std::string error;
-        EXPECT_EQ(r.open(c.path, &error), c.asData) << error;
-        EXPECT_EQ(r.openInputEvents(c.path, &error), c.asInputEvents) << error;
+        EXPECT_EQ(r.Open(c.path, &error), c.asData) << error;
+        EXPECT_EQ(r.OpenInputEvents(c.path, &error), c.asInputEvents) << error;
         EXPECT_FALSE(error.empty());
     }
 }
@@ -301,9 +301,9 @@ void WriteRows(DataFile& data, TrackFile& coords, InputEventDataFile& inputs, in
     for (int i = from; i < to; ++i) {
         const float v[] = {10.0f + i, 20.0f + i};
         const std::uint8_t s[] = {static_cast<std::uint8_t>(i & 1)};
-        data.writeRow(i, i / 30.0, v);
-        coords.writeCoordinatesRow(i, i / 30.0, v);
-        inputs.writeRow(i, i / 30.0, s);
+        data.WriteRow(i, i / 30.0, v);
+        coords.WriteCoordinatesRow(i, i / 30.0, v);
+        inputs.WriteRow(i, i / 30.0, s);
     }
 }
 
@@ -326,9 +326,9 @@ TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows
         const InputEventInfo events[] = {{0, 1, "Lever", 2, {0, 0, 255}}};
         // Row time is the test's: it moves only when the test moves it.
         auto now = std::make_shared<std::chrono::steady_clock::time_point>();
-        RowOutput::setClockForTesting([now] { return *now; });
-        if (!d.openTrack(data, RecordedObjects::body(false)) || !t.open(coords) ||
-            !t.writeCoordinatesHeader(RecordedObjects::body(false)) || !e.open(inputs, events)) {
+        RowOutput::SetClockForTesting([now] { return *now; });
+        if (!d.OpenTrack(data, RecordedObjects::Body(false)) || !t.Open(coords) ||
+            !t.WriteCoordinatesHeader(RecordedObjects::Body(false)) || !e.Open(inputs, events)) {
             ::_exit(2);
         }
         WriteRows(d, t, e, 0, 50);
@@ -354,24 +354,24 @@ TEST(DataFile, ARecordingKilledMidwayKeepsItsHeadersAndAllButTheLastSecondOfRows
 
     DataFileReader r;
     std::string error;
-    ASSERT_TRUE(r.open(data, &error)) << error;
-    EXPECT_EQ(r.storedCount(), 0u);
-    ASSERT_GE(r.recordCount(), 51u);
-    for (std::uint32_t i = 0; i < r.recordCount(); ++i) {
-        const auto rec = r.record(i);
+    ASSERT_TRUE(r.Open(data, &error)) << error;
+    EXPECT_EQ(r.StoredCount(), 0u);
+    ASSERT_GE(r.RecordCount(), 51u);
+    for (std::uint32_t i = 0; i < r.RecordCount(); ++i) {
+        const auto rec = r.Record(i);
         ASSERT_TRUE(rec);
         ASSERT_EQ(rec->frameIndex, static_cast<std::int32_t>(i));
         ASSERT_EQ(rec->values.at(1), 20.0f + i);
     }
     // Half a row more (a write cut short) is not a record.
-    const std::uint32_t whole = r.recordCount();
+    const std::uint32_t whole = r.RecordCount();
     std::ofstream(data, std::ios::binary | std::ios::app).write("\x07\x00\x00", 3);
-    ASSERT_TRUE(r.open(data));
-    EXPECT_EQ(r.recordCount(), whole);
+    ASSERT_TRUE(r.Open(data));
+    EXPECT_EQ(r.RecordCount(), whole);
 
-    ASSERT_TRUE(r.openInputEvents(inputs, &error)) << error;
-    ASSERT_GE(r.recordCount(), 51u);
-    EXPECT_EQ(r.record(50)->states, std::vector<std::uint8_t>{0});
+    ASSERT_TRUE(r.OpenInputEvents(inputs, &error)) << error;
+    ASSERT_GE(r.RecordCount(), 51u);
+    EXPECT_EQ(r.Record(50)->states, std::vector<std::uint8_t>{0});
 
     std::ifstream in(coords);
     std::string line;

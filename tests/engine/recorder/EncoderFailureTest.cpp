@@ -42,10 +42,10 @@ public:
     {
         if (frames_ >= failAt_) {
             failed_ = true;
-            return AviWriteStatus::EncoderError;
+            return AviWriteStatus::kEncoderError;
         }
         const AviWriteStatus s = inner_->WriteFrame(frame, record);
-        if (s == AviWriteStatus::Ok) ++frames_;
+        if (s == AviWriteStatus::kOk) ++frames_;
         return s;
     }
     AviWriteStatus Close() override { return inner_->Close(); }
@@ -123,14 +123,14 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         rec.SetRecordDvtFile(!IsFullPath(c.mode));
         rec.SetRecordTrackingCoords(c.coordinates);
         rec.SetCoordsFileType(c.coordinatesType);
-        rec.SetRecordedObjects(RecordedObjects::body(false));
+        rec.SetRecordedObjects(RecordedObjects::Body(false));
         rec.SetSpaceSettings({0, 4'000'000'000ull, 101});
         rec.SetRecordingBlocks({1, 0, 0, 0}, header.WriteHeader(),
-                               static_cast<std::uint32_t>(header.frameRecordSize()));
+                               static_cast<std::uint32_t>(header.FrameRecordSize()));
         ASSERT_EQ(rec.StartRecording(), kPrepareReady);
 
         std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH * 2, 128);
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         int offered = 0;
         for (int i = 0; i < 60 && rec.IsRequested(); ++i) {
             rec.MarkCameraFrame(i / 30.0, i + 1);
@@ -184,10 +184,10 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         ASSERT_TRUE(stored.DecodeDynHeader(reader.GetHeaderBlock()));
         ASSERT_TRUE(stored.MakeBuffers4DynValues());
         std::vector<std::uint8_t> frame(reader.FrameBytes());
-        std::vector<std::uint8_t> data(stored.frameRecordSize());
+        std::vector<std::uint8_t> data(stored.FrameRecordSize());
         for (int i = 0; i < kFailAt; ++i) {
             int length = -1;
-            ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, i), video::VideoReadStatus::Ok) << i;
+            ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, i), video::VideoReadStatus::kOk) << i;
             ASSERT_EQ(length, static_cast<int>(data.size()));
             stored.LoadFrameValues(data);
             EXPECT_EQ(stored.GetFrameNumber(), i + 1);
@@ -202,11 +202,11 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
         if (IsFullPath(c.mode)) {
             DataFileReader rows;
             std::string error;
-            ASSERT_TRUE(rows.open(folder / "Session1.bntk", &error)) << error;
-            EXPECT_EQ(rows.storedCount(), rows.recordCount());
-            EXPECT_EQ(rows.recordCount(), static_cast<std::uint32_t>(kFailAt));
+            ASSERT_TRUE(rows.Open(folder / "Session1.bntk", &error)) << error;
+            EXPECT_EQ(rows.StoredCount(), rows.RecordCount());
+            EXPECT_EQ(rows.RecordCount(), static_cast<std::uint32_t>(kFailAt));
             for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kFailAt); ++i) {
-                const std::optional<DataFileRecord> row = rows.record(i);
+                const std::optional<DataFileRecord> row = rows.Record(i);
                 ASSERT_TRUE(row.has_value());
                 ASSERT_FALSE(row->values.empty());
                 EXPECT_FLOAT_EQ(row->values[0], static_cast<float>(i)) << i;
@@ -226,15 +226,15 @@ TEST(EncoderFailure, TheFramesBeforeAFailureStayAPlayableRecording)
 std::string WriteRowsWithGaps(TrackFile& file, const std::filesystem::path& path, bool header)
 {
     std::string expected;
-    EXPECT_TRUE(file.open(path));
+    EXPECT_TRUE(file.Open(path));
     if (header) {
-        EXPECT_TRUE(file.writeCoordinatesHeader(RecordedObjects::body(false)));
+        EXPECT_TRUE(file.WriteCoordinatesHeader(RecordedObjects::Body(false)));
         expected = "Frame,Time,X,Y\n";
     }
     for (std::int64_t f : {1, 2, 3, 6, 7, 10}) {
         const std::vector<float> xy{1.5f * static_cast<float>(f), -1.0f};
-        EXPECT_TRUE(file.writeCoordinatesRow(f, static_cast<double>(f) / 30.0, xy));
-        expected += TrackFile::formatCoordinatesRow(f, static_cast<double>(f) / 30.0, xy);
+        EXPECT_TRUE(file.WriteCoordinatesRow(f, static_cast<double>(f) / 30.0, xy));
+        expected += TrackFile::FormatCoordinatesRow(f, static_cast<double>(f) / 30.0, xy);
     }
     return expected;
 }
@@ -257,9 +257,9 @@ TEST(EncoderFailure, TextRowsFromAFrameOnAreDropped)
             const auto path = dir / ("rows" + std::to_string(c.from) + (header ? "h" : "") + ".PVT");
             TrackFile file;
             const std::string all = WriteRowsWithGaps(file, path, header);
-            ASSERT_TRUE(file.dropRowsFrom(c.from));
-            EXPECT_EQ(file.rowsWritten(), c.kept);
-            ASSERT_TRUE(file.close());
+            ASSERT_TRUE(file.DropRowsFrom(c.from));
+            EXPECT_EQ(file.RowsWritten(), c.kept);
+            ASSERT_TRUE(file.Close());
             // What was written, up to the line end of the last row kept.
             std::size_t at = header ? all.find('\n') + 1 : 0;
             for (std::size_t k = 0; k < c.kept; ++k) at = all.find('\n', at) + 1;
@@ -270,16 +270,16 @@ TEST(EncoderFailure, TextRowsFromAFrameOnAreDropped)
     // Many rows after the cut: it is found further back than one read.
     const auto path = dir / "long.DVT";
     TrackFile file;
-    ASSERT_TRUE(file.open(path));
+    ASSERT_TRUE(file.Open(path));
     std::string expected;
     const std::vector<std::uint16_t> words(40, 1000);
     for (std::int64_t f = 1; f <= 400; ++f) {
-        ASSERT_TRUE(file.writeTextRow(f, static_cast<double>(f) / 30.0, words));
-        if (f < 10) expected += TrackFile::formatTextRow(f, static_cast<double>(f) / 30.0, words, false);
+        ASSERT_TRUE(file.WriteTextRow(f, static_cast<double>(f) / 30.0, words));
+        if (f < 10) expected += TrackFile::FormatTextRow(f, static_cast<double>(f) / 30.0, words, false);
     }
-    ASSERT_TRUE(file.dropRowsFrom(10));
-    EXPECT_EQ(file.rowsWritten(), 9u);
-    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(file.DropRowsFrom(10));
+    EXPECT_EQ(file.RowsWritten(), 9u);
+    ASSERT_TRUE(file.Close());
     EXPECT_EQ(test::readFileText(path), expected);
 }
 
@@ -299,18 +299,18 @@ TEST(EncoderFailure, DataRowsFromAFrameOnAreDropped)
         const auto path = folder / ("rows" + std::to_string(c.from) + ".bntk");
         std::filesystem::remove(path);
         DataFile file;
-        ASSERT_TRUE(file.openTrack(path, RecordedObjects::body(false)));
-        for (std::int32_t f : frames) ASSERT_TRUE(file.writeRow(f, f / 30.0, std::vector<float>{1.0f * f, 2.0f}));
-        ASSERT_TRUE(file.dropRecordsFrom(c.from)) << c.from;
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.OpenTrack(path, RecordedObjects::Body(false)));
+        for (std::int32_t f : frames) ASSERT_TRUE(file.WriteRow(f, f / 30.0, std::vector<float>{1.0f * f, 2.0f}));
+        ASSERT_TRUE(file.DropRecordsFrom(c.from)) << c.from;
+        ASSERT_TRUE(file.Close());
         DataFileReader rows;
         std::string error;
-        ASSERT_TRUE(rows.open(path, &error)) << error;
-        EXPECT_EQ(rows.storedCount(), c.kept) << c.from;
-        EXPECT_EQ(rows.recordCount(), c.kept) << c.from;
-        EXPECT_EQ(std::filesystem::file_size(path), DataFile::kTrackDataStart + c.kept * file.recordSize()) << c.from;
+        ASSERT_TRUE(rows.Open(path, &error)) << error;
+        EXPECT_EQ(rows.StoredCount(), c.kept) << c.from;
+        EXPECT_EQ(rows.RecordCount(), c.kept) << c.from;
+        EXPECT_EQ(std::filesystem::file_size(path), DataFile::kTrackDataStart + c.kept * file.RecordSize()) << c.from;
         if (c.kept > 0) {
-            EXPECT_FLOAT_EQ(rows.record(c.kept - 1)->values[0], 1.0f * frames[c.kept - 1]) << c.from;
+            EXPECT_FLOAT_EQ(rows.Record(c.kept - 1)->values[0], 1.0f * frames[c.kept - 1]) << c.from;
         }
     }
 }

@@ -58,14 +58,14 @@ public:
         movie_ = 0;
         frames_ = 0;
         std::ofstream(path).put('x');
-        return AviWriteStatus::Ok;
+        return AviWriteStatus::kOk;
     }
     AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
     {
         while (s_->holdWrites.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> l(s_->m);
-        if (!open_) return AviWriteStatus::NotOpen;
-        if (s_->failAfter.load() >= 0 && frames_ >= s_->failAfter.load()) return AviWriteStatus::WriteError;
+        if (!open_) return AviWriteStatus::kNotOpen;
+        if (s_->failAfter.load() >= 0 && frames_ >= s_->failAfter.load()) return AviWriteStatus::kWriteError;
         EXPECT_EQ(frame.size(), kFrameBytes);
         EXPECT_EQ(record.size(), recordSize_);
         std::uint32_t idx = 0;
@@ -80,7 +80,7 @@ public:
         s_->indices.push_back(idx);
         movie_ += s_->bytesPerFrame.load();
         ++frames_;
-        return AviWriteStatus::Ok;
+        return AviWriteStatus::kOk;
     }
     AviWriteStatus Close() override
     {
@@ -90,7 +90,7 @@ public:
         std::lock_guard<std::mutex> l(s_->m);
         if (open_) s_->calls.push_back("close");
         open_ = false;
-        return AviWriteStatus::Ok;
+        return AviWriteStatus::kOk;
     }
     bool IsOpen() const override { return open_; }
     std::uint64_t MovieDataSize() const override { return movie_.load(); }
@@ -131,7 +131,7 @@ protected:
         rec->SetVideoFileName("Session1.AVI");
         rec->SetDataFileName("Session1.bntk");
         rec->SetProcessingMode(ProcessingMode::kStandard);
-        rec->SetRecordedObjects(RecordedObjects::body(false));
+        rec->SetRecordedObjects(RecordedObjects::Body(false));
         rec->SetRecordingBlocks({1, 2, 3}, {4, 5}, kRecordBytes);
     }
     void TearDown() override
@@ -218,13 +218,13 @@ TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder)
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
 
     DataFileReader r;
-    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
-    EXPECT_EQ(r.storedCount(), 40u);
-    ASSERT_EQ(r.recordCount(), 40u);
-    EXPECT_EQ(r.record(0)->frameIndex, 0);
-    EXPECT_EQ(r.record(39)->frameIndex, 39);
-    EXPECT_EQ(r.record(39)->values, (std::vector<float>{39.0f, 78.0f}));
-    EXPECT_NEAR(r.record(39)->seconds, 39 / 30.0, 1e-12);
+    ASSERT_TRUE(r.Open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.StoredCount(), 40u);
+    ASSERT_EQ(r.RecordCount(), 40u);
+    EXPECT_EQ(r.Record(0)->frameIndex, 0);
+    EXPECT_EQ(r.Record(39)->frameIndex, 39);
+    EXPECT_EQ(r.Record(39)->values, (std::vector<float>{39.0f, 78.0f}));
+    EXPECT_NEAR(r.Record(39)->seconds, 39 / 30.0, 1e-12);
 }
 
 TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsForIt)
@@ -270,9 +270,9 @@ TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsFo
     EXPECT_EQ(rec->GetVideoFramesWritten(), 6u);
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bntk"));
     DataFileReader r;
-    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
-    EXPECT_EQ(r.storedCount(), 6u);
-    EXPECT_EQ(r.recordCount(), 6u);
+    ASSERT_TRUE(r.Open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.StoredCount(), 6u);
+    EXPECT_EQ(r.RecordCount(), 6u);
 }
 
 TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
@@ -305,11 +305,11 @@ TEST_F(RecorderTest, SlowWriterDropsCountedFramesAndNeverCorruptsASlot)
     // A dropped frame leaves the data file too: row j is the frame the video
     // holds as frame j, numbered j.
     DataFileReader r;
-    ASSERT_TRUE(r.open(folder / "Session1.bntk"));
-    EXPECT_EQ(r.storedCount(), rec->GetVideoFramesWritten());
-    ASSERT_EQ(r.recordCount(), static_cast<std::uint32_t>(sink->indices.size()));
-    for (std::uint32_t j = 0; j < r.recordCount(); ++j) {
-        const auto row = r.record(j);
+    ASSERT_TRUE(r.Open(folder / "Session1.bntk"));
+    EXPECT_EQ(r.StoredCount(), rec->GetVideoFramesWritten());
+    ASSERT_EQ(r.RecordCount(), static_cast<std::uint32_t>(sink->indices.size()));
+    for (std::uint32_t j = 0; j < r.RecordCount(); ++j) {
+        const auto row = r.Record(j);
         ASSERT_TRUE(row);
         EXPECT_EQ(row->frameIndex, static_cast<std::int32_t>(j));
         EXPECT_EQ(row->values.at(0), static_cast<float>(sink->indices[j])) << j;
@@ -596,10 +596,10 @@ TEST_F(RecorderTest, InputEventFileHoldsTheRowsWritten)
     rec->StopWriting();
     waitClosed();
     DataFileReader r;
-    ASSERT_TRUE(r.openInputEvents(folder / "Session1.bndi"));
-    EXPECT_EQ(r.storedCount(), 4u);
-    EXPECT_EQ(r.recordCount(), 4u);
-    EXPECT_EQ(r.record(3)->frameIndex, 9);
+    ASSERT_TRUE(r.OpenInputEvents(folder / "Session1.bndi"));
+    EXPECT_EQ(r.StoredCount(), 4u);
+    EXPECT_EQ(r.RecordCount(), 4u);
+    EXPECT_EQ(r.Record(3)->frameIndex, 9);
     EXPECT_TRUE(platform::isReadOnly(folder / "Session1.bndi"));
 }
 
@@ -747,11 +747,11 @@ TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues)
     // A photometry source posts no message 10.
     EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kWritingStarted, msg::kClosed}));
     DataFileReader r;
-    ASSERT_TRUE(r.open(folder / "Session1_465nm.bnpt"));
-    EXPECT_EQ(r.layoutKind(), 1);
-    ASSERT_EQ(r.fibers().size(), 2u);
-    ASSERT_EQ(r.recordCount(), 4u);
-    EXPECT_EQ(r.record(3)->values, (std::vector<float>{30, 31, 32, 33, 34, 35}));
+    ASSERT_TRUE(r.Open(folder / "Session1_465nm.bnpt"));
+    EXPECT_EQ(r.LayoutKind(), 1);
+    ASSERT_EQ(r.Fibers().size(), 2u);
+    ASSERT_EQ(r.RecordCount(), 4u);
+    EXPECT_EQ(r.Record(3)->values, (std::vector<float>{30, 31, 32, 33, 34, 35}));
 }
 
 TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate)
@@ -811,9 +811,9 @@ TEST_F(RecorderTest, DiscardDeletesOnlyTheFilesThisRecordingMadeInItsFolder)
     // The data file was closed as a stop closes it: the count at byte 4 is
     // the records written, not the frame count plus one.
     DataFileReader r;
-    ASSERT_TRUE(r.open(witness));
-    EXPECT_EQ(r.storedCount(), 12u);
-    EXPECT_EQ(r.recordCount(), 12u);
+    ASSERT_TRUE(r.Open(witness));
+    EXPECT_EQ(r.StoredCount(), 12u);
+    EXPECT_EQ(r.RecordCount(), 12u);
     std::filesystem::remove(witness);
 
     // Nothing left to throw away: a second discard touches nothing.

@@ -74,7 +74,7 @@ TEST(AravisFakeCameraTest, IsListedConnectsAndTakesItsSettings)
     ASSERT_TRUE(device.ConfigureImageMode());
     EXPECT_EQ(device.GetRawWidth(), 640);
     EXPECT_EQ(device.GetRawHeight(), 480);
-    EXPECT_EQ(device.GetRawPattern(), BayerPattern::None);
+    EXPECT_EQ(device.GetRawPattern(), BayerPattern::kNone);
     // Gain is a raw value on this camera; a shutter longer than the frame
     // period (30 fps) is bounded by it.
     device.SetGain(4);
@@ -232,7 +232,7 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
     // blank.
     std::vector<std::uint8_t> frame(640u * 480u * 3u), data;
     int length = 0;
-    ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, reader.GetFrameCount() / 2), video::VideoReadStatus::Ok);
+    ASSERT_EQ(reader.DecodeFrameAt(frame, data, length, reader.GetFrameCount() / 2), video::VideoReadStatus::kOk);
     int lo = 255, hi = 0;
     for (std::size_t i = 0; i < frame.size(); i += 3) {
         lo = std::min<int>(lo, frame[i]);

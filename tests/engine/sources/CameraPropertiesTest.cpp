@@ -54,8 +54,8 @@ TEST(CameraPropertiesTest, AbsoluteAndRawValuesAndRanges)
     absolute.device.InitProperties();
     // Brightness and gain are written as floats and read back truncated.
     absolute.device.SetBrightness(12);
-    EXPECT_FLOAT_EQ(absolute.property(CameraPropertyType::Brightness).absValue, 12.0f);
-    CameraProperty b = absolute.property(CameraPropertyType::Brightness);
+    EXPECT_FLOAT_EQ(absolute.property(CameraPropertyType::kBrightness).absValue, 12.0f);
+    CameraProperty b = absolute.property(CameraPropertyType::kBrightness);
     b.absValue = 12.7f;
     absolute.camera().SetProperty(b);
     EXPECT_EQ(absolute.device.GetBrightness(), 12);
@@ -79,14 +79,14 @@ TEST(CameraPropertiesTest, AbsoluteAndRawValuesAndRanges)
     ASSERT_TRUE(raw.connected);
     // A shutter of 16.9 ms on a camera without absolute values is raw 16.
     raw.device.SetShutter(16.9f);
-    const CameraProperty shutter = raw.property(CameraPropertyType::Shutter);
+    const CameraProperty shutter = raw.property(CameraPropertyType::kShutter);
     EXPECT_EQ(shutter.valueA, 16u);
     EXPECT_TRUE(shutter.onOff);
     EXPECT_FALSE(shutter.autoMode);
     EXPECT_FLOAT_EQ(raw.device.GetShutter(), 16.0f);
     EXPECT_EQ(raw.device.GetGainMin(), 16);
     raw.device.SetGain(40);
-    EXPECT_EQ(raw.property(CameraPropertyType::Gain).valueA, 40u);
+    EXPECT_EQ(raw.property(CameraPropertyType::kGain).valueA, 40u);
 
     // A camera that cannot be read gives 0 and keeps its settings.
     absolute.camera().FailCalls("property");
@@ -180,14 +180,14 @@ TEST(CameraPropertiesTest, TriggerDefaultsAndEmbeddedInformation)
     EXPECT_EQ(s.registerWrites, registers);
     // Defaults: brightness in the middle of its range, automatic; gain 0,
     // the colour camera's white balance, shutter at the limit.
-    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::Brightness).absValue, 12.0f);
-    EXPECT_TRUE(s.properties.at(CameraPropertyType::Brightness).autoMode);
-    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::Gain).absValue, 0.0f);
-    EXPECT_FALSE(s.properties.at(CameraPropertyType::Gain).autoMode);
-    EXPECT_EQ(s.properties.at(CameraPropertyType::WhiteBalance).valueA, 470u);
-    EXPECT_EQ(s.properties.at(CameraPropertyType::WhiteBalance).valueB, 650u);
-    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
-    EXPECT_FALSE(s.properties.at(CameraPropertyType::FrameRate).autoMode);
+    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::kBrightness).absValue, 12.0f);
+    EXPECT_TRUE(s.properties.at(CameraPropertyType::kBrightness).autoMode);
+    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::kGain).absValue, 0.0f);
+    EXPECT_FALSE(s.properties.at(CameraPropertyType::kGain).autoMode);
+    EXPECT_EQ(s.properties.at(CameraPropertyType::kWhiteBalance).valueA, 470u);
+    EXPECT_EQ(s.properties.at(CameraPropertyType::kWhiteBalance).valueB, 650u);
+    EXPECT_FLOAT_EQ(s.properties.at(CameraPropertyType::kShutter).absValue, 16.0f);
+    EXPECT_FALSE(s.properties.at(CameraPropertyType::kFrameRate).autoMode);
     const EmbeddedImageInfo& e = s.embedded;
     EXPECT_TRUE(e.timeStamp.onOff && e.frameCounter.onOff && e.gpioPinState.onOff);
     EXPECT_FALSE(e.gain.onOff || e.shutter.onOff || e.brightness.onOff || e.exposure.onOff || e.whiteBalance.onOff ||
@@ -270,11 +270,11 @@ TEST(CameraPropertiesTest, ImageModeUserBuffersAndSettings)
         bool packed = false;
     };
     const Case cases[] = {
-        {1280, 1024, kPixelFormatMono8 | kPixelFormatRaw8, BayerPattern::RGGB, true, 640, 480, BayerPattern::None},
-        {1280, 1024, kPixelFormatRaw8 | kPixelFormatYuv422, BayerPattern::GBRG, true, 640, 480, BayerPattern::GBRG},
-        {500, 400, kPixelFormatMono8, BayerPattern::None, true, 496, 400, BayerPattern::None},
-        {1280, 1024, kPixelFormatYuv422, BayerPattern::None, true, 640, 480, BayerPattern::None, true},
-        {1280, 1024, 0, BayerPattern::None, false, 0, 0, BayerPattern::None},
+        {1280, 1024, kPixelFormatMono8 | kPixelFormatRaw8, BayerPattern::kRGGB, true, 640, 480, BayerPattern::kNone},
+        {1280, 1024, kPixelFormatRaw8 | kPixelFormatYuv422, BayerPattern::kGBRG, true, 640, 480, BayerPattern::kGBRG},
+        {500, 400, kPixelFormatMono8, BayerPattern::kNone, true, 496, 400, BayerPattern::kNone},
+        {1280, 1024, kPixelFormatYuv422, BayerPattern::kNone, true, 640, 480, BayerPattern::kNone, true},
+        {1280, 1024, 0, BayerPattern::kNone, false, 0, 0, BayerPattern::kNone},
     };
     for (const Case& c : cases) {
         OneCamera g(test::SimulatedGenICamCamera("Some GenICam camera", c.formats, c.pattern, c.maxW, c.maxH));
@@ -353,7 +353,7 @@ TEST(CameraPropertiesTest, TheSourcesRateSetsTheShutterEvenWhenTheRateStays)
     // the same rate; the second call must still bound the shutter.
     slot->ApplyFrameRate(60);
     EXPECT_EQ(device.GetFrameRate(), 60);
-    EXPECT_FLOAT_EQ(rig.bus.Camera(cam).State().properties.at(CameraPropertyType::Shutter).absValue, 16.0f);
+    EXPECT_FLOAT_EQ(rig.bus.Camera(cam).State().properties.at(CameraPropertyType::kShutter).absValue, 16.0f);
     rig.handOff.Shutdown();
 }
 

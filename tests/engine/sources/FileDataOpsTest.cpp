@@ -36,10 +36,10 @@ void WriteRecording(const std::filesystem::path& path)
     ASSERT_TRUE(settings.Add(StructSetRecordBuilder(1001)));
     video::AviWriter writer;
     ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), settings.Block(),
-                          header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
+                          header.WriteHeader(), static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH), uyvy(grey.size() * 2);
-    std::vector<std::uint8_t> record(header.frameRecordSize());
+    std::vector<std::uint8_t> record(header.FrameRecordSize());
     for (int n = 0; n < 12; ++n) {
         DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n));
         for (std::size_t i = 0; i < grey.size(); ++i) {
@@ -49,9 +49,9 @@ void WriteRecording(const std::filesystem::path& path)
         header.SetTime(n / 30.0);
         header.SetFrameNumber(n + 1);
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 class FileDataOpsTest : public ::testing::Test {
@@ -91,8 +91,8 @@ TEST_F(FileDataOpsTest, ARecordingsDataDescriptionAndSettingsLoadAndCloseWithThe
     declared.AddTime();
     declared.AddFrameNumber();
     declared.MakeBuffers4DynValues();
-    EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->frameRecordSize(), declared.frameRecordSize());
-    EXPECT_EQ(engine.Files().FileDynRecord().size(), declared.frameRecordSize());
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->FrameRecordSize(), declared.FrameRecordSize());
+    EXPECT_EQ(engine.Files().FileDynRecord().size(), declared.FrameRecordSize());
 
     ASSERT_TRUE(engine.Files().LoadFileSettingsSet());
     const StructSet* set = engine.Files().GetFileSettingsSet();
@@ -146,10 +146,10 @@ TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
     const auto good = dir / "track.bntk";
     {
         DataFile f;
-        ASSERT_TRUE(f.openTrack(good, RecordedObjects::body(false)));
+        ASSERT_TRUE(f.OpenTrack(good, RecordedObjects::Body(false)));
         const float xy[] = {10.0f, 20.0f};
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.writeRow(i + 1, i / 30.0, xy));
-        ASSERT_TRUE(f.close());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.WriteRow(i + 1, i / 30.0, xy));
+        ASSERT_TRUE(f.Close());
     }
     const auto bad = dir / "bad.bntk";
     std::ofstream(bad, std::ios::binary) << "not a data file";
@@ -157,8 +157,8 @@ TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
     std::lock_guard<ChannelEngine> guard(engine);
     ASSERT_TRUE(engine.Files().OpenDataFile(good));
     ASSERT_NE(engine.Files().GetDataFile(), nullptr);
-    EXPECT_EQ(engine.Files().GetDataFile()->recordCount(), 3u);
-    EXPECT_EQ(engine.Files().GetDataFile()->objects().kind, RecordedObjects::kBody);
+    EXPECT_EQ(engine.Files().GetDataFile()->RecordCount(), 3u);
+    EXPECT_EQ(engine.Files().GetDataFile()->Objects().kind, RecordedObjects::kBody);
 
     // A file that is not one closes the one open before and says why.
     std::string error;

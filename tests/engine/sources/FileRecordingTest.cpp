@@ -46,8 +46,8 @@ void WriteSourceRecording(const std::filesystem::path& path, int frames = kFrame
     const std::vector<std::uint8_t> zvst(33, 7);
     video::AviWriter writer;
     const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
-    ASSERT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
     std::vector<std::uint8_t> uyvy(grey.size() * 2);
     for (int n = 0; n < frames; ++n) {
@@ -58,11 +58,11 @@ void WriteSourceRecording(const std::filesystem::path& path, int frames = kFrame
         }
         header.SetTime(n / 30.0);
         header.SetFrameNumber(kFirstNumber + n);
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 class FileRecordingTest : public ::testing::Test {
@@ -150,12 +150,12 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
     DynValuesHeader layout;
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
-    ASSERT_EQ(layout.pointCount(), 1);
+    ASSERT_EQ(layout.PointCount(), 1);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
-    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    std::vector<std::uint8_t> record(layout.FrameRecordSize());
     for (int n = 0; n < kFrames; ++n) {
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
         layout.LoadFrameValues(record);
         // A copy made from a recording keeps the recording's own time and
         // frame numbers.
@@ -174,11 +174,11 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
 
     // The binary data file: one record per frame and the count at byte 4.
     DataFileReader df;
-    ASSERT_TRUE(df.open(out / "Retracked.bntk"));
-    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(kFrames));
-    ASSERT_EQ(df.recordCount(), static_cast<std::uint32_t>(kFrames));
-    for (std::uint32_t n = 0; n < df.recordCount(); ++n) {
-        const auto r = df.record(n);
+    ASSERT_TRUE(df.Open(out / "Retracked.bntk"));
+    EXPECT_EQ(df.StoredCount(), static_cast<std::uint32_t>(kFrames));
+    ASSERT_EQ(df.RecordCount(), static_cast<std::uint32_t>(kFrames));
+    for (std::uint32_t n = 0; n < df.RecordCount(); ++n) {
+        const auto r = df.Record(n);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->frameIndex, static_cast<std::int32_t>(n));
         double x = 0, y = 0;
@@ -199,8 +199,8 @@ void WriteGreyRampRecording(const std::filesystem::path& path, int frames)
     video::AviWriter writer;
     const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
     ASSERT_EQ(writer.Open(path, settings, std::vector<std::uint8_t>(33, 7), header.WriteHeader(),
-                          static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
+                          static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
     std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -211,11 +211,11 @@ void WriteGreyRampRecording(const std::filesystem::path& path, int frames)
     for (int n = 0; n < frames; ++n) {
         header.SetTime(n / 30.0);
         header.SetFrameNumber(n);
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 /// Column means of the blue bytes of frame `index` of a file.
@@ -226,9 +226,9 @@ std::vector<double> ColumnMeans(const std::filesystem::path& path, int index)
     DynValuesHeader layout;
     EXPECT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.frameRecordSize());
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), record(layout.FrameRecordSize());
     int length = 0;
-    EXPECT_EQ(reader.DecodeFrameAt(frame, record, length, index), video::VideoReadStatus::Ok);
+    EXPECT_EQ(reader.DecodeFrameAt(frame, record, length, index), video::VideoReadStatus::kOk);
     std::vector<double> means(kW, 0.0);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) means[x] += frame[(static_cast<std::size_t>(y) * kW + x) * 3];
@@ -340,10 +340,10 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
     layout.MakeBuffers4DynValues();
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
-    std::vector<std::uint8_t> record(layout.frameRecordSize());
+    std::vector<std::uint8_t> record(layout.FrameRecordSize());
     for (int n = 0; n < recorded; ++n) {
         int length = 0;
-        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::Ok) << n;
+        ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, n), video::VideoReadStatus::kOk) << n;
         layout.LoadFrameValues(record);
         // Time counts from the armed start; the frame-number label shows the
         // recorded frame number.
@@ -355,9 +355,9 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
         EXPECT_NEAR(layout.GetPoint(0).x, x, 0.75) << n;
     }
     DataFileReader df;
-    ASSERT_TRUE(df.open(out / "Gated.bntk"));
-    EXPECT_EQ(df.storedCount(), static_cast<std::uint32_t>(recorded));
-    EXPECT_EQ(df.recordCount(), static_cast<std::uint32_t>(recorded));
+    ASSERT_TRUE(df.Open(out / "Gated.bntk"));
+    EXPECT_EQ(df.StoredCount(), static_cast<std::uint32_t>(recorded));
+    EXPECT_EQ(df.RecordCount(), static_cast<std::uint32_t>(recorded));
 }
 
 TEST_F(FileRecordingTest, BothFilePathsKeepTheEndOfFileRecordingRules)
@@ -440,9 +440,9 @@ TEST_F(FileRecordingTest, AStopWhileTheFileIsHeldOnOneFrameClosesTheRecordingOnB
         ASSERT_TRUE(engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
         // Closed: the count at byte 4 is written.
         DataFileReader df;
-        ASSERT_TRUE(df.open(out / "Held.bntk"));
-        EXPECT_EQ(df.storedCount(), 4u);
-        EXPECT_EQ(df.recordCount(), 4u);
+        ASSERT_TRUE(df.Open(out / "Held.bntk"));
+        EXPECT_EQ(df.StoredCount(), 4u);
+        EXPECT_EQ(df.RecordCount(), 4u);
     }
 }
 

@@ -26,11 +26,11 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
         int code;
     };
     const Case cases[] = {
-        {"grey", kPixelFormatMono8, BayerPattern::None, 1280, 1024, kCameraGenICam},
-        {"colour pattern of the frame size", kPixelFormatRaw8, BayerPattern::BGGR, 1280, 1024, kCameraColourPattern},
-        {"colour pattern of another size", kPixelFormatRaw8, BayerPattern::GRBG, 496, 400,
+        {"grey", kPixelFormatMono8, BayerPattern::kNone, 1280, 1024, kCameraGenICam},
+        {"colour pattern of the frame size", kPixelFormatRaw8, BayerPattern::kBGGR, 1280, 1024, kCameraColourPattern},
+        {"colour pattern of another size", kPixelFormatRaw8, BayerPattern::kGRBG, 496, 400,
          kCameraColourPatternFullSize},
-        {"packed colour", kPixelFormatYuv422, BayerPattern::None, 1280, 1024, kCameraPackedColour},
+        {"packed colour", kPixelFormatYuv422, BayerPattern::kNone, 1280, 1024, kCameraPackedColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

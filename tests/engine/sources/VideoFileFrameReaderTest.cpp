@@ -49,8 +49,8 @@ std::filesystem::path WriteRecording(const std::string& name)
     const std::vector<std::uint8_t> zvst(33, 7);
     video::AviWriter writer;
     const auto settings = video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4);
-    EXPECT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
+    EXPECT_EQ(writer.Open(path, settings, zvst, zvdn, static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
     for (int n = 0; n < kFrames; ++n) {
         std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(kW) * kH * 2);
         for (std::size_t i = 0; i < uyvy.size(); i += 2) {
@@ -60,11 +60,11 @@ std::filesystem::path WriteRecording(const std::string& name)
         header.SetTime(n / 25.0);
         header.SetFrameNumber(n + 100);
         header.SetInputState(static_cast<std::uint8_t>(n % 2));
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         header.StoreFrameValues(record);
-        EXPECT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        EXPECT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    EXPECT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    EXPECT_EQ(writer.Close(), video::AviWriteStatus::kOk);
     return path;
 }
 
@@ -114,8 +114,8 @@ TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
     video::AviWriter writer;
     ASSERT_EQ(
         writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 25.0, 4), std::vector<std::uint8_t>(4, 0),
-                    header.WriteHeader(), static_cast<std::uint32_t>(header.frameRecordSize())),
-        video::AviWriteStatus::Ok);
+                    header.WriteHeader(), static_cast<std::uint32_t>(header.FrameRecordSize())),
+        video::AviWriteStatus::kOk);
     for (int n = 0; n < 4; ++n) {
         header.SetTime(n / 25.0);
         header.SetFrameNumber(n);
@@ -128,12 +128,12 @@ TEST(VideoFileFrameReaderTest, RecordedPositionsMotionAndEventsComeBackPerFrame)
         header.SetEvent2004(0, n >= 2, n >= 2 ? 1.5f : 0.0f);
         header.SetEvent2005(0, n == 3, 4.0f, n == 3 ? 7.0f : 0.0f);
         header.SetEvent2004(1, true, 2.0f);
-        std::vector<std::uint8_t> record(header.frameRecordSize());
+        std::vector<std::uint8_t> record(header.FrameRecordSize());
         header.StoreFrameValues(record);
         ASSERT_EQ(writer.WriteFrame(std::vector<std::uint8_t>(static_cast<std::size_t>(kW) * kH * 2, 128), record),
-                  video::AviWriteStatus::Ok);
+                  video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 
     std::string error;
     std::unique_ptr<FileFrameReader> reader = VideoFileFrameReader::Open(path.string(), 0, &error);

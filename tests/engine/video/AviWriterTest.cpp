@@ -42,14 +42,14 @@ Written WriteRecording(const std::filesystem::path& path, int frames, std::uint6
     AviWriter writer;
     if (segmentLimit) writer.SetSegmentLimitForTesting(segmentLimit);
     AviWriterSettings s = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
-    EXPECT_EQ(writer.Open(path, s, w.zvst, w.zvdn, kRecord), AviWriteStatus::Ok) << writer.LastError();
+    EXPECT_EQ(writer.Open(path, s, w.zvst, w.zvdn, kRecord), AviWriteStatus::kOk) << writer.LastError();
     std::vector<std::uint8_t> uyvy;
     for (int i = 0; i < frames; ++i) {
         if (i % 8 == 0) uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
-        EXPECT_EQ(writer.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::Ok) << writer.LastError();
+        EXPECT_EQ(writer.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::kOk) << writer.LastError();
     }
     EXPECT_EQ(writer.FrameCount(), static_cast<std::uint32_t>(frames));
-    EXPECT_EQ(writer.Close(), AviWriteStatus::Ok) << writer.LastError();
+    EXPECT_EQ(writer.Close(), AviWriteStatus::kOk) << writer.LastError();
     EXPECT_FALSE(writer.IsOpen());
     return w;
 }
@@ -323,34 +323,34 @@ TEST(AviWriterTest, RefusesBadInputWithoutEndingTheProcess)
     AviWriterSettings s = AviWriterSettings::ForRecording(kW, kH, 30.0, 4);
     {
         AviWriter w;
-        EXPECT_EQ(w.Close(), AviWriteStatus::Ok) << "closing an unopened writer";
-        EXPECT_EQ(w.WriteFrame({}, {}), AviWriteStatus::NotOpen);
-        EXPECT_EQ(w.Open(dir / "missing" / "x.avi", s, zvst, zvdn, 8), AviWriteStatus::FileError);
+        EXPECT_EQ(w.Close(), AviWriteStatus::kOk) << "closing an unopened writer";
+        EXPECT_EQ(w.WriteFrame({}, {}), AviWriteStatus::kNotOpen);
+        EXPECT_EQ(w.Open(dir / "missing" / "x.avi", s, zvst, zvdn, 8), AviWriteStatus::kFileError);
         EXPECT_FALSE(w.IsOpen());
         EXPECT_FALSE(w.LastError().empty());
         AviWriterSettings odd = s;
         odd.width = 641;
-        EXPECT_EQ(w.Open(dir / "odd.avi", odd, zvst, zvdn, 8), AviWriteStatus::BadSettings);
+        EXPECT_EQ(w.Open(dir / "odd.avi", odd, zvst, zvdn, 8), AviWriteStatus::kBadSettings);
         EXPECT_FALSE(std::filesystem::exists(dir / "odd.avi"));
         // The encoder itself refuses 8192 pixels: an error, not an exit.
         AviWriterSettings wide = s;
         wide.width = 8192;
         wide.height = 16;
-        EXPECT_EQ(w.Open(dir / "wide.avi", wide, zvst, zvdn, 8), AviWriteStatus::EncoderError);
+        EXPECT_EQ(w.Open(dir / "wide.avi", wide, zvst, zvdn, 8), AviWriteStatus::kEncoderError);
         EXPECT_FALSE(w.IsOpen());
         EXPECT_FALSE(std::filesystem::exists(dir / "wide.avi"));
     }
     {
         AviWriter w;
-        ASSERT_EQ(w.Open(dir / "sizes.avi", s, zvst, zvdn, 8), AviWriteStatus::Ok);
-        EXPECT_EQ(w.Open(dir / "again.avi", s, zvst, zvdn, 8), AviWriteStatus::AlreadyOpen);
+        ASSERT_EQ(w.Open(dir / "sizes.avi", s, zvst, zvdn, 8), AviWriteStatus::kOk);
+        EXPECT_EQ(w.Open(dir / "again.avi", s, zvst, zvdn, 8), AviWriteStatus::kAlreadyOpen);
         const std::vector<std::uint8_t> frame(kW * kH * 2, 128), shortFrame(100), rec(8), longRec(9);
-        EXPECT_EQ(w.WriteFrame(shortFrame, rec), AviWriteStatus::BadFrameSize);
-        EXPECT_EQ(w.WriteFrame(frame, longRec), AviWriteStatus::BadRecordSize);
-        EXPECT_EQ(w.WriteFrame(frame, rec), AviWriteStatus::Ok);
+        EXPECT_EQ(w.WriteFrame(shortFrame, rec), AviWriteStatus::kBadFrameSize);
+        EXPECT_EQ(w.WriteFrame(frame, longRec), AviWriteStatus::kBadRecordSize);
+        EXPECT_EQ(w.WriteFrame(frame, rec), AviWriteStatus::kOk);
         EXPECT_EQ(w.FrameCount(), 1u);
         EXPECT_GT(w.MovieDataSize(), 16u);
-        EXPECT_EQ(w.Close(), AviWriteStatus::Ok);
+        EXPECT_EQ(w.Close(), AviWriteStatus::kOk);
         EXPECT_EQ(w.MovieDataSize(), 0u);
     }
 }
@@ -362,14 +362,14 @@ TEST(AviWriterTest, IndexAllocationFailureStopsWithFramesPaired)
     AviWriter w;
     w.SetIndexLimitForTesting(5);
     const std::vector<std::uint8_t> zvst(11, 1), zvdn(16, 2);
-    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, kRecord), AviWriteStatus::Ok);
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, kRecord), AviWriteStatus::kOk);
     const auto uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::Ok);
-    EXPECT_EQ(w.WriteFrame(uyvy, DataRecord(5, kRecord)), AviWriteStatus::IndexAllocation);
-    EXPECT_EQ(w.FailedStatus(), AviWriteStatus::IndexAllocation);
-    EXPECT_EQ(w.WriteFrame(uyvy, DataRecord(6, kRecord)), AviWriteStatus::IndexAllocation)
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, kRecord)), AviWriteStatus::kOk);
+    EXPECT_EQ(w.WriteFrame(uyvy, DataRecord(5, kRecord)), AviWriteStatus::kIndexAllocation);
+    EXPECT_EQ(w.FailedStatus(), AviWriteStatus::kIndexAllocation);
+    EXPECT_EQ(w.WriteFrame(uyvy, DataRecord(6, kRecord)), AviWriteStatus::kIndexAllocation)
         << "a failed writer refuses further frames";
-    EXPECT_EQ(w.Close(), AviWriteStatus::Ok);
+    EXPECT_EQ(w.Close(), AviWriteStatus::kOk);
 
     const std::vector<std::uint8_t> f = ReadAll(path);
     const std::uint64_t moviType = 220 + 16372 + 20 + 11 + 8 + 16 + 268 + 8;

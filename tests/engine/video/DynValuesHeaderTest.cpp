@@ -42,10 +42,10 @@ DynValuesHeader bodyLayout()
 TEST(DynValuesHeader, BodyLayoutHeaderAndRecordSize)
 {
     DynValuesHeader h = bodyLayout();
-    EXPECT_EQ(h.frameRecordSize(), 84u);
-    EXPECT_EQ(h.headerSize(), 56u);
+    EXPECT_EQ(h.FrameRecordSize(), 84u);
+    EXPECT_EQ(h.HeaderSize(), 56u);
     EXPECT_EQ(h.WriteHeader(), entries({{2000, 1}, {2001, 1}, {2002, 1}, {3000, 1}, {2004, 1}, {2004, 1}, {2006, 1}}));
-    EXPECT_TRUE(h.errors().empty());
+    EXPECT_TRUE(h.Errors().empty());
 }
 
 TEST(DynValuesHeader, NoPointsWritesNoPointEntry)
@@ -57,7 +57,7 @@ TEST(DynValuesHeader, NoPointsWritesNoPointEntry)
     h.AddEvent2header(dynid::kInputEvent);
     h.MakeBuffers4DynValues();
     EXPECT_EQ(h.WriteHeader(), entries({{2000, 1}, {2001, 1}, {2011, 1}}));
-    EXPECT_EQ(h.frameRecordSize(), 16u + 8u + 8u);
+    EXPECT_EQ(h.FrameRecordSize(), 16u + 8u + 8u);
 }
 
 TEST(DynValuesHeader, ItemSizesByIdTable)
@@ -69,7 +69,7 @@ TEST(DynValuesHeader, ItemSizesByIdTable)
     for (Case c : {Case{2000, 16}, Case{2001, 8}, Case{2002, 12}, Case{2003, 16}, Case{2004, 12}, Case{2005, 16},
                    Case{2006, 16}, Case{2007, 12}, Case{2008, 12}, Case{2009, 12}, Case{2010, 12}, Case{2011, 8},
                    Case{3000, 8}, Case{3001, 8}, Case{1999, 0}, Case{2012, 0}}) {
-        EXPECT_EQ(DynValuesHeader::itemSize(c.id), c.size) << c.id;
+        EXPECT_EQ(DynValuesHeader::ItemSize(c.id), c.size) << c.id;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(DynValuesHeader, RecordBytesAtTheirOffsets)
     h.SetEvent2004(1, false, 9.0f);
     h.SetEvent2006(0, true, 3.1415927f / 2.0f, 4.5f);
 
-    std::vector<std::uint8_t> slot(h.frameRecordSize());
+    std::vector<std::uint8_t> slot(h.FrameRecordSize());
     h.StoreFrameValues(slot);
     brennot::platform::ByteReader r(slot);
     EXPECT_EQ(r.I32(), 2000);
@@ -134,23 +134,23 @@ TEST(DynValuesHeader, DecodeRoundTripReadsValuesBack)
     writer.SetEvent2010(1, 1);
     writer.SetEvent2007(0, 1);
     writer.SetEvent2011(1, 1);
-    std::vector<std::uint8_t> rec(writer.frameRecordSize());
+    std::vector<std::uint8_t> rec(writer.FrameRecordSize());
     writer.StoreFrameValues(rec);
 
     DynValuesHeader reader;
     ASSERT_TRUE(reader.DecodeDynHeader(writer.WriteHeader()));
     ASSERT_TRUE(reader.MakeBuffers4DynValues());
-    ASSERT_EQ(reader.frameRecordSize(), writer.frameRecordSize());
+    ASSERT_EQ(reader.FrameRecordSize(), writer.FrameRecordSize());
     reader.LoadFrameValues(rec);
-    EXPECT_EQ(reader.frameRecord(), rec);
+    EXPECT_EQ(reader.FrameRecord(), rec);
     EXPECT_DOUBLE_EQ(reader.GetTimestamp(), 1.25);
     EXPECT_EQ(reader.GetFrameNumber(), 41);
-    EXPECT_EQ(reader.pointCount(), 3);
+    EXPECT_EQ(reader.PointCount(), 3);
     EXPECT_FLOAT_EQ(reader.GetPoint(2).x, 5.5f);
     EXPECT_FLOAT_EQ(reader.GetPoint(2).y, 6.5f);
     EXPECT_EQ(reader.GetInputState(), 1);  // read back as 0 or 1
-    EXPECT_EQ(reader.eventCount(), 9);
-    EXPECT_EQ(reader.eventCount(2010), 2);
+    EXPECT_EQ(reader.EventCount(), 9);
+    EXPECT_EQ(reader.EventCount(2010), 2);
     auto e5 = reader.GetEventItem(2005, 0);
     ASSERT_TRUE(e5);
     EXPECT_EQ(e5->state, 1);
@@ -181,19 +181,19 @@ TEST(DynValuesHeader, WrongIdsAreReportedAndSkipped)
 {
     DynValuesHeader h;
     EXPECT_FALSE(h.AddEvent2header(3000));
-    ASSERT_EQ(h.errors().size(), 1u);
-    EXPECT_EQ(h.errors()[0], "Wrong Event Id in AddEvent2header : Id = 3000!");
-    EXPECT_EQ(h.frameRecordSize(), 0u);
+    ASSERT_EQ(h.Errors().size(), 1u);
+    EXPECT_EQ(h.Errors()[0], "Wrong Event Id in AddEvent2header : Id = 3000!");
+    EXPECT_EQ(h.FrameRecordSize(), 0u);
 
     // A non-event id among the event entries: reported, decoding goes on.
     DynValuesHeader d;
     EXPECT_FALSE(d.DecodeDynHeader(entries({{2000, 1}, {2004, 1}, {2001, 1}, {2007, 1}})));
-    ASSERT_EQ(d.errors().size(), 1u);
-    EXPECT_EQ(d.errors()[0], "Wrong Event Id in DecodeDynHeader : Id = 2001!");
+    ASSERT_EQ(d.Errors().size(), 1u);
+    EXPECT_EQ(d.Errors()[0], "Wrong Event Id in DecodeDynHeader : Id = 2001!");
     d.MakeBuffers4DynValues();
-    EXPECT_EQ(d.eventCount(), 2);
-    EXPECT_EQ(d.eventIdAt(1), 2007);
-    EXPECT_EQ(d.frameRecordSize(), 16u + 12u + 12u);
+    EXPECT_EQ(d.EventCount(), 2);
+    EXPECT_EQ(d.EventIdAt(1), 2007);
+    EXPECT_EQ(d.FrameRecordSize(), 16u + 12u + 12u);
 }
 
 TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded)
@@ -207,18 +207,18 @@ TEST(DynValuesHeader, DamagedHeadersAreRefusedOrBounded)
     // Unknown fixed ids are stepped over.
     EXPECT_TRUE(d.DecodeDynHeader(entries({{2000, 1}, {1234, 5}, {2001, 1}})));
     d.MakeBuffers4DynValues();
-    EXPECT_EQ(d.frameRecordSize(), 24u);
+    EXPECT_EQ(d.FrameRecordSize(), 24u);
     // Empty block: empty layout.
     EXPECT_TRUE(d.DecodeDynHeader({}));
-    EXPECT_EQ(d.frameRecordSize(), 0u);
+    EXPECT_EQ(d.FrameRecordSize(), 0u);
 
     // A stored record shorter than the layout is copied only as far as it goes.
     DynValuesHeader h = bodyLayout();
     std::vector<std::uint8_t> shortRec(10, 0xEE);
     h.LoadFrameValues(shortRec);
-    EXPECT_EQ(h.frameRecord().size(), 84u);
-    EXPECT_EQ(h.frameRecord()[9], 0xEE);
-    EXPECT_EQ(h.frameRecord()[10], 0u);
+    EXPECT_EQ(h.FrameRecord().size(), 84u);
+    EXPECT_EQ(h.FrameRecord()[9], 0xEE);
+    EXPECT_EQ(h.FrameRecord()[10], 0u);
 }
 
 TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToThePlaybackLayout)
@@ -238,11 +238,11 @@ TEST(DynValuesHeader, RepeatedOrMisplacedFixedEntriesKeepTheDecodedSizeEqualToTh
     for (const Case& c : cases) {
         DynValuesHeader d;
         EXPECT_FALSE(d.DecodeDynHeader(c.block));
-        const std::size_t decoded = d.frameRecordSize();
+        const std::size_t decoded = d.FrameRecordSize();
         EXPECT_EQ(decoded, c.size);
         d.MakeBuffers4DynValues();
-        EXPECT_EQ(d.frameRecordSize(), decoded);
-        EXPECT_EQ(d.errors().size(), 1u);
+        EXPECT_EQ(d.FrameRecordSize(), decoded);
+        EXPECT_EQ(d.Errors().size(), 1u);
     }
 }
 
@@ -252,8 +252,8 @@ TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded)
     // Far larger than any header a record of the maximum size can have.
     std::vector<std::uint8_t> huge(DynValuesHeader::kMaxHeaderSize + 8, 0);
     EXPECT_FALSE(d.DecodeDynHeader(huge));
-    EXPECT_EQ(d.errors().size(), 1u);
-    EXPECT_EQ(d.frameRecordSize(), 0u);
+    EXPECT_EQ(d.Errors().size(), 1u);
+    EXPECT_EQ(d.FrameRecordSize(), 0u);
 
     // 100,000 wrong ids among the events: a few messages and a count of the rest.
     brennot::platform::ByteWriter w;
@@ -264,10 +264,10 @@ TEST(DynValuesHeader, AHugeDamagedHeaderIsRefusedAndItsMessagesAreBounded)
         w.I32(1);
     }
     EXPECT_FALSE(d.DecodeDynHeader(w.Take()));
-    ASSERT_EQ(d.errors().size(), DynValuesHeader::kMaxErrors + 1);
-    EXPECT_EQ(d.errors().front(), "Wrong Event Id in DecodeDynHeader : Id = 77!");
-    EXPECT_EQ(d.errors().back(), "99984 more wrong ids in DecodeDynHeader!");
-    EXPECT_EQ(d.eventCount(), 1);
+    ASSERT_EQ(d.Errors().size(), DynValuesHeader::kMaxErrors + 1);
+    EXPECT_EQ(d.Errors().front(), "Wrong Event Id in DecodeDynHeader : Id = 77!");
+    EXPECT_EQ(d.Errors().back(), "99984 more wrong ids in DecodeDynHeader!");
+    EXPECT_EQ(d.EventCount(), 1);
 }
 
 TEST(DynValuesHeader, LayoutFollowsHeaderOrderWhateverTheAddOrder)
@@ -280,7 +280,7 @@ TEST(DynValuesHeader, LayoutFollowsHeaderOrderWhateverTheAddOrder)
     h.MakeBuffers4DynValues();
     h.SetTime(3.0);
     h.SetEvent2011(0, 1);
-    std::vector<std::uint8_t> rec(h.frameRecordSize());
+    std::vector<std::uint8_t> rec(h.FrameRecordSize());
     h.StoreFrameValues(rec);
     DynValuesHeader d;
     ASSERT_TRUE(d.DecodeDynHeader(h.WriteHeader()));

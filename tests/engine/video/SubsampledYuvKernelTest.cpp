@@ -25,14 +25,14 @@ extern "C" {
 namespace brennot::video {
 namespace {
 
-constexpr SubsampledFormat kFormats[] = {SubsampledFormat::FullRange420, SubsampledFormat::FullRange422,
-                                         SubsampledFormat::VideoRange422};
+constexpr SubsampledFormat kFormats[] = {SubsampledFormat::kFullRange420, SubsampledFormat::kFullRange422,
+                                         SubsampledFormat::kVideoRange422};
 
 AVPixelFormat FormatOf(SubsampledFormat f)
 {
-    return f == SubsampledFormat::FullRange420   ? AV_PIX_FMT_YUVJ420P
-           : f == SubsampledFormat::FullRange422 ? AV_PIX_FMT_YUVJ422P
-                                                 : AV_PIX_FMT_YUV422P;
+    return f == SubsampledFormat::kFullRange420   ? AV_PIX_FMT_YUVJ420P
+           : f == SubsampledFormat::kFullRange422 ? AV_PIX_FMT_YUVJ422P
+                                                  : AV_PIX_FMT_YUV422P;
 }
 
 // Every Y, U, V combination (2^24 pixels) of each format, each form
@@ -144,9 +144,9 @@ TEST(SubsampledYuvKernel, AwkwardSizesGiveTheConvertersSwscaleBytesAndWriteNothi
                 const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
                 std::vector<std::uint8_t> want(row * h);
                 PictureConverter::AllowSubsampledKernel(false);
-                ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::Bgrx32, want));
+                ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::kBgrx32, want));
                 PictureConverter::AllowSubsampledKernel(true);
-                ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::Plain);
+                ASSERT_EQ(swscale.LastRoute(), PictureConverter::Route::kPlain);
                 av_frame_free(&frame);
                 for (const KernelForm form : KernelFormsThatRun()) {
                     SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + SubsampledFormatName(rows) + ", " +
@@ -187,13 +187,13 @@ TEST(SubsampledYuvKernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscales
                 std::vector<std::uint8_t> want(333 * 4 * static_cast<std::size_t>(h));
                 PictureConverter::AllowSubsampledKernel(false);
                 PictureConverter swscale;
-                ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::Bgrx32, want));
+                ASSERT_TRUE(swscale.Convert(*frame, PixelLayout::kBgrx32, want));
                 PictureConverter::AllowSubsampledKernel(true);
                 for (int round = 0; round < 2; ++round) {
                     PictureConverter converter;  // a new converter asks again, the check runs once
                     std::vector<std::uint8_t> out(want.size(), 0x5A);
-                    ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
-                    EXPECT_EQ(converter.LastRoute(), !spoil && h % 2 == 0 ? Route::SubsampledKernel : Route::Plain);
+                    ASSERT_TRUE(converter.Convert(*frame, PixelLayout::kBgrx32, out));
+                    EXPECT_EQ(converter.LastRoute(), !spoil && h % 2 == 0 ? Route::kSubsampledKernel : Route::kPlain);
                     EXPECT_TRUE(out == want);
                 }
                 av_frame_free(&frame);
@@ -229,8 +229,8 @@ TEST(SubsampledYuvKernel, AgainstSwscalesPlainCodeTheCheckFailsAndSwscaleConvert
         for (std::size_t i = 3; i < out.size(); i += 4) want[i] = 0;
         want.resize(out.size());
         PictureConverter converter;
-        ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
-        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Plain);
+        ASSERT_TRUE(converter.Convert(*frame, PixelLayout::kBgrx32, out));
+        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kPlain);
         EXPECT_TRUE(out == want);
         av_frame_free(&frame);
     }

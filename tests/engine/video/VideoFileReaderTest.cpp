@@ -65,7 +65,7 @@ struct Layout {
         h.SetEvent2004(0, n % 3 == 0, 0.5f * n);
         h.SetEvent2004(1, n % 5 == 0, 1.0f);
         h.SetEvent2006(0, n % 2 == 0, 0.25f, 3.0f);
-        std::vector<std::uint8_t> r(h.frameRecordSize());
+        std::vector<std::uint8_t> r(h.FrameRecordSize());
         h.StoreFrameValues(r);
         return r;
     }
@@ -95,16 +95,16 @@ Recording Record(const std::filesystem::path& path, int frames, std::uint64_t se
     AviWriter w;
     if (segmentLimit) w.SetSegmentLimitForTesting(segmentLimit);
     EXPECT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), rec.zvst, rec.zvdn,
-                     static_cast<std::uint32_t>(layout.h.frameRecordSize())),
-              AviWriteStatus::Ok);
+                     static_cast<std::uint32_t>(layout.h.FrameRecordSize())),
+              AviWriteStatus::kOk);
     std::vector<std::uint8_t> uyvy;
     for (int i = 0; i < frames; ++i) {
         if (i % kSceneStep == 0) uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
         rec.records.push_back(layout.Record(i));
-        EXPECT_EQ(w.WriteFrame(uyvy, rec.records.back()), AviWriteStatus::Ok);
+        EXPECT_EQ(w.WriteFrame(uyvy, rec.records.back()), AviWriteStatus::kOk);
         if (i + 1 == snapshotAfter) std::filesystem::copy_file(path, snapshot);
     }
-    EXPECT_EQ(w.Close(), AviWriteStatus::Ok);
+    EXPECT_EQ(w.Close(), AviWriteStatus::kOk);
     return rec;
 }
 
@@ -182,7 +182,7 @@ TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords)
     std::vector<std::uint8_t> frame(kW * kH * 3), data(200);
     for (int n : picks) {
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
         ASSERT_EQ(len, 76) << n;
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[n].begin())) << n;
         ExpectFrame(frame, n);
@@ -195,23 +195,23 @@ TEST_F(ReaderRoundTrip, FramesAtRandomComeBackWithTheirRecords)
     }
     // Sequential reading goes on from the last frame.
     int len = 0;
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 100), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 100), VideoReadStatus::kOk);
     for (int n = 101; n < 110; ++n) {
-        ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::Ok);
+        ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
         ExpectFrame(frame, n);
     }
     EXPECT_EQ(r.NextFrame(), 110);
-    ASSERT_EQ(r.ReadNextFrameData(data, len), VideoReadStatus::Ok);
+    ASSERT_EQ(r.ReadNextFrameData(data, len), VideoReadStatus::kOk);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[110].begin()));
-    ASSERT_EQ(r.ReadFrameData(data, len, 250), VideoReadStatus::Ok);
+    ASSERT_EQ(r.ReadFrameData(data, len, 250), VideoReadStatus::kOk);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[250].begin()));
-    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 300), VideoReadStatus::OutOfRange);
-    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, -1), VideoReadStatus::OutOfRange);
-    EXPECT_EQ(r.ReadFrameData(data, len, 300), VideoReadStatus::OutOfRange);
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 300), VideoReadStatus::kOutOfRange);
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, -1), VideoReadStatus::kOutOfRange);
+    EXPECT_EQ(r.ReadFrameData(data, len, 300), VideoReadStatus::kOutOfRange);
     EXPECT_EQ(len, -1);
     std::vector<std::uint8_t> small(10), shortData(20);
-    EXPECT_EQ(r.DecodeFrameAt(small, data, len, 3), VideoReadStatus::BufferTooSmall);
-    EXPECT_EQ(r.ReadFrameData(shortData, len, 3), VideoReadStatus::NoData) << "record longer than the buffer";
+    EXPECT_EQ(r.DecodeFrameAt(small, data, len, 3), VideoReadStatus::kBufferTooSmall);
+    EXPECT_EQ(r.ReadFrameData(shortData, len, 3), VideoReadStatus::kNoData) << "record longer than the buffer";
 }
 
 TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions)
@@ -220,7 +220,7 @@ TEST_F(ReaderRoundTrip, RedAndBlueKeepTheirBytePositions)
     ASSERT_TRUE(r.IsOpened());
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
     int len = 0;
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::kOk);
     const std::uint8_t* red = &frame[(48 * kW + 48) * 3];
     const std::uint8_t* blue = &frame[(48 * kW + (kW - 48)) * 3];
     // B, G, R order.
@@ -263,7 +263,7 @@ TEST_F(ReaderRoundTrip, CrashLeftAndCutShortCopiesPlayEveryWholeFrame)
         std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
         for (int n : {0, c.frames / 2, c.frames - 1}) {
             int len = 0;
-            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
             ASSERT_EQ(len, 76);
             EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec_->records[n].begin())) << n;
             ExpectFrame(frame, n);
@@ -293,7 +293,7 @@ TEST(VideoFileReaderTest, RecordingLeftOpenByACrashOpensWithItsData)
         std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
         for (int n : {0, 13, c.frames - 1}) {
             int len = 0;
-            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
             ASSERT_EQ(len, 76);
             EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec.records[n].begin())) << n;
             ExpectFrame(frame, n);
@@ -312,7 +312,7 @@ TEST(VideoFileReaderTest, LargeOddSettingsBlockOpens)
     EXPECT_TRUE(std::equal(rec.zvst.begin(), rec.zvst.end(), r.GetSettingsBlock().begin()));
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
     int len = 0;
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 4), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 4), VideoReadStatus::kOk);
     EXPECT_EQ(len, 76);
 }
 
@@ -343,11 +343,11 @@ TEST(VideoFileReaderTest, PrivateBlocksLargerThanTheirReadersTakeAreNeverHeld)
         {
             AviWriter w;
             ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), SettingsBlock(c.zvst), zvdn,
-                             static_cast<std::uint32_t>(layout.h.frameRecordSize())),
-                      AviWriteStatus::Ok);
+                             static_cast<std::uint32_t>(layout.h.FrameRecordSize())),
+                      AviWriteStatus::kOk);
             const std::vector<std::uint8_t> uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
-            for (int i = 0; i < 3; ++i) ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::Ok);
-            ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+            for (int i = 0; i < 3; ++i) ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::kOk);
+            ASSERT_EQ(w.Close(), AviWriteStatus::kOk);
         }
         VideoFileReader r(path, 0);
         ASSERT_TRUE(r.IsOpened()) << r.GetError();
@@ -358,7 +358,7 @@ TEST(VideoFileReaderTest, PrivateBlocksLargerThanTheirReadersTakeAreNeverHeld)
         EXPECT_EQ(r.GetError().find("ZVDN block") != std::string::npos, !c.dataKept) << r.GetError();
         std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 2), VideoReadStatus::Ok);
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 2), VideoReadStatus::kOk);
         EXPECT_EQ(len, c.dataKept ? 76 : -1);
     }
 }
@@ -385,17 +385,17 @@ TEST(VideoFileReaderTest, FileOfAnotherProgramPlaysWithoutData)
     EXPECT_EQ(r.GetHeaderBlockSize(), -1);
     std::vector<std::uint8_t> frame(320 * 240 * 3), data(100), first(320 * 240 * 3);
     int len = 0;
-    ASSERT_EQ(r.DecodeFrameAt(first, data, len, 0), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(first, data, len, 0), VideoReadStatus::kOk);
     EXPECT_EQ(len, -1);
     int decoded = 1;
-    while (r.DecodeNextFrame(frame) == VideoReadStatus::Ok) ++decoded;
+    while (r.DecodeNextFrame(frame) == VideoReadStatus::kOk) ++decoded;
     EXPECT_EQ(decoded, 50);
     // Seeking back gives the same picture again.
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 23), VideoReadStatus::Ok);
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 23), VideoReadStatus::kOk);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::kOk);
     EXPECT_EQ(frame, first);
-    EXPECT_EQ(r.ReadFrameData(data, len, 3), VideoReadStatus::NoData);
-    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 50), VideoReadStatus::OutOfRange);
+    EXPECT_EQ(r.ReadFrameData(data, len, 3), VideoReadStatus::kNoData);
+    EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 50), VideoReadStatus::kOutOfRange);
 }
 
 TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData)
@@ -443,7 +443,7 @@ TEST(VideoFileReaderTest, DamagedCopiesOpenWithAnErrorOrWithoutData)
         std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
         int len = 0;
         if (!r.IsOpened()) {
-            EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::NotOpen);
+            EXPECT_EQ(r.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::kNotOpen);
         } else {
             r.DecodeFrameAt(frame, data, len, 0);  // plays, without data
             EXPECT_EQ(len, -1);
@@ -511,7 +511,7 @@ TEST(VideoFileReaderTest, DamagedIndexesAndRecordsFallBackFrameByFrame)
         EXPECT_GE(r.GetFrameCount(), d.badRecord >= 0 ? 7 : 30);
         for (int n = 0; n < r.GetFrameCount(); n += 3) {
             int len = 0;
-            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
             if (n == d.badRecord) {
                 EXPECT_EQ(len, -1);
             } else {
@@ -529,21 +529,21 @@ TEST(VideoFileReaderTest, RecordsOfAnUndecodableDescriptionAreRefused)
     const auto path = dir / "rec.avi";
     AviWriter w;
     const std::vector<std::uint8_t> zvst = SettingsBlock(101), zvdn(45, 9);
-    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 37), AviWriteStatus::Ok);
+    ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn, 37), AviWriteStatus::kOk);
     const auto uyvy = BgrToUyvy(SceneBgr(0, kW, kH), kW, kH);
-    for (int i = 0; i < 13; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, 37)), AviWriteStatus::Ok);
-    ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+    for (int i = 0; i < 13; ++i) ASSERT_EQ(w.WriteFrame(uyvy, DataRecord(i, 37)), AviWriteStatus::kOk);
+    ASSERT_EQ(w.Close(), AviWriteStatus::kOk);
 
     VideoFileReader r(path, 0);
     ASSERT_TRUE(r.IsOpened());
     EXPECT_EQ(r.GetDataRecordSize(), 0u);
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
     int len = 0;
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::kOk);
     EXPECT_EQ(len, -1);
     // A caller that knows the layout gets the odd-sized records.
     r.SetDataRecordSize(37);
-    ASSERT_EQ(r.ReadFrameData(data, len, 12), VideoReadStatus::Ok);
+    ASSERT_EQ(r.ReadFrameData(data, len, 12), VideoReadStatus::kOk);
     ASSERT_EQ(len, 37);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 37, DataRecord(12, 37).begin()));
 }
@@ -562,8 +562,8 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
     const std::vector<std::uint8_t> zvst = SettingsBlock(33);
     AviWriter w;
     ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, layout.zvdn,
-                     static_cast<std::uint32_t>(layout.h.frameRecordSize())),
-              AviWriteStatus::Ok);
+                     static_cast<std::uint32_t>(layout.h.FrameRecordSize())),
+              AviWriteStatus::kOk);
     // The file may not grow past 300,000 bytes, as on a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -571,9 +571,9 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
     rlimit small = old;
     small.rlim_cur = 300000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    AviWriteStatus status = AviWriteStatus::Ok;
+    AviWriteStatus status = AviWriteStatus::kOk;
     std::vector<std::vector<std::uint8_t>> records;
-    for (int i = 0; i < 200 && status == AviWriteStatus::Ok; ++i) {
+    for (int i = 0; i < 200 && status == AviWriteStatus::kOk; ++i) {
         const auto uyvy = BgrToUyvy(SceneBgr(i, kW, kH), kW, kH);
         records.push_back(layout.Record(i));
         status = w.WriteFrame(uyvy, records.back());
@@ -581,7 +581,7 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
     const std::uint32_t written = w.FrameCount();
     w.Close();
     ::setrlimit(RLIMIT_FSIZE, &old);
-    ASSERT_EQ(status, AviWriteStatus::WriteError);
+    ASSERT_EQ(status, AviWriteStatus::kWriteError);
     EXPECT_FALSE(w.LastError().empty());
     ASSERT_GT(written, 5u);
 
@@ -591,7 +591,7 @@ TEST(VideoFileReaderTest, FullDiskStopsTheRecordingWithEveryWrittenFramePlayable
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
     for (int n : {0, static_cast<int>(written) - 1}) {
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok);
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk);
         ASSERT_EQ(len, 76);
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, records[n].begin()));
     }
@@ -616,16 +616,16 @@ TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked)
     AviWriter writer;
     writer.SetSegmentLimitForTesting(17500);
     const std::vector<std::uint8_t> zvst = SettingsBlock(5), zvdn(8, 1);
-    ASSERT_EQ(writer.Open(path, s, zvst, zvdn, 12), AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Open(path, s, zvst, zvdn, 12), AviWriteStatus::kOk);
     std::mt19937 rng(11);
     std::vector<std::vector<std::uint8_t>> noise(3, std::vector<std::uint8_t>(w * h * 2));
     for (auto& f : noise) {
         for (auto& b : f) b = static_cast<std::uint8_t>(rng());
     }
     for (int i = 0; i < frames; ++i) {
-        ASSERT_EQ(writer.WriteFrame(noise[i % 3], DataRecord(i, 12)), AviWriteStatus::Ok) << i;
+        ASSERT_EQ(writer.WriteFrame(noise[i % 3], DataRecord(i, 12)), AviWriteStatus::kOk) << i;
     }
-    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), AviWriteStatus::kOk);
 
     const std::vector<std::uint8_t> f = ReadAll(path);
     EXPECT_EQ(U32At(f, 224), 1021u) << "the super index is full";
@@ -645,7 +645,7 @@ TEST(VideoFileReaderTest, SegmentsBeyondTheSuperIndexAreWalked)
     std::vector<std::uint8_t> frame(w * h * 3), data(16);
     for (int n : {0, 1020, 1021, frames - 1}) {
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
         ASSERT_EQ(len, 12);
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + 12, DataRecord(n, 12).begin())) << n;
     }
@@ -663,7 +663,7 @@ void WriteFrames(AviWriter& w, Layout& layout, int frames, int from = 0)
     std::vector<std::uint8_t> uyvy;
     for (int i = from; i < from + frames; ++i) {
         if (i % kSceneStep == 0 || uyvy.empty()) uyvy = BgrToUyvy(SceneBgr(i - i % kSceneStep, kW, kH), kW, kH);
-        ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::Ok);
+        ASSERT_EQ(w.WriteFrame(uyvy, layout.Record(i)), AviWriteStatus::kOk);
     }
 }
 
@@ -678,14 +678,14 @@ TEST(VideoFileReaderTest, AFullDiskAtCloseStillLeavesAClosedFileThatFfprobeAndWe
     std::uint64_t tenFramesEnd = 0;
     {
         AviWriter w;
-        ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::kOk);
         WriteFrames(w, layout, 10);
         tenFramesEnd = std::filesystem::file_size(path);
         w.Close();
     }
     std::filesystem::remove(path);
     AviWriter w;
-    ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::Ok);
+    ASSERT_EQ(w.Open(path, settings, zvst, layout.zvdn, 76), AviWriteStatus::kOk);
     WriteFrames(w, layout, 10);
     // The disk fills up right behind the tenth frame: no index fits.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -698,8 +698,8 @@ TEST(VideoFileReaderTest, AFullDiskAtCloseStillLeavesAClosedFileThatFfprobeAndWe
     const AviWriteStatus frameStatus = w.WriteFrame(uyvy, layout.Record(10));
     const AviWriteStatus closeStatus = w.Close();
     ::setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(frameStatus, AviWriteStatus::WriteError);
-    EXPECT_EQ(closeStatus, AviWriteStatus::WriteError) << "an index that did not fit is reported";
+    EXPECT_EQ(frameStatus, AviWriteStatus::kWriteError);
+    EXPECT_EQ(closeStatus, AviWriteStatus::kWriteError) << "an index that did not fit is reported";
 
     const std::vector<std::uint8_t> f = ReadAll(path);
     EXPECT_EQ(f.size(), tenFramesEnd);
@@ -755,7 +755,7 @@ TEST(VideoFileReaderTest, AHeaderThatLiesAboutThePictureIsRefusedAndOnlyMpeg4Dec
     WriteAll(copy, bytes);
     VideoFileReader r(copy, 0);
     ASSERT_TRUE(r.IsOpened()) << r.GetError();
-    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::Ok);
+    ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 12), VideoReadStatus::kOk);
     ExpectFrame(frame, 12);
 }
 
@@ -786,7 +786,7 @@ TEST(VideoFileReaderTest, ADamagedRiffSizeListsNoFramePastTheEndOfTheFile)
     std::vector<std::uint8_t> frame(kW * kH * 3), data(100);
     for (int n = 0; n < 20; ++n) {
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << "frame " << n;
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << "frame " << n;
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + len, rec.records[n].begin()));
     }
 }
@@ -823,7 +823,7 @@ TEST(VideoFileReaderTest, AForeignFileCannotClaimMoreFramesThanItHolds)
         std::vector<std::uint8_t> frame(32 * 32 * 3), data(16);
         int len = 0, decoded = 0;
         for (int n = 0; n < r.GetFrameCount(); ++n)
-            if (r.DecodeFrameAt(frame, data, len, n) == VideoReadStatus::Ok) ++decoded;
+            if (r.DecodeFrameAt(frame, data, len, n) == VideoReadStatus::kOk) ++decoded;
         EXPECT_EQ(decoded, 3);
     }
     // With its movie list emptied it holds none, and is refused.
@@ -850,9 +850,9 @@ TEST(VideoFileReaderTest, AFileWithoutKeyFramesPlaysInLinearTime)
     settings.keyFrameInterval = 600;
     {
         AviWriter w;
-        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::kOk);
         WriteFrames(w, layout, 200);
-        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Close(), AviWriteStatus::kOk);
     }
     // The first frame (the only key frame) is lost: nothing before any frame can be decoded from.
     std::vector<std::uint8_t> bytes = ReadAll(path);
@@ -892,11 +892,11 @@ TEST(VideoFileReaderTest, PacketsLargerThanAnyBeforeDecodeWhole)
     {
         AviWriter w;
         ASSERT_EQ(w.Open(path, AviWriterSettings::ForRecording(kW, kH, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
-                  AviWriteStatus::Ok);
+                  AviWriteStatus::kOk);
         const std::vector<std::uint8_t> flat = BgrToUyvy(std::vector<std::uint8_t>(kW * kH * 3, 90), kW, kH);
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(w.WriteFrame(flat, layout.Record(i)), AviWriteStatus::Ok);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(w.WriteFrame(flat, layout.Record(i)), AviWriteStatus::kOk);
         ASSERT_NO_FATAL_FAILURE(WriteFrames(w, layout, kFrames - 16, 16));
-        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Close(), AviWriteStatus::kOk);
     }
     AviFileIndex idx;
     ASSERT_NO_FATAL_FAILURE(ReadIndex(path, idx));
@@ -918,7 +918,7 @@ TEST(VideoFileReaderTest, PacketsLargerThanAnyBeforeDecodeWhole)
         std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
         for (const int n : order) {
             int len = 0;
-            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok) << n;
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk) << n;
             ASSERT_EQ(len, 76) << n;
             if (n < 16) {
                 EXPECT_GE(Psnr(frame.data(), flatBgr.data(), flatBgr.size()), kMinPsnr) << "frame " << n;
@@ -943,14 +943,14 @@ TEST(VideoFileReaderTest, AnIndexEntryClaimingMegabytesCostsItsFrameOnly)
     settings.keyFrameInterval = 4;
     {
         AviWriter w;
-        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Open(path, settings, SettingsBlock(9), layout.zvdn, 76), AviWriteStatus::kOk);
         std::mt19937 rng(3);
         std::vector<std::uint8_t> noise(kW * kH * 2);
         for (int i = 0; i < kFrames; ++i) {
             for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(rng());
-            ASSERT_EQ(w.WriteFrame(noise, layout.Record(i)), AviWriteStatus::Ok);
+            ASSERT_EQ(w.WriteFrame(noise, layout.Record(i)), AviWriteStatus::kOk);
         }
-        ASSERT_EQ(w.Close(), AviWriteStatus::Ok);
+        ASSERT_EQ(w.Close(), AviWriteStatus::kOk);
     }
     AviFileIndex idx;
     ASSERT_NO_FATAL_FAILURE(ReadIndex(path, idx));
@@ -972,9 +972,9 @@ TEST(VideoFileReaderTest, AnIndexEntryClaimingMegabytesCostsItsFrameOnly)
         int len = 0;
         const VideoReadStatus s = damaged.DecodeFrameAt(b, data, len, n);
         if (n < 4) continue;
-        ASSERT_EQ(s, VideoReadStatus::Ok) << n;
+        ASSERT_EQ(s, VideoReadStatus::kOk) << n;
         ASSERT_EQ(len, 76) << n;
-        ASSERT_EQ(good.DecodeFrameAt(a, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(good.DecodeFrameAt(a, data, len, n), VideoReadStatus::kOk) << n;
         EXPECT_TRUE(a == b) << "frame " << n;
     }
 }
@@ -993,7 +993,7 @@ void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekB
 {
     VideoFileReader bgr(path, 0), bgrx(path, 0);
     ASSERT_TRUE(bgr.IsOpened() && bgrx.IsOpened()) << bgr.GetError();
-    bgrx.SetPixelLayout(PixelLayout::Bgrx32);
+    bgrx.SetPixelLayout(PixelLayout::kBgrx32);
     bgrx.SetDecoderThreads(threads);
     const int w = bgr.GetWidth(), h = bgr.GetHeight();
     std::vector<std::uint8_t> a(bgr.FrameBytes()), b(bgrx.FrameBytes()), data(256);
@@ -1003,8 +1003,8 @@ void ExpectSameFramesInBothLayouts(const std::filesystem::path& path, bool seekB
     for (int n : order) {
         if (n == switchAt) bgrx.SetDecoderThreads(threads == 1 ? 0 : 1);
         int len = 0;
-        ASSERT_EQ(bgr.DecodeFrameAt(a, data, len, n), VideoReadStatus::Ok) << n;
-        ASSERT_EQ(bgrx.DecodeFrameAt(b, data, len, n), VideoReadStatus::Ok) << n;
+        ASSERT_EQ(bgr.DecodeFrameAt(a, data, len, n), VideoReadStatus::kOk) << n;
+        ASSERT_EQ(bgrx.DecodeFrameAt(b, data, len, n), VideoReadStatus::kOk) << n;
         for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
             const bool same = a[3 * i] == b[4 * i] && a[3 * i + 1] == b[4 * i + 1] && a[3 * i + 2] == b[4 * i + 2] &&
                               b[4 * i + 3] == 0;
@@ -1045,8 +1045,8 @@ TEST(VideoFileReaderTest, FilesOfOtherProgramsDecodeTheSamePixelsInTheWorkingLay
         VideoFileReader r(path, 0);
         std::vector<std::uint8_t> frame(r.FrameBytes()), data(16);
         int len = 0;
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::Ok);
-        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 8), VideoReadStatus::Ok);
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 37), VideoReadStatus::kOk);
+        ASSERT_EQ(r.DecodeFrameAt(frame, data, len, 8), VideoReadStatus::kOk);
         EXPECT_EQ(r.GetPicturesConverted(), 2u);
     }
 }
@@ -1077,8 +1077,8 @@ TEST(VideoFileReaderTest, EveryPixelOfAnyWidthIsWrittenAndNothingPastTheFrame)
                       0)
                 << out;
             std::uint8_t first[2][3] = {};
-            for (const PixelLayout layout : {PixelLayout::Bgr24, PixelLayout::Bgrx32}) {
-                const int l = layout == PixelLayout::Bgrx32;
+            for (const PixelLayout layout : {PixelLayout::kBgr24, PixelLayout::kBgrx32}) {
+                const int l = layout == PixelLayout::kBgrx32;
                 VideoFileReader r(path, 0);
                 ASSERT_TRUE(r.IsOpened()) << r.GetError();
                 r.SetPixelLayout(layout);
@@ -1087,8 +1087,8 @@ TEST(VideoFileReaderTest, EveryPixelOfAnyWidthIsWrittenAndNothingPastTheFrame)
                 constexpr std::size_t kGuard = 64;
                 std::vector<std::uint8_t> a(bytes + kGuard, 0xA5), b(bytes + kGuard, 0x5A), data(16);
                 int len = 0;
-                ASSERT_EQ(r.DecodeFrameAt(std::span(a).first(bytes), data, len, 1), VideoReadStatus::Ok);
-                ASSERT_EQ(r.DecodeFrameAt(std::span(b).first(bytes), data, len, 1), VideoReadStatus::Ok);
+                ASSERT_EQ(r.DecodeFrameAt(std::span(a).first(bytes), data, len, 1), VideoReadStatus::kOk);
+                ASSERT_EQ(r.DecodeFrameAt(std::span(b).first(bytes), data, len, 1), VideoReadStatus::kOk);
                 EXPECT_TRUE(std::equal(a.begin(), a.begin() + bytes, b.begin())) << "bytes left unwritten";
                 EXPECT_TRUE(std::all_of(a.begin() + bytes, a.end(), [](std::uint8_t v) { return v == 0xA5; }))
                     << "written past the frame";
@@ -1120,11 +1120,11 @@ void RecordANewSceneEveryFrame(const std::filesystem::path& path, int w, int h, 
     Layout layout;
     AviWriter writer;
     ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
-              AviWriteStatus::Ok);
+              AviWriteStatus::kOk);
     for (int i = 0; i < frames; ++i) {
-        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(SceneBgr(i, w, h), w, h), layout.Record(i)), AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), AviWriteStatus::kOk);
 }
 
 /// Grey scenes (as monochrome cameras give), every third one with a red
@@ -1134,7 +1134,7 @@ void RecordGreyWithADotEveryThirdFrame(const std::filesystem::path& path, int w,
     Layout layout;
     AviWriter writer;
     ASSERT_EQ(writer.Open(path, AviWriterSettings::ForRecording(w, h, 30.0, 4), SettingsBlock(9), layout.zvdn, 76),
-              AviWriteStatus::Ok);
+              AviWriteStatus::kOk);
     for (int i = 0; i < frames; ++i) {
         std::vector<std::uint8_t> bgr = SceneBgr(i, w, h);
         for (std::size_t p = 0; p < bgr.size(); p += 3) bgr[p] = bgr[p + 2] = bgr[p + 1];
@@ -1147,9 +1147,9 @@ void RecordGreyWithADotEveryThirdFrame(const std::filesystem::path& path, int w,
                 }
             }
         }
-        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(bgr, w, h), layout.Record(i)), AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(BgrToUyvy(bgr, w, h), layout.Record(i)), AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), AviWriteStatus::kOk);
 }
 
 TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodingHere)
@@ -1168,7 +1168,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         std::vector<std::uint8_t> frame(r.FrameBytes()), data(100);
         for (const int n : {0, 1, 2, 12, 13, 14}) {
             int len = 0;
-            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::Ok);
+            ASSERT_EQ(r.DecodeFrameAt(frame, data, len, n), VideoReadStatus::kOk);
             bool neutral = true;
             for (std::size_t p = 0; p < frame.size(); p += 3) {
                 neutral = neutral && frame[p] == frame[p + 1] && frame[p + 1] == frame[p + 2];
@@ -1208,7 +1208,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         ASSERT_TRUE(ahead.GetDecodeAhead());
         ASSERT_GE(ahead.GetDecodeAheadDepth(), 3);
         EXPECT_EQ(here.GetDecodeAheadDepth(), 0);
-        for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::Bgrx32);
+        for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::kBgrx32);
         int threads = 1;
         for (std::size_t step = 0; step < order.size(); ++step) {
             const int n = order[step] == -5 ? here.NextFrame() + ahead.GetDecodeAheadDepth() : order[step];
@@ -1217,7 +1217,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
             if (n == -4) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             for (VideoFileReader* r : {&here, &ahead}) {
                 if (n == -2) r->SetDecoderThreads(threads);
-                if (n == -3) r->SetPixelLayout(PixelLayout::Bgr24);
+                if (n == -3) r->SetPixelLayout(PixelLayout::kBgr24);
             }
             if (n < -1) continue;
             std::vector<std::uint8_t> a(here.FrameBytes(), 1), b(ahead.FrameBytes(), 2), da(100, 3), db(100, 3);
@@ -1226,7 +1226,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
             const VideoReadStatus sb = n < 0 ? ahead.DecodeNextFrame(b) : ahead.DecodeFrameAt(b, db, lb, n);
             ASSERT_EQ(sa, sb);
             EXPECT_EQ(here.NextFrame(), ahead.NextFrame());
-            if (sa != VideoReadStatus::Ok) continue;
+            if (sa != VideoReadStatus::kOk) continue;
             ASSERT_TRUE(a == b) << "pixels differ";
             ASSERT_EQ(la, lb);
             EXPECT_TRUE(std::equal(da.begin(), da.end(), db.begin())) << "records differ";
@@ -1237,7 +1237,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         // Closed while the thread decodes ahead.
         std::vector<std::uint8_t> frame(ahead.FrameBytes()), data(100);
         int len = 0;
-        ASSERT_EQ(ahead.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::Ok);
+        ASSERT_EQ(ahead.DecodeFrameAt(frame, data, len, 0), VideoReadStatus::kOk);
     }
 }
 
@@ -1258,11 +1258,11 @@ TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCalle
     for (int n = 0; n < frames; ++n) {
         if (n == frames / 2) VideoFileReader::FailDecodeAheadAllocationsForTest(0);
         got.emplace_back(ahead.FrameBytes());
-        ASSERT_EQ(ahead.DecodeNextFrame(got.back()), VideoReadStatus::Ok) << "frame " << n;
+        ASSERT_EQ(ahead.DecodeNextFrame(got.back()), VideoReadStatus::kOk) << "frame " << n;
     }
     std::vector<std::uint8_t> a(here.FrameBytes());
     for (int n = 0; n < frames; ++n) {
-        ASSERT_EQ(here.DecodeNextFrame(a), VideoReadStatus::Ok);
+        ASSERT_EQ(here.DecodeNextFrame(a), VideoReadStatus::kOk);
         ASSERT_TRUE(a == got[static_cast<std::size_t>(n)]) << "pixels of frame " << n << " differ";
     }
     VideoFileReader::FailDecodeAheadAllocationsForTest(0);

@@ -84,7 +84,7 @@ std::vector<std::uint8_t> ConvertedBy(PictureConverter& converter, const Picture
 {
     const FrameOf f(p);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(p.w) * p.h * 4);
-    EXPECT_TRUE(converter.Convert(*f.frame, PixelLayout::Bgrx32, out));
+    EXPECT_TRUE(converter.Convert(*f.frame, PixelLayout::kBgrx32, out));
     return out;
 }
 
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> SwscaleBytes(const Picture& p)
     const KernelForbidden forbidden;
     PictureConverter converter;
     auto out = ConvertedBy(converter, p);
-    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kZeroAlpha);
     return out;
 }
 
@@ -315,7 +315,7 @@ TEST(Yuv420KernelTest, EveryFormGivesThePlainBytesForOtherConstants)
     for (const Picture* p : {&colour, &grey}) {
         for (std::size_t i = 0; i < table.size(); ++i) {
             std::vector<std::uint8_t> plain(static_cast<std::size_t>(p->w) * p->h * 4);
-            ConvertYuv420ToBgr0(p->Planes(), p->w, p->h, plain.data(), p->w * 4, table[i], KernelForm::Plain);
+            ConvertYuv420ToBgr0(p->Planes(), p->w, p->h, plain.data(), p->w * 4, table[i], KernelForm::kPlain);
             for (const KernelForm form : KernelFormsThatRun()) {
                 std::vector<std::uint8_t> out(plain.size(), 0xA5);
                 const int neutral = ConvertYuv420ToBgr0(p->Planes(), p->w, p->h, out.data(), p->w * 4, table[i], form);
@@ -380,7 +380,7 @@ TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheKernelDiffersFromIt)
     p.Randomise(rng);
     PictureConverter kernel;
     const std::vector<std::uint8_t> ours = ConvertedBy(kernel, p);
-    EXPECT_EQ(kernel.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    EXPECT_EQ(kernel.LastRoute(), PictureConverter::Route::kYuv420Kernel);
     EXPECT_EQ(ours, SwscaleBytes(p));
 
     zorvui::ZorvLog* log = zorvui::ZorvLog::Instance();
@@ -396,14 +396,14 @@ TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheKernelDiffersFromIt)
 
         PictureConverter converter;
         const std::vector<std::uint8_t> got = ConvertedBy(converter, p);
-        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kZeroAlpha);
         EXPECT_EQ(got, SwscaleBytes(p));
         EXPECT_NE(got, ours);  // the table route was really taken
     }
     EXPECT_TRUE(PictureConverter::Yuv420KernelInUse());
     PictureConverter again;
     EXPECT_EQ(ConvertedBy(again, p), ours);
-    EXPECT_EQ(again.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    EXPECT_EQ(again.LastRoute(), PictureConverter::Route::kYuv420Kernel);
 }
 
 // The check covers the luma-only form too: should its bytes differ (spoilt
@@ -429,12 +429,12 @@ TEST(Yuv420KernelTest, TheConverterKeepsSwscaleWhereTheNeutralFormDiffersFromIt)
     EXPECT_NE(message.find("U 128, V 128"), std::string::npos) << message;
     PictureConverter converter;
     ConvertedBy(converter, grey);
-    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kZeroAlpha);
 
     EXPECT_TRUE(PictureConverter::RecheckYuv420Kernel());
     EXPECT_EQ(log->Newest(), before + 1);
     EXPECT_EQ(ConvertedBy(converter, grey), SwscaleBytes(grey));
-    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kYuv420Kernel);
 }
 
 // A converter set up while the kernel was allowed changes route when it is
@@ -447,14 +447,14 @@ TEST(Yuv420KernelTest, TheConverterFollowsThePermissionAndLeavesOddHeightsToSwsc
     odd.Randomise(rng);
     PictureConverter converter;
     const auto first = ConvertedBy(converter, even);
-    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Yuv420Kernel);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kYuv420Kernel);
     {
         const KernelForbidden forbidden;
         EXPECT_EQ(ConvertedBy(converter, even), first);
-        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::ZeroAlpha);
+        EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kZeroAlpha);
     }
     ConvertedBy(converter, odd);
-    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::Plain);
+    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kPlain);
 }
 
 }  // namespace

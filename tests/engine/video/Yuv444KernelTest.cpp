@@ -54,7 +54,7 @@ struct Picture {
 // past a row's end.
 std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic, Yuv444Range range)
 {
-    const bool full = range == Yuv444Range::Full;
+    const bool full = range == Yuv444Range::kFull;
     const int w = pic.width, h = pic.height, step = w + 64;
     std::vector<std::uint8_t> in[3], out[3];
     const std::uint8_t* src[4] = {};
@@ -96,7 +96,7 @@ std::vector<std::uint8_t> SwscaleBgr0(const Picture& pic, Yuv444Range range)
     return bgr0;
 }
 
-const char* RangeName(Yuv444Range range) { return range == Yuv444Range::Full ? "full range" : "video range"; }
+const char* RangeName(Yuv444Range range) { return range == Yuv444Range::kFull ? "full range" : "video range"; }
 
 // The first pixel at which two B, G, R, 0 pictures differ, as text.
 std::string FirstDifference(const Picture& pic, const std::vector<std::uint8_t>& got,
@@ -132,14 +132,14 @@ TEST(Yuv444Kernel, EveryCombinationGivesSwscalesBytesInEveryFormAndRange)
                 pic.At(2, x, y) = static_cast<std::uint8_t>(k >> 16);
             }
         }
-        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+        for (const Yuv444Range range : {Yuv444Range::kVideo, Yuv444Range::kFull}) {
             const auto want = SwscaleBgr0(pic, range);
             ASSERT_FALSE(want.empty());
             if (band == 3) {
                 // Y 255, U 255, V 255: swscale's video-range blue wrapped, the
                 // kernel keeps it.
                 const std::uint8_t white = want[(static_cast<std::size_t>(kRows - 1) * kW + kW - 1) * 4];
-                ASSERT_EQ(white, range == Yuv444Range::Video ? 0 : 255);
+                ASSERT_EQ(white, range == Yuv444Range::kVideo ? 0 : 255);
             }
             for (const KernelForm form : KernelFormsThatRun()) {
                 SCOPED_TRACE(std::string(KernelFormName(form)) + ", " + RangeName(range) + ", band " +
@@ -172,7 +172,7 @@ TEST(Yuv444Kernel, AwkwardSizesAndStridesGiveSwscalesBytesAndWriteNothingElse)
         pic.At(0, 0, 0) = 255, pic.At(1, 0, 0) = 255, pic.At(2, 0, 0) = 0;
         pic.At(0, w - 1, h - 1) = 0, pic.At(1, w - 1, h - 1) = 0, pic.At(2, w - 1, h - 1) = 255;
         const std::size_t row = static_cast<std::size_t>(w) * 4, outStride = row + kGuard;
-        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+        for (const Yuv444Range range : {Yuv444Range::kVideo, Yuv444Range::kFull}) {
             const auto want = SwscaleBgr0(pic, range);
             ASSERT_FALSE(want.empty());
             for (const KernelForm form : KernelFormsThatRun()) {
@@ -218,7 +218,7 @@ TEST(Yuv444Kernel, GreyRowsGiveSwscalesBytesAndOnlyTheyTakeTheLumaOnlyForm)
             pic.At(0, at[mark % 3], y) = 128;  // mid grey, where any chroma term shows
             --greyRows;
         }
-        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+        for (const Yuv444Range range : {Yuv444Range::kVideo, Yuv444Range::kFull}) {
             const auto want = SwscaleBgr0(pic, range);
             ASSERT_FALSE(want.empty());
             for (const KernelForm form : KernelFormsThatRun()) {
@@ -260,16 +260,16 @@ TEST(Yuv444Kernel, TheConverterUsesTheKernelOnlyWhenTheCheckFindsSwscalesBytes)
         const bool spoil = check.Spoilt();
         RecheckYuv444KernelForTest(check.spoilColour, check.spoilGrey);
         const int before = log->Newest();
-        for (const Yuv444Range range : {Yuv444Range::Video, Yuv444Range::Full}) {
+        for (const Yuv444Range range : {Yuv444Range::kVideo, Yuv444Range::kFull}) {
             SCOPED_TRACE(RangeName(range));
-            const bool full = range == Yuv444Range::Full;
+            const bool full = range == Yuv444Range::kFull;
             frame->format = full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
             const auto want = SwscaleBgr0(pic, range);
             for (int round = 0; round < 2; ++round) {
                 PictureConverter converter;  // a new converter asks again, the check runs once
                 std::vector<std::uint8_t> out(want.size(), 0x5A);
-                ASSERT_TRUE(converter.Convert(*frame, PixelLayout::Bgrx32, out));
-                EXPECT_EQ(converter.LastRoute(), !spoil ? Route::Yuv444Kernel : full ? Route::Plain : Route::Planes);
+                ASSERT_TRUE(converter.Convert(*frame, PixelLayout::kBgrx32, out));
+                EXPECT_EQ(converter.LastRoute(), !spoil ? Route::kYuv444Kernel : full ? Route::kPlain : Route::kPlanes);
                 EXPECT_TRUE(out == want);
             }
             EXPECT_EQ(Yuv444KernelAgreesWithSwscale(range), !spoil);
@@ -286,8 +286,8 @@ TEST(Yuv444Kernel, TheCheckAlsoPassesAgainstSwscalesPlainCode)
 {
     av_force_cpu_flags(0);
     RecheckYuv444KernelForTest(false);
-    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::Video));
-    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::Full));
+    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::kVideo));
+    EXPECT_TRUE(Yuv444KernelAgreesWithSwscale(Yuv444Range::kFull));
     av_force_cpu_flags(-1);
     RecheckYuv444KernelForTest(false);
 }

@@ -261,16 +261,16 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
         DataFile file;
         std::vector<DataFileFiber> fibres(4);
         for (int k = 0; k < 4; ++k) fibres[k].zoneIndex = fibres[k].fiberNumber = k;
-        ASSERT_TRUE(file.openPhotometry(data, fibres));
+        ASSERT_TRUE(file.OpenPhotometry(data, fibres));
         for (int n = 0; n < frames; ++n) {
             std::vector<float> values;
             for (int k = 0; k < 4; ++k) {
                 const float f = 100.0f + n + 10.0f * k;
                 values.insert(values.end(), {f, 90.0f, (f - 90.0f) / 90.0f});
             }
-            ASSERT_TRUE(file.writeRow(n, n / 30.0, values));
+            ASSERT_TRUE(file.WriteRow(n, n / 30.0, values));
         }
-        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.Close());
     }
     ChannelEngine& e = *rig.app.channels.Slot(1)->Engine();
     {

@@ -355,16 +355,16 @@ void WriteRecording(MainWindow& window, const std::filesystem::path& path, int w
     header.MakeBuffers4DynValues();
     video::AviWriter writer;
     ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(w, h, fps, 4), block, header.WriteHeader(),
-                          static_cast<std::uint32_t>(header.frameRecordSize())),
-              video::AviWriteStatus::Ok);
-    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(w) * h * 2, 128), record(header.frameRecordSize());
+                          static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
+    std::vector<std::uint8_t> uyvy(static_cast<std::size_t>(w) * h * 2, 128), record(header.FrameRecordSize());
     for (int n = 0; n < frames; ++n) {
         header.SetTime(n / fps);
         header.SetFrameNumber(n + 1);
         header.StoreFrameValues(record);
-        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::Ok);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
-    ASSERT_EQ(writer.Close(), video::AviWriteStatus::Ok);
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
 int CountCode(zorvui::ZorvLog& log, const char* code)

@@ -38,9 +38,9 @@ public:
     }
     video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
     {
-        if (frames_ >= kFramesBeforeFailure) return video::AviWriteStatus::WriteError;
+        if (frames_ >= kFramesBeforeFailure) return video::AviWriteStatus::kWriteError;
         const video::AviWriteStatus s = inner_->WriteFrame(frame, record);
-        if (s == video::AviWriteStatus::Ok) ++frames_;
+        if (s == video::AviWriteStatus::kOk) ++frames_;
         return s;
     }
     video::AviWriteStatus Close() override { return inner_->Close(); }
