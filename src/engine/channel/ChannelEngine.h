@@ -112,7 +112,7 @@ struct EngineFrameStats {
 /// ChannelEngineFrames.cpp (entry points and frame paths),
 /// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
 /// ChannelEngineSourceState.cpp (values the source slot sets),
-/// ChannelEngineDisplay.cpp, ChannelEngineControl.cpp,
+/// EngineDisplayLabels.cpp, EngineDisplayControl.cpp,
 /// ChannelEngineSupport.cpp. Each section below names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
@@ -325,7 +325,7 @@ public:
     HZN_OneRat* GetAnimal() { return rat_.get(); }
     const HZN_OneRat* GetAnimal() const { return rat_.get(); }
 
-    // ---- Labels and layers (ChannelEngineDisplay.cpp) -----------------------
+    // ---- Labels and layers (EngineDisplayLabels.cpp) -----------------------
     /// Rebuilds the label images for the current frame geometry.
     void BuildLabelImages();
     /// Rebuilds the label images when the frame size, camera or processing
@@ -353,7 +353,7 @@ public:
     bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
     bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
 
-    // Control operations (ChannelEngineControl.cpp). Callers hold the engine
+    // Control operations (EngineDisplayControl.cpp). Callers hold the engine
     // lock (each also takes it).
     /// The whole track, the trail and the contour layer cleared; with the
     /// flag the overlay is presented (an open video view only).
@@ -481,7 +481,7 @@ private:
     void ProcessPhotometryFrame();
     void MeasureImageNoise();
     void RestartNoiseWindow();
-    // Display (ChannelEngineDisplay.cpp): overlay labels and the layer copy.
+    // Display (EngineDisplayLabels.cpp): overlay labels and the layer copy.
     /// The path without tracking: labels into the display and the recording
     /// frame, then the countdown.
     void ComposeFrameLabels();
