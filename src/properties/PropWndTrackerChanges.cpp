@@ -485,8 +485,7 @@ void PropWndTracker::PropagateSelection(bool led, int object, bool selected)
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        if ((led ? other->Tracking().IsLedSelected(object) : other->Tracking().IsMarkerSelected(object)) ==
-            selected)
+        if ((led ? other->Tracking().IsLedSelected(object) : other->Tracking().IsMarkerSelected(object)) == selected)
             continue;
         if (led) {
             other->Tracking().SetLedSelected(object, selected);
@@ -513,7 +512,7 @@ void PropWndTracker::ReapplyTracking(int source, bool leds)
         e->Tracking().ApplyTrackingAreaToMarkers();
     }
     e->ResetTracking();
-    e->ClearOverlay(e->IsVideoViewOpen());
+    e->Display().ClearOverlay(e->IsVideoViewOpen());
 }
 
 void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t property)
@@ -554,7 +553,7 @@ void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t prop
         switch (which) {
         case 0:
             led ? d.SetLedTrackColor(object, c->r, c->g, c->b) : d.SetMarkerTrackColor(object, c->r, c->g, c->b);
-            if (e.IsVideoViewOpen()) e.RedrawTrack();
+            if (e.IsVideoViewOpen()) e.Display().RedrawTrack();
             break;
         case 1:
             led ? d.SetLedCentGravColor(object, c->r, c->g, c->b) : d.SetMarkerCentGravColor(object, c->r, c->g, c->b);
@@ -714,7 +713,7 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
         for (int event : RemoveConnection(*e, leds, n)) host_.ClearEventStatistics(source, event);
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            if (e->IsVideoViewOpen()) e->RedrawTrack();
+            if (e->IsVideoViewOpen()) e->Display().RedrawTrack();
         }
         std::lock_guard<ChannelEngine> guard(*e);
         return (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
@@ -842,7 +841,7 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             break;
         default: return;
         }
-        if (redraw && e.IsVideoViewOpen()) e.RedrawTrack();
+        if (redraw && e.IsVideoViewOpen()) e.Display().RedrawTrack();
     }
     if (extraRecord == -1) {  // the send button: the count sent, and its flag
         e.Tracking().RecountSentValues();

@@ -74,8 +74,8 @@ void FrameCore::Start3DCalibration()
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
         if (view3D) {
-            e.ResetBodyTracking();
-            e.ClearOverlay(false);
+            e.Tracking().ResetBodyTracking();
+            e.Display().ClearOverlay(false);
         }
         // The file name and time code would hide the calibration board.
         r->RememberOverlayText(source, e.Display().IsFileNameVisible(), e.Display().IsShowTimecode());
@@ -110,11 +110,8 @@ void FrameCore::End3DCalibration()
     if (const TrackingType mode = r->RememberedTrackingMode(); mode != TrackingType::kNone)
         app_.control.SetTrackingMode(mode);
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
-        {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.ResetBodyTracking();
-            e.ClearOverlay(false);
-        }
+        e.Tracking().ResetBodyTracking();
+        e.Display().ClearOverlay(false);
         if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) {
             e.Arena().ArenaChanged();
             ports_.Clear3DCell(source);

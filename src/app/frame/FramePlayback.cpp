@@ -249,7 +249,7 @@ bool FramePlayback::OnPlaybackEnd()
     ForEachFileSource(app_.channels, [&](int, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
         if (!e.Files().IsFileOpen()) return;
-        e.ClearTrackLayer(false);
+        e.Display().ClearTrackLayer(false);
         e.Events().ResetEvents(false);
         e.Events().ResetComboEvents(false);
     });

@@ -34,7 +34,7 @@ void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
             e->Arena().DeleteArena();
             // A photometry source always has an arena, for its fibres.
             if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
-            e->ClearOverlay(false);
+            e->Display().ClearOverlay(false);
         }
         e->Arena().ArenaChanged();
         if (app_.compositor) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/channel/FrameOverlay.h"
 #include "engine/channel/GlobalEventOps.h"
 #include "engine/channel/SettingsMemoryFile.h"
 #include "engine/frames/FileFrameReader.h"
@@ -103,11 +104,11 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     events_.SetSkipEventEvaluation(false);
     display_.Params().ResetNthFrameTag();
     display_.Params().ResetLabelColors();
-    overlay_.ClearLabelState();
+    display_.overlay_->ClearLabelState();
     RestartNoiseWindow();
     imageNoise_ = 0.0f;
-    freezeDisplay_ = false;
-    freezeCaptureOneShot_ = false;
+    display_.freezeDisplay_ = false;
+    display_.freezeCaptureOneShot_ = false;
     recordingAllowed_.Reset();
 
     toneTables_.Build();

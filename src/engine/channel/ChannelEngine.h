@@ -23,7 +23,6 @@
 #include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineRecording.h"
 #include "engine/channel/EngineTracking.h"
-#include "engine/channel/FrameOverlay.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/ToneTables.h"
@@ -36,11 +35,9 @@ namespace brennot {
 
 class EngineContext;
 class HZN_OneRat;
-class SettingsMemoryFile;
 class ViewCompositor;
 struct CameraTimeStamp;
 struct ImagePlane;
-struct PresentImages;
 struct WorkingPlane;
 
 /// Sets a geometry's size and recomputes its derived sizes.
@@ -73,8 +70,10 @@ struct EngineFrameStats {
 ///   Background()    EngineBackground    the background image: learning,
 ///                                       files and records, kept copies
 ///   Calibration()   EngineCalibration   direct-view calibration
-///   Display()       EngineDisplay       text labels, track and object marks,
-///                                       object colours
+///   Display()       EngineDisplay       text labels and their images, track
+///                                       and object marks, object colours,
+///                                       layers into the window, freeze and
+///                                       magnifier, checkerboard feedback
 ///   Events()        EngineEvents        tracking events, combinations,
 ///                                       analysis events, zone sequences
 ///   Files()         EngineFiles         video-file playback and the open
@@ -90,7 +89,9 @@ struct EngineFrameStats {
 /// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
 /// and parameters also EngineEventLists.cpp and EngineEventParams.cpp, the
 /// file playback's recording data and replay EngineFileData.cpp and
-/// EngineReplay.cpp). A concern header includes only what its operations take.
+/// EngineReplay.cpp, the display's labels and controls EngineDisplayLabels.cpp
+/// and EngineDisplayControl.cpp). A concern header includes only what its
+/// operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.
@@ -112,8 +113,8 @@ struct EngineFrameStats {
 /// ChannelEngineFrames.cpp (entry points and frame paths),
 /// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
 /// ChannelEngineSourceState.cpp (values the source slot sets),
-/// EngineDisplayLabels.cpp, EngineDisplayControl.cpp,
-/// ChannelEngineSupport.cpp. Each section below names its file.
+/// ChannelEngineSupport.cpp, Engine3DServices.cpp (the 3D code's view).
+/// Each section below names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineArena;
@@ -298,15 +299,7 @@ public:
     /// hands one over, the program's render window is used.
     void SetViewWindow(ViewCompositor* window);
     ViewCompositor* ViewWindow() const;
-    /// Copies the contour layer into the window again (after a view drew
-    /// into it). Takes the engine lock.
-    void PresentOverlay();
-    /// Copies the track image of the "Track Portion" (whole or part) into the
-    /// window's trajectory layer (after the track settings changed). Takes
-    /// the engine lock.
-    void RedrawTrack();
     bool IsVideoViewOpen() const { return videoViewOpen_; }
-    void SetFreezeDisplay(bool freeze);
     void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
     /// Read and clear the view-reset flag (render thread).
     bool TakeViewResetFlag();
@@ -324,14 +317,6 @@ public:
     /// The tracked animal (null before Init and after Shutdown).
     HZN_OneRat* GetAnimal() { return rat_.get(); }
     const HZN_OneRat* GetAnimal() const { return rat_.get(); }
-
-    // ---- Labels and layers (EngineDisplayLabels.cpp) -----------------------
-    /// Rebuilds the label images for the current frame geometry.
-    void BuildLabelImages();
-    /// Rebuilds the label images when the frame size, camera or processing
-    /// mode changed since they were built (the frame paths call it).
-    void EnsureLabelImages();
-    const FrameOverlay& GetFrameOverlay() const { return overlay_; }
 
     // ---- Model geometry ------------------------------------------------------
     int GetModelFrameWidth() const { return frame_.width; }
@@ -353,45 +338,6 @@ public:
     bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
     bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
 
-    // Control operations (EngineDisplayControl.cpp). Callers hold the engine
-    // lock (each also takes it).
-    /// The whole track, the trail and the contour layer cleared; with the
-    /// flag the overlay is presented (an open video view only).
-    void ClearOverlay(bool present);
-    void ClearTrailLayer(bool redraw);
-    void ClearTrackLayer(bool redraw);
-    /// The tracking window to the body, the tracker re-initialised (motion
-    /// measure on in modes 6 and 7), a file frame processed again.
-    void ResetBodyTracking();
-    void ResetBodyTrack();
-    void ResetAveragedTrack();
-    /// The averaged centre's run-time state (trail, speed, found flags).
-    void ResetAveragedCentGrav();
-    /// The freeze magnifier: on while the display is frozen, around the
-    /// picked point (frame pixels, row 0 first in memory).
-    void SetMagnifier(bool on);
-    void SetMagnifierPoint(int x, int y);
-    bool IsMagnifierOn() const { return magnifier_; }
-    /// The 13 x 13 pixels of the freeze copy around the picked point, each as
-    /// an 11 x 11 block of the working frame centred on it (colour bytes only).
-    void DrawMagnifier();
-    struct DarkSaturatedMeasure {
-        double darkFraction = 0.0;       ///< pixels of colour 0
-        double saturatedFraction = 0.0;  ///< pixels of colour 0xFFFFFF
-        bool dark = false;               ///< the dark limit is below the fraction
-        bool saturated = false;
-    };
-    /// Over a frame of the working layout; the result is also kept.
-    DarkSaturatedMeasure MeasureDarkAndSaturated(const std::uint8_t* frame, double darkLimit, double saturatedLimit);
-    const DarkSaturatedMeasure& GetDarkSaturated() const { return lastDarkSaturated_; }
-    /// Checkerboard feedback of a rig calibration, into the contour layer,
-    /// which is then presented. Corners have y upward.
-    void DrawCheckerboardCorners(std::span<const CheckerCorner> corners);
-    /// The layer cleared and the corners drawn; without a board the reason
-    /// ("Too bright", "Too dark", "Wrong or part board", "Cannot find all
-    /// corners") is written at the top and returned.
-    std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found);
-    void DrawLowAccuracyNotice();
     /// The source's processing sub-mode word, set by its slot as the camera
     /// sub-mode. The engine is its only home: the recorder takes what it
     /// needs from the engine when a recording is prepared, and none of its
@@ -399,15 +345,6 @@ public:
     void SetCameraSubMode(int mode);
     int GetCameraSubMode() const { return cameraSubMode_; }
     int GetProcessingSubMode() const { return cameraSubMode_; }
-    /// A label setting changed: with a recorded file open, its frame is
-    /// processed (and drawn) again.
-    void RequestFrameReprocess();
-    /// A new, empty settings memory file for the next recording's record
-    /// set (any earlier one is dropped); Commit hands its bytes to the
-    /// recorder as the record set and frees it.
-    SettingsMemoryFile& CreateSettingsMemoryFile();
-    SettingsMemoryFile* GetSettingsMemoryFile() { return settingsMemoryFile_.get(); }
-    bool CommitSettingsMemoryFile();
 
     // Support operations (ChannelEngineSupport.cpp).
     /// Linear resize of a 3-channel image with replicated borders.
@@ -481,22 +418,6 @@ private:
     void ProcessPhotometryFrame();
     void MeasureImageNoise();
     void RestartNoiseWindow();
-    // Display (EngineDisplayLabels.cpp): overlay labels and the layer copy.
-    /// The path without tracking: labels into the display and the recording
-    /// frame, then the countdown.
-    void ComposeFrameLabels();
-    /// The tracking paths: labels into the recording frame before the
-    /// recorder takes it, and into the display frame on refreshed frames.
-    void ComposeRecordingLabels();
-    void ComposeDisplayLabels();
-    void ComposeCountdownLabel();
-    OverlayFrameInfo OverlayInfo() const;
-    void PresentFrame();
-    /// PresentFrame and the render wake-up, with an open video view.
-    void PresentOverlayNow();
-    void DrawCornerMarks(std::span<const CheckerCorner> corners);
-    void DrawLayerNotice(const std::string& text);
-    PresentImages CurrentPresentImages();
 
     // ---- Members ------------------------------------------------------------
     platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
@@ -512,10 +433,7 @@ private:
     EngineOutputs outputs_{*this, lock_};
     EngineTracking tracking_{*this, lock_};
 
-    // Text labels and their images; the strobe bit marks pulse frames.
-    FrameOverlay overlay_;
-    AlignedBuffer blankLayer_;  // all zero, clears the trajectory layer
-    bool frameStrobeBit_ = false;
+    bool frameStrobeBit_ = false;  // marks pulse frames
 
     // Recording flags.
     bool stopTimeNoticePosted_ = false;
@@ -543,15 +461,7 @@ private:
 
     // Frame flow.
     bool firstFramePending_ = true;
-    bool freezeDisplay_ = false;
-    bool freezeKeepsLastFrame_ = false;
-    bool freezeCaptureOneShot_ = false;
-    bool magnifier_ = false;
-    int magnifierX_ = 0;
-    int magnifierY_ = 0;
     int cameraSubMode_ = 0;
-    DarkSaturatedMeasure lastDarkSaturated_;
-    std::unique_ptr<SettingsMemoryFile> settingsMemoryFile_;
     AlignedBuffer freezeCopy_;
     RecordingAllowedState recordingAllowed_;
     DrawClock drawClock_{0.05, 20};

@@ -50,7 +50,7 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
     }
     SizeFrameBuffers(w, h);
     tracking_.AttachTrackingBuffers(resetOverlay);
-    BuildLabelImages();
+    display_.BuildLabelImages();
 }
 
 void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
@@ -79,7 +79,7 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
     }
     tracking_.AttachTrackingBuffers(resetOverlay && !background_.Ready());
     // TODO(overlay): rebuild the photometry overlay.
-    BuildLabelImages();
+    display_.BuildLabelImages();
 }
 
 void ChannelEngine::ClearNoiseMeasure()

@@ -133,7 +133,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 5. The image: converted into the working frame (or the frozen frame
     // shown instead), then the background learned or the photometry frame
     // extracted.
-    if (freezeDisplay_ && !photometry) {
+    if (display_.freezeDisplay_ && !photometry) {
         if (!ShowFrozenFrame(image)) {
             PresentIfDrawn();
             frameBookkeeping();
@@ -191,7 +191,7 @@ void ChannelEngine::RunTrackingStep()
 void ChannelEngine::ProcessNoTrackingFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    ComposeFrameLabels();
+    display_.ComposeFrameLabels();
     recording_.RecorderPendingRequests();
     recording_.RecorderWriteFrameData();
 }
@@ -201,11 +201,11 @@ void ChannelEngine::ProcessPhotometryFrame()
     BRENNOT_ASSERT_HELD(lock_);
     // A photometry source without an arena does nothing, not even labels.
     if (!arena_.GetArena()) return;
-    ComposeRecordingLabels();
+    display_.ComposeRecordingLabels();
     recording_.RecorderPendingRequests();
     photometry_.MeasureFibres();
     events_.RunEventEvaluation();
-    if (drawFrame_) ComposeDisplayLabels();
+    if (drawFrame_) display_.ComposeDisplayLabels();
     recording_.RecorderWriteFrameData();
 }
 
@@ -314,8 +314,8 @@ void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
 
 bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
 {
-    if (freezeCaptureOneShot_) {
-        freezeCaptureOneShot_ = false;
+    if (display_.freezeCaptureOneShot_) {
+        display_.freezeCaptureOneShot_ = false;
         // A camera image still needs its conversion; a file frame is already
         // in the working frame and is kept as it was decoded.
         if (cameraImage != nullptr) ConvertCameraFrame(cameraImage);
@@ -323,7 +323,7 @@ bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
         return true;
     }
     std::memcpy(workingFrame_.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
-    DrawMagnifier();
+    display_.DrawMagnifier();
     return false;
 }
 
@@ -331,7 +331,7 @@ void ChannelEngine::PresentIfDrawn()
 {
     // A source without an open view copies nothing and wakes nobody.
     if (!drawFrame_ || !videoViewOpen_) return;
-    PresentFrame();
+    display_.PresentFrame();
     WakeRenderIfCurrent();
 }
 
@@ -480,7 +480,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         newFrame = i != files_.LastFrame();
 
         // 4. The frozen frame shown instead, or the background learned.
-        if (freezeDisplay_ && !ShowFrozenFrame(nullptr)) {
+        if (display_.freezeDisplay_ && !ShowFrozenFrame(nullptr)) {
             PresentIfDrawn();
             return;
         }

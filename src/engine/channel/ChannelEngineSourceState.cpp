@@ -92,12 +92,40 @@ void ChannelEngine::SetFirstFramePending()
     photometryTickBase_ = -1;
 }
 
-void ChannelEngine::SetFreezeDisplay(bool freeze)
+void ChannelEngine::ApplyTrackingMode(TrackingType mode)
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    if (freeze && !freezeDisplay_) freezeCaptureOneShot_ = true;
-    if (!freeze) freezeCaptureOneShot_ = false;
-    freezeDisplay_ = freeze;
+    SetTrackingType(mode);
+    tracking_.ResetTrackingState();
+    switch (mode) {
+    case TrackingType::kBody: tracking_.ApplyTrackingAreaToBody(); break;
+    case TrackingType::kLed:
+        // Moving the LEDs into the area forgets their vectors.
+        tracking_.ApplyTrackingAreaToLeds();
+        tracking_.UpdateLedColorVectors();
+        break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: tracking_.ApplyTrackingAreaToMarkers(); break;
+    default: break;
+    }
+    display_.PresentOverlayNow();
+}
+
+void ChannelEngine::SetCameraSubMode(int mode)
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    cameraSubMode_ = mode;
+}
+
+void ChannelEngine::SetViewWindow(ViewCompositor* window)
+{
+    viewWindow_.store(window);
+    viewWindowGiven_.store(true);
+}
+
+ViewCompositor* ChannelEngine::ViewWindow() const
+{
+    return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
 }
 
 bool ChannelEngine::TakeViewResetFlag()

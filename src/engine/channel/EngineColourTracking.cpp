@@ -20,6 +20,7 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_ArenaView.h"
+#include "engine/tracking/HZN_AvCG.h"
 #include "engine/tracking/HZN_LED.h"
 #include "engine/tracking/HZN_Marker.h"
 #include "engine/tracking/HZN_OneRat.h"
@@ -72,7 +73,7 @@ void EngineTracking::ProcessColourFrame(bool leds)
     engine_.trackOverlay_.trackImages.AttachColorFrame(engine_.workingFrame_.data());
     engine_.trackOverlay_.drawingEnabled = engine_.drawFrame_;
     if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
-    engine_.ComposeRecordingLabels();
+    engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
 
     const bool live = engine_.sourceKind_ == kInputCamera ||
@@ -98,9 +99,9 @@ void EngineTracking::ProcessColourFrame(bool leds)
     StoreColourObjectValues(leds);
     // Before the display labels go into the working frame; the recording
     // labels go back over the lines.
-    if (!leds && RebuildRecordingFrame()) engine_.ComposeRecordingLabels();
-    if (engine_.drawFrame_) engine_.ComposeDisplayLabels();
-    engine_.ComposeCountdownLabel();
+    if (!leds && RebuildRecordingFrame()) engine_.display_.ComposeRecordingLabels();
+    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
+    engine_.display_.ComposeCountdownLabel();
     engine_.events_.RunEventEvaluation();
     engine_.recording_.RecorderWriteFrameData();
 }
@@ -528,6 +529,42 @@ void EngineTracking::ResetMarkerTracks()
     auto guard = Guard();
     if (engine_.rat_)
         for (HZN_Marker& m : engine_.rat_->markers) m.ResetTrail();
+}
+
+void EngineTracking::ResetBodyTracking()
+{
+    auto guard = Guard();
+    // The tracking window, the re-initialise flag, the motion images and
+    // the file's reprocess request.
+    ApplyTrackingAreaToBody();
+    if (engine_.processingMode_ == ProcessingMode::kCamera || engine_.processingMode_ == ProcessingMode::kStandard)
+        body_->motionEnabled = true;
+}
+
+void EngineTracking::ResetBodyTrack()
+{
+    auto guard = Guard();
+    if (engine_.rat_) engine_.rat_->body.ResetTrail();
+}
+
+void EngineTracking::ResetAveragedTrack()
+{
+    auto guard = Guard();
+    if (engine_.rat_) engine_.rat_->averagedCentre.ResetTrail();
+}
+
+void EngineTracking::ResetAveragedCentGrav()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    // Its run-time state only: which LEDs and markers it averages, whether
+    // it is shown and its colours are settings and stay.
+    HZN_AvCG& a = engine_.rat_->averagedCentre;
+    a.ResetTrail();
+    a.ResetSpeed();
+    a.found = false;
+    a.foundPrevious = false;
+    a.framesLost = 0;
 }
 
 bool EngineTracking::IsLedUsedByDynamicZone(int n) const

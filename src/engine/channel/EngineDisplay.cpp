@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/FrameOverlay.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_LED.h"
 #include "engine/tracking/HZN_Marker.h"
@@ -14,6 +15,13 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 
 namespace brennot {
+
+EngineDisplay::EngineDisplay(ChannelEngine& engine, platform::RecursiveLock& lock)
+    : EngineConcern(engine, lock), overlay_(std::make_unique<FrameOverlay>())
+{
+}
+
+EngineDisplay::~EngineDisplay() = default;
 
 // ---- Text labels ------------------------------------------------------------------
 
@@ -162,8 +170,8 @@ void EngineDisplay::ResetDisplayDefaults()
     VisualizSettings(engine_.GetChannelIndex()).ResetVisualization();
     VisualizPhotoSettings(engine_.GetChannelIndex()).ResetPhotoVisualization();
     params_.ResetDefaults();
-    engine_.overlay_.ClearLabelState();
-    engine_.overlay_.RenderFileNameImage(params_);
+    overlay_->ClearLabelState();
+    overlay_->RenderFileNameImage(params_);
 }
 
 // ---- Track and object marks ------------------------------------------------------------

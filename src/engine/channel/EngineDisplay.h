@@ -1,25 +1,42 @@
 #pragma once
-// The display settings of a channel engine: the text labels burnt into its
-// frames, the track and object marks of its visualisation record, and the
-// colours of the tracked objects.
+// The display of a channel engine: the text labels burnt into its frames and
+// their images, the track and object marks of its visualisation record, the
+// colours of the tracked objects, the copy of the layers into the window,
+// and the display's controls (clearing layers, freeze and magnifier, the
+// checkerboard feedback of a rig calibration).
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 
 #include "engine/channel/DisplayParams.h"
+#include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineConcern.h"
+#include "engine/frames/AlignedBuffer.h"
 
 namespace brennot {
 
+class FrameOverlay;
 class HZN_OneRat;
 struct ObjectColor;
+struct OverlayFrameInfo;
+struct PresentImages;
 
 /// The display concern of a ChannelEngine (`engine.Display()`).
 ///
 /// Threading: the operations take the engine lock themselves; the steps
 /// (marked so) assert that the caller holds it.
+///
+/// Files: EngineDisplay.cpp (label settings, marks, object colours),
+/// EngineDisplayLabels.cpp (label images, labels into the frames, layers
+/// into the window), EngineDisplayControl.cpp (the controls).
 class EngineDisplay : public EngineConcern {
+    friend class ChannelEngine;
+
 public:
-    EngineDisplay(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineDisplay(ChannelEngine& engine, platform::RecursiveLock& lock);
+    ~EngineDisplay();
 
     // Text labels. Corners (1 upper left, 2 upper right, 3 lower right,
     // 4 lower left) and the time-code format (1 seconds, 2 hours-minutes-
@@ -139,12 +156,77 @@ public:
     void GetTailPointColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
     void SetTailPointColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-    // Steps: the caller holds the engine lock.
+    // ---- Label images and layers (EngineDisplayLabels.cpp) --------------------
+    /// Rebuilds the label images for the current frame geometry.
+    void BuildLabelImages();
+    /// Copies the contour layer into the window again (after a view drew
+    /// into it).
+    void PresentOverlay();
+    /// Copies the track image of the "Track Portion" (whole or part) into the
+    /// window's trajectory layer (after the track settings changed).
+    void RedrawTrack();
+
+    // ---- Controls (EngineDisplayControl.cpp) ---------------------------------
+    /// The whole track, the trail and the contour layer cleared; with the
+    /// flag the overlay is presented (an open video view only).
+    void ClearOverlay(bool present);
+    void ClearTrailLayer(bool redraw);
+    void ClearTrackLayer(bool redraw);
+    /// A frozen display keeps showing the frame it froze on.
+    void SetFreezeDisplay(bool freeze);
+    /// The freeze magnifier: on while the display is frozen, around the
+    /// picked point (frame pixels, row 0 first in memory).
+    void SetMagnifier(bool on);
+    void SetMagnifierPoint(int x, int y);
+    bool IsMagnifierOn() const;
+    struct DarkSaturatedMeasure {
+        double darkFraction = 0.0;       ///< pixels of colour 0
+        double saturatedFraction = 0.0;  ///< pixels of colour 0xFFFFFF
+        bool dark = false;               ///< the dark limit is below the fraction
+        bool saturated = false;
+    };
+    /// Over a frame of the working layout; the result is also kept.
+    DarkSaturatedMeasure MeasureDarkAndSaturated(const std::uint8_t* frame, double darkLimit, double saturatedLimit);
+    DarkSaturatedMeasure GetDarkSaturated() const;
+    /// Checkerboard feedback of a rig calibration, into the contour layer,
+    /// which is then presented. Corners have y upward.
+    void DrawCheckerboardCorners(std::span<const CheckerCorner> corners);
+    /// The layer cleared and the corners drawn; without a board the reason
+    /// ("Too bright", "Too dark", "Wrong or part board", "Cannot find all
+    /// corners") is written at the top and returned.
+    std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found);
+    void DrawLowAccuracyNotice();
+
+    // ---- Steps: the caller holds the engine lock ------------------------------
     /// The label settings the frame paths burn into the frames.
     const DisplayParams& GetDisplayParams() const;
     DisplayParams& Params();
+    /// Rebuilds the label images when the frame size, camera or processing
+    /// mode changed since they were built (the frame paths call it).
+    void EnsureLabelImages();
+    /// The label images and the state of the labels last drawn.
+    const FrameOverlay& GetFrameOverlay() const;
+    /// The path without tracking: labels into the display and the recording
+    /// frame, then the countdown.
+    void ComposeFrameLabels();
+    /// The tracking paths: labels into the recording frame before the
+    /// recorder takes it, and into the display frame on refreshed frames.
+    void ComposeRecordingLabels();
+    void ComposeDisplayLabels();
+    void ComposeCountdownLabel();
+    /// The frame and its layers into the window.
+    void PresentFrame();
+    /// PresentFrame and the render wake-up, with an open video view.
+    void PresentOverlayNow();
+    /// The 13 x 13 pixels of the freeze copy around the picked point, each as
+    /// an 11 x 11 block of the working frame centred on it (colour bytes only).
+    void DrawMagnifier();
 
 private:
+    OverlayFrameInfo OverlayInfo() const;
+    PresentImages CurrentPresentImages();
+    void DrawCornerMarks(std::span<const CheckerCorner> corners);
+    void DrawLayerNotice(const std::string& text);
     /// True while no object is tracked: no tracking type, LED tracking with
     /// no LED selected, or marker tracking with no marker selected.
     bool NothingTracked() const;
@@ -153,6 +235,16 @@ private:
     void RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     DisplayParams params_;
+    // Text labels and their images.
+    std::unique_ptr<FrameOverlay> overlay_;
+    AlignedBuffer blankLayer_;  // all zero, clears the trajectory layer
+    // The frozen display: the first frozen frame is kept once.
+    bool freezeDisplay_ = false;
+    bool freezeCaptureOneShot_ = false;
+    bool magnifier_ = false;
+    int magnifierX_ = 0;
+    int magnifierY_ = 0;
+    DarkSaturatedMeasure lastDarkSaturated_;
 };
 
 }  // namespace brennot

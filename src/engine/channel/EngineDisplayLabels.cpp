@@ -1,13 +1,13 @@
-// The engine's display side: the labels burnt into the display and the
+// The display's label images, the labels burnt into the display and the
 // recording frame, and the per-frame copy of the layers into the window.
-// The label settings and the marks are the display concern's
-// (EngineDisplay.cpp).
+// The label settings and the marks are in EngineDisplay.cpp.
 
 #include <algorithm>
-#include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/EngineDisplay.h"
+#include "engine/channel/FrameOverlay.h"
 #include "engine/channel/ViewCompositor.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 
@@ -35,34 +35,45 @@ bool SameGeometry(const LabelGeometry& a, const LabelGeometry& b)
 
 }  // namespace
 
-void ChannelEngine::BuildLabelImages()
+void EngineDisplay::BuildLabelImages()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    overlay_.SetupLabels(CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_),
-                         display_.GetDisplayParams());
-    blankLayer_.Allocate(static_cast<std::size_t>(std::max(frame_.workingFrameBytes, 0)));
+    auto guard = Guard();
+    const ChannelEngine& e = engine_;
+    overlay_->SetupLabels(CurrentLabelGeometry(e.width_, e.height_, e.sourceKind_, e.cameraModel_, e.processingMode_),
+                          params_);
+    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.frame_.workingFrameBytes, 0)));
 }
 
-void ChannelEngine::EnsureLabelImages()
+void EngineDisplay::EnsureLabelImages()
 {
+    BRENNOT_ASSERT_HELD(lock_);
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
-    const LabelGeometry now = CurrentLabelGeometry(width_, height_, sourceKind_, cameraModel_, processingMode_);
-    if (!SameGeometry(now, overlay_.Labels().Geometry())) BuildLabelImages();
+    const ChannelEngine& e = engine_;
+    const LabelGeometry now = CurrentLabelGeometry(e.width_, e.height_, e.sourceKind_, e.cameraModel_,
+                                                   e.processingMode_);
+    if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
+}
+
+const FrameOverlay& EngineDisplay::GetFrameOverlay() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *overlay_;
 }
 
 // ---- Labels in the frames ------------------------------------------------------------
 
-OverlayFrameInfo ChannelEngine::OverlayInfo() const
+OverlayFrameInfo EngineDisplay::OverlayInfo() const
 {
+    const ChannelEngine& e = engine_;
     OverlayFrameInfo info;
-    info.processingMode = processingMode_;
-    info.cameraKind = cameraModel_;
-    info.inputKind = sourceKind_ == kInputFile ? 0 : 1;
-    info.frameCounter = statLastCounter_.load();
-    info.fileFrameNumber = labelFileFrameNumber_;
-    info.pulseFrame = frameStrobeBit_;
-    info.recorder = recording_.RecorderLabelState();
+    info.processingMode = e.processingMode_;
+    info.cameraKind = e.cameraModel_;
+    info.inputKind = e.sourceKind_ == kInputFile ? 0 : 1;
+    info.frameCounter = e.statLastCounter_.load();
+    info.fileFrameNumber = e.labelFileFrameNumber_;
+    info.pulseFrame = e.frameStrobeBit_;
+    info.recorder = e.recording_.RecorderLabelState();
     return info;
 }
 
@@ -77,101 +88,100 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
 
 }  // namespace
 
-void ChannelEngine::ComposeRecordingLabels()
+void EngineDisplay::ComposeRecordingLabels()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
     // The recording frame is filled only while a recording runs.
-    if (!recording_.InProgress()) return;
+    if (!e.recording_.InProgress()) return;
     EnsureLabelImages();
-    overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_.GetDisplayParams(),
-                                 OverlayInfo());
+    overlay_->DrawRecordingLabels(PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, OverlayInfo());
 }
 
-void ChannelEngine::ComposeDisplayLabels()
+void EngineDisplay::ComposeDisplayLabels()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_.DrawDisplayLabels(PlaneOf(workingFrame_, width_, height_, 4), display_.GetDisplayParams(), OverlayInfo());
+    overlay_->DrawDisplayLabels(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
 }
 
-void ChannelEngine::ComposeCountdownLabel()
+void EngineDisplay::ComposeCountdownLabel()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_.DrawCountdownIfActive(PlaneOf(workingFrame_, width_, height_, 4), display_.GetDisplayParams(),
-                                   OverlayInfo());
+    overlay_->DrawCountdownIfActive(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
 }
 
-void ChannelEngine::ComposeFrameLabels()
+void EngineDisplay::ComposeFrameLabels()
 {
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    const FramePlane display = PlaneOf(workingFrame_, width_, height_, 4);
+    const FramePlane display = PlaneOf(e.workingFrame_, e.width_, e.height_, 4);
     // The labels go only into frames that are shown or recorded.
-    const bool recording = recording_.InProgress();
-    if (drawFrame_ && recording)
-        overlay_.DrawLabelsIntoBoth(display, PlaneOf(recorderFrame_, width_, height_, 2), display_.GetDisplayParams(),
-                                    info);
-    else if (drawFrame_)
-        overlay_.DrawDisplayLabels(display, display_.GetDisplayParams(), info);
+    const bool recording = e.recording_.InProgress();
+    if (e.drawFrame_ && recording)
+        overlay_->DrawLabelsIntoBoth(display, PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, info);
+    else if (e.drawFrame_)
+        overlay_->DrawDisplayLabels(display, params_, info);
     else if (recording)
-        overlay_.DrawRecordingLabels(PlaneOf(recorderFrame_, width_, height_, 2), display_.GetDisplayParams(), info);
-    overlay_.DrawCountdownIfActive(display, display_.GetDisplayParams(), info);
+        overlay_->DrawRecordingLabels(PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, info);
+    overlay_->DrawCountdownIfActive(display, params_, info);
 }
 
 // ---- Layers into the window ------------------------------------------------------------
 
-void ChannelEngine::SetViewWindow(ViewCompositor* window)
+PresentImages EngineDisplay::CurrentPresentImages()
 {
-    viewWindow_.store(window);
-    viewWindowGiven_.store(true);
-}
-
-ViewCompositor* ChannelEngine::ViewWindow() const
-{
-    return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
-}
-
-PresentImages ChannelEngine::CurrentPresentImages()
-{
+    ChannelEngine& e = engine_;
     PresentImages images;
-    images.width = width_;
-    images.height = height_;
+    images.width = e.width_;
+    images.height = e.height_;
     images.blankTrack = blankLayer_.data();
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
-    const bool closedFile = sourceKind_ == kInputFile && !files_.IsFileOpen();
-    images.displayFrame = closedFile ? blankLayer_.data() : workingFrame_.data();
-    if (trackOverlay_.IsAllocated() && trackOverlay_.Width() == width_ && trackOverlay_.Height() == height_) {
-        images.wholeTrack = trackOverlay_.WholeTrackBuffer();
-        images.partialTrack = trackOverlay_.PartialTrackBuffer();
-        images.contourLayer = trackOverlay_.ContourLayer().data;
+    const bool closedFile = e.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
+    images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
+    TrackOverlay& layers = e.trackOverlay_;
+    if (layers.IsAllocated() && layers.Width() == e.width_ && layers.Height() == e.height_) {
+        images.wholeTrack = layers.WholeTrackBuffer();
+        images.partialTrack = layers.PartialTrackBuffer();
+        images.contourLayer = layers.ContourLayer().data;
     }
     return images;
 }
 
-void ChannelEngine::PresentFrame()
+void EngineDisplay::PresentFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
     PresentSettings settings;
-    settings.trackingType = trackingType_;
-    const HZN_VisualizStruct& marks = VisualizSettings(channelIndex_);
+    settings.trackingType = e.trackingType_;
+    const HZN_VisualizStruct& marks = VisualizSettings(e.channelIndex_);
     settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
     settings.showWholeTrack = marks.wholeTrackShown;
-    if (brennot::PresentFrame(ViewWindow(), channelIndex_, CurrentPresentImages(), settings))
-        statPresented_.fetch_add(1);
+    if (brennot::PresentFrame(e.ViewWindow(), e.channelIndex_, CurrentPresentImages(), settings))
+        e.statPresented_.fetch_add(1);
 }
 
-void ChannelEngine::PresentOverlay()
+void EngineDisplay::PresentOverlay()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (shutDown_) return;
-    PresentContourLayer(ViewWindow(), channelIndex_, CurrentPresentImages());
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
+    if (e.shutDown_) return;
+    PresentContourLayer(e.ViewWindow(), e.channelIndex_, CurrentPresentImages());
 }
 
-void ChannelEngine::RedrawTrack()
+void EngineDisplay::RedrawTrack()
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    if (shutDown_) return;
-    PresentTrajectory(ViewWindow(), channelIndex_, CurrentPresentImages(),
-                      VisualizSettings(channelIndex_).wholeTrackShown);
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
+    if (e.shutDown_) return;
+    PresentTrajectory(e.ViewWindow(), e.channelIndex_, CurrentPresentImages(),
+                      VisualizSettings(e.channelIndex_).wholeTrackShown);
 }
 
 }  // namespace brennot

@@ -114,7 +114,7 @@ void EngineFiles::CloseVideoFile()
     fileSettingsSet_.reset();
     engine_.Photometry().DropRecorded();
     if (wasOpen) {
-        engine_.settingsMemoryFile_.reset();
+        engine_.recording_.DropSettingsMemoryFile();
         fileTrialIndex_ = -1;
     }
     fileFrameCount_ = 0;
@@ -146,6 +146,12 @@ void EngineFiles::SetLastFileFrame(int frame)
 {
     auto guard = Guard();
     lastFileFrame_ = frame;
+}
+
+void EngineFiles::RequestFrameReprocess()
+{
+    auto guard = Guard();
+    if (IsFileOpen() && RecordedData()) SetLastFrame(-1);
 }
 
 void EngineFiles::SetFileRunning(bool running)

@@ -61,6 +61,9 @@ public:
     void SetFilePosition(int frame) { filePosition_.store(frame < 0 ? 0 : frame); }
     /// The frame processed last (-1: the current frame is processed again).
     void SetLastFileFrame(int frame);
+    /// A label setting changed: with a recorded file open, its frame is
+    /// processed (and drawn) again.
+    void RequestFrameReprocess();
     /// A FilePlayState; read and set without the lock.
     int GetFilePlayState() const { return playState_.load(); }
     void SetFilePlayState(int state) { playState_.store(state); }

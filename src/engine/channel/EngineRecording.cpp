@@ -10,6 +10,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/FrameOverlay.h"
 #include "engine/channel/WholeFrameConversions.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
@@ -861,6 +862,35 @@ void EngineRecording::SetSettingsRecordSet(std::vector<std::uint8_t> block)
     // byte, which its reader does not take for a record.
     if (block.size() % 2 != 0) block.push_back(0);
     rec_.settingsBlock = std::move(block);
+}
+
+SettingsMemoryFile& EngineRecording::CreateSettingsMemoryFile()
+{
+    auto guard = Guard();
+    settingsMemoryFile_ = std::make_unique<SettingsMemoryFile>();
+    return *settingsMemoryFile_;
+}
+
+SettingsMemoryFile* EngineRecording::GetSettingsMemoryFile()
+{
+    auto guard = Guard();
+    return settingsMemoryFile_.get();
+}
+
+bool EngineRecording::CommitSettingsMemoryFile()
+{
+    auto guard = Guard();
+    if (!settingsMemoryFile_) return false;
+    const std::span<const std::uint8_t> bytes = settingsMemoryFile_->Bytes();
+    SetSettingsRecordSet(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    settingsMemoryFile_.reset();
+    return true;
+}
+
+void EngineRecording::DropSettingsMemoryFile()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    settingsMemoryFile_.reset();
 }
 
 std::size_t EngineRecording::SettingsRecordSetSize() const

@@ -11,6 +11,7 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/channel/RecordingParams.h"
+#include "engine/channel/SettingsMemoryFile.h"
 
 namespace brennot {
 
@@ -98,6 +99,15 @@ public:
     bool SetTrackFileName(const std::string& name);
     /// The settings record set of the next recording ("ZVST").
     void SetSettingsRecordSet(std::vector<std::uint8_t> block);
+    /// A new, empty settings memory file for the next recording's record
+    /// set (any earlier one is dropped); Commit hands its bytes to the
+    /// recorder as the record set and frees it. The file is written under
+    /// the engine lock.
+    SettingsMemoryFile& CreateSettingsMemoryFile();
+    SettingsMemoryFile* GetSettingsMemoryFile();
+    bool CommitSettingsMemoryFile();
+    /// Step: the settings memory file dropped (its file was closed).
+    void DropSettingsMemoryFile();
     std::size_t SettingsRecordSetSize() const;
     void SetRecordingInputEvents(std::vector<InputEventInfo> events);
     void SetRecordingFibers(std::vector<DataFileFiber> fibers);
@@ -189,6 +199,7 @@ private:
     RecordingState rec_;
     int mpeg4Quality_ = 4;
     std::unique_ptr<RecorderVideoSink> pendingRecorderSink_;
+    std::unique_ptr<SettingsMemoryFile> settingsMemoryFile_;
 };
 
 }  // namespace brennot

@@ -241,7 +241,7 @@ void EngineTracking::ProcessBodyFrame()
     animal.body.windowColor = engine_.trackOverlay_.Vis().trackingWindowColor;
 
     if (body_->UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
-    engine_.ComposeRecordingLabels();
+    engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
 
     const bool live = engine_.sourceKind_ == kInputCamera ||
@@ -257,8 +257,8 @@ void EngineTracking::ProcessBodyFrame()
     StoreBodyValues(live);
     // The display labels and the countdown go in after the tracker has seen
     // the frame, so that no text is ever taken for the animal.
-    if (engine_.drawFrame_) engine_.ComposeDisplayLabels();
-    engine_.ComposeCountdownLabel();
+    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
+    engine_.display_.ComposeCountdownLabel();
     engine_.events_.RunEventEvaluation();
     engine_.recording_.RecorderWriteFrameData();
 }

@@ -192,6 +192,13 @@ public:
     bool IsPointOnMarker(float x, float y) const;
     void ResetLedTracks();
     void ResetMarkerTracks();
+    /// The tracking window to the body, the tracker re-initialised (motion
+    /// measure on in modes 6 and 7), a file frame processed again.
+    void ResetBodyTracking();
+    void ResetBodyTrack();
+    void ResetAveragedTrack();
+    /// The averaged centre's run-time state (trail, speed, found flags).
+    void ResetAveragedCentGrav();
     bool IsLedUsedByDynamicZone(int n) const;
     bool IsMarkerUsedByDynamicZone(int n) const;
 

@@ -1310,7 +1310,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     // Source 2 still plays a file without recorded data: only its play button.
     EXPECT_EQ(ports.videoEditPlayOnly, std::vector<bool>{true});
     // Redrawing the closed source's overlay shows no picture either.
-    engineOf(0).ClearOverlay(true);
+    engineOf(0).Display().ClearOverlay(true);
     display.RenderViews(false);
     EXPECT_EQ(lit(0), 1);
 

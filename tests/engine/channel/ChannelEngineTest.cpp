@@ -507,7 +507,7 @@ TEST_F(ChannelEngineTest, FreezeKeepsShowingTheFirstFrozenFrame)
     auto engine = MakeEngine(0);
     OpenAsCamera(*engine);
     Feed(*engine, 1);
-    engine->SetFreezeDisplay(true);
+    engine->Display().SetFreezeDisplay(true);
     std::fill(image.begin(), image.end(), 77);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -520,7 +520,7 @@ TEST_F(ChannelEngineTest, FreezeKeepsShowingTheFirstFrozenFrame)
     }
     EXPECT_EQ(engine->WorkingFrame()[4 * 100], 77);
     EXPECT_EQ(engine->FrameStats().trackingSteps, 2u);  // frozen frames are not tracked
-    engine->SetFreezeDisplay(false);
+    engine->Display().SetFreezeDisplay(false);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), 4, CameraTimeStamp{}, 0);
@@ -870,7 +870,7 @@ TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
     auto engine = MakeEngine(0);
     Open(*engine, o);
     Tick(*engine, 2);
-    engine->SetFreezeDisplay(true);
+    engine->Display().SetFreezeDisplay(true);
     Tick(*engine, 4);  // the frame the freeze keeps
     Tick(*engine, 7);  // shows the kept frame
     const std::vector<std::uint8_t> shown(engine->WorkingFrame(), engine->WorkingFrame() + bytes);

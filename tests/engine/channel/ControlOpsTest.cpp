@@ -1,13 +1,16 @@
-// The engine's control operations: layer clears, tracker and track resets,
-// the freeze magnifier, the dark/saturated measure, the checkerboard
-// feedback and the 3D code's view, bar ends, the reprocess request and the
-// settings memory file.
+// The engine's control operations: the display's layer clears, freeze
+// magnifier, dark/saturated measure and checkerboard feedback and its lock
+// rule, the tracker and track resets, the 3D code's view, bar ends, the
+// reprocess request and the settings memory file.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -70,9 +73,9 @@ TEST_F(ControlOpsTest, EachClearEmptiesItsOwnLayers)
         o.WholeTrackImage().setTo(cv::Scalar::all(9));
         o.PartialTrackImage().setTo(cv::Scalar::all(9));
         o.ContourLayer().setTo(cv::Scalar::all(9));
-        if (c.op == Overlay) e->ClearOverlay(false);
-        if (c.op == Trail) e->ClearTrailLayer(false);
-        if (c.op == Track) e->ClearTrackLayer(false);
+        if (c.op == Overlay) e->Display().ClearOverlay(false);
+        if (c.op == Trail) e->Display().ClearTrailLayer(false);
+        if (c.op == Track) e->Display().ClearTrackLayer(false);
         EXPECT_EQ(AllZero(o.WholeTrackImage()), c.whole) << c.op;
         EXPECT_EQ(AllZero(o.PartialTrackImage()), c.partial) << c.op;
         EXPECT_EQ(AllZero(o.ContourLayer()), c.contour) << c.op;
@@ -82,14 +85,14 @@ TEST_F(ControlOpsTest, EachClearEmptiesItsOwnLayers)
 TEST_F(ControlOpsTest, ClearsPresentOnlyWhenAskedAndOnlyToAnOpenView)
 {
     auto e = MakeEngine();
-    e->ClearOverlay(true);  // no view open: nothing goes to the window
+    e->Display().ClearOverlay(true);  // no view open: nothing goes to the window
     EXPECT_EQ(e->FrameStats().framesPresented, 0u);
     ShowInWindow(*e);
-    e->ClearTrackLayer(false);
+    e->Display().ClearTrackLayer(false);
     EXPECT_EQ(e->FrameStats().framesPresented, 0u);
-    e->ClearOverlay(true);
-    e->ClearTrailLayer(true);
-    e->ClearTrackLayer(true);
+    e->Display().ClearOverlay(true);
+    e->Display().ClearTrailLayer(true);
+    e->Display().ClearTrackLayer(true);
     EXPECT_EQ(e->FrameStats().framesPresented, 3u);
     EXPECT_EQ(window.Stats(0).contourCopies, 3);
 }
@@ -108,25 +111,25 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     rat.averagedCentre.show = true;
     rat.averagedCentre.ledUsed = {true, false, false};
 
-    e->ResetBodyTrack();
+    e->Tracking().ResetBodyTrack();
     EXPECT_EQ(rat.body.trailHead, 0);
     EXPECT_TRUE(rat.body.trailRestart);
     EXPECT_EQ(rat.averagedCentre.trailHead, 5);
-    e->ResetAveragedTrack();
+    e->Tracking().ResetAveragedTrack();
     EXPECT_EQ(rat.averagedCentre.trailHead, 0);
     EXPECT_TRUE(rat.averagedCentre.found);
-    e->ResetAveragedCentGrav();
+    e->Tracking().ResetAveragedCentGrav();
     EXPECT_FALSE(rat.averagedCentre.found);
     EXPECT_FALSE(rat.averagedCentre.foundPrevious);
     EXPECT_TRUE(rat.averagedCentre.show);  // settings stay
     EXPECT_EQ(rat.averagedCentre.ledUsed, (std::array<bool, 3>{true, false, false}));
 
-    e->ResetBodyTracking();
+    e->Tracking().ResetBodyTracking();
     EXPECT_TRUE(e->Tracking().GetBodyTracker().reinitialise);
     EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());  // modes 6 and 7 measure motion
     e->SetProcessingMode(ProcessingMode::kBasic);
     e->Tracking().SetMotionMeasure(false);
-    e->ResetBodyTracking();
+    e->Tracking().ResetBodyTracking();
     EXPECT_FALSE(e->Tracking().IsMotionMeasureOn());
 }
 
@@ -156,10 +159,10 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
         return frozen[static_cast<std::size_t>(y) * e->GetFrameGeometry().workingStep + x * 4];
     };
 
-    e->SetFreezeDisplay(true);
+    e->Display().SetFreezeDisplay(true);
     feed(2);  // the kept frame
-    e->SetMagnifierPoint(30, 20);
-    e->SetMagnifier(true);
+    e->Display().SetMagnifierPoint(30, 20);
+    e->Display().SetMagnifier(true);
     feed(3);
     // Source pixel (30 + i, 20 + j) covers the 11 x 11 block centred on
     // (30 + 11 i, 20 + 11 j); pixels of the block edges and beyond the
@@ -175,11 +178,11 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
     // At the frame's corner the neighbourhood is clipped; nothing is written
     // outside the frame (the sanitizers watch), and off again shows the
     // plain frozen frame.
-    e->SetMagnifierPoint(63, 47);
+    e->Display().SetMagnifierPoint(63, 47);
     feed(4);
     EXPECT_EQ(Pixel(*e, 63, 47)[0], src(63, 47));
     EXPECT_EQ(Pixel(*e, 52, 36)[0], src(62, 46));
-    e->SetMagnifier(false);
+    e->Display().SetMagnifier(false);
     feed(5);
     EXPECT_TRUE(std::equal(frozen.begin(), frozen.end(), e->WorkingFrame()));
 }
@@ -208,12 +211,12 @@ TEST_F(ControlOpsTest, DarkAndSaturatedFractionsAndFlags)
         std::fill(frame.begin(), frame.end(), 128);
         set(c.black, 0);
         set(c.white, 0xFF);  // white pixels first, over part of the black ones
-        const auto m = e->MeasureDarkAndSaturated(frame.data(), 0.5, 0.02);
+        const auto m = e->Display().MeasureDarkAndSaturated(frame.data(), 0.5, 0.02);
         EXPECT_EQ(m.saturated, c.saturated) << c.white << " " << c.black;
         EXPECT_EQ(m.dark, c.dark) << c.white << " " << c.black;
         EXPECT_DOUBLE_EQ(m.saturatedFraction, c.white / 1000.0);
         EXPECT_DOUBLE_EQ(m.darkFraction, std::max(c.black - c.white, 0) / 1000.0);
-        EXPECT_EQ(e->GetDarkSaturated().saturated, c.saturated);
+        EXPECT_EQ(e->Display().GetDarkSaturated().saturated, c.saturated);
     }
 }
 
@@ -250,7 +253,7 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
         fill(c.white, c.black);
         const std::vector<CheckerCorner> corners = c.corners ? two : std::vector<CheckerCorner>{};
         const auto before = e->FrameStats().framesPresented;
-        EXPECT_EQ(e->DrawCheckerboardVerdict(corners, c.found), c.text);
+        EXPECT_EQ(e->Display().DrawCheckerboardVerdict(corners, c.found), c.text);
         EXPECT_EQ(e->FrameStats().framesPresented, before + 1);
         const cv::Mat& layer = e->GetTrackOverlay().ContourLayer();
         // A corner's circle (radius 4) at x rounded, height - y rounded, green.
@@ -270,13 +273,13 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
         EXPECT_EQ(textPixels > 0, *c.text != '\0') << c.text;
     }
     // The verdict clears the layer first: a stale notice goes.
-    e->DrawLowAccuracyNotice();
-    EXPECT_EQ(e->DrawCheckerboardVerdict({}, true), "");
+    e->Display().DrawLowAccuracyNotice();
+    EXPECT_EQ(e->Display().DrawCheckerboardVerdict({}, true), "");
     EXPECT_TRUE(AllZero(e->GetTrackOverlay().ContourLayer()));
-    e->DrawLowAccuracyNotice();
+    e->Display().DrawLowAccuracyNotice();
     EXPECT_FALSE(AllZero(e->GetTrackOverlay().ContourLayer()));
     const int copies = window.Stats(0).contourCopies;
-    e->DrawCheckerboardCorners(two);
+    e->Display().DrawCheckerboardCorners(two);
     EXPECT_EQ(window.Stats(0).contourCopies, copies + 1);
 }
 
@@ -424,7 +427,7 @@ TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
         tick();
         tick();  // the same frame again: not decoded twice
         const int once = raw->ReadCount();
-        e->RequestFrameReprocess();
+        e->Files().RequestFrameReprocess();
         tick();
         EXPECT_EQ(raw->ReadCount(), once + (recorded ? 1 : 0));
     }
@@ -453,14 +456,14 @@ TEST(SettingsMemoryFile, GrowsInSteps)
 TEST_F(ControlOpsTest, SettingsMemoryFileIsHandedOnOnce)
 {
     auto e = MakeEngine();
-    EXPECT_FALSE(e->CommitSettingsMemoryFile());
-    SettingsMemoryFile& f = e->CreateSettingsMemoryFile();
+    EXPECT_FALSE(e->Recording().CommitSettingsMemoryFile());
+    SettingsMemoryFile& f = e->Recording().CreateSettingsMemoryFile();
     const std::uint8_t b[3] = {1, 2, 3};
     f.Write(b);
-    EXPECT_EQ(e->GetSettingsMemoryFile(), &f);
-    EXPECT_TRUE(e->CommitSettingsMemoryFile());
-    EXPECT_EQ(e->GetSettingsMemoryFile(), nullptr);
-    EXPECT_FALSE(e->CommitSettingsMemoryFile());
+    EXPECT_EQ(e->Recording().GetSettingsMemoryFile(), &f);
+    EXPECT_TRUE(e->Recording().CommitSettingsMemoryFile());
+    EXPECT_EQ(e->Recording().GetSettingsMemoryFile(), nullptr);
+    EXPECT_FALSE(e->Recording().CommitSettingsMemoryFile());
 }
 
 TEST_F(ControlOpsTest, ClosingAVideoFileFreesItsSettingsMemoryFileAndSession)
@@ -468,20 +471,81 @@ TEST_F(ControlOpsTest, ClosingAVideoFileFreesItsSettingsMemoryFileAndSession)
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
     // With no file open there is nothing to close.
-    e->CreateSettingsMemoryFile();
+    e->Recording().CreateSettingsMemoryFile();
     e->Files().CloseVideoFile();
-    EXPECT_NE(e->GetSettingsMemoryFile(), nullptr);
+    EXPECT_NE(e->Recording().GetSettingsMemoryFile(), nullptr);
     SyntheticFileReader::Options o;
     o.width = 64;
     o.height = 48;
     o.recordedData = true;
     ASSERT_TRUE(e->Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(o)));
     e->Files().SetFileTrialIndex(4);
-    e->CreateSettingsMemoryFile();
+    e->Recording().CreateSettingsMemoryFile();
     e->Files().CloseVideoFile();
-    EXPECT_EQ(e->GetSettingsMemoryFile(), nullptr);
-    EXPECT_FALSE(e->CommitSettingsMemoryFile());
+    EXPECT_EQ(e->Recording().GetSettingsMemoryFile(), nullptr);
+    EXPECT_FALSE(e->Recording().CommitSettingsMemoryFile());
     EXPECT_EQ(e->Files().GetFileTrialIndex(), -1);
+}
+
+TEST_F(ControlOpsTest, TheDisplayOperationsTakeTheEngineLockAndItsStepsAssertIt)
+{
+    auto e = MakeEngine();
+    ShowInWindow(*e);
+    EngineDisplay& d = e->Display();
+    // An operation takes the engine lock itself: taken under a lock of a
+    // higher rank, the order checker sees it.
+    platform::RecursiveLock higher{platform::LockRank::kRecorder, "higher"};
+    std::vector<std::string> taken;
+    platform::RecursiveLock::SetLockOrderHandler(
+        [&](const platform::RecursiveLock& taking, const platform::RecursiveLock&) {
+            taken.emplace_back(taking.Name());
+        });
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"BuildLabelImages", [&] { d.BuildLabelImages(); }},
+        {"ClearOverlay", [&] { d.ClearOverlay(true); }},
+        {"SetFreezeDisplay", [&] { d.SetFreezeDisplay(false); }},
+        {"IsMagnifierOn", [&] { (void)d.IsMagnifierOn(); }},
+        {"GetDarkSaturated", [&] { (void)d.GetDarkSaturated(); }},
+        {"DrawLowAccuracyNotice", [&] { d.DrawLowAccuracyNotice(); }},
+        {"RedrawTrack", [&] { d.RedrawTrack(); }},
+    };
+    for (const auto& [name, call] : operations) {
+        taken.clear();
+        {
+            std::lock_guard<platform::RecursiveLock> guard(higher);
+            call();
+        }
+        ASSERT_FALSE(taken.empty()) << name;
+        EXPECT_EQ(taken.front(), "engine") << name;
+    }
+    platform::RecursiveLock::SetLockOrderHandler({});
+#ifndef NDEBUG
+    // A step reached without the lock is reported; under it, nothing is.
+    std::vector<std::string> unheld;
+    platform::RecursiveLock::SetNotHeldHandler(
+        [&](const platform::RecursiveLock&, const char* where) { unheld.emplace_back(where); });
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"EnsureLabelImages", [&] { d.EnsureLabelImages(); }},
+        {"GetFrameOverlay", [&] { (void)d.GetFrameOverlay(); }},
+        {"ComposeFrameLabels", [&] { d.ComposeFrameLabels(); }},
+        {"ComposeDisplayLabels", [&] { d.ComposeDisplayLabels(); }},
+        {"PresentFrame", [&] { d.PresentFrame(); }},
+        {"DrawMagnifier", [&] { d.DrawMagnifier(); }},
+    };
+    for (const auto& [name, call] : steps) {
+        unheld.clear();
+        call();
+        ASSERT_FALSE(unheld.empty()) << name;
+        EXPECT_EQ(unheld.front(), name);
+        unheld.clear();
+        {
+            std::lock_guard<ChannelEngine> guard(*e);
+            call();
+        }
+        EXPECT_TRUE(unheld.empty()) << name;
+    }
+    platform::RecursiveLock::SetNotHeldHandler({});
+#endif
 }
 
 }  // namespace

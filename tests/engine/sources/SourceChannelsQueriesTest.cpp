@@ -256,14 +256,14 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
         engine.GetTrackOverlay().PartialTrackBuffer()[0] = 9;
         engine.Display().SetShowWholeTrack(true);
     }
-    engine.PresentOverlay();
-    engine.RedrawTrack();
+    engine.Display().PresentOverlay();
+    engine.Display().RedrawTrack();
     EXPECT_EQ(view.Stats(0).contourCopies, 1);
     EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 7);  // the "Track Portion": whole
     {
         engine.Display().SetShowWholeTrack(false);
     }
-    engine.RedrawTrack();
+    engine.Display().RedrawTrack();
     EXPECT_EQ(view.Stats(0).lastTrajectoryByte, 9);
     EXPECT_EQ(view.Stats(0).videoCopies, 0);  // neither copies the frame
     EXPECT_EQ(program.Stats(0).contourCopies + program.Stats(0).trajectoryCopies, 0);
@@ -272,13 +272,13 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     EXPECT_FALSE(source->HasWindows());
     source->ClearWindows();
     EXPECT_EQ(engine.ViewWindow(), nullptr);
-    engine.PresentOverlay();
-    engine.RedrawTrack();
+    engine.Display().PresentOverlay();
+    engine.Display().RedrawTrack();
     EXPECT_EQ(view.Stats(0).contourCopies, 1);
     EXPECT_EQ(program.Stats(0).contourCopies + program.Stats(0).trajectoryCopies, 0);
     view.SetReady(false);
     source->SetWindows(&mainWindow, &view);
-    engine.RedrawTrack();  // a window that is not ready gets nothing
+    engine.Display().RedrawTrack();  // a window that is not ready gets nothing
     EXPECT_EQ(view.Stats(0).trajectoryCopies, 2);
     context.SetRenderWindow(nullptr);
     engine.Display().SetShowWholeTrack(wholeTrack);
