@@ -263,7 +263,11 @@ public:
     /// between consecutive recorded frames (a frame marked with
     /// MarkCameraFrame/MarkFileFrame is recorded when the next UpdateWriting
     /// returns true), and the frames dropped because the writer was behind.
-    std::uint32_t GetDroppedFrameCount() const { return gapDrops_ + ringDrops_.load(); }
+    std::uint32_t GetDroppedFrameCount() const
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);  // gapDrops_ changes on the frame thread
+        return gapDrops_ + ringDrops_.load();
+    }
     /// Largest number of slots filled and not yet written.
     int GetLargestBacklog() const { return largestBacklog_.load(); }
     int GetBacklog() const;

@@ -245,9 +245,9 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     ASSERT_NE(slot->Camera(), nullptr);
     EXPECT_EQ(core.FrameWidth(), slot->Camera()->GetImageWidth());
     EXPECT_EQ(core.FrameHeight(), slot->Camera()->GetImageHeight());
-    EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
+        EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
         EXPECT_EQ(slot->Engine()->GetTrackingType(), TrackingType::kBody);
         ASSERT_NE(slot->Engine()->Arena().GetArena(), nullptr);
     }
