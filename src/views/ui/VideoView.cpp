@@ -14,6 +14,7 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "views/ArenaDrawing.h"
+#include "zorvui/ui/QueuedCall.h"
 
 namespace brennot::views {
 
@@ -357,12 +358,9 @@ VideoView* VideoViewRegistry::View(int source) const
 
 void VideoViewRegistry::Present(int source)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, source] {
-            if (VideoView* v = View(source)) v->update();
-        },
-        Qt::QueuedConnection);
+    zorvui::QueueCall(this, [this, source] {
+        if (VideoView* v = View(source)) v->update();
+    });
 }
 
 }  // namespace brennot::views

@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "zorvui/ui/QueuedCall.h"
+
 namespace brennot::zorvui {
 
 namespace {
@@ -55,8 +57,7 @@ void LogTableModel::OnLogRecord(int level, const char*, int, const ZorvLocalTime
 {
     // Any thread, with the store's lock held: only hand the notice over.
     if (!ready_.load() || level > log_.Threshold() || slot < 0) return;
-    QMetaObject::invokeMethod(
-        this, [this, slot] { NewRecord(slot); }, Qt::QueuedConnection);
+    QueueCall(this, [this, slot] { NewRecord(slot); });
 }
 
 void LogTableModel::NewRecord(int slot)

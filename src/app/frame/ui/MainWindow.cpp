@@ -50,6 +50,7 @@
 #include "zorvui/AppPaths.h"
 #include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/MessagesPane.h"
+#include "zorvui/ui/QueuedCall.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
 
@@ -109,10 +110,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     };
     // Engines post from their threads; the queue wakes the event loop, which
     // hands the messages to the core.
-    app_.messages.SetWakeUp([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { core_.DeliverMessages(); }, Qt::QueuedConnection);
-    });
+    app_.messages.SetWakeUp([this] { zorvui::QueueCall(this, [this] { core_.DeliverMessages(); }); });
     // SIGINT and SIGTERM close the window as Exit does.
     if (ShutdownRequestFd() >= 0) {
         auto* notifier = new QSocketNotifier(ShutdownRequestFd(), QSocketNotifier::Read, this);
