@@ -90,11 +90,19 @@ function(brennot_test name folder)
     BRENNOT_TEST_OUTPUT_DIR="${out}"
     BRENNOT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set(env ${BRENNOT_TEST_ENV} ${ARG_ENV})
+  # Under the thread checker the window tests run several times slower and,
+  # on a loaded machine, past the usual limit without being stuck.
+  set(timeout 600)
+  set(xvfb_timeout 900)
+  if(BRENNOT_TSAN)
+    set(timeout 1200)
+    set(xvfb_timeout 1800)
+  endif()
   if(ARG_XVFB)
     target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/support/KeepDriversLoaded.cpp")
     # OpenGL needs a real (virtual) X server; the whole executable runs under one.
     add_test(NAME ${exe} COMMAND xvfb-run -a $<TARGET_FILE:${exe}>)
-    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT 900)
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}" LABELS "${name}" TIMEOUT ${xvfb_timeout})
     list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${env}")
   else()
@@ -105,7 +113,7 @@ function(brennot_test name folder)
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 120
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${name}" TIMEOUT 600)
+      PROPERTIES LABELS "${name}" TIMEOUT ${timeout})
   endif()
 endfunction()
 
