@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.experimentOpen = true;
     const brennot::settings::RecordingSettingsResult r = brennot::settings::ApplyRecordingSettings(ctx, 0, block,
                                                                                                    options);
-    if (r.result == brennot::settings::StructSetApplyResult::Damaged && brennot::fuzz::SettingsState(ctx) != before)
+    if (r.result == brennot::settings::StructSetApplyResult::kDamaged && brennot::fuzz::SettingsState(ctx) != before)
         std::abort();
     return 0;
 }

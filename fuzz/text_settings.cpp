@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string text(reinterpret_cast<const char*>(data), size);
     brennot::settings::TextLoadOptions options;
-    options.frameSize = brennot::settings::FrameSizeCheck::Scaled;
+    options.frameSize = brennot::settings::FrameSizeCheck::kScaled;
     options.checkOnly = true;
     brennot::settings::LoadTextSettings(text, ctx, options);
     // A refused file changes nothing.

@@ -130,7 +130,7 @@ bool ConvertOverlaySettings(HZN_Experiment& e, const ExperimentPaths& paths, con
         if (i > 0 && number == previous) break;
         previous = number;
         const fs::path settings = paths.OverlayFolder(number) / (e.name + ".bnst");
-        if (DetectSettingsFile(settings) != SettingsFileKind::Text) continue;
+        if (DetectSettingsFile(settings) != SettingsFileKind::kText) continue;
         if (!hooks.convertSettings) return Fail(error, "no converter for the text settings of " + settings.string());
         const fs::path text = paths.OverlayFolder(number) / (e.name + ".bnst.txt");
         // The text form is kept first; the binary file then replaces the text one.
@@ -147,14 +147,14 @@ bool ConvertOverlaySettings(HZN_Experiment& e, const ExperimentPaths& paths, con
 SettingsFileKind DetectSettingsFile(const fs::path& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!common::FileExists(path) || !ReadWholeFile(path, bytes, nullptr, 64u << 20)) return SettingsFileKind::Missing;
+    if (!common::FileExists(path) || !ReadWholeFile(path, bytes, nullptr, 64u << 20)) return SettingsFileKind::kMissing;
     auto startsWith = [&](const char* text) {
         const std::size_t n = std::strlen(text);
         return bytes.size() >= n && std::memcmp(bytes.data(), text, n) == 0;
     };
-    if (startsWith("Brennox Application Settings")) return SettingsFileKind::Binary;
-    if (startsWith("//Dorvena Application Settings")) return SettingsFileKind::Text;
-    return SettingsFileKind::Unknown;
+    if (startsWith("Brennox Application Settings")) return SettingsFileKind::kBinary;
+    if (startsWith("//Dorvena Application Settings")) return SettingsFileKind::kText;
+    return SettingsFileKind::kUnknown;
 }
 
 bool ReplaceExperimentPair(const ExperimentPaths& paths, std::span<const std::uint8_t> experimentFile,

@@ -35,7 +35,7 @@ struct ConversionHooks {
     std::function<std::vector<std::uint8_t>()> analysisParameters;
 };
 
-enum class SettingsFileKind { Missing, Text, Binary, Unknown };
+enum class SettingsFileKind { kMissing, kText, kBinary, kUnknown };
 /// By the file's first line or header, never by its name.
 SettingsFileKind DetectSettingsFile(const std::filesystem::path& path);
 

@@ -244,8 +244,8 @@ RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Tri
 {
     s.sessionNumber = r.I32();
     const std::int16_t status = r.I16();
-    if (!r.Ok()) return RecordStatus::Damaged;
-    if (status != 1) return RecordStatus::Deleted;
+    if (!r.Ok()) return RecordStatus::kDamaged;
+    if (status != 1) return RecordStatus::kDeleted;
     s.sourceIndex = r.U16();
     if (e.IsVersionAtLeast4_1_4()) s.photometrySources[k465nm] = r.I32();
     if (e.IsVersionAtLeast4_1_5()) {
@@ -263,12 +263,12 @@ RecordStatus DecodeSessionRecord(ByteReader& r, const HZN_Experiment& e, HZN_Tri
     if (e.IsVersionAtLeast4_1_6()) s.displayFile = r.FixedString(kNameChars);
     for (const HZN_BasicDescr* t : e.templates.InFileOrder()) {
         auto value = HZN_BasicDescr::Create(t->GetType());
-        if (!value) return RecordStatus::Damaged;
+        if (!value) return RecordStatus::kDamaged;
         value->SetName(t->GetName());
-        if (!ReadDescriptorValue(r, *value)) return RecordStatus::Damaged;
+        if (!ReadDescriptorValue(r, *value)) return RecordStatus::kDamaged;
         s.variables.Add(std::move(value));
     }
-    return r.Ok() ? RecordStatus::Live : RecordStatus::Damaged;
+    return r.Ok() ? RecordStatus::kLive : RecordStatus::kDamaged;
 }
 
 bool DecodeOverlayList(std::span<const std::uint8_t> bytes, HZN_Experiment& e, std::string* error)

@@ -74,7 +74,7 @@ std::vector<std::uint8_t> EncodeOverlayList(const HZN_Experiment& e);
 /// for a short file, a count beyond the file or an unknown descriptor kind.
 bool DecodeExperimentHeader(platform::ByteReader& r, HZN_Experiment& e, std::string* error);
 bool DecodeSessionIndex(std::span<const std::uint8_t> bytes, std::vector<SessionIndexEntry>& out, std::string* error);
-enum class RecordStatus { Live, Deleted, Damaged };
+enum class RecordStatus { kLive, kDeleted, kDamaged };
 /// Reads the record at the reader's position into `s` (which must be empty
 /// of variables). Names are taken as stored; see RefuseUnsafeFileNames.
 RecordStatus DecodeSessionRecord(platform::ByteReader& r, const HZN_Experiment& e, HZN_Trial& s);

@@ -123,8 +123,8 @@ bool HZN_ExperimentList::ReadExperiment(const std::filesystem::path& folder, con
         rec.Seek(static_cast<std::size_t>(entry.position));
         auto s = std::make_unique<HZN_Trial>();
         const RecordStatus status = DecodeSessionRecord(rec, *e, *s);
-        if (status == RecordStatus::Deleted) continue;
-        if (status == RecordStatus::Damaged) {
+        if (status == RecordStatus::kDeleted) continue;
+        if (status == RecordStatus::kDamaged) {
             if (error) *error = "the record of session " + std::to_string(entry.identifier) + " is damaged";
             return false;
         }

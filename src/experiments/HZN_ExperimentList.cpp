@@ -208,16 +208,16 @@ bool HZN_ExperimentList::PrepareJob(StoreJob job)
     const HZN_Experiment* e = CurrentExperiment();
     std::int32_t total = 0;
     switch (job) {
-    case StoreJob::SessionExport: total = CountIncludedSessions(); break;
-    case StoreJob::GroupExport:
+    case StoreJob::kSessionExport: total = CountIncludedSessions(); break;
+    case StoreJob::kGroupExport:
         total = e ? e->GetMinimumFrameCount(ExperimentFolder(currentExperiment_), SourceCount()) : 0;
         break;
-    case StoreJob::FrameExport:
+    case StoreJob::kFrameExport:
         total = e ? e->GetMinimumFrameCount(ExperimentFolder(currentExperiment_), SourceCount()) *
                         CountIncludedSessions()
                   : 0;
         break;
-    case StoreJob::SceneUpdate:
+    case StoreJob::kSceneUpdate:
         if (!e || !(e->IsVersion4_1_1() || e->IsVersionAtLeast4_1_2())) return false;
         total = static_cast<std::int32_t>(e->sessions.size());
         break;

@@ -152,7 +152,7 @@ struct AnalysisTime {
 };
 
 /// Job families that have their own running flag and progress.
-enum class StoreJob : int { SessionExport = 0, GroupExport = 1, FrameExport = 2, SceneUpdate = 3 };
+enum class StoreJob : int { kSessionExport = 0, kGroupExport = 1, kFrameExport = 2, kSceneUpdate = 3 };
 
 class HZN_ExperimentList {
 public:

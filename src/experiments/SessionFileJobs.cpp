@@ -172,7 +172,7 @@ int HZN_ExperimentList::RunSceneJob(int job, int zone, int shape)
             Post(kSceneJobMessage, 0);
         }
     }
-    if (sceneEdit || job == kUpdateCalibrationHeads) FinishJob(StoreJob::SceneUpdate);
+    if (sceneEdit || job == kUpdateCalibrationHeads) FinishJob(StoreJob::kSceneUpdate);
     Post(kSceneJobMessage, 1);
     return changed;
 }

@@ -30,7 +30,7 @@ double SessionScale::Length(double pixels) const
 {
     if (!calibrated) return pixels;
     const double units = pixels * unitsPerPixel;
-    return unit == LengthUnit::Metres ? units / 100.0 : units;
+    return unit == LengthUnit::kMetres ? units / 100.0 : units;
 }
 
 void MeanAndDeviation(const std::vector<double>& values, double& mean, double& sd)
@@ -102,7 +102,7 @@ SessionScale SessionResults::ScaleOf(const HZN_Trial& s) const
     SessionScale scale;
     if (!have || !cal.useCalibration) return scale;
     scale.calibrated = true;
-    scale.unit = cal.units == 0 ? LengthUnit::Metres : LengthUnit::Inches;
+    scale.unit = cal.units == 0 ? LengthUnit::kMetres : LengthUnit::kInches;
     scale.unitsPerPixel = cal.UnitsPerPixel();
     if (!(scale.unitsPerPixel > 0.0) && sources) scale.unitsPerPixel = sources->CalibUnitsPerPixel(s.sourceIndex);
     return scale;
@@ -264,7 +264,7 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
         }
         if (replayed) {
             for (std::size_t k = 0; k < elements; ++k) g.results[k][m] = row[k];
-            if (first) unit_ = ScaleOf(s).calibrated ? ScaleOf(s).unit : LengthUnit::Pixels;
+            if (first) unit_ = ScaleOf(s).calibrated ? ScaleOf(s).unit : LengthUnit::kPixels;
             first = false;
         }
         ++job.progress;
@@ -297,8 +297,8 @@ bool SessionResults::ComputeAll(StoreJobControl& job)
 
 void SessionResults::NameParameters(AnalysisGroup& g, LengthUnit unit) const
 {
-    const char* len = unit == LengthUnit::Metres ? "(m)" : unit == LengthUnit::Inches ? "(in.)" : "(pix)";
-    const char* speed = unit == LengthUnit::Metres ? "(m/s)" : unit == LengthUnit::Inches ? "(in./s)" : "(pix/s)";
+    const char* len = unit == LengthUnit::kMetres ? "(m)" : unit == LengthUnit::kInches ? "(in.)" : "(pix)";
+    const char* speed = unit == LengthUnit::kMetres ? "(m/s)" : unit == LengthUnit::kInches ? "(in./s)" : "(pix/s)";
     for (std::size_t k = 0; k < g.summaries.size() && k < elements_.elements.size(); ++k) {
         const AnalysisElement& el = elements_.elements[k];
         const std::string suffix = list_.GetTrackPartLabel(el.averaged, el.led, el.marker);

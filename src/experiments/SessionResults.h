@@ -59,12 +59,12 @@ struct AnalysisGroup {
 };
 
 /// How lengths are reported.
-enum class LengthUnit { Pixels, Metres, Inches };
+enum class LengthUnit { kPixels, kMetres, kInches };
 
 /// The calibration a session's lengths are converted with.
 struct SessionScale {
     bool calibrated = false;
-    LengthUnit unit = LengthUnit::Pixels;
+    LengthUnit unit = LengthUnit::kPixels;
     double unitsPerPixel = 1.0;
     /// A length in pixels in the reported unit (metres for centimetres).
     double Length(double pixels) const;
@@ -109,7 +109,7 @@ private:
     const AnalysisElements& elements_;
     std::vector<AnalysisGroup> groups_;
     int descriptor_ = -1;
-    LengthUnit unit_ = LengthUnit::Pixels;
+    LengthUnit unit_ = LengthUnit::kPixels;
 };
 
 /// Mean and sample standard deviation as the statistics tables give them:

@@ -6,11 +6,11 @@ namespace brennot::properties {
 
 namespace {
 
-enum Vis : char { K = 0, S = 1, H = 2 };  // keep, show, hide
+enum Vis : char { kKeep = 0, kShow = 1, kHide = 2 };
 
 /// A row of the table: a category, a single item, or an item of every LED
 /// or marker.
-enum class Target { Category, Item, PerLed, PerMarker };
+enum class Target { kCategory, kItem, kPerLed, kPerMarker };
 struct Row {
     Target target;
     std::uint32_t kind;
@@ -20,39 +20,39 @@ struct Row {
 
 // clang-format off
 constexpr Row kTable[] = {
-    {Target::Category, kTrkNoMode, 0, {H, H, H, H}},
-    {Target::Category, kTrkContour, 0, {S, K, K, K}},
-    {Target::Category, kTrkLedProperties, 0, {K, S, K, K}},
-    {Target::Category, kTrkLedColors, 0, {K, S, K, K}},
-    {Target::Category, kTrkLedConnections, 0, {H, S, H, H}},
-    {Target::Category, kTrkMarkerProperties, 0, {K, K, S, S}},
-    {Target::Category, kTrkMarkerColors, 0, {K, K, S, S}},
-    {Target::Category, kTrkMoreMarkerColors, 0, {K, K, S, S}},
-    {Target::Category, kTrkMarkerConnections, 0, {H, H, S, S}},
-    {Target::Category, kTrkVisualizations, 0, {S, S, S, S}},
-    {Target::Item, kTrkMarkerProperties, 901, {K, K, S, H}},
-    {Target::PerMarker, 0, 912, {K, K, S, H}},
-    {Target::PerMarker, 0, 914, {K, K, H, S}},  // hidden in mode 4 too with common settings
-    {Target::PerMarker, 0, 918, {K, K, H, S}},
-    {Target::PerMarker, 0, 919, {K, K, H, S}},
-    {Target::PerMarker, 0, 920, {K, K, H, S}},
-    {Target::PerMarker, 0, 921, {K, K, H, S}},
-    {Target::Item, kTrkVisualizations, 1002, {S, H, H, H}},
-    {Target::Item, kTrkVisualizations, 1003, {H, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1010, {H, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1011, {S, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1012, {S, H, H, H}},
-    {Target::Item, kTrkVisualizations, 1013, {H, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1014, {H, S, S, S}},
-    {Target::PerLed, kTrkVisualizations, 1015, {H, S, H, H}},
-    {Target::PerMarker, kTrkVisualizations, 1016, {H, H, S, S}},
-    {Target::Item, kTrkVisualizations, 1017, {S, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1018, {S, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1020, {S, H, H, H}},
-    {Target::Item, kTrkVisualizations, 1022, {S, H, H, H}},
-    {Target::Item, kTrkVisualizations, 1021, {H, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1023, {H, S, S, S}},
-    {Target::Item, kTrkVisualizations, 1024, {S, S, S, S}},
+    {Target::kCategory, kTrkNoMode, 0, {kHide, kHide, kHide, kHide}},
+    {Target::kCategory, kTrkContour, 0, {kShow, kKeep, kKeep, kKeep}},
+    {Target::kCategory, kTrkLedProperties, 0, {kKeep, kShow, kKeep, kKeep}},
+    {Target::kCategory, kTrkLedColors, 0, {kKeep, kShow, kKeep, kKeep}},
+    {Target::kCategory, kTrkLedConnections, 0, {kHide, kShow, kHide, kHide}},
+    {Target::kCategory, kTrkMarkerProperties, 0, {kKeep, kKeep, kShow, kShow}},
+    {Target::kCategory, kTrkMarkerColors, 0, {kKeep, kKeep, kShow, kShow}},
+    {Target::kCategory, kTrkMoreMarkerColors, 0, {kKeep, kKeep, kShow, kShow}},
+    {Target::kCategory, kTrkMarkerConnections, 0, {kHide, kHide, kShow, kShow}},
+    {Target::kCategory, kTrkVisualizations, 0, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkMarkerProperties, 901, {kKeep, kKeep, kShow, kHide}},
+    {Target::kPerMarker, 0, 912, {kKeep, kKeep, kShow, kHide}},
+    {Target::kPerMarker, 0, 914, {kKeep, kKeep, kHide, kShow}},  // hidden in mode 4 too with common settings
+    {Target::kPerMarker, 0, 918, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, 919, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, 920, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, 921, {kKeep, kKeep, kHide, kShow}},
+    {Target::kItem, kTrkVisualizations, 1002, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, 1003, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1010, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1011, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1012, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, 1013, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1014, {kHide, kShow, kShow, kShow}},
+    {Target::kPerLed, kTrkVisualizations, 1015, {kHide, kShow, kHide, kHide}},
+    {Target::kPerMarker, kTrkVisualizations, 1016, {kHide, kHide, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1017, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1018, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1020, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, 1022, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, 1021, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1023, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, 1024, {kShow, kShow, kShow, kShow}},
 };
 // clang-format on
 
@@ -75,16 +75,17 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
 
     for (const Row& row : kTable) {
         Vis v = row.byMode[m];
-        if (row.target == Target::PerMarker && row.property == 914 && in.commonSettings) v = v == K ? K : H;
-        if (v == K) continue;
-        const bool shown = v == S;
+        if (row.target == Target::kPerMarker && row.property == 914 && in.commonSettings)
+            v = v == kKeep ? kKeep : kHide;
+        if (v == kKeep) continue;
+        const bool shown = v == kShow;
         switch (row.target) {
-        case Target::Category: put(TrackerCategoryId(row.kind), shown); break;
-        case Target::Item: put(TrackerId(row.kind, 0, row.property), shown); break;
-        case Target::PerLed:
+        case Target::kCategory: put(TrackerCategoryId(row.kind), shown); break;
+        case Target::kItem: put(TrackerId(row.kind, 0, row.property), shown); break;
+        case Target::kPerLed:
             for (int i = 0; i < kTrackerLeds; ++i) put(TrackerId(row.kind, i, row.property), shown);
             break;
-        case Target::PerMarker:
+        case Target::kPerMarker:
             for (int i = 0; i < kTrackerMarkers; ++i)
                 put(row.kind ? TrackerId(row.kind, i, row.property) : MarkerItemId(i, row.property), shown);
             break;

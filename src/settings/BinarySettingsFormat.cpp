@@ -332,7 +332,7 @@ SectionPayloadWriter& SectionPayloadWriter::Quad(int a, int b, int c, int d)
     return *this;
 }
 
-bool SectionPayloadWriter::ok() const
+bool SectionPayloadWriter::Ok() const
 {
     // Trailing lines of their own number or text take no value.
     std::size_t end = next_;
@@ -340,9 +340,9 @@ bool SectionPayloadWriter::ok() const
     return ok_ && end == fields_.size();
 }
 
-std::vector<std::uint8_t> SectionPayloadWriter::take()
+std::vector<std::uint8_t> SectionPayloadWriter::Take()
 {
-    if (!ok()) return {};
+    if (!Ok()) return {};
     return std::move(payload_);
 }
 

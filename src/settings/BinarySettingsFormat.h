@@ -106,7 +106,7 @@ std::vector<SectionField> SectionFields(const SectionLayout& layout);
 /// in the order of its lines (lines of a number or a text of their own take
 /// no value), each at the offset the section layout names; every other byte
 /// is zero. A value of the wrong kind, or a count of values other than the
-/// layout's, leaves the payload unfinished (`ok()` false).
+/// layout's, leaves the payload unfinished (`Ok()` false).
 class SectionPayloadWriter {
 public:
     SectionPayloadWriter(const SectionLayout& layout, int view, int sub = -1, int third = -1);
@@ -120,9 +120,9 @@ public:
     SectionPayloadWriter& Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Colour(RgbValue{r, g, b}); }
     SectionPayloadWriter& Quad(int a, int b, int c, int d);
 
-    bool ok() const;
+    bool Ok() const;
     /// The payload; empty when it is unfinished.
-    std::vector<std::uint8_t> take();
+    std::vector<std::uint8_t> Take();
 
 private:
     const SectionField* Next(std::string_view kinds);

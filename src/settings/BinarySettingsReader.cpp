@@ -70,7 +70,7 @@ public:
         text_ += v;
         return *this;
     }
-    const std::string& text() const { return text_; }
+    const std::string& Text() const { return text_; }
 
 private:
     std::string text_;
@@ -181,7 +181,7 @@ public:
 private:
     void Text(int source, const Fragment& f, int shapeZone = -1)
     {
-        reader_.ReadSectionsFor(source, f.text(), shapeZone);
+        reader_.ReadSectionsFor(source, f.Text(), shapeZone);
     }
     SourceRecords* Records(int source) const
     {
@@ -754,12 +754,12 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
     if (!HeaderOk(bytes) || !index.Scan(bytes)) return 2;
     const SettingsRecordIndexEntry* found = nullptr;
     const std::uint16_t wanted = mode == TrackingType::kBody ? 10072 : (mode == TrackingType::kLed ? 10016 : 10018);
-    for (const auto& e : index.entries())
+    for (const auto& e : index.Entries())
         if (e.type == wanted && (!found || e.position < found->position)) found = &e;
     // A file without the whole-body record may hold its older form, whose
     // motion-measure flag sits where the current record has it.
     if (!found && mode == TrackingType::kBody)
-        for (const auto& e : index.entries())
+        for (const auto& e : index.Entries())
             if (e.type == 10088 && (!found || e.position < found->position)) found = &e;
     if (!found) return 2;
     ByteReader r(bytes.subspan(found->position, found->size));
@@ -797,7 +797,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         result.message = "The settings file is damaged: " + damage + ".";
         return result;
     }
-    const auto& entries = scanned.entries();
+    const auto& entries = scanned.Entries();
     std::vector<SettingsRecordIndexEntry> inFileOrder(entries.begin(), entries.end());
     std::sort(inFileOrder.begin(), inFileOrder.end(),
               [](const auto& a, const auto& b) { return a.position < b.position; });
@@ -822,15 +822,15 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     } else {
         result.frameSizeResult = 1;
     }
-    if (options.frameSize != FrameSizeCheck::None) {
+    if (options.frameSize != FrameSizeCheck::kNone) {
         ChannelEngine* first = ctx.Engine(0);
         const int w = first ? first->GetFrameWidth() : 0, h = first ? first->GetFrameHeight() : 0;
         const int sw = result.storedWidth, sh = result.storedHeight;
         if (result.frameSizeResult == 0) {
             bool fits = false;
             switch (options.frameSize) {
-            case FrameSizeCheck::Exact: fits = sw == w && sh == h; break;
-            case FrameSizeCheck::Scaled:
+            case FrameSizeCheck::kExact: fits = sw == w && sh == h; break;
+            case FrameSizeCheck::kScaled:
                 fits = (sw == w && sh == h) || (sw == w / 2 && sh == h / 2) || (sw == w * 2 && sh == h * 2);
                 break;
             default: fits = sw == 640 && sh == 480; break;
@@ -909,7 +909,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     if (index) {
         // Retired records are read past and never rewritten: they stay out of the index.
         index->Clear();
-        for (const auto& e : scanned.entries())
+        for (const auto& e : scanned.Entries())
             if (!IsRetired(e.type)) index->Add(e);
         index->Sort();
         index->SetEndMark(scanned.HasEndMark());

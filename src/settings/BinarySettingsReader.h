@@ -20,7 +20,7 @@
 namespace brennot::settings {
 
 struct BinaryLoadOptions {
-    FrameSizeCheck frameSize = FrameSizeCheck::None;
+    FrameSizeCheck frameSize = FrameSizeCheck::kNone;
     bool checkOnly = false;
     /// The experiment list shows recorded sessions (viewed as recorded or
     /// analysed): with files as the video configuration the photometry LEDs

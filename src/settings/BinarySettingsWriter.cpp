@@ -109,27 +109,27 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     const ProgramRecords& rec = ctx_.records;
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
-    case 10095: p.Int(QualityToSave(ctx_)); return Filled::Yes;
-    case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::Yes;
+    case 10095: p.Int(QualityToSave(ctx_)); return Filled::kYes;
+    case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::kYes;
     case 10039:
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
-        return Filled::Yes;
+        return Filled::kYes;
     case 10003:
         p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(first && first->Tracking().IsLedSingleAnimal()));
-        return Filled::Yes;
+        return Filled::kYes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
             p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);
-        return Filled::Yes;
-    case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::Yes;
-    case 10001: p.Int(QualityToSave(ctx_)); return Filled::Yes;
+        return Filled::kYes;
+    case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::kYes;
+    case 10001: p.Int(QualityToSave(ctx_)); return Filled::kYes;
     default: break;
     }
 
     const int s = view;
     const SourceChannel* slot = ctx_.Slot(s);
     ChannelEngine* e = ctx_.Engine(s);
-    if (!slot || !e) return Filled::NoElement;
+    if (!slot || !e) return Filled::kNoElement;
     const SourceRecords& sr = rec.sources[s];
     const HZN_OneRat* rat = e->GetAnimal();
     const HZN_Arena* arena = e->Arena().GetArena();
@@ -243,7 +243,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     }
     case 10022: {
-        if (!arena) return Filled::NoElement;
+        if (!arena) return Filled::kNoElement;
         const ZoneColor& oc = arena->outlineColor;
         const ZoneColor& fc = arena->fillColor;
         p.Int(arena->number).Text(arena->name).Int(Flag(arena->outline)).Int(Flag(arena->fill));
@@ -254,7 +254,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10076:
     case 10077: {
         const HZN_BasicZOI* z = arena ? arena->Zone(sub) : nullptr;
-        if (!z || z->kind != (type == 10076 ? kZoneBasic : kZoneDynamic)) return Filled::NoElement;
+        if (!z || z->kind != (type == 10076 ? kZoneBasic : kZoneDynamic)) return Filled::kNoElement;
         const ZoneColor& oc = z->outlineColor;
         const ZoneColor& fc = z->fillColor;
         p.Int(z->number).Text(z->name).Int(Flag(z->outline)).Int(Flag(z->fill));
@@ -268,9 +268,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(z->ShapeCount());
         break;
     }
-    default: return Filled::NoElement;  // an older form, only ever read
+    default: return Filled::kNoElement;  // an older form, only ever read
     }
-    return Filled::Yes;
+    return Filled::kYes;
 }
 
 bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int view, int sub, int third)
@@ -299,10 +299,10 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     }
     if (const SectionLayout* layout = FindSectionLayout(type)) {
         SectionPayloadWriter p(*layout, view, sub, third);
-        if (SectionValues(p, type, view, sub) == Filled::NoElement) return false;
+        if (SectionValues(p, type, view, sub) == Filled::kNoElement) return false;
         // Every value the record's lines ask for, each of its line's kind.
-        assert(p.ok());
-        const std::vector<std::uint8_t> payload = p.take();
+        assert(p.Ok());
+        const std::vector<std::uint8_t> payload = p.Take();
         w.Bytes(payload);
         return !payload.empty();
     }
@@ -734,7 +734,7 @@ std::vector<std::uint8_t> BuildBinarySettings(const SettingsContext& context)
     CaptureElementsFromEngines(context);
     BinarySettingsWriter writer(context);
     writer.WriteAll();
-    return writer.bytes();
+    return writer.Bytes();
 }
 
 bool WriteBinarySettingsFile(const std::filesystem::path& path, const SettingsContext& context,
@@ -743,9 +743,9 @@ bool WriteBinarySettingsFile(const std::filesystem::path& path, const SettingsCo
     CaptureElementsFromEngines(context);
     BinarySettingsWriter writer(context);
     writer.WriteAll();
-    if (!platform::replaceFileContents(path, std::span<const std::uint8_t>(writer.bytes()), error)) return false;
+    if (!platform::replaceFileContents(path, std::span<const std::uint8_t>(writer.Bytes()), error)) return false;
     index.Clear();
-    for (const auto& e : writer.entries()) index.Add(e);
+    for (const auto& e : writer.Entries()) index.Add(e);
     index.Sort();
     index.BindToFile(path);
     return true;
@@ -820,10 +820,10 @@ RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const S
                                     SettingsRecordIndex& index, std::uint16_t type, int view, int sub, int third,
                                     std::string* error)
 {
-    if (!target.experimentCurrent || target.updatesBlocked || target.file.empty()) return RecordSaveResult::NotWritten;
+    if (!target.experimentCurrent || target.updatesBlocked || target.file.empty()) return RecordSaveResult::kNotWritten;
     std::error_code ec;
     const bool exists = std::filesystem::exists(target.file, ec);
-    if (exists && !platform::markWritable(target.file, error)) return RecordSaveResult::Failed;
+    if (exists && !platform::markWritable(target.file, error)) return RecordSaveResult::kFailed;
     // An index of another file (or of this one before it changed) says
     // nothing about where the record lies: the file is saved in full.
     const bool whole = target.wholeTextFile || !index.Describes(target.file);
@@ -835,8 +835,8 @@ RecordSaveResult SaveSettingsRecord(const OverlaySettingsTarget& target, const S
     else
         ok = UpdateBinarySettingsRecord(target.file, context, index, type, view, sub, third, error);
     if (exists || (ok && whole)) platform::markReadOnly(target.file);
-    if (!ok) return RecordSaveResult::Failed;
-    return whole ? RecordSaveResult::SavedWhole : RecordSaveResult::Updated;
+    if (!ok) return RecordSaveResult::kFailed;
+    return whole ? RecordSaveResult::kSavedWhole : RecordSaveResult::kUpdated;
 }
 
 }  // namespace brennot::settings

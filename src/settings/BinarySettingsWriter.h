@@ -28,11 +28,11 @@ public:
     /// the set-up has no such element.
     std::vector<std::uint8_t> Payload(std::uint16_t type, int view, int sub, int third);
 
-    const std::vector<std::uint8_t>& bytes() const { return out_.data(); }
-    const std::vector<SettingsRecordIndexEntry>& entries() const { return entries_; }
+    const std::vector<std::uint8_t>& Bytes() const { return out_.data(); }
+    const std::vector<SettingsRecordIndexEntry>& Entries() const { return entries_; }
 
 private:
-    enum class Filled { Yes, NoElement };
+    enum class Filled { kYes, kNoElement };
     /// The values of a record that holds one text section, placed by its
     /// layout.
     Filled SectionValues(SectionPayloadWriter& p, std::uint16_t type, int view, int sub);
@@ -86,7 +86,7 @@ struct OverlaySettingsTarget {
     std::filesystem::path file;
 };
 
-enum class RecordSaveResult { NotWritten, Updated, SavedWhole, Failed };
+enum class RecordSaveResult { kNotWritten, kUpdated, kSavedWhole, kFailed };
 
 /// Writes one changed record into the target's file (see
 /// UpdateBinarySettingsRecord), or the whole file when the index does not

@@ -99,7 +99,7 @@ SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, c
                                            TrackingType trackingMode, bool overlay)
 {
     SettingsFileFit fit;
-    const FileFacts f = ReadFacts(file, ctx, trackingMode, FrameSizeCheck::Exact);
+    const FileFacts f = ReadFacts(file, ctx, trackingMode, FrameSizeCheck::kExact);
     auto refuse = [&](const std::string& message) {
         fit.fits = false;
         fit.message = message;
@@ -144,7 +144,7 @@ SettingsFileFit CheckSettingsFitCameras(std::span<const std::uint8_t> file, cons
                                         bool missingSizeFits)
 {
     SettingsFileFit fit;
-    const FileFacts f = ReadFacts(file, ctx, TrackingType::kNone, FrameSizeCheck::Scaled);
+    const FileFacts f = ReadFacts(file, ctx, TrackingType::kNone, FrameSizeCheck::kScaled);
     if (!f.readable) {
         fit.fits = false;
         fit.message = f.damage;

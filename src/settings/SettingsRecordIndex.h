@@ -32,7 +32,7 @@ public:
     void Sort();
     const SettingsRecordIndexEntry* Find(std::uint16_t type, int view, int sub, int third) const;
     std::size_t size() const { return entries_.size(); }
-    const std::vector<SettingsRecordIndexEntry>& entries() const { return entries_; }
+    const std::vector<SettingsRecordIndexEntry>& Entries() const { return entries_; }
 
     /// Rebuilds the index from a file's bytes; false (index empty) when the
     /// file is damaged. A mark followed by type 0 ends the records: what

@@ -48,7 +48,7 @@ void SettingsTextReader::Fail(const std::string& message)
 {
     if (!damage_.empty()) return;
     damage_ = message;
-    if (in_ && sectionId_ != 0) damage_ += formatC(" (section %d, line %d)", sectionId_, in_->lineNumber());
+    if (in_ && sectionId_ != 0) damage_ += formatC(" (section %d, line %d)", sectionId_, in_->LineNumber());
 }
 
 void SettingsTextReader::Note(const std::string& message)
@@ -64,9 +64,9 @@ bool SettingsTextReader::NextValueLine(std::string& line)
         line.clear();
         return false;
     }
-    if (in_->next(line)) return true;
-    if (in_->failed())
-        Fail(formatC("line %d is longer than %d characters", in_->lineNumber(),
+    if (in_->Next(line)) return true;
+    if (in_->Failed())
+        Fail(formatC("line %d is longer than %d characters", in_->LineNumber(),
                      static_cast<int>(TextLineSource::kMaxLineLength)));
     else
         Fail("the file ends inside a section");
@@ -238,7 +238,7 @@ int SettingsTextReader::ScanFrameSize(TextLineSource& in)
     in_ = &in;
     const bool saved = checkOnly_;
     std::string line;
-    while (damage_.empty() && in.next(line)) {
+    while (damage_.empty() && in.Next(line)) {
         const int id = static_cast<std::uint16_t>(0);
         short raw = 0;
         char p[4];
@@ -269,8 +269,8 @@ int SettingsTextReader::ScanFrameSize(TextLineSource& in)
             checkOnly_ = saved;
         }
     }
-    if (in.failed())
-        Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
+    if (in.Failed())
+        Fail(formatC("line %d is longer than %d characters", in.LineNumber(),
                      static_cast<int>(TextLineSource::kMaxLineLength)));
     return 1;
 }
@@ -311,7 +311,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
     int result = 2;
     std::string line;
     ChannelEngine* e = ctx_.Engine(currentSource_);
-    while (damage_.empty() && in.next(line)) {
+    while (damage_.empty() && in.Next(line)) {
         short raw = 0;
         char p[4];
         if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
@@ -355,9 +355,9 @@ void SettingsTextReader::ReadSections(TextLineSource& in)
     in_ = &in;
     std::string line;
     while (damage_.empty()) {
-        if (!in.next(line)) {
-            if (in.failed())
-                Fail(formatC("line %d is longer than %d characters", in.lineNumber(),
+        if (!in.Next(line)) {
+            if (in.Failed())
+                Fail(formatC("line %d is longer than %d characters", in.LineNumber(),
                              static_cast<int>(TextLineSource::kMaxLineLength)));
             break;
         }
@@ -672,7 +672,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         return true;
     }
     case section::kSessionList: {
-        if (in_->peek() == 'H') return true;
+        if (in_->Peek() == 'H') return true;
         const int n = Count("session count", 100000);
         std::vector<int> numbers;
         for (int i = 0; i < n && damage_.empty(); ++i) numbers.push_back(Int());

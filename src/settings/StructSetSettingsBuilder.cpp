@@ -128,7 +128,7 @@ void AddFromText(SettingsContext ctx, StructSetWriter& set, Write write)
 {
     TextSettingsWriter w(ctx);
     write(w);
-    for (const TextSection& s : SplitTextSections(w.text())) AddSectionRecord(s, set);
+    for (const TextSection& s : SplitTextSections(w.Text())) AddSectionRecord(s, set);
 }
 
 void AddSection(SettingsContext ctx, StructSetWriter& set, int id, int source)

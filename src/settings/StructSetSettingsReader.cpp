@@ -245,12 +245,12 @@ struct ViewValues {
 std::string_view StructSetApplyMessage(StructSetApplyResult result)
 {
     switch (result) {
-    case StructSetApplyResult::Applied: return {};
-    case StructSetApplyResult::WrongSource:
+    case StructSetApplyResult::kApplied: return {};
+    case StructSetApplyResult::kWrongSource:
         return "This file has been recorded from the camera having different number than this source and cannot be "
                "opened here. \n Please load this AVI file to source with mathcing number to restore 3D calibration.";
-    case StructSetApplyResult::NoSourceInformation: return "This file doesn't have information on source number.";
-    case StructSetApplyResult::Damaged:
+    case StructSetApplyResult::kNoSourceInformation: return "This file doesn't have information on source number.";
+    case StructSetApplyResult::kDamaged:
         return "The settings stored in this file are damaged and were not applied; the source keeps its settings.";
     }
     return {};
@@ -326,7 +326,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
                                                             bool filesWithExperiment)
 {
     ChannelEngine* engine = ctx.Engine(source);
-    if (!engine || source < 0 || source >= kMaxSources) return StructSetApplyResult::WrongSource;
+    if (!engine || source < 0 || source >= kMaxSources) return StructSetApplyResult::kWrongSource;
 
     // The source check comes before anything of the source changes.
     ViewValues view;
@@ -344,9 +344,9 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         view.zoneSequences = r->I32(24);
         view.trackingEvents = r->I32(28);
     } else {
-        return StructSetApplyResult::NoSourceInformation;
+        return StructSetApplyResult::kNoSourceInformation;
     }
-    if (view.viewNumber != source && !filesWithExperiment) return StructSetApplyResult::WrongSource;
+    if (view.viewNumber != source && !filesWithExperiment) return StructSetApplyResult::kWrongSource;
 
     // The text reader's section parsers give every record its meaning; the
     // common record tells them how many sources the recording's values
@@ -488,7 +488,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     text.FinishRegions();
     engine->Arena().ArenaChanged();
     FinishText(text);
-    return StructSetApplyResult::Applied;
+    return StructSetApplyResult::kApplied;
 }
 
 void StructSetSettingsReader::ApplyFibres(SourceRecords& records, const StructSet& set)
@@ -591,7 +591,7 @@ RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, 
     std::string damage = set.StoppedEarly() ? std::string("a record is cut short or unknown")
                                             : RecordSetDamage(ctx, set);
     if (!damage.empty()) {
-        out.result = StructSetApplyResult::Damaged;
+        out.result = StructSetApplyResult::kDamaged;
         out.message = std::string(StructSetApplyMessage(out.result));
         out.notes.push_back("the recording's settings are damaged (" + damage + ") and were not applied");
         return out;
@@ -601,7 +601,7 @@ RecordingSettingsResult ApplyRecordingSettings(SettingsContext ctx, int source, 
     out.trackingType = reader.ApplyCommon(ctx, set);
     if (options.prepareSource) options.prepareSource(out.trackingType);
     out.result = reader.ApplyToSource(ctx, source, set, options.filesWithExperiment);
-    if (out.result != StructSetApplyResult::Applied) {
+    if (out.result != StructSetApplyResult::kApplied) {
         out.message = std::string(StructSetApplyMessage(out.result));
         return out;
     }

@@ -31,7 +31,7 @@ class SettingsTextReader;
 
 /// Damaged: the block holds a record that cannot be read (cut short, an id
 /// outside the set's, a count out of its range); nothing was applied.
-enum class StructSetApplyResult { Applied = 0, WrongSource = 1, NoSourceInformation = 2, Damaged = 3 };
+enum class StructSetApplyResult { kApplied = 0, kWrongSource = 1, kNoSourceInformation = 2, kDamaged = 3 };
 
 /// The message shown for a refused application (empty for Applied).
 std::string_view StructSetApplyMessage(StructSetApplyResult result);
@@ -115,7 +115,7 @@ struct RecordingSettingsOptions {
 };
 
 struct RecordingSettingsResult {
-    StructSetApplyResult result = StructSetApplyResult::NoSourceInformation;
+    StructSetApplyResult result = StructSetApplyResult::kNoSourceInformation;
     /// The message to show when the set was refused (empty when applied).
     std::string message;
     /// The recording's tracking type for the all-sources controller (nothing

@@ -2,7 +2,7 @@
 
 namespace brennot::settings {
 
-bool TextLineSource::next(std::string& line)
+bool TextLineSource::Next(std::string& line)
 {
     line.clear();
     if (failed_ || pos_ >= text_.size()) return false;

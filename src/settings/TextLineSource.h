@@ -19,16 +19,16 @@ public:
     explicit TextLineSource(std::string text) : text_(std::move(text)) {}
 
     /// The next line without its line break. False at the end, or when the
-    /// line is too long (then failed() is set and the source stays at its end).
-    bool next(std::string& line);
+    /// line is too long (then Failed() is set and the source stays at its end).
+    bool Next(std::string& line);
     /// The first character of the next line, or 0 at the end.
-    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-    bool atEnd() const { return pos_ >= text_.size(); }
-    bool failed() const { return failed_; }
+    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    bool Failed() const { return failed_; }
     /// 1-based number of the line last read.
-    int lineNumber() const { return line_; }
-    std::size_t position() const { return pos_; }
-    void rewind()
+    int LineNumber() const { return line_; }
+    std::size_t Position() const { return pos_; }
+    void Rewind()
     {
         pos_ = 0;
         line_ = 0;

@@ -27,11 +27,11 @@ bool CheckFileHead(const std::string& text, std::string& message)
 {
     TextLineSource in(text);
     std::string line;
-    if (!in.next(line) || line.size() > 49 || line.rfind("//", 0) != 0) {
+    if (!in.Next(line) || line.size() > 49 || line.rfind("//", 0) != 0) {
         message = "This is not a settings file.";
         return false;
     }
-    if (!in.next(line)) {
+    if (!in.Next(line)) {
         message = "The settings file holds no settings.";
         return false;
     }
@@ -42,7 +42,7 @@ bool CheckFileHead(const std::string& text, std::string& message)
         return false;
     }
     int version = 0;
-    if (!in.next(line) || sscanfC(line.c_str(), "%d", &version) != 1 || version < kMinTextVersion) {
+    if (!in.Next(line) || sscanfC(line.c_str(), "%d", &version) != 1 || version < kMinTextVersion) {
         message = formatC("The settings file has version %d; versions %d and later can be read.", version,
                           kMinTextVersion);
         return false;
@@ -66,14 +66,14 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
         reader.Reset();
         reader.SetCheckOnly(true);
         reader.ReadHeader(in, result.sourcesRead, result.trackingType);
-        if (options.frameSize != FrameSizeCheck::None) {
+        if (options.frameSize != FrameSizeCheck::kNone) {
             TextLineSource scan(text);
             int sources = 0;
             TrackingType type = TrackingType::kNone;
             reader.ReadHeader(scan, sources, type);
             switch (options.frameSize) {
-            case FrameSizeCheck::Exact: result.frameSizeResult = reader.CheckFrameSize(scan); break;
-            case FrameSizeCheck::Scaled: result.frameSizeResult = reader.CheckFrameSizeScaled(scan); break;
+            case FrameSizeCheck::kExact: result.frameSizeResult = reader.CheckFrameSize(scan); break;
+            case FrameSizeCheck::kScaled: result.frameSizeResult = reader.CheckFrameSizeScaled(scan); break;
             default: result.frameSizeResult = reader.CheckFrameSizeDefault(scan); break;
             }
             result.storedWidth = reader.StoredFrameWidth();

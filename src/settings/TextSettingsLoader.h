@@ -15,10 +15,10 @@
 
 namespace brennot::settings {
 
-enum class FrameSizeCheck { None, Exact, Scaled, Default };
+enum class FrameSizeCheck { kNone, kExact, kScaled, kDefault };
 
 struct TextLoadOptions {
-    FrameSizeCheck frameSize = FrameSizeCheck::None;
+    FrameSizeCheck frameSize = FrameSizeCheck::kNone;
     /// Only check the file; nothing is applied.
     bool checkOnly = false;
 };

@@ -917,7 +917,7 @@ std::string BuildTextSettings(const SettingsContext& context)
     CaptureElementsFromEngines(context);
     TextSettingsWriter writer(context);
     writer.WriteAll();
-    return writer.text();
+    return writer.Text();
 }
 
 bool WriteTextSettingsFile(const std::filesystem::path& path, const SettingsContext& context, std::string* error)

@@ -35,7 +35,7 @@ public:
     void Quad(int a, int b, int c, int d, const std::string& comment);
     /// Text as it is (special lines).
     void Raw(const std::string& text) { text_ += text; }
-    const std::string& text() const { return text_; }
+    const std::string& Text() const { return text_; }
 
 private:
     std::string text_;
@@ -66,7 +66,7 @@ public:
 
     /// The whole file in its order of sections.
     void WriteAll();
-    const std::string& text() const { return out_.text(); }
+    const std::string& Text() const { return out_.Text(); }
 
 private:
     void WriteShapeSection(const HZN_Shape& shape, int owner, bool dynamicZone);

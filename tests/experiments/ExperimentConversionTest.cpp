@@ -89,8 +89,8 @@ TEST(ExperimentConversion, OldExperimentGainsOverlaysScenesAndBinarySettings)
     for (const char* f : {"Session1.bnsc", "Session2.bnsc", "Session1.bncb", "Session2.bncb", "Old.bnbg", "Old.bnap",
                           "Old.bnes", "Old.bnst.txt"})
         EXPECT_TRUE(fs::exists(master / f)) << f;
-    EXPECT_EQ(DetectSettingsFile(master / "Old.bnst"), SettingsFileKind::Binary);
-    EXPECT_EQ(DetectSettingsFile(master / "Old.bnst.txt"), SettingsFileKind::Text);
+    EXPECT_EQ(DetectSettingsFile(master / "Old.bnst"), SettingsFileKind::kBinary);
+    EXPECT_EQ(DetectSettingsFile(master / "Old.bnst.txt"), SettingsFileKind::kText);
     EXPECT_FALSE(fs::exists(folder / "Old.bnst"));
     EXPECT_FALSE(fs::exists(folder / "Old.bnbg"));
     EXPECT_FALSE(fs::exists(folder / "Old.tnxf"));

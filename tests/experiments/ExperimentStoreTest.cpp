@@ -487,13 +487,13 @@ TEST(ExperimentList, CamerasAnalysisIntervalAndJobs)
     EXPECT_NE(refusal.find("obsolete"), std::string::npos);
 
     list.Experiment(0)->version = DatabaseVersion::Newest();
-    ASSERT_TRUE(list.PrepareJob(StoreJob::SceneUpdate));
+    ASSERT_TRUE(list.PrepareJob(StoreJob::kSceneUpdate));
     EXPECT_EQ(list.JobTotal(), 2);
     EXPECT_TRUE(sources.skip[3]);
-    list.FinishJob(StoreJob::SceneUpdate);
+    list.FinishJob(StoreJob::kSceneUpdate);
     EXPECT_FALSE(sources.skip[3]);
     list.Experiment(0)->version = {4, 1, 0};
-    EXPECT_FALSE(list.PrepareJob(StoreJob::SceneUpdate));
+    EXPECT_FALSE(list.PrepareJob(StoreJob::kSceneUpdate));
 }
 
 TEST(ExperimentModel, TextFieldsKeepTheirStoredWidths)

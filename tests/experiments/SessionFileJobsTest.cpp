@@ -72,13 +72,13 @@ struct Fixture {
         z->number = 3;
         z->AddShape(std::make_unique<HZN_RectangleShape>(0, 400, 300, 30, 30, 0, 3, 0, 2));
         sources.arenas[0]->AddZone(std::move(z));
-        list.PrepareJob(StoreJob::SceneUpdate);
+        list.PrepareJob(StoreJob::kSceneUpdate);
         list.RunSceneJob(kAddZone);
     }
     void RemoveShape()
     {
         sources.arenas[0]->zones[0]->RemoveShape(1);
-        list.PrepareJob(StoreJob::SceneUpdate);
+        list.PrepareJob(StoreJob::kSceneUpdate);
         list.RunSceneJob(kRemoveZoneShape, 0, 1);
     }
 };
@@ -108,7 +108,7 @@ TEST(SessionFileJobs, AppendZoneRemoveShapeAndRecordKeepEveryFileInStep)
     auto posted = f.messages.TakeAll();
     ASSERT_EQ(posted.size(), 4u);
     EXPECT_EQ(posted.back(), (platform::PostedMessage{kSceneJobMessage, 1, (std::int64_t{3} << 32) | 3}));
-    EXPECT_FALSE(f.list.IsJobRunning(StoreJob::SceneUpdate));
+    EXPECT_FALSE(f.list.IsJobRunning(StoreJob::kSceneUpdate));
 
     f.Experiment().sessions[2]->sceneMismatch = false;
     f.RemoveShape();
@@ -150,7 +150,7 @@ TEST(SessionFileJobs, DynamicZoneCircleIsAppendedWithoutItsCentre)
 {
     Fixture f;
     f.sources.arenas[0]->zones[1]->AddShape(std::make_unique<HZN_CircleShape>(0, 50, 60, 9, 9, 0.3f, 1, 0, 2));
-    f.list.PrepareJob(StoreJob::SceneUpdate);
+    f.list.PrepareJob(StoreJob::kSceneUpdate);
     f.list.RunSceneJob(kAddZoneShape, 1);
     SceneData scene;
     ASSERT_TRUE(DecodeScene(Bytes(f.Scene(0, 1)), scene));
@@ -194,7 +194,7 @@ TEST(SessionFileJobs, OlderExperimentsHaveNoSessionScenesToUpdate)
 {
     Fixture f;
     f.Experiment().version = {4, 1, 0};
-    EXPECT_FALSE(f.list.PrepareJob(StoreJob::SceneUpdate));
+    EXPECT_FALSE(f.list.PrepareJob(StoreJob::kSceneUpdate));
     EXPECT_EQ(f.list.RunSceneJob(kAddZone), 0);
     EXPECT_EQ(f.messages.TakeAll(), (std::vector<platform::PostedMessage>{{kSceneJobMessage, 1, 0}}));
 }

@@ -57,7 +57,7 @@ std::size_t RecordAt(const Bytes& bytes, std::uint16_t type)
     SettingsRecordIndex index;
     if (!index.Scan(bytes)) return std::string::npos;
     const SettingsRecordIndexEntry* best = nullptr;
-    for (const auto& e : index.entries())
+    for (const auto& e : index.Entries())
         if (e.type == type && (!best || e.position < best->position)) best = &e;
     return best ? best->position - kRecordHeadSize : std::string::npos;
 }
@@ -113,8 +113,8 @@ TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
     // A zone: its keys where the index reads them, a fixed-width name, bytes and colours.
     SectionPayloadWriter zone(*FindSectionLayout(10076), 1, 2);
     zone.Int(7).Text("Centre").Int(1).Int(0).Colour(10, 20, 30).Colour(40, 50, 60).Int(1).Int(0).Int(-5).Int(3);
-    ASSERT_TRUE(zone.ok());
-    const Bytes z = zone.take();
+    ASSERT_TRUE(zone.Ok());
+    const Bytes z = zone.Take();
     ASSERT_EQ(z.size(), 84u);
     platform::ByteReader r(z);
     EXPECT_EQ(r.I32(), 1);
@@ -130,20 +130,20 @@ TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
     // a line of the source plus one stores the source.
     SectionPayloadWriter file(*FindSectionLayout(10008), 3);
     file.Real(0.7f).Real(99.0);
-    EXPECT_EQ(file.take(), (Bytes{3, 0, 0, 0, 7, 255, 0, 0}));
+    EXPECT_EQ(file.Take(), (Bytes{3, 0, 0, 0, 7, 255, 0, 0}));
     SectionPayloadWriter photo(*FindSectionLayout(10104), 2);
     photo.Int(3).Int(1).Int(4).Int(0).Real(0.5).Real(1.5).Int(1).Real(0).Real(1).Int(0).Real(0).Real(2);
-    const Bytes ph = photo.take();
+    const Bytes ph = photo.Take();
     ASSERT_EQ(ph.size(), 48u);
     EXPECT_EQ(ph[0], 2);
 
     // Constant words of a record go where the layout keeps them.
     SectionPayloadWriter mpeg(*FindSectionLayout(10001), -1);
     mpeg.Int(7);
-    EXPECT_EQ(mpeg.take(), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}));
+    EXPECT_EQ(mpeg.Take(), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}));
     SectionPayloadWriter sync(*FindSectionLayout(10041), 2);
     sync.Int(5);
-    EXPECT_EQ(sync.take(), (Bytes{2, 0, 0, 0, 5, 0, 0, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(sync.Take(), (Bytes{2, 0, 0, 0, 5, 0, 0, 0, 1, 1, 0, 0}));
 
     // A value of the wrong kind, one too few or one too many leaves nothing.
     const std::vector<std::pair<const char*, std::function<void(SectionPayloadWriter&)>>> bad{
@@ -154,13 +154,13 @@ TEST(BinarySettingsFormat, SectionValuesGoWhereTheLayoutPutsThem)
     for (const auto& [what, fill] : bad) {
         SectionPayloadWriter p(*FindSectionLayout(10008), 0);
         fill(p);
-        EXPECT_FALSE(p.ok()) << what;
-        EXPECT_TRUE(p.take().empty()) << what;
+        EXPECT_FALSE(p.Ok()) << what;
+        EXPECT_TRUE(p.Take().empty()) << what;
     }
     // A list record holds no single section.
     SectionPayloadWriter list(SectionLayout{10016, 1016, 0, "i4"}, 0);
     list.Int(1);
-    EXPECT_FALSE(list.ok());
+    EXPECT_FALSE(list.Ok());
 }
 
 TEST(BinarySettingsWriter, CameraRecordsKeepTheirLayout)
@@ -304,8 +304,8 @@ TEST(BinarySettingsReader, FrameSizeChecks)
         FrameSizeCheck check;
         int result;
     };
-    for (const Case& c : {Case{&good, FrameSizeCheck::Exact, 0}, Case{&half, FrameSizeCheck::Exact, 2},
-                          Case{&half, FrameSizeCheck::Scaled, 0}, Case{&half, FrameSizeCheck::Default, 2}}) {
+    for (const Case& c : {Case{&good, FrameSizeCheck::kExact, 0}, Case{&half, FrameSizeCheck::kExact, 2},
+                          Case{&half, FrameSizeCheck::kScaled, 0}, Case{&half, FrameSizeCheck::kDefault, 2}}) {
         Fresh b;
         BinaryLoadOptions options;
         options.frameSize = c.check;
@@ -948,11 +948,11 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         bool otherIndex;  // the index describes another file
         RecordSaveResult result;
     };
-    for (const Case& c : {Case{"no experiment", false, false, false, false, RecordSaveResult::NotWritten},
-                          Case{"loading or switching", true, true, false, false, RecordSaveResult::NotWritten},
-                          Case{"in place", true, false, false, false, RecordSaveResult::Updated},
-                          Case{"index of another file", true, false, false, true, RecordSaveResult::SavedWhole},
-                          Case{"older database", true, false, true, false, RecordSaveResult::SavedWhole}}) {
+    for (const Case& c : {Case{"no experiment", false, false, false, false, RecordSaveResult::kNotWritten},
+                          Case{"loading or switching", true, true, false, false, RecordSaveResult::kNotWritten},
+                          Case{"in place", true, false, false, false, RecordSaveResult::kUpdated},
+                          Case{"index of another file", true, false, false, true, RecordSaveResult::kSavedWhole},
+                          Case{"older database", true, false, true, false, RecordSaveResult::kSavedWhole}}) {
         const auto path = dir / (std::string(c.what) + ".bnst");
         SettingsRecordIndex index;
         ASSERT_TRUE(WriteBinarySettingsFile(path, a.ctx(), index));
@@ -969,7 +969,7 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         std::string error;
         EXPECT_EQ(SaveSettingsRecord(target, a.ctx(), index, 10072, 0, -1, -1, &error), c.result) << c.what << error;
         const Bytes after = ReadBytes(path);
-        if (c.result == RecordSaveResult::NotWritten) {
+        if (c.result == RecordSaveResult::kNotWritten) {
             EXPECT_EQ(after, before) << c.what;
         } else if (!c.wholeText) {
             EXPECT_EQ(after, BuildBinarySettings(a.ctx())) << c.what;

@@ -180,7 +180,7 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     ResetSharedDrawingSettings();
     StructSetSettingsReader reader;
     reader.Reset();
-    ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 1, set, false), StructSetApplyResult::Applied);
+    ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 1, set, false), StructSetApplyResult::kApplied);
     ChannelEngine& e = setup.engine(1);
     // The view's rate reaches the tracking and the recording.
     EXPECT_EQ(e.GetFrameRate(), 20);

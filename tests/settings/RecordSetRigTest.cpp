@@ -63,13 +63,13 @@ TEST(RecordSetRig, TheRigOfARecordingComesBackWhole)
     SettingsSetup fresh{{0, 0, 0}};
     fresh.records.threeD.rigExists = true;
     const RecordingSettingsResult r = ApplyRecordingSettings(fresh.ctx(), 0, block);
-    ASSERT_EQ(r.result, StructSetApplyResult::Applied);
+    ASSERT_EQ(r.result, StructSetApplyResult::kApplied);
     EXPECT_TRUE(r.coded.empty());
     EXPECT_TRUE(fresh.records.threeD.rig == recorded.records.threeD.rig);
 
     // Without a rig in the program nothing of it is taken over.
     SettingsSetup noRig{{0, 0, 0}};
-    ASSERT_EQ(ApplyRecordingSettings(noRig.ctx(), 0, block).result, StructSetApplyResult::Applied);
+    ASSERT_EQ(ApplyRecordingSettings(noRig.ctx(), 0, block).result, StructSetApplyResult::kApplied);
     EXPECT_TRUE(noRig.records.threeD.rig == CameraRigRecord{});
 }
 

@@ -93,7 +93,7 @@ TEST_F(RecordedSettings, ARecordingReopensWithTheSettingsItWasMadeWith)
 
     SettingsSetup fresh{{kRoleBehavior}};
     const RecordingSettingsResult r = ApplyRecordingSettings(fresh.ctx(), 0, block);
-    ASSERT_EQ(r.result, StructSetApplyResult::Applied) << r.message;
+    ASSERT_EQ(r.result, StructSetApplyResult::kApplied) << r.message;
     EXPECT_TRUE(r.notes.empty()) << r.notes.front();
     const std::string restored = BuildTextSettings(fresh.ctx());
     // Compared line by line so that a failure names the lines that differ.

@@ -75,7 +75,7 @@ std::size_t PayloadOf(const Bytes& bytes, std::uint16_t type)
     SettingsRecordIndex index;
     EXPECT_TRUE(index.Scan(bytes));
     std::size_t best = std::string::npos;
-    for (const auto& e : index.entries())
+    for (const auto& e : index.Entries())
         if (e.type == type && e.position < best) best = e.position;
     EXPECT_NE(best, std::string::npos) << type;
     return best;
@@ -183,7 +183,7 @@ TEST(SettingsLoad, ARefusedRecordSetChangesNothingAndSaysSo)
         Loaded b;
         const std::string before = State(b.s);
         const RecordingSettingsResult r = ApplyRecordingSettings(b.s.ctx(), 0, c.block);
-        EXPECT_EQ(r.result, StructSetApplyResult::Damaged) << c.what;
+        EXPECT_EQ(r.result, StructSetApplyResult::kDamaged) << c.what;
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_TRUE(State(b.s) == before) << c.what;
     }
@@ -231,7 +231,7 @@ TEST(SettingsLoad, AStoredTrackingTypeIsTakenOnlyWhenTheProgramKnowsIt)
             EXPECT_TRUE(bin.ok) << bin.message;
             EXPECT_EQ(bin.trackingType, type);
             EXPECT_EQ(check.trackingType, type);
-            EXPECT_EQ(rec.result, StructSetApplyResult::Applied) << rec.message;
+            EXPECT_EQ(rec.result, StructSetApplyResult::kApplied) << rec.message;
             EXPECT_EQ(rec.trackingType, type);
             continue;
         }
@@ -241,7 +241,7 @@ TEST(SettingsLoad, AStoredTrackingTypeIsTakenOnlyWhenTheProgramKnowsIt)
         EXPECT_FALSE(bin.ok);
         EXPECT_NE(bin.message.find(named), std::string::npos) << bin.message;
         EXPECT_FALSE(check.ok);
-        EXPECT_EQ(rec.result, StructSetApplyResult::Damaged);
+        EXPECT_EQ(rec.result, StructSetApplyResult::kDamaged);
         ASSERT_FALSE(rec.notes.empty());
         EXPECT_NE(rec.notes.front().find(named), std::string::npos) << rec.notes.front();
         EXPECT_TRUE(State(b.s) == before);

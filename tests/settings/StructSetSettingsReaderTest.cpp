@@ -77,19 +77,20 @@ protected:
 
 TEST_F(StructSetApply, RefusedSetsLeaveEventsAndArenaIntact)
 {
-    EXPECT_EQ(Apply({{1101, 2, 25, true, 0.5f}}), StructSetApplyResult::WrongSource);
+    EXPECT_EQ(Apply({{1101, 2, 25, true, 0.5f}}), StructSetApplyResult::kWrongSource);
     EXPECT_TRUE(Untouched());
-    EXPECT_EQ(Apply({}), StructSetApplyResult::NoSourceInformation);
+    EXPECT_EQ(Apply({}), StructSetApplyResult::kNoSourceInformation);
     EXPECT_TRUE(Untouched());
     // The older view record is the one checked when both are present.
-    EXPECT_EQ(Apply({{1101, 1, 25, true, 0.5f}, {1004, 2, 0, true, 0.5f}}), StructSetApplyResult::WrongSource);
+    EXPECT_EQ(Apply({{1101, 1, 25, true, 0.5f}, {1004, 2, 0, true, 0.5f}}), StructSetApplyResult::kWrongSource);
     EXPECT_TRUE(Untouched());
-    EXPECT_NE(StructSetApplyMessage(StructSetApplyResult::WrongSource).find("mathcing number"), std::string_view::npos);
+    EXPECT_NE(StructSetApplyMessage(StructSetApplyResult::kWrongSource).find("mathcing number"),
+              std::string_view::npos);
 }
 
 TEST_F(StructSetApply, MatchingSetReplacesTheScene)
 {
-    ASSERT_EQ(Apply({{1101, 1, 30, true, 0.25f}}), StructSetApplyResult::Applied);
+    ASSERT_EQ(Apply({{1101, 1, 30, true, 0.25f}}), StructSetApplyResult::kApplied);
     ChannelEngine& e = setup.engine(1);
     {
         std::lock_guard<ChannelEngine> hold(e);
@@ -103,7 +104,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     // Without an arena in the recording the source keeps none; any source's
     // recording opens while files play with an experiment open.
     SetUp();
-    ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::Applied);
+    ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::kApplied);
     std::lock_guard<ChannelEngine> hold(e);
     EXPECT_EQ(e.Arena().GetArena(), nullptr);
 }
@@ -115,7 +116,7 @@ std::string ArenaText(SettingsSetup& setup, int source)
     w.WriteSettingsSection(section::kArena, source);
     w.WriteArenaShapeSections(source);
     w.WriteArenaZoneSections(source);
-    return w.text();
+    return w.Text();
 }
 
 TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
@@ -167,7 +168,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     set.ReadAll(block);
     EXPECT_FALSE(set.StoppedEarly());
     StructSetSettingsReader reader;
-    ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::Applied);
+    ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::kApplied);
     {
         std::lock_guard<ChannelEngine> holdFresh(fresh.engine(1));
         ASSERT_NE(fresh.engine(1).Arena().GetArena(), nullptr);
@@ -181,7 +182,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     EXPECT_EQ(reader.FrameHeight(), 480);
 
     // The recording of source 1 is refused on source 2.
-    EXPECT_EQ(reader.ApplyToSource(fresh.ctx(), 2, set, false), StructSetApplyResult::WrongSource);
+    EXPECT_EQ(reader.ApplyToSource(fresh.ctx(), 2, set, false), StructSetApplyResult::kWrongSource);
 }
 
 TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
@@ -196,7 +197,7 @@ TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
     StructSet set;
     set.ReadAll(block);
     StructSetSettingsReader reader;
-    ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::Applied);
+    ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::kApplied);
     std::lock_guard<ChannelEngine> hold(setup.engine(0));
     ASSERT_NE(setup.engine(0).Arena().GetArena(), nullptr);
     EXPECT_EQ(setup.engine(0).Arena().GetArena()->ShapeCount(), 1);
@@ -245,7 +246,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
         RecordingSettingsOptions options;
         options.experimentOpen = true;
         const RecordingSettingsResult r = ApplyRecordingSettings(fresh.ctx(), s, blocks[s], options);
-        ASSERT_EQ(r.result, StructSetApplyResult::Applied) << s;
+        ASSERT_EQ(r.result, StructSetApplyResult::kApplied) << s;
         EXPECT_TRUE(r.notes.empty()) << r.notes.front();
     }
     EXPECT_EQ(BuildTextSettings(fresh.ctx()), expected);
@@ -329,7 +330,7 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
                 ASSERT_TRUE(r.ok) << r.message;
             } else {
                 for (int s = 0; s < 2; ++s)
-                    ASSERT_EQ(ApplyRecordingSettings(b.ctx(), s, sets[s]).result, StructSetApplyResult::Applied);
+                    ASSERT_EQ(ApplyRecordingSettings(b.ctx(), s, sets[s]).result, StructSetApplyResult::kApplied);
             }
             const Loaded l = take(b);
             EXPECT_EQ(l.events, expected.events) << form << " load " << load;
@@ -359,7 +360,7 @@ struct ThreeForms {
             const BinaryLoadResult r = LoadBinarySettings(binary, b.ctx());
             return r.ok ? "" : r.message.empty() ? "the binary load failed" : r.message;
         }
-        return ApplyRecordingSettings(b.ctx(), source, set).result == StructSetApplyResult::Applied
+        return ApplyRecordingSettings(b.ctx(), source, set).result == StructSetApplyResult::kApplied
                    ? ""
                    : "the record set was refused";
     }

@@ -147,7 +147,7 @@ TEST(TextSettingsFile, OlderThreeDSectionsAndTheSessionList)
     auto section = [&a](int id) {
         TextSettingsWriter w(a.ctx());
         w.WriteSettingsSection(id, 0);
-        return w.text();
+        return w.Text();
     };
     EXPECT_EQ(section(1070), "");
     a.records.threeD.rigExists = true;
@@ -805,8 +805,8 @@ TEST(TextSettingsReader, FrameSizeChecks)
                                      "240\t//Frame H");
     const std::string none = Replace(good, "HZN_1039\t", "HZN_1139\t");
     const std::vector<Case> cases{
-        {good, FrameSizeCheck::Exact, 0},   {half, FrameSizeCheck::Exact, 2},  {half, FrameSizeCheck::Scaled, 0},
-        {half, FrameSizeCheck::Default, 2}, {none, FrameSizeCheck::Scaled, 1},
+        {good, FrameSizeCheck::kExact, 0},   {half, FrameSizeCheck::kExact, 2},  {half, FrameSizeCheck::kScaled, 0},
+        {half, FrameSizeCheck::kDefault, 2}, {none, FrameSizeCheck::kScaled, 1},
     };
     for (const Case& c : cases) {
         Fresh b;

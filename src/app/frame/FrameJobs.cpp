@@ -43,7 +43,7 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
         return false;
     }
     // Only experiments whose version keeps session scenes.
-    if (!list.PrepareJob(StoreJob::SceneUpdate)) return false;
+    if (!list.PrepareJob(StoreJob::kSceneUpdate)) return false;
     ports_.JobStarted();
     ports_.ShowProgress(0);
     RebuildSourceArenas();
@@ -52,7 +52,7 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
         [&list, kind, zone, shape] { list.RunSceneJob(kind, zone, shape); }, &error);
     if (started == OverlayJobRunner::StartResult::Started) return true;
     // No thread: the job is reported and the program goes on as before it.
-    list.FinishJob(StoreJob::SceneUpdate);
+    list.FinishJob(StoreJob::kSceneUpdate);
     ports_.EndProgress();
     ports_.JobEnded();
     LogBoth("C271", "Background job could not be started: %s", error.c_str());
@@ -66,7 +66,7 @@ void FrameCore::OnOverlayJobEnded()
 {
     if (!jobs_->IsRunning()) return;
     jobs_->Finish();
-    app_.experiments.FinishJob(StoreJob::SceneUpdate);
+    app_.experiments.FinishJob(StoreJob::kSceneUpdate);
     ports_.JobEnded();
 }
 

@@ -53,7 +53,7 @@ settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int
     std::string error;
     const settings::RecordSaveResult r = settings::SaveSettingsRecord(OverlayTarget(), Settings(), app_.settingsIndex,
                                                                       type, view, sub, third, &error);
-    if (r == settings::RecordSaveResult::Failed)
+    if (r == settings::RecordSaveResult::kFailed)
         LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
                 ExperimentSettingsFile().string().c_str(), error.c_str());
     return r;

@@ -63,7 +63,7 @@ bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_
     const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(Settings(), source, block, options);
     for (const std::string& note : r.notes) LogBoth("C229", "Recording settings: %s", note.c_str());
     for (const settings::CodedNote& line : r.coded) LogBoth(line.code.c_str(), "%s", line.text.c_str());
-    if (r.result != settings::StructSetApplyResult::Applied) {
+    if (r.result != settings::StructSetApplyResult::kApplied) {
         ports_.ShowMessage(r.message);
         return false;
     }

@@ -77,7 +77,7 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     views::EditContext c;
     c.source = source;
     const HZN_ExperimentList& list = app.experiments;
-    c.blocked = core_.IsJobRunning() || list.IsJobRunning(StoreJob::SceneUpdate) || app.control.IsArmed() ||
+    c.blocked = core_.IsJobRunning() || list.IsJobRunning(StoreJob::kSceneUpdate) || app.control.IsArmed() ||
                 app.control.IsAnyCameraStarted() || app.control.IsAnySourceRecording();
     c.photometry = app.channels.IsPhotometrySourceAt(source);
     c.photometryMode = core_.photometryMode;

@@ -93,7 +93,7 @@ bool FrameCore::CheckExperimentFrameSize(int index)
         } else {
             settings::TextLoadOptions check;
             check.checkOnly = true;
-            check.frameSize = settings::FrameSizeCheck::Exact;
+            check.frameSize = settings::FrameSizeCheck::kExact;
             const settings::TextLoadResult r = settings::LoadTextSettingsFile(file, stage.Context(), check);
             result = r.frameSizeResult;
             width = r.storedWidth;

@@ -169,7 +169,7 @@ bool FrameCore::SaveOverlayRecords(const std::vector<OverlayRecordKey>& records)
     if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
     bool ok = true;
     for (const OverlayRecordKey& k : records)
-        ok = SaveSettingsRecord(k.type, k.view, k.first, k.second) != settings::RecordSaveResult::Failed && ok;
+        ok = SaveSettingsRecord(k.type, k.view, k.first, k.second) != settings::RecordSaveResult::kFailed && ok;
     return ok;
 }
 

@@ -65,18 +65,18 @@ std::string ExtraFileBase(const std::string& videoPath, bool severalCameras)
 NamingStep ChooseNamingStep(bool remote, int config, int sourcesInUse, int source, bool photometryLayout,
                             bool singlePhotometryFile)
 {
-    if ((config != kConfigCameras && config != kConfigFiles) || sourcesInUse <= 0) return NamingStep::None;
+    if ((config != kConfigCameras && config != kConfigFiles) || sourcesInUse <= 0) return NamingStep::kNone;
     if (remote) {
         if (config == kConfigCameras)
-            return sourcesInUse == 1 ? NamingStep::CameraRecording : NamingStep::CameraRecordings;
-        return sourcesInUse == 1 ? NamingStep::FileRecording : NamingStep::FileRecordings;
+            return sourcesInUse == 1 ? NamingStep::kCameraRecording : NamingStep::kCameraRecordings;
+        return sourcesInUse == 1 ? NamingStep::kFileRecording : NamingStep::kFileRecordings;
     }
     if (sourcesInUse == 1) {
-        if (config == kConfigFiles && singlePhotometryFile) return NamingStep::OnlyPhotometryRefused;
-        return NamingStep::Session;
+        if (config == kConfigFiles && singlePhotometryFile) return NamingStep::kOnlyPhotometryRefused;
+        return NamingStep::kSession;
     }
-    if (config == kConfigCameras && source >= 0) return NamingStep::SessionForSource;
-    return photometryLayout ? NamingStep::PhotometrySession : NamingStep::SessionAllSources;
+    if (config == kConfigCameras && source >= 0) return NamingStep::kSessionForSource;
+    return photometryLayout ? NamingStep::kPhotometrySession : NamingStep::kSessionAllSources;
 }
 
 std::vector<int> RecordingNamer::Enabled() const
@@ -111,16 +111,16 @@ bool RecordingNamer::PrepareRecordingFiles(int source)
                                              port_.IsPhotometryLayout(),
                                              single && port_.IsPhotometrySource(used.empty() ? 0 : used.front()));
     switch (step) {
-    case NamingStep::None: return false;
-    case NamingStep::CameraRecording: return NameCameraRecording(used.front(), false);
-    case NamingStep::CameraRecordings: return NameCameraRecordings(false, port_.ThreeDDataFileWanted());
-    case NamingStep::FileRecording: return NameFileRecording(source >= 0 ? source : used.front());
-    case NamingStep::FileRecordings: return NameFileRecordings();
-    case NamingStep::Session: return NameSession(used.front());
-    case NamingStep::SessionForSource: return NameSessionForSource(source);
-    case NamingStep::SessionAllSources: return NameSessionAllSources();
-    case NamingStep::PhotometrySession: return NamePhotometrySession();
-    case NamingStep::OnlyPhotometryRefused:
+    case NamingStep::kNone: return false;
+    case NamingStep::kCameraRecording: return NameCameraRecording(used.front(), false);
+    case NamingStep::kCameraRecordings: return NameCameraRecordings(false, port_.ThreeDDataFileWanted());
+    case NamingStep::kFileRecording: return NameFileRecording(source >= 0 ? source : used.front());
+    case NamingStep::kFileRecordings: return NameFileRecordings();
+    case NamingStep::kSession: return NameSession(used.front());
+    case NamingStep::kSessionForSource: return NameSessionForSource(source);
+    case NamingStep::kSessionAllSources: return NameSessionAllSources();
+    case NamingStep::kPhotometrySession: return NamePhotometrySession();
+    case NamingStep::kOnlyPhotometryRefused:
         port_.ShowBox(
             "Cannnot record session with only photometry video present. Please load behavioral video as well.");
         return false;

@@ -125,16 +125,16 @@ std::string ExtraFileBase(const std::string& videoPath, bool severalCameras);
 
 /// Which naming step a preparation runs.
 enum class NamingStep {
-    None,
-    CameraRecording,
-    CameraRecordings,
-    FileRecording,
-    FileRecordings,
-    Session,
-    SessionForSource,
-    SessionAllSources,
-    PhotometrySession,
-    OnlyPhotometryRefused,
+    kNone,
+    kCameraRecording,
+    kCameraRecordings,
+    kFileRecording,
+    kFileRecordings,
+    kSession,
+    kSessionForSource,
+    kSessionAllSources,
+    kPhotometrySession,
+    kOnlyPhotometryRefused,
 };
 NamingStep ChooseNamingStep(bool remote, int config, int sourcesInUse, int source, bool photometryLayout,
                             bool singlePhotometryFile);

@@ -35,28 +35,28 @@ void SimulatedFpgaBoard::SetFirmwareIdLocked(const std::string& id)
 std::string SimulatedFpgaBoard::GetDeviceID()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::DeviceId, 0, 0);
+    Log(Kind::kDeviceId, 0, 0);
     return deviceId_;
 }
 
 FpgaDeviceInfo SimulatedFpgaBoard::GetDeviceInfo()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::DeviceInfo, 0, 0);
+    Log(Kind::kDeviceInfo, 0, 0);
     return info_;
 }
 
 int SimulatedFpgaBoard::IsFrontPanelEnabled()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::FrontPanelEnabled, 0, 0);
+    Log(Kind::kFrontPanelEnabled, 0, 0);
     return frontPanelEnabled_;
 }
 
 void SimulatedFpgaBoard::SetWireInValue(int endpoint, std::uint32_t value, std::uint32_t mask)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::WireIn, endpoint, value & mask);
+    Log(Kind::kWireIn, endpoint, value & mask);
     if (!InWires(endpoint)) return;
     auto& w = pendingWireIns_[static_cast<std::size_t>(endpoint)];
     w = ((w & ~mask) | (value & mask)) & 0xFFFF;
@@ -65,14 +65,14 @@ void SimulatedFpgaBoard::SetWireInValue(int endpoint, std::uint32_t value, std::
 void SimulatedFpgaBoard::UpdateWireIns()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::UpdateWireIns, 0, 0);
+    Log(Kind::kUpdateWireIns, 0, 0);
     wireIns_ = pendingWireIns_;
 }
 
 void SimulatedFpgaBoard::UpdateWireOuts()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::UpdateWireOuts, 0, 0);
+    Log(Kind::kUpdateWireOuts, 0, 0);
     const std::uint32_t address = wireIns_[0x02];
     const std::uint32_t reg = address < kRegisters ? registers_[address] : 0;
     wireOuts_[0x3E] = reg & 0xFFFF;
@@ -89,14 +89,14 @@ std::uint32_t SimulatedFpgaBoard::GetWireOutValue(int endpoint)
     std::lock_guard<std::mutex> guard(mutex_);
     const auto it = wireOuts_.find(endpoint);
     const std::uint32_t v = it == wireOuts_.end() ? 0 : it->second;
-    Log(Kind::WireOut, endpoint, v);
+    Log(Kind::kWireOut, endpoint, v);
     return v;
 }
 
 void SimulatedFpgaBoard::ActivateTriggerIn(int endpoint, int bit)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::Trigger, endpoint, static_cast<std::uint32_t>(bit));
+    Log(Kind::kTrigger, endpoint, static_cast<std::uint32_t>(bit));
     if (endpoint == 0x40) {
         switch (bit) {
         case 1: {
@@ -158,7 +158,7 @@ void SimulatedFpgaBoard::ActivateTriggerIn(int endpoint, int bit)
 void SimulatedFpgaBoard::UpdateTriggerOuts()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::UpdateTriggerOuts, 0, 0);
+    Log(Kind::kUpdateTriggerOuts, 0, 0);
     doneLatched_ = memoryDone_;
     memoryDone_ = false;
 }
@@ -167,14 +167,14 @@ bool SimulatedFpgaBoard::IsTriggered(int endpoint, std::uint32_t mask)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     const bool hit = endpoint == 0x63 && (mask & 1u) && doneLatched_;
-    Log(Kind::IsTriggered, endpoint, hit ? 1 : 0);
+    Log(Kind::kIsTriggered, endpoint, hit ? 1 : 0);
     return hit;
 }
 
 long SimulatedFpgaBoard::ReadFromPipeOut(int endpoint, std::size_t length, std::uint8_t* data)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::PipeOut, endpoint, static_cast<std::uint32_t>(length));
+    Log(Kind::kPipeOut, endpoint, static_cast<std::uint32_t>(length));
     const std::uint8_t* from = nullptr;
     std::size_t have = 0;
     if (endpoint == 0xA1) {
@@ -193,7 +193,7 @@ long SimulatedFpgaBoard::ReadFromPipeOut(int endpoint, std::size_t length, std::
 long SimulatedFpgaBoard::WriteToPipeIn(int endpoint, std::size_t length, const std::uint8_t* data)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Log(Kind::PipeIn, endpoint, static_cast<std::uint32_t>(length));
+    Log(Kind::kPipeIn, endpoint, static_cast<std::uint32_t>(length));
     if (endpoint != 0x80) return -1;
     pipeIn_.assign(data, data + length);
     return static_cast<long>(length);

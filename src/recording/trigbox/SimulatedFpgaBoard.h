@@ -30,21 +30,21 @@ public:
     static constexpr std::size_t kMemoryBytes = 1490u * 1024u;
 
     enum class Kind {
-        WireIn,
-        UpdateWireIns,
-        UpdateWireOuts,
-        WireOut,
-        Trigger,
-        UpdateTriggerOuts,
-        IsTriggered,
-        PipeOut,
-        PipeIn,
-        DeviceId,
-        DeviceInfo,
-        FrontPanelEnabled
+        kWireIn,
+        kUpdateWireIns,
+        kUpdateWireOuts,
+        kWireOut,
+        kTrigger,
+        kUpdateTriggerOuts,
+        kIsTriggered,
+        kPipeOut,
+        kPipeIn,
+        kDeviceId,
+        kDeviceInfo,
+        kFrontPanelEnabled
     };
     struct Call {
-        Kind kind = Kind::WireIn;
+        Kind kind = Kind::kWireIn;
         int endpoint = 0;
         std::uint32_t value = 0;  ///< wire value, trigger bit, pipe length
         bool operator==(const Call&) const = default;

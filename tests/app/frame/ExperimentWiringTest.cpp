@@ -150,7 +150,7 @@ TEST(SettingsConversionHooks, TextFileBecomesTheBinaryFileOfTheSameSetUp)
     const ConversionHooks hooks = MakeConversionHooks(ctx, &error);
     ASSERT_TRUE(hooks.convertSettings);
     ASSERT_TRUE(hooks.convertSettings(text, dir / "e.bnst")) << error;
-    EXPECT_EQ(DetectSettingsFile(dir / "e.bnst"), SettingsFileKind::Binary);
+    EXPECT_EQ(DetectSettingsFile(dir / "e.bnst"), SettingsFileKind::kBinary);
     // The written file is the binary form of what the text file set up.
     EXPECT_EQ(ReadBytes(dir / "e.bnst"), settings::BuildBinarySettings(ctx));
     EXPECT_EQ(s.engine(0).Tracking().GetBodyThreshold(), 37);

@@ -141,7 +141,7 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     f.AddZone();
     ASSERT_TRUE(f.core.StartOverlayJob(kAddZone));
     EXPECT_EQ(f.ports.started, 1);
-    EXPECT_TRUE(f.app.experiments.IsJobRunning(StoreJob::SceneUpdate));
+    EXPECT_TRUE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
     EXPECT_FALSE(f.core.StartOverlayJob(kAddZone));
     ASSERT_EQ(f.ports.messages.size(), 1u);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C272");
@@ -152,7 +152,7 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     cv.notify_all();
     ASSERT_TRUE(f.WaitForEnd());
     EXPECT_EQ(f.ports.ended, 1);
-    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::SceneUpdate));
+    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
     // Progress from 0 to the whole, one step a session.
     EXPECT_EQ(f.ports.progress, (std::vector<int>{0, 33, 66, 100}));
     const auto after = Bytes(f.Scene(1));
@@ -162,7 +162,7 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     f.core.Jobs().SetThreadStarter([](std::function<void()> work) { return std::thread(std::move(work)); });
     EXPECT_TRUE(f.core.StartOverlayJob(kSaveAllScenes));
     ASSERT_TRUE(f.WaitForEnd());
-    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::SceneUpdate));
+    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
 }
 
 TEST(FrameJobs, AThreadThatCannotStartIsReportedAndChangesNothing)
@@ -175,7 +175,7 @@ TEST(FrameJobs, AThreadThatCannotStartIsReportedAndChangesNothing)
     f.AddZone();
     EXPECT_FALSE(f.core.StartOverlayJob(kAddZone));
     EXPECT_FALSE(f.core.IsJobRunning());
-    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::SceneUpdate));
+    EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
     EXPECT_EQ(f.ports.ended, 1);
     ASSERT_EQ(f.ports.messages.size(), 1u);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C271");

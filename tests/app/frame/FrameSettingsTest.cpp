@@ -111,7 +111,7 @@ std::size_t PayloadOf(const Bytes& bytes, std::uint16_t type)
     settings::SettingsRecordIndex index;
     EXPECT_TRUE(index.Scan(bytes));
     std::size_t best = std::string::npos;
-    for (const auto& e : index.entries())
+    for (const auto& e : index.Entries())
         if (e.type == type && e.position < best) best = e.position;
     return best;
 }
@@ -143,7 +143,7 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     EXPECT_EQ(ReadBytes(file), kept);
     EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
     // The next edit has no experiment to go into.
-    EXPECT_EQ(rig.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_EQ(rig.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
     EXPECT_EQ(ReadBytes(file), kept);
     // The camera tracks its contour in an arena over the frame, as at start-up.
     EXPECT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);

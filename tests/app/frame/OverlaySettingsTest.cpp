@@ -97,7 +97,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     EXPECT_EQ(f.file, f.dir / "Maze" / "Overlays" / "0" / "Maze.bnst");
     // A file that cannot be written is logged.
     f.app.experiments.SetCurrentOverlay(5);  // no such folder
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Failed);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kFailed);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C270");
     f.app.experiments.SetCurrentOverlay(0);
 
@@ -109,12 +109,12 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     // Refreshing the property views, loading or switching: nothing is written.
     f.SetThreshold(52);
     f.app.experiments.SetUpdatingProperties(true);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
     f.app.experiments.SetUpdatingProperties(false);
     EXPECT_EQ(ReadBytes(f.file), loaded);
 
     // Allowed: the record is rewritten in place, the file keeps its size and stays read-only.
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::Updated);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kUpdated);
     const Bytes changed = ReadBytes(f.file);
     ASSERT_EQ(changed.size(), loaded.size());
     const settings::SettingsRecordIndexEntry* body = f.app.settingsIndex.Find(10072, 0, -1, -1);
@@ -143,13 +143,13 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
         std::lock_guard<ChannelEngine> lock(f.engine());
         f.engine().Recording().SetMpeg4Quality(4);
     }
-    EXPECT_EQ(f.core.SaveMpegQualityRecord(), settings::RecordSaveResult::Updated);
+    EXPECT_EQ(f.core.SaveMpegQualityRecord(), settings::RecordSaveResult::kUpdated);
     EXPECT_EQ(ReadBytes(f.file).size(), loaded.size());
 
     // A database before 4.1.3 keeps a text settings file, saved whole.
     f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 2};
     EXPECT_TRUE(f.core.OverlayTarget().wholeTextFile);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::SavedWhole);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kSavedWhole);
     const Bytes text = ReadBytes(f.file);
     EXPECT_EQ(std::string(text.begin(), text.end()), settings::BuildTextSettings(f.core.Settings()));
     f.SetThreshold(54);
@@ -162,7 +162,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
 
     // No current experiment: nothing.
     f.app.experiments.SetCurrentExperiment(-1);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::NotWritten);
+    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
     EXPECT_FALSE(f.core.SaveExperimentSettings());
     EXPECT_FALSE(f.core.LoadExperimentSettings());
 }

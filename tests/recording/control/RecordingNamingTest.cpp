@@ -270,18 +270,18 @@ TEST(RecordingNaming, StepChoice)
         NamingStep step;
     };
     const Case cases[] = {
-        {true, 1, 1, 0, false, false, NamingStep::CameraRecording},
-        {true, 1, 3, 1, false, false, NamingStep::CameraRecordings},
-        {true, 2, 1, 0, false, false, NamingStep::FileRecording},
-        {true, 2, 2, -1, false, false, NamingStep::FileRecordings},
-        {false, 1, 1, 0, false, false, NamingStep::Session},
-        {false, 1, 2, 1, false, false, NamingStep::SessionForSource},
-        {false, 1, 2, -1, false, false, NamingStep::SessionAllSources},
-        {false, 1, 4, -1, true, false, NamingStep::PhotometrySession},
-        {false, 2, 2, 1, false, false, NamingStep::SessionAllSources},
-        {false, 2, 1, 0, false, true, NamingStep::OnlyPhotometryRefused},
-        {false, 0, 1, 0, false, false, NamingStep::None},
-        {false, 1, 0, -1, false, false, NamingStep::None},
+        {true, 1, 1, 0, false, false, NamingStep::kCameraRecording},
+        {true, 1, 3, 1, false, false, NamingStep::kCameraRecordings},
+        {true, 2, 1, 0, false, false, NamingStep::kFileRecording},
+        {true, 2, 2, -1, false, false, NamingStep::kFileRecordings},
+        {false, 1, 1, 0, false, false, NamingStep::kSession},
+        {false, 1, 2, 1, false, false, NamingStep::kSessionForSource},
+        {false, 1, 2, -1, false, false, NamingStep::kSessionAllSources},
+        {false, 1, 4, -1, true, false, NamingStep::kPhotometrySession},
+        {false, 2, 2, 1, false, false, NamingStep::kSessionAllSources},
+        {false, 2, 1, 0, false, true, NamingStep::kOnlyPhotometryRefused},
+        {false, 0, 1, 0, false, false, NamingStep::kNone},
+        {false, 1, 0, -1, false, false, NamingStep::kNone},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseNamingStep(c.remote, c.config, c.count, c.source, c.photometry, c.singlePhotometry), c.step)

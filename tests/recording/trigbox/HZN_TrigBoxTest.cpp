@@ -70,7 +70,7 @@ TEST_F(TrigBoxTest, FrameRateProgramsChannelsThreeToZeroThenCopiesOnFourToSeven)
         // Slots 0 and 1 are enabled: their channel masks, applied by bit 10.
         EXPECT_EQ(board->WireIn(0x04), 0x03C0u | 0x0C30u);
         EXPECT_EQ(board->WireIn(0x05), 0x0300u | 0x0480u);
-        EXPECT_EQ(board->CallLog().back(), (SimulatedFpgaBoard::Call{SimulatedFpgaBoard::Kind::Trigger, 0x40, 10}));
+        EXPECT_EQ(board->CallLog().back(), (SimulatedFpgaBoard::Call{SimulatedFpgaBoard::Kind::kTrigger, 0x40, 10}));
     }
 }
 
@@ -372,8 +372,8 @@ TEST_F(FirmwareLoadTest, LoadsEveryBlockAndRestartsIntoTheNewFirmware)
     const auto log = board->CallLog();
     std::vector<std::uint32_t> addresses;
     for (std::size_t i = 0; i + 1 < log.size(); ++i)
-        if (log[i].kind == SimulatedFpgaBoard::Kind::WireIn && log[i].endpoint == 0x0B && log[i + 1].endpoint == 0x0C &&
-            log[i + 1].value == 3)
+        if (log[i].kind == SimulatedFpgaBoard::Kind::kWireIn && log[i].endpoint == 0x0B &&
+            log[i + 1].endpoint == 0x0C && log[i + 1].value == 3)
             addresses.push_back(log[i].value);
     ASSERT_EQ(addresses.size(), 1490u);
     EXPECT_EQ(addresses[1], 4u);

@@ -49,8 +49,8 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p)
 bool SameRecords(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
     settings::SettingsRecordIndex ia, ib;
-    if (!ia.Scan(a) || !ib.Scan(b) || ia.entries().size() != ib.entries().size()) return false;
-    for (const auto& e : ib.entries()) {
+    if (!ia.Scan(a) || !ib.Scan(b) || ia.Entries().size() != ib.Entries().size()) return false;
+    for (const auto& e : ib.Entries()) {
         const auto* f = ia.Find(e.type, e.view, e.sub, e.third);
         if (!f || f->size != e.size ||
             !std::equal(b.begin() + static_cast<std::ptrdiff_t>(e.position),

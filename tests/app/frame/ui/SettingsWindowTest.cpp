@@ -144,7 +144,7 @@ TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
     EXPECT_FALSE(w.AnyGateUp());
     EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
     // Nor does either change which file single changes are written into.
-    EXPECT_EQ(w.app.settingsIndex.entries().size(), index.entries().size());
+    EXPECT_EQ(w.app.settingsIndex.Entries().size(), index.Entries().size());
 }
 
 // Another experiment's overlay is only checked, by the overlay picker of a
