@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineInput in(text);
     double matrix[4 * 4] = {};
     std::string word;
-    for (unsigned step = 0; step < 4096 && !in.atEnd(); ++step) {
+    for (unsigned step = 0; step < 4096 && !in.AtEnd(); ++step) {
         float f1 = 0, f2 = 0;
         int i1 = 0, i2 = 0, i3 = 0, i4 = 0;
         std::uint8_t b1 = 0, b2 = 0, b3 = 0;
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 12: ReadSectionTag(in); break;
         case 13: {
             std::string line;
-            const long at = in.tell();
-            in.readLine(line, 64);
+            const long at = in.Tell();
+            in.ReadLine(line, 64);
             ParseSectionTag(line);
-            if ((step & 7) == 0) in.seek(at);  // a reader that looks ahead and steps back
+            if ((step & 7) == 0) in.Seek(at);  // a reader that looks ahead and steps back
             break;
         }
         }

@@ -86,7 +86,7 @@ void ComposeEightCells(benchmark::State& state)
             c.CopyContourLayer(v, overlay.data(), 640, 480);
         }
         brennot::views::ArenaCellLock cell = c.LockArenaCell(v);
-        for (int y = 0; y < cell.height(); y += 4) cell.pixels()[y * cell.pitch() / 4] = 0xFF00FF00u;
+        for (int y = 0; y < cell.Height(); y += 4) cell.Pixels()[y * cell.Pitch() / 4] = 0xFF00FF00u;
     }
     bool arena = true;
     for (auto _ : state) {

@@ -61,13 +61,13 @@ int main(int argc, char** argv)
     const frame::CommandLine line = frame::CommandLine::Parse(argc, argv);
     g_programName = line.options.programName;
     switch (line.action) {
-    case frame::CommandLine::Action::Help: std::fputs(frame::UsageText(g_programName).c_str(), stdout); return 0;
-    case frame::CommandLine::Action::Version: std::printf("%s\n", frame::VersionLine().c_str()); return 0;
-    case frame::CommandLine::Action::Refuse:
+    case frame::CommandLine::Action::kHelp: std::fputs(frame::UsageText(g_programName).c_str(), stdout); return 0;
+    case frame::CommandLine::Action::kVersion: std::printf("%s\n", frame::VersionLine().c_str()); return 0;
+    case frame::CommandLine::Action::kRefuse:
         std::fprintf(stderr, "%s: %s\n%s", g_programName.c_str(), line.error.c_str(),
                      frame::UsageText(g_programName).c_str());
         return 2;
-    case frame::CommandLine::Action::Run: break;
+    case frame::CommandLine::Action::kRun: break;
     }
     // The command line never opens a file.
     for (const std::string& word : line.ignored)

@@ -33,17 +33,17 @@ bool DrawArena(LayerCompositor& compositor, int view, const HZN_Arena* arena, in
     {
         ArenaCellLock cell = compositor.LockArenaCell(view);
         if (!cell) return false;
-        if (cell.width() == frameWidth && cell.height() == frameHeight) {
-            DrawZones(*arena, IntMask{cell.pixels(), cell.pitch()}, frameWidth, frameHeight);
+        if (cell.Width() == frameWidth && cell.Height() == frameHeight) {
+            DrawZones(*arena, IntMask{cell.Pixels(), cell.Pitch()}, frameWidth, frameHeight);
         } else {
             // Drawn at frame size, then reduced like the video.
             IntMaskBuffer full(frameWidth, frameHeight);
             DrawZones(*arena, full.Mask(), frameWidth, frameHeight);
-            const int f = frameWidth / cell.width();
+            const int f = frameWidth / cell.Width();
             if (f < 1) return false;
-            for (int y = 0; y < cell.height() && y * f < frameHeight; ++y) {
-                std::uint32_t* row = cell.pixels() + static_cast<std::ptrdiff_t>(y) * cell.pitch() / 4;
-                for (int x = 0; x < cell.width() && x * f < frameWidth; ++x) row[x] = full.At(x * f, y * f);
+            for (int y = 0; y < cell.Height() && y * f < frameHeight; ++y) {
+                std::uint32_t* row = cell.Pixels() + static_cast<std::ptrdiff_t>(y) * cell.Pitch() / 4;
+                for (int x = 0; x < cell.Width() && x * f < frameWidth; ++x) row[x] = full.At(x * f, y * f);
             }
         }
     }  // the arena layer's lock is released before the composition takes it

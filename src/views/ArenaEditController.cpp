@@ -62,14 +62,14 @@ EditCursor HandleCursor(int handle)
 {
     switch (handle) {
     case 0:
-    case 4: return EditCursor::SizeNWSE;
+    case 4: return EditCursor::kSizeNWSE;
     case 1:
-    case 5: return EditCursor::SizeNS;
+    case 5: return EditCursor::kSizeNS;
     case 2:
-    case 6: return EditCursor::SizeNESW;
+    case 6: return EditCursor::kSizeNESW;
     case 3:
-    case 7: return EditCursor::SizeWE;
-    default: return EditCursor::Arrow;
+    case 7: return EditCursor::kSizeWE;
+    default: return EditCursor::kArrow;
     }
 }
 
@@ -339,7 +339,7 @@ bool ArenaEditController::PickOn(HZN_Arena& arena, int zone, FramePoint p, EditE
         Select(arena, zone, near, fx);
         state_.drag = state_.moving = true;
         state_.movingWhole = near < 0;
-        fx.cursor = EditCursor::SizeAll;
+        fx.cursor = EditCursor::kSizeAll;
         return true;
     }
     // (c) a handle of the selected shape.
@@ -363,7 +363,7 @@ bool ArenaEditController::PickOn(HZN_Arena& arena, int zone, FramePoint p, EditE
         Select(arena, zone, shape, fx);
         state_.drag = state_.moving = true;
         state_.movingWhole = shape < 0;
-        fx.cursor = EditCursor::SizeAll;
+        fx.cursor = EditCursor::kSizeAll;
         return true;
     }
     return false;
@@ -415,16 +415,16 @@ EditEffects ArenaEditController::Move(FramePoint p, HZN_Arena* arena, const Edit
     if (!inside) {
         // Out of the frame nothing moves; a vertex or rubber band keeps its
         // last inside position.
-        if (creating || state_.moving) fx.cursor = EditCursor::Forbidden;
+        if (creating || state_.moving) fx.cursor = EditCursor::kForbidden;
         return fx;
     }
     if (!arena) {
-        fx.cursor = creating ? EditCursor::Cross : EditCursor::Arrow;
+        fx.cursor = creating ? EditCursor::kCross : EditCursor::kArrow;
         return fx;
     }
     HZN_BasicZOI* owner = Target(*arena);
     HZN_Shape* shape = owner ? owner->Shape(SelectedShape()) : nullptr;
-    if (creating) fx.cursor = EditCursor::Cross;
+    if (creating) fx.cursor = EditCursor::kCross;
     if (state_.drawingPolygon) {
         if (HZN_FreehandShape* poly = AsPolygon(shape); poly && !poly->points.empty()) {
             poly->points.back() = PointF{static_cast<float>(p.x), static_cast<float>(p.y)};
@@ -437,7 +437,7 @@ EditEffects ArenaEditController::Move(FramePoint p, HZN_Arena* arena, const Edit
     if (!state_.drag) {
         if (!creating) {
             const int h = shape && shape->selected ? shape->FindHandle(p.x, p.y) : -1;
-            fx.cursor = h >= 0 ? HandleCursor(h) : EditCursor::Arrow;
+            fx.cursor = h >= 0 ? HandleCursor(h) : EditCursor::kArrow;
         }
         return fx;
     }
@@ -549,7 +549,7 @@ void ArenaEditController::MoveSelection(HZN_Arena& arena, int dx, int dy, const 
     if (state_.movingWhole) {
         const float x0 = static_cast<float>(state_.last.x), y0 = static_cast<float>(state_.last.y);
         if (!owner->MovedBoundsFitFrame(x0 + fdx, y0 + fdy, x0, y0, cx.frameWidth, cx.frameHeight)) {
-            fx.cursor = EditCursor::Forbidden;
+            fx.cursor = EditCursor::kForbidden;
             return;
         }
         for (auto& s : owner->shapes) {
@@ -560,7 +560,7 @@ void ArenaEditController::MoveSelection(HZN_Arena& arena, int dx, int dy, const 
         owner->RebuildRegion();
         owner->UpdateFrameBounds(cx.frameWidth, cx.frameHeight);
         changed = true;
-        fx.cursor = EditCursor::SizeAll;
+        fx.cursor = EditCursor::kSizeAll;
         fx.redraw = true;
         return;
     }
@@ -572,14 +572,14 @@ void ArenaEditController::MoveSelection(HZN_Arena& arena, int dx, int dy, const 
         fits = FibreClearOfBands(ncx, ncy, shape->halfWidth, shape->halfHeight, cx.frameWidth, cx.frameHeight,
                                  cx.bandHeight);
     if (!fits) {
-        fx.cursor = EditCursor::Forbidden;
+        fx.cursor = EditCursor::kForbidden;
         return;
     }
     shape->centerX = ncx;
     shape->centerY = ncy;
     shape->Rebuild();
     changed = true;
-    fx.cursor = EditCursor::SizeAll;
+    fx.cursor = EditCursor::kSizeAll;
     fx.redraw = true;
     // The 465 and 410 nm sources keep their fibres in one place.
     if (cx.photometry && cx.photometryMode && state_.zoneTarget && (cx.source == 1 || cx.source == 3))
@@ -644,7 +644,7 @@ void ArenaEditController::Finish(HZN_Arena& arena, FramePoint p, const EditConte
     state_.handle = -1;
     state_.vertex = -1;
     state_.clamp = FramePoint{-1, -1};
-    fx.cursor = EditCursor::Arrow;
+    fx.cursor = EditCursor::kArrow;
     fx.redraw = true;
 }
 

@@ -43,7 +43,7 @@ inline constexpr float kMinHalfSize = 4.0f;
 /// The width of the left and right bands a fibre keeps out of.
 inline constexpr int kFibreSideBand = 60;
 
-enum class EditCursor { Unchanged, Arrow, Cross, Forbidden, SizeAll, SizeNWSE, SizeNS, SizeNESW, SizeWE };
+enum class EditCursor { kUnchanged, kArrow, kCross, kForbidden, kSizeAll, kSizeNWSE, kSizeNS, kSizeNESW, kSizeWE };
 /// The cursor of resize handle 0-7 (0 top-left, clockwise to 7 left).
 EditCursor HandleCursor(int handle);
 
@@ -132,7 +132,7 @@ struct FibreMirror {
 
 struct EditEffects {
     bool ignored = false;  // a guard refused the event
-    EditCursor cursor = EditCursor::Unchanged;
+    EditCursor cursor = EditCursor::kUnchanged;
     std::vector<std::string> messages;  // warning boxes
     std::vector<EditLogLine> logs;
     std::vector<ShapeRecord> records;

@@ -60,11 +60,11 @@ public:
 
     /// False when the cell could not be opened (no layer, bad view, no size).
     explicit operator bool() const { return pixels_ != nullptr; }
-    std::uint32_t* pixels() const { return pixels_; }
+    std::uint32_t* Pixels() const { return pixels_; }
     /// Bytes per row.
-    int pitch() const { return pitch_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int Pitch() const { return pitch_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
 private:
     friend class LayerCompositor;

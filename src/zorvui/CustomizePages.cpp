@@ -121,11 +121,11 @@ std::vector<std::string> SystemReportArguments(const SystemReportCommand& comman
 void RunSystemReport(ReportChoice choice, const SystemReportCommand& command, const SystemReportPorts& ports)
 {
     switch (choice) {
-    case ReportChoice::Show:
+    case ReportChoice::kShow:
         if (command.program.empty() || !ports.start(command.program, command.showArguments, {}))
             ports.message(kSystemReportMissing, true);
         return;
-    case ReportChoice::SaveToFile: {
+    case ReportChoice::kSaveToFile: {
         const std::string file = ports.chooseFile();
         if (file.empty()) return;
         const bool started = !command.program.empty() &&
@@ -137,7 +137,7 @@ void RunSystemReport(ReportChoice choice, const SystemReportCommand& command, co
             ports.message(kSystemReportMissing, true);
         return;
     }
-    case ReportChoice::Mail: return;
+    case ReportChoice::kMail: return;
     }
 }
 

@@ -139,7 +139,7 @@ std::vector<std::string> SystemReportArguments(const SystemReportCommand& comman
 
 /// The system report dialog's choices: 0 show the report, 1 save it to a
 /// file, 2 mail it (hidden; does nothing).
-enum class ReportChoice : int { Show = 0, SaveToFile = 1, Mail = 2 };
+enum class ReportChoice : int { kShow = 0, kSaveToFile = 1, kMail = 2 };
 
 struct SystemReportPorts {
     /// The save dialog ("txt", asks before overwriting); empty when cancelled.

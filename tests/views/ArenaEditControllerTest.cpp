@@ -152,7 +152,7 @@ TEST(ArenaEditController, PickOrderVertexOutlineHandleInsideZoneNothing)
     EditEffects fx = r.Press(231, 101);  // (b) the rectangle's top edge
     EXPECT_TRUE(r.edit.State().moving);
     EXPECT_EQ(r.edit.State().arenaShape, 1);
-    EXPECT_EQ(fx.cursor, EditCursor::SizeAll);
+    EXPECT_EQ(fx.cursor, EditCursor::kSizeAll);
     r.Release(231, 101);
 
     // (c) a handle of the selected rectangle: its bottom-right corner lies
@@ -162,7 +162,7 @@ TEST(ArenaEditController, PickOrderVertexOutlineHandleInsideZoneNothing)
     fx = r.Press(static_cast<int>(h.x) + 4, static_cast<int>(h.y));
     EXPECT_TRUE(r.edit.State().resizing);
     EXPECT_EQ(r.edit.State().handle, 3);
-    EXPECT_EQ(fx.cursor, EditCursor::SizeWE);
+    EXPECT_EQ(fx.cursor, EditCursor::kSizeWE);
     r.Release(static_cast<int>(h.x) + 4, static_cast<int>(h.y));
 
     r.Press(230, 120);  // (d) inside the rectangle
@@ -245,7 +245,7 @@ TEST(ArenaEditController, MovesStayInTheFrameAndFibresOutOfTheCornerBands)
     EXPECT_FLOAT_EQ(s.centerY, 95.0f);
     EditEffects fx = r.Move(10, 95);  // the circle would leave the frame
     EXPECT_FLOAT_EQ(s.centerX, 110.0f);
-    EXPECT_EQ(fx.cursor, EditCursor::Forbidden);
+    EXPECT_EQ(fx.cursor, EditCursor::kForbidden);
     fx = r.Release(10, 95);
     EXPECT_EQ(fx.records, (std::vector<ShapeRecord>{{10025, 2, 0, 0}}));
     EXPECT_FALSE(fx.propagate);

@@ -140,7 +140,7 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 2; ++x)
                     std::copy(a.begin(), a.end(),
-                              reinterpret_cast<std::uint8_t*>(cell.pixels()) + y * cell.pitch() + x * 4);
+                              reinterpret_cast<std::uint8_t*>(cell.Pixels()) + y * cell.Pitch() + x * 4);
         }
         c.RenderViews(true);
         for (int ch = 0; ch < 4; ++ch) {
@@ -162,7 +162,7 @@ TEST(LayerCompositor, CoefficientEndsAndEmptyPixels)
     {
         ArenaCellLock cell = c.LockArenaCell(0);
         ASSERT_TRUE(cell);
-        cell.pixels()[0] = 0xFF0000FFu;  // blue
+        cell.Pixels()[0] = 0xFF0000FFu;  // blue
     }
     c.SetArenaTransparency(1.0f);  // hides the arena
     c.RenderViews(true);
@@ -180,7 +180,7 @@ TEST(LayerCompositor, ArenaChangesShowOnlyWithAnArenaUpdate)
     {
         ArenaCellLock cell = c.LockArenaCell(1);
         ASSERT_TRUE(cell);
-        cell.pixels()[0] = 0xFF00FF00u;
+        cell.Pixels()[0] = 0xFF00FF00u;
     }
     c.RenderViews(false);
     EXPECT_EQ(At(c, 1, 0, 0), (Pixel{0, 0, 0, 0}));

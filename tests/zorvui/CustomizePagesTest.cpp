@@ -141,17 +141,22 @@ TEST(SystemReport, ChoicesRunTheConfiguredProgramOrSayItIsMissing)
         std::vector<std::pair<std::string, bool>> messages;
     };
     const Case cases[] = {
-        {"show", ReportChoice::Show, true, "", {"--show"}, {}},
-        {"show without the program", ReportChoice::Show, false, "", {}, {{kSystemReportMissing, true}}},
+        {"show", ReportChoice::kShow, true, "", {"--show"}, {}},
+        {"show without the program", ReportChoice::kShow, false, "", {}, {{kSystemReportMissing, true}}},
         {"save to a path with blanks",
-         ReportChoice::SaveToFile,
+         ReportChoice::kSaveToFile,
          true,
          "/home/lab/my report.txt",
          {"--out", "/home/lab/my report.txt"},
          {{kSystemReportStarted, false}}},
-        {"save without the program", ReportChoice::SaveToFile, false, "/tmp/r.txt", {}, {{kSystemReportMissing, true}}},
-        {"save cancelled", ReportChoice::SaveToFile, true, "", {}, {}},
-        {"mail", ReportChoice::Mail, true, "", {}, {}},
+        {"save without the program",
+         ReportChoice::kSaveToFile,
+         false,
+         "/tmp/r.txt",
+         {},
+         {{kSystemReportMissing, true}}},
+        {"save cancelled", ReportChoice::kSaveToFile, true, "", {}, {}},
+        {"mail", ReportChoice::kMail, true, "", {}, {}},
     };
     for (const Case& c : cases) {
         std::vector<Run> runs;
@@ -184,7 +189,7 @@ TEST(SystemReport, ChoicesRunTheConfiguredProgramOrSayItIsMissing)
         return true;
     };
     ports.message = [](const std::string&, bool) {};
-    RunSystemReport(ReportChoice::SaveToFile, printing, ports);
+    RunSystemReport(ReportChoice::kSaveToFile, printing, ports);
     EXPECT_EQ(output, "/tmp/report.txt");
 }
 

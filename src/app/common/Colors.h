@@ -15,12 +15,12 @@ struct RgbColor {
     std::uint8_t blue = 0;
 
     /// Packed with red in the low byte, as stored colour values are.
-    std::uint32_t toColorRef() const
+    std::uint32_t ToColorRef() const
     {
         return static_cast<std::uint32_t>(red) | static_cast<std::uint32_t>(green) << 8 |
                static_cast<std::uint32_t>(blue) << 16;
     }
-    static RgbColor fromColorRef(std::uint32_t c)
+    static RgbColor FromColorRef(std::uint32_t c)
     {
         return RgbColor{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
                         static_cast<std::uint8_t>(c >> 16)};

@@ -37,13 +37,13 @@ LineInput& LineInput::operator=(LineInput&& o) noexcept
     return *this;
 }
 
-int LineInput::get()
+int LineInput::Get()
 {
     if (fromText_) return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : EOF;
     return file_ ? std::getc(file_) : EOF;
 }
 
-void LineInput::unget(int c)
+void LineInput::Unget(int c)
 {
     if (c == EOF) return;
     if (fromText_) {
@@ -53,19 +53,19 @@ void LineInput::unget(int c)
     }
 }
 
-bool LineInput::readLine(std::string& line, std::size_t bufferSize)
+bool LineInput::ReadLine(std::string& line, std::size_t bufferSize)
 {
     line.clear();
     if (bufferSize < 2) return false;
     while (line.size() < bufferSize - 1) {
-        int c = get();
+        int c = Get();
         if (c == EOF) break;
         if (c == '\r') {
-            const int next = get();
+            const int next = Get();
             if (next == '\n') {
                 c = '\n';
             } else {
-                unget(next);
+                Unget(next);
             }
         }
         line.push_back(static_cast<char>(c));
@@ -74,21 +74,21 @@ bool LineInput::readLine(std::string& line, std::size_t bufferSize)
     return !line.empty();
 }
 
-bool LineInput::atEnd()
+bool LineInput::AtEnd()
 {
-    const int c = get();
+    const int c = Get();
     if (c == EOF) return true;
-    unget(c);
+    Unget(c);
     return false;
 }
 
-long LineInput::tell() const
+long LineInput::Tell() const
 {
     if (fromText_) return static_cast<long>(pos_);
     return file_ ? std::ftell(file_) : -1;
 }
 
-bool LineInput::seek(long position)
+bool LineInput::Seek(long position)
 {
     if (position < 0) return false;
     if (fromText_) {

@@ -22,7 +22,7 @@ public:
     explicit LineInput(std::FILE* file);
     /// Reads from text in memory (copied).
     explicit LineInput(std::string_view text);
-    /// Opens a file for reading; !isOpen() when it cannot be opened.
+    /// Opens a file for reading; !IsOpen() when it cannot be opened.
     explicit LineInput(const std::filesystem::path& path);
     ~LineInput();
     LineInput(const LineInput&) = delete;
@@ -30,21 +30,21 @@ public:
     LineInput(LineInput&&) noexcept;
     LineInput& operator=(LineInput&&) noexcept;
 
-    bool isOpen() const { return file_ != nullptr || fromText_; }
+    bool IsOpen() const { return file_ != nullptr || fromText_; }
 
     /// Reads one line of at most bufferSize - 1 characters into `line`
     /// (line break included when it fits). False, with `line` empty, when
     /// no character could be read (end of input).
-    bool readLine(std::string& line, std::size_t bufferSize = 1024);
-    bool atEnd();
+    bool ReadLine(std::string& line, std::size_t bufferSize = 1024);
+    bool AtEnd();
 
-    /// Position for seek(): a byte offset in the file or text.
-    long tell() const;
-    bool seek(long position);
+    /// Position for Seek(): a byte offset in the file or text.
+    long Tell() const;
+    bool Seek(long position);
 
 private:
-    int get();
-    void unget(int c);
+    int Get();
+    void Unget(int c);
 
     std::FILE* file_ = nullptr;
     bool owned_ = false;

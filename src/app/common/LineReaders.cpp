@@ -10,7 +10,7 @@ namespace {
 
 using platform::sscanfC;
 
-bool readLine(LineInput& in, std::string& line, std::size_t size = kLineBufferSize) { return in.readLine(line, size); }
+bool readLine(LineInput& in, std::string& line, std::size_t size = kLineBufferSize) { return in.ReadLine(line, size); }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ std::int16_t ParseSectionTag(std::string_view line)
 std::int16_t ReadSectionTag(LineInput& in)
 {
     std::string line;
-    if (!in.readLine(line, kSectionLineBufferSize)) return 0;
+    if (!in.ReadLine(line, kSectionLineBufferSize)) return 0;
     return ParseSectionTag(line);
 }
 

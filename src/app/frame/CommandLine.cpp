@@ -44,16 +44,16 @@ CommandLine CommandLine::Parse(int argc, char** argv)
     // And for the recording system, on the user's own socket.
     o.recordingLinkSocket = recording::RecordingServerChannel::DefaultSocketPath(o.programName);
     auto refuse = [&c](std::string error) {
-        c.action = Action::Refuse;
+        c.action = Action::kRefuse;
         c.error = std::move(error);
         return c;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i] ? argv[i] : "";
         if (a == "--help" || a == "-h") {
-            if (c.action == Action::Run) c.action = Action::Help;
+            if (c.action == Action::kRun) c.action = Action::kHelp;
         } else if (a == "--version") {
-            if (c.action == Action::Run) c.action = Action::Version;
+            if (c.action == Action::kRun) c.action = Action::kVersion;
         } else if (a == "--simulated-camera") {
             o.simulatedCamera = true;
         } else if (a == "--no-simulated-camera") {

@@ -11,12 +11,12 @@ namespace brennot::frame {
 
 struct CommandLine {
     enum class Action {
-        Run,      ///< start the program with `options`
-        Help,     ///< print UsageText() and exit 0
-        Version,  ///< print VersionLine() and exit 0
-        Refuse,   ///< print `error` and UsageText() and exit 2
+        kRun,      ///< start the program with `options`
+        kHelp,     ///< print UsageText() and exit 0
+        kVersion,  ///< print VersionLine() and exit 0
+        kRefuse,   ///< print `error` and UsageText() and exit 2
     };
-    Action action = Action::Run;
+    Action action = Action::kRun;
     AppOptions options;
     /// The platform Qt is told to use by "-platform NAME" and the X11
     /// display by "-display NAME" (empty: none).

@@ -25,45 +25,45 @@ namespace {
 bool Configured(const FrameState& s) { return s.videoConfig == 1 || s.videoConfig == 2; }
 
 enum class Rule {
-    PerSourceView,  // Video, Source, Tracking, Scene, Tracking Events, Combination Events
-    ZoneSequences,
-    PhotometryVisual,
-    LedSourceView,
-    LedSourceEvents,
-    PhotometryGraph,
-    GlobalN,
-    Global3D,
-    GlobalNNotArmed,
-    ExperimentView,
-    AOnly,
-    CloseVideoFiles,
-    WindowOption,
-    About,
-    Settings,
-    FactorySettings,
-    ExternalEquipment,
-    Extractor,
-    CameraActivation,
-    FileActivation,
-    DuplicateCamera,
-    DuplicateFile,
-    Overlays,
-    FilePlayback,
-    FilePause,
-    FileStop,
-    SourceRecord,
-    SourcePause,
-    SourceStop,
-    Tracking,
-    Hidden,
-    Arm,
-    Record,
-    Pause,
-    Stop,
-    Conditions,
-    FileRecord,
-    Always,     // enabled and visible (Exit)
-    LaterRule,  // its rule comes with its handler (recording, tracking, source modes)
+    kPerSourceView,  // Video, Source, Tracking, Scene, Tracking Events, Combination Events
+    kZoneSequences,
+    kPhotometryVisual,
+    kLedSourceView,
+    kLedSourceEvents,
+    kPhotometryGraph,
+    kGlobalN,
+    kGlobal3D,
+    kGlobalNNotArmed,
+    kExperimentView,
+    kAOnly,
+    kCloseVideoFiles,
+    kWindowOption,
+    kAbout,
+    kSettings,
+    kFactorySettings,
+    kExternalEquipment,
+    kExtractor,
+    kCameraActivation,
+    kFileActivation,
+    kDuplicateCamera,
+    kDuplicateFile,
+    kOverlays,
+    kFilePlayback,
+    kFilePause,
+    kFileStop,
+    kSourceRecord,
+    kSourcePause,
+    kSourceStop,
+    kTracking,
+    kHidden,
+    kArm,
+    kRecord,
+    kPause,
+    kStop,
+    kConditions,
+    kFileRecord,
+    kAlways,     // enabled and visible (Exit)
+    kLaterRule,  // its rule comes with its handler (recording, tracking, source modes)
 };
 
 struct Row {
@@ -88,78 +88,79 @@ std::vector<Row> BuildRows()
     // Source activation buttons.
     static const char* kCam[] = {"Cam 1", "Cam 2", "Cam 3", "Cam 4", "Cam 5", "Cam 6", "Cam 7", "Cam 8"};
     static const char* kFile[] = {"File 1", "File 2", "File 3", "File 4", "File 5", "File 6", "File 7", "File 8"};
-    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::File, Rule::CameraActivation, true, i, 0, 0);
-    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::File, Rule::FileActivation, true, i, 0, 0);
+    for (int i = 0; i < 8; ++i) add(33033 + i, kCam[i], MenuGroup::kFile, Rule::kCameraActivation, true, i, 0, 0);
+    for (int i = 0; i < 8; ++i) add(33041 + i, kFile[i], MenuGroup::kFile, Rule::kFileActivation, true, i, 0, 0);
     // The photometry mode's buttons for sources 0-3: the behaviour source and
     // the three LED sources (465 nm 1, 560 nm 2, 410 nm 3), as cameras and as files.
-    add(33403, "465nm camera", MenuGroup::File, Rule::CameraActivation, true, 1, 0, 1);
-    add(33456, "410nm camera", MenuGroup::File, Rule::CameraActivation, true, 3, 0, 1);
-    add(33406, "560nm camera", MenuGroup::File, Rule::CameraActivation, true, 2, 0, 1);
-    add(33407, "Behav Cam", MenuGroup::File, Rule::CameraActivation, true, 0, 0, 1);
-    add(33457, "465nm file", MenuGroup::File, Rule::FileActivation, true, 1, 0, 1);
-    add(33458, "410nm file", MenuGroup::File, Rule::FileActivation, true, 3, 0, 1);
-    add(33459, "560nm file", MenuGroup::File, Rule::FileActivation, true, 2, 0, 1);
-    add(33460, "Behav File", MenuGroup::File, Rule::FileActivation, true, 0, 0, 1);
+    add(33403, "465nm camera", MenuGroup::kFile, Rule::kCameraActivation, true, 1, 0, 1);
+    add(33456, "410nm camera", MenuGroup::kFile, Rule::kCameraActivation, true, 3, 0, 1);
+    add(33406, "560nm camera", MenuGroup::kFile, Rule::kCameraActivation, true, 2, 0, 1);
+    add(33407, "Behav Cam", MenuGroup::kFile, Rule::kCameraActivation, true, 0, 0, 1);
+    add(33457, "465nm file", MenuGroup::kFile, Rule::kFileActivation, true, 1, 0, 1);
+    add(33458, "410nm file", MenuGroup::kFile, Rule::kFileActivation, true, 3, 0, 1);
+    add(33459, "560nm file", MenuGroup::kFile, Rule::kFileActivation, true, 2, 0, 1);
+    add(33460, "Behav File", MenuGroup::kFile, Rule::kFileActivation, true, 0, 0, 1);
     // File.
-    add(32773, "Save Settings", MenuGroup::File, Rule::Settings, true);
-    add(33365, "Save Settings", MenuGroup::File, Rule::Hidden, true);
-    add(32774, "Save Settings As...", MenuGroup::File, Rule::Settings, true);
-    add(32775, "Load Settings ...", MenuGroup::File, Rule::Settings, true);
-    add(32776, "Restore Factory Settings", MenuGroup::File, Rule::FactorySettings, true);
-    add(32973, "Extractor...", MenuGroup::File, Rule::Extractor, false);
-    add(32830, "External Equipment ...", MenuGroup::File, Rule::ExternalEquipment, true);
-    add(57665, "Exit", MenuGroup::File, Rule::Always, true);
+    add(32773, "Save Settings", MenuGroup::kFile, Rule::kSettings, true);
+    add(33365, "Save Settings", MenuGroup::kFile, Rule::kHidden, true);
+    add(32774, "Save Settings As...", MenuGroup::kFile, Rule::kSettings, true);
+    add(32775, "Load Settings ...", MenuGroup::kFile, Rule::kSettings, true);
+    add(32776, "Restore Factory Settings", MenuGroup::kFile, Rule::kFactorySettings, true);
+    add(32973, "Extractor...", MenuGroup::kFile, Rule::kExtractor, false);
+    add(32830, "External Equipment ...", MenuGroup::kFile, Rule::kExternalEquipment, true);
+    add(57665, "Exit", MenuGroup::kFile, Rule::kAlways, true);
     // DVR.
-    add(32812, "Arm", MenuGroup::Dvr, Rule::Arm, true);
-    add(32813, "Record", MenuGroup::Dvr, Rule::Record, true);
-    add(32814, "Pause", MenuGroup::Dvr, Rule::Pause, true);
-    add(32815, "Stop", MenuGroup::Dvr, Rule::Stop, true);
-    add(32938, "Record (file)", MenuGroup::Dvr, Rule::FileRecord, true);
-    add(32939, "Playback", MenuGroup::Dvr, Rule::FilePlayback, true);
-    add(32940, "Pause (file)", MenuGroup::Dvr, Rule::FilePause, true);
-    add(32941, "Stop (file)", MenuGroup::Dvr, Rule::FileStop, true);
-    add(33278, "Start/Stop Conditions", MenuGroup::Dvr, Rule::Conditions, true);
+    add(32812, "Arm", MenuGroup::kDvr, Rule::kArm, true);
+    add(32813, "Record", MenuGroup::kDvr, Rule::kRecord, true);
+    add(32814, "Pause", MenuGroup::kDvr, Rule::kPause, true);
+    add(32815, "Stop", MenuGroup::kDvr, Rule::kStop, true);
+    add(32938, "Record (file)", MenuGroup::kDvr, Rule::kFileRecord, true);
+    add(32939, "Playback", MenuGroup::kDvr, Rule::kFilePlayback, true);
+    add(32940, "Pause (file)", MenuGroup::kDvr, Rule::kFilePause, true);
+    add(32941, "Stop (file)", MenuGroup::kDvr, Rule::kFileStop, true);
+    add(33278, "Start/Stop Conditions", MenuGroup::kDvr, Rule::kConditions, true);
     static const int kArm[] = {33146, 33151, 33157, 33162, 33171, 33176, 33181, 33186};
     static const int kRecord[] = {33147, 33152, 33158, 33163, 33172, 33177, 33182, 33187};
     static const int kPause[] = {33148, 33154, 33159, 33164, 33173, 33178, 33183, 33188};
     static const int kStop[] = {33149, 33155, 33160, 33165, 33174, 33179, 33184, 33189};
     for (int i = 0; i < 8; ++i) {
-        add(kArm[i], "Arm", MenuGroup::Dvr, Rule::Hidden, false, i);
-        add(kRecord[i], "Record", MenuGroup::Dvr, Rule::SourceRecord, true, i);
-        add(kPause[i], "Pause", MenuGroup::Dvr, Rule::SourcePause, true, i);
-        add(kStop[i], "Stop", MenuGroup::Dvr, Rule::SourceStop, true, i);
+        add(kArm[i], "Arm", MenuGroup::kDvr, Rule::kHidden, false, i);
+        add(kRecord[i], "Record", MenuGroup::kDvr, Rule::kSourceRecord, true, i);
+        add(kPause[i], "Pause", MenuGroup::kDvr, Rule::kSourcePause, true, i);
+        add(kStop[i], "Stop", MenuGroup::kDvr, Rule::kSourceStop, true, i);
     }
     // Tracker.
-    add(32820, "Object Contour", MenuGroup::Tracker, Rule::Tracking, true);
-    add(32821, "LED", MenuGroup::Tracker, Rule::Tracking, true);
-    add(32822, "Color Markers", MenuGroup::Tracker, Rule::Tracking, true);
-    add(33272, "Extended Color Markers", MenuGroup::Tracker, Rule::Tracking, true);
-    add(32823, "Wizard", MenuGroup::Tracker, Rule::Hidden, true);
+    add(32820, "Object Contour", MenuGroup::kTracker, Rule::kTracking, true);
+    add(32821, "LED", MenuGroup::kTracker, Rule::kTracking, true);
+    add(32822, "Color Markers", MenuGroup::kTracker, Rule::kTracking, true);
+    add(33272, "Extended Color Markers", MenuGroup::kTracker, Rule::kTracking, true);
+    add(32823, "Wizard", MenuGroup::kTracker, Rule::kHidden, true);
     // View: global panes.
-    add(kPaneGlobalConfig, "Global Configuration", MenuGroup::View, Rule::GlobalNNotArmed, true, -1, kPaneGlobalConfig);
-    add(kPaneGlobalCombo, "Global Combo", MenuGroup::View, Rule::GlobalN, true, -1, kPaneGlobalCombo);
-    add(kPaneInputEvents, "Input Events", MenuGroup::View, Rule::GlobalNNotArmed, true, -1, kPaneInputEvents);
-    add(kPaneEventStatistics, "Event Statistics", MenuGroup::View, Rule::GlobalN, true, -1, kPaneEventStatistics);
-    add(kPane3DProperties, "3D Properties", MenuGroup::View, Rule::Global3D, true, -1, kPane3DProperties);
-    add(kPane3DView, "3D View", MenuGroup::View, Rule::Global3D, true, -1, kPane3DView);
-    add(kPaneVideoEdit, "Video Edit", MenuGroup::View, Rule::AOnly, true, -1, kPaneVideoEdit);
-    add(kPaneBehaviourDefinitions, "Behavior Definitions", MenuGroup::View, Rule::AOnly, true, -1,
+    add(kPaneGlobalConfig, "Global Configuration", MenuGroup::kView, Rule::kGlobalNNotArmed, true, -1,
+        kPaneGlobalConfig);
+    add(kPaneGlobalCombo, "Global Combo", MenuGroup::kView, Rule::kGlobalN, true, -1, kPaneGlobalCombo);
+    add(kPaneInputEvents, "Input Events", MenuGroup::kView, Rule::kGlobalNNotArmed, true, -1, kPaneInputEvents);
+    add(kPaneEventStatistics, "Event Statistics", MenuGroup::kView, Rule::kGlobalN, true, -1, kPaneEventStatistics);
+    add(kPane3DProperties, "3D Properties", MenuGroup::kView, Rule::kGlobal3D, true, -1, kPane3DProperties);
+    add(kPane3DView, "3D View", MenuGroup::kView, Rule::kGlobal3D, true, -1, kPane3DView);
+    add(kPaneVideoEdit, "Video Edit", MenuGroup::kView, Rule::kAOnly, true, -1, kPaneVideoEdit);
+    add(kPaneBehaviourDefinitions, "Behavior Definitions", MenuGroup::kView, Rule::kAOnly, true, -1,
         kPaneBehaviourDefinitions);
-    add(kPaneBehaviourOccurrences, "Behavior Ocurrences", MenuGroup::View, Rule::AOnly, true, -1,
+    add(kPaneBehaviourOccurrences, "Behavior Ocurrences", MenuGroup::kView, Rule::kAOnly, true, -1,
         kPaneBehaviourOccurrences);
-    add(kPaneExperiments, "Experiments", MenuGroup::View, Rule::ExperimentView, true, -1, kPaneExperiments);
-    add(kPaneSessions, "Sessions", MenuGroup::View, Rule::ExperimentView, true, -1, kPaneSessions);
-    add(kPaneAnalysisParameters, "Analysis Parameters", MenuGroup::View, Rule::ExperimentView, true, -1,
+    add(kPaneExperiments, "Experiments", MenuGroup::kView, Rule::kExperimentView, true, -1, kPaneExperiments);
+    add(kPaneSessions, "Sessions", MenuGroup::kView, Rule::kExperimentView, true, -1, kPaneSessions);
+    add(kPaneAnalysisParameters, "Analysis Parameters", MenuGroup::kView, Rule::kExperimentView, true, -1,
         kPaneAnalysisParameters);
-    add(kPaneMessages, "Messages", MenuGroup::View, Rule::GlobalNNotArmed, true, -1, kPaneMessages);
+    add(kPaneMessages, "Messages", MenuGroup::kView, Rule::kGlobalNNotArmed, true, -1, kPaneMessages);
     // View, Source n.
     for (int i = 0; i < 8; ++i) {
         for (int k = 0; k < 7; ++k) {
             const int id = (*kViewTables[static_cast<std::size_t>(k)])[static_cast<std::size_t>(i)];
-            add(id, kViewTexts[k], MenuGroup::ViewSource, k == 5 ? Rule::ZoneSequences : Rule::PerSourceView, true, i,
-                id, k);
+            add(id, kViewTexts[k], MenuGroup::kViewSource, k == 5 ? Rule::kZoneSequences : Rule::kPerSourceView, true,
+                i, id, k);
         }
-        add(33049 + i, "All Windows", MenuGroup::ViewSource, Rule::Hidden, true, i);
+        add(33049 + i, "All Windows", MenuGroup::kViewSource, Rule::kHidden, true, i);
     }
     // View, the LED sources (465, 410, 560 nm: sources 1, 3, 2).
     struct Led {
@@ -171,24 +172,25 @@ std::vector<Row> BuildRows()
                         {33472, 3, {923, 935, 929, 941, 1023}, 1053, 1042, 1043, 33481},
                         {33482, 2, {922, 934, 928, 940, 1022}, 1052, 1044, 1045, 33490}};
     for (const Led& l : leds) {
-        add(l.base, "Video", MenuGroup::ViewSource, Rule::LedSourceView, true, l.source, l.panes[0]);
-        add(l.base + 1, "Source", MenuGroup::ViewSource, Rule::LedSourceView, true, l.source, l.panes[1]);
-        add(l.base + 2, "Fibers", MenuGroup::ViewSource, Rule::LedSourceView, true, l.source, l.panes[2]);
-        add(l.base + 3, "Events", MenuGroup::ViewSource, Rule::LedSourceEvents, true, l.source, l.panes[3]);
-        add(l.base + 4, "Combination Events", MenuGroup::ViewSource, Rule::LedSourceView, true, l.source, l.panes[4]);
-        add(l.base + 5, "Photometry Visualizations", MenuGroup::ViewSource, Rule::PhotometryVisual, true, l.source,
+        add(l.base, "Video", MenuGroup::kViewSource, Rule::kLedSourceView, true, l.source, l.panes[0]);
+        add(l.base + 1, "Source", MenuGroup::kViewSource, Rule::kLedSourceView, true, l.source, l.panes[1]);
+        add(l.base + 2, "Fibers", MenuGroup::kViewSource, Rule::kLedSourceView, true, l.source, l.panes[2]);
+        add(l.base + 3, "Events", MenuGroup::kViewSource, Rule::kLedSourceEvents, true, l.source, l.panes[3]);
+        add(l.base + 4, "Combination Events", MenuGroup::kViewSource, Rule::kLedSourceView, true, l.source, l.panes[4]);
+        add(l.base + 5, "Photometry Visualizations", MenuGroup::kViewSource, Rule::kPhotometryVisual, true, l.source,
             l.visual);
-        add(l.base + 6, "Raw and Baseline Graph", MenuGroup::ViewSource, Rule::PhotometryGraph, true, l.source, l.raw);
-        add(l.base + 7, "Computed Graph", MenuGroup::ViewSource, Rule::PhotometryGraph, true, l.source, l.computed);
-        add(l.all, "All Windows", MenuGroup::ViewSource, Rule::Hidden, true, l.source);
+        add(l.base + 6, "Raw and Baseline Graph", MenuGroup::kViewSource, Rule::kPhotometryGraph, true, l.source,
+            l.raw);
+        add(l.base + 7, "Computed Graph", MenuGroup::kViewSource, Rule::kPhotometryGraph, true, l.source, l.computed);
+        add(l.all, "All Windows", MenuGroup::kViewSource, Rule::kHidden, true, l.source);
     }
     // Tools.
-    add(33016, "Close Video Files", MenuGroup::Tools, Rule::CloseVideoFiles, true);
+    add(33016, "Close Video Files", MenuGroup::kTools, Rule::kCloseVideoFiles, true);
     static const char* kCamera[] = {"Camera 1", "Camera 2", "Camera 3", "Camera 4",
                                     "Camera 5", "Camera 6", "Camera 7", "Camera 8"};
-    for (int i = 0; i < 8; ++i) add(33223 + i, kCamera[i], MenuGroup::Tools, Rule::DuplicateCamera, true, i);
-    for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::Tools, Rule::DuplicateFile, true, i);
-    add(33363, "Overlays ...", MenuGroup::Tools, Rule::Overlays, true);
+    for (int i = 0; i < 8; ++i) add(33223 + i, kCamera[i], MenuGroup::kTools, Rule::kDuplicateCamera, true, i);
+    for (int i = 0; i < 8; ++i) add(33231 + i, kFile[i], MenuGroup::kTools, Rule::kDuplicateFile, true, i);
+    add(33363, "Overlays ...", MenuGroup::kTools, Rule::kOverlays, true);
     // Window (handlers in the base frame).
     for (auto [id, text] : {std::pair{46010, "Vantor Blue"},
                             {46062, "Vantor Blue Vista"},
@@ -202,12 +204,12 @@ std::vector<Row> BuildRows()
                             {46065, "Save As Layout 1"},
                             {46066, "Save As Layout 2"},
                             {46012, "Save Layout to File..."}})
-        add(id, text, MenuGroup::Window, Rule::WindowOption, true);
-    add(46004, "Customize...", MenuGroup::Window, Rule::WindowOption, true);
+        add(id, text, MenuGroup::kWindow, Rule::kWindowOption, true);
+    add(46004, "Customize...", MenuGroup::kWindow, Rule::kWindowOption, true);
     // Help.
-    add(32891, "User Manual", MenuGroup::Help, Rule::AOnly, true);
-    add(57664, "About", MenuGroup::Help, Rule::About, true);
-    add(32897, "Shrink", MenuGroup::Help, Rule::Hidden, true);
+    add(32891, "User Manual", MenuGroup::kHelp, Rule::kAOnly, true);
+    add(57664, "About", MenuGroup::kHelp, Rule::kAbout, true);
+    add(32897, "Shrink", MenuGroup::kHelp, Rule::kHidden, true);
     return rows;
 }
 
@@ -259,7 +261,7 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
     if (row.entry.paneId != 0) ui.checked = s.openPanes.count(row.entry.paneId) != 0;
     const bool recorderFree = src.engine && !s.armed && !src.prepared && !s.allSourcesRecording;
     switch (row.rule) {
-    case Rule::PerSourceView:
+    case Rule::kPerSourceView:
         ui.visible = Configured(s) && i < s.sourceCount && !(row.kind == 2 && src.photometry);
         ui.enabled = TermS(s, i) && TermF(s, i);
         if (s.photometryMode && i == 0) BehaviouralLabels(row.kind, ui);
@@ -268,66 +270,66 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
             ui.prompt = "Photometry Events";
         }
         break;
-    case Rule::ZoneSequences:
+    case Rule::kZoneSequences:
         ui.visible = Configured(s) && i < s.sourceCount && !src.photometry;
         ui.enabled = src.engine && !src.prepared && !s.allSourcesRecording && TermF(s, i);
         if (s.photometryMode && i == 0) BehaviouralLabels(row.kind, ui);
         break;
-    case Rule::PhotometryVisual:
+    case Rule::kPhotometryVisual:
         ui.visible = Configured(s);
         ui.enabled = recorderFree;
         break;
-    case Rule::LedSourceView:
+    case Rule::kLedSourceView:
         ui.visible = Configured(s);
         ui.enabled = recorderFree;
         break;
-    case Rule::LedSourceEvents:
+    case Rule::kLedSourceEvents:
         ui.visible = Configured(s) && s.photometryMode;
         ui.enabled = recorderFree;
         break;
-    case Rule::PhotometryGraph:
+    case Rule::kPhotometryGraph:
         ui.visible = s.photometryMode;
         ui.enabled = TermA(s);
         break;
-    case Rule::GlobalN: ui.enabled = TermN(s); break;
-    case Rule::Global3D:
+    case Rule::kGlobalN: ui.enabled = TermN(s); break;
+    case Rule::kGlobal3D:
         ui.visible = !s.photometryMode;
         ui.enabled = TermN(s);
         break;
-    case Rule::GlobalNNotArmed: ui.enabled = !s.armed && TermN(s); break;
-    case Rule::ExperimentView:
+    case Rule::kGlobalNNotArmed: ui.enabled = !s.armed && TermN(s); break;
+    case Rule::kExperimentView:
         ui.visible = Configured(s);
         ui.enabled = TermA(s);
         break;
-    case Rule::AOnly: ui.enabled = TermA(s); break;
-    case Rule::CloseVideoFiles:
+    case Rule::kAOnly: ui.enabled = TermA(s); break;
+    case Rule::kCloseVideoFiles:
         ui.visible = s.videoConfig == 2;
         ui.enabled = TermA(s) && !s.reviewMode;
         break;
-    case Rule::WindowOption: ui.enabled = TermN(s); break;
-    case Rule::About:
+    case Rule::kWindowOption: ui.enabled = TermN(s); break;
+    case Rule::kAbout:
         ui.enabled = TermN(s);
         ui.text = std::string("About ") + kProgramTitle + " ...";
         break;
-    case Rule::Settings: ui.enabled = TermN(s) && !s.rigCalibrating && !s.startPending; break;
-    case Rule::FactorySettings:
+    case Rule::kSettings: ui.enabled = TermN(s) && !s.rigCalibrating && !s.startPending; break;
+    case Rule::kFactorySettings:
         ui.enabled = !s.anyCameraStarted && !s.rigCalibrating && !s.experimentHasSessions;
         break;
-    case Rule::ExternalEquipment:
+    case Rule::kExternalEquipment:
         ui.visible = s.videoConfig == 1;
         ui.enabled = TermA(s);
         break;
-    case Rule::Extractor:
+    case Rule::kExtractor:
         ui.visible = s.videoConfig == 2;
         ui.enabled = false;  // needs the file sources' recorded data checks
         break;
-    case Rule::CameraActivation:
-    case Rule::FileActivation: {
+    case Rule::kCameraActivation:
+    case Rule::kFileActivation: {
         // In photometry mode sources 0-3 have their own buttons (kind 1) in
         // place of the numbered ones; sources 4-7 keep the numbered ones.
         const bool photometryButton = row.kind == 1;
         const bool shownInMode = s.photometryMode ? (photometryButton || i >= 4) : !photometryButton;
-        if (row.rule == Rule::CameraActivation) {
+        if (row.rule == Rule::kCameraActivation) {
             // Cameras found; in photometry mode up to the last camera in use.
             int lastInUse = -1;
             for (int k = 0; k < 8; ++k)
@@ -345,49 +347,49 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.checked = src.inUse;
         break;
     }
-    case Rule::DuplicateCamera:
-    case Rule::DuplicateFile: {
-        const bool camera = row.rule == Rule::DuplicateCamera;
+    case Rule::kDuplicateCamera:
+    case Rule::kDuplicateFile: {
+        const bool camera = row.rule == Rule::kDuplicateCamera;
         ui.visible = s.videoConfig == (camera ? 1 : 2) && i < s.sourceCount && src.inUse;
         int used = 0;
         for (const auto& other : s.sources) used += other.inUse;
         ui.enabled = !s.armed && TermN(s) && s.experimentSelected && used > 1 && (camera || i == 0 || s.sessionMode);
         break;
     }
-    case Rule::Overlays:
+    case Rule::kOverlays:
         // The experiments view offers it while sessions are analysed.
         ui.visible = s.experimentSelected;
         ui.enabled = s.experimentSelected && s.analyzeSessionData && TermN(s);
         break;
-    case Rule::FilePlayback:
+    case Rule::kFilePlayback:
         ui.visible = s.videoConfig == 2;
         ui.enabled = s.allFilesOpen && s.filePlayState != 0 && s.filePlayState != 3;
         break;
-    case Rule::FilePause:
+    case Rule::kFilePause:
         ui.visible = s.videoConfig == 2;
         ui.enabled = s.allFilesOpen && s.filePlayState == 0;
         break;
-    case Rule::FileStop:
+    case Rule::kFileStop:
         ui.visible = s.videoConfig == 2;
         ui.enabled = s.allFilesOpen && s.filePlayState != 1 && s.filePlayState != 2;
         break;
-    case Rule::SourceRecord:
+    case Rule::kSourceRecord:
         ui.visible = s.videoConfig == 1 && src.engine;
         ui.checked = src.writing;
         ui.enabled = !src.writing && !src.prepared && src.inUse && src.recordingAllowed && !s.armed &&
                      !s.anySourceRecording && s.experimentSelected && !s.rigCalibrating && !s.startPending &&
                      !src.startPending;
         break;
-    case Rule::SourcePause:
+    case Rule::kSourcePause:
         ui.visible = s.videoConfig == 1 && src.engine && (src.writing || src.prepared || s.armed);
         ui.checked = src.paused;
         ui.enabled = src.writing;
         break;
-    case Rule::SourceStop:
+    case Rule::kSourceStop:
         ui.visible = s.videoConfig == 1 && src.engine;
         ui.enabled = src.writing || src.startPending;
         break;
-    case Rule::Tracking: {
+    case Rule::kTracking: {
         const TrackingType mode = TrackingModeOfCommand(row.entry.id);
         ui.checked = s.trackingMode == mode;
         bool photometryRole = false, anyInUse = false;
@@ -404,11 +406,11 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         for (const auto& other : s.sources) ui.enabled = ui.enabled && !other.startPending;
         break;
     }
-    case Rule::Hidden:
+    case Rule::kHidden:
         ui.visible = false;
         ui.enabled = false;
         break;
-    case Rule::Arm:
+    case Rule::kArm:
         // Under the recording system's control Arm is always there with the
         // cameras, and checked while every camera is prepared.
         ui.visible = s.videoConfig == 1 && (s.startKind == 2 || s.remoteControl);
@@ -416,33 +418,33 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.enabled = (s.objectAbsentFlag || s.armed) && !s.anySourceRecording && !s.signalLost &&
                      !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating && !s.equipmentBlocksArm;
         break;
-    case Rule::Record:
+    case Rule::kRecord:
         ui.visible = s.videoConfig == 1 && s.startKind != 2;
         ui.checked = s.anySourceRecording;
         ui.enabled = !s.anySourceRecording && !s.armed && s.allObjectsAbsent && !s.signalLost && !s.startPending &&
                      !s.startDelayAll && !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating;
         break;
-    case Rule::Pause:
+    case Rule::kPause:
         ui.visible = s.videoConfig == 1;
         ui.checked = s.allPaused;
         ui.enabled = s.allSourcesRecording && !s.armed;
         break;
-    case Rule::Stop:
+    case Rule::kStop:
         ui.visible = s.videoConfig == 1;
         ui.enabled = s.recordingAll ? (s.anySourceRecording || s.startDelayAll) : (s.anySourceRecording && !s.armed);
         break;
-    case Rule::Conditions:
+    case Rule::kConditions:
         ui.visible = s.videoConfig == 1;
         ui.enabled = !s.anyCameraStarted && !s.armed && s.allObjectsAbsent && !s.signalLost && !s.startPending &&
                      !s.startDelayAll && !s.experimentListBusy && s.experimentSelected && !s.rigCalibrating;
         break;
-    case Rule::FileRecord:
+    case Rule::kFileRecord:
         ui.visible = s.videoConfig == 2;
         ui.enabled = s.allFilesOpen && (s.filePlayState == 1 || s.filePlayState == 2) && s.objectAbsentFlag &&
                      !s.reviewMode && s.experimentSelected;
         break;
-    case Rule::Always: break;
-    case Rule::LaterRule: ui.enabled = false; break;
+    case Rule::kAlways: break;
+    case Rule::kLaterRule: ui.enabled = false; break;
     }
     // Visibility first: a hidden command stops there.
     if (!ui.visible) ui.enabled = false;
@@ -500,7 +502,7 @@ std::optional<PresentationLine> PresentationFor(int commandId, const FrameState&
         line.logText = std::move(log);
     };
     const int i = row->entry.source;
-    if (row->rule == Rule::PerSourceView || row->rule == Rule::ZoneSequences) {
+    if (row->rule == Rule::kPerSourceView || row->rule == Rule::kZoneSequences) {
         const bool behavioural = state.photometryMode && i == 0 && Src(state, 0).behaviourRole;
         const std::string n = std::to_string(i + 1);
         switch (row->kind) {

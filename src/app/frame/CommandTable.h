@@ -92,7 +92,7 @@ bool TermA(const FrameState& s);
 bool TermS(const FrameState& s, int i);
 bool TermF(const FrameState& s, int i);
 
-enum class MenuGroup { File, Dvr, Tracker, View, ViewSource, Tools, Window, Help };
+enum class MenuGroup { kFile, kDvr, kTracker, kView, kViewSource, kTools, kWindow, kHelp };
 
 struct CommandEntry {
     int id;

@@ -162,23 +162,23 @@ LayoutKind ChooseDefaultLayout(const LayoutRequest& r)
 {
     // Without a configuration the frame still shows the experiment group and
     // the messages, so the user can choose one.
-    if (r.videoConfig != 1 && r.videoConfig != 2) return LayoutKind::Empty;
+    if (r.videoConfig != 1 && r.videoConfig != 2) return LayoutKind::kEmpty;
     const auto n = std::count(r.inUse.begin(), r.inUse.end(), true);
-    if (n <= 0) return LayoutKind::Empty;
-    if (n == 1) return LayoutKind::OneSource;
-    return r.photometryMode ? LayoutKind::Photometry : LayoutKind::SeveralSources;
+    if (n <= 0) return LayoutKind::kEmpty;
+    if (n == 1) return LayoutKind::kOneSource;
+    return r.photometryMode ? LayoutKind::kPhotometry : LayoutKind::kSeveralSources;
 }
 
 std::vector<LayoutStep> DefaultLayoutPlan(const LayoutRequest& r)
 {
     switch (ChooseDefaultLayout(r)) {
-    case LayoutKind::Empty: return EmptyPlan();
-    case LayoutKind::OneSource: {
+    case LayoutKind::kEmpty: return EmptyPlan();
+    case LayoutKind::kOneSource: {
         const int i = static_cast<int>(std::find(r.inUse.begin(), r.inUse.end(), true) - r.inUse.begin());
         return OneSourcePlan(i, r.videoConfig == 2);
     }
-    case LayoutKind::SeveralSources: return SeveralSourcesPlan(r, false);
-    case LayoutKind::Photometry: return SeveralSourcesPlan(r, true);
+    case LayoutKind::kSeveralSources: return SeveralSourcesPlan(r, false);
+    case LayoutKind::kPhotometry: return SeveralSourcesPlan(r, true);
     }
     return {};
 }

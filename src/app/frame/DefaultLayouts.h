@@ -33,7 +33,7 @@ struct LayoutRequest {
     std::array<bool, 8> photometrySource{};
 };
 
-enum class LayoutKind { Empty, OneSource, SeveralSources, Photometry };
+enum class LayoutKind { kEmpty, kOneSource, kSeveralSources, kPhotometry };
 
 /// Which arrangement a configuration gets: no configuration or no source in
 /// use the empty layout; one source its own; several the several-sources

@@ -50,7 +50,7 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     std::string error;
     const OverlayJobRunner::StartResult started = jobs_->Run(
         [&list, kind, zone, shape] { list.RunSceneJob(kind, zone, shape); }, &error);
-    if (started == OverlayJobRunner::StartResult::Started) return true;
+    if (started == OverlayJobRunner::StartResult::kStarted) return true;
     // No thread: the job is reported and the program goes on as before it.
     list.FinishJob(StoreJob::kSceneUpdate);
     ports_.EndProgress();

@@ -12,21 +12,21 @@ OverlayJobRunner::~OverlayJobRunner() { Finish(); }
 
 OverlayJobRunner::StartResult OverlayJobRunner::Run(std::function<void()> work, std::string* error)
 {
-    if (running_) return StartResult::Busy;
+    if (running_) return StartResult::kBusy;
     // A worker that ended before its notice was taken is joined first.
     if (worker_.joinable()) worker_.join();
     try {
         worker_ = starter_(std::move(work));
     } catch (const std::system_error& e) {
         if (error) *error = e.what();
-        return StartResult::ThreadFailed;
+        return StartResult::kThreadFailed;
     }
     if (!worker_.joinable()) {
         if (error) *error = "no thread was started";
-        return StartResult::ThreadFailed;
+        return StartResult::kThreadFailed;
     }
     running_ = true;
-    return StartResult::Started;
+    return StartResult::kStarted;
 }
 
 void OverlayJobRunner::Finish()

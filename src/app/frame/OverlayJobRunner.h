@@ -27,7 +27,7 @@ public:
     OverlayJobRunner(const OverlayJobRunner&) = delete;
     OverlayJobRunner& operator=(const OverlayJobRunner&) = delete;
 
-    enum class StartResult { Started, Busy, ThreadFailed };
+    enum class StartResult { kStarted, kBusy, kThreadFailed };
     /// Runs `work` on a new worker thread. `error` gets the system's reason
     /// when no thread could be started.
     StartResult Run(std::function<void()> work, std::string* error = nullptr);

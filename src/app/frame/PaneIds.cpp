@@ -31,23 +31,23 @@ PaneDescription DescribePane(int paneId)
         {kPaneVideoEdit, "Video Edit"},
         {kPaneBehaviourOccurrences, "Behavior Occurrences"},
     };
-    if (paneId == kPaneMessages) return {PaneKind::Messages, -1, "Messages"};
+    if (paneId == kPaneMessages) return {PaneKind::kMessages, -1, "Messages"};
     for (auto [id, title] : kFixed)
-        if (id == paneId) return {PaneKind::Other, -1, title};
+        if (id == paneId) return {PaneKind::kOther, -1, title};
     struct Table {
         const SourcePaneIds* ids;
         const char* title;
         PaneKind kind;
     };
     static const Table kTables[] = {
-        {&kSourcePanes, "Source %d", PaneKind::Other},
-        {&kTrackingPanes, "Tracking %d", PaneKind::Other},
-        {&kVideoPanes, "Video %d", PaneKind::Video},
-        {&kScenePanes, "Scene %d", PaneKind::Other},
-        {&kTrackingEventPanes, "Tracking Events %d", PaneKind::Other},
-        {&kCombinationEventPanes, "Combination Events %d", PaneKind::Other},
-        {&kZoneSequencePanes, "Zone Sequences %d", PaneKind::Other},
-        {&kPhotometryVisualPanes, "Photometry Visualization %d", PaneKind::Other},
+        {&kSourcePanes, "Source %d", PaneKind::kOther},
+        {&kTrackingPanes, "Tracking %d", PaneKind::kOther},
+        {&kVideoPanes, "Video %d", PaneKind::kVideo},
+        {&kScenePanes, "Scene %d", PaneKind::kOther},
+        {&kTrackingEventPanes, "Tracking Events %d", PaneKind::kOther},
+        {&kCombinationEventPanes, "Combination Events %d", PaneKind::kOther},
+        {&kZoneSequencePanes, "Zone Sequences %d", PaneKind::kOther},
+        {&kPhotometryVisualPanes, "Photometry Visualization %d", PaneKind::kOther},
     };
     for (const Table& t : kTables) {
         for (int i = 0; i < 8; ++i) {

@@ -40,10 +40,10 @@ inline constexpr SourcePaneIds kCombinationEventPanes{1020, 1021, 1022, 1023, 10
 inline constexpr SourcePaneIds kPhotometryVisualPanes{1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057};
 
 /// The kinds of pane the factory makes.
-enum class PaneKind { Unknown, Messages, Video, Other };
+enum class PaneKind { kUnknown, kMessages, kVideo, kOther };
 
 struct PaneDescription {
-    PaneKind kind = PaneKind::Unknown;
+    PaneKind kind = PaneKind::kUnknown;
     int source = -1;    // for per-source panes
     std::string title;  // for panes whose class comes later
 };

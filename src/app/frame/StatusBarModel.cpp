@@ -9,21 +9,21 @@ std::vector<StatusPaneSpec> StatusPanes(int frameWidth, int frameHeight, int sou
     std::string fdm = "FDM: ";
     for (int i = 0; i < sourceCount; ++i) fdm += "000.00/";
     return {
-        {50145, StatusPaneKind::Text, " Vantor Inc. ", "", true, false},
-        {50146, StatusPaneKind::Bitmap, "412", "", true, false},
-        {50147, StatusPaneKind::Bitmap, "141", "", true, false},
-        {50149, StatusPaneKind::Text, " DVR Status ", "", false, false},
-        {50150, StatusPaneKind::Progress, " Progress Bar ", "", false, false},
-        {0, StatusPaneKind::Indicator, "", "", true, false},
-        {50158, StatusPaneKind::Text, "", "", true, true},
-        {50151, StatusPaneKind::Text, "FDM: ", fdm, true, false},
-        {50159, StatusPaneKind::Text, "MQU:      /      ", "", false, false},
-        {50152, StatusPaneKind::Text, "Drops:               ", "", true, true},
-        {50153, StatusPaneKind::Text, "   ", "", true, false},
-        {50154, StatusPaneKind::Text, "   ", "", true, false},
-        {50157, StatusPaneKind::Text, " " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " ", "",
+        {50145, StatusPaneKind::kText, " Vantor Inc. ", "", true, false},
+        {50146, StatusPaneKind::kBitmap, "412", "", true, false},
+        {50147, StatusPaneKind::kBitmap, "141", "", true, false},
+        {50149, StatusPaneKind::kText, " DVR Status ", "", false, false},
+        {50150, StatusPaneKind::kProgress, " Progress Bar ", "", false, false},
+        {0, StatusPaneKind::kIndicator, "", "", true, false},
+        {50158, StatusPaneKind::kText, "", "", true, true},
+        {50151, StatusPaneKind::kText, "FDM: ", fdm, true, false},
+        {50159, StatusPaneKind::kText, "MQU:      /      ", "", false, false},
+        {50152, StatusPaneKind::kText, "Drops:               ", "", true, true},
+        {50153, StatusPaneKind::kText, "   ", "", true, false},
+        {50154, StatusPaneKind::kText, "   ", "", true, false},
+        {50157, StatusPaneKind::kText, " " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " ", "",
          true, true},
-        {50156, StatusPaneKind::Text, " ", " 30.0/30.0/30.0/30.0 fps ", true, true},
+        {50156, StatusPaneKind::kText, " ", " 30.0/30.0/30.0/30.0 fps ", true, true},
     };
 }
 

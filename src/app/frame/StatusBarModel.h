@@ -8,7 +8,7 @@
 
 namespace brennot::frame {
 
-enum class StatusPaneKind { Text, Bitmap, Progress, Indicator };
+enum class StatusPaneKind { kText, kBitmap, kProgress, kIndicator };
 
 struct StatusPaneSpec {
     int id;

@@ -53,17 +53,17 @@ bool CheckTriggerBox(recording::HZN_TrigBox& box, bool photometryMode, const std
     // No lock is held while the user answers, nor while the worker (which
     // takes it itself) loads.
     if (!ui.AskYesNo(FirmwareOfferText(serial, firmware))) {
-        ui.ShowMessage(TriggerBoxCheckUi::Icon::Error, FirmwareRefusedText(texts));
+        ui.ShowMessage(TriggerBoxCheckUi::Icon::kError, FirmwareRefusedText(texts));
         return false;
     }
     const bool loaded = ui.RunLoading([&box, &image] { return box.LoadFirmware(image); });
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     if (loaded) box.ReadFirmwareId();
     if (!loaded || !box.IsFirmwareCurrent()) {
-        ui.ShowMessage(TriggerBoxCheckUi::Icon::Warning, FirmwareFailedText(serial, texts));
+        ui.ShowMessage(TriggerBoxCheckUi::Icon::kWarning, FirmwareFailedText(serial, texts));
         return false;
     }
-    ui.ShowMessage(TriggerBoxCheckUi::Icon::Information, FirmwareLoadedText(serial, texts));
+    ui.ShowMessage(TriggerBoxCheckUi::Icon::kInformation, FirmwareLoadedText(serial, texts));
     box.SetVariant(variant);
     return true;
 }

@@ -16,7 +16,7 @@ namespace brennot::frame {
 /// dialog); the tests answer with a script.
 class TriggerBoxCheckUi {
 public:
-    enum class Icon { Question, Error, Warning, Information };
+    enum class Icon { kQuestion, kError, kWarning, kInformation };
     virtual ~TriggerBoxCheckUi() = default;
     /// Yes (true) or No.
     virtual bool AskYesNo(const std::string& text) = 0;

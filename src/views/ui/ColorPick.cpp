@@ -49,7 +49,7 @@ bool ColorPick::Run()
     Start();
     if (!running_) return false;
     QEventLoop loop;
-    connect(this, &ColorPick::finished, &loop, &QEventLoop::quit);
+    connect(this, &ColorPick::Finished, &loop, &QEventLoop::quit);
     loop.exec();
     return kept_;
 }
@@ -94,7 +94,7 @@ void ColorPick::Finish(bool keep)
         view_->unsetCursor();
         view_->RedrawArena();
     }
-    emit finished(keep);
+    emit Finished(keep);
 }
 
 bool ColorPick::eventFilter(QObject* watched, QEvent* event)

@@ -41,7 +41,7 @@ public:
     PickedColor Color() const { return color_; }
 
 signals:
-    void finished(bool kept);
+    void Finished(bool kept);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,7 +15,7 @@ namespace brennot::views {
 
 QColor ColourFromRef(std::uint32_t colorRef)
 {
-    const common::RgbColor c = common::RgbColor::fromColorRef(colorRef);
+    const common::RgbColor c = common::RgbColor::FromColorRef(colorRef);
     return QColor(c.red, c.green, c.blue);
 }
 

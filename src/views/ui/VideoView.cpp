@@ -185,22 +185,22 @@ void VideoView::mousePressEvent(QMouseEvent* event)
     if (MouseModeStep(0, event)) return;
     const FramePoint p = MapToFrame(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()),
                                     fitted_);
-    if (InsideFrame(p, FrameWidth(), FrameHeight())) emit framePressed(p.x, p.y);
-    if (event->button() == Qt::LeftButton) Edit(MouseStep::Press, event);
+    if (InsideFrame(p, FrameWidth(), FrameHeight())) emit FramePressed(p.x, p.y);
+    if (event->button() == Qt::LeftButton) Edit(MouseStep::kPress, event);
 }
 
 void VideoView::mouseMoveEvent(QMouseEvent* event)
 {
     if (MouseModeStep(1, event)) return;
-    Edit(MouseStep::Move, event);
+    Edit(MouseStep::kMove, event);
 }
 
 void VideoView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (MouseModeStep(2, event)) return;
-    if (event->button() == Qt::LeftButton) Edit(MouseStep::Release, event);
+    if (event->button() == Qt::LeftButton) Edit(MouseStep::kRelease, event);
     if (event->button() == Qt::RightButton) {
-        Edit(MouseStep::RightRelease, event);
+        Edit(MouseStep::kRightRelease, event);
         // The release that finished a polygon shows no menu, nor does one
         // while a polygon is drawn.
         if (edit_.State().suppressMenu) {
@@ -288,14 +288,14 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
         if (e) lock = std::unique_lock<ChannelEngine>(*e);
         HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
         // The first shape drawn on a source without an arena makes one.
-        if (e && !arena && step == MouseStep::Press && edit_.State().arenaTarget &&
+        if (e && !arena && step == MouseStep::kPress && edit_.State().arenaTarget &&
             edit_.State().mode >= kCreateCircle && edit_.State().mode <= kCreatePolygon && !context.blocked)
             arena = e->Arena().CreateArena();
         switch (step) {
-        case MouseStep::Press: fx = edit_.Press(p, arena, context); break;
-        case MouseStep::Move: fx = edit_.Move(p, arena, context); break;
-        case MouseStep::Release: fx = edit_.Release(p, arena, context); break;
-        case MouseStep::RightRelease: fx = edit_.RightRelease(p, arena, context); break;
+        case MouseStep::kPress: fx = edit_.Press(p, arena, context); break;
+        case MouseStep::kMove: fx = edit_.Move(p, arena, context); break;
+        case MouseStep::kRelease: fx = edit_.Release(p, arena, context); break;
+        case MouseStep::kRightRelease: fx = edit_.RightRelease(p, arena, context); break;
         }
         if (e && fx.arenaChanged) e->Arena().ArenaChanged();
         if (e && fx.applyToTrackers) {
@@ -314,16 +314,16 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
 
 void VideoView::ApplyCursor(EditCursor cursor)
 {
-    if (cursor == EditCursor::Unchanged) return;
+    if (cursor == EditCursor::kUnchanged) return;
     cursor_ = cursor;
     switch (cursor) {
-    case EditCursor::Cross: setCursor(Qt::CrossCursor); break;
-    case EditCursor::Forbidden: setCursor(Qt::ForbiddenCursor); break;
-    case EditCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
-    case EditCursor::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
-    case EditCursor::SizeNS: setCursor(Qt::SizeVerCursor); break;
-    case EditCursor::SizeNESW: setCursor(Qt::SizeBDiagCursor); break;
-    case EditCursor::SizeWE: setCursor(Qt::SizeHorCursor); break;
+    case EditCursor::kCross: setCursor(Qt::CrossCursor); break;
+    case EditCursor::kForbidden: setCursor(Qt::ForbiddenCursor); break;
+    case EditCursor::kSizeAll: setCursor(Qt::SizeAllCursor); break;
+    case EditCursor::kSizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
+    case EditCursor::kSizeNS: setCursor(Qt::SizeVerCursor); break;
+    case EditCursor::kSizeNESW: setCursor(Qt::SizeBDiagCursor); break;
+    case EditCursor::kSizeWE: setCursor(Qt::SizeHorCursor); break;
     default: setCursor(Qt::ArrowCursor); break;
     }
 }

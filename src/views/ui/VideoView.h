@@ -92,7 +92,7 @@ public:
 
 signals:
     /// A mouse press inside the frame, in frame pixels.
-    void framePressed(int x, int y);
+    void FramePressed(int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,7 +104,7 @@ protected:
 
 private:
     void Detach();
-    enum class MouseStep { Press, Move, Release, RightRelease };
+    enum class MouseStep { kPress, kMove, kRelease, kRightRelease };
     void Edit(MouseStep step, QMouseEvent* event);
     void ApplyCursor(EditCursor cursor);
     int FrameWidth() const;
@@ -116,7 +116,7 @@ private:
     std::vector<std::uint8_t> pixels_;
     bool attached_ = false;
     ArenaEditController edit_;
-    EditCursor cursor_ = EditCursor::Arrow;
+    EditCursor cursor_ = EditCursor::kArrow;
     ViewMouseMode* mouseMode_ = nullptr;
     bool MouseModeStep(int step, QMouseEvent* event);
 };

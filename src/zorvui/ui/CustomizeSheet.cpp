@@ -530,7 +530,7 @@ ReportChoice SystemReportDialog::Choice() const
 {
     for (std::size_t i = 0; i < choices_.size(); ++i)
         if (choices_[i]->isChecked()) return static_cast<ReportChoice>(i);
-    return ReportChoice::Show;
+    return ReportChoice::kShow;
 }
 
 void SystemReportDialog::SetChoice(ReportChoice choice)

@@ -69,7 +69,7 @@ void LogTableModel::NewRecord(int slot)
     beginResetModel();
     items_ = count;
     endResetModel();
-    if (items_ > 0) emit recordShown(items_ - 1);
+    if (items_ > 0) emit RecordShown(items_ - 1);
 }
 
 void LogTableModel::Erase()
@@ -96,7 +96,7 @@ LogMessagesCtl::LogMessagesCtl(ZorvLog& log, bool showCode, QWidget* parent)
     setColumnWidth(0, 80);
     if (showCode) setColumnWidth(1, 48);
     setWordWrap(false);
-    connect(model_, &LogTableModel::recordShown, this,
+    connect(model_, &LogTableModel::RecordShown, this,
             [this](int row) { scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtBottom); });
 }
 

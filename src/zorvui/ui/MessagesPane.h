@@ -49,7 +49,7 @@ public:
     ZorvLog& Log() { return log_; }
 
 signals:
-    void recordShown(int row);
+    void RecordShown(int row);
 
 private:
     ZorvLog& log_;

@@ -180,7 +180,7 @@ void ZorvMainFrame::EnterPane(ZorvPane* pane, int dockingId)
     connect(pane, &QObject::destroyed, this, [this](QObject* gone) {
         std::erase_if(panes_, [gone](const Entry& e) { return e.pane.isNull() || e.identity == gone; });
     });
-    connect(pane, &ZorvPane::commandTriggered, this, [this, pane](int id) {
+    connect(pane, &ZorvPane::CommandTriggered, this, [this, pane](int id) {
         if (!pane->HandleCommand(id)) RouteCommand(id);
     });
     connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool visible) {

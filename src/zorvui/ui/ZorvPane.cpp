@@ -89,7 +89,7 @@ void ZorvPane::AddToolbarCommand(int id, const QString& text)
     if (!toolbar_) return;
     QAction* action = toolbar_->addAction(text);
     action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
+    connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
 }
 
 void ZorvPane::EnsureWindow()

@@ -114,7 +114,7 @@ public:
     void SetTextBelowIcons(bool on);
 
 signals:
-    void commandTriggered(int id);
+    void CommandTriggered(int id);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -44,8 +44,8 @@ TEST(Colors, LighterColorRaisesLuminanceKeepingHue)
     EXPECT_EQ(RgbToHls(LighterColor(grey.red, grey.green, grey.blue)).luminance, 150);
     RgbColor light = HlsToRgb(HlsColor{160, 200, 0});
     EXPECT_EQ(RgbToHls(LighterColor(light.red, light.green, light.blue)).luminance, 240);
-    EXPECT_EQ((RgbColor{1, 2, 3}).toColorRef(), 0x030201u);
-    EXPECT_EQ(RgbColor::fromColorRef(0x030201u), (RgbColor{1, 2, 3}));
+    EXPECT_EQ((RgbColor{1, 2, 3}).ToColorRef(), 0x030201u);
+    EXPECT_EQ(RgbColor::FromColorRef(0x030201u), (RgbColor{1, 2, 3}));
 }
 
 TEST(Colors, RandomColorsStayInTheirRanges)

@@ -110,10 +110,10 @@ TEST(LineReaders, ReadLfAndCrLfFilesAlikeUnderACommaLocale)
         }
         std::fclose(f);
         LineInput opened(dir / "s.txt");
-        ASSERT_TRUE(opened.isOpen());
+        ASSERT_TRUE(opened.IsOpen());
         readAll(opened);
     }
-    EXPECT_FALSE(LineInput(std::filesystem::path("/nonexistent/x.txt")).isOpen());
+    EXPECT_FALSE(LineInput(std::filesystem::path("/nonexistent/x.txt")).IsOpen());
 }
 
 TEST(LineReaders, MissingValuesAndOddLines)

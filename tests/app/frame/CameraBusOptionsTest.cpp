@@ -33,7 +33,7 @@ TEST(CameraBusOptions, ArgumentsChooseTheBusAndItsInterfaces)
         const CommandLine line = CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
         const AppOptions& o = line.options;
         SCOPED_TRACE(words.size() > 1 ? words[1] : "no arguments");
-        EXPECT_EQ(line.action, CommandLine::Action::Run) << line.error;
+        EXPECT_EQ(line.action, CommandLine::Action::kRun) << line.error;
         EXPECT_EQ(o.simulatedCamera, c.simulated);
         EXPECT_EQ(o.genicamCameras, c.genicam);
         EXPECT_EQ(o.gigEVisionCameras, c.gigE);

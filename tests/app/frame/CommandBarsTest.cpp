@@ -23,7 +23,7 @@ TEST(CommandBars, FourBarsWithTheirCombosAndOnlyKnownCommands)
     EXPECT_EQ(bars[3].resourceId, 323);
     // The View bar carries every global pane the View menu may leave out.
     for (const CommandEntry& c : Commands()) {
-        if (c.menu != MenuGroup::View || ViewGlobalEntryShown(c.id, false)) continue;
+        if (c.menu != MenuGroup::kView || ViewGlobalEntryShown(c.id, false)) continue;
         EXPECT_TRUE(std::any_of(bars[3].items.begin(), bars[3].items.end(), [&c](const ToolbarItem& item) {
             return item.commandId == c.id;
         })) << c.id;
@@ -87,7 +87,7 @@ TEST(CommandBars, MenuFilters)
         EXPECT_EQ(ViewPopupShown(position, true), position >= 8) << position;
     }
     for (const CommandEntry& c : Commands()) {
-        if (c.menu != MenuGroup::View) continue;
+        if (c.menu != MenuGroup::kView) continue;
         EXPECT_TRUE(ViewGlobalEntryShown(c.id, true)) << c.id;
         EXPECT_EQ(ViewGlobalEntryShown(c.id, false), c.id == 1010 || c.id == 1011 || c.id == 1016) << c.id;
     }

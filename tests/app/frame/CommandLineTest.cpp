@@ -27,19 +27,19 @@ TEST(CommandLine, HelpAndVersionPrintAndUnknownOptionsAreRefused)
         const char* error;
     };
     const Case cases[] = {
-        {{}, A::Run, ""},
-        {{"--help"}, A::Help, ""},
-        {{"-h", "--simulated-camera"}, A::Help, ""},
-        {{"--version", "--help"}, A::Version, ""},
-        {{"--frobnicate"}, A::Refuse, "unrecognized option '--frobnicate'"},
-        {{"--help", "--frobnicate"}, A::Refuse, "unrecognized option '--frobnicate'"},
-        {{"-x"}, A::Refuse, "unrecognized option '-x'"},
-        {{"--simulated-camera=yes"}, A::Refuse, "unrecognized option '--simulated-camera=yes'"},
-        {{"--config"}, A::Refuse, "option '--config' requires a folder"},
-        {{"--config="}, A::Refuse, "option '--config' requires a folder"},
-        {{"-style"}, A::Refuse, "option '-style' requires a value"},
+        {{}, A::kRun, ""},
+        {{"--help"}, A::kHelp, ""},
+        {{"-h", "--simulated-camera"}, A::kHelp, ""},
+        {{"--version", "--help"}, A::kVersion, ""},
+        {{"--frobnicate"}, A::kRefuse, "unrecognized option '--frobnicate'"},
+        {{"--help", "--frobnicate"}, A::kRefuse, "unrecognized option '--frobnicate'"},
+        {{"-x"}, A::kRefuse, "unrecognized option '-x'"},
+        {{"--simulated-camera=yes"}, A::kRefuse, "unrecognized option '--simulated-camera=yes'"},
+        {{"--config"}, A::kRefuse, "option '--config' requires a folder"},
+        {{"--config="}, A::kRefuse, "option '--config' requires a folder"},
+        {{"-style"}, A::kRefuse, "option '-style' requires a value"},
         // Qt's own options stay for Qt.
-        {{"-platform", "offscreen", "-style=fusion", "-reverse"}, A::Run, ""},
+        {{"-platform", "offscreen", "-style=fusion", "-reverse"}, A::kRun, ""},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -55,7 +55,7 @@ TEST(CommandLine, HelpAndVersionPrintAndUnknownOptionsAreRefused)
 TEST(CommandLine, OptionsAreTakenAndFileNamesOnlyPassedOver)
 {
     const CommandLine line = Parse({"--config=/tmp/a", "session.AVI", "--simulated-camera", "--", "--help"});
-    EXPECT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_EQ(line.action, CommandLine::Action::kRun);
     EXPECT_EQ(line.options.configFolder, "/tmp/a");
     EXPECT_TRUE(line.options.simulatedCamera);
     EXPECT_EQ(line.options.programName, "brennot");

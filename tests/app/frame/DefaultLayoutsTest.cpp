@@ -47,7 +47,7 @@ TEST(DefaultLayouts, EveryPlanPlacesKnownPanesOnceAfterTheirNeighbours)
     for (const LayoutRequest& r : requests) {
         std::set<int> placed;
         for (const LayoutStep& s : DefaultLayoutPlan(r)) {
-            EXPECT_NE(DescribePane(s.paneId).kind, PaneKind::Unknown) << s.paneId;
+            EXPECT_NE(DescribePane(s.paneId).kind, PaneKind::kUnknown) << s.paneId;
             EXPECT_TRUE(placed.insert(s.paneId).second) << "twice: " << s.paneId;
             EXPECT_TRUE(!s.besidePane || placed.count(s.besidePane)) << s.paneId;
             EXPECT_TRUE(!s.tabWith || placed.count(s.tabWith)) << s.paneId;
@@ -60,11 +60,11 @@ TEST(DefaultLayouts, EveryPlanPlacesKnownPanesOnceAfterTheirNeighbours)
 TEST(DefaultLayouts, TheConfigurationChoosesTheArrangement)
 {
     const std::pair<LayoutRequest, LayoutKind> cases[] = {
-        {Request(0, {0}), LayoutKind::Empty},  // no configuration: the experiment group only
-        {Request(1, {}), LayoutKind::Empty},
-        {Request(2, {5}), LayoutKind::OneSource},
-        {Request(1, {0, 2}), LayoutKind::SeveralSources},
-        {Request(1, {0, 2}, true, {2}), LayoutKind::Photometry},
+        {Request(0, {0}), LayoutKind::kEmpty},  // no configuration: the experiment group only
+        {Request(1, {}), LayoutKind::kEmpty},
+        {Request(2, {5}), LayoutKind::kOneSource},
+        {Request(1, {0, 2}), LayoutKind::kSeveralSources},
+        {Request(1, {0, 2}, true, {2}), LayoutKind::kPhotometry},
     };
     for (const auto& [request, kind] : cases) EXPECT_EQ(ChooseDefaultLayout(request), kind);
     // The empty layout: Experiments with Global Config in its tab group.

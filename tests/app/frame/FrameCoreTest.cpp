@@ -791,15 +791,15 @@ TEST(PaneIds, FactoryKnowsEveryTableAndNothingElse)
     // table makes a layout obsolete.
     for (int id : {939, 921, 927, 933, 945, 1008, 1027, 1057}) {
         const PaneDescription d = DescribePane(id);
-        EXPECT_NE(d.kind, PaneKind::Unknown) << id;
+        EXPECT_NE(d.kind, PaneKind::kUnknown) << id;
         EXPECT_EQ(d.source, 7) << id;
     }
-    EXPECT_EQ(DescribePane(927).kind, PaneKind::Video);
+    EXPECT_EQ(DescribePane(927).kind, PaneKind::kVideo);
     EXPECT_EQ(DescribePane(927).title, "Video 8");
-    EXPECT_EQ(DescribePane(46063).kind, PaneKind::Messages);
+    EXPECT_EQ(DescribePane(46063).kind, PaneKind::kMessages);
     EXPECT_EQ(DescribePane(1010).title, "Experiments");
-    EXPECT_EQ(DescribePane(2000).kind, PaneKind::Unknown);
-    EXPECT_EQ(DescribePane(0).kind, PaneKind::Unknown);
+    EXPECT_EQ(DescribePane(2000).kind, PaneKind::kUnknown);
+    EXPECT_EQ(DescribePane(0).kind, PaneKind::kUnknown);
 }
 
 }  // namespace
@@ -1289,7 +1289,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     }
     display.RenderViews(false);
     // The source's arena (one pixel of it here) is the engine's, not the file's.
-    display.LockArenaCell(0).pixels()[0] = 0x0000FF00u;
+    display.LockArenaCell(0).Pixels()[0] = 0x0000FF00u;
     display.RenderViews(true);
     // Pixels of the view that are not black.
     auto lit = [&display](int view) {

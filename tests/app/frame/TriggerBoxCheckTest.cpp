@@ -85,7 +85,7 @@ TEST_F(TriggerBoxCheckTest, OldFirmwareIsOfferedAndLoaded)
                   "\"07-12-A-02-P12\" needs to be loaded. Would you like to proceed with this change ?");
         EXPECT_EQ(ui.loadings, 1);
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].first, Icon::Information);
+        EXPECT_EQ(ui.shown[0].first, Icon::kInformation);
         EXPECT_EQ(ui.shown[0].second,
                   "Firmware loading procedure for Vantor Trigger Box  with serial number SN42 "
                   "completed successfully.\nBrennot will start now.");
@@ -101,7 +101,7 @@ TEST_F(TriggerBoxCheckTest, RefusalAndFailureEndTheProgram)
     EXPECT_FALSE(Check(false, image));
     EXPECT_EQ(ui.loadings, 0);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0], (std::pair<Icon, std::string>{Icon::Error,
+    EXPECT_EQ(ui.shown[0], (std::pair<Icon, std::string>{Icon::kError,
                                                          "Brennot cannot proceed without the firmware "
                                                          "change and will exit now.\nPlease contact "
                                                          "Vantor support at help@example.org."}));
@@ -111,7 +111,7 @@ TEST_F(TriggerBoxCheckTest, RefusalAndFailureEndTheProgram)
     board->SetEraseStalls(true);
     EXPECT_FALSE(Check(false, image));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].first, Icon::Warning);
+    EXPECT_EQ(ui.shown[0].first, Icon::kWarning);
     EXPECT_EQ(ui.shown[0].second,
               "Firmware loading procedure for Vantor Trigger Box with serial number SN42 failed. "
               "Brennot will exit now.\nPlease contact Vantor support at help@example.org.");

@@ -169,7 +169,7 @@ TEST(CustomizeSheet, KeyboardPageMovesKeysBetweenCommandsAndTheLayoutKeepsThem)
 TEST(SystemReportDialog, OpensOnTheFirstChoiceAndHidesTheMail)
 {
     SystemReportDialog dialog;
-    EXPECT_EQ(dialog.Choice(), ReportChoice::Show);
+    EXPECT_EQ(dialog.Choice(), ReportChoice::kShow);
     std::vector<std::string> ran;
     std::vector<std::string> messages;
     dialog.command = {"", {}, {}, false};  // no program configured

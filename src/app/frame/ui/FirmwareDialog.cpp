@@ -72,10 +72,10 @@ bool QtTriggerBoxCheckUi::AskYesNo(const std::string& text)
 
 void QtTriggerBoxCheckUi::ShowMessage(Icon icon, const std::string& text)
 {
-    const QMessageBox::Icon qicon = icon == Icon::Error         ? QMessageBox::Critical
-                                    : icon == Icon::Warning     ? QMessageBox::Warning
-                                    : icon == Icon::Information ? QMessageBox::Information
-                                                                : QMessageBox::Question;
+    const QMessageBox::Icon qicon = icon == Icon::kError         ? QMessageBox::Critical
+                                    : icon == Icon::kWarning     ? QMessageBox::Warning
+                                    : icon == Icon::kInformation ? QMessageBox::Information
+                                                                 : QMessageBox::Question;
     QMessageBox box(qicon, QString::fromStdString(title_), QString::fromStdString(text), QMessageBox::Ok);
     box.exec();
 }

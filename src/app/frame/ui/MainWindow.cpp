@@ -248,13 +248,13 @@ void MainWindow::BuildMenus()
         QAction* action = Command(c.id, tr(c.text));
         QMenu* target = nullptr;
         switch (c.menu) {
-        case MenuGroup::File:  // the source buttons are on the toolbar only
+        case MenuGroup::kFile:  // the source buttons are on the toolbar only
             target = ((c.id >= 33033 && c.id <= 33048) || (c.id >= 33403 && c.id <= 33460)) ? nullptr : file;
             break;
-        case MenuGroup::Dvr: target = c.source >= 0 ? dvrMenus[static_cast<std::size_t>(c.source)] : dvr; break;
-        case MenuGroup::Tracker: target = tracker; break;
-        case MenuGroup::View: target = view; break;
-        case MenuGroup::ViewSource:
+        case MenuGroup::kDvr: target = c.source >= 0 ? dvrMenus[static_cast<std::size_t>(c.source)] : dvr; break;
+        case MenuGroup::kTracker: target = tracker; break;
+        case MenuGroup::kView: target = view; break;
+        case MenuGroup::kViewSource:
             if (c.id >= 33462 && c.id <= 33490) {
                 target = ledMenus[c.id >= 33482 ? 2 : c.id >= 33472 ? 1 : 0];
             } else {
@@ -262,7 +262,7 @@ void MainWindow::BuildMenus()
                 if (c.source == 0) behavioural->addAction(action);
             }
             break;
-        case MenuGroup::Tools:
+        case MenuGroup::kTools:
             if (c.id == 33016) {
                 target = tools;
             } else {
@@ -270,7 +270,7 @@ void MainWindow::BuildMenus()
                 target = duplicate;
             }
             break;
-        case MenuGroup::Window:
+        case MenuGroup::kWindow:
             // The themes and bar options, then the layouts, each a popup.
             if (c.id == 46004) {
                 target = window;
@@ -282,7 +282,7 @@ void MainWindow::BuildMenus()
                 target = themes;
             }
             break;
-        case MenuGroup::Help: target = help; break;
+        case MenuGroup::kHelp: target = help; break;
         }
         if (!target) continue;
         const std::string caption = MenuCaption(c.id, c.text);
@@ -329,7 +329,7 @@ void MainWindow::FilterViewMenu()
     if (!viewMenu_) return;
     std::vector<QAction*> globals;
     for (const CommandEntry& c : Commands())
-        if (c.menu == MenuGroup::View) globals.push_back(FindCommand(c.id));
+        if (c.menu == MenuGroup::kView) globals.push_back(FindCommand(c.id));
     for (QAction* a : globals) viewMenu_->removeAction(a);
     for (QAction* a : globals)
         if (ViewGlobalEntryShown(a->data().toInt(), core_.photometryMode)) viewMenu_->addAction(a);
@@ -674,12 +674,12 @@ bool MainWindow::UpdateFrameCommand(int id, ZorvPane::CommandState& state)
     if (QAction* a = FindCommand(id)) {
         // A relabelled view (photometry events, the behavioural video) gets
         // its own caption back once the relabel no longer applies.
-        const QString caption = ui.text                                ? QString::fromStdString(*ui.text)
-                                : entry->menu == MenuGroup::ViewSource ? tr(MenuCaption(id, entry->text).c_str())
-                                                                       : a->text();
+        const QString caption = ui.text                                 ? QString::fromStdString(*ui.text)
+                                : entry->menu == MenuGroup::kViewSource ? tr(MenuCaption(id, entry->text).c_str())
+                                                                        : a->text();
         if (a->text() != caption) a->setText(caption);
         const QString tip = ui.prompt ? QString::fromStdString(*ui.prompt).section(QLatin1Char('\n'), 1, 1) : QString();
-        if ((ui.prompt || entry->menu == MenuGroup::ViewSource) && a->statusTip() != tip) a->setStatusTip(tip);
+        if ((ui.prompt || entry->menu == MenuGroup::kViewSource) && a->statusTip() != tip) a->setStatusTip(tip);
     }
     return true;
 }
@@ -1049,7 +1049,7 @@ void MainWindow::BuildStatusBar()
     for (const StatusPaneSpec& desc : StatusPanes(core_.FrameWidth(), core_.FrameHeight(), FrameCore::kSourceCount)) {
         QWidget* widget = nullptr;
         switch (desc.kind) {
-        case StatusPaneKind::Bitmap: {
+        case StatusPaneKind::kBitmap: {
             auto* bitmap = new StatusBitmapPane(this);
             bitmap->SetBitmap(std::stoi(desc.firstText));
             // The trigger-box lamp: open or not found.
@@ -1058,14 +1058,14 @@ void MainWindow::BuildStatusBar()
             widget = bitmap;
             break;
         }
-        case StatusPaneKind::Progress: {
+        case StatusPaneKind::kProgress: {
             auto* bar = new RecordingProgressPane(this);
-            bar->setText(QString::fromStdString(desc.firstText));
+            bar->SetText(QString::fromStdString(desc.firstText));
             widget = bar;
             break;
         }
-        case StatusPaneKind::Indicator: widget = new QLabel(this); break;
-        case StatusPaneKind::Text: {
+        case StatusPaneKind::kIndicator: widget = new QLabel(this); break;
+        case StatusPaneKind::kText: {
             auto* pane = new StatusTextPane(this);
             if (desc.id == 50145) {
                 QFont bold = pane->font();
@@ -1081,7 +1081,7 @@ void MainWindow::BuildStatusBar()
                 pane->setFixedWidth(213);
             else if (desc.id != 50158)
                 pane->setFixedWidth(pane->MeasuredWidth(measured));
-            pane->setText(QString::fromStdString(desc.firstText));
+            pane->SetText(QString::fromStdString(desc.firstText));
             widget = pane;
             break;
         }
@@ -1121,7 +1121,7 @@ void MainWindow::ShowProgress(int percent)
     if (auto* bar = qobject_cast<RecordingProgressPane*>(StatusPane(50150))) {
         bar->SetPercent(std::clamp(percent, 0, 100));
         bar->SetShowProgress(true);
-        bar->setText(QStringLiteral("%1 %").arg(bar->GetPercent()));
+        bar->SetText(QStringLiteral("%1 %").arg(bar->GetPercent()));
         bar->show();
         bar->update();
     }
@@ -1204,13 +1204,13 @@ ZorvPane* MainWindow::MakePane(int paneId)
     if (properties::PhotoVisualPaneSource(paneId) >= 0) return new PhotoVisualPane(*this, paneId);
     const PaneDescription d = DescribePane(paneId);
     switch (d.kind) {
-    case PaneKind::Messages: {
+    case PaneKind::kMessages: {
         auto* pane = new zorvui::MessagesPane(true);
         pane->SetMessagePort([this](const QString& text) { ShowMessage(text.toStdString()); });
         return pane;
     }
-    case PaneKind::Video: return new views::VideoPane(paneId, VideoSourceLinks());
-    case PaneKind::Other:
+    case PaneKind::kVideo: return new views::VideoPane(paneId, VideoSourceLinks());
+    case PaneKind::kOther:
         if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
         if (paneId == kPaneVideoEdit) return new PlayerPane(*this);
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
@@ -1262,13 +1262,13 @@ void MainWindow::PlayLayout(const std::vector<LayoutStep>& plan)
         widths << 240;
     }
     int videos = 0;
-    for (const LayoutStep& step : plan) videos += DescribePane(step.paneId).kind == PaneKind::Video ? 1 : 0;
+    for (const LayoutStep& step : plan) videos += DescribePane(step.paneId).kind == PaneKind::kVideo ? 1 : 0;
     ZorvPane* settings = nullptr;
     for (const LayoutStep& step : plan) {
         const PaneDescription d = DescribePane(step.paneId);
         ZorvPane* pane = FindPane(step.paneId);
         if (!pane) continue;
-        if (d.kind == PaneKind::Video) {
+        if (d.kind == PaneKind::kVideo) {
             columns << pane;
             widths << std::max(240, 760 / std::max(1, videos));
         } else if (!settings && step.paneId == kSourcePanes[static_cast<std::size_t>(std::max(0, d.source))] &&
@@ -1301,8 +1301,8 @@ void MainWindow::SetStatusText(int paneId, const std::string& text)
 {
     auto* pane = qobject_cast<StatusTextPane*>(StatusPane(paneId));
     if (!pane) return;
-    pane->setText(QString::fromStdString(text));
-    if (paneId != 50158 && paneId != 50149 && paneId != 50150) pane->setFixedWidth(pane->MeasuredWidth(pane->text()));
+    pane->SetText(QString::fromStdString(text));
+    if (paneId != 50158 && paneId != 50149 && paneId != 50150) pane->setFixedWidth(pane->MeasuredWidth(pane->Text()));
     FitStatusBar();
 }
 

@@ -22,7 +22,7 @@ StatusTextPane::StatusTextPane(QWidget* parent) : QWidget(parent)
     setMinimumHeight(fontMetrics().height() + 4);
 }
 
-void StatusTextPane::setText(const QString& text)
+void StatusTextPane::SetText(const QString& text)
 {
     text_ = text;
     update();

@@ -14,8 +14,8 @@ class StatusTextPane : public QWidget {
 public:
     explicit StatusTextPane(QWidget* parent = nullptr);
 
-    QString text() const { return text_; }
-    void setText(const QString& text);
+    QString Text() const { return text_; }
+    void SetText(const QString& text);
     /// Centred (the default) or left-aligned, 4 pixels in.
     void SetCentred(bool centred);
     bool IsCentred() const { return centred_; }

@@ -66,11 +66,11 @@ TEST(FirmwareDialog, ChecksLoadingRunsBehindTheModalDialog)
         Ui() : QtTriggerBoxCheckUi("Brennot") {}
         bool AskYesNo(const std::string&) override { return true; }
         void ShowMessage(Icon icon, const std::string&) override { shown = icon; }
-        Icon shown = Icon::Question;
+        Icon shown = Icon::kQuestion;
     } ui;
     EXPECT_TRUE(CheckTriggerBox(box, false, recording::MakeFirmwareImage(recording::kCurrentFirmwareId), ui,
                                 {"Brennot", "help@example.org"}));
-    EXPECT_EQ(ui.shown, TriggerBoxCheckUi::Icon::Information);
+    EXPECT_EQ(ui.shown, TriggerBoxCheckUi::Icon::kInformation);
     EXPECT_EQ(board->FirmwareId(), recording::kCurrentFirmwareId);
     EXPECT_EQ(board->BlocksWritten(), 1490);
 }

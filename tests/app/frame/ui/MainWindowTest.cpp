@@ -359,7 +359,7 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
     auto& window = rig.window;
     auto text = [&window](int id) {
         auto* pane = qobject_cast<StatusTextPane*>(window.StatusPane(id));
-        return pane ? pane->text() : QString("<none>");
+        return pane ? pane->Text() : QString("<none>");
     };
     EXPECT_EQ(text(50145), " Vantor Inc. ");
     EXPECT_EQ(text(50151), "FDM: ");
@@ -381,7 +381,7 @@ TEST(MainWindow, StatusBarShowsItsPanesAtStart)
     auto* progress = qobject_cast<RecordingProgressPane*>(window.StatusPane(50150));
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->GetPercent(), 50);
-    EXPECT_EQ(progress->text(), "50 %");
+    EXPECT_EQ(progress->Text(), "50 %");
     QApplication::processEvents();
     EXPECT_TRUE(window.statusBar()->grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/status_bar.png")));
     window.Core().OnMessage({kMsgJobProgress, 1, 0});
@@ -408,7 +408,7 @@ TEST(StatusPanes, ProgressPanePaintsItsBarAndFill)
     pane.SetShowProgress(true);
     auto row = [&pane](int percent) {
         pane.SetPercent(percent);
-        pane.setText(QString());
+        pane.SetText(QString());
         QImage image(pane.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         pane.render(&image);

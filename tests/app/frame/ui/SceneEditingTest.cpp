@@ -362,7 +362,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     auto* progress = qobject_cast<StatusTextPane*>(rig.window.StatusPane(50150));
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
-    EXPECT_EQ(progress->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(progress->Text(), QStringLiteral("0 %"));
     EXPECT_FALSE(rig.window.Combo(33353)->isEnabled());
     // Its records appended, each as the set-up has it; the current
     // session's scene is left to the job.
