@@ -31,7 +31,7 @@ void CopyEightCells(benchmark::State& state)
     const auto frame = Frame(640, 480, 3);
     for (auto _ : state) {
         for (int v = 0; v < 8; ++v) {
-            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Video));
+            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::kVideo));
             benchmark::DoNotOptimize(c.CopyVideoLayer(v, frame.data(), 640, 480));
         }
     }
@@ -51,7 +51,7 @@ void CopyEightOverlayCells(benchmark::State& state)
     for (std::size_t i = 0; i < overlay.size(); i += 64) overlay[i + 2] = 200;
     for (auto _ : state) {
         for (int v = 0; v < 8; ++v) {
-            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Contour));
+            std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::kContour));
             benchmark::DoNotOptimize(c.CopyContourLayer(v, overlay.data(), 640, 480));
         }
     }
@@ -74,15 +74,15 @@ void ComposeEightCells(benchmark::State& state)
     for (std::size_t i = 0; i < overlay.size(); i += 64) overlay[i + 2] = 200;
     for (int v = 0; v < 8; ++v) {
         {
-            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Video));
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::kVideo));
             c.CopyVideoLayer(v, video.data(), 640, 480);
         }
         {
-            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Trajectory));
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::kTrajectory));
             c.CopyTrajectoryLayer(v, overlay.data(), 640, 480);
         }
         {
-            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::Contour));
+            std::lock_guard<std::mutex> g(c.LayerLock(ViewCompositor::Layer::kContour));
             c.CopyContourLayer(v, overlay.data(), 640, 480);
         }
         brennot::views::ArenaCellLock cell = c.LockArenaCell(v);

@@ -107,9 +107,9 @@ bool LayerCompositor::HasView(int channel) const { return IsViewRegistered(chann
 std::mutex& LayerCompositor::PlaneLock(Plane plane)
 {
     switch (plane) {
-    case kStage: return LayerLock(Layer::Video);
-    case kTrajectory: return LayerLock(Layer::Trajectory);
-    case kContour: return LayerLock(Layer::Contour);
+    case kStage: return LayerLock(Layer::kVideo);
+    case kTrajectory: return LayerLock(Layer::kTrajectory);
+    case kContour: return LayerLock(Layer::kContour);
     default: return arenaLock_;
     }
 }

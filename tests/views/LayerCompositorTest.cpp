@@ -34,13 +34,13 @@ void Write(LayerCompositor& c, ViewCompositor::Layer layer, int view, const std:
 {
     std::lock_guard<std::mutex> guard(c.LayerLock(layer));
     switch (layer) {
-    case ViewCompositor::Layer::Video:
+    case ViewCompositor::Layer::kVideo:
         EXPECT_EQ(c.CopyVideoLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;
-    case ViewCompositor::Layer::Trajectory:
+    case ViewCompositor::Layer::kTrajectory:
         EXPECT_EQ(c.CopyTrajectoryLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;
-    case ViewCompositor::Layer::Contour:
+    case ViewCompositor::Layer::kContour:
         EXPECT_EQ(c.CopyContourLayer(view, img.data(), w, h), ViewCompositor::kCopied);
         break;
     }
@@ -80,7 +80,7 @@ TEST(LayerCompositor, ViewsFillTheGridColumnByColumn)
     // the second; the other cells stay black.
     Ready c(5, 3, 4, 2);
     for (int v = 0; v < 5; ++v)
-        Write(c, ViewCompositor::Layer::Video, v, Filled(4, 2, {static_cast<std::uint8_t>(10 + v), 0, 0, 255}), 4, 2);
+        Write(c, ViewCompositor::Layer::kVideo, v, Filled(4, 2, {static_cast<std::uint8_t>(10 + v), 0, 0, 255}), 4, 2);
     c.RenderViews(false);
     const std::tuple<int, int, int> places[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 1, 0}, {4, 1, 1}};
     for (auto [view, col, row] : places) {
@@ -106,7 +106,7 @@ TEST(LayerCompositor, LargerFramesAreReducedByTheirFactor)
             p[2] = 1;
             p[3] = 255;
         }
-    Write(c, ViewCompositor::Layer::Video, 0, frame, 640, 480);
+    Write(c, ViewCompositor::Layer::kVideo, 0, frame, 640, 480);
     c.RenderViews(false);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{100, 7}, std::pair{319, 239}}) {
         const Pixel p = At(c, 0, x, y);
@@ -114,7 +114,7 @@ TEST(LayerCompositor, LargerFramesAreReducedByTheirFactor)
         EXPECT_EQ(p[1], (2 * y) % 251);
     }
     // A size that is no multiple of the cell is refused.
-    std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::Video));
+    std::lock_guard<std::mutex> guard(c.LayerLock(ViewCompositor::Layer::kVideo));
     EXPECT_EQ(c.CopyVideoLayer(0, frame.data(), 500, 480), ViewCompositor::kBadSize);
     EXPECT_EQ(c.CopyVideoLayer(3, frame.data(), 640, 480), ViewCompositor::kBadSize);
 }
@@ -131,9 +131,9 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
         c.SetArenaTransparency(kA);
         c.SetTrajectoryTransparency(kT);
         c.SetContourTransparency(kC);
-        Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, s), 2, 2);
-        if (hasT) Write(c, ViewCompositor::Layer::Trajectory, 0, Filled(2, 2, t), 2, 2);
-        if (hasC) Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 2, k), 2, 2);
+        Write(c, ViewCompositor::Layer::kVideo, 0, Filled(2, 2, s), 2, 2);
+        if (hasT) Write(c, ViewCompositor::Layer::kTrajectory, 0, Filled(2, 2, t), 2, 2);
+        if (hasC) Write(c, ViewCompositor::Layer::kContour, 0, Filled(2, 2, k), 2, 2);
         if (hasA) {
             ArenaCellLock cell = c.LockArenaCell(0);
             ASSERT_TRUE(cell);
@@ -156,9 +156,9 @@ TEST(LayerCompositor, EveryPresenceCombinationBlendsBottomUp)
 TEST(LayerCompositor, CoefficientEndsAndEmptyPixels)
 {
     Ready c(1, 1, 2, 1);
-    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 1, {10, 20, 30, 255}), 2, 1);
+    Write(c, ViewCompositor::Layer::kVideo, 0, Filled(2, 1, {10, 20, 30, 255}), 2, 1);
     // Zero colour with non-zero alpha is empty: the picture below stays.
-    Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 1, {0, 0, 0, 200}), 2, 1);
+    Write(c, ViewCompositor::Layer::kContour, 0, Filled(2, 1, {0, 0, 0, 200}), 2, 1);
     {
         ArenaCellLock cell = c.LockArenaCell(0);
         ASSERT_TRUE(cell);
@@ -206,12 +206,12 @@ TEST(LayerCompositor, FirstCompositionIsBlackAndClearsWorkOnTheirLayers)
     EXPECT_EQ(c.Compositions(), 0u);
     EXPECT_FALSE(c.IsDeviceReady());
     c.SetReady(true);
-    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
+    Write(c, ViewCompositor::Layer::kVideo, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
     c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{0, 0, 0, 0}));
 
-    Write(c, ViewCompositor::Layer::Video, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
-    Write(c, ViewCompositor::Layer::Contour, 0, Filled(2, 2, {0, 0, 200, 255}), 2, 2);
+    Write(c, ViewCompositor::Layer::kVideo, 0, Filled(2, 2, {9, 9, 9, 255}), 2, 2);
+    Write(c, ViewCompositor::Layer::kContour, 0, Filled(2, 2, {0, 0, 200, 255}), 2, 2);
     c.ClearViewTracks(0);
     c.RenderViews(true);
     EXPECT_EQ(At(c, 0, 0, 0), (Pixel{9, 9, 9, 255}));

@@ -151,7 +151,7 @@ void AppContext::ShutDownSources()
     engine.StopThreads();
     // No engine sends any more: the recording system's client closes.
     eventWords.SetClient(nullptr);
-    recordingLink.close();
+    recordingLink.Close();
     recordingLink.Stop();
 }
 

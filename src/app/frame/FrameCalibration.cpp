@@ -40,7 +40,7 @@ void FrameCore::RequestRigCapture(int source, ChannelEngine::RigCapture kind)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
-    if (kind == RigCapture::Finish) {
+    if (kind == RigCapture::kFinish) {
         slot->Engine()->RequestRigCapture(kind);
         return;
     }
@@ -136,7 +136,7 @@ void FrameCore::ServeFinishStep()
         ForEachCameraInUse([&](int source, ChannelEngine& e) {
             if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.Arena().ArenaChanged();
         });
-    if (first >= 0) RequestRigCapture(first, RigCapture::Finish);
+    if (first >= 0) RequestRigCapture(first, RigCapture::kFinish);
 }
 
 void FrameCore::OnCalibrationTimer()
@@ -171,22 +171,22 @@ void FrameCore::OnCalibrationTimer()
     if (f.referenceLabelReset.exchange(false)) {
         SetRigStatus("R00");
         ForEachCameraInUse(
-            [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::ReferenceRestart); });
+            [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::kReferenceRestart); });
     }
     if (f.mainReference.load()) {
         if (f.firstReferenceDue.exchange(false)) {
             SetRigStatus("Main reference");
             r->ArmReadyEvents(3);
             ForEachCameraInUse(
-                [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::MainReference); });
+                [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::kMainReference); });
         } else if (f.referencePairDue.exchange(false)) {
             std::snprintf(text, sizeof text, "%sR - %sR", CameraLetter(r->PairFirst()).c_str(),
                           CameraLetter(r->PairSecond()).c_str());
             SetRigStatus(text);
             firstPositionShown();
             r->ArmReadyEvents(2);
-            RequestRigCapture(r->PairFirst(), RigCapture::ReferencePair);
-            RequestRigCapture(r->PairSecond(), RigCapture::ReferencePair);
+            RequestRigCapture(r->PairFirst(), RigCapture::kReferencePair);
+            RequestRigCapture(r->PairSecond(), RigCapture::kReferencePair);
         }
         return;
     }
@@ -200,7 +200,7 @@ void FrameCore::OnCalibrationTimer()
             std::snprintf(text, sizeof text, "%s%02d", CameraLetter(camera).c_str(), r->PositionsTaken() + 1);
             SetRigStatus(text);
             if (r->PositionsTaken() == 0) f.firstPositionShown.store(false);
-            if (ch.IsCameraEnabled(camera)) RequestRigCapture(camera, RigCapture::CameraPosition);
+            if (ch.IsCameraEnabled(camera)) RequestRigCapture(camera, RigCapture::kCameraPosition);
         }
         return;
     }
@@ -212,8 +212,8 @@ void FrameCore::OnCalibrationTimer()
             SetRigStatus(text);
             firstPositionShown();
             r->ArmReadyEvents(1);
-            RequestRigCapture(r->PairFirst(), RigCapture::PairPosition);
-            RequestRigCapture(r->PairSecond(), RigCapture::PairPosition);
+            RequestRigCapture(r->PairFirst(), RigCapture::kPairPosition);
+            RequestRigCapture(r->PairSecond(), RigCapture::kPairPosition);
         }
         return;
     }

@@ -224,7 +224,7 @@ public:
     void ProcessFileFrame(int frameIndex, bool shown);
     bool IsDisplayRefreshFrame() const { return drawFrame_; }
     bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }
-    int GetRecordingAllowedState() const { return recordingAllowed_.allowed() ? 1 : 0; }
+    int GetRecordingAllowedState() const { return recordingAllowed_.Allowed() ? 1 : 0; }
     double GetCurrentFrameTime() const { return currentFrameTime_; }
     /// The number a file frame's " FN=" label shows: counted from the
     /// recording's first frame while recording, the file's own otherwise.
@@ -327,12 +327,12 @@ public:
     /// the rig's calibration. Set under the engine lock (the finish request
     /// without it); the rig takes each once.
     enum class RigCapture : int {
-        ReferenceRestart,
-        MainReference,
-        ReferencePair,
-        CameraPosition,
-        PairPosition,
-        Finish
+        kReferenceRestart,
+        kMainReference,
+        kReferencePair,
+        kCameraPosition,
+        kPairPosition,
+        kFinish
     };
     void RequestRigCapture(RigCapture kind) { rigCaptures_[static_cast<std::size_t>(kind)].store(true); }
     bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }

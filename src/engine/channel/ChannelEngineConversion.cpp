@@ -17,7 +17,7 @@ namespace brennot {
 namespace {
 
 /// How the camera's raw image relates to the frame.
-enum class RawScale { Same, Double, Other };
+enum class RawScale { kSame, kDouble, kOther };
 
 }  // namespace
 
@@ -61,9 +61,9 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     const std::size_t rawRow = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(bpp);
     const std::size_t rawBytes = rawRow * static_cast<std::size_t>(rawH);
     const ImagePlane raw{image, rawW, rawH, rawRow, cameraImageBytes_ > 0 ? cameraImageBytes_ : rawBytes};
-    const RawScale scale = rawW == width_ && rawH == height_           ? RawScale::Same
-                           : rawW == 2 * width_ && rawH == 2 * height_ ? RawScale::Double
-                                                                       : RawScale::Other;
+    const RawScale scale = rawW == width_ && rawH == height_           ? RawScale::kSame
+                           : rawW == 2 * width_ && rawH == 2 * height_ ? RawScale::kDouble
+                                                                       : RawScale::kOther;
     const int pattern = CameraRawPatternInUse();
 
     // Colour at the camera's size into the raw-camera store, then sampled or
@@ -74,14 +74,14 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         const WorkingPlane store{rawStore4_.data(), rawW, rawH, static_cast<std::size_t>(rawW) * 4, rawStore4_.size()};
         if (!convertFull(store)) return false;
         const ImagePlane full{store.data, rawW, rawH, store.step, store.bytes};
-        return scale == RawScale::Double ? SampleHalfToWorkingFrame(full, working)
-                                         : ResizeToWorkingFrame(full, working);
+        return scale == RawScale::kDouble ? SampleHalfToWorkingFrame(full, working)
+                                          : ResizeToWorkingFrame(full, working);
     };
 
     bool done = false;
     bool rawIsRecorderFrame = false;
     if (cameraModel_ == kCameraPackedColour) {
-        if (scale == RawScale::Same) {
+        if (scale == RawScale::kSame) {
             done = ConvertPackedColourToWorkingFrame(raw, working);
             // The camera's bytes are already the recording frame's.
             rawIsRecorderFrame = done;
@@ -91,12 +91,12 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         }
     } else if (pattern != kRawGray) {
         // At the frame size the store's resize would be a copy.
-        if (scale == RawScale::Same)
+        if (scale == RawScale::kSame)
             done = DemosaicToWorkingFrame(raw, pattern, working);
         else
             done = throughStore([&](const WorkingPlane& store) { return DemosaicToWorkingFrame(raw, pattern, store); });
     } else {
-        done = ConvertGrayCameraImage(raw, scale == RawScale::Same, scale == RawScale::Double, working);
+        done = ConvertGrayCameraImage(raw, scale == RawScale::kSame, scale == RawScale::kDouble, working);
     }
     if (!done) {
         // The image does not match the size the camera reported: keep the
@@ -188,11 +188,11 @@ void ChannelEngine::ApplyFileTones()
     const int bRow = ToneTables::RowForSetting(files_.Brightness());
     const int cRow = ToneTables::RowForSetting(files_.Contrast());
     if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(ToneTables::Compose(toneTables_.brightness(bRow), toneTables_.contrast(cRow)));
+        ApplyWorkingTone(ToneTables::Compose(toneTables_.Brightness(bRow), toneTables_.Contrast(cRow)));
     } else if (bRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(toneTables_.brightness(bRow));
+        ApplyWorkingTone(toneTables_.Brightness(bRow));
     } else if (cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(toneTables_.contrast(cRow));
+        ApplyWorkingTone(toneTables_.Contrast(cRow));
     }
     recording_.ConvertToRecorderFrame();
 }

@@ -46,7 +46,7 @@ void ChannelEngine::MeasureImageNoise()
     const SquareRootTable& roots = SquareRootTable::Instance();
     const double total = SumOfNoiseDeviations(noiseGathered_.data(), frameBytes, kNoiseWindowFrames, frameBytes,
                                               noiseEntries_ - frameBytes,
-                                              NoiseRoots{roots.values(), SquareRootTable::kEntries});
+                                              NoiseRoots{roots.Values(), SquareRootTable::kEntries});
     imageNoise_ = static_cast<float>(total / static_cast<double>(noiseEntries_));
     RestartNoiseWindow();
 }

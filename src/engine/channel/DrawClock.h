@@ -19,7 +19,7 @@ public:
     /// Decision for a frame at `timeSeconds` at `trackingFps`.
     bool Decide(double timeSeconds, int trackingFps);
 
-    bool last() const { return lastDecision_; }
+    bool Last() const { return lastDecision_; }
 
 private:
     double tick_;

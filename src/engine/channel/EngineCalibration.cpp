@@ -57,7 +57,7 @@ void EngineCalibration::ApplyEditedCalibration()
     live.lengthVertical = copy.lengthVertical;
     live.Recompute();
     editing_.Recompute();
-    if (live.type == HZN_CalibrDirectView::OneBar || live.type == HZN_CalibrDirectView::TwoBars) {
+    if (live.type == HZN_CalibrDirectView::kOneBar || live.type == HZN_CalibrDirectView::kTwoBars) {
         const double factor = live.useCalibration ? (live.unitsPerPixelX + live.unitsPerPixelY) / 2.0 : 1.0;
         for (auto& e : engine_.Events().TrackEventList())
             if (e->target == kTargetSpeed) e->calibratedValue = e->value * factor;

@@ -570,13 +570,13 @@ void EngineTracking::ResetAveragedCentGrav()
 bool EngineTracking::IsLedUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return LedIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::Led, n);
+    return LedIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kLed, n);
 }
 
 bool EngineTracking::IsMarkerUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return MarkerIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::Marker, n);
+    return MarkerIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kMarker, n);
 }
 
 }  // namespace brennot

@@ -440,22 +440,22 @@ void EngineDisplay::SetSceneTransparency(float transparency)
 
 namespace {
 
-enum class ColorSlot { Centre, Contour, Fill, Track };
+enum class ColorSlot { kCentre, kContour, kFill, kTrack };
 
 ObjectColor& SlotOf(HZN_TrackObject& object, ColorSlot slot)
 {
     switch (slot) {
-    case ColorSlot::Centre: return object.cogColor;
-    case ColorSlot::Contour: return object.contourColor;
-    case ColorSlot::Fill: return object.fillColor;
-    case ColorSlot::Track: break;
+    case ColorSlot::kCentre: return object.cogColor;
+    case ColorSlot::kContour: return object.contourColor;
+    case ColorSlot::kFill: return object.fillColor;
+    case ColorSlot::kTrack: break;
     }
     return object.trackColor;
 }
 
 void Store(ObjectColor& colour, ColorSlot slot, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    if (slot == ColorSlot::Track)
+    if (slot == ColorSlot::kTrack)
         colour.SetNoZero(red, green, blue);
     else
         colour.SetNonBlack(red, green, blue);
@@ -490,18 +490,18 @@ void EngineDisplay::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red,
     {                                                                                            \
         auto guard = Guard();                                                                    \
         if (!Rat()) return;                                                                      \
-        if (Slot == ColorSlot::Track) RecolorDrawnTrack(Member, red, green, blue);               \
+        if (Slot == ColorSlot::kTrack) RecolorDrawnTrack(Member, red, green, blue);              \
         Store(Member, Slot, red, green, blue);                                                   \
     }
 
-BRENNOT_BODY_COLOR(GetBodyCentGravColor, SetBodyCentGravColor, Rat()->body.cogColor, ColorSlot::Centre)
-BRENNOT_BODY_COLOR(GetBodyContourColor, SetBodyContourColor, Rat()->body.contourColor, ColorSlot::Contour)
-BRENNOT_BODY_COLOR(GetBodyFillContourColor, SetBodyFillContourColor, Rat()->body.fillColor, ColorSlot::Fill)
-BRENNOT_BODY_COLOR(GetBodyTrackColor, SetTrackColor, Rat()->body.trackColor, ColorSlot::Track)
+BRENNOT_BODY_COLOR(GetBodyCentGravColor, SetBodyCentGravColor, Rat()->body.cogColor, ColorSlot::kCentre)
+BRENNOT_BODY_COLOR(GetBodyContourColor, SetBodyContourColor, Rat()->body.contourColor, ColorSlot::kContour)
+BRENNOT_BODY_COLOR(GetBodyFillContourColor, SetBodyFillContourColor, Rat()->body.fillColor, ColorSlot::kFill)
+BRENNOT_BODY_COLOR(GetBodyTrackColor, SetTrackColor, Rat()->body.trackColor, ColorSlot::kTrack)
 BRENNOT_BODY_COLOR(GetAveragedCentGravColor, SetAveragedCentGravColor, Rat()->averagedCentre.cogColor,
-                   ColorSlot::Centre)
-BRENNOT_BODY_COLOR(GetNosePointColor, SetNosePointColor, Rat()->body.noseColor, ColorSlot::Centre)
-BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, Rat()->body.tailColor, ColorSlot::Centre)
+                   ColorSlot::kCentre)
+BRENNOT_BODY_COLOR(GetNosePointColor, SetNosePointColor, Rat()->body.noseColor, ColorSlot::kCentre)
+BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, Rat()->body.tailColor, ColorSlot::kCentre)
 #undef BRENNOT_BODY_COLOR
 
 #define BRENNOT_INDEXED_COLOR(Getter, Setter, List, Slot)                                               \
@@ -517,18 +517,18 @@ BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, Rat()->body.tailColor, 
         auto guard = Guard();                                                                           \
         HZN_TrackObject* o = Rat() ? At(Rat()->List, i) : nullptr;                                      \
         if (o == nullptr) return;                                                                       \
-        if (Slot == ColorSlot::Track) RecolorDrawnTrack(o->trackColor, red, green, blue);               \
+        if (Slot == ColorSlot::kTrack) RecolorDrawnTrack(o->trackColor, red, green, blue);              \
         Store(SlotOf(*o, Slot), Slot, red, green, blue);                                                \
     }
 
-BRENNOT_INDEXED_COLOR(GetLedCentGravColor, SetLedCentGravColor, leds, ColorSlot::Centre)
-BRENNOT_INDEXED_COLOR(GetLedContourColor, SetLedContourColor, leds, ColorSlot::Contour)
-BRENNOT_INDEXED_COLOR(GetLedFillColor, SetLedFillColor, leds, ColorSlot::Fill)
-BRENNOT_INDEXED_COLOR(GetLedTrackColor, SetLedTrackColor, leds, ColorSlot::Track)
-BRENNOT_INDEXED_COLOR(GetMarkerCentGravColor, SetMarkerCentGravColor, markers, ColorSlot::Centre)
-BRENNOT_INDEXED_COLOR(GetMarkerContourColor, SetMarkerContourColor, markers, ColorSlot::Contour)
-BRENNOT_INDEXED_COLOR(GetMarkerFillColor, SetMarkerFillColor, markers, ColorSlot::Fill)
-BRENNOT_INDEXED_COLOR(GetMarkerTrackColor, SetMarkerTrackColor, markers, ColorSlot::Track)
+BRENNOT_INDEXED_COLOR(GetLedCentGravColor, SetLedCentGravColor, leds, ColorSlot::kCentre)
+BRENNOT_INDEXED_COLOR(GetLedContourColor, SetLedContourColor, leds, ColorSlot::kContour)
+BRENNOT_INDEXED_COLOR(GetLedFillColor, SetLedFillColor, leds, ColorSlot::kFill)
+BRENNOT_INDEXED_COLOR(GetLedTrackColor, SetLedTrackColor, leds, ColorSlot::kTrack)
+BRENNOT_INDEXED_COLOR(GetMarkerCentGravColor, SetMarkerCentGravColor, markers, ColorSlot::kCentre)
+BRENNOT_INDEXED_COLOR(GetMarkerContourColor, SetMarkerContourColor, markers, ColorSlot::kContour)
+BRENNOT_INDEXED_COLOR(GetMarkerFillColor, SetMarkerFillColor, markers, ColorSlot::kFill)
+BRENNOT_INDEXED_COLOR(GetMarkerTrackColor, SetMarkerTrackColor, markers, ColorSlot::kTrack)
 #undef BRENNOT_INDEXED_COLOR
 
 // ---- Sync pulses and steps ----------------------------------------------------------

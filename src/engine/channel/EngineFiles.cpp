@@ -257,14 +257,14 @@ void EngineFiles::ApplyFileBrightness()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileBrightness_);
-    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.brightness(row));
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Brightness(row));
 }
 
 void EngineFiles::ApplyFileContrast()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileContrast_);
-    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.contrast(row));
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Contrast(row));
 }
 
 bool EngineFiles::IsRetrackMode() const

@@ -166,7 +166,7 @@ void EnginePhotometry::ApplyTone(float setting, bool brightness)
     AlignedBuffer& working = engine_.workingFrame_;
     if (row == ToneTables::kIdentityRow || working.empty()) return;
     const ToneTables& tables = engine_.toneTables_;
-    ApplyToneRow(brightness ? tables.brightness(row) : tables.contrast(row), working.data(), engine_.width_,
+    ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.width_,
                  engine_.height_, static_cast<std::size_t>(engine_.frame_.workingStep), 4);
 }
 

@@ -124,7 +124,7 @@ void EventWordSender::SendOneLocked(std::uint16_t word, std::uint64_t ticks)
 {
     switch (mode_) {
     case EventWordMode::kClient:
-        if (client_ && client_->sendTimestampedUserEventWord(word, static_cast<std::uint32_t>(ticks & 0xFFFFFFFFu),
+        if (client_ && client_->SendTimestampedUserEventWord(word, static_cast<std::uint32_t>(ticks & 0xFFFFFFFFu),
                                                              static_cast<std::uint8_t>((ticks >> 32) & 0xFFu)))
             ++sent_;
         else
@@ -252,7 +252,7 @@ void SingleWordSender::Send(std::uint16_t word)
     switch (mode_) {
     case EventWordMode::kClient:
         if (client_)
-            client_->sendTimestampedUserEventWord(word, counterLow_, static_cast<std::uint8_t>(counterHigh_ & 0xFFu));
+            client_->SendTimestampedUserEventWord(word, counterLow_, static_cast<std::uint8_t>(counterHigh_ & 0xFFu));
         break;
     case EventWordMode::kCallback:
         if (callback_) {

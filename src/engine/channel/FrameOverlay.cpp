@@ -112,7 +112,7 @@ void FrameOverlay::Blit(const FramePlane& frame, bool toDisplay, const FrameLabe
 void FrameOverlay::DrawTimecodeLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                      const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.Label(LabelKind::Timecode);
+    FrameLabel& label = labels_.Label(LabelKind::kTimecode);
     if (label.Empty()) return;
     const std::string text = overlay_text::Timecode(info.recorder.currentTimeSeconds, params.TimecodeFormat(),
                                                     overlay_text::FrameNumberSuffix(params.IsShowFrameNumber(), info));
@@ -128,7 +128,7 @@ void FrameOverlay::DrawTimecodeLabel(const FramePlane& frame, bool toDisplay, co
 void FrameOverlay::DrawNthFrameTag(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                    const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.Label(LabelKind::NthFrameTag);
+    FrameLabel& label = labels_.Label(LabelKind::kNthFrameTag);
     if (label.Empty()) return;
     const std::string text = overlay_text::NthFrameTag(info.processingMode);
     if (text.empty()) return;  // nothing visible in the other modes
@@ -150,7 +150,7 @@ void FrameOverlay::DrawNthFrameTag(const FramePlane& frame, bool toDisplay, cons
 
 void FrameOverlay::RenderFileNameImage(const DisplayParams& params)
 {
-    FrameLabel& label = labels_.Label(LabelKind::FileName);
+    FrameLabel& label = labels_.Label(LabelKind::kFileName);
     if (label.Empty()) return;
     const double scale = FileNameFontScale(labels_.Geometry());
     const cv::Size t = FrameLabel::MeasureText(lastFileName_, scale);
@@ -179,13 +179,13 @@ void FrameOverlay::UpdateFileName(const DisplayParams& params, const OverlayFram
 void FrameOverlay::DrawFileNameLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params,
                                      const OverlayFrameInfo& info)
 {
-    FrameLabel& label = labels_.Label(LabelKind::FileName);
+    FrameLabel& label = labels_.Label(LabelKind::kFileName);
     if (label.Empty()) return;
     UpdateFileName(params, info);
     const cv::Size frameSize(frame.width, frame.height);
     cv::Point at = LabelCornerPosition(params.FileName().corner, frameSize, {label.Width(), label.Height()});
     if (params.Timecode().shown && params.Timecode().corner == params.FileName().corner) {
-        const int shift = labels_.Label(LabelKind::Timecode).Width();
+        const int shift = labels_.Label(LabelKind::kTimecode).Width();
         const int c = params.FileName().corner;
         at.x += (c == kCornerUpperRight || c == kCornerLowerRight) ? -shift : shift;
     }
@@ -194,7 +194,7 @@ void FrameOverlay::DrawFileNameLabel(const FramePlane& frame, bool toDisplay, co
 
 void FrameOverlay::DrawCountdownLabel(const FramePlane& frame, bool toDisplay, const DisplayParams& params)
 {
-    FrameLabel& label = labels_.Label(LabelKind::Countdown);
+    FrameLabel& label = labels_.Label(LabelKind::kCountdown);
     if (label.Empty()) return;
     const std::string text = overlay_text::Countdown(params.GetCountdownSeconds());
     const cv::Size t = FrameLabel::MeasureText(text, kCountdownFontScale);

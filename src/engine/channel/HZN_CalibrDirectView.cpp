@@ -11,8 +11,8 @@ void HZN_CalibrDirectView::Reset(int width, int height)
     const int w2 = width / 2, h2 = height / 2, w4 = w2 / 2, h4 = h2 / 2;
     useCalibration = false;
     lengthHorizontal = lengthVertical = lengthSingle = 100.0;
-    units = Centimetres;
-    type = OneBar;
+    units = kCentimetres;
+    type = kOneBar;
     reserved = 2;
     horizontalBar = {w4, h2, w4 + w2, h2};
     verticalBar = {w2, h4, w2, h4 + h2};
@@ -45,7 +45,7 @@ int HZN_CalibrDirectView::AxisSpan(int a, int b)
 
 bool HZN_CalibrDirectView::Recompute()
 {
-    if (type != OneBar) {
+    if (type != kOneBar) {
         const int dx = AxisSpan(horizontalBar.x1, horizontalBar.x2);
         const int dy = AxisSpan(verticalBar.y1, verticalBar.y2);
         if (dx >= 1) unitsPerPixelX = lengthHorizontal / dx;

@@ -16,8 +16,8 @@ struct CalibrationBar {
 
 class HZN_CalibrDirectView {
 public:
-    enum Units { Centimetres = 0, Inches = 1 };
-    enum Type { OneBar = 0, TwoBars = 1 };
+    enum Units { kCentimetres = 0, kInches = 1 };
+    enum Type { kOneBar = 0, kTwoBars = 1 };
 
     /// The defaults for a frame of width x height; `initialised` stays.
     void Reset(int width, int height);
@@ -50,8 +50,8 @@ public:
     double lengthHorizontal = 100.0;
     double lengthVertical = 100.0;
     double lengthSingle = 100.0;
-    int units = Centimetres;
-    int type = OneBar;
+    int units = kCentimetres;
+    int type = kOneBar;
     bool initialised = false;
     int reserved = 2;
     CalibrationBar horizontalBar;

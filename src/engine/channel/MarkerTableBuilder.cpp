@@ -8,7 +8,7 @@ void MarkerTableBuilder::Request()
     if (stopped_) return;
     requested_ = true;
     if (!thread_.joinable()) {
-        thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+        thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
     }
     wake_.notify_one();
 }
@@ -28,7 +28,7 @@ void MarkerTableBuilder::Stop()
     }
 }
 
-void MarkerTableBuilder::run(std::stop_token stop)
+void MarkerTableBuilder::Run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         {

@@ -34,7 +34,7 @@ public:
     void Stop();
 
 private:
-    void run(std::stop_token stop);
+    void Run(std::stop_token stop);
 
     Job job_;
     mutable std::mutex mutex_;

@@ -89,10 +89,10 @@ cv::Size OverlayLabels::LabelSize(LabelKind kind, const LabelGeometry& geometry)
 {
     const bool small = IsSmallFrame(geometry.frameWidth, geometry.cameraKind);
     switch (kind) {
-    case LabelKind::FileName: return small ? cv::Size(240, 16) : cv::Size(240, 20);
-    case LabelKind::NthFrameTag: return small ? cv::Size(32, 16) : cv::Size(40, 20);
-    case LabelKind::Timecode: return small ? cv::Size(240, 16) : cv::Size(384, 20);
-    case LabelKind::Countdown: return small ? cv::Size(320, 160) : cv::Size(640, 320);
+    case LabelKind::kFileName: return small ? cv::Size(240, 16) : cv::Size(240, 20);
+    case LabelKind::kNthFrameTag: return small ? cv::Size(32, 16) : cv::Size(40, 20);
+    case LabelKind::kTimecode: return small ? cv::Size(240, 16) : cv::Size(384, 20);
+    case LabelKind::kCountdown: return small ? cv::Size(320, 160) : cv::Size(640, 320);
     }
     return {};
 }
@@ -104,12 +104,12 @@ void OverlayLabels::Build(const LabelGeometry& geometry)
     Release();
     geometry_ = geometry;
     if (geometry.frameWidth <= 0 || geometry.frameHeight <= 0) return;
-    for (LabelKind kind : {LabelKind::Timecode, LabelKind::NthFrameTag, LabelKind::FileName}) {
+    for (LabelKind kind : {LabelKind::kTimecode, LabelKind::kNthFrameTag, LabelKind::kFileName}) {
         const cv::Size size = LabelSize(kind, geometry);
         Label(kind).Allocate(size.width, size.height);
     }
     if (HasCountdown(geometry.processingMode)) {
-        const cv::Size size = LabelSize(LabelKind::Countdown, geometry);
+        const cv::Size size = LabelSize(LabelKind::kCountdown, geometry);
         countdown_.Allocate(size.width, size.height);
     }
 }
@@ -125,10 +125,10 @@ void OverlayLabels::Release()
 FrameLabel& OverlayLabels::Label(LabelKind kind)
 {
     switch (kind) {
-    case LabelKind::Timecode: return timecode_;
-    case LabelKind::NthFrameTag: return nthFrameTag_;
-    case LabelKind::FileName: return fileName_;
-    case LabelKind::Countdown: return countdown_;
+    case LabelKind::kTimecode: return timecode_;
+    case LabelKind::kNthFrameTag: return nthFrameTag_;
+    case LabelKind::kFileName: return fileName_;
+    case LabelKind::kCountdown: return countdown_;
     }
     return timecode_;
 }

@@ -86,7 +86,7 @@ struct LabelGeometry {
     ProcessingMode processingMode = ProcessingMode::kBasic;
 };
 
-enum class LabelKind { Timecode, NthFrameTag, FileName, Countdown };
+enum class LabelKind { kTimecode, kNthFrameTag, kFileName, kCountdown };
 
 /// The four labels of one source.
 class OverlayLabels {

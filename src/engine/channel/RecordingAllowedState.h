@@ -24,8 +24,8 @@ public:
         allowed_ = true;
         counter_ = 0;
     }
-    bool allowed() const { return allowed_; }
-    int counter() const { return counter_; }
+    bool Allowed() const { return allowed_; }
+    int Counter() const { return counter_; }
 
 private:
     bool allowed_ = true;

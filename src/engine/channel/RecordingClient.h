@@ -13,10 +13,10 @@ class RecordingClient {
 public:
     virtual ~RecordingClient() = default;
     /// False when the word could not be handed on (no recording system).
-    virtual bool sendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
+    virtual bool SendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
                                               std::uint8_t timestampHigh) = 0;
     /// Ends the connection; later words are not sent.
-    virtual void close() = 0;
+    virtual void Close() = 0;
 };
 
 }  // namespace brennot

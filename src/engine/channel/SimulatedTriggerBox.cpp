@@ -63,7 +63,7 @@ void SimulatedTriggerBox::StopAllDigitalOutputs()
     if (!open_.load()) return;
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     on_.fill(false);
-    log_.push_back({Call::StopAll, -1, 0});
+    log_.push_back({Call::kStopAll, -1, 0});
 }
 
 void SimulatedTriggerBox::StartDigitalOutput(int line)
@@ -72,7 +72,7 @@ void SimulatedTriggerBox::StartDigitalOutput(int line)
     if (!Reaches(line)) return;
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     on_[static_cast<std::size_t>(line)] = true;
-    log_.push_back({Call::Start, line, 0});
+    log_.push_back({Call::kStart, line, 0});
 }
 
 void SimulatedTriggerBox::EndDigitalOutputLevel(int line)
@@ -81,7 +81,7 @@ void SimulatedTriggerBox::EndDigitalOutputLevel(int line)
     if (!Reaches(line)) return;
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     if (GetDigitalOutputMode(line) == 1) on_[static_cast<std::size_t>(line)] = false;
-    log_.push_back({Call::EndLevel, line, 0});
+    log_.push_back({Call::kEndLevel, line, 0});
 }
 
 void SimulatedTriggerBox::StopDigitalOutput(int line)
@@ -90,7 +90,7 @@ void SimulatedTriggerBox::StopDigitalOutput(int line)
     if (!Reaches(line)) return;
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     on_[static_cast<std::size_t>(line)] = false;
-    log_.push_back({Call::Stop, line, 0});
+    log_.push_back({Call::kStop, line, 0});
 }
 
 void SimulatedTriggerBox::SetDigitalOutputDuration(int line, double seconds)
@@ -100,7 +100,7 @@ void SimulatedTriggerBox::SetDigitalOutputDuration(int line, double seconds)
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     const std::uint32_t us = PulseMicroseconds(seconds);
     duration_[static_cast<std::size_t>(line)] = us;
-    log_.push_back({Call::Duration, line, us});
+    log_.push_back({Call::kDuration, line, us});
 }
 
 void SimulatedTriggerBox::ResetDigitalOutput(int line)
@@ -110,14 +110,14 @@ void SimulatedTriggerBox::ResetDigitalOutput(int line)
     std::lock_guard<platform::RecursiveLock> guard(lock_);
     on_[static_cast<std::size_t>(line)] = false;
     duration_[static_cast<std::size_t>(line)] = 1;
-    log_.push_back({Call::Reset, line, 0});
+    log_.push_back({Call::kReset, line, 0});
 }
 
 void SimulatedTriggerBox::SetDigitalOutputMode(int line, int mode)
 {
     CheckLock();
     TriggerBoxInterface::SetDigitalOutputMode(line, mode);
-    if (Reaches(line)) Log(Call::Mode, line, static_cast<std::uint32_t>(GetDigitalOutputMode(line)));
+    if (Reaches(line)) Log(Call::kMode, line, static_cast<std::uint32_t>(GetDigitalOutputMode(line)));
 }
 
 void SimulatedTriggerBox::SetOutputInUse(int line, bool inUse)

@@ -21,9 +21,9 @@ class SimulatedTriggerBox final : public TriggerBoxInterface {
 public:
     static constexpr int kLines = 12;
 
-    enum class Call { Start, EndLevel, Stop, Duration, Mode, Reset, StopAll };
+    enum class Call { kStart, kEndLevel, kStop, kDuration, kMode, kReset, kStopAll };
     struct LoggedCall {
-        Call call = Call::Start;
+        Call call = Call::kStart;
         int line = -1;
         std::uint32_t value = 0;  ///< microseconds (Duration), mode (Mode)
         bool operator==(const LoggedCall&) const = default;

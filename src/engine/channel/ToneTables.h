@@ -28,8 +28,8 @@ public:
     /// Row of a brightness or contrast setting, clamped to 0 ... 50.
     static int RowForSetting(float setting);
 
-    const Row& brightness(int row) const { return brightness_[ClampRow(row)]; }
-    const Row& contrast(int row) const { return contrast_[ClampRow(row)]; }
+    const Row& Brightness(int row) const { return brightness_[ClampRow(row)]; }
+    const Row& Contrast(int row) const { return contrast_[ClampRow(row)]; }
 
     /// `first`, then `second`, as one row: second[first[k]].
     static Row Compose(const Row& first, const Row& second);
@@ -61,14 +61,14 @@ public:
     static void Install(const SquareRootTable* table);
     /// Square root of an index; a negative index reads entry 0 and an index
     /// past the end reads the last entry.
-    float at(int index) const
+    float At(int index) const
     {
         if (index < 0) return values_[0];
         if (index >= kEntries) return values_[kEntries - 1];
         return values_[static_cast<std::size_t>(index)];
     }
     /// All kEntries values, entry i the root of i.
-    const float* values() const { return values_.data(); }
+    const float* Values() const { return values_.data(); }
 
 private:
     std::array<float, kEntries> values_{};

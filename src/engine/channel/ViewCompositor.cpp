@@ -12,9 +12,9 @@ bool CopyUnderLock(ViewCompositor* window, ViewCompositor::Layer layer, int chan
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
     std::lock_guard<std::mutex> guard(window->LayerLock(layer));
     switch (layer) {
-    case ViewCompositor::Layer::Video: window->CopyVideoLayer(channel, pixels, width, height); break;
-    case ViewCompositor::Layer::Trajectory: window->CopyTrajectoryLayer(channel, pixels, width, height); break;
-    case ViewCompositor::Layer::Contour: window->CopyContourLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::kVideo: window->CopyVideoLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::kTrajectory: window->CopyTrajectoryLayer(channel, pixels, width, height); break;
+    case ViewCompositor::Layer::kContour: window->CopyContourLayer(channel, pixels, width, height); break;
     }
     return true;
 }
@@ -24,28 +24,28 @@ bool CopyUnderLock(ViewCompositor* window, ViewCompositor::Layer layer, int chan
 bool PresentTrajectory(ViewCompositor* window, int channel, const PresentImages& images, bool whole)
 {
     if (!Usable(window)) return false;
-    return CopyUnderLock(window, ViewCompositor::Layer::Trajectory, channel,
+    return CopyUnderLock(window, ViewCompositor::Layer::kTrajectory, channel,
                          whole ? images.wholeTrack : images.partialTrack, images.width, images.height);
 }
 
 bool PresentBlankTrajectory(ViewCompositor* window, int channel, const PresentImages& images)
 {
     if (!Usable(window)) return false;
-    return CopyUnderLock(window, ViewCompositor::Layer::Trajectory, channel, images.blankTrack, images.width,
+    return CopyUnderLock(window, ViewCompositor::Layer::kTrajectory, channel, images.blankTrack, images.width,
                          images.height);
 }
 
 bool PresentContourLayer(ViewCompositor* window, int channel, const PresentImages& images)
 {
     if (!Usable(window)) return false;
-    return CopyUnderLock(window, ViewCompositor::Layer::Contour, channel, images.contourLayer, images.width,
+    return CopyUnderLock(window, ViewCompositor::Layer::kContour, channel, images.contourLayer, images.width,
                          images.height);
 }
 
 bool PresentFrame(ViewCompositor* window, int channel, const PresentImages& images, const PresentSettings& settings)
 {
     if (window == nullptr || !window->HasView(channel) || !window->IsDeviceReady()) return false;
-    CopyUnderLock(window, ViewCompositor::Layer::Video, channel, images.displayFrame, images.width, images.height);
+    CopyUnderLock(window, ViewCompositor::Layer::kVideo, channel, images.displayFrame, images.width, images.height);
     if (settings.trackingType != TrackingType::kNone && settings.trackShown) {
         PresentTrajectory(window, channel, images, settings.showWholeTrack);
     } else {

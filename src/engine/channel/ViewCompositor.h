@@ -24,7 +24,7 @@ namespace brennot {
 
 class ViewCompositor {
 public:
-    enum class Layer { Video = 0, Trajectory = 1, Contour = 2 };
+    enum class Layer { kVideo = 0, kTrajectory = 1, kContour = 2 };
 
     /// Results of the copies: 0 written, 1 no texture, 2 bad size or the lock
     /// failed, 3 unlock failed. The engine ignores them.

@@ -14,7 +14,7 @@ class Mat;
 namespace brennot {
 
 /// What a dynamic zone follows: an LED (LED tracking) or a colour marker.
-enum class FollowedKind { Led, Marker };
+enum class FollowedKind { kLed, kMarker };
 
 class ArenaView {
 public:

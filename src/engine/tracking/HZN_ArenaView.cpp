@@ -49,7 +49,7 @@ const HZN_DynamicZOI* Following(const HZN_BasicZOI* zone, FollowedKind kind, int
 {
     const auto* d = dynamic_cast<const HZN_DynamicZOI*>(zone);
     if (d == nullptr) return nullptr;
-    return (kind == FollowedKind::Led ? d->ledIndex : d->markerIndex) == index ? d : nullptr;
+    return (kind == FollowedKind::kLed ? d->ledIndex : d->markerIndex) == index ? d : nullptr;
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ void HZN_TrackingFunctionBody::ResetMotion()
 
 void HZN_TrackingFunctionBody::ResetBody()
 {
-    contourTreatment = TreatmentNone;
+    contourTreatment = kTreatmentNone;
     detailFilterLevel = 0;
     closeLevel = 0;
-    polarity = DarkOnBright;
+    polarity = kDarkOnBright;
     reinitialise = true;
     useBackground = false;
     backgroundAvailable = false;
@@ -172,12 +172,12 @@ void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::R
     const int t = std::clamp(threshold, 0, 255);
     // One pass from colour to object pixels: grey below (dark on bright) or
     // above (bright on dark) the threshold, and pure white, are object.
-    if (polarity == DarkOnBright)
+    if (polarity == kDarkOnBright)
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
-                                        static_cast<std::uint8_t>(255 - t), ThresholdCompare::Less);
-    else if (polarity == BrightOnDark)
+                                        static_cast<std::uint8_t>(255 - t), ThresholdCompare::kLess);
+    else if (polarity == kBrightOnDark)
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
-                                        static_cast<std::uint8_t>(t), ThresholdCompare::Greater);
+                                        static_cast<std::uint8_t>(t), ThresholdCompare::kGreater);
     else
         ParallelImageOps::Set(0, bin, gstep, r.width, r.height);
     Treat(images, r);
@@ -220,13 +220,13 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
         // an unsmoothed edge pixel must not turn into one.
         ClearAround(binData, gstep, r, s);
         ParallelImageOps::GreyToObject(blurred.ptr(1) + 1, static_cast<int>(blurred.step), binData + s.x + s.y * gstep,
-                                       gstep, s.width, s.height, t, ThresholdCompare::Greater);
+                                       gstep, s.width, s.height, t, ThresholdCompare::kGreater);
     } else {
         std::uint8_t* grey = images.grey.data + greyOffset;
         ParallelImageOps::ColorDifferenceToGray(colourAt(images.colorFrame, r), cstep, colourAt(images.background, r),
                                                 cstep, grey, gstep, r.width, r.height, greyWeights);
         ParallelImageOps::GreyToObject(grey, gstep, binData + greyOffset, gstep, r.width, r.height, t,
-                                       ThresholdCompare::Greater);
+                                       ThresholdCompare::kGreater);
     }
     Treat(images, r);
 }
@@ -237,16 +237,16 @@ void HZN_TrackingFunctionBody::Treat(HZN_TrackImages& images, const cv::Rect& r)
     const cv::Mat kernel;
     const cv::Point anchor(-1, -1);
     const cv::Scalar border = cv::morphologyDefaultBorderValue();
-    if (contourTreatment == TreatmentDetailFilter && detailFilterLevel > 0) {
+    if (contourTreatment == kTreatmentDetailFilter && detailFilterLevel > 0) {
         cv::erode(bin, bin, kernel, anchor, detailFilterLevel, cv::BORDER_CONSTANT, border);
-    } else if (contourTreatment == TreatmentClose && closeLevel > 0) {
+    } else if (contourTreatment == kTreatmentClose && closeLevel > 0) {
         cv::dilate(bin, bin, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
         cv::erode(bin, bin, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
         // Closing reaches at most closeLevel pixels past the window.
         const int grow = closeLevel + 1;
         WrittenRect(images, &bin) = cv::Rect(r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow) &
                                     cv::Rect(0, 0, images.Width(), images.Height());
-    } else if (contourTreatment == TreatmentCloseOpen && closeLevel > 0) {
+    } else if (contourTreatment == kTreatmentCloseOpen && closeLevel > 0) {
         cv::erode(bin, images.scratch, kernel, anchor, closeLevel, cv::BORDER_CONSTANT, border);
         cv::dilate(images.scratch, images.scratch, kernel, anchor, closeLevel + 4, cv::BORDER_CONSTANT, border);
         ParallelImageOps::AndInPlace(images.scratch.data + greyOffset, images.GreyStep(), bin.data + greyOffset,

@@ -25,8 +25,13 @@ namespace brennot {
 
 class HZN_TrackingFunctionBody {
 public:
-    enum ContourTreatment { TreatmentNone = 0, TreatmentClose = 1, TreatmentDetailFilter = 2, TreatmentCloseOpen = 3 };
-    enum Polarity { DarkOnBright = 0, BrightOnDark = 1 };
+    enum ContourTreatment {
+        kTreatmentNone = 0,
+        kTreatmentClose = 1,
+        kTreatmentDetailFilter = 2,
+        kTreatmentCloseOpen = 3
+    };
+    enum Polarity { kDarkOnBright = 0, kBrightOnDark = 1 };
 
     HZN_TrackingFunctionBody();
     virtual ~HZN_TrackingFunctionBody() = default;
@@ -51,10 +56,10 @@ public:
     /// Found with an area above the body's largest size setting.
     bool BodyOversized(const HZN_OneRat& animal) const;
 
-    int contourTreatment = TreatmentNone;
+    int contourTreatment = kTreatmentNone;
     int detailFilterLevel = 0;  ///< 0..10
     int closeLevel = 0;
-    int polarity = DarkOnBright;
+    int polarity = kDarkOnBright;
     bool useBackground = false;
     bool backgroundAvailable = false;
     bool motionEnabled = false;

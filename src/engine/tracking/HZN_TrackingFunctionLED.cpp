@@ -147,11 +147,11 @@ cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& i
                                   r.width, r.height, greyWeights);
     ParallelImageOps::Threshold(grey, gstep, level, gstep, r.width, r.height,
                                 static_cast<std::uint8_t>(std::clamp(led.threshold, 0, 255)), 0,
-                                ThresholdCompare::Less);
+                                ThresholdCompare::kLess);
     if (filterDetails != 0) OpenInWindow(images.work2, r, 1);
     ParallelImageOps::ThresholdInPlace(level, gstep, r.width, r.height,
                                        static_cast<std::uint8_t>(std::clamp(led.secondLevel, 0, 255)), 0,
-                                       ThresholdCompare::Greater);
+                                       ThresholdCompare::kGreater);
     if (overlay_->Vis().maskActive && !images.arenaMask.empty())
         ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
     ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
@@ -363,7 +363,7 @@ void HZN_TrackingFunctionLED::MoveLedZones(HZN_OneRat& animal, int ledIndex, Are
     if (arena == nullptr) return;
     const HZN_LED& led = animal.leds[static_cast<std::size_t>(ledIndex)];
     cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
-    arena->FollowObject(FollowedKind::Led, ledIndex, led.full.x, led.full.y, target, led.full.pos.x, led.full.pos.y);
+    arena->FollowObject(FollowedKind::kLed, ledIndex, led.full.x, led.full.y, target, led.full.pos.x, led.full.pos.y);
 }
 
 void HZN_TrackingFunctionLED::WidenLostLedWindow(HZN_OneRat& animal, int ledIndex, int side, const ArenaView* arena)

@@ -193,7 +193,7 @@ cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImag
         ClassifyByTable(m, images, r);
         ParallelImageOps::Threshold(images.grey.data + off, gstep, level, gstep, r.width, r.height,
                                     static_cast<std::uint8_t>(std::clamp(m.threshold, 0, 255)), 0,
-                                    ThresholdCompare::Less);
+                                    ThresholdCompare::kLess);
     }
     if (filterDetails > 0) OpenInWindow(images.work2, r, filterDetails);
     if (overlay_->Vis().maskActive && !images.arenaMask.empty())
@@ -317,7 +317,7 @@ void HZN_TrackingFunctionMarkers::MoveZones(HZN_OneRat& animal, int marker, Aren
     if (arena == nullptr) return;
     const HZN_Marker& m = animal.markers[static_cast<std::size_t>(marker)];
     cv::Mat* target = Drawing() ? &overlay_->ContourLayer() : nullptr;
-    arena->FollowObject(FollowedKind::Marker, marker, m.full.x, m.full.y, target, m.full.pos.x, m.full.pos.y);
+    arena->FollowObject(FollowedKind::kMarker, marker, m.full.x, m.full.y, target, m.full.pos.x, m.full.pos.y);
 }
 
 void HZN_TrackingFunctionMarkers::UpdateMarker(HZN_OneRat& animal, int marker, ArenaView* arena)

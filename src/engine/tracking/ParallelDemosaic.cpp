@@ -16,10 +16,10 @@ int OpenCvCode(int grid)
     // OpenCV names a pattern by its second row and column: RGGB at the top-left
     // is its "BG" pattern.
     switch (grid) {
-    case BayerBGGR: return cv::COLOR_BayerRG2BGR;
-    case BayerRGGB: return cv::COLOR_BayerBG2BGR;
-    case BayerGBRG: return cv::COLOR_BayerGR2BGR;
-    case BayerGRBG: return cv::COLOR_BayerGB2BGR;
+    case kBayerBGGR: return cv::COLOR_BayerRG2BGR;
+    case kBayerRGGB: return cv::COLOR_BayerBG2BGR;
+    case kBayerGBRG: return cv::COLOR_BayerGR2BGR;
+    case kBayerGRBG: return cv::COLOR_BayerGB2BGR;
     default: return -1;
     }
 }

@@ -12,7 +12,7 @@
 namespace brennot {
 
 /// Bayer grid codes, by the colour of the top-left 2 x 2 cell.
-enum BayerGrid : int { BayerBGGR = 0, BayerRGGB = 1, BayerGBRG = 2, BayerGRBG = 3 };
+enum BayerGrid : int { kBayerBGGR = 0, kBayerRGGB = 1, kBayerGBRG = 2, kBayerGRBG = 3 };
 
 class ParallelDemosaic {
 public:

@@ -119,7 +119,7 @@ struct ObjectBounds {
     int lo, hi;
     ObjectBounds(std::uint8_t t, ThresholdCompare cmp)
     {
-        if (cmp == ThresholdCompare::Less) {
+        if (cmp == ThresholdCompare::kLess) {
             // clamp(v) < t is v < t, except that nothing is below 0.
             lo = t == 0 ? std::numeric_limits<int>::min() : t;
             hi = 255;
@@ -462,7 +462,7 @@ int ParallelImageOps::Threshold(const std::uint8_t* src, int srcStep, std::uint8
     return ForRows(width, height, [&](int y) {
         const std::uint8_t* s = src + y * srcStep;
         std::uint8_t* d = dst + y * dstStep;
-        if (cmp == ThresholdCompare::Less)
+        if (cmp == ThresholdCompare::kLess)
             for (int x = 0; x < width; ++x) d[x] = s[x] < t ? value : s[x];
         else
             for (int x = 0; x < width; ++x) d[x] = s[x] > t ? value : s[x];

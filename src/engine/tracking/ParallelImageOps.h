@@ -42,7 +42,7 @@ int ProcessorCountForKernels(const ProcessorTopology& topology);
 /// gives SetThreadCount at start-up.
 int ImageKernelThreadCount();
 
-enum class ThresholdCompare { Less, Greater };
+enum class ThresholdCompare { kLess, kGreater };
 
 class ParallelImageOps {
 public:

@@ -227,11 +227,11 @@ void TrackOverlay::DrawArrow(int x1, int y1, int x2, int y2, double angle, const
 {
     if (contourLayerHeader_.empty()) return;
     cv::line(contourLayerHeader_, {x1, y1}, {x2, y2}, colour, 2, cv::LINE_8);
-    const int L = headLength;
+    const int head = headLength;
     const double c = std::cos(-angle);
     const double s = std::sin(-angle);
-    const double pts[2][2] = {{-static_cast<double>(L), static_cast<double>(L / 2)},
-                              {-static_cast<double>(L), -static_cast<double>(L / 2)}};
+    const double pts[2][2] = {{-static_cast<double>(head), static_cast<double>(head / 2)},
+                              {-static_cast<double>(head), -static_cast<double>(head / 2)}};
     for (const auto& p : pts) {
         const int hx = static_cast<int>(p[0] * c - p[1] * s) + x2;
         const int hy = static_cast<int>(p[0] * s + p[1] * c) + y2;
@@ -303,11 +303,11 @@ void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, co
     // mixed moment changes sign. Without this the fitted ellipse comes out
     // mirrored when it is drawn back over the frame.
     const double mu11 = -m.mu11 / 255.0;
-    constexpr double eps = 1e-5;
+    constexpr double kEps = 1e-5;
     double theta;
-    if (std::fabs(mu02 - mu20) > eps)
+    if (std::fabs(mu02 - mu20) > kEps)
         theta = 0.5 * std::atan(2.0 * mu11 / (mu02 - mu20));
-    else if (std::fabs(mu11) > eps)
+    else if (std::fabs(mu11) > kEps)
         theta = mu11 > 0 ? std::numbers::pi / 4 : -std::numbers::pi / 4;
     else
         theta = 0.0;  // round-symmetric: any axis will do
@@ -320,10 +320,10 @@ void TrackOverlay::FitEllipse(const cv::Mat& objectImage, HZN_TrackObject& o, co
     };
     const double i1 = inertia(theta);
     const double i2 = inertia(theta2);
-    if (!(std::fabs(i1) > eps && std::fabs(i2) > eps)) return;
+    if (!(std::fabs(i1) > kEps && std::fabs(i2) > kEps)) return;
     const double imin = std::min(i1, i2);
     const double imax = std::max(i1, i2);
-    if (!(imin > eps) || !std::isfinite(imax)) return;
+    if (!(imin > kEps) || !std::isfinite(imax)) return;
     const double ratio = imax / imin;
     double angle = (i1 < i2 ? theta : theta2) * 180.0 / std::numbers::pi;
     double a = std::pow(4.0 * ratio * std::sqrt(ratio) * imin / std::numbers::pi, 0.25);

@@ -161,7 +161,7 @@ std::vector<LinkNote> RecordingServerChannel::TakeNotes()
     return out;
 }
 
-bool RecordingServerChannel::sendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
+bool RecordingServerChannel::SendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
                                                           std::uint8_t timestampHigh)
 {
     const auto msg = link::EventWordMessage(word, timestampLow, timestampHigh);
@@ -175,7 +175,7 @@ bool RecordingServerChannel::sendTimestampedUserEventWord(std::uint16_t word, st
     return true;
 }
 
-void RecordingServerChannel::close()
+void RecordingServerChannel::Close()
 {
     std::lock_guard guard(peerMutex_);
     closed_ = true;

@@ -91,10 +91,10 @@ public:
     std::vector<LinkNote> TakeNotes();
 
     // RecordingClient.
-    bool sendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
+    bool SendTimestampedUserEventWord(std::uint16_t word, std::uint32_t timestampLow,
                                       std::uint8_t timestampHigh) override;
     /// Drops the connected recording system; words are no longer sent.
-    void close() override;
+    void Close() override;
 
     std::uint64_t WordsSent() const { return wordsSent_.load(); }
     std::uint64_t WordsDropped() const { return wordsDropped_.load(); }

@@ -136,11 +136,11 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
         std::vector<int> sources;
     };
     const Step steps[] = {
-        {"label reset", [&] { rig.steps.referenceLabelReset = true; }, "R00", RigCapture::ReferenceRestart, {0, 2}},
+        {"label reset", [&] { rig.steps.referenceLabelReset = true; }, "R00", RigCapture::kReferenceRestart, {0, 2}},
         {"main reference",
          [&] { rig.steps.mainReference = rig.steps.firstReferenceDue = true; },
          "Main reference",
-         RigCapture::MainReference,
+         RigCapture::kMainReference,
          {0, 2}},
         {"reference pair",
          [&] {
@@ -148,7 +148,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
              rig.steps.referencePairDue = true;
          },
          "AR - CR",
-         RigCapture::ReferencePair,
+         RigCapture::kReferencePair,
          {0, 2}},
         {"first position",
          [&] {
@@ -156,7 +156,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
              rig.steps.cameraPosition = rig.steps.positionDue = true;
          },
          "A01",
-         RigCapture::CameraPosition,
+         RigCapture::kCameraPosition,
          {0}},
         {"pair position",
          [&] {
@@ -166,7 +166,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
              rig.pairIndex = 1;
          },
          "A05 - C05 (02)",
-         RigCapture::PairPosition,
+         RigCapture::kPairPosition,
          {0, 2}},
         {"finish",
          [&] {
@@ -174,7 +174,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
              rig.steps.finish = true;
          },
          "A05 - C05 (02)",
-         RigCapture::Finish,
+         RigCapture::kFinish,
          {0}},
     };
     for (const Step& s : steps) {

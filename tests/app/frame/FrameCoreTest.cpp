@@ -1346,7 +1346,7 @@ TEST(AppContext, OwnsTheDisplayRecordsTheEnginesReachWhileItLives)
         AppContext app(options);
         EXPECT_EQ(&CurrentVisualizRecords(), &app.display->visualiz);
         EXPECT_EQ(&SquareRootTable::Instance(), &app.display->squareRoots);
-        EXPECT_FLOAT_EQ(SquareRootTable::Instance().at(65025), 255.0f);
+        EXPECT_FLOAT_EQ(SquareRootTable::Instance().At(65025), 255.0f);
         SetDisplayReductionFactor(4);
         VisualizSettings(3).transparency = 0.25f;
         EXPECT_EQ(app.display->visualiz.ReductionFactor(), 4);

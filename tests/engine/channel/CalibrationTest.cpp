@@ -29,7 +29,7 @@ TEST(HZN_CalibrDirectView, NumbersOfTheDefaultAndTwoBarCalibrations)
     EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 0.3125);
     EXPECT_DOUBLE_EQ(c.unitsPerPixelY, 0.3125);
 
-    c.type = HZN_CalibrDirectView::TwoBars;
+    c.type = HZN_CalibrDirectView::kTwoBars;
     c.horizontalBar = {100, 50, 300, 50};
     c.lengthHorizontal = 40.0;
     ASSERT_TRUE(c.Recompute());
@@ -37,7 +37,7 @@ TEST(HZN_CalibrDirectView, NumbersOfTheDefaultAndTwoBarCalibrations)
     EXPECT_DOUBLE_EQ(c.unitsPerPixelY, 100.0 / 240.0);
 
     // The single bar's length is truncated: (0,0)-(3,4) is 5, (0,0)-(1,1) is 1.
-    c.type = HZN_CalibrDirectView::OneBar;
+    c.type = HZN_CalibrDirectView::kOneBar;
     c.lengthSingle = 10.0;
     ASSERT_TRUE(c.SetSingleBar({0, 0, 3, 4}));
     EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 2.0);
@@ -52,7 +52,7 @@ TEST(HZN_CalibrDirectView, BarsShorterThanAPixelAreRefused)
     EXPECT_FALSE(c.SetSingleBar({5, 5, 5, 5}));
     EXPECT_EQ(c.singleBar.x1, 160);
     EXPECT_DOUBLE_EQ(c.unitsPerPixelX, 0.3125);
-    c.type = HZN_CalibrDirectView::TwoBars;
+    c.type = HZN_CalibrDirectView::kTwoBars;
     c.Recompute();
     EXPECT_FALSE(c.SetHorizontalBar({10, 10, 10, 90}));
     EXPECT_FALSE(c.SetVerticalBar({10, 10, 90, 10}));
@@ -72,7 +72,7 @@ TEST(HZN_CalibrDirectView, BarEndsAtTheEndsOfTheIntRangeGiveFiniteFactors)
     ASSERT_TRUE(c.SetSingleBar({INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
     EXPECT_EQ(HZN_CalibrDirectView::SingleBarLength(c.singleBar), INT_MAX);
     EXPECT_GT(c.unitsPerPixelX, 0.0);
-    c.type = HZN_CalibrDirectView::TwoBars;
+    c.type = HZN_CalibrDirectView::kTwoBars;
     ASSERT_TRUE(c.SetHorizontalBar({INT_MAX, 0, INT_MIN, 0}));
     ASSERT_TRUE(c.SetVerticalBar({0, INT_MIN, 0, INT_MAX}));
     EXPECT_EQ(HZN_CalibrDirectView::AxisSpan(INT_MIN, INT_MAX), INT_MAX);

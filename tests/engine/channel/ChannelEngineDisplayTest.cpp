@@ -217,7 +217,7 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     }
     Feed(*e, image, 1);  // shown: the first frame
     std::lock_guard<ChannelEngine> guard(*e);
-    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::Timecode).Width(), 384);
+    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kTimecode).Width(), 384);
     EXPECT_EQ(e->Display().GetFrameOverlay().LastDrawnFileName(), "filename");
     // Red text pixels in the upper right corner of the display frame, none in
     // the upper left (where nothing is shown).
@@ -268,7 +268,7 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     std::vector<std::uint8_t> image(352 * 288);
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        EXPECT_TRUE(e->Display().GetFrameOverlay().Labels().Label(LabelKind::Countdown).Empty());
+        EXPECT_TRUE(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kCountdown).Empty());
         e->SetSourceKind(kInputCamera);
         e->SetProcessingMode(ProcessingMode::kStandard);
         e->SetSourceRole(kRoleBehavior);
@@ -281,12 +281,12 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     Feed(*e, image, 1);
     std::lock_guard<ChannelEngine> guard(*e);
     const OverlayLabels& labels = e->Display().GetFrameOverlay().Labels();
-    EXPECT_EQ(labels.Label(LabelKind::Timecode).Width(), 240);
-    EXPECT_EQ(labels.Label(LabelKind::Countdown).Width(), 320);
+    EXPECT_EQ(labels.Label(LabelKind::kTimecode).Width(), 240);
+    EXPECT_EQ(labels.Label(LabelKind::kCountdown).Width(), 320);
     // Switching to a file source of the same size gives the large labels.
     e->SetSourceKind(kInputFile);
     e->Display().EnsureLabelImages();
-    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::Timecode).Width(), 384);
+    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kTimecode).Width(), 384);
 }
 
 TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)

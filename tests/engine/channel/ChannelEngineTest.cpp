@@ -634,7 +634,7 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureSamplesEveryFourthPixelOfEveryFifthRow)
         for (std::size_t i = 0; i < entries; ++i) {
             const float mean = static_cast<float>(sums[i]) / 32.0f;
             const float variance = static_cast<float>(squares[i]) / 32.0f - mean * mean;
-            total += SquareRootTable::Instance().at(variance > 0.0f ? static_cast<int>(variance) : 0);
+            total += SquareRootTable::Instance().At(variance > 0.0f ? static_cast<int>(variance) : 0);
             sums[i] = squares[i] = 0;
         }
         EXPECT_EQ(engine->GetImageNoise(), static_cast<float>(total / static_cast<double>(entries))) << n;
@@ -794,8 +794,8 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
             }
             Tick(*engine, 0);
             const ToneTables& t = engine->GetToneTables();
-            const ToneTables::Row& b = t.brightness(ToneTables::RowForSetting(c.brightness));
-            const ToneTables::Row& k = t.contrast(ToneTables::RowForSetting(c.contrast));
+            const ToneTables::Row& b = t.Brightness(ToneTables::RowForSetting(c.brightness));
+            const ToneTables::Row& k = t.Contrast(ToneTables::RowForSetting(c.contrast));
             auto expectToned = [&](const char* how) {
                 const std::uint8_t* w = engine->WorkingFrame();
                 for (int i = 0; i < 64 * 48; ++i) {

@@ -64,7 +64,7 @@ TEST(RecordingAllowedStateTest, OversizedDisablesAtOnceAndLimitPlusOneAcceptable
     EXPECT_EQ(state.Update(TrackingType::kBody, true, false, 30), 0);
     for (int n = 0; n < 30; ++n) ASSERT_EQ(state.Update(TrackingType::kBody, false, true, 30), std::nullopt) << n;
     EXPECT_EQ(state.Update(TrackingType::kBody, false, true, 30), 1);
-    EXPECT_TRUE(state.allowed());
+    EXPECT_TRUE(state.Allowed());
 }
 
 TEST(RecordingAllowedStateTest, AnUnacceptableFrameRestartsTheCount)

@@ -96,7 +96,7 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     engine->Events().EvaluateSourceCombinations();  // every false frame holds the level low
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_EQ(box.CallLog(),
-              (std::vector<Logged>{{Call::Start, 8, 0}, {Call::EndLevel, 8, 0}, {Call::EndLevel, 8, 0}}));
+              (std::vector<Logged>{{Call::kStart, 8, 0}, {Call::kEndLevel, 8, 0}, {Call::kEndLevel, 8, 0}}));
     // A missing operand makes it inactive and leaves the line alone.
     box.ClearCallLog();
     c->operand2 = nullptr;
@@ -260,7 +260,7 @@ TEST_F(GlobalCombinationTest, RemovalReleasesTheLineAndNoOperandOutlivesItsEngin
     EXPECT_NE(comb->operand1, nullptr);
     box.ClearCallLog();
     RemoveGlobalComboEvent(context, 0);
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Reset, 9, 0}}));
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::kReset, 9, 0}}));
     EXPECT_FALSE(box.IsOutputInUse(9));
     {
         std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
@@ -294,7 +294,7 @@ TEST_F(GlobalCombinationTest, ResettingAllEventsClearsEverySourceAndTheGlobalCom
         }
         // The lines are stopped and programmed again only when asked, once.
         const auto log = box.CallLog();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const Logged& l) { return l.call == Call::StopAll; }),
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const Logged& l) { return l.call == Call::kStopAll; }),
                   outputs ? 1 : 0);
     }
 }

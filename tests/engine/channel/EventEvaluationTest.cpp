@@ -68,7 +68,7 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
             ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
         }
         EXPECT_EQ(box.CallLog(),
-                  (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Duration, 3, 500000}, {Call::Mode, 3, 0}}));
+                  (std::vector<Logged>{{Call::kStop, 3, 0}, {Call::kDuration, 3, 500000}, {Call::kMode, 3, 0}}));
         box.ClearCallLog();
         ZoneTrajectory([this](float x, float y) { Frame(x, y); });
         const auto& s = e->computeBasic;
@@ -78,8 +78,8 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
         EXPECT_NEAR(s.episodeDistance, c.lastEpisodeDistance, 1e-4);
         std::vector<Logged> expected;
         for (int k = 0; k < c.occurrences; ++k) {
-            expected.push_back({Call::Start, 3, 0});
-            expected.push_back({Call::EndLevel, 3, 0});
+            expected.push_back({Call::kStart, 3, 0});
+            expected.push_back({Call::kEndLevel, 3, 0});
         }
         if (c.condition == kConditionAbsent) expected.pop_back();  // the last outside run is still on
         EXPECT_EQ(box.CallLog(), expected);
@@ -123,7 +123,7 @@ TEST_F(EventEngineTest, ALostObjectInterruptsAnActiveEventAfterTheDelay)
         if (!e->computeBasic.active) interruptedAt = k;
     }
     EXPECT_EQ(interruptedAt, 150);  // 5 s at 30 frames per second
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 4, 0}, {Call::Duration, 4, 1000001}}));
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::kStop, 4, 0}, {Call::kDuration, 4, 1000001}}));
     EXPECT_EQ(e->computeBasic.lostTime, 0.0);
 
     // Without the interrupt setting the event stays on while the object is away.
@@ -142,9 +142,9 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
     ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
     box.ClearCallLog();
     ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 5));
-    EXPECT_EQ(
-        box.CallLog(),
-        (std::vector<Logged>{{Call::Stop, 3, 0}, {Call::Stop, 5, 0}, {Call::Duration, 5, 500000}, {Call::Mode, 5, 1}}));
+    EXPECT_EQ(box.CallLog(),
+              (std::vector<Logged>{
+                  {Call::kStop, 3, 0}, {Call::kStop, 5, 0}, {Call::kDuration, 5, 500000}, {Call::kMode, 5, 1}}));
     EXPECT_FALSE(box.IsOutputInUse(3));
     EXPECT_TRUE(box.IsOutputInUse(5));
     box.ClearCallLog();
@@ -154,7 +154,7 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
     }
     EXPECT_TRUE(box.CallLog().empty());
     ASSERT_TRUE(engine->Events().SetEventOutputLine(0, -1));
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 5, 0}}));
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::kStop, 5, 0}}));
     EXPECT_FALSE(box.IsOutputInUse(5));
     box.ClearCallLog();
     // Without a line the duration changes the event only.
@@ -206,7 +206,7 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
             e->value = 32.0;
             e->timeThreshold = 1;
             HZN_CalibrDirectView& edit = engine->Calibration().CalibrationForEditing();
-            edit.type = HZN_CalibrDirectView::OneBar;
+            edit.type = HZN_CalibrDirectView::kOneBar;
             ASSERT_TRUE(edit.SetSingleBar({160, 240, 480, 240}));
             edit.lengthSingle = 100.0;
             edit.useCalibration = c.calibrated;
@@ -412,7 +412,7 @@ TEST_F(EventEngineTest, PhotometryEventsFollowTheFibreAndStopAtOnceWithoutIt)
     fibre(false, 0.05);  // not ready: interrupted at once, whatever the settings
     EXPECT_FALSE(e->computeBasic.active);
     EXPECT_DOUBLE_EQ(e->currentValue, -2.0);
-    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::Stop, 2, 0}, {Call::Duration, 2, 1000000}}));
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::kStop, 2, 0}, {Call::kDuration, 2, 1000000}}));
 }
 
 TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
@@ -432,8 +432,8 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
     ASSERT_TRUE(e->computeBasic.active);
     box.ClearCallLog();
     ResetAllOutputs(context);
-    EXPECT_EQ(box.CallLog(),
-              (std::vector<Logged>{{Call::StopAll, -1, 0}, {Call::Duration, 6, 250000}, {Call::Duration, 7, 125000}}));
+    EXPECT_EQ(box.CallLog(), (std::vector<Logged>{
+                                 {Call::kStopAll, -1, 0}, {Call::kDuration, 6, 250000}, {Call::kDuration, 7, 125000}}));
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Events().ResetEventStates();
     EXPECT_FALSE(e->computeBasic.active);

@@ -65,7 +65,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          1,
          {},
-         {Call::Start, Call::Stop, Call::Duration},
+         {Call::kStart, Call::kStop, Call::kDuration},
          43},
         // Leaving zone 2 on the frame its dwell reaches 10 frames completes
         // the run, with that frame.
@@ -77,7 +77,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          1,
          {kAtExit},
-         {Call::Stop, Call::Duration},
+         {Call::kStop, Call::kDuration},
          31},
         // A visit to zone 1 shorter than its threshold breaks the run and
         // takes the run's time off the totals.
@@ -111,7 +111,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          0,
          {kBroken},
-         {Call::Stop, Call::Duration},
+         {Call::kStop, Call::kDuration},
          0},
         // Lost after completion: the run stays counted, no message.
         {"loss after completion",
@@ -122,7 +122,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          1,
          {},
-         {Call::Start, Call::Stop, Call::Duration},
+         {Call::kStart, Call::kStop, Call::kDuration},
          42},
         // Separate short visits to the first zone add up.
         {"first zone visits add up",
@@ -138,7 +138,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          1,
          {},
-         {Call::Start, Call::Stop, Call::Duration},
+         {Call::kStart, Call::kStop, Call::kDuration},
          43},
         // The file ends while a run is under way.
         {"file end",
@@ -150,7 +150,7 @@ TEST_F(SequenceTest, Scenarios)
          },
          0,
          {kBroken},
-         {Call::Stop, Call::Duration},
+         {Call::kStop, Call::kDuration},
          0},
     };
     for (const Case& c : cases) {

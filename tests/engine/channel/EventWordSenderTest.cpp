@@ -18,12 +18,12 @@ struct SentWord {
 
 class RecordingClientFake final : public RecordingClient {
 public:
-    bool sendTimestampedUserEventWord(std::uint16_t word, std::uint32_t low, std::uint8_t high) override
+    bool SendTimestampedUserEventWord(std::uint16_t word, std::uint32_t low, std::uint8_t high) override
     {
         words.push_back({word, (static_cast<std::uint64_t>(high) << 32) | low});
         return true;
     }
-    void close() override { closed = true; }
+    void Close() override { closed = true; }
     std::vector<SentWord> words;
     bool closed = false;
 };

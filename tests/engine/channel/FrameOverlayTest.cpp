@@ -221,10 +221,10 @@ TEST(OverlayLabels, SizesFollowTheFrameWidth)
             const FrameLabel& l = labels.Label(k);
             return cv::Size(l.Width(), l.Height());
         };
-        EXPECT_EQ(size(LabelKind::Timecode), c.small ? cv::Size(240, 16) : cv::Size(384, 20));
-        EXPECT_EQ(size(LabelKind::FileName), c.small ? cv::Size(240, 16) : cv::Size(240, 20));
-        EXPECT_EQ(size(LabelKind::NthFrameTag), c.small ? cv::Size(32, 16) : cv::Size(40, 20));
-        EXPECT_EQ(size(LabelKind::Countdown), c.small ? cv::Size(320, 160) : cv::Size(640, 320));
+        EXPECT_EQ(size(LabelKind::kTimecode), c.small ? cv::Size(240, 16) : cv::Size(384, 20));
+        EXPECT_EQ(size(LabelKind::kFileName), c.small ? cv::Size(240, 16) : cv::Size(240, 20));
+        EXPECT_EQ(size(LabelKind::kNthFrameTag), c.small ? cv::Size(32, 16) : cv::Size(40, 20));
+        EXPECT_EQ(size(LabelKind::kCountdown), c.small ? cv::Size(320, 160) : cv::Size(640, 320));
     }
 }
 
@@ -237,8 +237,8 @@ TEST(OverlayLabels, CountdownOnlyInTheCountdownModes)
     for (const auto& [mode, countdown] : cases) {
         OverlayLabels labels;
         labels.Build({640, 480, 0, mode});
-        EXPECT_EQ(labels.Label(LabelKind::Countdown).Empty(), !countdown) << static_cast<int>(mode);
-        EXPECT_FALSE(labels.Label(LabelKind::Timecode).Empty());
+        EXPECT_EQ(labels.Label(LabelKind::kCountdown).Empty(), !countdown) << static_cast<int>(mode);
+        EXPECT_FALSE(labels.Label(LabelKind::kTimecode).Empty());
     }
 }
 
@@ -310,9 +310,9 @@ TEST_F(FrameOverlayComposition, DumpsLabelledFramesInEveryCorner)
                 cv::imwrite((outputDir() / (base + "_recording.png")).string(), recordingToBgr(recording, w, h)));
 
             // Everything that changed lies inside the three label rectangles.
-            const FrameLabel& tc = overlay.Labels().Label(LabelKind::Timecode);
-            const FrameLabel& fn = overlay.Labels().Label(LabelKind::FileName);
-            const FrameLabel& tag = overlay.Labels().Label(LabelKind::NthFrameTag);
+            const FrameLabel& tc = overlay.Labels().Label(LabelKind::kTimecode);
+            const FrameLabel& fn = overlay.Labels().Label(LabelKind::kFileName);
+            const FrameLabel& tag = overlay.Labels().Label(LabelKind::kNthFrameTag);
             const int c = corner1 - 1;
             const cv::Rect tcRect(LabelCornerPosition(c, {w, h}, {tc.Width(), tc.Height()}),
                                   cv::Size(tc.Width(), tc.Height()));

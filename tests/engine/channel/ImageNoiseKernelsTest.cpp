@@ -62,9 +62,9 @@ TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
     for (int i = 0; i < SquareRootTable::kEntries; ++i) {
         tiny[static_cast<std::size_t>(i)] = i % 2 ? 1.0e-9f * static_cast<float>(i % 1000 + 1) : 1.0f;
         mixed[static_cast<std::size_t>(i)] = i % 2 ? 3.0e9f : 1.0f + static_cast<float>(i % 1000) / 8388608.0f;
-        shifted[static_cast<std::size_t>(i)] = builtIn.at(i) + 1.0f;
+        shifted[static_cast<std::size_t>(i)] = builtIn.At(i) + 1.0f;
     }
-    const NoiseRoots tables[] = {{builtIn.values(), SquareRootTable::kEntries},
+    const NoiseRoots tables[] = {{builtIn.Values(), SquareRootTable::kEntries},
                                  {tiny.data(), SquareRootTable::kEntries},
                                  {mixed.data(), SquareRootTable::kEntries},
                                  {shifted.data(), SquareRootTable::kEntries}};

@@ -541,7 +541,7 @@ TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsC
     // The shown frame went through the contrast row, once.
     ToneTables tables;
     tables.Build();
-    const ToneTables::Row& contrast = tables.contrast(ToneTables::RowForSetting(2.0f));
+    const ToneTables::Row& contrast = tables.Contrast(ToneTables::RowForSetting(2.0f));
     const std::uint8_t* spot = engine->WorkingFrame() + 4 * (100 * kW + 80);
     EXPECT_EQ(spot[0], contrast[30]);
     EXPECT_EQ(spot[2], contrast[91]);

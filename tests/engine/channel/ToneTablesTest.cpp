@@ -14,31 +14,31 @@ protected:
 TEST_F(ToneTablesTest, RowNineOfBothTablesIsTheExactIdentity)
 {
     for (int k = 0; k < 256; ++k) {
-        EXPECT_EQ(tables.brightness(9)[k], k);
-        EXPECT_EQ(tables.contrast(9)[k], k) << "contrast k=" << k;
+        EXPECT_EQ(tables.Brightness(9)[k], k);
+        EXPECT_EQ(tables.Contrast(9)[k], k) << "contrast k=" << k;
     }
 }
 
 TEST_F(ToneTablesTest, RowsFollowTheirRule)
 {
     // Brightness row 50 multiplies by 5.1: 49 -> 249, 50 and above saturate.
-    EXPECT_EQ(tables.brightness(50)[4], 20);
-    EXPECT_EQ(tables.brightness(50)[49], 249);
-    EXPECT_EQ(tables.brightness(50)[50], 255);
-    EXPECT_EQ(tables.brightness(50)[255], 255);
+    EXPECT_EQ(tables.Brightness(50)[4], 20);
+    EXPECT_EQ(tables.Brightness(50)[49], 249);
+    EXPECT_EQ(tables.Brightness(50)[50], 255);
+    EXPECT_EQ(tables.Brightness(50)[255], 255);
     // Brightness row 0 is a tenth.
-    EXPECT_EQ(tables.brightness(0)[255], 25);
-    EXPECT_EQ(tables.brightness(0)[9], 0);
+    EXPECT_EQ(tables.Brightness(0)[255], 25);
+    EXPECT_EQ(tables.Brightness(0)[9], 0);
     // Contrast row 0 pulls everything towards mid-grey; row 50 spreads it.
-    EXPECT_EQ(tables.contrast(0)[0], 114);
-    EXPECT_EQ(tables.contrast(0)[255], 140);
-    EXPECT_EQ(tables.contrast(50)[0], 0);
-    EXPECT_EQ(tables.contrast(50)[255], 255);
-    EXPECT_EQ(tables.contrast(50)[128], 130);
+    EXPECT_EQ(tables.Contrast(0)[0], 114);
+    EXPECT_EQ(tables.Contrast(0)[255], 140);
+    EXPECT_EQ(tables.Contrast(50)[0], 0);
+    EXPECT_EQ(tables.Contrast(50)[255], 255);
+    EXPECT_EQ(tables.Contrast(50)[128], 130);
     for (int row = 0; row < ToneTables::kRows; ++row)
         for (int k = 1; k < 256; ++k) {
-            ASSERT_GE(tables.brightness(row)[k], tables.brightness(row)[k - 1]);
-            ASSERT_GE(tables.contrast(row)[k], tables.contrast(row)[k - 1]);
+            ASSERT_GE(tables.Brightness(row)[k], tables.Brightness(row)[k - 1]);
+            ASSERT_GE(tables.Contrast(row)[k], tables.Contrast(row)[k - 1]);
         }
 }
 
@@ -55,11 +55,11 @@ TEST_F(ToneTablesTest, SettingsSelectRows)
 TEST(SquareRootTableTest, CoversTheVarianceRangeAndClampsOutside)
 {
     const SquareRootTable& t = SquareRootTable::Instance();
-    EXPECT_FLOAT_EQ(t.at(0), 0.0f);
-    EXPECT_FLOAT_EQ(t.at(65025), 255.0f);
-    EXPECT_FLOAT_EQ(t.at(16), 4.0f);
-    EXPECT_FLOAT_EQ(t.at(-5), 0.0f);
-    EXPECT_FLOAT_EQ(t.at(70000), 255.0f);
+    EXPECT_FLOAT_EQ(t.At(0), 0.0f);
+    EXPECT_FLOAT_EQ(t.At(65025), 255.0f);
+    EXPECT_FLOAT_EQ(t.At(16), 4.0f);
+    EXPECT_FLOAT_EQ(t.At(-5), 0.0f);
+    EXPECT_FLOAT_EQ(t.At(70000), 255.0f);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(FrameThreadsTest, ARateChangeResetsTheEventsAndTheirLines)
     }
     using Call = SimulatedTriggerBox::Call;
     const std::vector<SimulatedTriggerBox::LoggedCall> expected{
-        {Call::Stop, 4, 0}, {Call::Duration, 4, 1'000'000}, {Call::EndLevel, 5, 0}};
+        {Call::kStop, 4, 0}, {Call::kDuration, 4, 1'000'000}, {Call::kEndLevel, 5, 0}};
     EXPECT_EQ(box.CallLog(), expected);
     EXPECT_EQ(box.UnlockedCalls(), 0);
 }

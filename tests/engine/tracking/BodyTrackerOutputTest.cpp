@@ -86,7 +86,7 @@ std::uint64_t RunConfig(const Config& c)
         animal.backgroundColour = cv::Scalar(230, 230, 230, 0);
         animal.animalColour = cv::Scalar(20, 20, 20, 0);
     }
-    if (c.polarity == HZN_TrackingFunctionBody::BrightOnDark) {
+    if (c.polarity == HZN_TrackingFunctionBody::kBrightOnDark) {
         animal.backgroundColour = cv::Scalar(30, 30, 30, 0);
         animal.animalColour = cv::Scalar(220, 220, 220, 0);
     }
@@ -197,38 +197,38 @@ using T = HZN_TrackingFunctionBody;
 // name, width, height, background, polarity, threshold, treatment, level, mask, ellipse, small area, big animal,
 // contours, luma weights, digest
 const Config kConfigs[] = {
-    {"PlainDark", 640, 480, false, T::DarkOnBright, 128, T::TreatmentNone, 0, false, false, false, false, false, false,
-     0xab9f73161ba0b011ull},
-    {"PlainDarkSmallArea", 640, 480, false, T::DarkOnBright, 128, T::TreatmentNone, 0, false, true, true, false, true,
+    {"PlainDark", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, false, false, false, false,
+     false, 0xab9f73161ba0b011ull},
+    {"PlainDarkSmallArea", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, true, true, false, true,
      false, 0xb0253ae6877058beull},
-    {"PlainBright", 640, 480, false, T::BrightOnDark, 100, T::TreatmentNone, 0, false, false, false, false, false,
+    {"PlainBright", 640, 480, false, T::kBrightOnDark, 100, T::kTreatmentNone, 0, false, false, false, false, false,
      false, 0xa6e13aa5ba24138bull},
-    {"PlainBrightEdge", 640, 480, false, T::BrightOnDark, 255, T::TreatmentNone, 0, false, false, false, false, false,
+    {"PlainBrightEdge", 640, 480, false, T::kBrightOnDark, 255, T::kTreatmentNone, 0, false, false, false, false, false,
      true, 0x1e46c6d5a1e76f7dull},
-    {"PlainDarkZero", 640, 480, false, T::DarkOnBright, 0, T::TreatmentNone, 0, false, false, false, false, false, true,
-     0x874dca877f115374ull},
-    {"UnknownPolarity", 640, 480, false, 2, 128, T::TreatmentNone, 0, false, false, false, false, false, false,
+    {"PlainDarkZero", 640, 480, false, T::kDarkOnBright, 0, T::kTreatmentNone, 0, false, false, false, false, false,
+     true, 0x874dca877f115374ull},
+    {"UnknownPolarity", 640, 480, false, 2, 128, T::kTreatmentNone, 0, false, false, false, false, false, false,
      0x3ada49d55749d5d6ull},
-    {"PlainHalf", 640, 480, false, T::DarkOnBright, 128, T::TreatmentNone, 0, false, false, false, true, true, false,
+    {"PlainHalf", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, false, false, true, true, false,
      0xa0956145b058e9d1ull},
-    {"Close", 640, 480, false, T::DarkOnBright, 128, T::TreatmentClose, 2, false, false, false, false, false, false,
+    {"Close", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentClose, 2, false, false, false, false, false, false,
      0x08810af313c2545dull},
-    {"DetailFilter", 640, 480, false, T::DarkOnBright, 128, T::TreatmentDetailFilter, 1, false, false, true, false,
+    {"DetailFilter", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentDetailFilter, 1, false, false, true, false,
      false, false, 0x4054d613f5c5b975ull},
-    {"CloseOpen", 640, 480, false, T::DarkOnBright, 128, T::TreatmentCloseOpen, 2, false, true, false, false, true,
+    {"CloseOpen", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentCloseOpen, 2, false, true, false, false, true,
      true, 0xf0aa220d3b88bf0eull},
-    {"Mask", 640, 480, false, T::DarkOnBright, 128, T::TreatmentNone, 0, true, false, false, false, false, true,
+    {"Mask", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, true, false, false, false, false, true,
      0x28ca3d55d021b277ull},
-    {"Background", 640, 480, true, T::DarkOnBright, 60, T::TreatmentNone, 0, false, false, false, false, true, true,
+    {"Background", 640, 480, true, T::kDarkOnBright, 60, T::kTreatmentNone, 0, false, false, false, false, true, true,
      0xae488eef4e633ee0ull},
-    {"BackgroundSmallArea", 640, 480, true, T::DarkOnBright, 60, T::TreatmentClose, 1, true, true, true, false, false,
+    {"BackgroundSmallArea", 640, 480, true, T::kDarkOnBright, 60, T::kTreatmentClose, 1, true, true, true, false, false,
      false, 0x0bfd66e68ba37e53ull},
-    {"BackgroundHalf", 640, 480, true, T::DarkOnBright, 60, T::TreatmentNone, 0, false, false, false, true, true, false,
-     0x0556fef87cfe3ec6ull},
-    {"OddSizePlain", 333, 211, false, T::DarkOnBright, 128, T::TreatmentNone, 0, false, true, false, false, true, true,
-     0x7131c2f50babb3a4ull},
-    {"OddSizeBackground", 333, 211, true, T::DarkOnBright, 60, T::TreatmentCloseOpen, 1, true, false, true, true, false,
-     true, 0x4c126cbb09e9db21ull},
+    {"BackgroundHalf", 640, 480, true, T::kDarkOnBright, 60, T::kTreatmentNone, 0, false, false, false, true, true,
+     false, 0x0556fef87cfe3ec6ull},
+    {"OddSizePlain", 333, 211, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, true, false, false, true,
+     true, 0x7131c2f50babb3a4ull},
+    {"OddSizeBackground", 333, 211, true, T::kDarkOnBright, 60, T::kTreatmentCloseOpen, 1, true, false, true, true,
+     false, true, 0x4c126cbb09e9db21ull},
 };
 }  // namespace
 

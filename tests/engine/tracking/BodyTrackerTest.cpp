@@ -279,14 +279,14 @@ TEST(BodyTracker, ContourTreatmentsRemoveTheTailAndCloseGaps)
     BodyRig plain;
     plain.Feed(f);
     BodyRig opened;
-    opened.tracker.contourTreatment = HZN_TrackingFunctionBody::TreatmentCloseOpen;
+    opened.tracker.contourTreatment = HZN_TrackingFunctionBody::kTreatmentCloseOpen;
     opened.tracker.closeLevel = 2;
     opened.Feed(f);
     ASSERT_TRUE(plain.rat.body.found);
     ASSERT_TRUE(opened.rat.body.found);
     EXPECT_GT(plain.rat.body.full.extent, opened.rat.body.full.extent + 40);
     BodyRig eroded;
-    eroded.tracker.contourTreatment = HZN_TrackingFunctionBody::TreatmentDetailFilter;
+    eroded.tracker.contourTreatment = HZN_TrackingFunctionBody::kTreatmentDetailFilter;
     eroded.tracker.detailFilterLevel = 2;
     eroded.Feed(f);
     EXPECT_LT(eroded.rat.body.full.area, plain.rat.body.full.area);

@@ -164,12 +164,12 @@ TEST(ParallelImageOps, KernelsMatchPlainReferenceAtEveryThreadCount)
             0);
         EXPECT_EQ(cv::norm(out, refXor, cv::NORM_INF), 0) << "xor T=" << t;
         ASSERT_EQ(ParallelImageOps::Threshold(ra.data, (int)ra.step, out.data, (int)out.step, cols, rows, 100, 255,
-                                              ThresholdCompare::Less),
+                                              ThresholdCompare::kLess),
                   0);
         EXPECT_EQ(cv::norm(out, refLess, cv::NORM_INF), 0) << "less T=" << t;
         cv::Mat ip = ra.clone();
         ASSERT_EQ(
-            ParallelImageOps::ThresholdInPlace(ip.data, (int)ip.step, cols, rows, 100, 7, ThresholdCompare::Greater),
+            ParallelImageOps::ThresholdInPlace(ip.data, (int)ip.step, cols, rows, 100, 7, ThresholdCompare::kGreater),
             0);
         EXPECT_EQ(cv::norm(ip, refGreater, cv::NORM_INF), 0) << "greater T=" << t;
         const float w[3] = {0.25f, 0.25f, 0.25f};
@@ -221,12 +221,12 @@ TEST(ParallelImageOps, OnePassKernelsGiveTheBytesOfTheStepsTheyReplace)
                 for (const auto& w : weightSets) {
                     ParallelImageOps::ColorToGray(c4.data, (int)c4.step, grey.data, (int)grey.step, z.cols, z.rows, w);
                     for (int t : thresholds)
-                        for (ThresholdCompare cmp : {ThresholdCompare::Less, ThresholdCompare::Greater}) {
+                        for (ThresholdCompare cmp : {ThresholdCompare::kLess, ThresholdCompare::kGreater}) {
                             const auto t8 = static_cast<std::uint8_t>(t);
                             ParallelImageOps::Threshold(grey.data, (int)grey.step, want.data, (int)want.step, z.cols,
                                                         z.rows, t8, 255, cmp);
                             ParallelImageOps::ThresholdInPlace(want.data, (int)want.step, z.cols, z.rows, 255, 0,
-                                                               ThresholdCompare::Less);
+                                                               ThresholdCompare::kLess);
                             got.setTo(77);
                             ASSERT_EQ(ParallelImageOps::ColorToObject(c4.data, (int)c4.step, got.data, (int)got.step,
                                                                       z.cols, z.rows, w, t8, cmp),
@@ -264,8 +264,8 @@ TEST(ParallelImageOps, OnePassKernelsGiveTheBytesOfTheStepsTheyReplace)
     std::uint8_t buf[16] = {};
     double a = 0, b = 0;
     EXPECT_EQ(ParallelImageOps::OrXorSums(buf, 2, buf, 4, 4, 4, a, b), -2);
-    EXPECT_EQ(ParallelImageOps::ColorToObject(buf, 8, buf, 4, 4, 4, nullptr, 0, ThresholdCompare::Less), -2);
-    EXPECT_EQ(ParallelImageOps::GreyToObject(nullptr, 4, buf, 4, 4, 4, 0, ThresholdCompare::Less), -2);
+    EXPECT_EQ(ParallelImageOps::ColorToObject(buf, 8, buf, 4, 4, 4, nullptr, 0, ThresholdCompare::kLess), -2);
+    EXPECT_EQ(ParallelImageOps::GreyToObject(nullptr, 4, buf, 4, 4, 4, 0, ThresholdCompare::kLess), -2);
 }
 
 TEST(ParallelImageOps, HsvOfPrimaryAndGreyColours)
@@ -325,7 +325,7 @@ TEST(ParallelDemosaic, StripsMatchWholeFrameConversionAtEveryThreadCount)
 {
     const int w = 36, h = 23;
     cv::Mat raw = RandomImage(h, w, CV_8UC1, 7);
-    for (int grid : {BayerBGGR, BayerRGGB, BayerGBRG, BayerGRBG}) {
+    for (int grid : {kBayerBGGR, kBayerRGGB, kBayerGBRG, kBayerGRBG}) {
         cv::Mat whole3;
         ParallelDemosaic one;
         ASSERT_TRUE(one.Setup(w, h, 1, grid));
@@ -358,12 +358,12 @@ TEST(ParallelDemosaic, RedCellsComeOutRed)
         for (int x = 0; x < 8; ++x)
             raw.at<std::uint8_t>(y, x) = (y % 2 == 0 && x % 2 == 0) ? 200 : ((y % 2 && x % 2) ? 50 : 100);
     ParallelDemosaic d;
-    ASSERT_TRUE(d.Setup(8, 8, 2, BayerRGGB));
+    ASSERT_TRUE(d.Setup(8, 8, 2, kBayerRGGB));
     cv::Mat out(8, 8, CV_8UC3);
     ASSERT_EQ(d.Run(raw.data, nullptr, out.data), 0);
     const cv::Vec3b p = out.at<cv::Vec3b>(4, 4);
     EXPECT_EQ(p[2], 200);  // red
     EXPECT_EQ(p[0], 50);   // blue
-    EXPECT_FALSE(d.Setup(0, 8, 2, BayerRGGB));
+    EXPECT_FALSE(d.Setup(0, 8, 2, kBayerRGGB));
     EXPECT_EQ(d.Run(raw.data, nullptr, out.data), -2);
 }

@@ -119,9 +119,9 @@ TEST_F(RecordingLinkTest, EventWordsReachTheRecordingSystemWithTheirStampsAndCar
     const std::vector<ReceivedWord> want = {{0xA, 0xFFFFFFFFull}, {0xB, 0x100000000ull}, {0xC, 0xFFFFFFFFull + 40000}};
     EXPECT_EQ(sim.Words(), want);
 
-    channel.close();  // the program's end closes the client
+    channel.Close();  // the program's end closes the client
     ASSERT_TRUE(sim.WaitForDisconnect(60s));
-    EXPECT_FALSE(channel.sendTimestampedUserEventWord(1, 2, 3));
+    EXPECT_FALSE(channel.SendTimestampedUserEventWord(1, 2, 3));
 }
 
 TEST_F(RecordingLinkTest, APeerOfAnotherUserIsRefusedAndNothingItSendsArrives)
@@ -216,8 +216,8 @@ TEST_F(RecordingLinkTest, TheSimulatorRunsAsTheRecordingSystemsOwnProcess)
     const std::vector<ServerBlock> blocks = WaitForBlocks(1);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].timeZero, 5u);
-    EXPECT_TRUE(channel.sendTimestampedUserEventWord(0x4001, 0xFFFFFFFFu, 0));
-    EXPECT_TRUE(channel.sendTimestampedUserEventWord(0x4402, 0, 1));
+    EXPECT_TRUE(channel.SendTimestampedUserEventWord(0x4001, 0xFFFFFFFFu, 0));
+    EXPECT_TRUE(channel.SendTimestampedUserEventWord(0x4402, 0, 1));
     std::string out;
     char buf[256];
     while (std::fgets(buf, sizeof(buf), tool)) out += buf;
