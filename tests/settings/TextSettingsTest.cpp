@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"

@@ -14,6 +14,7 @@
 #include "engine/channel/EightBodySources.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_BasicZOI.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_WholeBody.h"

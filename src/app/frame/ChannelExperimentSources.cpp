@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 

@@ -12,9 +12,10 @@
 #include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
-#include "engine/events/HZN_ZoneSeq.h"
 
 namespace brennot {
+
+class HZN_ZoneSeq;
 
 /// The events concern of a ChannelEngine (`engine.Events()`).
 ///

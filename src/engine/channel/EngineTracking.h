@@ -11,10 +11,10 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/tracking/MarkerColorTable.h"
-#include "engine/tracking/TrackingBlock.h"
 
 namespace brennot {
 
+struct AreaRect;
 class CMrkConnect;
 class HZN_OneRat;
 class HZN_TrackingFunctionBody;

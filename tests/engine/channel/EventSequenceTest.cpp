@@ -5,6 +5,7 @@
 
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EventTestFixture.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/HZN_OneRat.h"
 
 namespace brennot::test {
