@@ -11,6 +11,7 @@
 #include "app/frame/ChannelExperimentSources.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "engine/design/HZN_BasicZOI.h"
+#include "engine/events/HZN_ZoneSeq.h"
 #include "experiments/ExperimentConversion.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsFixture.h"

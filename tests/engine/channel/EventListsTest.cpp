@@ -5,6 +5,7 @@
 
 #include "engine/channel/EventTestFixture.h"
 #include "engine/channel/WholeFrameConversions.h"
+#include "engine/events/HZN_ZoneSeq.h"
 
 namespace brennot::test {
 namespace {
