@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"

@@ -1,4 +1,5 @@
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,8 @@ void SizeFrame(HZN_Frame& frame, int width, int height)
     frame.ComputeFrameSizes();
 }
 
-ChannelEngine::ChannelEngine(EngineContext& context) : context_(context)
+ChannelEngine::ChannelEngine(EngineContext& context)
+    : context_(context), trackOverlay_(std::make_unique<TrackOverlay>())
 {
     shutDown_ = true;
     if (channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) context_.programClock = 0;

@@ -28,10 +28,11 @@
 #include "engine/channel/ToneTables.h"
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/tracking/HZN_Frame.h"
-#include "engine/tracking/TrackOverlay.h"
 #include "platform/RecursiveLock.h"
 
 namespace brennot {
+
+class TrackOverlay;
 
 class EngineContext;
 class HZN_OneRat;
@@ -233,7 +234,7 @@ public:
 
     /// The overlay the trackers, the arena masks, the background and the
     /// display share: track images, masks and layers.
-    TrackOverlay& GetTrackOverlay() { return trackOverlay_; }
+    TrackOverlay& GetTrackOverlay() { return *trackOverlay_; }
 
     /// "View Sessions As Recorded": file sources show what was recorded
     /// instead of tracking again (modes 6 and 7).
@@ -486,7 +487,7 @@ private:
 
     /// The frame geometry and the buffers sized by it (ChannelEngineBuffers.cpp).
     void SizeFrameBuffers(int width, int height);
-    TrackOverlay trackOverlay_;
+    std::unique_ptr<TrackOverlay> trackOverlay_;  // built with the engine, never null
 
     // Geometry.
     HZN_Frame frame_;

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 
 namespace brennot {
@@ -19,7 +20,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
 
     // The background at its old size, to be rescaled once the buffers are new.
     cv::Mat oldBackground;
-    HZN_TrackImages& images = trackOverlay_.trackImages;
+    HZN_TrackImages& images = trackOverlay_->trackImages;
     if (background_.Ready() && images.IsAllocated() && !images.background.empty())
         oldBackground = images.background.clone();
 

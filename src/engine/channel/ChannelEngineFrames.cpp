@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/frames/FileFrameReader.h"
@@ -356,7 +357,7 @@ void ChannelEngine::UpdateDrawDecision()
 {
     drawFrame_ = drawClock_.Decide(currentFrameTime_, trackingFps_);
     if (drawFrame_) statDrawn_.fetch_add(1);
-    trackOverlay_.drawingEnabled = drawFrame_;
+    trackOverlay_->drawingEnabled = drawFrame_;
 }
 
 void ChannelEngine::UpdateSlowDrawDecision()

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/design/ArenaEditing.h"
 #include "engine/design/ArenaMasks.h"
 #include "engine/design/HZN_Arena.h"
@@ -172,7 +173,7 @@ void EngineArena::RebuildArenaMask()
 void EngineArena::RebuildMask()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    TrackOverlay& overlay = engine_.trackOverlay_;
+    TrackOverlay& overlay = *engine_.trackOverlay_;
     HZN_TrackImages& full = overlay.trackImages;
     if (full.arenaMask.empty()) return;
     overlay.arenaValid = design::RebuildArenaMasks(arena_.get(), full.arenaMask, &full.arenaMask32,
@@ -188,7 +189,7 @@ void EngineArena::RedrawZoneLayer()
 void EngineArena::RedrawZones()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    TrackOverlay& overlay = engine_.trackOverlay_;
+    TrackOverlay& overlay = *engine_.trackOverlay_;
     HZN_TrackImages& full = overlay.trackImages;
     if (full.fibreMask.empty()) return;
     engine_.photometry_.Tracker().ResetRanges();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"
@@ -85,8 +86,8 @@ void EngineBackground::SetLearning(bool on)
 void EngineBackground::BuildHalfBackground()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    HZN_TrackImages& full = engine_.trackOverlay_.trackImages;
-    HZN_TrackImages& half = engine_.trackOverlay_.trackImagesHalf;
+    HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
+    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
     if (!full.IsAllocated() || !half.IsAllocated()) return;
     for (int y = 0; y < half.Height(); ++y) {
         const cv::Vec4b* s = full.background.ptr<cv::Vec4b>(2 * y);
@@ -98,7 +99,7 @@ void EngineBackground::BuildHalfBackground()
 void EngineBackground::LearnBackgroundFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.trackOverlay_.trackImages.StoreBackground(engine_.workingFrame_.data())) return;
+    if (!engine_.trackOverlay_->trackImages.StoreBackground(engine_.workingFrame_.data())) return;
     BuildHalfBackground();
     SetReady(true);
     learning_ = false;
@@ -110,7 +111,7 @@ void EngineBackground::LearnBackgroundFrame()
 bool EngineBackground::LoadBackgroundFile(const std::string& path, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.trackOverlay_.trackImages;
+    HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
     if (!images.IsAllocated()) {
         SetError(error, "No frame to load a background image for.");
         return false;
@@ -158,7 +159,7 @@ bool EngineBackground::SetBackgroundFromRecord(int width, int height, int bytesP
                                                std::size_t byteCount, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.trackOverlay_.trackImages;
+    HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
     const std::size_t need = static_cast<std::size_t>(images.FrameBytes());
     if (!images.IsAllocated() || width != images.Width() || height != images.Height() || bytesPerPixel != 4 ||
         pixels == nullptr || byteCount < need) {
@@ -182,7 +183,7 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
     std::vector<std::uint8_t> pixels;
     {
         auto guard = Guard();
-        const HZN_TrackImages& images = engine_.trackOverlay_.trackImages;
+        const HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
         if (!images.IsAllocated()) {
             SetError(error, "No background image to save.");
             return false;
@@ -209,8 +210,8 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
 bool EngineBackground::SaveBackgroundImages()
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.trackOverlay_.trackImages;
-    const HZN_TrackImages& half = engine_.trackOverlay_.trackImagesHalf;
+    const HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
+    const HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
     if (!ready_ || !full.IsAllocated() || full.background.empty()) return false;
     const auto fullBytes = static_cast<std::size_t>(full.FrameBytes());
     if (saved_.size() != fullBytes) saved_.Allocate(fullBytes);
@@ -229,8 +230,8 @@ bool EngineBackground::SaveBackgroundImages()
 bool EngineBackground::RestoreBackgroundImages()
 {
     auto guard = Guard();
-    HZN_TrackImages& full = engine_.trackOverlay_.trackImages;
-    HZN_TrackImages& half = engine_.trackOverlay_.trackImagesHalf;
+    HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
+    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
     if (!ready_ || saved_.empty() || savedWidth_ != engine_.width_ || savedHeight_ != engine_.height_ ||
         saved_.size() != static_cast<std::size_t>(full.FrameBytes()))
         return false;
@@ -248,7 +249,7 @@ bool EngineBackground::RestoreBackgroundImages()
 bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.trackOverlay_.trackImages;
+    const HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
     const std::size_t row = static_cast<std::size_t>(engine_.width_) * 3;
     if (!ready_ || destination == nullptr || !full.IsAllocated() || full.background.empty() ||
         full.background.rows != engine_.height_ || full.background.cols != engine_.width_ ||
@@ -271,7 +272,7 @@ bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std
 bool EngineBackground::AddBackgroundToSettingsSet(StructSetWriter& set) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& images = engine_.trackOverlay_.trackImages;
+    const HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
     if (!ready_ || !images.IsAllocated()) return false;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(images.FrameBytes()));
     images.LoadBackground(pixels.data());

@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineTracking.h"
 #include "engine/channel/EngineTrackingImages.h"
@@ -47,8 +48,8 @@ void EngineTracking::AttachColourTrackers()
     BRENNOT_ASSERT_HELD(lock_);
     leds_->channel = engine_.channelIndex_;
     markers_->channel = engine_.channelIndex_;
-    leds_->SetOverlay(&engine_.trackOverlay_, ledConnections_.get());
-    markers_->SetOverlay(&engine_.trackOverlay_, markerConnections_.get());
+    leds_->SetOverlay(engine_.trackOverlay_.get(), ledConnections_.get());
+    markers_->SetOverlay(engine_.trackOverlay_.get(), markerConnections_.get());
     leds_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     markers_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     markers_->SetWorkerCount(std::max(engine_.context_.imageKernelThreadCount.load(), 1));
@@ -70,8 +71,8 @@ void EngineTracking::ProcessColourFrame(bool leds)
         return;
     }
     HZN_OneRat& animal = *engine_.rat_;
-    engine_.trackOverlay_.trackImages.AttachColorFrame(engine_.workingFrame_.data());
-    engine_.trackOverlay_.drawingEnabled = engine_.drawFrame_;
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_->drawingEnabled = engine_.drawFrame_;
     if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
     engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
@@ -79,7 +80,7 @@ void EngineTracking::ProcessColourFrame(bool leds)
     const bool live = engine_.sourceKind_ == kInputCamera ||
                       (engine_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
                                                                          : !engine_.viewSessionsAsRecorded_);
-    engine_.trackOverlay_.ClearContourLayer();
+    engine_.trackOverlay_->ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (leds) {
@@ -165,7 +166,7 @@ bool EngineTracking::RebuildRecordingFrame()
 {
     // The connection lines belong to what is recorded whenever they are shown,
     // in every recorded frame, not only in those the display draws.
-    if (!engine_.rat_ || !engine_.trackOverlay_.Vis().connectionFlag || markerConnections_->GetCount() == 0)
+    if (!engine_.rat_ || !engine_.trackOverlay_->Vis().connectionFlag || markerConnections_->GetCount() == 0)
         return false;
     if (!engine_.recording_.InProgress()) return false;
     if (engine_.width_ < 2 || engine_.height_ < 1 || engine_.workingFrame_.data() == nullptr ||
@@ -178,7 +179,7 @@ bool EngineTracking::RebuildRecordingFrame()
         cv::Scalar colour;
     };
     std::vector<Line> lines;
-    const int thickness = std::max(engine_.trackOverlay_.Vis().connectionLineWidth, 1);
+    const int thickness = std::max(engine_.trackOverlay_->Vis().connectionLineWidth, 1);
     cv::Rect area;
     for (int n = 0; n < markerConnections_->GetCount(); ++n) {
         if (!markerConnections_->IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;

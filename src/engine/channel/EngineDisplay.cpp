@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_LED.h"

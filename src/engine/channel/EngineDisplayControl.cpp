@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineDisplay.h"
 
 namespace brennot {
@@ -35,7 +36,7 @@ void EngineDisplay::PresentOverlayNow()
 void EngineDisplay::ClearOverlay(bool present)
 {
     auto guard = Guard();
-    TrackOverlay& layers = engine_.trackOverlay_;
+    TrackOverlay& layers = *engine_.trackOverlay_;
     layers.ClearWholeTrack();
     layers.ClearPartialTrack();
     layers.ClearContourLayer();
@@ -47,14 +48,14 @@ void EngineDisplay::ClearTrailLayer(bool redraw)
     auto guard = Guard();
     // The rings restart with their next point, so no segment is erased
     // from the cleared image.
-    engine_.trackOverlay_.ClearPartialTrack();
+    engine_.trackOverlay_->ClearPartialTrack();
     if (redraw) PresentOverlayNow();
 }
 
 void EngineDisplay::ClearTrackLayer(bool redraw)
 {
     auto guard = Guard();
-    engine_.trackOverlay_.ClearWholeTrack();
+    engine_.trackOverlay_->ClearWholeTrack();
     if (redraw) PresentOverlayNow();
 }
 
@@ -158,7 +159,7 @@ EngineDisplay::DarkSaturatedMeasure EngineDisplay::GetDarkSaturated() const
 
 void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 {
-    cv::Mat& layer = engine_.trackOverlay_.ContourLayer();
+    cv::Mat& layer = engine_.trackOverlay_->ContourLayer();
     if (layer.empty()) return;
     for (const CheckerCorner& c : corners) {
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
@@ -169,7 +170,7 @@ void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 
 void EngineDisplay::DrawLayerNotice(const std::string& text)
 {
-    TrackOverlay& layers = engine_.trackOverlay_;
+    TrackOverlay& layers = *engine_.trackOverlay_;
     cv::Mat& layer = layers.ContourLayer();
     if (layer.empty() || text.empty()) return;
     int baseline = 0;
@@ -190,7 +191,7 @@ void EngineDisplay::DrawCheckerboardCorners(std::span<const CheckerCorner> corne
 std::string EngineDisplay::DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found)
 {
     auto guard = Guard();
-    engine_.trackOverlay_.ClearContourLayer();
+    engine_.trackOverlay_->ClearContourLayer();
     DrawCornerMarks(corners);
     std::string text;
     if (!found) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineDisplay.h"
 #include "engine/channel/FrameOverlay.h"
@@ -145,7 +146,7 @@ PresentImages EngineDisplay::CurrentPresentImages()
     // its working frame: its view shows black instead.
     const bool closedFile = e.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
     images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
-    TrackOverlay& layers = e.trackOverlay_;
+    TrackOverlay& layers = *e.trackOverlay_;
     if (layers.IsAllocated() && layers.Width() == e.width_ && layers.Height() == e.height_) {
         images.wholeTrack = layers.WholeTrackBuffer();
         images.partialTrack = layers.PartialTrackBuffer();

@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFile.h"
@@ -93,7 +94,7 @@ void EnginePhotometry::MeasureFibres()
         if (grey_->cols != width || grey_->rows != height) ExtractGrey();
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
-        photo.ProcessFrame(zones, *grey_, e.trackOverlay_.trackImages.fibreMask);
+        photo.ProcessFrame(zones, *grey_, e.trackOverlay_->trackImages.fibreMask);
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
@@ -103,7 +104,7 @@ void EnginePhotometry::MeasureFibres()
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
         photo.ShowFrame(zones);
     }
-    TrackOverlay& overlay = e.trackOverlay_;
+    TrackOverlay& overlay = *e.trackOverlay_;
     if (overlay.IsAllocated() && overlay.Width() == width && overlay.Height() == height) {
         overlay.channel = channel;
         overlay.drawingEnabled = e.drawFrame_;

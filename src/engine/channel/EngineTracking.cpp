@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EngineTrackingImages.h"
 #include "engine/channel/EventWordSenderInterface.h"
@@ -103,9 +104,9 @@ EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
 void EngineTracking::CreateTrackingModel()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    engine_.trackOverlay_.channel = engine_.channelIndex_;
+    engine_.trackOverlay_->channel = engine_.channelIndex_;
     body_->channel = engine_.channelIndex_;
-    body_->AttachOverlay(&engine_.trackOverlay_);
+    body_->AttachOverlay(engine_.trackOverlay_.get());
     body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     body_->motionEnabled = engine_.processingMode_ == ProcessingMode::kCamera ||
                            engine_.processingMode_ == ProcessingMode::kStandard;
@@ -149,21 +150,21 @@ void EngineTracking::ResetTrackingDefaults()
 void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool resized = engine_.trackOverlay_.Width() != engine_.width_ ||
-                         engine_.trackOverlay_.Height() != engine_.height_;
+    const bool resized = engine_.trackOverlay_->Width() != engine_.width_ ||
+                         engine_.trackOverlay_->Height() != engine_.height_;
     if (resetOverlay || resized) {
         // A reset of the same size keeps a ready background; another size makes it useless.
         std::vector<std::uint8_t> keep;
-        if (engine_.background_.Ready() && !resized && engine_.trackOverlay_.trackImages.IsAllocated()) {
-            keep.resize(static_cast<std::size_t>(engine_.trackOverlay_.trackImages.FrameBytes()));
-            engine_.trackOverlay_.trackImages.LoadBackground(keep.data());
+        if (engine_.background_.Ready() && !resized && engine_.trackOverlay_->trackImages.IsAllocated()) {
+            keep.resize(static_cast<std::size_t>(engine_.trackOverlay_->trackImages.FrameBytes()));
+            engine_.trackOverlay_->trackImages.LoadBackground(keep.data());
         }
-        engine_.trackOverlay_.Release();
-        engine_.trackOverlay_.Allocate(engine_.width_, engine_.height_, 4);
-        body_->AttachOverlay(&engine_.trackOverlay_);
+        engine_.trackOverlay_->Release();
+        engine_.trackOverlay_->Allocate(engine_.width_, engine_.height_, 4);
+        body_->AttachOverlay(engine_.trackOverlay_.get());
         body_->ResetMotion();
         if (!keep.empty()) {
-            engine_.trackOverlay_.trackImages.StoreBackground(keep.data());
+            engine_.trackOverlay_->trackImages.StoreBackground(keep.data());
             engine_.background_.BuildHalfBackground();
         } else if (engine_.background_.Ready()) {
             engine_.background_.SetReady(false);
@@ -175,15 +176,15 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
             engine_.arena_.ApplyLineSizes();
             arena->UpdateFrameBounds(engine_.width_, engine_.height_);
         }
-        engine_.trackOverlay_.channel = engine_.channelIndex_;
+        engine_.trackOverlay_->channel = engine_.channelIndex_;
         engine_.arena_.RebuildMask();
         engine_.arena_.RedrawZones();
     }
-    engine_.trackOverlay_.channel = engine_.channelIndex_;
-    engine_.trackOverlay_.xScale = static_cast<float>(engine_.overlayXScale_);
-    engine_.trackOverlay_.inputKind = engine_.sourceKind_;
-    engine_.trackOverlay_.trackImages.AttachColorFrame(engine_.workingFrame_.data());
-    engine_.trackOverlay_.trackImagesHalf.AttachColorFrame(engine_.trackOverlay_.trackImagesHalf.colorWork.data);
+    engine_.trackOverlay_->channel = engine_.channelIndex_;
+    engine_.trackOverlay_->xScale = static_cast<float>(engine_.overlayXScale_);
+    engine_.trackOverlay_->inputKind = engine_.sourceKind_;
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_->trackImagesHalf.AttachColorFrame(engine_.trackOverlay_->trackImagesHalf.colorWork.data);
     body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     AttachColourTrackers();
     if (resetOverlay) engine_.calibration_.Prepare(engine_.width_, engine_.height_);
@@ -197,7 +198,7 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 
 void EngineTracking::FillHalfSizeFrame()
 {
-    HZN_TrackImages& half = engine_.trackOverlay_.trackImagesHalf;
+    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
     if (half.colorFrame.empty() || engine_.workingFrame_.data() == nullptr) return;
     const int hw = half.Width();
     const int hh = half.Height();
@@ -232,13 +233,13 @@ void EngineTracking::ProcessBodyFrame()
         return;
     }
     HZN_OneRat& animal = *engine_.rat_;
-    engine_.trackOverlay_.trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
     const bool shown = engine_.drawFrame_ && engine_.videoViewOpen_;
-    engine_.trackOverlay_.drawingEnabled = shown;
+    engine_.trackOverlay_->drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
-    animal.body.windowColor = engine_.trackOverlay_.Vis().trackingWindowColor;
+    animal.body.windowColor = engine_.trackOverlay_->Vis().trackingWindowColor;
 
     if (body_->UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
     engine_.display_.ComposeRecordingLabels();
@@ -247,7 +248,7 @@ void EngineTracking::ProcessBodyFrame()
     const bool live = engine_.sourceKind_ == kInputCamera ||
                       (engine_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
                                                                          : !engine_.viewSessionsAsRecorded_);
-    if (shown) engine_.trackOverlay_.ClearContourLayer();
+    if (shown) engine_.trackOverlay_->ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (live)
@@ -353,9 +354,9 @@ bool EngineTracking::SizeAcceptable() const
 void EngineTracking::ResetTrackingState()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    engine_.trackOverlay_.ClearWholeTrack();
-    engine_.trackOverlay_.ClearPartialTrack();
-    engine_.trackOverlay_.ClearContourLayer();
+    engine_.trackOverlay_->ClearWholeTrack();
+    engine_.trackOverlay_->ClearPartialTrack();
+    engine_.trackOverlay_->ClearContourLayer();
     if (engine_.rat_)
         for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.rat_->Object(i).ResetTrail();
     body_->ResetMotion();

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/EventWordSender.h"
 #include "engine/design/HZN_Arena.h"
@@ -65,8 +66,9 @@ protected:
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_NE(engine.Arena().CreateArena(), nullptr);
-        ASSERT_NE(engine.Arena().AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
-                  nullptr);
+        ASSERT_NE(
+            engine.Arena().AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
+            nullptr);
         engine.Arena().ArenaChanged();
     }
 

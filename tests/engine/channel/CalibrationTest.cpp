@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"

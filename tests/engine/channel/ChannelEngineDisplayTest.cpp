@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/FrameOverlay.h"
 #include "engine/channel/CountingCompositor.h"
 #include "engine/channel/EngineContext.h"

@@ -14,6 +14,7 @@
 #include "engine/tracking/HZN_OneRat.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/MarkerTableWait.h"
 #include "engine/channel/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticScene.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/WholeFrameConversions.h"
 

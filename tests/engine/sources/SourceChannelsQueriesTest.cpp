@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/CountingCompositor.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
