@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/WholeFrameConversions.h"
-#include "platform/ParallelRegionOrder.h"
+#include "engine/channel/ParallelRows.h"
 
 namespace brennot {
 
@@ -127,7 +127,7 @@ bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPl
     return true;
 }
 
-BRENNOT_PARALLEL_REGION bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
 {
     if (!HalfFits(full, out, 4)) return false;
     auto row = [&](int y) {
@@ -138,18 +138,11 @@ BRENNOT_PARALLEL_REGION bool SampleHalfToWorkingFrame(const ImagePlane& full, co
             d[4 * x + 3] = 0;
         }
     };
-    const int height = out.height;
-    platform::ParallelRegionOrder order;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < height; ++y) {
-        const platform::ParallelRegionOrder::Iteration iteration(order);
-        row(y);
-    }
-    order.Joined();
+    ForEachRowInParallel(out.height, row);
     return true;
 }
 
-BRENNOT_PARALLEL_REGION bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
+bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
 {
     if (!HalfFits(gray, out, 1)) return false;
     auto row = [&](int y) {
@@ -160,14 +153,7 @@ BRENNOT_PARALLEL_REGION bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray
             d[4 * x + 3] = 0;
         }
     };
-    const int height = out.height;
-    platform::ParallelRegionOrder order;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < height; ++y) {
-        const platform::ParallelRegionOrder::Iteration iteration(order);
-        row(y);
-    }
-    order.Joined();
+    ForEachRowInParallel(out.height, row);
     return true;
 }
 

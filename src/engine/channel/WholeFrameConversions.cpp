@@ -1,5 +1,5 @@
 #include "engine/channel/WholeFrameConversions.h"
-#include "platform/ParallelRegionOrder.h"
+#include "engine/channel/ParallelRows.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,26 +10,13 @@ namespace {
 
 inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// Rows split into equal strips over the kernel threads; every row is converted.
-template <class RowFn>
-BRENNOT_PARALLEL_REGION void forEachRow(int height, RowFn&& row)
-{
-    platform::ParallelRegionOrder order;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < height; ++y) {
-        const platform::ParallelRegionOrder::Iteration iteration(order);
-        row(y);
-    }
-    order.Joined();
-}
-
 }  // namespace
 
 void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, int height)
 {
     if (uyvy == nullptr || bgrx == nullptr || width < 2 || height <= 0) return;
     const int pairs = width / 2;
-    forEachRow(height, [&](int y) {
+    ForEachRowInParallel(height, [&](int y) {
         const std::uint8_t* s = uyvy + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 2;
         std::uint8_t* d = bgrx + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
         for (int p = 0; p < pairs; ++p, s += 4, d += 8) {
@@ -50,7 +37,7 @@ void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, 
 void ConvertBgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int width, int height)
 {
     if (bgr == nullptr || bgrx == nullptr || width <= 0 || height <= 0) return;
-    forEachRow(height, [&](int y) {
+    ForEachRowInParallel(height, [&](int y) {
         const std::uint8_t* s = bgr + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
         std::uint8_t* d = bgrx + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
         for (int x = 0; x < width; ++x, s += 3, d += 4) {
@@ -65,7 +52,7 @@ void ConvertBgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int width, in
 void ConvertBgrxToBgr(const std::uint8_t* bgrx, std::uint8_t* bgr, int width, int height)
 {
     if (bgr == nullptr || bgrx == nullptr || width <= 0 || height <= 0) return;
-    forEachRow(height, [&](int y) {
+    ForEachRowInParallel(height, [&](int y) {
         const std::uint8_t* s = bgrx + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
         std::uint8_t* d = bgr + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
         for (int x = 0; x < width; ++x, s += 4, d += 3) {
