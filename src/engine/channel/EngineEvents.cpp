@@ -79,6 +79,14 @@ FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, fl
     return s;
 }
 
+// The end of an evaluation: its time and position are the next frame's last ones.
+void endEvaluation(HZN_TrackEventComputeBasic& c, double now, float x, float y)
+{
+    c.lastEvaluationTime = now;
+    c.lastX = x;
+    c.lastY = y;
+}
+
 }  // namespace
 
 EngineEvents::EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
@@ -524,9 +532,7 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     } else {
         ApplyLostRule(e, s.dt, kNoMarker);
     }
-    c.lastEvaluationTime = now;
-    c.lastX = x;
-    c.lastY = y;
+    endEvaluation(c, now, x, y);
 }
 
 void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
@@ -557,9 +563,7 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     } else {
         ApplyLostRule(e, s.delta, speed);
     }
-    c.lastX = x;
-    c.lastY = y;
-    c.lastEvaluationTime = now;
+    endEvaluation(c, now, x, y);
 }
 
 void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
@@ -613,9 +617,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
             BRENNOT_STEP(std::fabs(e.tolerance) >= std::fabs(e.currentValue), s, kHeadDirectionRules);
         }
     }
-    c.lastEvaluationTime = now;
-    c.lastX = x1;
-    c.lastY = y1;
+    endEvaluation(c, now, x1, y1);
 }
 
 void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
@@ -671,9 +673,7 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
         else if (e.condition == kConditionBelow)
             BRENNOT_STEP(std::fabs(angle) < e.value, s, kAngleRules);
     }
-    c.lastEvaluationTime = now;
-    c.lastX = x;
-    c.lastY = y;
+    endEvaluation(c, now, x, y);
 }
 
 void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
@@ -700,9 +700,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
                                           set.correction);
         BRENNOT_STEP(hit, s, kHeadToZoneRules);
     }
-    c.lastEvaluationTime = now;
-    c.lastX = x1;
-    c.lastY = y1;
+    endEvaluation(c, now, x1, y1);
 }
 
 void EngineEvents::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
@@ -762,9 +760,7 @@ void EngineEvents::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     SequenceStep(seq->StepZone(j), e, i, x, y);
-    c.lastEvaluationTime = FrameTimeNow();
-    c.lastX = x;
-    c.lastY = y;
+    endEvaluation(c, FrameTimeNow(), x, y);
 }
 
 namespace {
@@ -826,10 +822,7 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
     const auto k = static_cast<std::size_t>(z);
     const FrameStep s = frameStep(c, FrameTimeNow(), engine_.trackingFps_, x, y);
     if (p.confirmed[k]) {
-        c.episodeTime += s.dt;
-        c.totalTime += s.dt;
-        c.episodeDistance += s.d;
-        c.totalDistance += s.d;
+        addFrame(c, s);
         return false;
     }
     if (!reached(p.dwell[k] + s.dt, engine_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
