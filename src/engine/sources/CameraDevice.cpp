@@ -238,29 +238,23 @@ void CameraDevice::InitProperties()
         WriteProperty(rate);
     }
 
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (ReadProperty(CameraPropertyType::kBrightness, &p, &info) && p.present) {
+    EditProperty(CameraPropertyType::kBrightness, [](CameraProperty& p, const CameraPropertyInfo& info) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = info.autoSupported;
-        WriteProperty(p);
-    }
-    if (ReadProperty(CameraPropertyType::kGain, &p, &info) && p.present) {
+    });
+    EditProperty(CameraPropertyType::kGain, [](CameraProperty& p, const CameraPropertyInfo& info) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = false;
-        WriteProperty(p);
-    }
-    if (ReadProperty(CameraPropertyType::kShutter, &p, &info) && p.present) {
+    });
+    EditProperty(CameraPropertyType::kShutter, [](CameraProperty& p, const CameraPropertyInfo&) {
         p.absoluteControl = true;
         p.autoMode = false;
-        WriteProperty(p);
-    }
-    if (ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info) && p.present) {
+    });
+    EditProperty(CameraPropertyType::kWhiteBalance, [](CameraProperty& p, const CameraPropertyInfo& info) {
         p.absoluteControl = info.absValueSupported;
         p.autoMode = false;
         p.onOff = info.onOffSupported;
-        WriteProperty(p);
-    }
+    });
 }
 
 void CameraDevice::ApplyDefaults(const CameraList& list)
@@ -306,13 +300,11 @@ void CameraDevice::WriteFrameRate()
     // The known models take one image per trigger pulse and are never told
     // a rate; a GenICam camera may run free, at the rate written here.
     if (!connection_ || !genicam_) return;
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kFrameRate, &p, &info)) return;
-    p.autoMode = false;
-    p.absValue = static_cast<float>(frameRate_);
-    p.valueA = static_cast<std::uint32_t>(std::max(frameRate_, 1));
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kFrameRate, [this](CameraProperty& p, const CameraPropertyInfo&) {
+        p.autoMode = false;
+        p.absValue = static_cast<float>(frameRate_);
+        p.valueA = static_cast<std::uint32_t>(std::max(frameRate_, 1));
+    });
 }
 
 void CameraDevice::ApplySettings(const CameraSettingsRecord& record, const CameraList& list)
@@ -364,6 +356,26 @@ bool CameraDevice::ReadProperty(CameraPropertyType type, CameraProperty* propert
 void CameraDevice::WriteProperty(const CameraProperty& property)
 {
     if (connection_) Check(connection_->SetProperty(property), "setting a property");
+}
+
+template <class Edit>
+void CameraDevice::EditProperty(CameraPropertyType type, Edit&& edit)
+{
+    CameraProperty p;
+    CameraPropertyInfo info;
+    if (!ReadProperty(type, &p, &info)) return;
+    edit(p, info);
+    WriteProperty(p);
+}
+
+void CameraDevice::WriteIntProperty(CameraPropertyType type, int value)
+{
+    EditProperty(type, [value](CameraProperty& p, const CameraPropertyInfo& info) {
+        if (info.absValueSupported)
+            p.absValue = static_cast<float>(value);
+        else
+            p.valueA = ToRaw(value);
+    });
 }
 
 int CameraDevice::ReadIntProperty(CameraPropertyType type)
@@ -432,80 +444,47 @@ float CameraDevice::GetShutterMin()
     return info.absValueSupported ? info.absMin : static_cast<float>(info.min);
 }
 
-void CameraDevice::SetBrightness(int value)
-{
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kBrightness, &p, &info)) return;
-    if (info.absValueSupported)
-        p.absValue = static_cast<float>(value);
-    else
-        p.valueA = ToRaw(value);
-    WriteProperty(p);
-}
+void CameraDevice::SetBrightness(int value) { WriteIntProperty(CameraPropertyType::kBrightness, value); }
 
-void CameraDevice::SetGain(int value)
-{
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kGain, &p, &info)) return;
-    if (info.absValueSupported)
-        p.absValue = static_cast<float>(value);
-    else
-        p.valueA = ToRaw(value);
-    WriteProperty(p);
-}
+void CameraDevice::SetGain(int value) { WriteIntProperty(CameraPropertyType::kGain, value); }
 
 void CameraDevice::SetAutoBrightness(bool on)
 {
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kBrightness, &p, &info)) return;
-    p.autoMode = on;
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kBrightness,
+                 [on](CameraProperty& p, const CameraPropertyInfo&) { p.autoMode = on; });
 }
 
 void CameraDevice::SetShutter(float ms)
 {
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kShutter, &p, &info)) return;
-    p.onOff = true;
-    p.autoMode = false;
-    p.absoluteControl = true;
-    if (info.absValueSupported)
-        p.absValue = ms;
-    else
-        p.valueA = std::isfinite(ms) && ms > 0.0f ? static_cast<std::uint32_t>(std::min(ms, 4.0e9f)) : 0u;
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kShutter, [ms](CameraProperty& p, const CameraPropertyInfo& info) {
+        p.onOff = true;
+        p.autoMode = false;
+        p.absoluteControl = true;
+        if (info.absValueSupported)
+            p.absValue = ms;
+        else
+            p.valueA = std::isfinite(ms) && ms > 0.0f ? static_cast<std::uint32_t>(std::min(ms, 4.0e9f)) : 0u;
+    });
 }
 
 void CameraDevice::SetWhiteBalance(int red, int blue)
 {
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
-    p.valueA = ToRaw(red);
-    p.valueB = ToRaw(blue);
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kWhiteBalance, [red, blue](CameraProperty& p, const CameraPropertyInfo&) {
+        p.valueA = ToRaw(red);
+        p.valueB = ToRaw(blue);
+    });
 }
 
 void CameraDevice::SetWhiteBalanceRed(int red)
 {
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
-    p.valueA = ToRaw(red);
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kWhiteBalance,
+                 [red](CameraProperty& p, const CameraPropertyInfo&) { p.valueA = ToRaw(red); });
 }
 
 void CameraDevice::SetWhiteBalanceBlue(int blue)
 {
-    CameraProperty p;
-    CameraPropertyInfo info;
-    if (!ReadProperty(CameraPropertyType::kWhiteBalance, &p, &info)) return;
-    p.valueB = ToRaw(blue);
-    WriteProperty(p);
+    EditProperty(CameraPropertyType::kWhiteBalance,
+                 [blue](CameraProperty& p, const CameraPropertyInfo&) { p.valueB = ToRaw(blue); });
 }
 
 // ---- Shutter limit -------------------------------------------------------------

@@ -153,6 +153,13 @@ private:
     bool ReadProperty(CameraPropertyType type, CameraProperty* property, CameraPropertyInfo* info);
     void WriteProperty(const CameraProperty& property);
     int ReadIntProperty(CameraPropertyType type);
+    /// A whole value into a property: its absolute value where the camera
+    /// takes one, else its first raw value (a negative value as 0).
+    void WriteIntProperty(CameraPropertyType type, int value);
+    /// Reads a property the camera has, lets `edit`(property, info) change
+    /// it and writes it back; nothing for a property the camera lacks.
+    template <class Edit>
+    void EditProperty(CameraPropertyType type, Edit&& edit);
     int RangeBound(CameraPropertyType type, bool upper);
     float FramePeriodMs() const;
     /// Logs a failed camera call; returns `ok`.
