@@ -31,6 +31,40 @@ const char* const kPolarityDescriptions[2] = {
     "Selects relative color of the tracked object vs. background. Currently it is set for tracking a bright target "
     "object on a dark background."};
 
+CMrkConnect& Connections(ChannelEngine& e, bool leds)
+{
+    return leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
+}
+
+int ConnectionCount(ChannelEngine& e, bool leds)
+{
+    std::lock_guard<ChannelEngine> guard(e);
+    return Connections(e, leds).GetCount();
+}
+
+// With common settings, a connection added or removed at `source` goes to
+// every other source that tracks: one whose count differs from `count` takes
+// `change`(its engine, its slot), which returns its new count; its window and
+// connection choices follow. True when every such source ends with `count`
+// (or the settings are not common).
+template <class Change>
+bool SpreadConnectionChange(TrackerHost& host, int source, bool leds, int count, Change&& change)
+{
+    if (!host.CommonSettings()) return true;
+    bool agree = true;
+    for (int k = 0; k < kSourceSlots; ++k) {
+        if (k == source || !host.SourceSupportsTracking(k)) continue;
+        ChannelEngine* other = host.Engine(k);
+        if (!other) continue;
+        int theirs = ConnectionCount(*other, leds);
+        if (theirs != count) theirs = change(*other, k);
+        agree = agree && theirs == count;
+        if (PropWndTracker* w = host.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
+        host.RefreshConnectionChoices(k);
+    }
+    return agree;
+}
+
 }  // namespace
 
 void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
@@ -593,7 +627,7 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         std::string refusal, old;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
+            CMrkConnect& list = Connections(e, leds);
             old = list.GetName(n);
             refusal = ConnectionNameRefusal(list, n, name);
             if (refusal.empty()) list.SetName(n, name);
@@ -610,14 +644,13 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         Rgb initial;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections())
-                .GetColor(n, initial.r, initial.g, initial.b);
+            Connections(e, leds).GetColor(n, initial.r, initial.g, initial.b);
         }
         const std::optional<Rgb> c = host_.ChooseColor(initial);
         if (!c) return;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections()).SetColor(n, c->r, c->g, c->b);
+            Connections(e, leds).SetColor(n, c->r, c->g, c->b);
         }
         item->SetColor(c->r, c->g, c->b);
     } else if (property == base + 2 || property == base + 3) {
@@ -627,7 +660,7 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         int old = -1;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
+            CMrkConnect& list = Connections(e, leds);
             old = end == 1 ? list.GetFirstMarker(n) : list.GetSecondMarker(n);
             refusal = ConnectionEndRefusal(list, n, end, object);
             if (refusal.empty()) end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
@@ -645,8 +678,7 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
                 if (!other) continue;
                 {
                     std::lock_guard<ChannelEngine> guard(*other);
-                    CMrkConnect& list = leds ? other->Tracking().LedConnections()
-                                             : other->Tracking().MarkerConnections();
+                    CMrkConnect& list = Connections(*other, leds);
                     if (n >= list.GetCount()) continue;
                     end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
                 }
@@ -671,34 +703,13 @@ void PropWndTracker::AddConnection(bool leds)
                    " connections of a kind.");
         return;
     }
-    int count = 0;
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        count = (leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections()).GetCount();
-    }
+    const int count = ConnectionCount(e, leds);
     RebuildConnectionBlocks(leds);
     host_.RefreshConnectionChoices(source_);
-    bool agree = true;
-    if (host_.CommonSettings()) {
-        for (int k = 0; k < kSourceSlots; ++k) {
-            if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
-            ChannelEngine* other = host_.Engine(k);
-            if (!other) continue;
-            int theirs = 0;
-            {
-                std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
-            }
-            if (theirs != count) properties::AddConnection(*other, leds, k);
-            {
-                std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
-            }
-            agree = agree && theirs == count;
-            if (PropWndTracker* w = host_.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
-            host_.RefreshConnectionChoices(k);
-        }
-    }
+    const bool agree = SpreadConnectionChange(host_, source_, leds, count, [leds](ChannelEngine& other, int k) {
+        properties::AddConnection(other, leds, k);
+        return ConnectionCount(other, leds);
+    });
     // The whole file: the new connection has no record of its own yet.
     if (agree) host_.SaveExperimentSettings();
 }
@@ -715,30 +726,14 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
             std::lock_guard<ChannelEngine> guard(*e);
             if (e->IsVideoViewOpen()) e->Display().RedrawTrack();
         }
-        std::lock_guard<ChannelEngine> guard(*e);
-        return (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
+        return ConnectionCount(*e, leds);
     };
     const int count = removeOn(source_);
     grid_.ClearSelection();
     RebuildConnectionBlocks(leds);
     host_.RefreshConnectionChoices(source_);
-    bool agree = true;
-    if (host_.CommonSettings()) {
-        for (int k = 0; k < kSourceSlots; ++k) {
-            if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
-            ChannelEngine* other = host_.Engine(k);
-            if (!other) continue;
-            int theirs = 0;
-            {
-                std::lock_guard<ChannelEngine> guard(*other);
-                theirs = (leds ? other->Tracking().LedConnections() : other->Tracking().MarkerConnections()).GetCount();
-            }
-            if (theirs != count) theirs = removeOn(k);
-            agree = agree && theirs == count;
-            if (PropWndTracker* w = host_.TrackerWindow(k)) w->RebuildConnectionBlocks(leds);
-            host_.RefreshConnectionChoices(k);
-        }
-    }
+    const bool agree = SpreadConnectionChange(host_, source_, leds, count,
+                                              [&](ChannelEngine&, int k) { return removeOn(k); });
     if (agree) host_.SaveExperimentSettings();
 }
 
