@@ -1,14 +1,13 @@
 #include "experiments/ui/OverlayChooserDialog.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/ui/OverlayBrowserTable.h"
 
 namespace brennot {
 
@@ -26,14 +25,8 @@ OverlayChooserDialog::OverlayChooserDialog(OverlayBrowser& browser, Compatible c
     resize(520, 420);
     model_ = new QStandardItemModel(0, 2, this);
     model_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
-    table_ = new QTableView(this);
-    table_->setObjectName(QStringLiteral("overlays"));
-    table_->setModel(model_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_ = MakeOverlayTable(model_, this, "overlays");
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
     folderText_ = new QLabel(this);
     folderText_->setObjectName(QStringLiteral("folder"));
     folder_ = new QPushButton(tr("Change Folder ..."), this);
@@ -62,17 +55,7 @@ OverlayChooserDialog::OverlayChooserDialog(OverlayBrowser& browser, Compatible c
 void OverlayChooserDialog::Fill()
 {
     folderText_->setText(Text(browser_.FolderText()));
-    model_->removeRows(0, model_->rowCount());
-    for (const OverlayBrowserRow& r : browser_.Rows()) {
-        auto* name = new QStandardItem(Text(r.name));
-        auto* comment = new QStandardItem(Text(r.comment));
-        if (r.group == 0) {
-            QFont f = name->font();
-            f.setBold(true);
-            name->setFont(f);
-        }
-        model_->appendRow({name, comment});
-    }
+    FillBrowsingRows(*model_, browser_);
 }
 
 void OverlayChooserDialog::UseSelected()
@@ -87,9 +70,7 @@ void OverlayChooserDialog::UseSelected()
 
 void OverlayChooserDialog::ChangeFolder()
 {
-    const QString folder = chooseFolder ? chooseFolder()
-                                        : QFileDialog::getExistingDirectory(this, tr("Select folder with experiments:"),
-                                                                            Text(browser_.Folder().string()));
+    const QString folder = AskExperimentFolder(this, chooseFolder, browser_);
     if (folder.isEmpty()) return;
     browser_.Browse(folder.toStdString());
     Fill();

@@ -1,9 +1,7 @@
 #include "experiments/ui/OverlayManagerDialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,24 +11,13 @@
 
 #include "experiments/HZN_Descriptors.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/ui/OverlayBrowserTable.h"
 
 namespace brennot {
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-
-QTableView* MakeTable(QStandardItemModel* model, QWidget* parent, const char* name)
-{
-    auto* view = new QTableView(parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->verticalHeader()->hide();
-    return view;
-}
 
 }  // namespace
 
@@ -45,8 +32,8 @@ OverlayManagerDialog::OverlayManagerDialog(OverlayManager& manager, OverlayBrows
     existingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
     browsingModel_ = new QStandardItemModel(0, 2, this);
     browsingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
-    existing_ = MakeTable(existingModel_, this, "existingOverlays");
-    browsing_ = MakeTable(browsingModel_, this, "browsingOverlays");
+    existing_ = MakeOverlayTable(existingModel_, this, "existingOverlays");
+    browsing_ = MakeOverlayTable(browsingModel_, this, "browsingOverlays");
     browsing_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     delete_ = new QPushButton(tr("Delete Overlay"), this);
@@ -137,17 +124,7 @@ void OverlayManagerDialog::FillBrowsing()
 {
     const QSignalBlocker block(browsing_->selectionModel());
     browser_.Refresh();
-    browsingModel_->removeRows(0, browsingModel_->rowCount());
-    for (const OverlayBrowserRow& r : browser_.Rows()) {
-        auto* name = new QStandardItem(Text(r.name));
-        auto* comment = new QStandardItem(Text(r.comment));
-        if (r.group == 0) {
-            QFont f = name->font();
-            f.setBold(true);
-            name->setFont(f);
-        }
-        browsingModel_->appendRow({name, comment});
-    }
+    FillBrowsingRows(*browsingModel_, browser_);
     browsingRow_ = -1;
     add_->setEnabled(false);
 }
@@ -232,9 +209,7 @@ void OverlayManagerDialog::SetSelectedCurrent()
 
 void OverlayManagerDialog::ChangeFolder()
 {
-    QString folder = chooseFolder ? chooseFolder()
-                                  : QFileDialog::getExistingDirectory(this, tr("Select folder with experiments:"),
-                                                                      Text(browser_.Folder().string()));
+    const QString folder = AskExperimentFolder(this, chooseFolder, browser_);
     if (folder.isEmpty()) return;
     browser_.Browse(folder.toStdString());
     folderValue_->setText(Text(browser_.Folder().string()));
