@@ -214,4 +214,74 @@ float AngleDegrees(float dot)
     return std::acos(d) * 57.295780181884766f;
 }
 
+void ChooseResolution(HZN_TrackObject& o, const TrackOverlay& overlay)
+{
+    const HZN_TrackImages& t = overlay.trackImages;
+    o.halfResolution = o.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
+    if (o.halfResolution && overlay.trackImagesHalf.colorFrame.empty()) o.halfResolution = false;
+}
+
+bool MeasureBlob(TrackOverlay& overlay, HZN_TrackImages& images, const HZN_Frame* frame, const cv::Rect& r, int set,
+                 int index, int threshold, bool half, bool weighted, BlobMeasures& out)
+{
+    const std::vector<cv::Point>& c =
+        overlay.contourSets[static_cast<std::size_t>(set)].contours[static_cast<std::size_t>(index)];
+    const cv::Moments m = cv::moments(c);
+    if (!(m.m00 > 0.0)) return false;
+    out.area = m.m00;
+    out.box = cv::boundingRect(c);
+    out.limit = frame != nullptr ? frame->largeObjectLimit : images.PixelCount();
+    out.compared = half ? 4.0 * m.m00 : m.m00;
+    out.centre[0] = static_cast<float>(m.m10 / m.m00 + r.x);
+    out.centre[1] = static_cast<float>(m.m01 / m.m00 + r.y);
+    if (weighted && !(out.compared > out.limit)) {
+        float w[2] = {0.0f, 0.0f};
+        overlay.ContourCentroid(images, images.grey, r, set, index, out.box.x, out.box.y, out.box.width, out.box.height,
+                                threshold, w);
+        if (w[0] != 0.0f && w[1] != 0.0f) {
+            out.centre[0] = w[0];
+            out.centre[1] = w[1];
+        }
+    }
+    if (half) {
+        out.centre[0] *= 2.0f;
+        out.centre[1] *= 2.0f;
+    }
+    return true;
+}
+
+void TakeCentre(HZN_TrackObject& o, float x, float y, double fullArea)
+{
+    bool move = true;
+    if (o.moveFilter && o.foundPrevious) {
+        const double dx = x - o.full.x, dy = y - o.full.y;
+        move = std::sqrt(dx * dx + dy * dy) > MoveNoiseThreshold(fullArea);
+    }
+    if (!move) return;
+    o.full.x = x;
+    o.full.y = y;
+    o.half.x = x * 0.5f;
+    o.half.y = y * 0.5f;
+    o.full.pos = PackedPoint::FromFloat(o.full.x, o.full.y);
+    o.half.pos = PackedPoint::FromFloat(o.half.x, o.half.y);
+}
+
+void SetBlobSize(HZN_TrackObject& o, int size, double area, bool half, int originX, int originY)
+{
+    if (half) {
+        o.half.extent = size;
+        o.half.area = static_cast<int>(area);
+        o.full.extent = 2 * size;
+        o.full.area = static_cast<int>(4.0 * area);
+        o.contourOffsetX = o.contourOffsetY = 0;
+    } else {
+        o.full.extent = size;
+        o.full.area = static_cast<int>(area);
+        o.half.extent = size / 2;
+        o.half.area = static_cast<int>(area * 0.25);
+        o.contourOffsetX = originX;
+        o.contourOffsetY = originY;
+    }
+}
+
 }  // namespace brennot::colour_search

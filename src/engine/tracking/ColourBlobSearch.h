@@ -2,8 +2,9 @@
 // Steps the LED and colour-marker trackers share: the image region of a
 // search window, the opening of the level image inside a window, the
 // arena test at a resolution, the mirror of one resolution's block into the
-// other, the lines between connected objects, and each object's motion from
-// frame to frame with the averaged centre.
+// other, the lines between connected objects, the resolution and measures of
+// an object's blob, and each object's motion from frame to frame with the
+// averaged centre.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include "engine/tracking/ArenaView.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_AvCG.h"
+#include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_TrackImages.h"
 #include "engine/tracking/HZN_TrackObject.h"
 #include "engine/tracking/TrackOverlay.h"
@@ -57,6 +59,66 @@ void DrawConnections(cv::Mat& layer, const CMrkConnect* connections, int objectC
                  cv::LINE_8);
     }
 }
+
+// ---- Resolution and measures of an LED's or marker's blob --------------------
+
+/// The resolution `o` is searched at this frame: its own rule over the
+/// overlay's image sizes, full resolution without a half-size frame.
+void ChooseResolution(HZN_TrackObject& o, const TrackOverlay& overlay);
+
+/// Whether a selected object wants the half-size frame; none without an overlay.
+template <class Object, std::size_t N>
+bool AnyWantsHalfResolution(const std::array<Object, N>& objects, const TrackOverlay* overlay)
+{
+    if (overlay == nullptr) return false;
+    const HZN_TrackImages& t = overlay->trackImages;
+    for (const Object& o : objects)
+        if (o.selected && o.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight()))
+            return true;
+    return false;
+}
+
+/// Whether a selected, found object covers more than a quarter of the frame
+/// (the pixel count of `frame`, else of the overlay's images; with neither,
+/// any area counts).
+template <class Object, std::size_t N>
+bool AnyLargerThanQuarterFrame(const std::array<Object, N>& objects, const HZN_Frame* frame,
+                               const TrackOverlay* overlay)
+{
+    const int quarter = frame != nullptr ? frame->pixelCount / 4
+                                         : (overlay ? overlay->trackImages.PixelCount() / 4 : 0);
+    for (const Object& o : objects)
+        if (o.selected && o.found && o.full.area > quarter) return true;
+    return false;
+}
+
+/// The measures of one blob of a search window.
+struct BlobMeasures {
+    double area = 0.0;               ///< at the resolution searched
+    double compared = 0.0;           ///< the area in full-frame pixels, for the large-object limit
+    double limit = 0.0;              ///< the large-object limit
+    cv::Rect box;                    ///< bounding box of the outline, window coordinates
+    float centre[2] = {0.0f, 0.0f};  ///< full-frame pixels
+};
+
+/// Contour `index` of contour set `set`, found in window `r` of `images` at
+/// half resolution or not: false for an outline without area. The large-object
+/// limit is `frame`'s, else the images' pixel count. The centre is the
+/// outline's centroid, or, with `weighted` and the blob not above the limit,
+/// its grey-weighted centroid (level `threshold`) where one is found; doubled
+/// at half resolution.
+bool MeasureBlob(TrackOverlay& overlay, HZN_TrackImages& images, const HZN_Frame* frame, const cv::Rect& r, int set,
+                 int index, int threshold, bool half, bool weighted, BlobMeasures& out);
+
+/// A found object at (x, y), full-frame pixels: its position moves there
+/// unless its move filter holds it (found in the previous frame and moved no
+/// more than the noise of a blob of `fullArea` pixels).
+void TakeCentre(HZN_TrackObject& o, float x, float y, double fullArea);
+
+/// The extents and areas at both resolutions of a blob of extent `size` and
+/// area `area` at the resolution searched, and its contour offset: the window
+/// origin at full resolution, none at half (its contour is scaled instead).
+void SetBlobSize(HZN_TrackObject& o, int size, double area, bool half, int originX, int originY);
 
 // ---- Motion of an LED or marker from frame to frame ------------------------
 

@@ -83,21 +83,12 @@ void HZN_TrackingFunctionLED::UpdateColorVectors(HZN_OneRat& animal)
 
 bool HZN_TrackingFunctionLED::NeedsHalfResolution(const HZN_OneRat& animal) const
 {
-    if (overlay_ == nullptr) return false;
-    const HZN_TrackImages& t = overlay_->trackImages;
-    for (const HZN_LED& l : animal.leds)
-        if (l.selected && l.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight()))
-            return true;
-    return false;
+    return AnyWantsHalfResolution(animal.leds, overlay_);
 }
 
 bool HZN_TrackingFunctionLED::IsAnyLedTooLarge(const HZN_OneRat& animal) const
 {
-    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4
-                                          : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
-    for (const HZN_LED& l : animal.leds)
-        if (l.selected && l.found && l.full.area > quarter) return true;
-    return false;
+    return AnyLargerThanQuarterFrame(animal.leds, frame_, overlay_);
 }
 
 bool HZN_TrackingFunctionLED::AreAllLedsWithinSize(const HZN_OneRat& animal) const { return !IsAnyLedTooLarge(animal); }
@@ -124,13 +115,7 @@ HZN_TrackImages* HZN_TrackingFunctionLED::Images(bool half) const
     return half ? &overlay_->trackImagesHalf : &overlay_->trackImages;
 }
 
-void HZN_TrackingFunctionLED::ChooseResolution(HZN_LED& led) const
-{
-    const HZN_TrackImages& t = overlay_->trackImages;
-    led.halfResolution = led.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
-    // Without a half-size frame the LED stays at full resolution.
-    if (led.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) led.halfResolution = false;
-}
+void HZN_TrackingFunctionLED::ChooseResolution(HZN_LED& led) const { colour_search::ChooseResolution(led, *overlay_); }
 
 cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& images)
 {
@@ -196,25 +181,10 @@ void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int
     const ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
     const std::vector<cv::Point>& c = cs.contours[static_cast<std::size_t>(index)];
     const bool half = led.halfResolution;
-    const cv::Moments m = cv::moments(c);
-    if (!(m.m00 > 0.0)) return;
-    const cv::Rect br = cv::boundingRect(c);
-    const double limit = frame_ != nullptr ? frame_->largeObjectLimit : images.PixelCount();
-    const double compared = half ? 4.0 * m.m00 : m.m00;
-    float centre[2] = {static_cast<float>(m.m10 / m.m00 + r.x), static_cast<float>(m.m01 / m.m00 + r.y)};
-    if (!(compared > limit)) {
-        float weighted[2] = {0.0f, 0.0f};
-        overlay_->ContourCentroid(images, images.grey, r, set, index, br.x, br.y, br.width, br.height, led.threshold,
-                                  weighted);
-        if (weighted[0] != 0.0f && weighted[1] != 0.0f) {
-            centre[0] = weighted[0];
-            centre[1] = weighted[1];
-        }
-    }
-    if (half) {
-        centre[0] *= 2.0f;
-        centre[1] *= 2.0f;
-    }
+    BlobMeasures blob;
+    if (!MeasureBlob(*overlay_, images, frame_, r, set, index, led.threshold, half, true, blob)) return;
+    const cv::Rect& br = blob.box;
+    const float* centre = blob.centre;
     for (const LedCandidate& other : candidates_)
         if (std::fabs(other.centreX - centre[0]) <= duplicateTolerance &&
             std::fabs(other.centreY - centre[1]) <= duplicateTolerance)
@@ -222,7 +192,7 @@ void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int
     if (static_cast<int>(candidates_.size()) >= kMaxCandidates) return;
 
     LedCandidate cand;
-    if (DrawsContours() && compared >= limit) {
+    if (DrawsContours() && blob.compared >= blob.limit) {
         images.single(r).setTo(0);
         cv::drawContours(images.single, cs.contours, index, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
                          INT_MAX, r.tl());
@@ -241,7 +211,7 @@ void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int
     cand.centreX = centre[0];
     cand.centreY = centre[1];
     cand.size = std::max(br.width, br.height);
-    cand.area = m.m00;
+    cand.area = blob.area;
     cand.originX = r.x;
     cand.originY = r.y;
     cand.half = half;
@@ -325,36 +295,9 @@ void HZN_TrackingFunctionLED::AssignCandidateToLed(HZN_OneRat& animal, int ledIn
     led.ellipseMajor = c.ellipseMajor;
     led.ellipseMinor = c.ellipseMinor;
     led.ellipseAngle = c.ellipseAngle;
-    const double fullArea = c.half ? 4.0 * c.area : c.area;
-    bool move = true;
-    if (led.moveFilter && led.foundPrevious) {
-        const double dx = c.centreX - led.full.x;
-        const double dy = c.centreY - led.full.y;
-        move = std::sqrt(dx * dx + dy * dy) > MoveNoiseThreshold(fullArea);
-    }
-    if (move) {
-        led.full.x = c.centreX;
-        led.full.y = c.centreY;
-        led.half.x = c.centreX * 0.5f;
-        led.half.y = c.centreY * 0.5f;
-        led.full.pos = PackedPoint::FromFloat(led.full.x, led.full.y);
-        led.half.pos = PackedPoint::FromFloat(led.half.x, led.half.y);
-    }
-    if (!c.half) {
-        led.full.extent = c.size;
-        led.full.area = static_cast<int>(c.area);
-        led.half.extent = c.size / 2;
-        led.half.area = static_cast<int>(c.area * 0.25);
-        led.contourOffsetX = c.originX;
-        led.contourOffsetY = c.originY;
-    } else {
-        led.half.extent = c.size;
-        led.half.area = static_cast<int>(c.area);
-        led.full.extent = 2 * c.size;
-        led.full.area = static_cast<int>(4.0 * c.area);
-        led.contourOffsetX = led.contourOffsetY = 0;
-        if (!c.ellipseValid && overlay_ != nullptr) overlay_->ScaleContourToFull(led, c.originX, c.originY);
-    }
+    TakeCentre(led, c.centreX, c.centreY, c.half ? 4.0 * c.area : c.area);
+    SetBlobSize(led, c.size, c.area, c.half, c.originX, c.originY);
+    if (c.half && !c.ellipseValid && overlay_ != nullptr) overlay_->ScaleContourToFull(led, c.originX, c.originY);
     led.found = true;
 }
 

@@ -90,21 +90,12 @@ bool HZN_TrackingFunctionMarkers::ColorsOverlap(const HZN_OneRat& animal, int i,
 
 bool HZN_TrackingFunctionMarkers::NeedsHalfResolution(const HZN_OneRat& animal) const
 {
-    if (overlay_ == nullptr) return false;
-    const HZN_TrackImages& t = overlay_->trackImages;
-    for (const HZN_Marker& m : animal.markers)
-        if (m.selected && m.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight()))
-            return true;
-    return false;
+    return AnyWantsHalfResolution(animal.markers, overlay_);
 }
 
 bool HZN_TrackingFunctionMarkers::IsAnyMarkerTooLarge(const HZN_OneRat& animal) const
 {
-    const int quarter = frame_ != nullptr ? frame_->pixelCount / 4
-                                          : (overlay_ ? overlay_->trackImages.PixelCount() / 4 : 0);
-    for (const HZN_Marker& m : animal.markers)
-        if (m.selected && m.found && m.full.area > quarter) return true;
-    return false;
+    return AnyLargerThanQuarterFrame(animal.markers, frame_, overlay_);
 }
 
 bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, float x, float y) const
@@ -119,9 +110,7 @@ bool HZN_TrackingFunctionMarkers::IsPointOnMarker(const HZN_OneRat& animal, floa
 
 void HZN_TrackingFunctionMarkers::ChooseResolution(HZN_Marker& m) const
 {
-    const HZN_TrackImages& t = overlay_->trackImages;
-    m.halfResolution = m.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
-    if (m.halfResolution && overlay_->trackImagesHalf.colorFrame.empty()) m.halfResolution = false;
+    colour_search::ChooseResolution(m, *overlay_);
 }
 
 void HZN_TrackingFunctionMarkers::ClassifyByTable(const HZN_Marker& m, HZN_TrackImages& images, const cv::Rect& r)
@@ -233,29 +222,12 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
     }
     if (chosen < 0) return;
     const std::vector<cv::Point>& c = cs.contours[static_cast<std::size_t>(chosen)];
-    const cv::Moments mo = cv::moments(c);
-    if (!(mo.m00 > 0.0)) return;
-    const cv::Rect br = cv::boundingRect(c);
-    const int size = std::max(br.width, br.height);
-    const double limit = frame_ != nullptr ? frame_->largeObjectLimit : images.PixelCount();
-    const double compared = half ? 4.0 * mo.m00 : mo.m00;
-    float centre[2] = {static_cast<float>(mo.m10 / mo.m00 + r.x), static_cast<float>(mo.m01 / mo.m00 + r.y)};
-    if (!extendedMode && !(compared > limit)) {
-        float weighted[2] = {0.0f, 0.0f};
-        overlay_->ContourCentroid(images, images.grey, r, marker, chosen, br.x, br.y, br.width, br.height, m.threshold,
-                                  weighted);
-        if (weighted[0] != 0.0f && weighted[1] != 0.0f) {
-            centre[0] = weighted[0];
-            centre[1] = weighted[1];
-        }
-    }
-    if (half) {
-        centre[0] *= 2.0f;
-        centre[1] *= 2.0f;
-    }
+    BlobMeasures blob;
+    if (!MeasureBlob(*overlay_, images, frame_, r, marker, chosen, m.threshold, half, !extendedMode, blob)) return;
+    const int size = std::max(blob.box.width, blob.box.height);
     m.ellipseValid = m.ellipseComputed = false;
     const HZN_VisualizStruct& v = overlay_->Vis();
-    if (Drawing() && (v.showContour || v.fillContour) && compared >= limit) {
+    if (Drawing() && (v.showContour || v.fillContour) && blob.compared >= blob.limit) {
         images.single(r).setTo(0);
         cv::drawContours(images.single, cs.contours, chosen, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
                          INT_MAX, r.tl());
@@ -263,39 +235,15 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
         m.Working().winY = r.y;
         overlay_->FitEllipse(images.single, m, c);
     }
-    const double fullArea = half ? 4.0 * mo.m00 : mo.m00;
-    bool move = true;
-    if (m.moveFilter && m.foundPrevious) {
-        const double dx = centre[0] - m.full.x, dy = centre[1] - m.full.y;
-        move = std::sqrt(dx * dx + dy * dy) > MoveNoiseThreshold(fullArea);
-    }
-    if (move) {
-        m.full.x = centre[0];
-        m.full.y = centre[1];
-        m.half.x = centre[0] * 0.5f;
-        m.half.y = centre[1] * 0.5f;
-        m.full.pos = PackedPoint::FromFloat(m.full.x, m.full.y);
-        m.half.pos = PackedPoint::FromFloat(m.half.x, m.half.y);
-    }
+    TakeCentre(m, blob.centre[0], blob.centre[1], blob.compared);
     m.found = true;
     m.contourIndex = chosen;
+    SetBlobSize(m, size, blob.area, half, r.x, r.y);
     if (half) {
-        m.half.extent = size;
-        m.full.extent = 2 * size;
-        m.half.area = static_cast<int>(mo.m00);
-        m.full.area = static_cast<int>(4.0 * mo.m00);
-        m.contourOffsetX = m.contourOffsetY = 0;
         if (!m.ellipseValid) overlay_->ScaleContourToFull(m, r.x, r.y);
         if (Drawing() && v.fillAllContours)
             for (auto& contour : cs.contours)
                 for (cv::Point& p : contour) p = {(p.x + r.x) * 2, (p.y + r.y) * 2};
-    } else {
-        m.full.extent = size;
-        m.half.extent = size / 2;
-        m.full.area = static_cast<int>(mo.m00);
-        m.half.area = static_cast<int>(mo.m00 * 0.25);
-        m.contourOffsetX = r.x;
-        m.contourOffsetY = r.y;
     }
 }
 
