@@ -10,14 +10,6 @@ HZN_CircleShape::HZN_CircleShape(std::int32_t channel, float cx, float cy, float
 
 void HZN_CircleShape::Rebuild() { RebuildOutline(); }
 
-std::unique_ptr<HZN_Shape> HZN_CircleShape::Clone() const
-{
-    auto c = std::make_unique<HZN_CircleShape>(channel, centerX, centerY, halfWidth, halfHeight, angle,
-                                               combineOperation, labelNumber, lineWidth);
-    c->CopyBaseFrom(*this);
-    c->aspect = aspect;
-    c->unitCircle = unitCircle;
-    return c;
-}
+std::unique_ptr<HZN_Shape> HZN_CircleShape::Clone() const { return CloneAs<HZN_CircleShape>(); }
 
 }  // namespace brennot

@@ -41,14 +41,6 @@ void HZN_EllipseShape::Rebuild()
     aspect = AspectOf(halfWidth, halfHeight);
 }
 
-std::unique_ptr<HZN_Shape> HZN_EllipseShape::Clone() const
-{
-    auto c = std::make_unique<HZN_EllipseShape>(channel, centerX, centerY, halfWidth, halfHeight, angle,
-                                                combineOperation, labelNumber, lineWidth);
-    c->CopyBaseFrom(*this);
-    c->aspect = aspect;
-    c->unitCircle = unitCircle;
-    return c;
-}
+std::unique_ptr<HZN_Shape> HZN_EllipseShape::Clone() const { return CloneAs<HZN_EllipseShape>(); }
 
 }  // namespace brennot

@@ -24,6 +24,18 @@ protected:
                      float halfHeight, float angle, std::int32_t combineOperation, std::int32_t labelNumber,
                      std::int32_t lineWidth);
     void RebuildOutline();
+    /// A copy as a `Shape` (the ellipse or the circle): made from the
+    /// geometry, then the base fields, the aspect and the unit circle taken over.
+    template <class Shape>
+    std::unique_ptr<HZN_Shape> CloneAs() const
+    {
+        auto c = std::make_unique<Shape>(channel, centerX, centerY, halfWidth, halfHeight, angle, combineOperation,
+                                         labelNumber, lineWidth);
+        c->CopyBaseFrom(*this);
+        c->aspect = aspect;
+        c->unitCircle = unitCircle;
+        return c;
+    }
     static float AspectOf(float halfWidth, float halfHeight)
     {
         return halfWidth > 0.0f ? halfHeight / halfWidth : 1.0f;

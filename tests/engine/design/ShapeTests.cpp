@@ -154,6 +154,30 @@ TEST(ShapeGeometry, EllipseAspectFollowsRebuildButCircleKeepsIts)
     EXPECT_FLOAT_EQ(c.aspect, 0.5f);
 }
 
+TEST(ShapeGeometry, ClonesKeepTheirKindAspectAndOutline)
+{
+    HZN_EllipseShape e(1, 50, 40, 20, 10, 0.5f, 2, 3, 4);
+    HZN_CircleShape c(1, 50, 40, 20, 10, 0.5f, 2, 3, 4);
+    for (HZN_EllipseShape* original : {&e, static_cast<HZN_EllipseShape*>(&c)}) {
+        original->aspect = 0.25f;  // a stored aspect the geometry does not give
+        original->selected = true;
+        const std::unique_ptr<HZN_Shape> copy = original->Clone();
+        auto* clone = dynamic_cast<HZN_EllipseShape*>(copy.get());
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->kind, original->kind);
+        EXPECT_EQ(dynamic_cast<HZN_CircleShape*>(copy.get()) != nullptr, original == &c);
+        EXPECT_FLOAT_EQ(clone->aspect, 0.25f);
+        EXPECT_TRUE(clone->selected);
+        EXPECT_EQ(clone->combineOperation, 2);
+        EXPECT_EQ(clone->labelNumber, 3);
+        ASSERT_EQ(clone->outline.size(), original->outline.size());
+        for (std::size_t i = 0; i < clone->outline.size(); ++i) {
+            EXPECT_DOUBLE_EQ(clone->outline[i].x, original->outline[i].x);
+            EXPECT_DOUBLE_EQ(clone->outline[i].y, original->outline[i].y);
+        }
+    }
+}
+
 TEST(ShapeGeometry, HandlesSurroundTheBoxAndLabelSitsInsideTheLeftSide)
 {
     HZN_RectangleShape r(0, 100, 50, 20, 10, 0, 3, 8, 3);
