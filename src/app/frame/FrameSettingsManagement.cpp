@@ -181,6 +181,16 @@ bool IsBehaviourSource(const settings::SettingsContext& ctx, int s)
     return e && e->GetSourceRole() == kRoleBehavior;
 }
 
+// The record of a shape of kind 0 to 3 (circle, ellipse, rectangle,
+// freehand: records 10025 to 10028); false, and no record, for any other kind.
+template <class Records>
+bool AddShapeRecord(Records& records, int kind, int s, int zone, int shape)
+{
+    if (kind < 0 || kind > 3) return false;
+    records.push_back({static_cast<std::uint16_t>(10025 + kind), s, zone, shape});
+    return true;
+}
+
 }  // namespace
 
 bool FrameCore::SaveArenaRecords()
@@ -213,9 +223,7 @@ bool FrameCore::SaveArenaShapeRecord(int shape)
         if (!arena || arena->ShapeCount() == 0) continue;
         const int k = shape < 0 ? arena->ShapeCount() - 1 : shape;
         if (k >= arena->ShapeCount()) continue;
-        const int kind = arena->shapes[static_cast<std::size_t>(k)]->kind;
-        if (kind < 0 || kind > 3) continue;
-        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, -1, k});
+        if (!AddShapeRecord(records, arena->shapes[static_cast<std::size_t>(k)]->kind, s, -1, k)) continue;
         records.push_back({10022, s, -1, -1});
     }
     return SaveOverlayRecords(records);
@@ -235,8 +243,7 @@ bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
         if (shape < 0 || shape >= z.ShapeCount()) continue;
         // A fibre's shape is its circle.
         const int kind = behavioural ? z.shapes[static_cast<std::size_t>(shape)]->kind : 0;
-        if (kind < 0 || kind > 3) continue;
-        records.push_back({static_cast<std::uint16_t>(10025 + kind), s, zone, shape});
+        if (!AddShapeRecord(records, kind, s, zone, shape)) continue;
         records.push_back({static_cast<std::uint16_t>(z.kind == kZoneDynamic ? 10077 : 10076), s, zone, -1});
     }
     return SaveOverlayRecords(records);
@@ -256,19 +263,15 @@ bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
         const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(c)];
         if (behavioural && dynamicZone) {
             records.push_back({10077, s, c, -1});
-            if (z.ShapeCount() > 0 && z.shapes[0]->kind >= 0 && z.shapes[0]->kind <= 3)
-                records.push_back({static_cast<std::uint16_t>(10025 + z.shapes[0]->kind), s, c, 0});
+            if (z.ShapeCount() > 0) AddShapeRecord(records, z.shapes[0]->kind, s, c, 0);
         } else if (behavioural) {
             records.push_back({10076, s, c, -1});
             for (int k = 0; k < z.ShapeCount(); ++k)
-                if (z.shapes[static_cast<std::size_t>(k)]->kind >= 0 &&
-                    z.shapes[static_cast<std::size_t>(k)]->kind <= 3)
-                    records.push_back(
-                        {static_cast<std::uint16_t>(10025 + z.shapes[static_cast<std::size_t>(k)]->kind), s, c, k});
+                AddShapeRecord(records, z.shapes[static_cast<std::size_t>(k)]->kind, s, c, k);
         } else {
             // A fibre: its zone, its circle and its signal windows.
             records.push_back({10076, s, c, -1});
-            if (z.ShapeCount() > 0) records.push_back({10025, s, c, 0});
+            if (z.ShapeCount() > 0) AddShapeRecord(records, 0, s, c, 0);
             records.push_back({10098, s, c, -1});
         }
         records.push_back({10022, s, -1, -1});
