@@ -125,6 +125,12 @@ private:
     /// The zone position a shape section goes to (-1: the arena, or no zone
     /// to take it, which is noted).
     int ShapeOwner(const HZN_Arena& arena, bool forZone);
+    /// A shape read for the arena or (`forZone` above 0) its zone:
+    /// `add`(engine, zone) makes it under the engine lock (zone -1: the
+    /// arena), then it is rebuilt, left unselected and its region marked for
+    /// rebuilding. Nothing without a target engine, an arena or the zone.
+    template <class Add>
+    void PlaceShape(int forZone, Add&& add);
 
     void ReadBody(int id);
     void ReadLedSingle();

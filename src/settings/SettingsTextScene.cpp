@@ -223,6 +223,23 @@ void SettingsTextReader::ReadShape(int id)
     for (float& x : v)
         if (!std::isfinite(x)) x = 0.0f;
     if (op < 0 || op > 3) op = 3;
+    PlaceShape(forZone, [&](ChannelEngine& e, int zone) -> HZN_Shape* {
+        if (zone < 0) {
+            if (id == section::kCircle) return e.Arena().AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
+            if (id == section::kEllipse) return e.Arena().AddArenaEllipse(v[0], v[1], v[2], v[3], v[4], op);
+            if (id == section::kRectangle) return e.Arena().AddArenaRectangle(v[0], v[1], v[2], v[3], v[4], op);
+        } else {
+            if (id == section::kCircle) return e.Arena().AddZoneCircle(zone, v[0], v[1], v[2], v[3], v[4], op);
+            if (id == section::kEllipse) return e.Arena().AddZoneEllipse(zone, v[0], v[1], v[2], v[3], v[4], op);
+            if (id == section::kRectangle) return e.Arena().AddZoneRectangle(zone, v[0], v[1], v[2], v[3], v[4], op);
+        }
+        return nullptr;
+    });
+}
+
+template <class Add>
+void SettingsTextReader::PlaceShape(int forZone, Add&& add)
+{
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
@@ -230,16 +247,7 @@ void SettingsTextReader::ReadShape(int id)
     if (!a) return;
     const int zone = ShapeOwner(*a, forZone > 0);
     if (forZone > 0 && zone < 0) return;
-    HZN_Shape* shape = nullptr;
-    if (zone < 0) {
-        if (id == section::kCircle) shape = e->Arena().AddArenaCircle(v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kEllipse) shape = e->Arena().AddArenaEllipse(v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kRectangle) shape = e->Arena().AddArenaRectangle(v[0], v[1], v[2], v[3], v[4], op);
-    } else {
-        if (id == section::kCircle) shape = e->Arena().AddZoneCircle(zone, v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kEllipse) shape = e->Arena().AddZoneEllipse(zone, v[0], v[1], v[2], v[3], v[4], op);
-        if (id == section::kRectangle) shape = e->Arena().AddZoneRectangle(zone, v[0], v[1], v[2], v[3], v[4], op);
-    }
+    HZN_Shape* shape = add(*e, zone);
     if (!shape) return;
     shape->Rebuild();
     pendingRegions_.emplace(currentSource_, zone);
@@ -292,21 +300,15 @@ void SettingsTextReader::ReadFreehand()
     }
     if (!damage_.empty()) return;
     if (op < 0 || op > 3) op = 3;
-    ChannelEngine* e = Target();
-    if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->Arena().GetArena();
-    if (!a) return;
-    const int zone = ShapeOwner(*a, forZone > 0);
-    if (forZone > 0 && zone < 0) return;
-    HZN_Shape* shape = zone < 0 ? e->Arena().AddArenaFreehand(angle, op) : e->Arena().AddZoneFreehand(zone, angle, op);
-    if (!shape) return;
-    auto* f = static_cast<HZN_FreehandShape*>(shape);
-    for (const PointF& p : points) f->AddPoint(p.x, p.y);
-    f->NormalizePoints();
-    f->Rebuild();
-    pendingRegions_.emplace(currentSource_, zone);
-    f->selected = false;
+    PlaceShape(forZone, [&](ChannelEngine& e, int zone) -> HZN_Shape* {
+        HZN_Shape* shape = zone < 0 ? e.Arena().AddArenaFreehand(angle, op)
+                                    : e.Arena().AddZoneFreehand(zone, angle, op);
+        if (!shape) return nullptr;
+        auto* f = static_cast<HZN_FreehandShape*>(shape);
+        for (const PointF& p : points) f->AddPoint(p.x, p.y);
+        f->NormalizePoints();
+        return f;
+    });
 }
 
 void SettingsTextReader::ReadFibreLines(const std::string& firstLine)
