@@ -57,17 +57,27 @@ struct PacedProgram {
         o.simulatedTriggerBox = true;  // the box's pulses trigger the camera
         return o;
     }
-    std::uint64_t Frames() { return app.channels.Slot(0)->Engine()->FrameStats().cameraFramesProcessed; }
-    /// Waits (bounded) for a new frame, then ticks a second later.
-    bool TickAfterAFrame()
+    EngineFrameStats Stats() { return app.channels.Slot(0)->Engine()->FrameStats(); }
+    std::uint64_t Frames() { return Stats().cameraFramesProcessed; }
+    /// Waits (bounded) for a new frame, its counter included: the engine
+    /// counts the frame before it notes the frame's counter.
+    bool WaitForAFrame()
     {
-        const std::uint64_t before = Frames();
+        const EngineFrameStats before = Stats();
         const auto until = std::chrono::steady_clock::now() + 60s;
-        while (Frames() == before)
+        for (EngineFrameStats now = before; now.cameraFramesProcessed == before.cameraFramesProcessed ||
+                                            now.lastCameraCounter == before.lastCameraCounter;
+             now = Stats())
             if (std::chrono::steady_clock::now() > until)
                 return false;
             else
                 std::this_thread::sleep_for(1ms);
+        return true;
+    }
+    /// Waits for a new frame, then ticks a second later.
+    bool TickAfterAFrame()
+    {
+        if (!WaitForAFrame()) return false;
         Tick();
         return true;
     }
@@ -113,6 +123,10 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
     EXPECT_EQ(p.ports.texts[50159], "MQU: 0");
     EXPECT_EQ(p.ports.texts[50156].rfind("FPS: ", 0), 0u);
 
+    // A frame after the last tick, so the first tick below always sees the
+    // last frames: a slow build still has frames in flight at the last
+    // tick, a fast one may have none.
+    ASSERT_TRUE(p.WaitForAFrame());
     p.SetPulses(false);
     // No frame for a whole second: the pulses have stopped and the frames
     // in flight are through.
@@ -121,6 +135,8 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
         if (p.Frames() == last) break;
         last = p.Frames();
     }
+    p.Tick();  // the last frames
+    EXPECT_FALSE(p.app.control.clockLossTicks || p.app.control.videoLossTicks);
     for (int tick = 1; tick <= 11; ++tick) p.Tick();
     EXPECT_EQ(p.Count("C993"), 0);
     p.Tick();  // the 12th without a frame
