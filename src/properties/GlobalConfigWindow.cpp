@@ -229,7 +229,7 @@ void GlobalConfigWindow::Update()
         std::lock_guard<ChannelEngine> lock(*first);
         frameWidth = first->GetFrameWidth();
         frameHeight = first->GetFrameHeight();
-        cameraRate = first->GetCameraFrameRate();
+        cameraRate = first->Source().GetCameraFrameRate();
     }
     const bool was = updating_;
     updating_ = true;
@@ -268,9 +268,9 @@ void GlobalConfigWindow::Update()
         int sendMode = 1;
         {
             std::lock_guard<ChannelEngine> lock(*first);
-            speed = first->GetSpeedAveragingInterval();
+            speed = first->Source().GetSpeedAveragingInterval();
             single = first->Tracking().IsLedSingleAnimal();
-            sendMode = first->GetCoordsSendMode();
+            sendMode = first->Source().GetCoordsSendMode();
         }
         grid_.Find(kGlobalSpeedAveraging)->SetFloatValue(speed);
         grid_.Find(kGlobalAnimals)->SetEnum(single ? 1 : 2);
@@ -366,7 +366,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         int rate = item->GetEnum();
         if (first != nullptr) {
             std::lock_guard<ChannelEngine> lock(*first);
-            rate = first->GetCameraFrameRate();
+            rate = first->Source().GetCameraFrameRate();
         }
         char text[64];
         std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
@@ -419,7 +419,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         const double seconds = item->GetFloatValue();
         ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
             std::lock_guard<ChannelEngine> lock(e);
-            e.SetSpeedAveragingInterval(seconds);
+            e.Source().SetSpeedAveragingInterval(seconds);
         });
         ports_.SaveRecord(kRecordSpeedAveraging);
         break;
@@ -495,7 +495,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         const int mode = item->GetCheck() ? 1 : 3;
         ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
             std::lock_guard<ChannelEngine> lock(e);
-            e.SetCoordsSendMode(mode);
+            e.Source().SetCoordsSendMode(mode);
         });
         ports_.SaveRecord(kRecordSendModeAnimals);
         break;

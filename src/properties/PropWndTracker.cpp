@@ -642,14 +642,11 @@ void PropWndTracker::RefreshMarkerItem(int m)
     item(919)->SetFloatValue(e->Tracking().GetMarkerSaturationTolerance(m));
     item(917)->SetFloatValue(e->Tracking().GetMarkerValue(m));
     item(920)->SetFloatValue(e->Tracking().GetMarkerValueTolerance(m));
-    SetSwatch(item(908),
-              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
+    SetSwatch(item(908), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
     SetSwatch(item(909),
               ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));
-    SetSwatch(item(910),
-              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
-    SetSwatch(item(911),
-              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
+    SetSwatch(item(910), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
+    SetSwatch(item(911), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
     if (repaired) {
         host_.Log("C940", "Marker " + std::to_string(m + 1) + " of source " + std::to_string(source_ + 1) +
                               " is selected again, since a dynamic zone follows it");
@@ -757,7 +754,7 @@ void PropWndTracker::RefreshSendButtons()
     if (!e) return;
     const bool live = host_.IsLiveCamera(source_);
     std::lock_guard<ChannelEngine> guard(*e);
-    const bool shown = live && e->GetCoordsSendMode() != 2;
+    const bool shown = live && e->Source().GetCoordsSendMode() != 2;
     auto set = [shown](PropItem* item, bool pushed) {
         if (!item) return;
         item->SetButtonVisible(shown);

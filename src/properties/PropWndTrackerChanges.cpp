@@ -545,8 +545,8 @@ void PropWndTracker::ReapplyTracking(int source, bool leds)
     } else {
         e->Tracking().ApplyTrackingAreaToMarkers();
     }
-    e->ResetTracking();
-    e->Display().ClearOverlay(e->IsVideoViewOpen());
+    e->Tracking().ResetTracking();
+    e->Display().ClearOverlay(e->Source().IsVideoViewOpen());
 }
 
 void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t property)
@@ -587,7 +587,7 @@ void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t prop
         switch (which) {
         case 0:
             led ? d.SetLedTrackColor(object, c->r, c->g, c->b) : d.SetMarkerTrackColor(object, c->r, c->g, c->b);
-            if (e.IsVideoViewOpen()) e.Display().RedrawTrack();
+            if (e.Source().IsVideoViewOpen()) e.Display().RedrawTrack();
             break;
         case 1:
             led ? d.SetLedCentGravColor(object, c->r, c->g, c->b) : d.SetMarkerCentGravColor(object, c->r, c->g, c->b);
@@ -724,7 +724,7 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
         for (int event : RemoveConnection(*e, leds, n)) host_.ClearEventStatistics(source, event);
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            if (e->IsVideoViewOpen()) e->Display().RedrawTrack();
+            if (e->Source().IsVideoViewOpen()) e->Display().RedrawTrack();
         }
         return ConnectionCount(*e, leds);
     };
@@ -836,7 +836,7 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             break;
         default: return;
         }
-        if (redraw && e.IsVideoViewOpen()) e.Display().RedrawTrack();
+        if (redraw && e.Source().IsVideoViewOpen()) e.Display().RedrawTrack();
     }
     if (extraRecord == -1) {  // the send button: the count sent, and its flag
         e.Tracking().RecountSentValues();

@@ -571,8 +571,8 @@ void SourceWindow::UpdateOutputItems()
     updating_ = true;
     std::lock_guard<ChannelEngine> lock(*engine);
     EngineDisplay& d = engine->Display();
-    grid_.Find(kSrcAvi)->SetCheck(engine->IsRecordAviFile());
-    grid_.Find(kSrcDvt)->SetCheck(engine->IsRecordDvtFile());
+    grid_.Find(kSrcAvi)->SetCheck(engine->Source().IsRecordAviFile());
+    grid_.Find(kSrcDvt)->SetCheck(engine->Source().IsRecordDvtFile());
     const bool coords = engine->Recording().IsRecordTrackingCoords();
     grid_.Find(kSrcTrackingCoords)->SetCheck(coords);
     PropItem* type = grid_.Find(kSrcCoordsType);
@@ -831,8 +831,8 @@ void SourceWindow::OnOutputItem(PropItem& item)
         std::lock_guard<ChannelEngine> lock(*engine);
         EngineDisplay& d = engine->Display();
         switch (id) {
-        case kSrcAvi: engine->SetRecordAviFile(item.GetCheck()); break;
-        case kSrcDvt: engine->SetRecordDvtFile(item.GetCheck()); break;
+        case kSrcAvi: engine->Source().SetRecordAviFile(item.GetCheck()); break;
+        case kSrcDvt: engine->Source().SetRecordDvtFile(item.GetCheck()); break;
         case kSrcTrackingCoords:
             engine->Recording().SetRecordTrackingCoords(item.GetCheck());
             SetVisible(kSrcCoordsType, item.GetCheck());

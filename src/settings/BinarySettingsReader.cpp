@@ -223,7 +223,7 @@ void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
         if (q > 10) {
             // Older files keep the bit rate itself.
             e->Recording().SetMpeg4Quality(q / 500000);
-        } else if (e->GetSourceRole() == kRolePhotometry) {
+        } else if (e->Source().GetSourceRole() == kRolePhotometry) {
             // A photometry camera records at its own best quality and bit rate.
             e->Recording().SetMpeg4Quality(10);
             e->Recording().SetHighBitRate();

@@ -110,12 +110,13 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
     case 10095: p.Int(QualityToSave(ctx_)); return Filled::kYes;
-    case 10037: p.Real(first ? first->GetSpeedAveragingInterval() : 0.0); return Filled::kYes;
+    case 10037: p.Real(first ? first->Source().GetSpeedAveragingInterval() : 0.0); return Filled::kYes;
     case 10039:
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
         return Filled::kYes;
     case 10003:
-        p.Int(first ? first->GetCoordsSendMode() : 0).Int(Flag(first && first->Tracking().IsLedSingleAnimal()));
+        p.Int(first ? first->Source().GetCoordsSendMode() : 0)
+            .Int(Flag(first && first->Tracking().IsLedSingleAnimal()));
         return Filled::kYes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
@@ -135,7 +136,11 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     const HZN_Arena* arena = e->Arena().GetArena();
     switch (type) {
     case 10103:
-        p.Int(s).Int(slot->GetInputKind()).Int(e->GetCameraFrameRate()).Int(arena ? 1 : 0).Real(rec.sceneTransparency);
+        p.Int(s)
+            .Int(slot->GetInputKind())
+            .Int(e->Source().GetCameraFrameRate())
+            .Int(arena ? 1 : 0)
+            .Real(rec.sceneTransparency);
         p.Int(static_cast<int>(sr.sequences.size())).Int(static_cast<int>(sr.events.size()));
         break;
     case 10079:
@@ -146,7 +151,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         CameraSettingsRecord c = sr.camera;
         if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
             c = cam->ReadSettings();
-            c.frameRate = e->GetCameraFrameRate();
+            c.frameRate = e->Source().GetCameraFrameRate();
         }
         p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight()).Int(c.gain).Int(Flag(c.autoBrightness));
         p.Int(c.brightness);
@@ -312,9 +317,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10000:
         w.I32(kBinaryVersion);
         w.I32(ctx_.SourceCount());
-        w.I32(first ? first->GetCameraFrameRate() : 0);
+        w.I32(first ? first->Source().GetCameraFrameRate() : 0);
         w.I32(ctx_.sources.Context().playbackSpeed.load());
-        w.I32(first ? StoredValue(first->GetTrackingType()) : 0);
+        w.I32(first ? StoredValue(first->Source().GetTrackingType()) : 0);
         return true;
     case 10094:
         w.I32(ctx_.InterruptEventsWhenLost() ? 1 : 0);
@@ -677,7 +682,7 @@ void BinarySettingsWriter::WriteSource(int s)
     }
     Record(10008, s);
     Record(10111, s);
-    const int role = e->GetSourceRole();
+    const int role = e->Source().GetSourceRole();
     if (role == kRoleBehavior) {
         for (std::uint16_t t : {10041, 10010, 10011, 10012, 10087, 10072}) Record(t, s);
         if (s == 0) Record(10034, s);

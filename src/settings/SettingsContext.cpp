@@ -35,7 +35,7 @@ bool SettingsContext::IsCameraConfiguration() const { return sources.VideoConfig
 bool SettingsContext::IsPhotometryMode() const
 {
     for (int s = 0; s < SourceCount(); ++s)
-        if (const ChannelEngine* e = Engine(s); e && e->GetSourceRole() == kRolePhotometry) return true;
+        if (const ChannelEngine* e = Engine(s); e && e->Source().GetSourceRole() == kRolePhotometry) return true;
     return false;
 }
 

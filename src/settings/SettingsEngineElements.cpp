@@ -299,7 +299,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
     }
     ApplyConnections(records.ledConnections, engine.Tracking().LedConnections());
     ApplyConnections(records.markerConnections, engine.Tracking().MarkerConnections());
-    if (engine.GetSourceRole() == kRolePhotometry) ApplyFibres(records.fibres, engine);
+    if (engine.Source().GetSourceRole() == kRolePhotometry) ApplyFibres(records.fibres, engine);
 }
 
 void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
@@ -323,7 +323,7 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
     for (const auto& c : engine.Events().CombEventList()) records.combinations.push_back(CaptureCombination(*c));
     records.ledConnections = CaptureConnections(engine.Tracking().LedConnections());
     records.markerConnections = CaptureConnections(engine.Tracking().MarkerConnections());
-    if (engine.GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
+    if (engine.Source().GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
 }
 
 void ApplyProgramElements(const SettingsContext& context)
@@ -403,7 +403,7 @@ void PrepareSourcesForLoad(const SettingsContext& ctx)
         std::lock_guard<ChannelEngine> lock(*e);
         e->Events().DeleteAllAnalysisEvents();  // each zone and sequence of the file brings its own
         e->Arena().DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
+        if (e->Source().GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
     }
 }
 

@@ -126,7 +126,7 @@ SettingsFileFit CheckSettingsFitExperiment(std::span<const std::uint8_t> file, c
         std::lock_guard<ChannelEngine> lock(*e);
         width = e->GetFrameWidth();
         height = e->GetFrameHeight();
-        rate = e->GetFrameRate();
+        rate = e->Source().GetFrameRate();
     }
     if (f.frameSizeResult == 1)
         return refuse(Refusal(overlay, ", since it doesn't contain information about frame resolution."));

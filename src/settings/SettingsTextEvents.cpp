@@ -131,7 +131,7 @@ void SettingsTextReader::ReadTrackEvent(int id)
     }
     std::lock_guard<ChannelEngine> lock(*e);
     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
-    if (timeInSeconds) ev.timeThreshold = FramesFromSeconds(thresholdSeconds, e->GetFrameRate());
+    if (timeInSeconds) ev.timeThreshold = FramesFromSeconds(thresholdSeconds, e->Source().GetFrameRate());
     ev.shortName = formatC("EV%d.%d", currentSource_ + 1, ev.number + 1);
     if (!ctx_.IsTriggerBoxOpen()) ev.outputLine = -1;
     r->events.push_back(ev);

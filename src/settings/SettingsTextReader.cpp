@@ -192,7 +192,7 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     std::lock_guard<ChannelEngine> lock(*e);
     if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
         rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
-    e->SetFrameRate(rate);
+    e->Source().SetFrameRate(rate);
     slot->ApplyFrameRate(rate);
     e->Recording().SetRecordingRate(rate);
 }
@@ -520,7 +520,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
             for (int s = 0; s < sourcesRead_; ++s)
                 if (ChannelEngine* t = ctx_.Engine(s)) {
                     std::lock_guard<ChannelEngine> lock(*t);
-                    t->SetSpeedAveragingInterval(seconds);
+                    t->Source().SetSpeedAveragingInterval(seconds);
                 }
         return true;
     }
@@ -764,14 +764,14 @@ void SettingsTextReader::ReadDvr(int id)
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    e->SetRecordAviFile(avi);
+    e->Source().SetRecordAviFile(avi);
     (void)dvt;
     // The tracking data file follows the section's form, not the flag.
-    e->SetRecordDvtFile(id == section::kDvrOld);
+    e->Source().SetRecordDvtFile(id == section::kDvrOld);
     if (id == section::kDvr) {
         e->Recording().SetRecordTrackingCoords(coords);
         if (fileType == 0 || fileType == 1) e->Recording().SetCoordsFileType(fileType);
-        e->SetRecordDvtFile(dvt);
+        e->Source().SetRecordDvtFile(dvt);
     }
     e->Display().SetShowTimecode(showTimecode);
     e->Display().SetShowFrameNumber(showFrameNumber);

@@ -88,7 +88,7 @@ void SettingsTextReader::ReadViewInfo(int id)
         std::lock_guard<ChannelEngine> lock(*e);
         if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
             r = std::min(r, slot->Camera()->GetMaxFrameRate());
-        e->SetFrameRate(r);
+        e->Source().SetFrameRate(r);
         slot->ApplyFrameRate(r);
         e->Recording().SetRecordingRate(r);
     }
@@ -114,7 +114,7 @@ void SettingsTextReader::ReadArena()
     arenaZoneCount_ = zones;
     ChannelEngine* e = Target();
     const bool photometry = ctx_.Engine(currentSource_) &&
-                            ctx_.Engine(currentSource_)->GetSourceRole() == kRolePhotometry;
+                            ctx_.Engine(currentSource_)->Source().GetSourceRole() == kRolePhotometry;
     fibreLinesPending_ = 0;
     if (photometry) {
         // The fibre lines come after the zones; they are read when met.
@@ -185,7 +185,7 @@ void SettingsTextReader::ReadZone(int id)
         }
         HZN_BasicZOI& z = *a->AddZone(std::move(made));
         const int s = currentSource_ + 1, n = index + 1;
-        const int role = e->GetSourceRole();
+        const int role = e->Source().GetSourceRole();
         if (dynamic) {
             z.shortName = formatC("ZD%d.%d", s, n);
         } else if (role == kRolePhotometry) {
@@ -202,7 +202,7 @@ void SettingsTextReader::ReadZone(int id)
         z.fillColor = StoredColour(fillColour);
         z.grouped = grouped;
         z.hidden = hidden;
-        z.threshold = seconds ? SecondsToFrames(thresholdSeconds, e->GetFrameRate()) : thresholdFrames;
+        z.threshold = seconds ? SecondsToFrames(thresholdSeconds, e->Source().GetFrameRate()) : thresholdFrames;
         z.UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
         return a->ZoneCount() - 1;
     }();

@@ -32,7 +32,7 @@ bool SettingsTextReader::ReadSourceSection(int id)
             ChannelEngine* t = ctx_.Engine(s);
             if (!t) continue;
             std::lock_guard<ChannelEngine> lock(*t);
-            if (mode >= 0 && mode <= 3) t->SetCoordsSendMode(mode);
+            if (mode >= 0 && mode <= 3) t->Source().SetCoordsSendMode(mode);
             t->Tracking().SetLedSingleAnimal(single);
             t->Tracking().SetMarkerSingleAnimal(single);
         }
@@ -94,7 +94,7 @@ void SettingsTextReader::ReadCamera(int id)
         slot->SetCameraSettings(c);
         return;
     }
-    const int rate = e->GetCameraFrameRate();
+    const int rate = e->Source().GetCameraFrameRate();
     if (rate > 0) {
         std::lock_guard<ChannelEngine> lock(*e);
         if (slot->GetInputKind() == 1) {

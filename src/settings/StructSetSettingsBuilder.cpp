@@ -143,7 +143,7 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
     common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
     if (first) {
         std::lock_guard<ChannelEngine> guard(*first);
-        common.I32(12, first->GetCameraFrameRate()).I32(20, StoredValue(first->GetTrackingType()));
+        common.I32(12, first->Source().GetCameraFrameRate()).I32(20, StoredValue(first->Source().GetTrackingType()));
     }
     common.I32(16, ctx.sources.Context().playbackSpeed.load());
     set.Add(common);
@@ -173,14 +173,14 @@ void AddView(SettingsContext ctx, StructSetWriter& set, int source)
     StructSetRecordBuilder view(kViewRecord);
     view.I32(4, source)
         .I32(8, slot ? slot->GetInputKind() : kInputNone)
-        .I32(12, e->GetCameraFrameRate())
+        .I32(12, e->Source().GetCameraFrameRate())
         .I32(16, e->Arena().GetArena() ? 1 : 0)
         .F32(20, VisualizSettings(source).transparency)
         .I32(24, static_cast<std::int32_t>(r.sequences.size()))
         .I32(28, static_cast<std::int32_t>(r.events.size()));
     set.Add(view);
     StructSetRecordBuilder kind(kSourceKindRecord);
-    kind.I32(4, source).I32(8, e->GetSourceRole() == kRolePhotometry ? 1 : 0);
+    kind.I32(4, source).I32(8, e->Source().GetSourceRole() == kRolePhotometry ? 1 : 0);
     set.Add(kind);
 }
 
@@ -322,7 +322,7 @@ std::vector<std::uint8_t> BuildRecordingSettingsSet(SettingsContext ctx, int sou
     bool photometry;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        photometry = e->GetSourceRole() == kRolePhotometry;
+        photometry = e->Source().GetSourceRole() == kRolePhotometry;
     }
     StructSetWriter set;
     AddCommon(ctx, set);

@@ -211,7 +211,7 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
         zone.number = z.I32(4);
         zone.name = std::string(z.Text(8, kNameWidth));
         zone.shortName = formatC(dynamic ? "ZD%d.%d" : "ZS%d.%d", source, i + 1);
-        if (!dynamic && e.GetSourceRole() == kRolePhotometry) zone.shortName = formatC("F%d", i + 1);
+        if (!dynamic && e.Source().GetSourceRole() == kRolePhotometry) zone.shortName = formatC("F%d", i + 1);
         zone.outline = z.U8(58) != 0;
         zone.fill = z.U8(59) != 0;
         zone.fillOpacity = a->fillOpacity;
@@ -396,7 +396,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
             SourceChannel* slot = ctx.Slot(source);
             if (slot && slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
                 rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
-            engine->SetFrameRate(rate);
+            engine->Source().SetFrameRate(rate);
             if (slot) slot->ApplyFrameRate(rate);
             engine->Recording().SetRecordingRate(rate);
         }

@@ -119,9 +119,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Common settings");
         out_.Int(kTextVersion, "//Version number");
         out_.Int(ctx_.SourceCount(), "//Number of sources");
-        out_.Int(first ? first->GetCameraFrameRate() : 0, "//Camera framerate");
+        out_.Int(first ? first->Source().GetCameraFrameRate() : 0, "//Camera framerate");
         out_.Int(ctx_.sources.Context().playbackSpeed.load(), "// File play speed");
-        out_.Int(first ? StoredValue(first->GetTrackingType()) : 0, "//Tracking mode");
+        out_.Int(first ? StoredValue(first->Source().GetTrackingType()) : 0, "//Tracking mode");
         out_.Int(0, "//Independent 3D");
         return;
     case section::kCompression:
@@ -130,7 +130,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
-        out_.Int(first ? first->GetCoordsSendMode() : 0, "//Sending coords to ZVR");
+        out_.Int(first ? first->Source().GetCoordsSendMode() : 0, "//Sending coords to ZVR");
         out_.Flag(first && first->Tracking().IsLedSingleAnimal(), "//Single or multiple animals");
         return;
     case section::kRecFolder:
@@ -161,7 +161,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kSpeedWindow:
         out_.Section(id, "//Speed window size common settings");
-        out_.Real(first ? first->GetSpeedAveragingInterval() : 0.0, "//Speed window size");
+        out_.Real(first ? first->Source().GetSpeedAveragingInterval() : 0.0, "//Speed window size");
         return;
     case section::kFrameSize:
         out_.Section(id, "//Frame size size common settings");
@@ -235,7 +235,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//View info");
         out_.Int(source, "//View num");
         out_.Int(slot->GetInputKind(), "//Src type");
-        out_.Int(e->GetCameraFrameRate(), "//Camera framerate");
+        out_.Int(e->Source().GetCameraFrameRate(), "//Camera framerate");
         out_.Int(arena ? 1 : 0, "//Num arenas");
         out_.Real(rec.sceneTransparency, "//Arena transpar", 2);
         out_.Int(static_cast<int>(srec->sequences.size()), "//Num zone sequences");
@@ -252,7 +252,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         CameraSettingsRecord c = srec->camera;
         if (cam->HasConnection()) {
             c = cam->ReadSettings();
-            c.frameRate = e->GetCameraFrameRate();
+            c.frameRate = e->Source().GetCameraFrameRate();
         }
         static const char* const kTitles[] = {"//PGR FireFly color camera", "//PGR FireFly monochrome camera",
                                               "//PGR Grasshopper GS3-23S6M monochrome camera"};
@@ -278,8 +278,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kDvr: {
         out_.Section(id, "//DVR settings");
-        out_.Flag(e->IsRecordAviFile(), "//Output Avi");
-        out_.Flag(e->IsRecordDvtFile(), "//Output Dvt");
+        out_.Flag(e->Source().IsRecordAviFile(), "//Output Avi");
+        out_.Flag(e->Source().IsRecordDvtFile(), "//Output Dvt");
         out_.Flag(e->Recording().IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
         const int type = e->Recording().GetCoordsFileType();
         out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
@@ -886,7 +886,7 @@ void TextSettingsWriter::WriteAll()
         }
         WriteSettingsSection(kFileSettings, s);
         WriteSettingsSection(kDvr, s);
-        const int role = e->GetSourceRole();
+        const int role = e->Source().GetSourceRole();
         if (role == kRoleBehavior) {
             WriteBehaviorSourceSections(s);
         } else if (role == kRolePhotometry) {

@@ -66,7 +66,8 @@ std::uint32_t ZoneColourRef(const HZN_BasicZOI& zone)
 bool RawValuesReady(const ChannelEngine& engine)
 {
     const HZN_Arena* arena = engine.Arena().GetArena();
-    return arena && arena->ZoneCount() > 0 && engine.Photometry().GetPhotometryTracker().ChainCount() == arena->ZoneCount();
+    return arena && arena->ZoneCount() > 0 &&
+           engine.Photometry().GetPhotometryTracker().ChainCount() == arena->ZoneCount();
 }
 
 bool BaselineReady(const PhotometryChain* c) { return c && (c->recorded || c->ReadyForBaseline()); }
@@ -128,7 +129,7 @@ void PhotoGraph::CreateGraph()
         SetPresetsFromSettings();
         if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
         // Four seconds of whole frames.
-        if (e->GetCameraFrameRate() > 0) plot_.SetXRangeForFrameRate(e->GetCameraFrameRate());
+        if (e->Source().GetCameraFrameRate() > 0) plot_.SetXRangeForFrameRate(e->Source().GetCameraFrameRate());
         AlignXWindow(e->GetCurrentFrameTime() * 1000.0);
     } else {
         SetPresetsFromSettings();
@@ -294,7 +295,7 @@ void PhotoGraph::FillFromRecording()
     }
     const HZN_Arena* arena = e->Arena().GetArena();
     if (!arena || arena->ZoneCount() == 0 || !arena->AnyZoneHasShape()) return;
-    const double fps = e->GetCameraFrameRate() > 0 ? e->GetCameraFrameRate() : 30.0;
+    const double fps = e->Source().GetCameraFrameRate() > 0 ? e->Source().GetCameraFrameRate() : 30.0;
     unsigned first = static_cast<unsigned>(std::max(plot_.XAxis().minimum, 0.0) / 1000.0 * fps);
     if (first != 0) ++first;
     unsigned end = static_cast<unsigned>(std::max(plot_.XAxis().maximum, 0.0) / 1000.0 * fps + 2.0);

@@ -286,7 +286,7 @@ TEST(BinarySettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.sourcesRead, 2);
     EXPECT_EQ(r.storedSourceCount, 2);
-    EXPECT_EQ(r.frameRate, b.s.engine(0).GetCameraFrameRate());
+    EXPECT_EQ(r.frameRate, b.s.engine(0).Source().GetCameraFrameRate());
     EXPECT_EQ(BuildBinarySettings(b.s.ctx()), before);
 }
 

@@ -183,7 +183,7 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 1, set, false), StructSetApplyResult::kApplied);
     ChannelEngine& e = setup.engine(1);
     // The view's rate reaches the tracking and the recording.
-    EXPECT_EQ(e.GetFrameRate(), 20);
+    EXPECT_EQ(e.Source().GetFrameRate(), 20);
     EXPECT_EQ(e.Recording().GetRecordingRate(), 20);
     EXPECT_EQ(e.Tracking().GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());

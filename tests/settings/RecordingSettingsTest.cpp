@@ -42,9 +42,9 @@ protected:
         ChannelEngine& e = s.engine(0);
         {
             std::lock_guard<ChannelEngine> lock(e);
-            e.SetProcessingMode(ProcessingMode::kCamera);
-            e.SetCameraFrameSize(kW, kH);
-            e.SetFirstFramePending();
+            e.Source().SetProcessingMode(ProcessingMode::kCamera);
+            e.Source().SetCameraFrameSize(kW, kH);
+            e.Source().SetFirstFramePending();
             e.Recording().SetRecordingFolder(dir.path());
             EXPECT_TRUE(e.Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
         }

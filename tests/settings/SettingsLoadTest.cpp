@@ -37,8 +37,8 @@ struct Loaded {
         FillFixture(s);
         std::lock_guard<ChannelEngine> lock(s.engine(0));
         s.engine(0).Tracking().SetBodyThreshold(99);
-        s.engine(0).SetFrameRate(25);
-        s.engine(0).SetSpeedAveragingInterval(2.5);
+        s.engine(0).Source().SetFrameRate(25);
+        s.engine(0).Source().SetSpeedAveragingInterval(2.5);
     }
     SettingsSetup s;
 };
@@ -367,7 +367,7 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
             Loaded b;
             {
                 std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-                b.s.engine(0).SetFrameRate(30);
+                b.s.engine(0).Source().SetFrameRate(30);
                 b.s.engine(0).Tracking().SetLedSelected(0, c.firstLedSelected);
             }
             const std::string before = State(b.s);

@@ -98,7 +98,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
         EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
     }
     EXPECT_EQ(e.Events().GetEventCount(), 0);
-    EXPECT_EQ(e.GetFrameRate(), 30);
+    EXPECT_EQ(e.Source().GetFrameRate(), 30);
     EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, 0.25f);
 
     // Without an arena in the recording the source keeps none; any source's
@@ -226,7 +226,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
         // File brightness and contrast travel as tenths.
         e.Files().SetFileBrightness(1.2f);
         e.Files().SetFileContrast(0.8f);
-        e.SetSpeedAveragingInterval(0.75);
+        e.Source().SetSpeedAveragingInterval(0.75);
         e.Recording().SetMpeg4Quality(7);
     }
     recorded.context.playbackSpeed.store(2);

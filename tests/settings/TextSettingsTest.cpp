@@ -606,8 +606,8 @@ TEST(TextSettingsReader, FrameRatesAndSpeedWindowsOutOfRangeArePassedOver)
         const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_FALSE(r.notes.empty());
-        EXPECT_EQ(b.s.engine(0).GetFrameRate(), 30);
-        EXPECT_LT(b.s.engine(0).GetSpeedWindowFrames(), 100);
+        EXPECT_EQ(b.s.engine(0).Source().GetFrameRate(), 30);
+        EXPECT_LT(b.s.engine(0).Source().GetSpeedWindowFrames(), 100);
     }
 }
 

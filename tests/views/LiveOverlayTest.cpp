@@ -77,21 +77,21 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
     ASSERT_TRUE(engine->Init(0, kW, kH));
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFrameRate(20);  // every frame is refreshed
-        engine->SetFirstFramePending();
-        engine->SetTrackingType(TrackingType::kBody);
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFrameRate(20);  // every frame is refreshed
+        engine->Source().SetFirstFramePending();
+        engine->Source().SetTrackingType(TrackingType::kBody);
         // The tracking window, the centre cross, the contour and the trail.
         engine->Display().SetShowTrackingWindow(true);
         engine->Display().SetShowCentGrav(true);
         engine->Display().SetShowContour(true);
         engine->Display().SetConnectPoints(true);
         engine->Display().SetShowWholeTrack(true);
-        engine->SetVideoViewOpen(true);
+        engine->Source().SetVideoViewOpen(true);
     }
 
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);

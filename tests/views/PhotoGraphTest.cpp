@@ -59,9 +59,9 @@ protected:
         engine = std::make_unique<ChannelEngine>(context);
         ASSERT_TRUE(engine->Init(1, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRolePhotometry);
+        engine->Source().SetSourceKind(kInputFile);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRolePhotometry);
         ASSERT_TRUE(engine->Files().OpenVideoFile(std::make_unique<DarkFile>()));
         engine->Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
@@ -121,7 +121,7 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
     }
     // The session plays at 5.3 s as the graphs open: the window [4000,
     // 8000] holds frames 121 to 241.
-    engine->SetElapsedTime(5.3);
+    engine->Source().SetElapsedTime(5.3);
     raw.CreateGraph();
     normalised.CreateGraph();
     ASSERT_EQ(raw.Plot().SignalCount(), 2);
@@ -150,13 +150,13 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
     EXPECT_TRUE(raw.Plot().IsDataReady());
 
     // Within the same window nothing is loaded again.
-    engine->SetElapsedTime(6.0);
+    engine->Source().SetElapsedTime(6.0);
     const int before = raw.Plot().Signal(0)->ValidCount();
     table.Dispatch(*engine, 1, 2);
     EXPECT_EQ(raw.Plot().Signal(0)->ValidCount(), before);
 
     // Past the stored photometry the graphs follow its last frame (9.97 s).
-    engine->SetElapsedTime(20.0);
+    engine->Source().SetElapsedTime(20.0);
     table.Dispatch(*engine, 1, 2);
     EXPECT_EQ(raw.Plot().XAxis().minimum, 8000.0);
     EXPECT_NEAR(raw.Plot().Cursor()->Valid(1).x, 299 / 30.0 * 1000.0, 1e-6);

@@ -31,12 +31,12 @@ struct Rig {
             engines[i] = std::make_unique<ChannelEngine>(context);
             engines[i]->Init(i, kWidth, kHeight);
             std::lock_guard<ChannelEngine> guard(*engines[i]);
-            engines[i]->SetSourceKind(kInputCamera);
-            engines[i]->SetProcessingMode(ProcessingMode::kStandard);
-            engines[i]->SetSourceRole(kRoleBehavior);
-            engines[i]->SetCameraModel(kCameraFireflyMvMono);
-            engines[i]->SetCameraFrameSize(kWidth, kHeight);
-            engines[i]->SetFirstFramePending();
+            engines[i]->Source().SetSourceKind(kInputCamera);
+            engines[i]->Source().SetProcessingMode(ProcessingMode::kStandard);
+            engines[i]->Source().SetSourceRole(kRoleBehavior);
+            engines[i]->Source().SetCameraModel(kCameraFireflyMvMono);
+            engines[i]->Source().SetCameraFrameSize(kWidth, kHeight);
+            engines[i]->Source().SetFirstFramePending();
             images[i].resize(kFramesPerSource);
             for (int f = 0; f < kFramesPerSource; ++f) {
                 images[i][f].resize(static_cast<std::size_t>(kWidth) * kHeight);

@@ -21,8 +21,8 @@ struct OneSource {
         engine = std::make_unique<ChannelEngine>(context);
         engine->Init(0, 640, 480);
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceKind(kInputFile);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
         leaf = engine->Events().AddTrackEvent();
     }
     ~OneSource() { engine->Shutdown(); }

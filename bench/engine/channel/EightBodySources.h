@@ -33,13 +33,13 @@ struct EightBodySources {
             engines[i]->Init(i, kWidth, kHeight);
             ChannelEngine& e = *engines[i];
             std::lock_guard<ChannelEngine> guard(e);
-            e.SetSourceKind(kInputCamera);
-            e.SetProcessingMode(ProcessingMode::kStandard);
-            e.SetSourceRole(kRoleBehavior);
-            e.SetCameraModel(kCameraFireflyMvMono);
-            e.SetCameraFrameSize(kWidth, kHeight);
-            e.SetTrackingType(TrackingType::kBody);
-            e.SetFirstFramePending();
+            e.Source().SetSourceKind(kInputCamera);
+            e.Source().SetProcessingMode(ProcessingMode::kStandard);
+            e.Source().SetSourceRole(kRoleBehavior);
+            e.Source().SetCameraModel(kCameraFireflyMvMono);
+            e.Source().SetCameraFrameSize(kWidth, kHeight);
+            e.Source().SetTrackingType(TrackingType::kBody);
+            e.Source().SetFirstFramePending();
             if (configure) configure(e);
             images[i].resize(kImages);
             for (int f = 0; f < kImages; ++f) {

@@ -322,11 +322,11 @@ struct PlayingEngine {
         engine = std::make_unique<ChannelEngine>(context);
         engine->Init(0, kW, kH);
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRoleBehavior);
+        engine->Source().SetSourceKind(kInputFile);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRoleBehavior);
         ok = engine->Files().OpenVideoFile(std::move(reader));
-        engine->SetTrackingType(TrackingType::kBody);
+        engine->Source().SetTrackingType(TrackingType::kBody);
         engine->Files().SetFilePlayState(kPlayPlaying);
     }
     void Step()
@@ -450,7 +450,7 @@ void BM_EightFilesBarrier(benchmark::State& state)
             return;
         }
         std::lock_guard<ChannelEngine> guard(*s->Engine());
-        s->Engine()->SetTrackingType(TrackingType::kBody);
+        s->Engine()->Source().SetTrackingType(TrackingType::kBody);
         s->Engine()->Files().SetFilePlayState(kPlayPlaying);
     }
     channels.CountEnabledSources();

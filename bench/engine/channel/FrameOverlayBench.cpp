@@ -104,18 +104,18 @@ void BM_EightSourcePathWithLabels(benchmark::State& state)
         engines[i] = std::make_unique<ChannelEngine>(context);
         engines[i]->Init(i, kW, kH);
         std::lock_guard<ChannelEngine> guard(*engines[i]);
-        engines[i]->SetSourceKind(kInputCamera);
-        engines[i]->SetProcessingMode(ProcessingMode::kStandard);
-        engines[i]->SetSourceRole(kRoleBehavior);
-        engines[i]->SetCameraModel(kCameraFireflyMvMono);
-        engines[i]->SetCameraFrameSize(kW, kH);
-        engines[i]->SetFrameRate(20);  // every frame refreshed
+        engines[i]->Source().SetSourceKind(kInputCamera);
+        engines[i]->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engines[i]->Source().SetSourceRole(kRoleBehavior);
+        engines[i]->Source().SetCameraModel(kCameraFireflyMvMono);
+        engines[i]->Source().SetCameraFrameSize(kW, kH);
+        engines[i]->Source().SetFrameRate(20);  // every frame refreshed
         engines[i]->Display().SetShowTimecode(labels);
         engines[i]->Display().SetTimecodeFormat(2);
         engines[i]->Display().SetShowFrameNumber(labels);
         engines[i]->Display().SetShowFileName(labels);
         engines[i]->Display().SetFileNameLocation(4);
-        engines[i]->SetFirstFramePending();
+        engines[i]->Source().SetFirstFramePending();
     }
     std::uint32_t counter = 0;
     for (auto _ : state) {

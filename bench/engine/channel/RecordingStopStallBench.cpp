@@ -40,7 +40,7 @@ constexpr int kFps = 60;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct StallRig : EightBodySources {
-    StallRig() : EightBodySources([](ChannelEngine& e) { e.SetFrameRate(kFps); })
+    StallRig() : EightBodySources([](ChannelEngine& e) { e.Source().SetFrameRate(kFps); })
     {
         platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
             return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});

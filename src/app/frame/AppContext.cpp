@@ -81,7 +81,7 @@ AppContext::AppContext(AppOptions opts)
         recordingLink.SetCommandHandler([this](recording::RemoteCommand c) {
             for (int i = 0; i < kMaxSources; ++i) {
                 engine.WithEngine(i, [&](ChannelEngine* e) {
-                    if (e == nullptr || e->GetSourceKind() != kInputCamera) return;
+                    if (e == nullptr || e->Source().GetSourceKind() != kInputCamera) return;
                     e->Recording().RequestRemoteRecording(c == recording::RemoteCommand::kStart,
                                                           c == recording::RemoteCommand::kStop,
                                                           c == recording::RemoteCommand::kPause);
@@ -89,7 +89,8 @@ AppContext::AppContext(AppOptions opts)
                     // recorder: they are handed to it (and the main window
                     // told) now, or a pause would never reach it.
                     std::lock_guard<ChannelEngine> guard(*e);
-                    if (e->GetProcessingMode() == ProcessingMode::kBasic) e->Recording().ForwardRemoteRequests();
+                    if (e->Source().GetProcessingMode() == ProcessingMode::kBasic)
+                        e->Recording().ForwardRemoteRequests();
                 });
             }
         });

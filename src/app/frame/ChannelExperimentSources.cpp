@@ -24,7 +24,7 @@ double ChannelExperimentSources::FrameRate(int source) const
     ChannelEngine* e = EngineOf(source);
     if (!e) return 30.0;
     std::lock_guard<ChannelEngine> lock(*e);
-    return static_cast<double>(std::max(e->GetFrameRate(), 1));
+    return static_cast<double>(std::max(e->Source().GetFrameRate(), 1));
 }
 
 brennot::TrackingType ChannelExperimentSources::TrackingType(int source) const
@@ -32,7 +32,7 @@ brennot::TrackingType ChannelExperimentSources::TrackingType(int source) const
     ChannelEngine* e = EngineOf(source);
     if (!e) return brennot::TrackingType::kNone;
     std::lock_guard<ChannelEngine> lock(*e);
-    return e->GetTrackingType();
+    return e->Source().GetTrackingType();
 }
 
 void ChannelExperimentSources::SetSkipEventEvaluation(int source, bool skip)
@@ -47,7 +47,7 @@ bool ChannelExperimentSources::HasSourceViews(int source) const
     ChannelEngine* e = EngineOf(source);
     if (!e) return false;
     std::lock_guard<ChannelEngine> lock(*e);
-    return e->IsVideoViewOpen();
+    return e->Source().IsVideoViewOpen();
 }
 
 bool ChannelExperimentSources::WithArena(int source, const std::function<void(HZN_Arena*, int, int)>& f)

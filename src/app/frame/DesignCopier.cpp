@@ -238,8 +238,8 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         std::lock_guard<ChannelEngine> lock(*s);
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
-        avi = s->IsRecordAviFile();
-        dvt = s->IsRecordDvtFile();
+        avi = s->Source().IsRecordAviFile();
+        dvt = s->Source().IsRecordDvtFile();
         display = s->Display().GetDisplayParams();
         const EngineCalibration& c = s->Calibration();
         useCalibration = c.IsUseCalibration();
@@ -258,8 +258,8 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         t->Files().SetFileBrightness(brightness);
         t->Files().SetFileContrast(contrast);
     }
-    t->SetRecordAviFile(avi);
-    t->SetRecordDvtFile(dvt);
+    t->Source().SetRecordAviFile(avi);
+    t->Source().SetRecordDvtFile(dvt);
     t->Display().Params() = display;
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);

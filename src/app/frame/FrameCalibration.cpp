@@ -26,7 +26,7 @@ namespace {
 /// A camera's letter: "A" for source 0, "B" for source 1, ...
 std::string CameraLetter(int source) { return std::string(1, static_cast<char>('A' + (source < 0 ? 0 : source))); }
 
-using RigCapture = ChannelEngine::RigCapture;
+using RigCapture = EngineCalibration::RigCapture;
 
 }  // namespace
 
@@ -36,16 +36,16 @@ void FrameCore::SetRigStatus(const std::string& text)
     if (ports_.RigStatus() != text) ports_.SetRigStatus(text);
 }
 
-void FrameCore::RequestRigCapture(int source, ChannelEngine::RigCapture kind)
+void FrameCore::RequestRigCapture(int source, EngineCalibration::RigCapture kind)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
     if (kind == RigCapture::kFinish) {
-        slot->Engine()->RequestRigCapture(kind);
+        slot->Engine()->Calibration().RequestRigCapture(kind);
         return;
     }
     std::lock_guard<ChannelEngine> guard(*slot->Engine());
-    slot->Engine()->RequestRigCapture(kind);
+    slot->Engine()->Calibration().RequestRigCapture(kind);
 }
 
 void FrameCore::ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step)

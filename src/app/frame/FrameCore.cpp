@@ -272,7 +272,7 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scal
         for (int i = 0; i < kSourceCount; ++i)
             if (ChannelEngine* e = engineOf(i)) {
                 std::lock_guard<ChannelEngine> guard(*e);
-                e->SetVideoViewOpen(false);
+                e->Source().SetVideoViewOpen(false);
             }
         {
             // No engine draws while the display is replaced: every engine
@@ -551,7 +551,7 @@ void FrameCore::CreateSourceChannels()
         SourceChannel* slot = ch.CreateSource(i, frameWidth_, frameHeight_);
         if (!slot || !slot->Engine()) continue;
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->SetCoordsSendMode(2);
+        slot->Engine()->Source().SetCoordsSendMode(2);
     }
 }
 
@@ -588,7 +588,7 @@ void FrameCore::ApplyDefaultDesign(int source)
             e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
         e.Display().SetSceneTransparency(0.6f);
-        e.SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
+        e.Source().SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
     e.Arena().ArenaChanged();
     app_.control.SetTrackingMode(TrackingType::kBody);
@@ -744,8 +744,8 @@ void FrameCore::OnBackgroundReady(int source)
     SourceChannel* slot = app_.channels.Slot(source);
     if (slot && slot->Engine()) {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        slot->Engine()->ResetTracking();
-        slot->Engine()->SetViewReset();  // the view shows the source afresh
+        slot->Engine()->Tracking().ResetTracking();
+        slot->Engine()->Source().SetViewReset();  // the view shows the source afresh
     }
     ports_.BackgroundReady(source);
 }

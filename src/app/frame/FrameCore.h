@@ -622,7 +622,7 @@ public:
 private:
     friend class FrameSourceModes;
     void SetRigStatus(const std::string& text);
-    void RequestRigCapture(int source, ChannelEngine::RigCapture kind);
+    void RequestRigCapture(int source, EngineCalibration::RigCapture kind);
     void ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step);
     void ServeFinishStep();
     /// The windows that show a tracking mode's items show them again after

@@ -111,7 +111,7 @@ void FrameRecordingControl::RecordFiles()
                 continue;
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> guard(e);
-            if (state == kPlayRecordingFromFile) e.ResetTracking();
+            if (state == kPlayRecordingFromFile) e.Tracking().ResetTracking();
             e.Files().SetFilePlayState(state);
         }
     };
@@ -451,7 +451,7 @@ void FrameRecordingControl::SetEngineArmed(int source, bool armed)
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    e->SetStartArmedByInput(armed);
+    e->Source().SetStartArmedByInput(armed);
     // The next input start must find the latch open.
     if (armed) app_.engine.recording.startLatch.store(false);
 }
@@ -618,13 +618,13 @@ bool FrameRecordingControl::AskSessionValues(const std::string& title)
 bool FrameRecordingControl::RecordsAvi(int source) const
 {
     ChannelEngine* e = EngineOf(source);
-    return e && e->IsRecordAviFile();
+    return e && e->Source().IsRecordAviFile();
 }
 
 bool FrameRecordingControl::RecordsDvt(int source) const
 {
     ChannelEngine* e = EngineOf(source);
-    return e && e->IsRecordDvtFile();
+    return e && e->Source().IsRecordDvtFile();
 }
 
 bool FrameRecordingControl::IsFileOpen(int source) const

@@ -94,7 +94,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     playback_->StopPlaybackTimer();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        rate = engine->GetFrameRate();
+        rate = engine->Source().GetFrameRate();
         engine->Files().SetFilePlayState(kPlayStopped);
         engine->Files().SetVideoFileName(path);
     }
@@ -234,7 +234,7 @@ bool FrameCore::OnFileSourceOpened(int source)
             // The file's own rate is the source's rate and its recording's,
             // whatever rate the restored settings name.
             const int rate = static_cast<int>(engine->Files().GetFileFrameRate());
-            engine->SetFrameRate(rate);
+            engine->Source().SetFrameRate(rate);
             engine->Recording().SetRecordingRate(rate);
             width = engine->GetFrameWidth();
             height = engine->GetFrameHeight();

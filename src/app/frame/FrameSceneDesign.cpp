@@ -217,7 +217,7 @@ bool FrameSceneDesign::OnViewCommand(int source, int command, int zone, int shap
     case 32883:
         if (ChannelEngine* e = Engine(source)) {
             std::lock_guard<ChannelEngine> lock(*e);
-            e->ResetTracking();  // the view that asks is open
+            e->Tracking().ResetTracking();  // the view that asks is open
             return true;
         }
         return false;

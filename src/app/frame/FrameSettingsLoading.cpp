@@ -114,7 +114,7 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
         if (ok) {
             ++loaded;
             // Tracking starts over against the new background.
-            if (e->IsVideoViewOpen()) e->ResetTracking();
+            if (e->Source().IsVideoViewOpen()) e->Tracking().ResetTracking();
         } else if (i < sources) {
             // No background to track against.
             e->Background().SetBackgroundReady(false);

@@ -143,7 +143,7 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
         std::lock_guard<ChannelEngine> lock(*e);
         e->Events().DeleteAllAnalysisEvents();
         e->Arena().DeleteArena();
-        if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
+        if (e->Source().GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
         settings::ApplySourceElements(ctx.records.sources[static_cast<std::size_t>(source)], *e);
     }
     e->Arena().ArenaChanged();
@@ -178,7 +178,7 @@ namespace {
 bool IsBehaviourSource(const settings::SettingsContext& ctx, int s)
 {
     ChannelEngine* e = ctx.Engine(s);
-    return e && e->GetSourceRole() == kRoleBehavior;
+    return e && e->Source().GetSourceRole() == kRoleBehavior;
 }
 
 // The record of a shape of kind 0 to 3 (circle, ellipse, rectangle,

@@ -33,7 +33,7 @@ void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
             e->Events().DeleteAllAnalysisEvents();
             e->Arena().DeleteArena();
             // A photometry source always has an arena, for its fibres.
-            if (e->GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
+            if (e->Source().GetSourceRole() == kRolePhotometry) e->Arena().CreateArena();
             e->Display().ClearOverlay(false);
         }
         e->Arena().ArenaChanged();

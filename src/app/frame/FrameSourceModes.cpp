@@ -502,12 +502,12 @@ bool FrameSourceModes::ToggleCameraSource(int source)
                 int rate = 0;
                 {
                     std::lock_guard<ChannelEngine> guard(*other->Engine());
-                    rate = other->Engine()->GetFrameRate();
+                    rate = other->Engine()->Source().GetFrameRate();
                 }
                 int own = 0;
                 {
                     std::lock_guard<ChannelEngine> guard(*slot->Engine());
-                    own = slot->Engine()->GetFrameRate();
+                    own = slot->Engine()->Source().GetFrameRate();
                 }
                 if (rate > 0 && rate != own) slot->SetChannelFrameRate(rate, true);
                 if (other->GetFrameWidth() != slot->GetFrameWidth() ||

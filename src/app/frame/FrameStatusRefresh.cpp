@@ -49,7 +49,7 @@ recording::WatchdogSample FrameStatusRefresh::Sample() const
     s.framesTaken = stats.cameraFramesProcessed + stats.cameraFramesDropped;
     s.frameCounter = stats.lastCameraCounter;
     std::lock_guard<ChannelEngine> guard(*slot->Engine());
-    s.nominalRate = slot->Engine()->GetCameraFrameRate();
+    s.nominalRate = slot->Engine()->Source().GetCameraFrameRate();
     return s;
 }
 
@@ -134,7 +134,7 @@ std::string FrameStatusRefresh::CaptionName(int source) const
         bool videoRecorded = true;
         if (slot && slot->Engine()) {
             std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            videoRecorded = slot->Engine()->IsRecordAviFile();
+            videoRecorded = slot->Engine()->Source().IsRecordAviFile();
         }
         if (!videoRecorded) return recording::StripExtension(data);
     }

@@ -62,8 +62,8 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
 
     context_.playbackSpeed = 0;
 
-    cameraModel_ = kCameraNone;
-    processingMode_ = ProcessingMode::kNotConfigured;
+    source_.cameraModel_ = kCameraNone;
+    source_.processingMode_ = ProcessingMode::kNotConfigured;
 
     ResetToDefaults(channelIndex, width, height);
 
@@ -88,7 +88,7 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
 
     recording_.CreateRecorder();
 
-    SetFrameRate(30);
+    source_.SetFrameRate(30);
 
     resultRing_.SetChannelIndex(channelIndex_);
     eventEvaluationWord_ = 0;
@@ -116,7 +116,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     toneTables_.Build();
     (void)SquareRootTable::Instance();
 
-    coordsSendMode_ = 1;
+    source_.coordsSendMode_ = 1;
     coordsCompanion_ = 1;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -125,7 +125,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     files_.ResetModes();
 
     CreateFrameModel(channelIndex, width, height);
-    sourceRole_ = kRolePlain;
+    source_.sourceRole_ = kRolePlain;
 }
 
 void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
@@ -143,10 +143,10 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     overlayXScale_ = 1023.0 / static_cast<double>(width_ - 1);
 
     redrawRequest_ = true;
-    SetFirstFramePending();
+    source_.SetFirstFramePending();
     recordingFlag_ = false;
     events_.SetSkipEventEvaluation(false);
-    trackingType_ = TrackingType::kNone;
+    source_.trackingType_ = TrackingType::kNone;
 
     channelIndex_ = channelIndex;
     rat_ = std::make_unique<HZN_OneRat>();
@@ -154,13 +154,13 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     rat_->arena = nullptr;
     tracking_.CreateTrackingModel();
 
-    SetSpeedAveragingInterval(0.0);
+    source_.SetSpeedAveragingInterval(0.0);
 
     display_.Params().ResetNthFrameTag();
 
     eventEvaluationWord_ = 0;
     noZoneIndex_ = -1;
-    sourceRole_ = kRoleBehavior;
+    source_.sourceRole_ = kRoleBehavior;
 
     SetupFrameBuffers(true);
 }

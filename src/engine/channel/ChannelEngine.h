@@ -22,6 +22,7 @@
 #include "engine/channel/EngineOutputs.h"
 #include "engine/channel/EnginePhotometry.h"
 #include "engine/channel/EngineRecording.h"
+#include "engine/channel/EngineSource.h"
 #include "engine/channel/EngineTracking.h"
 #include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
@@ -70,7 +71,8 @@ struct EngineFrameStats {
 ///                                       working copy, masks, zone layer
 ///   Background()    EngineBackground    the background image: learning,
 ///                                       files and records, kept copies
-///   Calibration()   EngineCalibration   direct-view calibration
+///   Calibration()   EngineCalibration   direct-view calibration, the camera
+///                                       rig's capture requests
 ///   Display()       EngineDisplay       text labels and their images, track
 ///                                       and object marks, object colours,
 ///                                       layers into the window, freeze and
@@ -85,6 +87,9 @@ struct EngineFrameStats {
 ///                                       windows, recorded photometry data
 ///   Recording()     EngineRecording     the recorder and the hand-off to it,
 ///                                       recording control and settings
+///   Source()        EngineSource        what the source slot and the
+///                                       controller set: modes, role, camera,
+///                                       tracking type, rates, view flags
 ///   Tracking()      EngineTracking      the trackers, body, LED and marker
 ///                                       settings, object areas, colour pick
 /// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
@@ -113,7 +118,6 @@ struct EngineFrameStats {
 /// ChannelEngineBuffers.cpp (geometry and buffers), ChannelEngineFrameSize.cpp,
 /// ChannelEngineFrames.cpp (entry points and frame paths),
 /// ChannelEngineConversion.cpp (frame conversion), ChannelEngineNoise.cpp,
-/// ChannelEngineSourceState.cpp (values the source slot sets),
 /// ChannelEngineSupport.cpp, Engine3DServices.cpp (the 3D code's view).
 /// Each section below names its file.
 class ChannelEngine {
@@ -126,6 +130,7 @@ class ChannelEngine {
     friend class EngineEvents;
     friend class EngineOutputs;
     friend class EngineRecording;
+    friend class EngineSource;
     friend class EngineTracking;
 
 public:
@@ -160,6 +165,8 @@ public:
     const EngineOutputs& Outputs() const { return outputs_; }
     EngineRecording& Recording() { return recording_; }
     const EngineRecording& Recording() const { return recording_; }
+    EngineSource& Source() { return source_; }
+    const EngineSource& Source() const { return source_; }
     EngineTracking& Tracking() { return tracking_; }
     const EngineTracking& Tracking() const { return tracking_; }
 
@@ -236,10 +243,6 @@ public:
     /// display share: track images, masks and layers.
     TrackOverlay& GetTrackOverlay() { return *trackOverlay_; }
 
-    /// "View Sessions As Recorded": file sources show what was recorded
-    /// instead of tracking again (modes 6 and 7).
-    bool IsViewSessionsAsRecorded() const { return viewSessionsAsRecorded_; }
-    void SetViewSessionsAsRecorded(bool on) { viewSessionsAsRecorded_ = on; }
     // ---- Frame size (ChannelEngineFrameSize.cpp) ----------------------------
     /// A new frame size: frame buffers, overlay and trackers are rebuilt at
     /// it, a ready background is rescaled to it, and the arena and the
@@ -250,70 +253,9 @@ public:
     /// (ChannelEngineFrameSize.cpp).
     bool ChangeFrameSize(int width, int height, bool scaleDesign);
 
-    // ---- Values the source slot and the controller set (ChannelEngineSourceState.cpp)
+    // ---- The channel, its results and the animal ----------------------------
     int GetChannelIndex() const { return channelIndex_; }
-    /// Entering mode 6 or 7 switches the body tracker's motion measure on;
-    /// setting the same mode again leaves it as it is.
-    void SetProcessingMode(ProcessingMode mode);
-    ProcessingMode GetProcessingMode() const { return processingMode_; }
-    void SetSourceRole(int role) { sourceRole_.store(role); }
-    /// Readable without the engine lock.
-    int GetSourceRole() const { return sourceRole_.load(); }
-    /// A source that is no live camera any more leaves the frame packet.
-    void SetSourceKind(int kind);
-    int GetSourceKind() const { return sourceKind_; }
-    void SetCameraModel(int code) { cameraModel_ = code; }
-    int GetCameraModel() const { return cameraModel_; }
-    /// The size the camera reports for its frames, used by AdaptToCameraFrame.
-    void SetCameraFrameSize(int width, int height);
-    /// The size of the camera's raw images when it differs from the frame
-    /// (the photometry cameras, a camera run at twice the frame size).
-    void SetCameraRawSize(int width, int height);
-    /// Colour pattern of a GenICam camera's raw images (a RawPattern code).
-    void SetCameraRawPattern(int pattern) { cameraRawPattern_ = pattern; }
-    void SetTrackingType(TrackingType type)
-    {
-        trackingType_ = type;
-        tracking_.SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
-    }
-    TrackingType GetTrackingType() const { return trackingType_; }
-    /// The program's tracking mode reaches a behaviour source: its tracker,
-    /// the tracking state started again and the tracker's objects given the
-    /// tracking area (LEDs with their colour vectors recomputed).
-    void ApplyTrackingMode(TrackingType mode);
-    /// Both frame rates; clamped to at least 1 frame per second.
-    void SetFrameRate(int fps);
-    void SetTrackingFrameRate(int fps);
-    int GetFrameRate() const { return trackingFps_; }
-    int GetCameraFrameRate() const { return captureFps_; }
     int GetRecordedFrameIndex() const { return static_cast<int>(recordedFrameIndex_); }
-    void SetSpeedAveragingInterval(double seconds);
-    double GetSpeedAveragingInterval() const { return speedIntervalSeconds_; }
-    int GetSpeedWindowFrames() const { return speedWindowFrames_; }
-    /// Marks the next live frame as the first after an open or restart.
-    void SetFirstFramePending();
-    bool IsFirstFramePending() const { return firstFramePending_; }
-    void SetElapsedTime(double seconds) { currentFrameTime_ = seconds; }
-    void SetVideoViewOpen(bool open) { videoViewOpen_ = open; }
-    /// The display window this source's layers are copied into, handed over
-    /// by the source when its views are set (null: none). Until the source
-    /// hands one over, the program's render window is used.
-    void SetViewWindow(ViewCompositor* window);
-    ViewCompositor* ViewWindow() const;
-    bool IsVideoViewOpen() const { return videoViewOpen_; }
-    void SetStartArmedByInput(bool armed) { startArmedByInput_ = armed; }
-    /// Read and clear the view-reset flag (render thread).
-    bool TakeViewResetFlag();
-    void SetViewReset() { viewReset_ = true; }
-    /// The tracks, trails and motion state start afresh (a new background
-    /// is ready). Caller holds the engine lock.
-    void ResetTracking() { tracking_.ResetTrackingState(); }
-    bool IsRecordAviFile() const { return recordAviFile_; }
-    bool IsRecordDvtFile() const { return recordDvtFile_; }
-    void SetRecordAviFile(bool on) { recordAviFile_ = on; }
-    void SetRecordDvtFile(bool on) { recordDvtFile_ = on; }
-    void SetCoordsSendMode(int mode) { coordsSendMode_ = mode; }
-    int GetCoordsSendMode() const { return coordsSendMode_; }
     FrameResultRing& ResultRing() { return resultRing_; }
     /// The tracked animal (null before Init and after Shutdown).
     HZN_OneRat* GetAnimal() { return rat_.get(); }
@@ -323,29 +265,6 @@ public:
     int GetModelFrameWidth() const { return frame_.width; }
     int GetModelFrameHeight() const { return frame_.height; }
     static constexpr int GetDefaultTrackPoints() { return 60; }
-
-    /// The camera rig's capture requests: the engine's next frame goes to
-    /// the rig's calibration. Set under the engine lock (the finish request
-    /// without it); the rig takes each once.
-    enum class RigCapture : int {
-        kReferenceRestart,
-        kMainReference,
-        kReferencePair,
-        kCameraPosition,
-        kPairPosition,
-        kFinish
-    };
-    void RequestRigCapture(RigCapture kind) { rigCaptures_[static_cast<std::size_t>(kind)].store(true); }
-    bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
-    bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
-
-    /// The source's processing sub-mode word, set by its slot as the camera
-    /// sub-mode. The engine is its only home: the recorder takes what it
-    /// needs from the engine when a recording is prepared, and none of its
-    /// steps depends on the sub-mode.
-    void SetCameraSubMode(int mode);
-    int GetCameraSubMode() const { return cameraSubMode_; }
-    int GetProcessingSubMode() const { return cameraSubMode_; }
 
     // Support operations (ChannelEngineSupport.cpp).
     /// Linear resize of a 3-channel image with replicated borders.
@@ -424,6 +343,7 @@ private:
     platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
+    EngineSource source_{*this, lock_};  // first: the other concerns read it
     EngineArena arena_{*this, lock_};
     EngineBackground background_{*this, lock_};
     EngineCalibration calibration_{*this, lock_};
@@ -439,30 +359,12 @@ private:
     // Recording flags.
     bool stopTimeNoticePosted_ = false;
     bool recordingFlag_ = false;
-    bool startArmedByInput_ = false;
 
-    // Rates.
-    int captureFps_ = 30;
-    int trackingFps_ = 30;
-
-    // Tracking and source.
-    TrackingType trackingType_ = TrackingType::kNone;
-    int sourceKind_ = kInputNone;
-    std::array<std::atomic<bool>, 6> rigCaptures_{};
-    std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock
-    ProcessingMode processingMode_ = ProcessingMode::kNotConfigured;
-    int cameraModel_ = kCameraNone;
-    int cameraWidth_ = 0;
-    int cameraHeight_ = 0;
-    int cameraRawWidth_ = 0;
-    int cameraRawHeight_ = 0;
-    int cameraRawPattern_ = 0;
+    // Conversion.
     std::size_t cameraImageBytes_ = 0;  // of the image being converted; 0 when the caller did not say
     bool conversionRefusalLogged_ = false;
 
     // Frame flow.
-    bool firstFramePending_ = true;
-    int cameraSubMode_ = 0;
     AlignedBuffer freezeCopy_;
     RecordingAllowedState recordingAllowed_;
     DrawClock drawClock_{0.05, 20};
@@ -509,11 +411,7 @@ private:
     float imageNoise_ = 0.0f;
 
     // Coordinates.
-    int coordsSendMode_ = 1;
     int coordsCompanion_ = 1;
-    double speedIntervalSeconds_ = 0.0;  // in use: at least one frame period
-    double speedIntervalAsked_ = 0.0;
-    int speedWindowFrames_ = 2;
 
     FrameResultRing resultRing_;
 
@@ -522,16 +420,10 @@ private:
 
     ToneTables toneTables_;
 
-    bool viewSessionsAsRecorded_ = false;
-
     // Display.
-    std::atomic<ViewCompositor*> viewWindow_{nullptr};
-    std::atomic<bool> viewWindowGiven_{false};
-    bool videoViewOpen_ = false;
     bool redrawRequest_ = true;
     bool redrawRequest2_ = true;
     bool showVideo_ = true;
-    bool viewReset_ = true;
 
     // Clocks.
     int fileFrameCounter_ = 0;
@@ -546,8 +438,6 @@ private:
     std::uint32_t recordingStartCounter_ = 0;
 
     // Output settings kept for the recorder.
-    bool recordAviFile_ = true;
-    bool recordDvtFile_ = false;
     int eventEvaluationWord_ = 0;
     int noZoneIndex_ = -1;
     bool registered_ = false;

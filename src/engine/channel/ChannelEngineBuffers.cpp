@@ -56,23 +56,23 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
 void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    const int w = cameraWidth_ > 1 ? cameraWidth_ : width_;
-    const int h = cameraHeight_ > 1 ? cameraHeight_ : height_;
+    const int w = source_.cameraWidth_ > 1 ? source_.cameraWidth_ : width_;
+    const int h = source_.cameraHeight_ > 1 ? source_.cameraHeight_ : height_;
     SizeFrameBuffers(w, h);
     // The LED and marker trackers limit large objects to pixels / 64 on the
     // live path.
     frame_.largeObjectLimit = frame_.pixelsDiv64;
     halfFrame_.largeObjectLimit = frame_.pixelsDiv64;
 
-    if (cameraModel_ >= kCameraFireflyMvColor && cameraModel_ <= kCameraGrasshopper3) {
+    if (source_.cameraModel_ >= kCameraFireflyMvColor && source_.cameraModel_ <= kCameraGrasshopper3) {
         rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);
         rawStore3_.Allocate(Bytes(frame_.pixelCount) * 3);
     }
     // A colour camera whose images are not of the frame size converts them
     // at their own size first.
     if (rawStore4_.size() < CameraStoreBytes()) rawStore4_.Allocate(CameraStoreBytes());
-    if (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry &&
-        (cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3)) {
+    if (source_.processingMode_ == ProcessingMode::kStandard && source_.sourceRole_ == kRolePhotometry &&
+        (source_.cameraModel_ == kCameraGrasshopper3 || source_.cameraModel_ == kCameraVirtualGrasshopper3)) {
         // The photometry frame is one byte per pixel at the frame size; the
         // conversion resizes the camera's raw image into it.
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));

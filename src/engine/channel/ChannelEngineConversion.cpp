@@ -21,17 +21,18 @@ enum class RawScale { kSame, kDouble, kOther };
 
 }  // namespace
 
-int ChannelEngine::CameraRawBytesPerPixel() const { return cameraModel_ == kCameraPackedColour ? 2 : 1; }
+int ChannelEngine::CameraRawBytesPerPixel() const { return source_.cameraModel_ == kCameraPackedColour ? 2 : 1; }
 
 int ChannelEngine::CameraRawPatternInUse() const
 {
     // The colour Firefly MV's sensor starts with red; a camera that did not
     // say its pattern is taken to be the same.
-    switch (cameraModel_) {
+    switch (source_.cameraModel_) {
     case kCameraFireflyMvColor: return kRawRGGB;
     case kCameraColourPattern:
-    case kCameraColourPatternFullSize: return cameraRawPattern_ != kRawGray ? cameraRawPattern_ : kRawRGGB;
-    case kCameraGenICam: return cameraRawPattern_;
+    case kCameraColourPatternFullSize:
+        return source_.cameraRawPattern_ != kRawGray ? source_.cameraRawPattern_ : kRawRGGB;
+    case kCameraGenICam: return source_.cameraRawPattern_;
     default: return kRawGray;
     }
 }
@@ -40,9 +41,9 @@ std::size_t ChannelEngine::CameraStoreBytes() const
 {
     // The colour conversions of an image of another size go through the
     // raw-camera store at the camera's size.
-    const int rawW = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
-    const int rawH = cameraRawHeight_ > 0 ? cameraRawHeight_ : height_;
-    const bool colour = cameraModel_ == kCameraPackedColour || CameraRawPatternInUse() != kRawGray;
+    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
+    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
+    const bool colour = source_.cameraModel_ == kCameraPackedColour || CameraRawPatternInUse() != kRawGray;
     if (!colour || (rawW == width_ && rawH == height_)) return 0;
     return static_cast<std::size_t>(rawW) * static_cast<std::size_t>(rawH) * 4;
 }
@@ -55,8 +56,8 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     // The raw image as the camera reports it; it may be larger than the
     // frame (the photometry camera, the sub-sampled sizes, a frame size
     // changed while the camera runs).
-    const int rawW = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
-    const int rawH = cameraRawHeight_ > 0 ? cameraRawHeight_ : height_;
+    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
+    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
     const int bpp = CameraRawBytesPerPixel();
     const std::size_t rawRow = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(bpp);
     const std::size_t rawBytes = rawRow * static_cast<std::size_t>(rawH);
@@ -80,7 +81,7 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
 
     bool done = false;
     bool rawIsRecorderFrame = false;
-    if (cameraModel_ == kCameraPackedColour) {
+    if (source_.cameraModel_ == kCameraPackedColour) {
         if (scale == RawScale::kSame) {
             done = ConvertPackedColourToWorkingFrame(raw, working);
             // The camera's bytes are already the recording frame's.
@@ -131,7 +132,8 @@ bool ChannelEngine::ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize,
     // The photometry cameras always go through the one-byte photometry
     // frame (resized from the camera's own size); other grey cameras are
     // expanded straight, or sampled from twice the size.
-    const bool photometry = cameraModel_ == kCameraGrasshopper3 || cameraModel_ == kCameraVirtualGrasshopper3;
+    const bool photometry = source_.cameraModel_ == kCameraGrasshopper3 ||
+                            source_.cameraModel_ == kCameraVirtualGrasshopper3;
     if (!photometry && sameSize) return ExpandGrayToWorkingFrame(raw, working);
     if (!photometry && doubleSize) return SampleHalfGrayToWorkingFrame(raw, working);
     const auto pixels = static_cast<std::size_t>(frame_.pixelCount);

@@ -43,8 +43,10 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
                                   const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int w = cameraRawWidth_ > 0 ? cameraRawWidth_ : (cameraWidth_ > 0 ? cameraWidth_ : width_);
-    const int h = cameraRawHeight_ > 0 ? cameraRawHeight_ : (cameraHeight_ > 0 ? cameraHeight_ : height_);
+    const int w = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_
+                                              : (source_.cameraWidth_ > 0 ? source_.cameraWidth_ : width_);
+    const int h = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_
+                                               : (source_.cameraHeight_ > 0 ? source_.cameraHeight_ : height_);
     if (imageBytes < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
                          static_cast<std::size_t>(CameraRawBytesPerPixel())) {
         statCameraDropped_.fetch_add(1);
@@ -63,12 +65,13 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
     if (timeStamp.seconds != 0 || timeStamp.microSeconds != 0)
         cameraStampSeconds_ = static_cast<double>(timeStamp.seconds) + timeStamp.microSeconds * 1e-6;
     else
-        cameraStampSeconds_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(trackingFps_, 1));
+        cameraStampSeconds_ = static_cast<double>(frameCounter) /
+                              static_cast<double>(std::max(source_.trackingFps_, 1));
     if (shutDown_ || image == nullptr || workingFrame_.empty()) {
         statCameraDropped_.fetch_add(1);
         return;
     }
-    switch (processingMode_) {
+    switch (source_.processingMode_) {
     case ProcessingMode::kBasic:
     case ProcessingMode::kStandard:
     case ProcessingMode::kCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
@@ -84,8 +87,9 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
 void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool basic = processingMode_ == ProcessingMode::kBasic;
-    const bool photometry = processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry;
+    const bool basic = source_.processingMode_ == ProcessingMode::kBasic;
+    const bool photometry = source_.processingMode_ == ProcessingMode::kStandard &&
+                            source_.sourceRole_ == kRolePhotometry;
 
     // 1. The frame's clock.
     NoteCameraFrame(frameCounter);
@@ -98,9 +102,9 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 2. The box's inputs, the recording conditions and the recording's start.
     if (!basic) {
         const bool pollsBox = photometry ||
-                              (processingMode_ == ProcessingMode::kCamera &&
+                              (source_.processingMode_ == ProcessingMode::kCamera &&
                                channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
-                              (processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
+                              (source_.processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
         if (pollsBox) PollTriggerBoxInputs();
         CheckRecordingConditions();
         if (!photometry) recording_.ApplyRemoteRequests();
@@ -152,7 +156,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     frameBookkeeping();
     if (drawFrame_) {
         MeasureImageNoise();
-        if (photometry && videoViewOpen_) {
+        if (photometry && source_.videoViewOpen_) {
             photometry_.ApplyPhotometryBrightness();
             photometry_.ApplyPhotometryContrast();
         }
@@ -172,7 +176,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 7. The frame shown, the photometry graphs told, the recording verdict.
     PresentIfDrawn();
     if (photometry) PostPhotometryGraphTick();
-    UpdateRecordingAllowed(captureFps_);
+    UpdateRecordingAllowed(source_.captureFps_);
 }
 
 void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
@@ -222,9 +226,9 @@ void ChannelEngine::RunPhotometryStep()
 // only the start counter); the frame time is counter / tracking frame rate.
 void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime)
 {
-    const double fps = static_cast<double>(std::max(trackingFps_, 1));
-    if (firstFramePending_) {
-        firstFramePending_ = false;
+    const double fps = static_cast<double>(std::max(source_.trackingFps_, 1));
+    if (source_.firstFramePending_) {
+        source_.firstFramePending_ = false;
         AdaptToCameraFrame(true);
         recordingStartCounter_ = frameCounter;
         recordingStartStamp_ = cameraStampSeconds_;
@@ -239,7 +243,7 @@ void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsS
 void ChannelEngine::PostPhotometryGraphTick()
 {
     if (!photometry_.HasFibreZone()) return;
-    if (trackingFps_ <= 20) {
+    if (source_.trackingFps_ <= 20) {
         PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
         return;
     }
@@ -290,7 +294,7 @@ void ChannelEngine::CheckRecordingConditions()
         if (!rc.stopLatch.exchange(true))
             PostToMain(recorder_message::kRecorderEvent, recorder_message::kStopInputSeen, channelIndex_);
     }
-    if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && startArmedByInput_ &&
+    if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && source_.startArmedByInput_ &&
         !rc.startLatch.load() && inputIsHigh(rc.startInputIndex.load())) {
         if (!rc.startLatch.exchange(true))
             PostToMain(recorder_message::kRecorderEvent, recorder_message::kStartInputSeen, channelIndex_);
@@ -300,15 +304,15 @@ void ChannelEngine::CheckRecordingConditions()
 void ChannelEngine::StartRecordingAtThisFrame(std::uint32_t frameCounter)
 {
     recordingStartCounter_ = frameCounter;
-    recordingStartTime_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(trackingFps_, 1));
+    recordingStartTime_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(source_.trackingFps_, 1));
 }
 
 void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
 {
     // These cameras write their embedded information into the first pixels;
     // show the pixels of the next row there instead.
-    if (cameraModel_ < kCameraFireflyMvColor || cameraModel_ > kCameraVirtualGrasshopper3) return;
-    const int rowBytes = cameraRawWidth_ > 0 ? cameraRawWidth_ : width_;
+    if (source_.cameraModel_ < kCameraFireflyMvColor || source_.cameraModel_ > kCameraVirtualGrasshopper3) return;
+    const int rowBytes = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
     if (rowBytes < 16) return;
     std::memmove(image, image + rowBytes, 16);
 }
@@ -331,7 +335,7 @@ bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
 void ChannelEngine::PresentIfDrawn()
 {
     // A source without an open view copies nothing and wakes nobody.
-    if (!drawFrame_ || !videoViewOpen_) return;
+    if (!drawFrame_ || !source_.videoViewOpen_) return;
     display_.PresentFrame();
     WakeRenderIfCurrent();
 }
@@ -355,23 +359,23 @@ void ChannelEngine::PostToMain(std::uint32_t message, std::uint64_t wParam, std:
 
 void ChannelEngine::UpdateDrawDecision()
 {
-    drawFrame_ = drawClock_.Decide(currentFrameTime_, trackingFps_);
+    drawFrame_ = drawClock_.Decide(currentFrameTime_, source_.trackingFps_);
     if (drawFrame_) statDrawn_.fetch_add(1);
     trackOverlay_->drawingEnabled = drawFrame_;
 }
 
 void ChannelEngine::UpdateSlowDrawDecision()
 {
-    slowRefreshFrame_ = slowClock_.Decide(currentFrameTime_, trackingFps_);
+    slowRefreshFrame_ = slowClock_.Decide(currentFrameTime_, source_.trackingFps_);
     if (slowRefreshFrame_) statSlow_.fetch_add(1);
 }
 
 void ChannelEngine::UpdateRecordingAllowed(int limit)
 {
     // One verdict per frame serves both questions.
-    const bool oversized = trackingType_ != TrackingType::kNone && tracking_.Oversized();
-    const bool acceptable = trackingType_ != TrackingType::kNone && !oversized && tracking_.SizeAcceptable();
-    if (const auto change = recordingAllowed_.Update(trackingType_, oversized, acceptable, limit))
+    const bool oversized = source_.trackingType_ != TrackingType::kNone && tracking_.Oversized();
+    const bool acceptable = source_.trackingType_ != TrackingType::kNone && !oversized && tracking_.SizeAcceptable();
+    if (const auto change = recordingAllowed_.Update(source_.trackingType_, oversized, acceptable, limit))
         PostToMain(engine_message::kRecordingAllowed, static_cast<std::uint64_t>(*change), 0);
 }
 
@@ -388,8 +392,9 @@ void ChannelEngine::OnFileFrame()
 
     // A plain source plays nothing through the path; a photometry source
     // only in the standard mode.
-    const bool processes = sourceRole_ == kRoleBehavior ||
-                           (processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry);
+    const bool processes = source_.sourceRole_ == kRoleBehavior ||
+                           (source_.processingMode_ == ProcessingMode::kStandard &&
+                            source_.sourceRole_ == kRolePhotometry);
     auto process = [&](int i, bool shown) {
         if (processes) ProcessFileFrame(i, shown);
     };
@@ -428,7 +433,8 @@ void ChannelEngine::OnFileFrame()
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool photometry = processingMode_ == ProcessingMode::kStandard && sourceRole_ == kRolePhotometry;
+    const bool photometry = source_.processingMode_ == ProcessingMode::kStandard &&
+                            source_.sourceRole_ == kRolePhotometry;
     const int count = files_.GetFileFrameCount();
     if (i < 0 || i >= count || !files_.Reader()) return;
 
@@ -469,14 +475,15 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
             if (!photometry && display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
-            if (processingMode_ == ProcessingMode::kBasic || processingMode_ == ProcessingMode::kCamera ||
-                processingMode_ == ProcessingMode::kStandard)
+            if (source_.processingMode_ == ProcessingMode::kBasic ||
+                source_.processingMode_ == ProcessingMode::kCamera ||
+                source_.processingMode_ == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;
             if (!photometry && files_.ReplayingAsRecorded()) files_.LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
-            if (processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
+            if (source_.processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
         }
         newFrame = i != files_.LastFrame();
 
@@ -487,7 +494,8 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         }
         if (!photometry && background_.Learning()) {
             background_.LearnBackgroundFrame();
-            if (processingMode_ == ProcessingMode::kCamera || processingMode_ == ProcessingMode::kStandard)
+            if (source_.processingMode_ == ProcessingMode::kCamera ||
+                source_.processingMode_ == ProcessingMode::kStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }
 
@@ -505,7 +513,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             else
                 RunTrackingStep();
             SignalResultReadyIfLast();
-        } else if (!photometry && trackingType_ == TrackingType::kNone) {
+        } else if (!photometry && source_.trackingType_ == TrackingType::kNone) {
             ProcessNoTrackingFrame();
         } else if (ChannelRecorder* recorder = recording_.Recorder()) {
             recorder->StopWriting();
@@ -517,7 +525,8 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     PresentIfDrawn();
     if (photometry) {
         if (newFrame && photometry_.HasFibreZone())
-            PostToMain(engine_message::kPhotometryGraph, viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0), channelIndex_);
+            PostToMain(engine_message::kPhotometryGraph, source_.viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0),
+                       channelIndex_);
     } else {
         UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
     }
@@ -542,7 +551,7 @@ bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 // writes it.
 bool ChannelEngine::FileFrameToTrack(int i)
 {
-    if (files_.Retrack() && !viewSessionsAsRecorded_) return true;
+    if (files_.Retrack() && !source_.viewSessionsAsRecorded_) return true;
     const bool track = files_.TakeRefreshRequest() || i != files_.LastFrame();
     return track || LastFileFrameStillToTrack(i);
 }

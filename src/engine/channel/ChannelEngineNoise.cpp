@@ -32,7 +32,7 @@ void ChannelEngine::AllocateNoiseBuffers()
 
 void ChannelEngine::MeasureImageNoise()
 {
-    if (startArmedByInput_ || recording_.Writing()) return;
+    if (source_.startArmedByInput_ || recording_.Writing()) return;
     if (workingFrame_.empty() || noiseEntries_ == 0) return;
     // Every fourth pixel of every fifth row, in row order.
     const std::size_t columns = static_cast<std::size_t>((width_ + kSampleColumnStep - 1) / kSampleColumnStep);

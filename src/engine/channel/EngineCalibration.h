@@ -4,6 +4,8 @@
 // edits.
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/channel/EngineConcern.h"
@@ -72,6 +74,21 @@ public:
     std::array<std::uint8_t, 3> GetCalibBarsColor() const;
     void SetCalibBarColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+    /// The camera rig's capture requests: the engine's next frame goes to
+    /// the rig's calibration. Set under the engine lock (the finish request
+    /// without it); the rig takes each once. Atomic.
+    enum class RigCapture : int {
+        kReferenceRestart,
+        kMainReference,
+        kReferencePair,
+        kCameraPosition,
+        kPairPosition,
+        kFinish
+    };
+    void RequestRigCapture(RigCapture kind) { rigCaptures_[static_cast<std::size_t>(kind)].store(true); }
+    bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
+    bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
+
     // Steps: the caller holds the engine lock.
     const HZN_CalibrDirectView& GetCalibration() const;
     HZN_CalibrDirectView& CalibrationForEditing();
@@ -83,6 +100,7 @@ public:
 private:
     HZN_CalibrDirectView live_;
     HZN_CalibrDirectView editing_;
+    std::array<std::atomic<bool>, 6> rigCaptures_{};
 };
 
 }  // namespace brennot

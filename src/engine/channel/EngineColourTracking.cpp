@@ -53,7 +53,7 @@ void EngineTracking::AttachColourTrackers()
     leds_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     markers_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
     markers_->SetWorkerCount(std::max(engine_.context_.imageKernelThreadCount.load(), 1));
-    markers_->SetExtendedMode(engine_.trackingType_ == TrackingType::kExtendedMarkers);
+    markers_->SetExtendedMode(engine_.source_.trackingType_ == TrackingType::kExtendedMarkers);
     markers_->buildMissingTables = false;  // built on the table builder
     if (engine_.rat_) {
         leds_->UpdateSelection(*engine_.rat_);
@@ -77,9 +77,10 @@ void EngineTracking::ProcessColourFrame(bool leds)
     engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
 
-    const bool live = engine_.sourceKind_ == kInputCamera ||
-                      (engine_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
-                                                                         : !engine_.viewSessionsAsRecorded_);
+    const bool live = engine_.source_.sourceKind_ == kInputCamera ||
+                      (engine_.source_.processingMode_ == ProcessingMode::kBasic
+                           ? engine_.files_.Retrack()
+                           : !engine_.source_.viewSessionsAsRecorded_);
     engine_.trackOverlay_->ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -115,8 +116,8 @@ void EngineTracking::StoreColourObjectValues(bool leds)
     rv.motionMeasure = 0.0f;
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool basicWords = engine_.processingMode_ == ProcessingMode::kBasic && engine_.channelIndex_ == 0 &&
-                            engine_.sourceKind_ == kInputCamera;
+    const bool basicWords = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.channelIndex_ == 0 &&
+                            engine_.source_.sourceKind_ == kInputCamera;
     const bool sendWords = engine_.outputs_.SendsCoordinateWords();
     EventWordSenderInterface* sender = engine_.context_.EventWordSender();
     ChannelRecorder* recorder = engine_.recording_.Recorder();
@@ -304,13 +305,13 @@ int EngineTracking::GetSelectedMarkerCount() const
 bool EngineTracking::IsLedTracking() const
 {
     auto guard = Guard();
-    return engine_.trackingType_ == TrackingType::kLed;
+    return engine_.source_.trackingType_ == TrackingType::kLed;
 }
 
 bool EngineTracking::IsMarkerTracking() const
 {
     auto guard = Guard();
-    return brennot::IsMarkerTracking(engine_.trackingType_);
+    return brennot::IsMarkerTracking(engine_.source_.trackingType_);
 }
 
 void EngineTracking::SetExtendedMarkerMode(bool on)
@@ -349,7 +350,7 @@ void EngineTracking::ApplyTrackingAreaToLeds()
     if (!engine_.rat_) return;
     engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
     leds_->UpdateSelection(*engine_.rat_);
-    if (engine_.sourceKind_ == kInputFile) {
+    if (engine_.source_.sourceKind_ == kInputFile) {
         engine_.files_.SetRunning(false);
         if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
@@ -361,7 +362,7 @@ void EngineTracking::ApplyTrackingAreaToMarkers()
     if (!engine_.rat_) return;
     engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
     markers_->UpdateSelection(*engine_.rat_);
-    if (engine_.sourceKind_ == kInputFile) {
+    if (engine_.source_.sourceKind_ == kInputFile) {
         engine_.files_.SetRunning(false);
         if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
@@ -374,7 +375,7 @@ void EngineTracking::ApplyTrackingAreaToBody()
     body_->reinitialise = true;
     engine_.rat_->MoveTrackingAreaBody(TrackingAreaRect());
     body_->ResetMotion();
-    if (engine_.sourceKind_ == kInputFile) {
+    if (engine_.source_.sourceKind_ == kInputFile) {
         engine_.files_.SetRunning(false);
         if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
     }
@@ -393,9 +394,9 @@ void EngineTracking::ApplyTrackingArea()
 void EngineTracking::ApplyArenaToTracker()
 {
     auto guard = Guard();
-    if (engine_.sourceRole_.load() != kRoleBehavior) return;
+    if (engine_.source_.sourceRole_.load() != kRoleBehavior) return;
     engine_.arena_.RebuildMask();
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
     case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
@@ -413,7 +414,7 @@ void EngineTracking::ResetLedTracking()
     engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
     leds_->ResetToDefaults(*engine_.rat_);
     leds_->UpdateColorVectors(*engine_.rat_);
-    if (engine_.sourceKind_ == kInputFile) {
+    if (engine_.source_.sourceKind_ == kInputFile) {
         engine_.files_.SetRunning(false);
         if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
     }
@@ -426,7 +427,7 @@ void EngineTracking::ResetMarkerTracking()
     engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
     markers_->ResetToDefaults(*engine_.rat_);
     markers_->UpdateSelection(*engine_.rat_);
-    if (engine_.sourceKind_ == kInputFile) {
+    if (engine_.source_.sourceKind_ == kInputFile) {
         engine_.files_.SetRunning(false);
         if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
     }
@@ -538,7 +539,8 @@ void EngineTracking::ResetBodyTracking()
     // The tracking window, the re-initialise flag, the motion images and
     // the file's reprocess request.
     ApplyTrackingAreaToBody();
-    if (engine_.processingMode_ == ProcessingMode::kCamera || engine_.processingMode_ == ProcessingMode::kStandard)
+    if (engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+        engine_.source_.processingMode_ == ProcessingMode::kStandard)
         body_->motionEnabled = true;
 }
 

@@ -74,7 +74,7 @@ void EngineContext::EngineSlot::UnlockEngine()
     context_->registryLock_.unlock();
 }
 
-bool EngineContext::EngineSlot::TakeViewReset() { return locked_ ? locked_->TakeViewResetFlag() : false; }
+bool EngineContext::EngineSlot::TakeViewReset() { return locked_ ? locked_->Source().TakeViewResetFlag() : false; }
 
 bool EngineContext::EnsureResultReadyThread()
 {

@@ -28,7 +28,7 @@ constexpr double kVerdictSaturatedLimit = 0.02;
 void EngineDisplay::PresentOverlayNow()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.videoViewOpen_) return;
+    if (!engine_.source_.videoViewOpen_) return;
     PresentFrame();
     engine_.WakeRenderIfCurrent();
 }

@@ -40,7 +40,8 @@ void EngineDisplay::BuildLabelImages()
 {
     auto guard = Guard();
     const ChannelEngine& e = engine_;
-    overlay_->SetupLabels(CurrentLabelGeometry(e.width_, e.height_, e.sourceKind_, e.cameraModel_, e.processingMode_),
+    overlay_->SetupLabels(CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
+                                               e.source_.processingMode_),
                           params_);
     blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.frame_.workingFrameBytes, 0)));
 }
@@ -51,8 +52,8 @@ void EngineDisplay::EnsureLabelImages()
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
     const ChannelEngine& e = engine_;
-    const LabelGeometry now = CurrentLabelGeometry(e.width_, e.height_, e.sourceKind_, e.cameraModel_,
-                                                   e.processingMode_);
+    const LabelGeometry now = CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
+                                                   e.source_.processingMode_);
     if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
 }
 
@@ -68,9 +69,9 @@ OverlayFrameInfo EngineDisplay::OverlayInfo() const
 {
     const ChannelEngine& e = engine_;
     OverlayFrameInfo info;
-    info.processingMode = e.processingMode_;
-    info.cameraKind = e.cameraModel_;
-    info.inputKind = e.sourceKind_ == kInputFile ? 0 : 1;
+    info.processingMode = e.source_.processingMode_;
+    info.cameraKind = e.source_.cameraModel_;
+    info.inputKind = e.source_.sourceKind_ == kInputFile ? 0 : 1;
     info.frameCounter = e.statLastCounter_.load();
     info.fileFrameNumber = e.labelFileFrameNumber_;
     info.pulseFrame = e.frameStrobeBit_;
@@ -144,7 +145,7 @@ PresentImages EngineDisplay::CurrentPresentImages()
     images.blankTrack = blankLayer_.data();
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
-    const bool closedFile = e.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
+    const bool closedFile = e.source_.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
     images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
     TrackOverlay& layers = *e.trackOverlay_;
     if (layers.IsAllocated() && layers.Width() == e.width_ && layers.Height() == e.height_) {
@@ -160,11 +161,11 @@ void EngineDisplay::PresentFrame()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     PresentSettings settings;
-    settings.trackingType = e.trackingType_;
+    settings.trackingType = e.source_.trackingType_;
     const HZN_VisualizStruct& marks = VisualizSettings(e.channelIndex_);
     settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
     settings.showWholeTrack = marks.wholeTrackShown;
-    if (brennot::PresentFrame(e.ViewWindow(), e.channelIndex_, CurrentPresentImages(), settings))
+    if (brennot::PresentFrame(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(), settings))
         e.statPresented_.fetch_add(1);
 }
 
@@ -173,7 +174,7 @@ void EngineDisplay::PresentOverlay()
     auto guard = Guard();
     ChannelEngine& e = engine_;
     if (e.shutDown_) return;
-    PresentContourLayer(e.ViewWindow(), e.channelIndex_, CurrentPresentImages());
+    PresentContourLayer(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages());
 }
 
 void EngineDisplay::RedrawTrack()
@@ -181,7 +182,7 @@ void EngineDisplay::RedrawTrack()
     auto guard = Guard();
     ChannelEngine& e = engine_;
     if (e.shutDown_) return;
-    PresentTrajectory(e.ViewWindow(), e.channelIndex_, CurrentPresentImages(),
+    PresentTrajectory(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(),
                       VisualizSettings(e.channelIndex_).wholeTrackShown);
 }
 

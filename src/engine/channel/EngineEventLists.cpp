@@ -161,7 +161,8 @@ void EngineEvents::FormatEventShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
     const std::string name = events::TrackEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -170,7 +171,8 @@ void EngineEvents::FormatComboShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
     const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -202,7 +204,7 @@ bool EngineEvents::IsEventObjectAvailable(int index) const
 
     const HZN_TrackEvent* e = GetEvent(index);
     if (e == nullptr || !engine_.rat_) return false;
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kBody: return true;
     case TrackingType::kLed:
         if (e->useAveragedCentroid) return engine_.rat_->AnyLedInAverage();

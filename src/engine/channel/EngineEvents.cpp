@@ -99,7 +99,8 @@ HZN_TrackEvent* EngineEvents::AddTrackEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
     trackEvents_.push_back(events::MakeTrackEvent(
         trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return trackEvents_.back().get();
@@ -109,7 +110,8 @@ HZN_EventComb* EngineEvents::AddComboEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.processingMode_, engine_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
     combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
     return combEvents_.back().get();
 }
@@ -354,7 +356,7 @@ void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float
     speed = -1.0;
     if (!engine_.rat_) return;
     const HZN_TrackObject* object = nullptr;
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kBody: object = &engine_.rat_->body; break;
     case TrackingType::kLed:
         if (event.useAveragedCentroid) {
@@ -402,7 +404,7 @@ void EngineEvents::EvaluateAt(double now)
 {
     eventNow_ = now;
     EvaluateEvents();
-    if (IsFullPath(engine_.processingMode_)) EvaluateSourceCombinations();
+    if (IsFullPath(engine_.source_.processingMode_)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
@@ -456,7 +458,7 @@ static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool hold
 }
 
 #define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), engine_.trackingFps_, (rules), &EngineEvents::StartOutput)
+    conditionStep(*this, e, (holds), (step), engine_.source_.trackingFps_, (rules), &EngineEvents::StartOutput)
 
 void EngineEvents::EvaluateEvents()
 {
@@ -473,10 +475,10 @@ void EngineEvents::EvaluateEvents()
     }
     if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
 
-    switch (engine_.sourceKind_) {
+    switch (engine_.source_.sourceKind_) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (IsFullPath(engine_.processingMode_))
+        if (IsFullPath(engine_.source_.processingMode_))
             evaluateEvents_ = !skipEventEvaluation_;
         else
             evaluateEvents_ = !(engine_.Outputs().Armed() &&
@@ -518,7 +520,7 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         const bool inside = engine_.Arena()
@@ -543,7 +545,7 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
@@ -570,8 +572,8 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -580,7 +582,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
                  ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
         if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
         x1 = y1 = -1.0f;
@@ -629,9 +631,9 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x, y);
-    const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
     const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
@@ -680,8 +682,8 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -689,7 +691,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
     const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
                         validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
     if (!points) {
         if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
         x1 = y1 = -1.0f;
@@ -717,7 +719,7 @@ void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
     const double now = FrameTimeNow();
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
-        const FrameStep s = frameStep(c, now, engine_.trackingFps_, -1.0f, -1.0f);
+        const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, -1.0f, -1.0f);
         const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
                                             ? &photometryValues_[static_cast<std::size_t>(n)]
                                             : nullptr;
@@ -820,12 +822,12 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto k = static_cast<std::size_t>(z);
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
     if (p.confirmed[k]) {
         addFrame(c, s);
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, engine_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, engine_.source_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -860,7 +862,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
     const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
     auto endRun = [&] {
         p.step = -1;
         p.inProgress = false;
@@ -887,7 +889,8 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, engine_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
+        if (!reached(p.dwell[kz] + s.dt, engine_.source_.trackingFps_,
+                     engine_.Arena().GetArena()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
@@ -917,14 +920,15 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (engine_.trackingType_ == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
-                             ((brennot::IsMarkerTracking(engine_.trackingType_)) &&
+            const bool own = (engine_.source_.trackingType_ == TrackingType::kLed &&
+                              dynamic->ledIndex == e.activeLed) ||
+                             ((brennot::IsMarkerTracking(engine_.source_.trackingType_)) &&
                               dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
         if (zone->ContainsPoint(px, py)) {
-            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.trackingFps_, zone->threshold)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
                 // A wrong zone entered for its threshold breaks the run.
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
@@ -934,7 +938,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             }
             p.dwell[kk] += s.dt;
             c.pendingDistance += s.d;
-        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.trackingFps_, zone->threshold)) {
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }
@@ -952,8 +956,8 @@ bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
 
 bool EngineEvents::CombinationsComputed() const
 {
-    if (engine_.sourceKind_ != kInputFile && engine_.sourceKind_ != kInputCamera) return false;
-    return !(engine_.sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
+    if (engine_.source_.sourceKind_ != kInputFile && engine_.source_.sourceKind_ != kInputCamera) return false;
+    return !(engine_.source_.sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
              !engine_.context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
 }
 
@@ -1100,7 +1104,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
     auto guard = Guard();
 
     if (zone < 0) return false;
-    const bool markers = brennot::IsMarkerTracking(engine_.trackingType_);
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:
@@ -1236,7 +1240,7 @@ void EngineEvents::FillInputStates()
     TriggerBoxInterface& box = engine_.context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();
-    if (engine_.sourceKind_ != kInputCamera ||
+    if (engine_.source_.sourceKind_ != kInputCamera ||
         engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() ||
         inputs <= 0) {
         v.inputStates.clear();

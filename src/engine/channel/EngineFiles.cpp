@@ -75,11 +75,11 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
-    const ProcessingMode mode = engine_.processingMode_;
+    const ProcessingMode mode = engine_.source_.processingMode_;
     if (mode == ProcessingMode::kCamera || mode == ProcessingMode::kStandard) {
-        if (context.fileRateSetsEngineRate.load()) engine_.SetFrameRate(rate);
+        if (context.fileRateSetsEngineRate.load()) engine_.source_.SetFrameRate(rate);
     } else {
-        engine_.SetTrackingFrameRate(rate);
+        engine_.source_.SetTrackingFrameRate(rate);
     }
     if (ChannelRecorder* recorder = engine_.Recording().Recorder()) {
         recorder->SetNominalFrameRate(rate);

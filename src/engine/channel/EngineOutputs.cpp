@@ -43,7 +43,7 @@ void EngineOutputs::SetArmed(bool armed)
 
     armed_ = armed;
     // A new armed session starts the words to the recording system afresh.
-    if (!armed || engine_.sourceKind_ != kInputCamera ||
+    if (!armed || engine_.source_.sourceKind_ != kInputCamera ||
         engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
         return;
     if (EventWordSenderInterface* sender = engine_.context_.EventWordSender()) sender->Restart();
@@ -53,11 +53,11 @@ bool EngineOutputs::SendsCoordinateWords() const
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.sourceKind_ != kInputCamera) return false;
-    if (engine_.processingMode_ == ProcessingMode::kBasic) return engine_.channelIndex_ == 0;
+    if (engine_.source_.sourceKind_ != kInputCamera) return false;
+    if (engine_.source_.processingMode_ == ProcessingMode::kBasic) return engine_.channelIndex_ == 0;
     // The full path: the first camera in use, the source that keeps the
     // recording system's time zero.
-    return IsFullPath(engine_.processingMode_) &&
+    return IsFullPath(engine_.source_.processingMode_) &&
            engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load();
 }
 
@@ -68,12 +68,12 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
     r.frameTime = engine_.currentFrameTime_;
-    r.trackingType = engine_.trackingType_;
-    if (engine_.trackingType_ != TrackingType::kNone && engine_.rat_) {
+    r.trackingType = engine_.source_.trackingType_;
+    if (engine_.source_.trackingType_ != TrackingType::kNone && engine_.rat_) {
         r.valid = true;
         for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (engine_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
+        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
             r.motionFlag = true;
             r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
         }
@@ -94,7 +94,7 @@ void EngineOutputs::UpdateEventWordCount()
     int words = 0;
     if (engine_.rat_) {
         // As many as the frame path sends: see the body and colour steps.
-        switch (engine_.trackingType_) {
+        switch (engine_.source_.trackingType_) {
         case TrackingType::kBody:
             words = (engine_.rat_->body.sendCoordinates ? 2 : 0) +
                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
@@ -115,7 +115,7 @@ int EngineOutputs::CountSentValues()
     if (engine_.channelIndex_ != 0) return 0;
     int values = 0;
     if (engine_.rat_) {
-        switch (engine_.trackingType_) {
+        switch (engine_.source_.trackingType_) {
         case TrackingType::kBody:
             values = (engine_.rat_->body.sendCoordinates ? 1 : 0) +
                      (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
@@ -138,10 +138,12 @@ void EngineOutputs::UpdateFramePacketItems()
         engine_.channelIndex_ >= static_cast<int>(engine_.context_.outputs.framePacketItemsBySource.size()))
         return;
     int items = 0;
-    if (!engine_.shutDown_ && engine_.sourceKind_ == kInputCamera && engine_.sourceRole_ == kRoleBehavior) {
+    if (!engine_.shutDown_ && engine_.source_.sourceKind_ == kInputCamera &&
+        engine_.source_.sourceRole_ == kRoleBehavior) {
         const RecordingFrameValues& v = engine_.Recording().RecordingValues();
-        if (engine_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
-        if (engine_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) items += 1;
+        if (engine_.source_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
+        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled)
+            items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
         if (engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load()) {
             std::lock_guard<platform::RecursiveLock> guard(engine_.context_.events.Lock());
@@ -158,7 +160,7 @@ bool EngineOutputs::ShouldSendFramePacket()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.sourceKind_ != kInputCamera ||
+    if (engine_.source_.sourceKind_ != kInputCamera ||
         engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
         return false;
     if (engine_.context_.outputs.framePacketItems.load() <= 0) return false;
@@ -177,7 +179,7 @@ bool EngineOutputs::IsCoordinateRecordOutputOn() const
 {
     auto guard = Guard();
 
-    return engine_.sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
+    return engine_.source_.sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
            engine_.Recording().Writing() && engine_.context_.outputs.coordinateValueCount.load() > 0;
 }
 

@@ -35,7 +35,7 @@ EnginePhotometry::EnginePhotometry(ChannelEngine& engine, platform::RecursiveLoc
 
 EnginePhotometry::~EnginePhotometry() = default;
 
-double EnginePhotometry::TrackingRate() const { return static_cast<double>(std::max(engine_.trackingFps_, 1)); }
+double EnginePhotometry::TrackingRate() const { return static_cast<double>(std::max(engine_.source_.trackingFps_, 1)); }
 
 HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
 {
@@ -84,8 +84,9 @@ void EnginePhotometry::MeasureFibres()
     const int width = e.width_;
     const int height = e.height_;
     const int channel = e.channelIndex_;
-    const bool live = e.sourceKind_ == kInputCamera ||
-                      (e.processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack() : !e.viewSessionsAsRecorded_);
+    const bool live = e.source_.sourceKind_ == kInputCamera ||
+                      (e.source_.processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack()
+                                                                           : !e.source_.viewSessionsAsRecorded_);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
     RecordingFrameValues& rv = e.recording_.RecordingValues();
     rv.fiberValues.clear();
@@ -98,7 +99,7 @@ void EnginePhotometry::MeasureFibres()
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
-        if (e.sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
+        if (e.source_.sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
             ReadRecordedFrame(e.Files().LastFrame());
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
@@ -327,7 +328,7 @@ void EnginePhotometry::OpenRecordedOfFile()
     DropRecorded();
     // Only a photometry recording of this program has a data file beside it.
     const ChannelEngine& e = engine_;
-    if (e.sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
+    if (e.source_.sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
         e.Files().Path().empty())
         return;
     std::filesystem::path data(e.Files().Path());

@@ -160,12 +160,12 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddTime();
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
-    const RecordedObjects objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(),
+    const RecordedObjects objects = RecordedObjectsOf(engine_.source_.trackingType_, engine_.rat_.get(),
                                                       engine_.Tracking().BodyTracker().motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if (IsFullPath(engine_.processingMode_) && engine_.sourceRole_ == kRoleBehavior &&
+    if (IsFullPath(engine_.source_.processingMode_) && engine_.source_.sourceRole_ == kRoleBehavior &&
         engine_.display_.GetDisplayParams().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
@@ -260,16 +260,17 @@ void EngineRecording::ApplyRecordingSettings()
     ChannelRecorder& r = *rec_.recorder;
     r.SetWindow(engine_.context_.MainWindow());
     r.SetFrameSize(engine_.width_, engine_.height_);
-    r.SetProcessingMode(engine_.processingMode_);
+    r.SetProcessingMode(engine_.source_.processingMode_);
     // A source without a role records as a behaviour source.
-    r.SetSourceRole(engine_.sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
-    r.SetRecordAviFile(engine_.recordAviFile_);
-    r.SetRecordDvtFile(engine_.recordDvtFile_);
+    r.SetSourceRole(engine_.source_.sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
+    r.SetRecordAviFile(engine_.source_.recordAviFile_);
+    r.SetRecordDvtFile(engine_.source_.recordDvtFile_);
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
-    const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate()) : engine_.trackingFps_;
+    const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate())
+                                                 : engine_.source_.trackingFps_;
     r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
     r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
@@ -284,7 +285,7 @@ void EngineRecording::ApplyRecordingSettings()
     UpdateRecordedObjects();
     // Every preparation declares its own layout: the tracking type or the
     // recorded objects may have changed since the last recording.
-    if (engine_.sourceRole_ == kRolePhotometry)
+    if (engine_.source_.sourceRole_ == kRolePhotometry)
         BuildPhotometryDataRecordLayout();
     else
         BuildDataRecordLayout();
@@ -346,7 +347,8 @@ void EngineRecording::StopRecording()
     }
     rec_.recorder->ClearRequest();
     // The next digital-input start notice must find the latch open.
-    if (engine_.processingMode_ == ProcessingMode::kCamera || engine_.processingMode_ == ProcessingMode::kStandard)
+    if (engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+        engine_.source_.processingMode_ == ProcessingMode::kStandard)
         engine_.context_.recording.startLatch = false;
 }
 
@@ -464,7 +466,7 @@ bool EngineRecording::CheckRecordingRequest()
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
-    if (!engine_.startArmedByInput_) ForwardIdleRemoteRequests();
+    if (!engine_.source_.startArmedByInput_) ForwardIdleRemoteRequests();
     if (r.IsConditionalStop()) {
         // Gated mode: an armed start fires when not writing, without the
         // trigger bit; a stop asked while writing arms the gated stop at once,
@@ -652,7 +654,7 @@ void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t 
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
-    if (engine_.sourceKind_ == kInputFile)
+    if (engine_.source_.sourceKind_ == kInputFile)
         rec_.recorder->MarkFileFrame(timeSeconds, recordedFrameIndex);
     else
         rec_.recorder->MarkCameraFrame(timeSeconds, recordedFrameIndex);
@@ -714,7 +716,7 @@ void EngineRecording::SendResultRow()
     const RecordingFrameValues& v = rec_.values;
     auto addRowValues = [&](bool yUp) {
         r.ClearFloatValues();
-        if (engine_.sourceRole_ == kRolePhotometry) {
+        if (engine_.source_.sourceRole_ == kRolePhotometry) {
             for (const auto& f : v.fiberValues)
                 for (float x : f) r.AddFloatValue(x);
             return;
@@ -733,7 +735,7 @@ void EngineRecording::SendResultRow()
         }
         if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
     };
-    if (IsFullPath(engine_.processingMode_)) {
+    if (IsFullPath(engine_.source_.processingMode_)) {
         addRowValues(false);
         r.WriteBinaryRow();
         if (rec_.recordTrackingCoords) {
@@ -992,7 +994,7 @@ void EngineRecording::SetRecordingRate(int fps)
     // miscounts them. The frames skipped follow the capture rate.
     const int rate = std::clamp(fps, 1, kMaxRecordingRate);
     rec_.recordingRate = rate;
-    rec_.framesSkipped = std::max(std::max(engine_.captureFps_, 1) / rate - 1, 0);
+    rec_.framesSkipped = std::max(std::max(engine_.source_.captureFps_, 1) / rate - 1, 0);
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
@@ -1025,7 +1027,7 @@ void EngineRecording::UpdateRecordedObjects()
     auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(engine_.trackingType_, engine_.rat_.get(),
+    rec_.objects = RecordedObjectsOf(engine_.source_.trackingType_, engine_.rat_.get(),
                                      engine_.Tracking().BodyTracker().motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }

@@ -40,8 +40,9 @@ bool EngineFiles::IsReplayingAsRecorded() const
 bool EngineFiles::ReplayingAsRecorded() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.sourceKind_ == kInputCamera) return false;
-    return engine_.processingMode_ == ProcessingMode::kBasic ? !retrackMode_ : engine_.IsViewSessionsAsRecorded();
+    if (engine_.source_.sourceKind_ == kInputCamera) return false;
+    return engine_.source_.processingMode_ == ProcessingMode::kBasic ? !retrackMode_
+                                                                     : engine_.source_.viewSessionsAsRecorded_;
 }
 
 void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
@@ -50,7 +51,7 @@ void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
     if (!engine_.rat_) return;
     HZN_OneRat& animal = *engine_.rat_;
     HZN_TrackingFunctionBody& bodyTracker = engine_.tracking_.BodyTracker();
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));
         if (values.motionMeasure && bodyTracker.motionEnabled)

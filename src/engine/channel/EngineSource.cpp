@@ -1,4 +1,6 @@
-// Values the source slot and the controller set in the channel engine.
+// The values the source slot and the controller set in a channel engine.
+
+#include "engine/channel/EngineSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,66 +13,176 @@
 
 namespace brennot {
 
-void ChannelEngine::SetSourceKind(int kind)
-{
-    std::lock_guard<ChannelEngine> guard(*this);
-    sourceKind_ = kind;
-    if (kind != kInputCamera) outputs_.UpdateFramePacketItems();
-}
+// ---- The source ------------------------------------------------------------------
 
-void ChannelEngine::SetProcessingMode(ProcessingMode mode)
+void EngineSource::SetProcessingMode(ProcessingMode mode)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     const bool entering = mode != processingMode_;
     processingMode_ = mode;
-    if (entering && IsFullPath(mode)) tracking_.BodyTracker().motionEnabled = true;
+    if (entering && IsFullPath(mode)) engine_.tracking_.BodyTracker().motionEnabled = true;
 }
 
-void ChannelEngine::SetCameraFrameSize(int width, int height)
+ProcessingMode EngineSource::GetProcessingMode() const
 {
+    auto guard = Guard();
+    return processingMode_;
+}
+
+void EngineSource::SetCameraSubMode(int mode)
+{
+    auto guard = Guard();
+    cameraSubMode_ = mode;
+}
+
+int EngineSource::GetCameraSubMode() const
+{
+    auto guard = Guard();
+    return cameraSubMode_;
+}
+
+int EngineSource::GetProcessingSubMode() const { return GetCameraSubMode(); }
+
+void EngineSource::SetSourceKind(int kind)
+{
+    auto guard = Guard();
+    sourceKind_ = kind;
+    if (kind != kInputCamera) engine_.outputs_.UpdateFramePacketItems();
+}
+
+int EngineSource::GetSourceKind() const
+{
+    auto guard = Guard();
+    return sourceKind_;
+}
+
+bool EngineSource::IsViewSessionsAsRecorded() const
+{
+    auto guard = Guard();
+    return viewSessionsAsRecorded_;
+}
+
+void EngineSource::SetViewSessionsAsRecorded(bool on)
+{
+    auto guard = Guard();
+    viewSessionsAsRecorded_ = on;
+}
+
+// ---- The camera ----------------------------------------------------------------------
+
+void EngineSource::SetCameraModel(int code)
+{
+    auto guard = Guard();
+    cameraModel_ = code;
+}
+
+int EngineSource::GetCameraModel() const
+{
+    auto guard = Guard();
+    return cameraModel_;
+}
+
+void EngineSource::SetCameraFrameSize(int width, int height)
+{
+    auto guard = Guard();
     cameraWidth_ = width;
     cameraHeight_ = height;
 }
 
-void ChannelEngine::SetCameraRawSize(int width, int height)
+void EngineSource::SetCameraRawSize(int width, int height)
 {
+    auto guard = Guard();
     cameraRawWidth_ = width;
     cameraRawHeight_ = height;
 }
 
-void ChannelEngine::SetFrameRate(int fps)
+void EngineSource::SetCameraRawPattern(int pattern)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
+    cameraRawPattern_ = pattern;
+}
+
+// ---- Tracking type, rates and clocks ----------------------------------------------------
+
+void EngineSource::SetTrackingType(TrackingType type)
+{
+    auto guard = Guard();
+    trackingType_ = type;
+    engine_.tracking_.SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
+}
+
+TrackingType EngineSource::GetTrackingType() const
+{
+    auto guard = Guard();
+    return trackingType_;
+}
+
+void EngineSource::ApplyTrackingMode(TrackingType mode)
+{
+    auto guard = Guard();
+    EngineTracking& tracking = engine_.tracking_;
+    SetTrackingType(mode);
+    tracking.ResetTrackingState();
+    switch (mode) {
+    case TrackingType::kBody: tracking.ApplyTrackingAreaToBody(); break;
+    case TrackingType::kLed:
+        // Moving the LEDs into the area forgets their vectors.
+        tracking.ApplyTrackingAreaToLeds();
+        tracking.UpdateLedColorVectors();
+        break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: tracking.ApplyTrackingAreaToMarkers(); break;
+    default: break;
+    }
+    engine_.display_.PresentOverlayNow();
+}
+
+void EngineSource::SetFrameRate(int fps)
+{
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
     fps = std::max(fps, 1);
-    recordedFrameIndex_ = 0;
+    e.recordedFrameIndex_ = 0;
     captureFps_ = fps;
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    photometry_.Tracker().ApplyFrameRate(static_cast<double>(fps));
-    if (ChannelRecorder* recorder = recording_.Recorder()) {
+    e.photometry_.Tracker().ApplyFrameRate(static_cast<double>(fps));
+    if (ChannelRecorder* recorder = e.recording_.Recorder()) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
         recorder->SetNominalFrameRate(fps);
         recorder->ResetFrameRateMeasurement();
     }
-    redrawRequest_ = true;
-    if (channelIndex_ == 0) {
-        if (context_.firstEnabledCameraSourceIndex.load() == 0) context_.programClock = 0;
-        context_.programClockFlag = false;
-        context_.programClockFlagPair = 0;
+    e.redrawRequest_ = true;
+    if (e.channelIndex_ == 0) {
+        if (e.context_.firstEnabledCameraSourceIndex.load() == 0) e.context_.programClock = 0;
+        e.context_.programClockFlag = false;
+        e.context_.programClockFlagPair = 0;
     }
 }
 
-void ChannelEngine::SetTrackingFrameRate(int fps)
+void EngineSource::SetTrackingFrameRate(int fps)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
     trackingFps_ = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    photometry_.Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
+    engine_.photometry_.Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
 }
 
-void ChannelEngine::SetSpeedAveragingInterval(double seconds)
+int EngineSource::GetFrameRate() const
 {
-    std::lock_guard<ChannelEngine> guard(*this);
+    auto guard = Guard();
+    return trackingFps_;
+}
+
+int EngineSource::GetCameraFrameRate() const
+{
+    auto guard = Guard();
+    return captureFps_;
+}
+
+void EngineSource::SetSpeedAveragingInterval(double seconds)
+{
+    auto guard = Guard();
     const double period = 1.0 / static_cast<double>(std::max(trackingFps_, 1));
     // The interval in use is at least one frame period; a later rate change
     // starts again from the interval asked for, so that 0 stays one period.
@@ -78,61 +190,127 @@ void ChannelEngine::SetSpeedAveragingInterval(double seconds)
     speedIntervalSeconds_ = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
     speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));
-    if (rat_) {
-        rat_->SetSpeedWindow(speedWindowFrames_);
-        rat_->SetFramePeriod(period);
+    if (HZN_OneRat* rat = engine_.rat_.get()) {
+        rat->SetSpeedWindow(speedWindowFrames_);
+        rat->SetFramePeriod(period);
     }
 }
 
-void ChannelEngine::SetFirstFramePending()
+double EngineSource::GetSpeedAveragingInterval() const
 {
+    auto guard = Guard();
+    return speedIntervalSeconds_;
+}
+
+int EngineSource::GetSpeedWindowFrames() const
+{
+    auto guard = Guard();
+    return speedWindowFrames_;
+}
+
+void EngineSource::SetFirstFramePending()
+{
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
     firstFramePending_ = true;
-    drawClock_.RequestReset();
-    slowClock_.RequestReset();
-    photometryTickBase_ = -1;
+    e.drawClock_.RequestReset();
+    e.slowClock_.RequestReset();
+    e.photometryTickBase_ = -1;
 }
 
-void ChannelEngine::ApplyTrackingMode(TrackingType mode)
+bool EngineSource::IsFirstFramePending() const
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    SetTrackingType(mode);
-    tracking_.ResetTrackingState();
-    switch (mode) {
-    case TrackingType::kBody: tracking_.ApplyTrackingAreaToBody(); break;
-    case TrackingType::kLed:
-        // Moving the LEDs into the area forgets their vectors.
-        tracking_.ApplyTrackingAreaToLeds();
-        tracking_.UpdateLedColorVectors();
-        break;
-    case TrackingType::kMarkers:
-    case TrackingType::kExtendedMarkers: tracking_.ApplyTrackingAreaToMarkers(); break;
-    default: break;
-    }
-    display_.PresentOverlayNow();
+    auto guard = Guard();
+    return firstFramePending_;
 }
 
-void ChannelEngine::SetCameraSubMode(int mode)
+void EngineSource::SetElapsedTime(double seconds)
 {
-    std::lock_guard<ChannelEngine> guard(*this);
-    cameraSubMode_ = mode;
+    auto guard = Guard();
+    engine_.currentFrameTime_ = seconds;
 }
 
-void ChannelEngine::SetViewWindow(ViewCompositor* window)
+// ---- Views ---------------------------------------------------------------------------------
+
+void EngineSource::SetVideoViewOpen(bool open)
+{
+    auto guard = Guard();
+    videoViewOpen_ = open;
+}
+
+bool EngineSource::IsVideoViewOpen() const
+{
+    auto guard = Guard();
+    return videoViewOpen_;
+}
+
+void EngineSource::SetViewWindow(ViewCompositor* window)
 {
     viewWindow_.store(window);
     viewWindowGiven_.store(true);
 }
 
-ViewCompositor* ChannelEngine::ViewWindow() const
+ViewCompositor* EngineSource::ViewWindow() const
 {
-    return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
+    return viewWindowGiven_.load() ? viewWindow_.load() : engine_.context_.RenderWindow();
 }
 
-bool ChannelEngine::TakeViewResetFlag()
+bool EngineSource::TakeViewResetFlag()
 {
+    auto guard = Guard();
     const bool flag = viewReset_;
     viewReset_ = false;
     return flag;
+}
+
+void EngineSource::SetViewReset()
+{
+    auto guard = Guard();
+    viewReset_ = true;
+}
+
+// ---- What a recording writes and sends ----------------------------------------------------
+
+void EngineSource::SetStartArmedByInput(bool armed)
+{
+    auto guard = Guard();
+    startArmedByInput_ = armed;
+}
+
+bool EngineSource::IsRecordAviFile() const
+{
+    auto guard = Guard();
+    return recordAviFile_;
+}
+
+bool EngineSource::IsRecordDvtFile() const
+{
+    auto guard = Guard();
+    return recordDvtFile_;
+}
+
+void EngineSource::SetRecordAviFile(bool on)
+{
+    auto guard = Guard();
+    recordAviFile_ = on;
+}
+
+void EngineSource::SetRecordDvtFile(bool on)
+{
+    auto guard = Guard();
+    recordDvtFile_ = on;
+}
+
+void EngineSource::SetCoordsSendMode(int mode)
+{
+    auto guard = Guard();
+    coordsSendMode_ = mode;
+}
+
+int EngineSource::GetCoordsSendMode() const
+{
+    auto guard = Guard();
+    return coordsSendMode_;
 }
 
 }  // namespace brennot

@@ -108,8 +108,8 @@ void EngineTracking::CreateTrackingModel()
     body_->channel = engine_.channelIndex_;
     body_->AttachOverlay(engine_.trackOverlay_.get());
     body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
-    body_->motionEnabled = engine_.processingMode_ == ProcessingMode::kCamera ||
-                           engine_.processingMode_ == ProcessingMode::kStandard;
+    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
     AttachColourTrackers();
 
     engine_.calibration_.Prepare(engine_.width_, engine_.height_);
@@ -124,8 +124,8 @@ void EngineTracking::FitAnimalToFrame()
     engine_.rat_->SetTrackingAreaLeds(whole);
     engine_.rat_->SetTrackingAreaMarkers(whole);
     engine_.rat_->SetTrackingAreaBody(whole);
-    engine_.rat_->SetSpeedWindow(engine_.speedWindowFrames_);
-    engine_.rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.trackingFps_, 1)));
+    engine_.rat_->SetSpeedWindow(engine_.source_.speedWindowFrames_);
+    engine_.rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.source_.trackingFps_, 1)));
 }
 
 void EngineTracking::ResetTrackingDefaults()
@@ -142,8 +142,8 @@ void EngineTracking::ResetTrackingDefaults()
     body_->ResetBody();
     engine_.outputs_.SetUseJitterDetection(false);
     // As on a new engine, whose source then entered its mode.
-    body_->motionEnabled = engine_.processingMode_ == ProcessingMode::kCamera ||
-                           engine_.processingMode_ == ProcessingMode::kStandard;
+    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
     body_->backgroundAvailable = engine_.background_.Ready();
 }
 
@@ -182,7 +182,7 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
     }
     engine_.trackOverlay_->channel = engine_.channelIndex_;
     engine_.trackOverlay_->xScale = static_cast<float>(engine_.overlayXScale_);
-    engine_.trackOverlay_->inputKind = engine_.sourceKind_;
+    engine_.trackOverlay_->inputKind = engine_.source_.sourceKind_;
     engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
     engine_.trackOverlay_->trackImagesHalf.AttachColorFrame(engine_.trackOverlay_->trackImagesHalf.colorWork.data);
     body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
@@ -217,7 +217,7 @@ void EngineTracking::FillHalfSizeFrame()
 void EngineTracking::ProcessTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kBody: ProcessBodyFrame(); break;
     case TrackingType::kLed: ProcessColourFrame(true); break;
     case TrackingType::kMarkers:
@@ -236,7 +236,7 @@ void EngineTracking::ProcessBodyFrame()
     engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
-    const bool shown = engine_.drawFrame_ && engine_.videoViewOpen_;
+    const bool shown = engine_.drawFrame_ && engine_.source_.videoViewOpen_;
     engine_.trackOverlay_->drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
     animal.body.windowColor = engine_.trackOverlay_->Vis().trackingWindowColor;
@@ -245,9 +245,10 @@ void EngineTracking::ProcessBodyFrame()
     engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
 
-    const bool live = engine_.sourceKind_ == kInputCamera ||
-                      (engine_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
-                                                                         : !engine_.viewSessionsAsRecorded_);
+    const bool live = engine_.source_.sourceKind_ == kInputCamera ||
+                      (engine_.source_.processingMode_ == ProcessingMode::kBasic
+                           ? engine_.files_.Retrack()
+                           : !engine_.source_.viewSessionsAsRecorded_);
     if (shown) engine_.trackOverlay_->ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -308,7 +309,7 @@ void EngineTracking::StoreBodyValues(bool tracked)
     const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool record = engine_.processingMode_ == ProcessingMode::kBasic && engine_.recording_.Recorder() &&
+    const bool record = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.recording_.Recorder() &&
                         engine_.recording_.Recorder()->RecordThisFrame();
     for (std::uint16_t w : words) {
         if (sender != nullptr) sender->SendWord(w, stamp);
@@ -335,7 +336,7 @@ bool EngineTracking::IsObjectSizeAcceptable() const
 bool EngineTracking::Oversized() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.trackingType_) {
+    switch (engine_.source_.trackingType_) {
     case TrackingType::kBody: return engine_.rat_ && body_->BodyOversized(*engine_.rat_);
     case TrackingType::kLed: return engine_.rat_ && leds_->IsAnyLedTooLarge(*engine_.rat_);
     case TrackingType::kMarkers:
@@ -347,8 +348,14 @@ bool EngineTracking::Oversized() const
 bool EngineTracking::SizeAcceptable() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.trackingType_ == TrackingType::kNone) return false;
+    if (engine_.source_.trackingType_ == TrackingType::kNone) return false;
     return !Oversized();
+}
+
+void EngineTracking::ResetTracking()
+{
+    auto guard = Guard();
+    ResetTrackingState();
 }
 
 void EngineTracking::ResetTrackingState()

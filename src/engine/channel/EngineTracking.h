@@ -199,6 +199,9 @@ public:
     void ResetAveragedTrack();
     /// The averaged centre's run-time state (trail, speed, found flags).
     void ResetAveragedCentGrav();
+    /// The tracks, trails and motion state start afresh (a new background
+    /// is ready).
+    void ResetTracking();
     bool IsLedUsedByDynamicZone(int n) const;
     bool IsMarkerUsedByDynamicZone(int n) const;
 

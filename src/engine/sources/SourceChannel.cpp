@@ -48,7 +48,7 @@ void SourceChannel::SetSourceKind(int kind)
     inputKind_ = kind;
     if (engine_) {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetSourceKind(kind);
+        engine_->Source().SetSourceKind(kind);
     }
 }
 
@@ -56,10 +56,10 @@ void SourceChannel::SetSourceRole(int role)
 {
     if (!engine_) return;
     std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->SetSourceRole(role);
+    engine_->Source().SetSourceRole(role);
 }
 
-int SourceChannel::GetSourceRole() const { return engine_ ? engine_->GetSourceRole() : kRolePlain; }
+int SourceChannel::GetSourceRole() const { return engine_ ? engine_->Source().GetSourceRole() : kRolePlain; }
 bool SourceChannel::IsBehaviorSource() const { return GetSourceRole() == kRoleBehavior; }
 bool SourceChannel::IsPhotometrySource() const { return GetSourceRole() == kRolePhotometry; }
 
@@ -85,13 +85,13 @@ void SourceChannel::PrepareEngineForCamera()
 {
     std::lock_guard<ChannelEngine> guard(*engine_);
     UpdateViewSize();
-    engine_->SetFrameRate(std::min(camera_->GetFrameRate(), kRecorderMaxFrameRate));
-    engine_->SetCameraFrameSize(camera_->GetImageWidth(), camera_->GetImageHeight());
-    engine_->SetCameraRawSize(camera_->GetRawWidth(), camera_->GetRawHeight());
-    engine_->SetFirstFramePending();
+    engine_->Source().SetFrameRate(std::min(camera_->GetFrameRate(), kRecorderMaxFrameRate));
+    engine_->Source().SetCameraFrameSize(camera_->GetImageWidth(), camera_->GetImageHeight());
+    engine_->Source().SetCameraRawSize(camera_->GetRawWidth(), camera_->GetRawHeight());
+    engine_->Source().SetFirstFramePending();
     engine_->ClearNoiseMeasure();
-    engine_->SetElapsedTime(0.0);
-    engine_->SetViewReset();
+    engine_->Source().SetElapsedTime(0.0);
+    engine_->Source().SetViewReset();
 }
 
 bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, FrameHandOff& handOff)
@@ -109,8 +109,8 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     camera_->SetCameraCount(list.GetCameraCount());
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetProcessingMode(ProcessingMode::kStandard);
-        engine_->SetSourceRole(kRoleBehavior);
+        engine_->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine_->Source().SetSourceRole(kRoleBehavior);
     }
     camera_->SetProcessingMode(ProcessingMode::kStandard);
     if (!camera_->Connect(bus, list, handOff.Record(index_))) return false;
@@ -127,9 +127,9 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         kind = kCameraGenICam;
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetCameraModel(kind);
+        engine_->Source().SetCameraModel(kind);
         if (kind == kCameraGrasshopper3) {
-            engine_->SetSourceRole(kRolePhotometry);
+            engine_->Source().SetSourceRole(kRolePhotometry);
             engine_->Recording().SetHighBitRate();
         }
     }
@@ -150,8 +150,8 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         else if (camera_->GetRawPattern() != BayerPattern::kNone)
             code = frameSized ? kCameraColourPattern : kCameraColourPatternFullSize;
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetCameraModel(code);
-        engine_->SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
+        engine_->Source().SetCameraModel(code);
+        engine_->Source().SetCameraRawPattern(static_cast<int>(camera_->GetRawPattern()));
     }
     ApplyCameraSettings(list);
 
@@ -174,19 +174,19 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
     camera_->SetProcessingMode(ProcessingMode::kStandard);
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetProcessingMode(ProcessingMode::kStandard);
-        engine_->SetSourceRole(kRoleBehavior);
+        engine_->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine_->Source().SetSourceRole(kRoleBehavior);
     }
     if (!camera_->ConnectVirtual(list, handOff.Record(index_))) {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetCameraModel(kCameraNone);
+        engine_->Source().SetCameraModel(kCameraNone);
         return false;
     }
     name_ = std::string(kVirtualGrasshopper3);
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetCameraModel(kCameraVirtualGrasshopper3);
-        engine_->SetSourceRole(kRolePhotometry);
+        engine_->Source().SetCameraModel(kCameraVirtualGrasshopper3);
+        engine_->Source().SetSourceRole(kRolePhotometry);
         engine_->Recording().SetHighBitRate();
     }
     camera_->SetFrameRate(CameraDevice::kDefaultFrameRate);
@@ -201,7 +201,7 @@ bool SourceChannel::OpenFileSource()
 {
     if (!engine_) return false;
     std::lock_guard<ChannelEngine> guard(*engine_);
-    engine_->SetProcessingMode(ProcessingMode::kStandard);
+    engine_->Source().SetProcessingMode(ProcessingMode::kStandard);
     if (engine_->Files().GetVideoFileName().empty()) return false;
     // The reader factory refuses a path that names no readable file.
     return engine_->Files().OpenVideoFile();
@@ -212,12 +212,12 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     if (!engine_) return;
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetCoordsSendMode(1);
-        engine_->SetRecordDvtFile(false);
-        engine_->SetRecordAviFile(true);
+        engine_->Source().SetCoordsSendMode(1);
+        engine_->Source().SetRecordDvtFile(false);
+        engine_->Source().SetRecordAviFile(true);
         engine_->Recording().SetRecordTrackingCoords(false);
         engine_->Recording().SetCoordsFileType(0);
-        engine_->SetSpeedAveragingInterval(0.0);
+        engine_->Source().SetSpeedAveragingInterval(0.0);
         engine_->Photometry().ResetPhotometryFilters();
     }
     if (camera_) {
@@ -243,10 +243,10 @@ void SourceChannel::Reset(FrameHandOff* handOff)
     }
     {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->Recording().SetRecordingRate(engine_->GetFrameRate());
+        engine_->Recording().SetRecordingRate(engine_->Source().GetFrameRate());
         engine_->Recording().DropPreparedRecording();
         engine_->Recording().ResetCompressionDefaults();
-        if (engine_->GetSourceRole() == kRolePhotometry) engine_->Recording().SetHighBitRate();
+        if (engine_->Source().GetSourceRole() == kRolePhotometry) engine_->Recording().SetHighBitRate();
         engine_->Display().SetShowTimecode(false);
         engine_->Display().SetTimecodeLocation(0);
         engine_->Display().SetTimecodeFormat(0);
@@ -280,14 +280,14 @@ void SourceChannel::SetWindows(platform::MessagePoster* mainWindow, ViewComposit
 {
     mainWindow_ = mainWindow;
     viewWindow_ = viewWindow;
-    if (engine_) engine_->SetViewWindow(viewWindow);
+    if (engine_) engine_->Source().SetViewWindow(viewWindow);
 }
 
 void SourceChannel::ClearWindows()
 {
     mainWindow_ = nullptr;
     viewWindow_ = nullptr;
-    if (engine_) engine_->SetViewWindow(nullptr);
+    if (engine_) engine_->Source().SetViewWindow(nullptr);
 }
 
 void SourceChannel::ApplyFrameRate(int fps)
@@ -295,7 +295,7 @@ void SourceChannel::ApplyFrameRate(int fps)
     if (!engine_) return;
     if (GetInputKind() == kInputFile) {
         std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->SetFrameRate(fps);
+        engine_->Source().SetFrameRate(fps);
         return;
     }
     if (!camera_) return;
@@ -315,9 +315,9 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
         if (changed) {
             fps = std::min(fps, camera_->GetMaxFrameRate());
             camera_->SetFrameRate(fps);
-            engine_->SetFirstFramePending();
-            engine_->SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
-            engine_->SetElapsedTime(0.0);
+            engine_->Source().SetFirstFramePending();
+            engine_->Source().SetFrameRate(std::min(fps, kRecorderMaxFrameRate));
+            engine_->Source().SetElapsedTime(0.0);
             // Source 0 paces the box: its events' lines are stopped and
             // programmed again; the others' are reset with their levels lowered.
             engine_->Events().ResetEvents(index_ == 0);

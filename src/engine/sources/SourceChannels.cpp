@@ -165,7 +165,10 @@ int SourceChannels::CurrentFrame(int index) const { return Slot(index)->Engine()
 
 int SourceChannels::FrameCount(int index) const { return Slot(index)->Engine()->Files().GetFileFrameCount(); }
 
-int SourceChannels::RoleAt(int index) const { return Present(index) ? Slot(index)->Engine()->GetSourceRole() : -1; }
+int SourceChannels::RoleAt(int index) const
+{
+    return Present(index) ? Slot(index)->Engine()->Source().GetSourceRole() : -1;
+}
 
 // ---- Queries -------------------------------------------------------------------
 
@@ -259,7 +262,7 @@ bool SourceChannels::AnySourceRecordsFiles() const
     for (int i = 0; i < kSlots; ++i) {
         if (!IsSourceEnabled(i) || !Present(i)) continue;
         const ChannelEngine* e = Slot(i)->Engine();
-        if (e->IsRecordAviFile() || e->IsRecordDvtFile()) return true;
+        if (e->Source().IsRecordAviFile() || e->Source().IsRecordDvtFile()) return true;
     }
     return false;
 }

@@ -292,7 +292,7 @@ public:
     {
         WithEngine(index, [mode](ChannelEngine& e) {
             std::lock_guard<ChannelEngine> guard(e);
-            e.ApplyTrackingMode(mode);
+            e.Source().ApplyTrackingMode(mode);
         });
     }
     void DiscardPrepared(int index) override

@@ -32,7 +32,7 @@ void ColorPick::Start()
     {
         std::lock_guard<ChannelEngine> guard(engine_);
         // The frame shows without the overlay while its colours are picked.
-        engine_.Display().ClearOverlay(engine_.IsVideoViewOpen());
+        engine_.Display().ClearOverlay(engine_.Source().IsVideoViewOpen());
         engine_.Tracking().SetColorPickPoint(-1, -1);
         engine_.Tracking().SetColorPickMode(true);
     }

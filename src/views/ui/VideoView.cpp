@@ -73,7 +73,7 @@ void VideoView::Attach()
     c->SetViewPresent(source_, true);
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    e->SetVideoViewOpen(c->IsDeviceReady());
+    e->Source().SetVideoViewOpen(c->IsDeviceReady());
     // The scene transparency the engine keeps is the arena layer's.
     const HZN_VisualizStruct& vis = VisualizSettings(source_);
     c->SetArenaTransparency(vis.transparency);
@@ -113,7 +113,7 @@ void VideoView::Detach()
     ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
     if (e) {
         std::lock_guard<ChannelEngine> guard(*e);
-        e->SetVideoViewOpen(false);
+        e->Source().SetVideoViewOpen(false);
         if (c) {
             c->RegisterView(source_, false);
             c->SetViewPresent(source_, false);
@@ -234,7 +234,7 @@ void VideoView::BuildContextMenu(QMenu& menu)
         arenaShape = arena && s.arenaTarget && arena->Shape(s.arenaShape);
         zoneShape = zone && zone->Shape(s.zoneShape);
         copyable = zone && zone->kind == kZoneBasic && zone->ShapeCount() > 0;
-        track = e->GetTrackingType() != TrackingType::kNone;
+        track = e->Source().GetTrackingType() != TrackingType::kNone;
     }
     const bool editable = !context.blocked && !context.fileWithoutRetrack;
     auto add = [&](const QString& text, int command, bool enabled) {
@@ -300,7 +300,7 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
         if (e && fx.arenaChanged) e->Arena().ArenaChanged();
         if (e && fx.applyToTrackers) {
             e->Tracking().ApplyArenaToTracker();
-            e->ResetTracking();
+            e->Tracking().ResetTracking();
         }
         if (e && fx.fibreChanged >= 0) e->Photometry().RestartPhotometryChain(fx.fibreChanged);
     }

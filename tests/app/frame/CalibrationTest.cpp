@@ -17,7 +17,7 @@
 namespace brennot::frame {
 namespace {
 
-using RigCapture = ChannelEngine::RigCapture;
+using RigCapture = EngineCalibration::RigCapture;
 
 struct RigPorts : FramePorts {
     std::vector<std::string> messages;
@@ -112,7 +112,7 @@ struct CalibrationRig {
     {
         std::vector<int> sources;
         for (int s = 0; s < FrameCore::kSourceCount; ++s)
-            if (Engine(s).TakeRigCapture(kind)) sources.push_back(s);
+            if (Engine(s).Calibration().TakeRigCapture(kind)) sources.push_back(s);
         return sources;
     }
     test::TempDir dir{"brennot-calibration"};

@@ -42,9 +42,9 @@ TEST(ChannelExperimentSources, ReadsAndSetsEachSourceUnderItsLock)
     ChannelExperimentSources src(s.channels);
     {
         std::lock_guard<ChannelEngine> lock(s.engine(0));
-        s.engine(0).SetTrackingType(TrackingType::kLed);
-        s.engine(0).SetFrameRate(25);
-        s.engine(0).SetVideoViewOpen(true);
+        s.engine(0).Source().SetTrackingType(TrackingType::kLed);
+        s.engine(0).Source().SetFrameRate(25);
+        s.engine(0).Source().SetVideoViewOpen(true);
     }
     EXPECT_EQ(src.SourceCount(), 3);
     EXPECT_EQ(src.TrackingType(0), TrackingType::kLed);

@@ -248,7 +248,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
-        EXPECT_EQ(slot->Engine()->GetTrackingType(), TrackingType::kBody);
+        EXPECT_EQ(slot->Engine()->Source().GetTrackingType(), TrackingType::kBody);
         ASSERT_NE(slot->Engine()->Arena().GetArena(), nullptr);
     }
     // Frames arrive, are tracked and composed.
@@ -268,7 +268,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         ChannelEngine& e = *slot->Engine();
-        EXPECT_EQ(e.GetTrackingType(), TrackingType::kLed);
+        EXPECT_EQ(e.Source().GetTrackingType(), TrackingType::kLed);
         const AreaRect area = e.Tracking().TrackingAreaRect();
         ASSERT_LT(area.right, e.GetFrameWidth());
         for (const HZN_LED& led : e.GetAnimal()->leds) {
@@ -294,7 +294,7 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     slot->Camera()->SetGain(5);
     {
         std::lock_guard<ChannelEngine> guard(e);
-        ASSERT_EQ(e.GetFrameRate(), 60);
+        ASSERT_EQ(e.Source().GetFrameRate(), 60);
         e.Tracking().SetLedPureColors(false);
         e.Tracking().SetMarkerSingleAnimal(false);
     }
@@ -305,7 +305,7 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     EXPECT_EQ(slot->Camera()->GetGain(), 0);
     {
         std::lock_guard<ChannelEngine> guard(e);
-        EXPECT_EQ(e.GetFrameRate(), 30);
+        EXPECT_EQ(e.Source().GetFrameRate(), 30);
         EXPECT_TRUE(e.Tracking().IsLedPureColors());
         EXPECT_TRUE(e.Tracking().IsMarkerSingleAnimal());
     }
@@ -333,12 +333,12 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
         std::lock_guard<ChannelEngine> guard(*engine(0));
         ASSERT_NE(engine(0)->Arena().CreateArena(), nullptr);
         engine(0)->Arena().AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
-        engine(0)->SetTrackingType(TrackingType::kBody);
+        engine(0)->Source().SetTrackingType(TrackingType::kBody);
     }
     auto designKept = [&] {
         std::lock_guard<ChannelEngine> guard(*engine(0));
         return engine(0)->Arena().GetArena() != nullptr && engine(0)->Arena().GetArena()->shapes.size() == 1u &&
-               engine(0)->GetTrackingType() == TrackingType::kBody;
+               engine(0)->Source().GetTrackingType() == TrackingType::kBody;
     };
     // Sizes the engines cannot take change nothing.
     core.ChangeFrameResolution(-1, 1, 240);
@@ -1114,13 +1114,13 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         engineOf(0).Arena().CreateArena();
         engineOf(0).Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
-        engineOf(0).SetTrackingType(TrackingType::kBody);
+        engineOf(0).Source().SetTrackingType(TrackingType::kBody);
     }
     const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
     for (int i : {0, 1}) {
         std::lock_guard<ChannelEngine> guard(engineOf(i));
         engineOf(i).Arena().DeleteArena();
-        engineOf(i).SetTrackingType(TrackingType::kNone);
+        engineOf(i).Source().SetTrackingType(TrackingType::kNone);
     }
     for (int i : {0, 1}) app.channels.Slot(i)->SetSourceKind(kInputFile);
     auto open = [&](int source, std::unique_ptr<FileFrameReader> file) {
@@ -1138,7 +1138,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         EXPECT_TRUE(engineOf(0).Files().IsFileOpen());
         ASSERT_NE(engineOf(0).Arena().GetArena(), nullptr);
         EXPECT_EQ(engineOf(0).Arena().GetArena()->ShapeCount(), 1);
-        EXPECT_EQ(engineOf(0).GetTrackingType(), TrackingType::kBody);
+        EXPECT_EQ(engineOf(0).Source().GetTrackingType(), TrackingType::kBody);
         EXPECT_NE(engineOf(0).Files().GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engineOf(0).Files().GetFilePlayState(), kPlayStopped);
     }
@@ -1278,8 +1278,8 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
         engineOf(i).Files().SetVideoFileName("Session.AVI");
         ASSERT_TRUE(
             engineOf(i).Files().OpenVideoFile(std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{})));
-        engineOf(i).SetSourceRole(kRoleBehavior);
-        engineOf(i).SetVideoViewOpen(true);
+        engineOf(i).Source().SetSourceRole(kRoleBehavior);
+        engineOf(i).Source().SetVideoViewOpen(true);
         engineOf(i).Files().SetFilePlayState(kPlayStopped);
     }
     app.engine.playback.targetFrame.store(5);

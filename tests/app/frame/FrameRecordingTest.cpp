@@ -189,12 +189,12 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
         const bool colour = c.trackingType == TrackingType::kMarkers;
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetProcessingMode(ProcessingMode::kCamera);
-            engine.SetSourceRole(kRoleBehavior);
-            engine.SetCameraModel(colour ? kCameraFireflyMvColor : kCameraFireflyMvMono);
-            engine.SetCameraFrameSize(kW, kH);
-            engine.SetFirstFramePending();
-            engine.SetTrackingType(c.trackingType);
+            engine.Source().SetProcessingMode(ProcessingMode::kCamera);
+            engine.Source().SetSourceRole(kRoleBehavior);
+            engine.Source().SetCameraModel(colour ? kCameraFireflyMvColor : kCameraFireflyMvMono);
+            engine.Source().SetCameraFrameSize(kW, kH);
+            engine.Source().SetFirstFramePending();
+            engine.Source().SetTrackingType(c.trackingType);
             for (const Object& o : c.objects) {
                 const auto r = static_cast<std::uint8_t>(o.bgr[2]), g = static_cast<std::uint8_t>(o.bgr[1]),
                            b = static_cast<std::uint8_t>(o.bgr[0]);
@@ -366,16 +366,16 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, kFrames));
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.GetFrameRate(), 30);
+        ASSERT_EQ(engine.Source().GetFrameRate(), 30);
     }
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
     ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_TRUE(engine.Files().IsFileOpen());
-        EXPECT_EQ(engine.GetProcessingMode(), ProcessingMode::kStandard);
-        EXPECT_EQ(engine.GetFrameRate(), 25);
-        EXPECT_EQ(engine.GetCameraFrameRate(), 25);
+        EXPECT_EQ(engine.Source().GetProcessingMode(), ProcessingMode::kStandard);
+        EXPECT_EQ(engine.Source().GetFrameRate(), 25);
+        EXPECT_EQ(engine.Source().GetCameraFrameRate(), 25);
         EXPECT_EQ(engine.Recording().GetRecordingRate(), 25);
         engine.Recording().SetRecordingFolder(rig.dir / "out");
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Again.AVI", "Again.bntk", ""));

@@ -127,7 +127,7 @@ TEST(FrameRemoteLink, TheBasicModeTakesARemotePauseLikeAStartOrAStop)
     ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetProcessingMode(ProcessingMode::kBasic);
+        engine.Source().SetProcessingMode(ProcessingMode::kBasic);
     }
     recording::RecordingSystemSimulator sim;
     ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));

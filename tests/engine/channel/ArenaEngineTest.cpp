@@ -51,13 +51,13 @@ protected:
         ChannelEngine& engine = *engines.back();
         EXPECT_TRUE(engine.Init(channel, width, height));
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
-        engine.SetSourceRole(kRoleBehavior);
-        engine.SetCameraModel(kCameraFireflyMvMono);
-        engine.SetCameraFrameSize(width, height);
-        engine.SetFirstFramePending();
-        engine.SetTrackingType(TrackingType::kBody);
+        engine.Source().SetSourceKind(kInputCamera);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetSourceRole(kRoleBehavior);
+        engine.Source().SetCameraModel(kCameraFireflyMvMono);
+        engine.Source().SetCameraFrameSize(width, height);
+        engine.Source().SetFirstFramePending();
+        engine.Source().SetTrackingType(TrackingType::kBody);
         return engine;
     }
 
@@ -154,8 +154,8 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
 
     // New track images at another frame size are masked at once (the
     // arena keeps its pixel geometry here, so the mask is clipped).
-    engine.SetCameraFrameSize(320, 240);
-    engine.SetFirstFramePending();
+    engine.Source().SetCameraFrameSize(320, 240);
+    engine.Source().SetFirstFramePending();
     image.assign(static_cast<std::size_t>(320) * 240, 200);
     engine.OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
     check(320, 240, 318);
@@ -163,8 +163,8 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
     EXPECT_EQ(arena->lineWidth, 2);  // thin lines on a small frame
 
     // Scaling the design back to the full size scales the arena and its mask.
-    engine.SetCameraFrameSize(kW, kH);
-    engine.SetFirstFramePending();
+    engine.Source().SetCameraFrameSize(kW, kH);
+    engine.Source().SetFirstFramePending();
     image.assign(static_cast<std::size_t>(kW) * kH, 200);
     engine.OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
     check(kW, kH, kW - 10);

@@ -170,14 +170,14 @@ struct LiveEngine {
     {
         engine.Init(0, 640, 480);
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
-        engine.SetSourceRole(model == kCameraGrasshopper3 ? kRolePhotometry : kRoleBehavior);
-        engine.SetCameraModel(model);
-        engine.SetCameraFrameSize(frameW, frameH);
-        engine.SetCameraRawSize(rawW, rawH);
-        engine.SetCameraRawPattern(pattern);
-        engine.SetFirstFramePending();
+        engine.Source().SetSourceKind(kInputCamera);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetSourceRole(model == kCameraGrasshopper3 ? kRolePhotometry : kRoleBehavior);
+        engine.Source().SetCameraModel(model);
+        engine.Source().SetCameraFrameSize(frameW, frameH);
+        engine.Source().SetCameraRawSize(rawW, rawH);
+        engine.Source().SetCameraRawPattern(pattern);
+        engine.Source().SetFirstFramePending();
     }
     void Feed(std::vector<std::uint8_t>& image, std::uint32_t counter)
     {

@@ -37,13 +37,13 @@ protected:
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(channel, w, h));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(w, h);
-        engine->SetFrameRate(fps);
-        engine->SetFirstFramePending();
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(w, h);
+        engine->Source().SetFrameRate(fps);
+        engine->Source().SetFirstFramePending();
         return engine;
     }
 
@@ -186,7 +186,7 @@ TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
     auto e = MakeCamera(2, 64, 48);
     std::lock_guard<ChannelEngine> guard(*e);
     e->Display().ResetDisplayDefaults();
-    e->SetTrackingType(TrackingType::kLed);
+    e->Source().SetTrackingType(TrackingType::kLed);
     e->Display().SetTrackPointsToShow(80);  // no LED selected: nothing tracked
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
     e->GetAnimal()->leds[0].selected = true;
@@ -194,7 +194,7 @@ TEST_F(EngineDisplayTest, TrailLengthFollowsThePointsOnlyWhileNothingIsTracked)
     e->Display().SetTrackPointsToShow(150);
     EXPECT_EQ(e->Display().GetTrackPointsToShow(), 150);
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 80);
-    e->SetTrackingType(TrackingType::kNone);
+    e->Source().SetTrackingType(TrackingType::kNone);
     e->Display().SetTrackPointsToShow(40);
     EXPECT_EQ(e->Display().GetTrailLengthInUse(), 40);
     e->Display().ResetDisplayDefaults();
@@ -270,12 +270,12 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     {
         std::lock_guard<ChannelEngine> guard(*e);
         EXPECT_TRUE(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kCountdown).Empty());
-        e->SetSourceKind(kInputCamera);
-        e->SetProcessingMode(ProcessingMode::kStandard);
-        e->SetSourceRole(kRoleBehavior);
-        e->SetCameraModel(kCameraFireflyMvMono);
-        e->SetCameraFrameSize(352, 288);
-        e->SetFirstFramePending();
+        e->Source().SetSourceKind(kInputCamera);
+        e->Source().SetProcessingMode(ProcessingMode::kStandard);
+        e->Source().SetSourceRole(kRoleBehavior);
+        e->Source().SetCameraModel(kCameraFireflyMvMono);
+        e->Source().SetCameraFrameSize(352, 288);
+        e->Source().SetFirstFramePending();
         e->Display().SetCountdownActive(true);
         e->Display().SetCountdownSeconds(5);
     }
@@ -285,7 +285,7 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     EXPECT_EQ(labels.Label(LabelKind::kTimecode).Width(), 240);
     EXPECT_EQ(labels.Label(LabelKind::kCountdown).Width(), 320);
     // Switching to a file source of the same size gives the large labels.
-    e->SetSourceKind(kInputFile);
+    e->Source().SetSourceKind(kInputFile);
     e->Display().EnsureLabelImages();
     EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kTimecode).Width(), 384);
 }
@@ -303,7 +303,7 @@ TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
 
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        e->SetVideoViewOpen(true);
+        e->Source().SetVideoViewOpen(true);
     }
     for (std::uint32_t n = 6; n <= 10; ++n) Feed(*e, image, n);
     EXPECT_EQ(window.Stats(0).videoCopies, 5);
@@ -328,7 +328,7 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
     for (int ch = 0; ch < kSources; ++ch) {
         engines.push_back(MakeCamera(ch, kW, kH, kFps));
         std::lock_guard<ChannelEngine> guard(*engines.back());
-        engines.back()->SetVideoViewOpen(true);
+        engines.back()->Source().SetVideoViewOpen(true);
         engines.back()->Display().SetShowTimecode(true);
     }
     context.SetCurrentSource(1);

@@ -45,12 +45,12 @@ protected:
     static void OpenAsCamera(ChannelEngine& engine, int model = kCameraFireflyMvMono)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetSourceKind(kInputCamera);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
-        engine.SetSourceRole(kRoleBehavior);
-        engine.SetCameraModel(model);
-        engine.SetCameraFrameSize(engine.GetFrameWidth(), engine.GetFrameHeight());
-        engine.SetFirstFramePending();
+        engine.Source().SetSourceKind(kInputCamera);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetSourceRole(kRoleBehavior);
+        engine.Source().SetCameraModel(model);
+        engine.Source().SetCameraFrameSize(engine.GetFrameWidth(), engine.GetFrameHeight());
+        engine.Source().SetFirstFramePending();
     }
 
     void Feed(ChannelEngine& engine, std::uint32_t counter, std::uint32_t gpio = 0)
@@ -90,9 +90,9 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_EQ(first->GetHalfFrameGeometry().height, kH / 2);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first->WorkingFrame()) % 16, 0u);
     EXPECT_DOUBLE_EQ(first->GetOverlayXScale(), 1023.0 / (kW - 1));
-    EXPECT_EQ(first->GetProcessingMode(), ProcessingMode::kNotConfigured);
-    EXPECT_EQ(first->GetSourceRole(), kRolePlain);
-    EXPECT_EQ(first->GetFrameRate(), 30);
+    EXPECT_EQ(first->Source().GetProcessingMode(), ProcessingMode::kNotConfigured);
+    EXPECT_EQ(first->Source().GetSourceRole(), kRolePlain);
+    EXPECT_EQ(first->Source().GetFrameRate(), 30);
     EXPECT_EQ(first->GetRecordingAllowedState(), 1);
     EXPECT_EQ(first->ResultRing().ChannelIndex(), 0);
     EXPECT_EQ(second->ResultRing().ChannelIndex(), 1);
@@ -114,7 +114,7 @@ TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknown
 
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(ProcessingMode::kNotConfigured);
+        engine->Source().SetProcessingMode(ProcessingMode::kNotConfigured);
     }
     Feed(*engine, 6);
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
@@ -136,8 +136,8 @@ TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
         OpenAsCamera(*engine);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetProcessingMode(c.mode);
-            engine->SetSourceRole(c.role);
+            engine->Source().SetProcessingMode(c.mode);
+            engine->Source().SetSourceRole(c.role);
         }
         for (std::uint32_t n = 100; n < 190; ++n) Feed(*engine, n);
         const EngineFrameStats s = engine->FrameStats();
@@ -157,7 +157,7 @@ TEST_F(ChannelEngineTest, FramesUpToTwentyPerSecondAreAllDrawn)
 {
     auto engine = MakeEngine(0);
     OpenAsCamera(*engine);
-    engine->SetFrameRate(15);
+    engine->Source().SetFrameRate(15);
     for (std::uint32_t n = 0; n < 45; ++n) Feed(*engine, n);
     EXPECT_EQ(engine->FrameStats().framesDrawn, 45u);
 }
@@ -181,7 +181,7 @@ TEST_F(ChannelEngineTest, SharedCameraSourcesCountFramesAtHalfTheCameraCounter)
     OpenAsCamera(*engine, kCameraGrasshopper3);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceRole(kRolePhotometry);
+        engine->Source().SetSourceRole(kRolePhotometry);
     }
     Feed(*engine, 4);
     EXPECT_DOUBLE_EQ(engine->GetCurrentFrameTime(), 2.0 / 30.0);
@@ -216,21 +216,21 @@ TEST_F(ChannelEngineTest, FrameRatesAndSpeedWindow)
 {
     auto engine = MakeEngine(0);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetFrameRate(0);
-    EXPECT_EQ(engine->GetFrameRate(), 1);
-    EXPECT_EQ(engine->GetCameraFrameRate(), 1);
-    engine->SetFrameRate(30);
+    engine->Source().SetFrameRate(0);
+    EXPECT_EQ(engine->Source().GetFrameRate(), 1);
+    EXPECT_EQ(engine->Source().GetCameraFrameRate(), 1);
+    engine->Source().SetFrameRate(30);
     struct Case {
         double interval;
         int window;
     };
     const Case cases[] = {{0.0, 2}, {0.1, 3}, {0.05, 2}, {1.0, 30}, {0.5, 15}};
     for (const Case& c : cases) {
-        engine->SetSpeedAveragingInterval(c.interval);
-        EXPECT_EQ(engine->GetSpeedWindowFrames(), c.window) << c.interval;
+        engine->Source().SetSpeedAveragingInterval(c.interval);
+        EXPECT_EQ(engine->Source().GetSpeedWindowFrames(), c.window) << c.interval;
     }
-    engine->SetSpeedAveragingInterval(0.0);
-    EXPECT_DOUBLE_EQ(engine->GetSpeedAveragingInterval(), 1.0 / 30.0);
+    engine->Source().SetSpeedAveragingInterval(0.0);
+    EXPECT_DOUBLE_EQ(engine->Source().GetSpeedAveragingInterval(), 1.0 / 30.0);
 }
 
 TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
@@ -245,7 +245,7 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     for (auto* e : {zero.get(), one.get()}) {
         OpenAsCamera(*e);
         std::lock_guard<ChannelEngine> guard(*e);
-        e->SetVideoViewOpen(true);
+        e->Source().SetVideoViewOpen(true);
     }
     for (std::uint32_t n = 0; n < 30; ++n) {
         Feed(*zero, n);
@@ -425,8 +425,8 @@ TEST_F(ChannelEngineTest, TheTriggerBoxIsPolledByTheSourcesTheModeNames)
         OpenAsCamera(*engine);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetProcessingMode(c.mode);
-            engine->SetSourceRole(c.role);
+            engine->Source().SetProcessingMode(c.mode);
+            engine->Source().SetSourceRole(c.role);
         }
         const int before = box.PollCount();
         for (std::uint32_t n = 0; n < 3; ++n) Feed(*engine, n);
@@ -460,7 +460,7 @@ TEST_F(ChannelEngineTest, ADigitalInputStartIsNoticedOnceForAllSources)
     for (auto* e : {zero.get(), one.get()}) {
         OpenAsCamera(*e);
         std::lock_guard<ChannelEngine> guard(*e);
-        e->SetStartArmedByInput(true);
+        e->Source().SetStartArmedByInput(true);
     }
     Feed(*zero, 1);
     EXPECT_TRUE(Messages(recorder_message::kRecorderEvent).empty());
@@ -496,7 +496,7 @@ TEST_F(ChannelEngineTest, OnlyTheLastEnabledSourceSignalsResultsReady)
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
     {
         std::lock_guard<ChannelEngine> guard(*one);
-        one->SetProcessingMode(ProcessingMode::kBasic);  // the basic path signals nothing
+        one->Source().SetProcessingMode(ProcessingMode::kBasic);  // the basic path signals nothing
     }
     Feed(*one, 6);
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
@@ -566,7 +566,7 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureIsTheMeanDeviationOverThirtyTwoDrawnFra
 {
     auto engine = MakeEngine(0);
     OpenAsCamera(*engine);
-    engine->SetFrameRate(15);  // every frame drawn
+    engine->Source().SetFrameRate(15);  // every frame drawn
     auto feedFlat = [&](std::uint32_t n, std::uint8_t value) {
         std::fill(image.begin(), image.end(), value);
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -588,7 +588,7 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureOfAWindowCutShortStartsAfresh)
 {
     auto engine = MakeEngine(0);
     OpenAsCamera(*engine);
-    engine->SetFrameRate(15);
+    engine->Source().SetFrameRate(15);
     auto feedFlat = [&](std::uint32_t n, std::uint8_t value) {
         std::fill(image.begin(), image.end(), value);
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -608,7 +608,7 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureSamplesEveryFourthPixelOfEveryFifthRow)
     constexpr int w = 70, h = 37;
     auto engine = MakeEngine(0, w, h);
     OpenAsCamera(*engine);
-    engine->SetFrameRate(15);
+    engine->Source().SetFrameRate(15);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
     const std::size_t entries = static_cast<std::size_t>(w) * h * 4 / 16;
     std::vector<double> sums(entries), squares(entries);
@@ -651,9 +651,9 @@ protected:
         auto reader = std::make_unique<SyntheticFileReader>(o);
         SyntheticFileReader* raw = reader.get();
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetSourceKind(kInputFile);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
-        engine.SetSourceRole(kRoleBehavior);
+        engine.Source().SetSourceKind(kInputFile);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetSourceRole(kRoleBehavior);
         EXPECT_TRUE(engine.Files().OpenVideoFile(std::move(reader)));
         return raw;
     }
@@ -786,9 +786,9 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
             auto engine = MakeEngine(0);
             {
                 std::lock_guard<ChannelEngine> guard(*engine);
-                engine->SetSourceKind(kInputFile);
-                engine->SetProcessingMode(ProcessingMode::kStandard);
-                engine->SetSourceRole(kRoleBehavior);
+                engine->Source().SetSourceKind(kInputFile);
+                engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+                engine->Source().SetSourceRole(kRoleBehavior);
                 ASSERT_TRUE(engine->Files().OpenVideoFile(
                     std::make_unique<GradientFile>(SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
             }
@@ -833,7 +833,7 @@ TEST_F(EngineFileTest, RecordedDataGivesTheStoredFrameTimeAndAPlainRoleShowsNoth
 
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceRole(kRolePlain);
+        engine->Source().SetSourceRole(kRolePlain);
     }
     Tick(*engine, 3);
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 9);
@@ -891,13 +891,13 @@ TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
         auto engine = MakeEngine(0);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetProcessingMode(c.mode);
+            engine->Source().SetProcessingMode(c.mode);
         }
         auto reader = std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{64, 48, 10, 25.4, false, {}});
         ASSERT_TRUE(engine->Files().OpenVideoFile(std::move(reader)));
         EXPECT_DOUBLE_EQ(engine->Files().GetFileFrameRate(), 25.0);  // the integer rate
-        EXPECT_EQ(engine->GetFrameRate(), c.trackingFps);
-        EXPECT_EQ(engine->GetCameraFrameRate(), c.captureFps);
+        EXPECT_EQ(engine->Source().GetFrameRate(), c.trackingFps);
+        EXPECT_EQ(engine->Source().GetCameraFrameRate(), c.captureFps);
         EXPECT_DOUBLE_EQ(engine->Recording().Recorder()->GetMeasuredFileFrameRate(), 25.0);
         EXPECT_DOUBLE_EQ(engine->Files().GetPlaybackRate(), 25.0);
         EXPECT_EQ(context.playbackIntervalMs.load(), 40);
@@ -962,8 +962,8 @@ TEST_F(EngineFileTest, AnUndecodableRecordingIsReportedOnceAsCorrupted)
         auto engine = MakeEngine(0);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetProcessingMode(ProcessingMode::kStandard);
-            engine->SetSourceRole(kRoleBehavior);
+            engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+            engine->Source().SetSourceRole(kRoleBehavior);
         }
         ASSERT_TRUE(engine->Files().OpenVideoFile(
             std::make_unique<UndecodableFile>(SyntheticFileReader::Options{64, 48, 10, 30.0, recorded, {}})));

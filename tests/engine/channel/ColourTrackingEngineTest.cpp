@@ -37,12 +37,12 @@ protected:
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(channel, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(mode);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFirstFramePending();
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(mode);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFirstFramePending();
         return engine;
     }
 
@@ -68,7 +68,7 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     auto engine = MakeEngine(0, ProcessingMode::kBasic);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(TrackingType::kLed);
+        engine->Source().SetTrackingType(TrackingType::kLed);
         // A grey camera sees white LEDs.
         for (int i : {1, 2}) {
             engine->Tracking().SetLedSelected(i, true);
@@ -123,8 +123,8 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
     auto feed = [&](std::uint32_t counter) { engine->OnCameraFrame(raw.data(), counter, CameraTimeStamp{}, 0); };
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetCameraModel(kCameraFireflyMvColor);
-        engine->SetTrackingType(TrackingType::kMarkers);
+        engine->Source().SetCameraModel(kCameraFireflyMvColor);
+        engine->Source().SetTrackingType(TrackingType::kMarkers);
         for (int i : {0, 1}) {
             engine->Tracking().SetMarkerSelected(i, true);
             engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
@@ -164,7 +164,7 @@ TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
         auto engine = MakeEngine(channel, mode);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetTrackingType(TrackingType::kLed);
+            engine->Source().SetTrackingType(TrackingType::kLed);
             engine->Tracking().SetLedSelected(0, true);
             engine->Tracking().SetLedColor(0, 255, 255, 255);
             engine->Tracking().SetLedSendCoords(0, true);
@@ -189,7 +189,7 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
     EXPECT_NEAR(r.top, 160, 1);
     EXPECT_NEAR(r.bottom, 321, 1);
     for (TrackingType type : {TrackingType::kBody, TrackingType::kLed, TrackingType::kMarkers}) {
-        engine->SetTrackingType(type);
+        engine->Source().SetTrackingType(type);
         engine->Tracking().ApplyArenaToTracker();
     }
     const HZN_OneRat& rat = *engine->GetAnimal();
@@ -206,9 +206,9 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
 {
     auto engine = MakeEngine(3, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetTrackingType(TrackingType::kExtendedMarkers);
+    engine->Source().SetTrackingType(TrackingType::kExtendedMarkers);
     EXPECT_TRUE(engine->Tracking().GetMarkerTracker().extendedMode);
-    engine->SetTrackingType(TrackingType::kMarkers);
+    engine->Source().SetTrackingType(TrackingType::kMarkers);
     EXPECT_FALSE(engine->Tracking().GetMarkerTracker().extendedMode);
     engine->Tracking().SetMarkerFilterDetails(40);
     EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 10);
@@ -242,7 +242,7 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     auto engine = MakeEngine(4, ProcessingMode::kStandard);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(TrackingType::kLed);
+        engine->Source().SetTrackingType(TrackingType::kLed);
         engine->Tracking().SetLedSelected(0, true);
         engine->Tracking().SetLedColor(0, 255, 255, 255);
         HZN_Arena* arena = engine->Arena().CreateArena();

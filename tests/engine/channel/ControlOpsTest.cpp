@@ -44,7 +44,7 @@ protected:
         window.SetReady(true);
         context.SetRenderWindow(&window);
         std::lock_guard<ChannelEngine> lock(e);
-        e.SetVideoViewOpen(true);
+        e.Source().SetVideoViewOpen(true);
     }
     void TearDown() override { context.SetRenderWindow(nullptr); }
     static std::uint8_t* Pixel(ChannelEngine& e, int x, int y)
@@ -101,7 +101,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
 {
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
-    e->SetProcessingMode(ProcessingMode::kStandard);
+    e->Source().SetProcessingMode(ProcessingMode::kStandard);
     HZN_OneRat& rat = *e->GetAnimal();
     // Mode 7 switched the motion measure on; a user then turned it off.
     e->Tracking().SetMotionMeasure(false);
@@ -127,7 +127,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     e->Tracking().ResetBodyTracking();
     EXPECT_TRUE(e->Tracking().GetBodyTracker().reinitialise);
     EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());  // modes 6 and 7 measure motion
-    e->SetProcessingMode(ProcessingMode::kBasic);
+    e->Source().SetProcessingMode(ProcessingMode::kBasic);
     e->Tracking().SetMotionMeasure(false);
     e->Tracking().ResetBodyTracking();
     EXPECT_FALSE(e->Tracking().IsMotionMeasureOn());
@@ -138,12 +138,12 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
     auto e = MakeEngine();
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        e->SetSourceKind(kInputCamera);
-        e->SetProcessingMode(ProcessingMode::kStandard);
-        e->SetSourceRole(kRoleBehavior);
-        e->SetCameraModel(kCameraFireflyMvMono);
-        e->SetCameraFrameSize(64, 48);
-        e->SetFirstFramePending();
+        e->Source().SetSourceKind(kInputCamera);
+        e->Source().SetProcessingMode(ProcessingMode::kStandard);
+        e->Source().SetSourceRole(kRoleBehavior);
+        e->Source().SetCameraModel(kCameraFireflyMvMono);
+        e->Source().SetCameraFrameSize(64, 48);
+        e->Source().SetFirstFramePending();
     }
     std::vector<std::uint8_t> image(64 * 48);
     for (int y = 0; y < 48; ++y)
@@ -303,7 +303,7 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
 
     EXPECT_TRUE(services.Connections().empty());  // nothing tracked
     lock.lock();
-    e->SetTrackingType(TrackingType::kLed);
+    e->Source().SetTrackingType(TrackingType::kLed);
     lock.unlock();
     EXPECT_TRUE(services.IsLedTracking());
     EXPECT_FALSE(services.IsMarkerTracking());
@@ -311,7 +311,7 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0], (Connection3D{0, 2, 1.0f, 0.0f, 0.2f}));
     lock.lock();
-    e->SetTrackingType(TrackingType::kExtendedMarkers);
+    e->Source().SetTrackingType(TrackingType::kExtendedMarkers);
     lock.unlock();
     EXPECT_TRUE(services.IsMarkerTracking());
     ASSERT_EQ(services.Connections().size(), 1u);
@@ -327,9 +327,9 @@ TEST_F(ControlOpsTest, SingleBarEndsAndCameraSubMode)
     EXPECT_EQ(e->Calibration().GetCalibHorizBarEnd1(), (std::array<int, 2>{1, 2}));
     EXPECT_EQ(e->Calibration().GetCalibHorizBarEnd2(), (std::array<int, 2>{30, 4}));
     EXPECT_EQ(e->Calibration().GetCalibVertBarEnd1(), (std::array<int, 2>{5, 6}));
-    e->SetCameraSubMode(1);
-    EXPECT_EQ(e->GetCameraSubMode(), 1);
-    EXPECT_EQ(e->GetProcessingSubMode(), 1);
+    e->Source().SetCameraSubMode(1);
+    EXPECT_EQ(e->Source().GetCameraSubMode(), 1);
+    EXPECT_EQ(e->Source().GetProcessingSubMode(), 1);
 }
 
 TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
@@ -386,8 +386,8 @@ TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
         rat.body.trailRestart = false;
         const int presented = window.Stats(0).contourCopies;
 
-        e->ApplyTrackingMode(c.mode);
-        EXPECT_EQ(e->GetTrackingType(), c.mode);
+        e->Source().ApplyTrackingMode(c.mode);
+        EXPECT_EQ(e->Source().GetTrackingType(), c.mode);
         EXPECT_TRUE(rat.body.trailRestart);
         EXPECT_EQ(window.Stats(0).contourCopies, presented + 1);  // the view shows the cleared track
         EXPECT_EQ(rat.body.full.right == area.right, c.body);
@@ -412,9 +412,9 @@ TEST_F(ControlOpsTest, ReprocessRequestRedoesAPausedRecordedFrameOnly)
         o.recordedData = recorded;
         {
             std::lock_guard<ChannelEngine> lock(*e);
-            e->SetSourceKind(kInputFile);
-            e->SetProcessingMode(ProcessingMode::kStandard);
-            e->SetSourceRole(kRoleBehavior);
+            e->Source().SetSourceKind(kInputFile);
+            e->Source().SetProcessingMode(ProcessingMode::kStandard);
+            e->Source().SetSourceRole(kRoleBehavior);
         }
         auto reader = std::make_unique<SyntheticFileReader>(o);
         SyntheticFileReader* raw = reader.get();

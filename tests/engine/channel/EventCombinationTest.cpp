@@ -169,7 +169,7 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
     for (ProcessingMode mode : {ProcessingMode::kBasic, ProcessingMode::kCamera, ProcessingMode::kStandard}) {
         std::lock_guard<ChannelEngine> guard(*engine);
         c->computeBasic.Reset();
-        engine->SetProcessingMode(mode);
+        engine->Source().SetProcessingMode(mode);
         engine->Events().EvaluateEventsAt(1.0);
         EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != ProcessingMode::kBasic) << static_cast<int>(mode);
     }
@@ -185,8 +185,8 @@ protected:
         ASSERT_TRUE(second->Init(1, kW, kH));
         {
             std::lock_guard<ChannelEngine> guard(*second);
-            second->SetSourceKind(kInputFile);
-            second->SetProcessingMode(ProcessingMode::kCamera);
+            second->Source().SetSourceKind(kInputFile);
+            second->Source().SetProcessingMode(ProcessingMode::kCamera);
         }
         std::lock_guard<ChannelEngine> g0(*engine);
         std::lock_guard<ChannelEngine> g1(*second);

@@ -231,7 +231,7 @@ protected:
     {
         EventEngineTest::SetUp();
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(TrackingType::kLed);
+        engine->Source().SetTrackingType(TrackingType::kLed);
         for (auto& led : engine->GetAnimal()->leds) led.selected = true;
     }
     void Leds(std::initializer_list<std::pair<float, float>> positions)
@@ -464,8 +464,8 @@ TEST_F(EventEngineTest, EvaluationFollowsSourceKindModeAndArmedState)
     }
     for (const Case& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(c.kind);
-        engine->SetProcessingMode(c.mode);
+        engine->Source().SetSourceKind(c.kind);
+        engine->Source().SetProcessingMode(c.mode);
         engine->Outputs().SetArmedFlag(c.armed);
         engine->Events().SetSkipEventEvaluation(c.skip);
         context.events.settings.computeWhenArmed = c.computeWhenArmed;

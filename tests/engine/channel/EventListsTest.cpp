@@ -84,8 +84,8 @@ TEST_F(EventEngineTest, ShortNamesByModeAndRole)
     };
     for (const Case& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(c.mode);
-        engine->SetSourceRole(c.role);
+        engine->Source().SetProcessingMode(c.mode);
+        engine->Source().SetSourceRole(c.role);
         std::string event = "unchanged", comb = "unchanged";
         engine->Events().FormatEventShortName(3, event);
         engine->Events().FormatComboShortName(3, comb);

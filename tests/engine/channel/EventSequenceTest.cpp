@@ -199,7 +199,7 @@ TEST_F(SequenceTest, ADynamicZoneFollowingTheEventsOwnObjectNeverBreaksTheRun)
         SetUp();
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetTrackingType(TrackingType::kLed);
+            engine->Source().SetTrackingType(TrackingType::kLed);
             engine->GetAnimal()->leds[0].selected = true;
             auto dynamic = std::make_unique<HZN_DynamicZOI>(0);
             dynamic->ledIndex = followed;

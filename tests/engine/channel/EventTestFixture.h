@@ -41,13 +41,14 @@ public:
         engine = std::make_unique<ChannelEngine>(context);
         ASSERT_TRUE(engine->Init(0, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputFile);
-        engine->SetProcessingMode(ProcessingMode::kCamera);
-        engine->SetTrackingType(TrackingType::kBody);
-        engine->SetFrameRate(kFps);
+        engine->Source().SetSourceKind(kInputFile);
+        engine->Source().SetProcessingMode(ProcessingMode::kCamera);
+        engine->Source().SetTrackingType(TrackingType::kBody);
+        engine->Source().SetFrameRate(kFps);
         ASSERT_NE(engine->Arena().CreateArena(), nullptr);
-        ASSERT_NE(engine->Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),
-                  nullptr);
+        ASSERT_NE(
+            engine->Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),
+            nullptr);
         for (float x : kZoneX) AddSquareZone(x, kY, 50.0f);
         engine->Arena().ArenaChanged();
     }

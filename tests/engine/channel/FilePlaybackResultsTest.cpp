@@ -241,14 +241,14 @@ TEST_P(FilePlaybackResultsTest, RetrackingARecordingGivesTheSameResults)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.Files().GetFileFrameCount(), kFrames);
-        engine.SetViewWindow(&window);
-        engine.SetVideoViewOpen(true);
+        engine.Source().SetViewWindow(&window);
+        engine.Source().SetVideoViewOpen(true);
         engine.Display().SetShowTimecode(true);
         engine.Display().SetShowContour(true);
         engine.Display().SetShowTrackingWindow(true);
         engine.Display().SetConnectPoints(true);
         engine.Display().SetTrackPointsToShow(40);
-        engine.SetTrackingType(TrackingType::kBody);
+        engine.Source().SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});

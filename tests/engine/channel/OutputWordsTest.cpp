@@ -32,7 +32,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     };
     for (const WordCase& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(c.tracking);
+        engine->Source().SetTrackingType(c.tracking);
         HZN_OneRat& rat = *engine->GetAnimal();
         rat.body.sendCoordinates = c.bodySent;
         rat.sendMotionMeasure = c.motionSent;
@@ -69,7 +69,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     ASSERT_TRUE(second.Init(1, kW, kH));
     {
         std::lock_guard<ChannelEngine> guard(second);
-        second.SetTrackingType(TrackingType::kBody);
+        second.Source().SetTrackingType(TrackingType::kBody);
         second.GetAnimal()->body.sendCoordinates = true;
         context.outputs.coordinateWordsPerFrame = 7;
         second.Outputs().UpdateEventWordCount();
@@ -85,13 +85,13 @@ std::unique_ptr<ChannelEngine> MakeCameraEngine(EngineContext& context, int chan
     auto e = std::make_unique<ChannelEngine>(context);
     EXPECT_TRUE(e->Init(channel, EventEngineTest::kW, EventEngineTest::kH));
     std::lock_guard<ChannelEngine> guard(*e);
-    e->SetSourceKind(kInputCamera);
-    e->SetProcessingMode(ProcessingMode::kCamera);
-    e->SetSourceRole(kRoleBehavior);
-    e->SetCameraModel(kCameraFireflyMvMono);
-    e->SetCameraFrameSize(EventEngineTest::kW, EventEngineTest::kH);
-    e->SetFirstFramePending();
-    e->SetTrackingType(tracking);
+    e->Source().SetSourceKind(kInputCamera);
+    e->Source().SetProcessingMode(ProcessingMode::kCamera);
+    e->Source().SetSourceRole(kRoleBehavior);
+    e->Source().SetCameraModel(kCameraFireflyMvMono);
+    e->Source().SetCameraFrameSize(EventEngineTest::kW, EventEngineTest::kH);
+    e->Source().SetFirstFramePending();
+    e->Source().SetTrackingType(tracking);
     return e;
 }
 
@@ -144,7 +144,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     // A source that stops being a camera, or shuts down, leaves the packet.
     {
         std::lock_guard<ChannelEngine> guard(*second);
-        second->SetSourceKind(kInputFile);
+        second->Source().SetSourceKind(kInputFile);
     }
     EXPECT_EQ(context.outputs.framePacketItems.load(), 5);
     first->Shutdown();
@@ -160,7 +160,7 @@ TEST_F(EventEngineTest, ArmingTheFirstCameraRestartsTheEventWords)
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Outputs().SetArmed(true);  // a file source
     EXPECT_EQ(words.Restarts(), 0);
-    engine->SetSourceKind(kInputCamera);
+    engine->Source().SetSourceKind(kInputCamera);
     engine->Outputs().SetArmed(true);
     EXPECT_EQ(words.Restarts(), 1);
     EXPECT_TRUE(words.StartFlagsSet());
@@ -182,7 +182,7 @@ TEST_F(EventEngineTest, ArmingTheFirstCameraRestartsTheEventWords)
 TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetSourceKind(kInputCamera);
+    engine->Source().SetSourceKind(kInputCamera);
     context.firstEnabledCameraSourceIndex = 0;
     context.outputs.framePacketItems = 2;
     box.SetOpen(true);
@@ -196,7 +196,7 @@ TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
     context.firstEnabledCameraSourceIndex = -1;  // files, or no camera enabled
     EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
     context.firstEnabledCameraSourceIndex = 0;
-    engine->SetSourceKind(kInputFile);
+    engine->Source().SetSourceKind(kInputFile);
     EXPECT_FALSE(engine->Outputs().ShouldSendFramePacket());
 
     engine->Outputs().SetCoordinateOutput(1);
@@ -208,7 +208,7 @@ TEST_F(EventEngineTest, FramePacketAndCoordinateOutputConditions)
     EXPECT_FALSE(engine->Outputs().IsCoordinateWordOutputOn());
     // The record output also needs a live camera, its enable, values to
     // send and a recorder that writes: none writes here.
-    engine->SetSourceKind(kInputCamera);
+    engine->Source().SetSourceKind(kInputCamera);
     engine->Outputs().SetCoordinateOutputEnable(true);
     context.outputs.coordinateValueCount = 2;
     EXPECT_FALSE(engine->Outputs().IsCoordinateRecordOutputOn());

@@ -35,12 +35,12 @@ protected:
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(2, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRolePhotometry);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFirstFramePending();
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRolePhotometry);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFirstFramePending();
         return engine;
     }
 
@@ -114,9 +114,9 @@ protected:
         EXPECT_TRUE(engine->Init(2, kW, kH));
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetSourceKind(kInputFile);
-            engine->SetProcessingMode(ProcessingMode::kStandard);
-            engine->SetSourceRole(kRolePhotometry);
+            engine->Source().SetSourceKind(kInputFile);
+            engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+            engine->Source().SetSourceRole(kRolePhotometry);
             engine->Files().SetVideoFileName(name);
             EXPECT_TRUE(engine->Files().OpenVideoFile(std::move(file)));
             engine->Arena().CreateArena();
@@ -252,7 +252,7 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Arena().CreateArena();
-        engine->SetVideoViewOpen(true);
+        engine->Source().SetVideoViewOpen(true);
         for (int n = 0; n < 3; ++n) engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
         engine->Arena().AddZoneRectangle(0, 80.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
         engine->Arena().AddZoneRectangle(1, 10.0f, 120.0f, 10.0f, 10.0f, 0.0f, 3);  // touches the left edge
@@ -306,7 +306,7 @@ TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesThe
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Arena().CreateArena();
-        engine->SetVideoViewOpen(true);
+        engine->Source().SetVideoViewOpen(true);
     }
     AddFibre(*engine, 0, 80.0f, 100.0f);
     HZN_VisualizPhotoStruct& view = VisualizPhotoSettings(2);
@@ -355,9 +355,9 @@ TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fps);
         if (c.trackingOnly)
-            engine->SetTrackingFrameRate(c.fps);
+            engine->Source().SetTrackingFrameRate(c.fps);
         else
-            engine->SetFrameRate(c.fps);
+            engine->Source().SetFrameRate(c.fps);
         const PhotometryChain* chain = engine->Photometry().GetPhotometryTracker().Chain(0);
         ASSERT_NE(chain, nullptr);
         EXPECT_EQ(chain->mean.WindowLength(), c.mean);
@@ -397,7 +397,7 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     ASSERT_TRUE(engine->Photometry().OpenRecordedPhotometryData(path));
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetViewSessionsAsRecorded(true);
+        engine->Source().SetViewSessionsAsRecorded(true);
     }
     for (int frame : {2, 6, 4}) Show(*engine, frame);
     {
@@ -428,7 +428,7 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     // Tracking the file again measures the video and drops the stored values.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetViewSessionsAsRecorded(false);
+        engine->Source().SetViewSessionsAsRecorded(false);
     }
     Show(*engine, 5);
     std::lock_guard<ChannelEngine> guard(*engine);
@@ -475,7 +475,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     ASSERT_TRUE(engine->Photometry().HasRecordedPhotometryData()) << engine->Photometry().RecordedPhotometryDataError();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetViewSessionsAsRecorded(true);
+        engine->Source().SetViewSessionsAsRecorded(true);
     }
     // Every frame shows its own stored values, in playing order and back.
     for (int frame : {0, 1, 2, 3, 4, 5, 2}) {
@@ -517,7 +517,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     // A behaviour source's recording has no photometry data file.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceRole(kRoleBehavior);
+        engine->Source().SetSourceRole(kRoleBehavior);
     }
     ASSERT_TRUE(reopen(*engine, first, true));
     EXPECT_FALSE(engine->Photometry().HasRecordedPhotometryData());

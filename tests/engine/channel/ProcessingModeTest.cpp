@@ -35,20 +35,20 @@ TEST_F(ProcessingModeTest, EnteringModeSixOrSevenSwitchesTheMotionMeasureOn)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());  // not configured yet
-    engine->SetProcessingMode(ProcessingMode::kBasic);
+    engine->Source().SetProcessingMode(ProcessingMode::kBasic);
     EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
-    engine->SetProcessingMode(ProcessingMode::kStandard);
+    engine->Source().SetProcessingMode(ProcessingMode::kStandard);
     EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
     // A user's choice survives the same mode being set again...
     engine->Tracking().SetMotionMeasure(false);
-    engine->SetProcessingMode(ProcessingMode::kStandard);
+    engine->Source().SetProcessingMode(ProcessingMode::kStandard);
     EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
     // ...and leaving the mode does not switch it off.
     engine->Tracking().SetMotionMeasure(true);
-    engine->SetProcessingMode(ProcessingMode::kBasic);
+    engine->Source().SetProcessingMode(ProcessingMode::kBasic);
     EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
     engine->Tracking().SetMotionMeasure(false);
-    engine->SetProcessingMode(ProcessingMode::kCamera);
+    engine->Source().SetProcessingMode(ProcessingMode::kCamera);
     EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
     // Defaults rebuild the model in the current mode: on again.
     engine->Tracking().SetMotionMeasure(false);
@@ -60,13 +60,13 @@ TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
 {
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFirstFramePending();
-        engine->SetTrackingType(TrackingType::kBody);
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFirstFramePending();
+        engine->Source().SetTrackingType(TrackingType::kBody);
     }
     std::vector<std::uint8_t> image(static_cast<std::size_t>(kW) * kH);
     int moved = 0;

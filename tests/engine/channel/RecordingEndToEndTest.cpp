@@ -52,13 +52,13 @@ protected:
         engine = std::make_unique<ChannelEngine>(context);
         ASSERT_TRUE(engine->Init(0, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kCamera);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFirstFramePending();
-        engine->SetTrackingType(TrackingType::kBody);
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kCamera);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFirstFramePending();
+        engine->Source().SetTrackingType(TrackingType::kBody);
         engine->Recording().SetRecordingFolder(dir.path());
         ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", "Session1.bndi"));
         engine->Recording().SetRecordTrackingCoords(true);
@@ -265,7 +265,7 @@ TEST_F(RecordingEndToEnd, FramesMissingAtTheSourcesOwnRateAreCountedAsDropped)
         SCOPED_TRACE(c.fps);
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            engine->SetFrameRate(c.fps);
+            engine->Source().SetFrameRate(c.fps);
             engine->Recording().SetRecordingRate(c.fps);
             EXPECT_EQ(engine->Recording().GetRecordingRate(), c.fps);
         }
@@ -319,9 +319,9 @@ TEST_F(RecordingEndToEnd, RemoteRequestsStartAndStopTheBasicMode)
 {
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(ProcessingMode::kBasic);
-        engine->SetTrackingType(TrackingType::kNone);
-        engine->SetRecordDvtFile(true);
+        engine->Source().SetProcessingMode(ProcessingMode::kBasic);
+        engine->Source().SetTrackingType(TrackingType::kNone);
+        engine->Source().SetRecordDvtFile(true);
         engine->Recording().SetRecordTrackingCoords(false);
         engine->Recording().SetRecordingInputEvents({});
     }
@@ -393,8 +393,8 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
 {
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetProcessingMode(ProcessingMode::kBasic);
-        engine->SetTrackingType(TrackingType::kNone);
+        engine->Source().SetProcessingMode(ProcessingMode::kBasic);
+        engine->Source().SetTrackingType(TrackingType::kNone);
         engine->Recording().SetRecordTrackingCoords(false);
         engine->Recording().SetRecordingInputEvents({});
         engine->Recording().RecordingValues().inputStates.clear();
@@ -461,7 +461,7 @@ TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclares
     // The next recording tracks nothing: its layout declares no point.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(TrackingType::kNone);
+        engine->Source().SetTrackingType(TrackingType::kNone);
         ASSERT_TRUE(engine->Recording().SetOutputFileNames("Session2.AVI", "Session2.bntk", "Session2.bndi"));
     }
     ASSERT_EQ(engine->Recording().RearmRecording(), kPrepareReady);
@@ -515,8 +515,8 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
     vis.connectionLineWidth = 3;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetCameraModel(kCameraFireflyMvColor);
-        engine->SetTrackingType(TrackingType::kMarkers);
+        engine->Source().SetCameraModel(kCameraFireflyMvColor);
+        engine->Source().SetTrackingType(TrackingType::kMarkers);
         for (int i = 0; i < 3; ++i) {
             engine->Tracking().SetMarkerSelected(i, true);
             engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),

@@ -32,12 +32,12 @@ protected:
         auto engine = std::make_unique<ChannelEngine>(context);
         EXPECT_TRUE(engine->Init(channel, kW, kH));
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetSourceKind(kInputCamera);
-        engine->SetProcessingMode(ProcessingMode::kStandard);
-        engine->SetSourceRole(kRoleBehavior);
-        engine->SetCameraModel(kCameraFireflyMvMono);
-        engine->SetCameraFrameSize(kW, kH);
-        engine->SetFirstFramePending();
+        engine->Source().SetSourceKind(kInputCamera);
+        engine->Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine->Source().SetSourceRole(kRoleBehavior);
+        engine->Source().SetCameraModel(kCameraFireflyMvMono);
+        engine->Source().SetCameraFrameSize(kW, kH);
+        engine->Source().SetFirstFramePending();
         return engine;
     }
 
@@ -59,7 +59,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     auto engine = MakeCameraEngine(2);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->SetTrackingType(TrackingType::kBody);
+        engine->Source().SetTrackingType(TrackingType::kBody);
         engine->Tracking().SetMotionMeasure(true);
     }
     double worst = 0;
@@ -120,7 +120,7 @@ TEST_F(TrackingEngineTest, OversizedBodyIsReported)
 {
     auto engine = MakeCameraEngine(4);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->SetTrackingType(TrackingType::kBody);
+    engine->Source().SetTrackingType(TrackingType::kBody);
     engine->Tracking().SetBodyMaxArea(100);
     image.assign(static_cast<std::size_t>(kW) * kH, 0);
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 1);

@@ -126,11 +126,11 @@ TEST_F(TrackingParamsTest, IndicesOutsideTheObjectsAreIgnored)
 
 TEST_F(TrackingParamsTest, SpeedWindowAndNoiseFilterReachTheAnimal)
 {
-    engine->SetSpeedAveragingInterval(0.1);
+    engine->Source().SetSpeedAveragingInterval(0.1);
     EXPECT_EQ(engine->GetAnimal()->body.speedWindow, 3);
     EXPECT_EQ(engine->GetAnimal()->markers[5].speedWindow, 3);
     EXPECT_NEAR(engine->GetAnimal()->body.ringSpan, 2.0 / 30.0, 1e-12);
-    engine->SetSpeedAveragingInterval(0.0);
+    engine->Source().SetSpeedAveragingInterval(0.0);
     EXPECT_EQ(engine->GetAnimal()->leds[1].speedWindow, 2);
     engine->Tracking().SetMoveNoiseFilter(false);
     EXPECT_FALSE(engine->GetAnimal()->body.moveFilter);
@@ -145,7 +145,7 @@ TEST_F(TrackingParamsTest, AFrameSizeChangeKeepsEveryTrackerSetting)
     // A recording of another size restores its settings, then the size.
     for (const int kind : {kInputFile, kInputCamera}) {
         SCOPED_TRACE(kind);
-        engine->SetSourceKind(kind);
+        engine->Source().SetSourceKind(kind);
         engine->Tracking().SetBodyContourTreatment(3);
         engine->Tracking().SetBodyDetailFilter(4);
         engine->Tracking().SetBodyCloseContourLevel(2);

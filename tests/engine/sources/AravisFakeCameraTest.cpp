@@ -183,7 +183,7 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
     ChannelEngine& engine = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        EXPECT_EQ(engine.GetCameraModel(), kCameraGenICam);
+        EXPECT_EQ(engine.Source().GetCameraModel(), kCameraGenICam);
         engine.Recording().SetRecordingFolder(dir.path());
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Fake1.AVI", "Fake1.bntk", ""));
         // A record set of odd length (28 + 9 bytes).

@@ -60,9 +60,9 @@ protected:
     {
         engine.Init(0, kW, kH);
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetSourceKind(kInputFile);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
-        engine.SetSourceRole(kRoleBehavior);
+        engine.Source().SetSourceKind(kInputFile);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetSourceRole(kRoleBehavior);
     }
     bool Open(const std::filesystem::path& path)
     {

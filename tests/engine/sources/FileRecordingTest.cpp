@@ -82,7 +82,7 @@ protected:
                                       std::optional<TrackingType> trackingType = std::nullopt)
     {
         engine.Arena().CreateArena();  // a photometry source without one does nothing
-        if (trackingType) engine.SetTrackingType(*trackingType);
+        if (trackingType) engine.Source().SetTrackingType(*trackingType);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames(name + ".AVI", name + ".bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -111,7 +111,7 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.Files().GetFileFrameCount(), kFrames);
         ASSERT_EQ(engine.GetFrameWidth(), kW);
-        engine.SetTrackingType(TrackingType::kBody);
+        engine.Source().SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -250,7 +250,7 @@ TEST_F(FileRecordingTest, ARecordingOfAFileKeepsItsBrightness)
     ChannelEngine& engine = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetTrackingType(TrackingType::kNone);
+        engine.Source().SetTrackingType(TrackingType::kNone);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Copy.AVI", "Copy.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -298,7 +298,7 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
     ChannelRecorder* rec = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetTrackingType(TrackingType::kBody);
+        engine.Source().SetTrackingType(TrackingType::kBody);
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
@@ -506,7 +506,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
         std::vector<float> positions;
         {
             std::lock_guard<ChannelEngine> guard(engine);
-            engine.SetTrackingType(TrackingType::kBody);
+            engine.Source().SetTrackingType(TrackingType::kBody);
             engine.Files().SetFileBrightness(brightness);
             engine.Recording().SetRecordingFolder(out);
             EXPECT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));

@@ -83,7 +83,7 @@ TEST_F(FirstSourceRecorderTest, SentCoordinatesAreCountedByTheFirstBehaviourCame
     {
         ChannelEngine& e = *s->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        e.SetTrackingType(TrackingType::kBody);
+        e.Source().SetTrackingType(TrackingType::kBody);
         e.GetAnimal()->body.sendCoordinates = true;
     }
     channels.SetCameraEnabled(0, true);

@@ -302,10 +302,10 @@ TEST_F(FrameThreadsTest, TheVirtualCameraTakesItsSettingsRateAndTheResetGivesItT
     ASSERT_TRUE(three->OpenVirtualCamera(cameras, handOff));
     ASSERT_TRUE(three->IsVirtualCamera());
     EXPECT_EQ(three->Camera()->GetFrameRate(), 45);
-    EXPECT_EQ(three->Engine()->GetFrameRate(), 45);
+    EXPECT_EQ(three->Engine()->Source().GetFrameRate(), 45);
     three->Reset(&handOff);
     EXPECT_EQ(three->Camera()->GetFrameRate(), 30);
-    EXPECT_EQ(three->Engine()->GetFrameRate(), 30);
+    EXPECT_EQ(three->Engine()->Source().GetFrameRate(), 30);
     handOff.Shutdown();
 }
 
@@ -326,7 +326,7 @@ TEST_F(FrameThreadsTest, ACameraThatCannotBeConnectedLeavesASourceWithoutCapture
     EXPECT_FALSE(s->HasConnectedCamera());
     EXPECT_EQ(s->GetName(), "");
     EXPECT_FALSE(handOff.IsCaptureThreadRunning(0));
-    EXPECT_EQ(s->Engine()->GetProcessingMode(), ProcessingMode::kStandard);
+    EXPECT_EQ(s->Engine()->Source().GetProcessingMode(), ProcessingMode::kStandard);
     EXPECT_EQ(s->GetSourceRole(), kRoleBehavior);
 }
 

@@ -46,8 +46,8 @@ protected:
     /// side and an event while the body is in that zone. Caller holds the lock.
     static void Configure(ChannelEngine& e)
     {
-        e.SetSourceRole(kRoleBehavior);
-        e.SetTrackingType(TrackingType::kBody);
+        e.Source().SetSourceRole(kRoleBehavior);
+        e.Source().SetTrackingType(TrackingType::kBody);
         e.Arena().CreateArena();
         e.Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 3, kH / 2.0f - 3, 0, 3);  // union
         e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
@@ -77,10 +77,10 @@ protected:
         EXPECT_TRUE(live.Init(0, kW, kH));
         {
             std::lock_guard<ChannelEngine> guard(live);
-            live.SetSourceKind(kInputCamera);
-            live.SetProcessingMode(ProcessingMode::kCamera);
-            live.SetCameraFrameSize(kW, kH);
-            live.SetFirstFramePending();
+            live.Source().SetSourceKind(kInputCamera);
+            live.Source().SetProcessingMode(ProcessingMode::kCamera);
+            live.Source().SetCameraFrameSize(kW, kH);
+            live.Source().SetFirstFramePending();
             Configure(live);
             live.Recording().SetRecordingFolder(dir.path());
             EXPECT_TRUE(live.Recording().SetOutputFileNames("Live.AVI", "Live.bntk", ""));
@@ -136,9 +136,9 @@ TEST_F(ReplayAsRecorded, PositionsAndEventStatesAreThoseOfTheLiveSession)
         std::unique_ptr<FileFrameReader> reader = VideoFileFrameReader::Open((dir / "Live.AVI").string(), 1, &error);
         ASSERT_NE(reader, nullptr) << error;
         std::lock_guard<ChannelEngine> guard(replay);
-        replay.SetSourceKind(kInputFile);
-        replay.SetProcessingMode(mode);
-        replay.SetViewSessionsAsRecorded(mode != ProcessingMode::kBasic);
+        replay.Source().SetSourceKind(kInputFile);
+        replay.Source().SetProcessingMode(mode);
+        replay.Source().SetViewSessionsAsRecorded(mode != ProcessingMode::kBasic);
         Configure(replay);
         ASSERT_TRUE(replay.Files().OpenVideoFile(std::move(reader)));
         ASSERT_TRUE(replay.Files().IsReplayingAsRecorded());

@@ -212,8 +212,8 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
             std::lock_guard<ChannelEngine> guard(e);
             e.Display().SetShowTimecode(true);
             e.Display().SetTimecodeColor(9, 9, 9);
-            e.SetRecordDvtFile(true);
-            e.SetRecordAviFile(false);
+            e.Source().SetRecordDvtFile(true);
+            e.Source().SetRecordAviFile(false);
             e.Recording().SetMpeg4Quality(9);
         }
         if (i == 1) s.SetSourceRole(kRolePhotometry);
@@ -223,8 +223,8 @@ TEST_F(QueriesTest, ResetRestoresOutputAndLabelDefaults)
         e.Display().GetTimecodeColor(r, g, b);
         EXPECT_EQ(g, 255);
         EXPECT_LE(r, 1);  // colours never store a 0 component
-        EXPECT_TRUE(e.IsRecordAviFile());
-        EXPECT_FALSE(e.IsRecordDvtFile());
+        EXPECT_TRUE(e.Source().IsRecordAviFile());
+        EXPECT_FALSE(e.Source().IsRecordDvtFile());
         EXPECT_EQ(e.Recording().GetMpeg4Quality(), 4);
         EXPECT_EQ(e.Recording().GetRecordingBitRate(), i == 1 ? 8'000'000 : 2'000'000);
     }
@@ -245,12 +245,12 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     ASSERT_NE(source, nullptr);
     ChannelEngine& engine = *source->Engine();
     EXPECT_FALSE(source->HasWindows());
-    EXPECT_EQ(engine.ViewWindow(), &program);                     // until the views hand theirs over
+    EXPECT_EQ(engine.Source().ViewWindow(), &program);            // until the views hand theirs over
     const bool wholeTrack = engine.Display().IsShowWholeTrack();  // a per-channel record other tests share
 
     source->SetWindows(&mainWindow, &view);
     EXPECT_TRUE(source->HasWindows());
-    EXPECT_EQ(engine.ViewWindow(), &view);
+    EXPECT_EQ(engine.Source().ViewWindow(), &view);
     {
         std::lock_guard<ChannelEngine> guard(engine);
         engine.GetTrackOverlay().WholeTrackBuffer()[0] = 7;
@@ -272,7 +272,7 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     source->SetWindows(&mainWindow, nullptr);
     EXPECT_FALSE(source->HasWindows());
     source->ClearWindows();
-    EXPECT_EQ(engine.ViewWindow(), nullptr);
+    EXPECT_EQ(engine.Source().ViewWindow(), nullptr);
     engine.Display().PresentOverlay();
     engine.Display().RedrawTrack();
     EXPECT_EQ(view.Stats(0).contourCopies, 1);

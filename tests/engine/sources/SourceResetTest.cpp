@@ -101,11 +101,11 @@ Snapshot Settings(const ChannelEngine& e)
     add("show file name", e.Display().IsFileNameVisible());
     add("show nth frame tag", e.Display().IsShowNthFrameTag());
     add("sync pulse interval", e.Display().GetSyncPulseInterval());
-    add("speed interval", e.GetSpeedAveragingInterval());
-    add("speed window", e.GetSpeedWindowFrames());
-    add("coords send mode", e.GetCoordsSendMode());
-    add("record avi", e.IsRecordAviFile());
-    add("record dvt", e.IsRecordDvtFile());
+    add("speed interval", e.Source().GetSpeedAveragingInterval());
+    add("speed window", e.Source().GetSpeedWindowFrames());
+    add("coords send mode", e.Source().GetCoordsSendMode());
+    add("record avi", e.Source().IsRecordAviFile());
+    add("record dvt", e.Source().IsRecordDvtFile());
     add("tracking coords", e.Recording().IsRecordTrackingCoords());
     add("coords file type", e.Recording().GetCoordsFileType());
     add("quality", e.Recording().GetMpeg4Quality());
@@ -189,17 +189,17 @@ void ChangeEverything(ChannelEngine& e)
     e.Display().SetShowFileName(true);
     e.Display().SetShowNthFrameTag(true);
     e.Display().SetSyncPulseEveryNthFrame(5);
-    e.SetFrameRate(5);
-    e.SetSpeedAveragingInterval(1.0);
-    e.SetFrameRate(30);
+    e.Source().SetFrameRate(5);
+    e.Source().SetSpeedAveragingInterval(1.0);
+    e.Source().SetFrameRate(30);
     e.Tracking().CountActiveLeds();
     e.Tracking().CountActiveMarkers();
     e.Photometry().SetFiberF0AveragingWindow(0.5f, 0);
     e.Photometry().SetFiberF0MinimumWindow(6.0f, 0);
     e.Photometry().SetFiberDenoisingWindow(0.4f, 0);
-    e.SetCoordsSendMode(3);
-    e.SetRecordAviFile(false);
-    e.SetRecordDvtFile(true);
+    e.Source().SetCoordsSendMode(3);
+    e.Source().SetRecordAviFile(false);
+    e.Source().SetRecordDvtFile(true);
     e.Recording().SetRecordTrackingCoords(true);
     e.Recording().SetCoordsFileType(1);
     e.Recording().SetMpeg4Quality(9);
@@ -217,7 +217,7 @@ TEST(SourceReset, AResetEngineEqualsANewOne)
     Snapshot fresh;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.SetProcessingMode(ProcessingMode::kStandard);
+        engine.Source().SetProcessingMode(ProcessingMode::kStandard);
         // One fibre zone, so that the fibre windows are compared too.
         ASSERT_NE(engine.Arena().CreateArena(), nullptr);
         engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
@@ -242,13 +242,13 @@ TEST(SourceReset, AnIntervalBackAtZeroIsOneFramePeriodAtAnyRate)
     ChannelEngine engine(context);
     ASSERT_TRUE(engine.Init(0, 64, 48));
     std::lock_guard<ChannelEngine> guard(engine);
-    engine.SetFrameRate(5);
-    engine.SetSpeedAveragingInterval(0.0);  // one period at 5 fps: 0.2 s
-    engine.SetFrameRate(60);
-    EXPECT_EQ(engine.GetSpeedWindowFrames(), 2);
-    EXPECT_DOUBLE_EQ(engine.GetSpeedAveragingInterval(), 1.0 / 60.0);
-    engine.SetSpeedAveragingInterval(0.5);
-    EXPECT_EQ(engine.GetSpeedWindowFrames(), 30);
+    engine.Source().SetFrameRate(5);
+    engine.Source().SetSpeedAveragingInterval(0.0);  // one period at 5 fps: 0.2 s
+    engine.Source().SetFrameRate(60);
+    EXPECT_EQ(engine.Source().GetSpeedWindowFrames(), 2);
+    EXPECT_DOUBLE_EQ(engine.Source().GetSpeedAveragingInterval(), 1.0 / 60.0);
+    engine.Source().SetSpeedAveragingInterval(0.5);
+    EXPECT_EQ(engine.Source().GetSpeedWindowFrames(), 30);
 }
 
 }  // namespace

@@ -158,13 +158,13 @@ protected:
         ChannelEngine& e = *engines.back();
         EXPECT_TRUE(e.Init(channel, kW, kH));
         std::lock_guard<ChannelEngine> guard(e);
-        e.SetSourceKind(kInputCamera);
-        e.SetProcessingMode(ProcessingMode::kStandard);
-        e.SetSourceRole(kRoleBehavior);
-        e.SetCameraModel(kCameraFireflyMvMono);
-        e.SetCameraFrameSize(kW, kH);
-        e.SetFirstFramePending();
-        e.SetTrackingType(TrackingType::kBody);
+        e.Source().SetSourceKind(kInputCamera);
+        e.Source().SetProcessingMode(ProcessingMode::kStandard);
+        e.Source().SetSourceRole(kRoleBehavior);
+        e.Source().SetCameraModel(kCameraFireflyMvMono);
+        e.Source().SetCameraFrameSize(kW, kH);
+        e.Source().SetFirstFramePending();
+        e.Source().SetTrackingType(TrackingType::kBody);
         return e;
     }
     void Feed(ChannelEngine& e, std::uint32_t counter)

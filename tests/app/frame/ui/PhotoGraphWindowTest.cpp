@@ -62,12 +62,12 @@ struct PhotometryWindowRig {
     {
         ChannelEngine& e = *app.channels.Slot(1)->Engine();
         std::lock_guard<ChannelEngine> guard(e);
-        e.SetSourceKind(kInputCamera);
-        e.SetProcessingMode(ProcessingMode::kStandard);
-        e.SetSourceRole(kRolePhotometry);
-        e.SetCameraModel(kCameraFireflyMvMono);
-        e.SetCameraFrameSize(kW, kH);
-        e.SetFirstFramePending();
+        e.Source().SetSourceKind(kInputCamera);
+        e.Source().SetProcessingMode(ProcessingMode::kStandard);
+        e.Source().SetSourceRole(kRolePhotometry);
+        e.Source().SetCameraModel(kCameraFireflyMvMono);
+        e.Source().SetCameraFrameSize(kW, kH);
+        e.Source().SetFirstFramePending();
         e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
             e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
@@ -275,9 +275,9 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
     ChannelEngine& e = *rig.app.channels.Slot(1)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
-        e.SetSourceKind(kInputFile);
-        e.SetProcessingMode(ProcessingMode::kStandard);
-        e.SetSourceRole(kRolePhotometry);
+        e.Source().SetSourceKind(kInputFile);
+        e.Source().SetProcessingMode(ProcessingMode::kStandard);
+        e.Source().SetSourceRole(kRolePhotometry);
         ASSERT_TRUE(e.Files().OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
         e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
@@ -286,7 +286,7 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
             e.Photometry().AddPhotometryFiber(n);
         }
         e.Arena().ArenaChanged();
-        e.SetViewSessionsAsRecorded(true);
+        e.Source().SetViewSessionsAsRecorded(true);
     }
     ASSERT_TRUE(e.Photometry().OpenRecordedPhotometryData(data));
     rig.window.RouteCommand(33468);

@@ -160,7 +160,7 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     {
         ChannelEngine& e = *app.channels.Slot(1)->Engine();
         std::lock_guard<ChannelEngine> guard(e);
-        EXPECT_EQ(e.GetFrameRate(), 15);
+        EXPECT_EQ(e.Source().GetFrameRate(), 15);
     }
     EXPECT_EQ(app.channels.Slot(1)->GetFrameWidth(), app.channels.Slot(0)->GetFrameWidth());
     EXPECT_EQ(app.channels.Slot(1)->GetFrameHeight(), app.channels.Slot(0)->GetFrameHeight());
