@@ -363,11 +363,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     case kGlobalCameraRate: {
         ports_.ApplyCameraFrameRate(item->GetEnum());
         ChannelEngine* first = ctx.Engine(0);
-        int rate = item->GetEnum();
-        if (first != nullptr) {
-            std::lock_guard<ChannelEngine> lock(*first);
-            rate = first->Source().GetCameraFrameRate();
-        }
+        const int rate = first != nullptr ? first->Source().GetCameraFrameRate() : item->GetEnum();
         char text[64];
         std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
         ports_.LogBoth("C162", text);
@@ -417,10 +413,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     }
     case kGlobalSpeedAveraging: {
         const double seconds = item->GetFloatValue();
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
-            std::lock_guard<ChannelEngine> lock(e);
-            e.Source().SetSpeedAveragingInterval(seconds);
-        });
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Source().SetSpeedAveragingInterval(seconds); });
         ports_.SaveRecord(kRecordSpeedAveraging);
         break;
     }
@@ -493,10 +486,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     }
     case kGlobalSendArmed: {
         const int mode = item->GetCheck() ? 1 : 3;
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
-            std::lock_guard<ChannelEngine> lock(e);
-            e.Source().SetCoordsSendMode(mode);
-        });
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Source().SetCoordsSendMode(mode); });
         ports_.SaveRecord(kRecordSendModeAnimals);
         break;
     }

@@ -518,10 +518,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         }
         if (apply)
             for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) {
-                    std::lock_guard<ChannelEngine> lock(*t);
-                    t->Source().SetSpeedAveragingInterval(seconds);
-                }
+                if (ChannelEngine* t = ctx_.Engine(s)) t->Source().SetSpeedAveragingInterval(seconds);
         return true;
     }
     case section::kRecFolder: {

@@ -141,10 +141,8 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
     ChannelEngine* first = ctx.Engine(0);
     StructSetRecordBuilder common(kCommonRecord);
     common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
-    if (first) {
-        std::lock_guard<ChannelEngine> guard(*first);
+    if (first)
         common.I32(12, first->Source().GetCameraFrameRate()).I32(20, StoredValue(first->Source().GetTrackingType()));
-    }
     common.I32(16, ctx.sources.Context().playbackSpeed.load());
     set.Add(common);
 }
@@ -319,11 +317,7 @@ std::vector<std::uint8_t> BuildRecordingSettingsSet(SettingsContext ctx, int sou
         std::lock_guard<ChannelEngine> guard(*e);
         CaptureSourceElements(*e, ctx.records.sources[static_cast<std::size_t>(source)]);
     }
-    bool photometry;
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        photometry = e->Source().GetSourceRole() == kRolePhotometry;
-    }
+    const bool photometry = e->Source().GetSourceRole() == kRolePhotometry;
     StructSetWriter set;
     AddCommon(ctx, set);
     for (int id : {section::kCompression, section::kExperimentCommon}) AddSection(ctx, set, id, 0);

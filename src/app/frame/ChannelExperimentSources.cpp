@@ -23,7 +23,6 @@ double ChannelExperimentSources::FrameRate(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return 30.0;
-    std::lock_guard<ChannelEngine> lock(*e);
     return static_cast<double>(std::max(e->Source().GetFrameRate(), 1));
 }
 
@@ -31,7 +30,6 @@ brennot::TrackingType ChannelExperimentSources::TrackingType(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return brennot::TrackingType::kNone;
-    std::lock_guard<ChannelEngine> lock(*e);
     return e->Source().GetTrackingType();
 }
 
@@ -46,7 +44,6 @@ bool ChannelExperimentSources::HasSourceViews(int source) const
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return false;
-    std::lock_guard<ChannelEngine> lock(*e);
     return e->Source().IsVideoViewOpen();
 }
 

@@ -270,10 +270,7 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scal
     bool ready = true;
     if (display) {
         for (int i = 0; i < kSourceCount; ++i)
-            if (ChannelEngine* e = engineOf(i)) {
-                std::lock_guard<ChannelEngine> guard(*e);
-                e->Source().SetVideoViewOpen(false);
-            }
+            if (ChannelEngine* e = engineOf(i)) e->Source().SetVideoViewOpen(false);
         {
             // No engine draws while the display is replaced: every engine
             // lock, in source order.
@@ -550,7 +547,6 @@ void FrameCore::CreateSourceChannels()
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = ch.CreateSource(i, frameWidth_, frameHeight_);
         if (!slot || !slot->Engine()) continue;
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
         slot->Engine()->Source().SetCoordsSendMode(2);
     }
 }

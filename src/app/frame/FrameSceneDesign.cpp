@@ -216,7 +216,6 @@ bool FrameSceneDesign::OnViewCommand(int source, int command, int zone, int shap
     case 33395: return CopyFiberInView(source, zone);
     case 32883:
         if (ChannelEngine* e = Engine(source)) {
-            std::lock_guard<ChannelEngine> lock(*e);
             e->Tracking().ResetTracking();  // the view that asks is open
             return true;
         }

@@ -499,16 +499,8 @@ bool FrameSourceModes::ToggleCameraSource(int source)
             OpenCameraSource(source);
             SourceChannel* other = firstBefore >= 0 && firstBefore != source ? ch.Slot(firstBefore) : nullptr;
             if (other && other->Engine() && app_.cameras.GetSecondMember() > 0) {
-                int rate = 0;
-                {
-                    std::lock_guard<ChannelEngine> guard(*other->Engine());
-                    rate = other->Engine()->Source().GetFrameRate();
-                }
-                int own = 0;
-                {
-                    std::lock_guard<ChannelEngine> guard(*slot->Engine());
-                    own = slot->Engine()->Source().GetFrameRate();
-                }
+                const int rate = other->Engine()->Source().GetFrameRate();
+                const int own = slot->Engine()->Source().GetFrameRate();
                 if (rate > 0 && rate != own) slot->SetChannelFrameRate(rate, true);
                 if (other->GetFrameWidth() != slot->GetFrameWidth() ||
                     other->GetFrameHeight() != slot->GetFrameHeight())

@@ -48,7 +48,6 @@ recording::WatchdogSample FrameStatusRefresh::Sample() const
     const EngineFrameStats stats = slot->Engine()->FrameStats();
     s.framesTaken = stats.cameraFramesProcessed + stats.cameraFramesDropped;
     s.frameCounter = stats.lastCameraCounter;
-    std::lock_guard<ChannelEngine> guard(*slot->Engine());
     s.nominalRate = slot->Engine()->Source().GetCameraFrameRate();
     return s;
 }
@@ -131,11 +130,7 @@ std::string FrameStatusRefresh::CaptionName(int source) const
     const std::string& data = recording.NamesOf(source).data;
     if (!data.empty()) {
         SourceChannel* slot = app_.channels.Slot(source);
-        bool videoRecorded = true;
-        if (slot && slot->Engine()) {
-            std::lock_guard<ChannelEngine> guard(*slot->Engine());
-            videoRecorded = slot->Engine()->Source().IsRecordAviFile();
-        }
+        const bool videoRecorded = !slot || !slot->Engine() || slot->Engine()->Source().IsRecordAviFile();
         if (!videoRecorded) return recording::StripExtension(data);
     }
     return recording.RecordingName(source);

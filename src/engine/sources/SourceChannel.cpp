@@ -46,10 +46,7 @@ bool SourceChannel::Init(SourceChannels& owner, int frameWidth, int frameHeight,
 void SourceChannel::SetSourceKind(int kind)
 {
     inputKind_ = kind;
-    if (engine_) {
-        std::lock_guard<ChannelEngine> guard(*engine_);
-        engine_->Source().SetSourceKind(kind);
-    }
+    if (engine_) engine_->Source().SetSourceKind(kind);
 }
 
 void SourceChannel::SetSourceRole(int role)
@@ -178,7 +175,6 @@ bool SourceChannel::OpenVirtualCamera(const CameraList& list, FrameHandOff& hand
         engine_->Source().SetSourceRole(kRoleBehavior);
     }
     if (!camera_->ConnectVirtual(list, handOff.Record(index_))) {
-        std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->Source().SetCameraModel(kCameraNone);
         return false;
     }
@@ -294,7 +290,6 @@ void SourceChannel::ApplyFrameRate(int fps)
 {
     if (!engine_) return;
     if (GetInputKind() == kInputFile) {
-        std::lock_guard<ChannelEngine> guard(*engine_);
         engine_->Source().SetFrameRate(fps);
         return;
     }

@@ -290,10 +290,7 @@ public:
     }
     void SetTrackingMode(int index, TrackingType mode) override
     {
-        WithEngine(index, [mode](ChannelEngine& e) {
-            std::lock_guard<ChannelEngine> guard(e);
-            e.Source().ApplyTrackingMode(mode);
-        });
+        WithEngine(index, [mode](ChannelEngine& e) { e.Source().ApplyTrackingMode(mode); });
     }
     void DiscardPrepared(int index) override
     {

@@ -364,10 +364,7 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     const auto source = rig.dir / "Session25.AVI";
     constexpr int kFrames = 12;
     ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, kFrames));
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_EQ(engine.Source().GetFrameRate(), 30);
-    }
+    ASSERT_EQ(engine.Source().GetFrameRate(), 30);
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
     ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
     {

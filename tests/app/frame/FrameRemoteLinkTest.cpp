@@ -125,10 +125,7 @@ TEST(FrameRemoteLink, TheBasicModeTakesARemotePauseLikeAStartOrAStop)
 {
     LinkRig rig;
     ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(engine);
-        engine.Source().SetProcessingMode(ProcessingMode::kBasic);
-    }
+    engine.Source().SetProcessingMode(ProcessingMode::kBasic);
     recording::RecordingSystemSimulator sim;
     ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
     ASSERT_FALSE(rig.WaitForCode("C511").empty());

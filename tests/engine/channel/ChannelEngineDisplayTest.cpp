@@ -301,10 +301,7 @@ TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)
     EXPECT_EQ(window.Stats(0).videoCopies, 0);
     EXPECT_EQ(context.RenderWakeUps(), 0u);
 
-    {
-        std::lock_guard<ChannelEngine> guard(*e);
-        e->Source().SetVideoViewOpen(true);
-    }
+    e->Source().SetVideoViewOpen(true);
     for (std::uint32_t n = 6; n <= 10; ++n) Feed(*e, image, n);
     EXPECT_EQ(window.Stats(0).videoCopies, 5);
     // Tracking type 0: the trajectory layer is cleared on every refreshed frame.

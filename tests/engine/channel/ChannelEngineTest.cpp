@@ -112,10 +112,7 @@ TEST_F(ChannelEngineTest, LiveFramesAreDroppedUntilTheSourceIsOpenedAndInUnknown
     Feed(*engine, 5);
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
 
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Source().SetProcessingMode(ProcessingMode::kNotConfigured);
-    }
+    engine->Source().SetProcessingMode(ProcessingMode::kNotConfigured);
     Feed(*engine, 6);
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
     EXPECT_EQ(engine->FrameStats().cameraFramesDropped, 6u);
@@ -244,7 +241,6 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     context.SetCurrentSource(1);
     for (auto* e : {zero.get(), one.get()}) {
         OpenAsCamera(*e);
-        std::lock_guard<ChannelEngine> guard(*e);
         e->Source().SetVideoViewOpen(true);
     }
     for (std::uint32_t n = 0; n < 30; ++n) {
@@ -459,7 +455,6 @@ TEST_F(ChannelEngineTest, ADigitalInputStartIsNoticedOnceForAllSources)
     auto one = MakeEngine(1);
     for (auto* e : {zero.get(), one.get()}) {
         OpenAsCamera(*e);
-        std::lock_guard<ChannelEngine> guard(*e);
         e->Source().SetStartArmedByInput(true);
     }
     Feed(*zero, 1);
@@ -494,10 +489,7 @@ TEST_F(ChannelEngineTest, OnlyTheLastEnabledSourceSignalsResultsReady)
     EXPECT_EQ(context.ResultReadySignals(), before);
     for (std::uint32_t n = 0; n < 5; ++n) Feed(*one, n);
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
-    {
-        std::lock_guard<ChannelEngine> guard(*one);
-        one->Source().SetProcessingMode(ProcessingMode::kBasic);  // the basic path signals nothing
-    }
+    one->Source().SetProcessingMode(ProcessingMode::kBasic);  // the basic path signals nothing
     Feed(*one, 6);
     EXPECT_EQ(context.ResultReadySignals(), before + 5);
 }
@@ -889,10 +881,7 @@ TEST_F(EngineFileTest, OpeningAFileTakesItsRateForTrackingRecordingAndPlayback)
         SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " setting " << c.fileRateSetting);
         context.fileRateSetsEngineRate = c.fileRateSetting;
         auto engine = MakeEngine(0);
-        {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            engine->Source().SetProcessingMode(c.mode);
-        }
+        engine->Source().SetProcessingMode(c.mode);
         auto reader = std::make_unique<SyntheticFileReader>(SyntheticFileReader::Options{64, 48, 10, 25.4, false, {}});
         ASSERT_TRUE(engine->Files().OpenVideoFile(std::move(reader)));
         EXPECT_DOUBLE_EQ(engine->Files().GetFileFrameRate(), 25.0);  // the integer rate

@@ -43,7 +43,6 @@ protected:
         window.RegisterView(0);
         window.SetReady(true);
         context.SetRenderWindow(&window);
-        std::lock_guard<ChannelEngine> lock(e);
         e.Source().SetVideoViewOpen(true);
     }
     void TearDown() override { context.SetRenderWindow(nullptr); }

@@ -142,10 +142,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     EXPECT_EQ(context.outputs.framePacketItems.load(), 9);
 
     // A source that stops being a camera, or shuts down, leaves the packet.
-    {
-        std::lock_guard<ChannelEngine> guard(*second);
-        second->Source().SetSourceKind(kInputFile);
-    }
+    second->Source().SetSourceKind(kInputFile);
     EXPECT_EQ(context.outputs.framePacketItems.load(), 5);
     first->Shutdown();
     EXPECT_EQ(context.outputs.framePacketItems.load(), 0);

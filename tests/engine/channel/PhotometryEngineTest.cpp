@@ -395,10 +395,7 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     EXPECT_FALSE(engine->Photometry().OpenRecordedPhotometryData(dir / "missing.bnpt", &error));
     EXPECT_FALSE(error.empty());
     ASSERT_TRUE(engine->Photometry().OpenRecordedPhotometryData(path));
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Source().SetViewSessionsAsRecorded(true);
-    }
+    engine->Source().SetViewSessionsAsRecorded(true);
     for (int frame : {2, 6, 4}) Show(*engine, frame);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -426,10 +423,7 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     }
 
     // Tracking the file again measures the video and drops the stored values.
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Source().SetViewSessionsAsRecorded(false);
-    }
+    engine->Source().SetViewSessionsAsRecorded(false);
     Show(*engine, 5);
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
@@ -473,10 +467,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     };
     auto engine = OpenFile(spots(true), first);
     ASSERT_TRUE(engine->Photometry().HasRecordedPhotometryData()) << engine->Photometry().RecordedPhotometryDataError();
-    {
-        std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Source().SetViewSessionsAsRecorded(true);
-    }
+    engine->Source().SetViewSessionsAsRecorded(true);
     // Every frame shows its own stored values, in playing order and back.
     for (int frame : {0, 1, 2, 3, 4, 5, 2}) {
         Show(*engine, frame);

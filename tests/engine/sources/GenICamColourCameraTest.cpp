@@ -43,10 +43,7 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
         SourceChannel* slot = rig.OpenCameraSourceZero();
         ASSERT_NE(slot, nullptr);
         ChannelEngine& engine = *slot->Engine();
-        {
-            std::lock_guard<ChannelEngine> guard(engine);
-            EXPECT_EQ(engine.Source().GetCameraModel(), c.code);
-        }
+        EXPECT_EQ(engine.Source().GetCameraModel(), c.code);
         ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(5, 120s));
         const auto until = std::chrono::steady_clock::now() + 120s;
         while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)

@@ -159,7 +159,6 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     EXPECT_EQ(app.channels.Slot(1)->GetInputKind(), kInputCamera);
     {
         ChannelEngine& e = *app.channels.Slot(1)->Engine();
-        std::lock_guard<ChannelEngine> guard(e);
         EXPECT_EQ(e.Source().GetFrameRate(), 15);
     }
     EXPECT_EQ(app.channels.Slot(1)->GetFrameWidth(), app.channels.Slot(0)->GetFrameWidth());
