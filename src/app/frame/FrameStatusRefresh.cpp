@@ -23,6 +23,7 @@ constexpr int kPaneRecordingText = 50158;
 constexpr int kPaneRecordingState = 50149;
 constexpr int kPaneQueued = 50159;
 constexpr int kPaneTiming = 50151;
+constexpr int kPaneRecordingEnabled = 50153;
 constexpr int kPaneCaptions = 50154;
 
 }  // namespace
@@ -72,6 +73,7 @@ void FrameStatusRefresh::Refresh()
     char text[64];
     std::snprintf(text, sizeof text, "Drops: %llu", static_cast<unsigned long long>(drops));
     ports_.SetStatusText(kPaneDrops, text);
+    ports_.SetStatusText(kPaneRecordingEnabled, RecordingEnabledText());
 
     // The recording state, and the frames queued for the writers.
     const recording::AllSourcesControl& control = app_.control;
@@ -122,6 +124,30 @@ void FrameStatusRefresh::Refresh()
     if (report.stopRecordings) StopRecordings();
     for (const std::string& box : report.boxes) ports_.ShowMessage(box);
     if (report.checkSync) CheckRecordingSync();
+}
+
+std::string FrameStatusRefresh::RecordingEnabledText() const
+{
+    // Each engine disables its recording while the objects it finds are
+    // larger than their limit, and allows it again after a run of good
+    // frames; the pane names the first camera that holds a recording back.
+    std::string enabled = "Recording enabled";
+    const bool cameras = app_.channels.VideoConfiguration() == kVideoConfigCameras;
+    for (int i = 0; i < SourceChannels::kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine()) continue;
+        if (!(cameras ? app_.channels.IsCameraEnabled(i) : app_.channels.IsSourceEnabled(i))) continue;
+        if (slot->Engine()->GetRecordingAllowedState() == 0) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Recording disabled: the objects detected by source %d are unreasonably large, please "
+                          "adjust the threshold",
+                          i + 1);
+            return text;
+        }
+        if (cameras) enabled += ", " + std::to_string(i + 1);
+    }
+    return enabled;
 }
 
 std::string FrameStatusRefresh::CaptionName(int source) const

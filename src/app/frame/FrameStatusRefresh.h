@@ -48,6 +48,9 @@ private:
     /// "Ready to record %s", "Recording %s" or "Paused recording %s" for
     /// every source in use, while armed or recording.
     void RefreshCaptions();
+    /// "Recording enabled" with the number of every enabled camera, or which
+    /// camera's detected objects keep a recording from starting.
+    std::string RecordingEnabledText() const;
     /// The name a source's caption and lines show: its video's, or its data
     /// file's when only the data is recorded.
     std::string CaptionName(int source) const;

@@ -2,6 +2,7 @@
 // Whether recording is allowed: disabled at once by an oversized object,
 // allowed again after a run of acceptable frames.
 
+#include <atomic>
 #include <optional>
 
 #include "engine/frames/TrackingType.h"
@@ -9,8 +10,8 @@
 namespace brennot {
 
 /// The recording-allowed state of one source (1 allowed, 0 disabled) with
-/// its counter of consecutive acceptable frames. Not thread-safe; the engine
-/// lock guards it.
+/// its counter of consecutive acceptable frames. The engine lock guards the
+/// step; the state itself may be read from any thread (the status bar).
 class RecordingAllowedState {
 public:
     /// Runs the per-frame step. Returns the value to post (message 1027,
@@ -24,11 +25,11 @@ public:
         allowed_ = true;
         counter_ = 0;
     }
-    bool Allowed() const { return allowed_; }
+    bool Allowed() const { return allowed_.load(std::memory_order_relaxed); }
     int Counter() const { return counter_; }
 
 private:
-    bool allowed_ = true;
+    std::atomic<bool> allowed_{true};
     int counter_ = 0;
 };
 

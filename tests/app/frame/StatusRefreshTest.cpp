@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr int kCmdArm = 32812;
 constexpr int kCmdPauseFirstSource = 33148;
-constexpr int kPaneState = 50149, kPaneTiming = 50151, kPaneCaptions = 50154;
+constexpr int kPaneState = 50149, kPaneTiming = 50151, kPaneEnabled = 50153, kPaneCaptions = 50154;
 
 class TextPorts : public FramePorts {
 public:
@@ -197,6 +197,28 @@ TEST(StatusRefresh, EachStateOfTheRecordingShowsItsStateAndTheSourcesCaption)
         EXPECT_EQ(p.ports.texts[kPaneState], row.state);
         EXPECT_EQ(p.ports.texts[kPaneCaptions], row.caption);
     }
+}
+
+TEST(StatusRefresh, TheRecordingEnabledPaneNamesTheCamerasOrTheOneWhoseObjectsAreTooLarge)
+{
+    ArmableProgram p;
+    ASSERT_TRUE(p.TickAfterAFrame());
+    EXPECT_EQ(p.ports.texts[kPaneEnabled], "Recording enabled, 1");
+
+    // Every body the tracker finds is larger than one pixel: the engine holds
+    // the recording back at once, and the pane says which source and why.
+    p.Engine().Tracking().SetBodyMaxArea(1);
+    ASSERT_TRUE(WaitUntil([&] { return p.Engine().GetRecordingAllowedState() == 0; }));
+    p.Tick();
+    EXPECT_EQ(p.ports.texts[kPaneEnabled],
+              "Recording disabled: the objects detected by source 1 are unreasonably large, please adjust the "
+              "threshold");
+
+    // Back to a limit no body reaches: allowed again after a run of frames.
+    p.Engine().Tracking().SetBodyMaxArea(1 << 30);
+    ASSERT_TRUE(WaitUntil([&] { return p.Engine().GetRecordingAllowedState() == 1; }));
+    p.Tick();
+    EXPECT_EQ(p.ports.texts[kPaneEnabled], "Recording enabled, 1");
 }
 
 TEST(StatusRefresh, TheRecordingSystemsPausesAndResumesAreLoggedOnceEachByWhoStartedTheRecording)
