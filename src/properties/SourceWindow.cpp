@@ -55,6 +55,20 @@ void CornerOptions(PropItem& item)
 
 void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
 
+// The window refills its items for the scope: the changes it makes are not
+// the user's. The flag goes back to what it was, for a refill inside another.
+class Refilling {
+public:
+    explicit Refilling(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Refilling() { flag_ = was_; }
+    Refilling(const Refilling&) = delete;
+    Refilling& operator=(const Refilling&) = delete;
+
+private:
+    bool& flag_;
+    const bool was_;
+};
+
 }  // namespace
 
 int LedOfPhotometrySource(int source)
@@ -414,8 +428,7 @@ void SourceWindow::UpdateSourceProperties()
     SourceChannel* slot = Slot();
     ChannelEngine* engine = Engine();
     if (slot == nullptr || engine == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     grid_.BeginUpdate();
     const int kind = slot->GetInputKind();
     const bool behaviour = IsBehaviourSource();
@@ -440,15 +453,13 @@ void SourceWindow::UpdateSourceProperties()
     UpdateCalibrationItems();
     SetItemsLocked(ports_.IsSourceEditLocked(source_));
     grid_.EndUpdate();
-    updating_ = was;
 }
 
 void SourceWindow::UpdateCameraItems()
 {
     CameraDevice* cam = Camera();
     if (cam == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     char text[160];
     if (PropItem* cat = grid_.Find(kSrcCamera)) {
         std::snprintf(text, sizeof text, "%s%d%s", (cam->GetModelName() + " (SN ").c_str(), cam->GetSerialNumber(),
@@ -492,7 +503,6 @@ void SourceWindow::UpdateCameraItems()
         SetVisible(kSrcWhiteBlue, false);
     }
     UpdateShutterLimits();
-    updating_ = was;
 }
 
 void SourceWindow::UpdateShutterLimits()
@@ -500,8 +510,7 @@ void SourceWindow::UpdateShutterLimits()
     CameraDevice* cam = Camera();
     PropItem* sh = grid_.Find(kSrcShutter);
     if (cam == nullptr || sh == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     const double lo = cam->GetShutterMin();
     const double hi = cam->GetShutterLimit();
     sh->SetMaxValue(hi);
@@ -511,7 +520,6 @@ void SourceWindow::UpdateShutterLimits()
     if (cam->GetShutter() > hi) cam->SetShutter(static_cast<float>(hi));
     sh->SetValue(cam->GetShutter());
     sh->SetValueText(ShutterText(cam->GetShutter()));
-    updating_ = was;
 }
 
 void SourceWindow::UpdatePhotometryDeviceItems()
@@ -541,8 +549,7 @@ void SourceWindow::UpdateFileProperties()
     ChannelEngine* engine = Engine();
     PropItem* name = grid_.Find(kSrcFileName);
     if (engine == nullptr || name == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     std::string path;
     bool open = false;
     float brightness = 1, contrast = 1;
@@ -560,15 +567,13 @@ void SourceWindow::UpdateFileProperties()
         if (PropItem* c = grid_.Find(kSrcFileLed)) c->SetDouble(ports_.LedCurrent(led));
         ShowStimulation(ports_.IsLedOn(led));
     }
-    updating_ = was;
 }
 
 void SourceWindow::UpdateOutputItems()
 {
     ChannelEngine* engine = Engine();
     if (engine == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     std::lock_guard<ChannelEngine> lock(*engine);
     EngineDisplay& d = engine->Display();
     grid_.Find(kSrcAvi)->SetCheck(engine->Source().IsRecordAviFile());
@@ -604,15 +609,13 @@ void SourceWindow::UpdateOutputItems()
         tag->SetColor(r, g, b);
         grid_.Find(kSrcSyncTagCorner)->SetEnum(d.GetNthFrameTagLocation() + 1);
     }
-    updating_ = was;
 }
 
 void SourceWindow::UpdateCalibrationItems()
 {
     ChannelEngine* engine = Engine();
     if (engine == nullptr || grid_.Find(kSrcCalibration) == nullptr) return;
-    const bool was = updating_;
-    updating_ = true;
+    const Refilling refilling(updating_);
     EngineCalibration& c = engine->Calibration();
     const bool use = c.IsUseCalibration();
     const int units = c.GetCalibUnits();
@@ -641,7 +644,6 @@ void SourceWindow::UpdateCalibrationItems()
     SetVisible(kSrcGlobalFactor, one);
     SetVisible(kSrcHorzFactor, !one);
     SetVisible(kSrcVertFactor, !one);
-    updating_ = was;
 }
 
 void SourceWindow::SetItemsLocked(bool locked)
