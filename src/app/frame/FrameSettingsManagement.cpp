@@ -181,6 +181,19 @@ bool IsBehaviourSource(const settings::SettingsContext& ctx, int s)
     return e && e->Source().GetSourceRole() == kRoleBehavior;
 }
 
+// `visit`(source, arena) for every source of the role (behaviour or not) that
+// has an arena, under its engine lock.
+template <class Visit>
+void ForEachArena(const settings::SettingsContext& ctx, bool behavioural, Visit&& visit)
+{
+    for (int s = 0; s < ctx.SourceCount(); ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
+        std::lock_guard<ChannelEngine> lock(*e);
+        if (const HZN_Arena* arena = e->Arena().GetArena()) visit(s, *arena);
+    }
+}
+
 // The record of a shape of kind 0 to 3 (circle, ellipse, rectangle,
 // freehand: records 10025 to 10028); false, and no record, for any other kind.
 template <class Records>
@@ -213,54 +226,39 @@ bool FrameCore::SaveArenaRecords()
 
 bool FrameCore::SaveArenaShapeRecord(int shape)
 {
-    const settings::SettingsContext ctx = Settings();
     std::vector<OverlayRecordKey> records;
-    for (int s = 0; s < ctx.SourceCount(); ++s) {
-        if (!IsBehaviourSource(ctx, s)) continue;
-        ChannelEngine* e = ctx.Engine(s);
-        std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->Arena().GetArena();
-        if (!arena || arena->ShapeCount() == 0) continue;
-        const int k = shape < 0 ? arena->ShapeCount() - 1 : shape;
-        if (k >= arena->ShapeCount()) continue;
-        if (!AddShapeRecord(records, arena->shapes[static_cast<std::size_t>(k)]->kind, s, -1, k)) continue;
+    ForEachArena(Settings(), true, [&](int s, const HZN_Arena& arena) {
+        if (arena.ShapeCount() == 0) return;
+        const int k = shape < 0 ? arena.ShapeCount() - 1 : shape;
+        if (k >= arena.ShapeCount()) return;
+        if (!AddShapeRecord(records, arena.shapes[static_cast<std::size_t>(k)]->kind, s, -1, k)) return;
         records.push_back({10022, s, -1, -1});
-    }
+    });
     return SaveOverlayRecords(records);
 }
 
 bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
 {
-    const settings::SettingsContext ctx = Settings();
     std::vector<OverlayRecordKey> records;
-    for (int s = 0; s < ctx.SourceCount(); ++s) {
-        ChannelEngine* e = ctx.Engine(s);
-        if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->Arena().GetArena();
-        if (!arena || zone < 0 || zone >= arena->ZoneCount()) continue;
-        const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(zone)];
-        if (shape < 0 || shape >= z.ShapeCount()) continue;
+    ForEachArena(Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
+        if (zone < 0 || zone >= arena.ZoneCount()) return;
+        const HZN_BasicZOI& z = *arena.zones[static_cast<std::size_t>(zone)];
+        if (shape < 0 || shape >= z.ShapeCount()) return;
         // A fibre's shape is its circle.
         const int kind = behavioural ? z.shapes[static_cast<std::size_t>(shape)]->kind : 0;
-        if (!AddShapeRecord(records, kind, s, zone, shape)) continue;
+        if (!AddShapeRecord(records, kind, s, zone, shape)) return;
         records.push_back({static_cast<std::uint16_t>(z.kind == kZoneDynamic ? 10077 : 10076), s, zone, -1});
-    }
+    });
     return SaveOverlayRecords(records);
 }
 
 bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
 {
-    const settings::SettingsContext ctx = Settings();
     std::vector<OverlayRecordKey> records;
-    for (int s = 0; s < ctx.SourceCount(); ++s) {
-        ChannelEngine* e = ctx.Engine(s);
-        if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->Arena().GetArena();
-        if (!arena || arena->ZoneCount() == 0) continue;
-        const int c = arena->ZoneCount() - 1;
-        const HZN_BasicZOI& z = *arena->zones[static_cast<std::size_t>(c)];
+    ForEachArena(Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
+        if (arena.ZoneCount() == 0) return;
+        const int c = arena.ZoneCount() - 1;
+        const HZN_BasicZOI& z = *arena.zones[static_cast<std::size_t>(c)];
         if (behavioural && dynamicZone) {
             records.push_back({10077, s, c, -1});
             if (z.ShapeCount() > 0) AddShapeRecord(records, z.shapes[0]->kind, s, c, 0);
@@ -275,7 +273,7 @@ bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
             records.push_back({10098, s, c, -1});
         }
         records.push_back({10022, s, -1, -1});
-    }
+    });
     return SaveOverlayRecords(records);
 }
 
