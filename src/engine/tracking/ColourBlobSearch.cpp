@@ -1,9 +1,12 @@
 #include "engine/tracking/ColourBlobSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
+
+#include "engine/tracking/ParallelImageOps.h"
 
 namespace brennot::colour_search {
 
@@ -212,6 +215,49 @@ float AngleDegrees(float dot)
 {
     const float d = std::clamp(dot, -1.0f, 1.0f);
     return std::acos(d) * 57.295780181884766f;
+}
+
+void ClearWindowPlanes(HZN_TrackImages& images, const cv::Rect& r)
+{
+    const int gstep = images.GreyStep();
+    const int off = r.x + r.y * gstep;
+    for (cv::Mat* m : {&images.grey, &images.work2, &images.result, &images.single, &images.work5})
+        ParallelImageOps::Set(0, m->data + off, gstep, r.width, r.height);
+}
+
+void KeepLevel(HZN_TrackImages& images, const cv::Rect& r, bool maskActive)
+{
+    const int gstep = images.GreyStep();
+    const int off = r.x + r.y * gstep;
+    std::uint8_t* level = images.work2.data + off;
+    if (maskActive && !images.arenaMask.empty())
+        ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
+    ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
+}
+
+ContourSet& SearchContours(ContourSearch& search, std::vector<std::vector<cv::Point>>& found, TrackOverlay& overlay,
+                           HZN_TrackImages& images, const cv::Rect& r, bool half, int set)
+{
+    if (r.empty())
+        found.clear();
+    else
+        search.Find(images.result(r), found);
+    ContourSet& cs = overlay.contourSets[static_cast<std::size_t>(set)];
+    cs.contours = found;
+    cs.hierarchy.clear();
+    cs.offset = half ? cv::Point(0, 0) : r.tl();
+    return cs;
+}
+
+void FitBlobEllipse(TrackOverlay& overlay, HZN_TrackImages& images, const ContourSet& cs, int index, const cv::Rect& r,
+                    HZN_TrackObject& target, const std::vector<cv::Point>& contour)
+{
+    images.single(r).setTo(0);
+    cv::drawContours(images.single, cs.contours, index, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX,
+                     r.tl());
+    target.Working().winX = r.x;
+    target.Working().winY = r.y;
+    overlay.FitEllipse(images.single, target, contour);
 }
 
 void ChooseResolution(HZN_TrackObject& o, const TrackOverlay& overlay)

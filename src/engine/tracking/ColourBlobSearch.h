@@ -16,6 +16,7 @@
 
 #include "engine/tracking/ArenaView.h"
 #include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/ContourSearch.h"
 #include "engine/tracking/HZN_AvCG.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "engine/tracking/HZN_TrackImages.h"
@@ -91,6 +92,26 @@ bool AnyLargerThanQuarterFrame(const std::array<Object, N>& objects, const HZN_F
         if (o.selected && o.found && o.full.area > quarter) return true;
     return false;
 }
+
+/// The planes a window's search writes (grey, level, result, single blob,
+/// work), cleared inside window `r`.
+void ClearWindowPlanes(HZN_TrackImages& images, const cv::Rect& r);
+
+/// The level plane (`work2`) inside window `r`, masked by the arena when
+/// `maskActive` and the images hold a mask, into the result plane.
+void KeepLevel(HZN_TrackImages& images, const cv::Rect& r, bool maskActive);
+
+/// The contours of the result plane inside window `r` into `found` (none for
+/// an empty window), copied into the overlay's contour set `set`, whose
+/// offset is the window origin at full resolution and none at half.
+ContourSet& SearchContours(ContourSearch& search, std::vector<std::vector<cv::Point>>& found, TrackOverlay& overlay,
+                           HZN_TrackImages& images, const cv::Rect& r, bool half, int set);
+
+/// The ellipse of `contour`, contour `index` of `cs` found in window `r`:
+/// the blob filled into the single-blob plane and fitted for `target`, whose
+/// working window is put at the window origin (its resolution already set).
+void FitBlobEllipse(TrackOverlay& overlay, HZN_TrackImages& images, const ContourSet& cs, int index, const cv::Rect& r,
+                    HZN_TrackObject& target, const std::vector<cv::Point>& contour);
 
 /// The measures of one blob of a search window.
 struct BlobMeasures {

@@ -124,8 +124,7 @@ cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& i
     const int gstep = images.GreyStep();
     const int cstep = images.ColourStep();
     const int off = r.x + r.y * gstep;
-    for (cv::Mat* m : {&images.grey, &images.work2, &images.result, &images.single, &images.work5})
-        ParallelImageOps::Set(0, m->data + off, gstep, r.width, r.height);
+    ClearWindowPlanes(images, r);
     std::uint8_t* grey = images.grey.data + off;
     std::uint8_t* level = images.work2.data + off;
     ParallelImageOps::ColorToGray(images.colorFrame.data + images.Channels() * r.x + r.y * cstep, cstep, grey, gstep,
@@ -137,9 +136,7 @@ cv::Rect HZN_TrackingFunctionLED::PrepareWindow(HZN_LED& led, HZN_TrackImages& i
     ParallelImageOps::ThresholdInPlace(level, gstep, r.width, r.height,
                                        static_cast<std::uint8_t>(std::clamp(led.secondLevel, 0, 255)), 0,
                                        ThresholdCompare::kGreater);
-    if (overlay_->Vis().maskActive && !images.arenaMask.empty())
-        ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
-    ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
+    KeepLevel(images, r, overlay_->Vis().maskActive);
     return r;
 }
 
@@ -150,14 +147,7 @@ void HZN_TrackingFunctionLED::Detect(HZN_OneRat& animal, int ledIndex, int set, 
     const bool half = led.halfResolution;
     HZN_TrackImages& images = *Images(half);
     const TrackingBlock& w = led.Working();
-    if (r.empty())
-        contours_.clear();
-    else
-        contourSearch_.Find(images.result(r), contours_);
-    ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(set)];
-    cs.contours = contours_;
-    cs.hierarchy.clear();
-    cs.offset = half ? cv::Point(0, 0) : r.tl();
+    SearchContours(contourSearch_, contours_, *overlay_, images, r, half, set);
     setsUsed_[static_cast<std::size_t>(set)] = true;
     halfOrigin_[static_cast<std::size_t>(set)] = half ? r.tl() : cv::Point(-1, -1);
 
@@ -193,13 +183,8 @@ void HZN_TrackingFunctionLED::Measure(HZN_LED& led, HZN_TrackImages& images, int
 
     LedCandidate cand;
     if (DrawsContours() && blob.compared >= blob.limit) {
-        images.single(r).setTo(0);
-        cv::drawContours(images.single, cs.contours, index, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
-                         INT_MAX, r.tl());
         scratchLed_.halfResolution = half;
-        scratchLed_.Working().winX = r.x;
-        scratchLed_.Working().winY = r.y;
-        overlay_->FitEllipse(images.single, scratchLed_, c);
+        FitBlobEllipse(*overlay_, images, cs, index, r, scratchLed_, c);
         cand.ellipseValid = scratchLed_.ellipseValid;
         cand.ellipseMajor = scratchLed_.ellipseMajor;
         cand.ellipseMinor = scratchLed_.ellipseMinor;

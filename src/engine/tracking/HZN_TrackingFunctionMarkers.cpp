@@ -164,8 +164,7 @@ cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImag
     if (r.empty() || images.colorFrame.empty()) return {};
     const int gstep = images.GreyStep();
     const int off = r.x + r.y * gstep;
-    for (cv::Mat* p : {&images.grey, &images.single, &images.work2, &images.result, &images.work5})
-        ParallelImageOps::Set(0, p->data + off, gstep, r.width, r.height);
+    ClearWindowPlanes(images, r);
     std::uint8_t* level = images.work2.data + off;
     if (extendedMode) {
         ClassifyByHsv(m, images, r);
@@ -185,9 +184,7 @@ cv::Rect HZN_TrackingFunctionMarkers::PrepareWindow(HZN_Marker& m, HZN_TrackImag
                                     ThresholdCompare::kLess);
     }
     if (filterDetails > 0) OpenInWindow(images.work2, r, filterDetails);
-    if (overlay_->Vis().maskActive && !images.arenaMask.empty())
-        ParallelImageOps::AndInPlace(images.arenaMask.data + off, gstep, level, gstep, r.width, r.height);
-    ParallelImageOps::Copy(level, gstep, images.result.data + off, gstep, r.width, r.height);
+    KeepLevel(images, r, overlay_->Vis().maskActive);
     return r;
 }
 
@@ -198,14 +195,7 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
     const bool half = m.halfResolution;
     HZN_TrackImages& images = *Images(half);
     const TrackingBlock& w = m.Working();
-    if (r.empty())
-        contours_.clear();
-    else
-        contourSearch_.Find(images.result(r), contours_);
-    ContourSet& cs = overlay_->contourSets[static_cast<std::size_t>(marker)];
-    cs.contours = contours_;
-    cs.hierarchy.clear();
-    cs.offset = half ? cv::Point(0, 0) : r.tl();
+    ContourSet& cs = SearchContours(contourSearch_, contours_, *overlay_, images, r, half, marker);
     m.contourList = marker;
     m.contourIndex = -1;
 
@@ -228,12 +218,7 @@ void HZN_TrackingFunctionMarkers::Detect(HZN_OneRat& animal, int marker, const c
     m.ellipseValid = m.ellipseComputed = false;
     const HZN_VisualizStruct& v = overlay_->Vis();
     if (Drawing() && (v.showContour || v.fillContour) && blob.compared >= blob.limit) {
-        images.single(r).setTo(0);
-        cv::drawContours(images.single, cs.contours, chosen, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
-                         INT_MAX, r.tl());
-        m.Working().winX = r.x;
-        m.Working().winY = r.y;
-        overlay_->FitEllipse(images.single, m, c);
+        FitBlobEllipse(*overlay_, images, cs, chosen, r, m, c);
     }
     TakeCentre(m, blob.centre[0], blob.centre[1], blob.compared);
     m.found = true;
