@@ -505,9 +505,24 @@ int ChannelRecorder::StartRecording()
 
 void ChannelRecorder::ClearRequest()
 {
-    std::lock_guard<platform::RecursiveLock> l(lock_);
-    paused_ = false;
-    requested_ = false;
+    bool withdrawn = false;
+    {
+        std::lock_guard<platform::RecursiveLock> l(lock_);
+        // A start that no frame has taken yet ends here: no frame will stop
+        // it, and its files hold nothing. They go, as a dropped preparation's
+        // do, so that no prepared recording stays behind the stop to start
+        // later on its own; a rearm prepares afresh, as after a recording.
+        // The close is reported as for any recording, so that whoever waits
+        // for every recorder's close is not left waiting.
+        withdrawn = requested_.load() && !writing_ && prepared_;
+        if (withdrawn) {
+            CloseAllForFailedPrepare();
+            rearmWanted_ = true;
+        }
+        paused_ = false;
+        requested_ = false;
+    }
+    if (withdrawn) Post(msg::kClosed);
 }
 
 void ChannelRecorder::DropPreparation()

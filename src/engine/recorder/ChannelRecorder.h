@@ -167,7 +167,10 @@ public:
     /// Prepares when needed; then clears the recorded time, sets paused to
     /// the first input level and requests the recording. 0 or the prepare result.
     int StartRecording();
-    /// Withdraws the request (the stop happens at the next frame).
+    /// Withdraws the request (the stop happens at the next frame). A start
+    /// that no frame has taken yet is withdrawn whole: its empty files are
+    /// closed and removed, its close is reported (message 0), and a rearm
+    /// prepares the next recording.
     void ClearRequest();
     /// Drops a preparation that was not started: its (empty) files are
     /// closed and removed. Nothing happens while writing.

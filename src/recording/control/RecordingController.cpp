@@ -255,6 +255,7 @@ void RecordingController::ArmForStart()
     engines_.ApplyConditions();
     control_.SetArmedState(true);
     rearmDone_ = false;
+    inputStartTaken_ = false;
     window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
     window_.UpdateStatusWidth(true);
     window_.LockSettingsWindows();
@@ -290,6 +291,7 @@ void RecordingController::ArmForStart()
 void RecordingController::Disarm()
 {
     control_.SetArmedState(false);
+    inputStartTaken_ = false;
     for (int i = 0; i < engines_.SourceCount(); ++i) {
         if (!engines_.IsEnabled(i)) continue;
         engines_.SetEngineArmed(i, false);
@@ -502,6 +504,7 @@ void RecordingController::FinishRecordingStop()
     const bool armed = IsArmed();
     if (armed) {
         control_.SetArmedState(false);
+        inputStartTaken_ = false;
         for (int i = 0; i < engines_.SourceCount(); ++i)
             if (engines_.IsEnabled(i)) engines_.SetEngineArmed(i, false);
     }
@@ -846,11 +849,15 @@ void RecordingController::OnStopInput(int source)
 
 void RecordingController::OnStartInput()
 {
-    if (control_.IsAnySourceRecording() || naming_.NamingDialogOpen()) return;
-    naming_.AddSessionsForRecording(-1);
-    rearmDone_ = false;
+    // One start per arming. The notice may come late: after a Disarm, a
+    // second time for a start already taken (its recorders have not begun
+    // writing yet), or between a stop and the preparation of the next
+    // recording, whose files are not ready. None of them starts anything.
+    if (!IsArmed() || inputStartTaken_ || control_.IsAnySourceRecording() || naming_.NamingDialogOpen()) return;
     const int first = FirstSourceInUse();
     if (first < 0) return;
+    naming_.AddSessionsForRecording(-1);
+    rearmDone_ = false;
     LogFreeSpace(0 < engines_.SourceCount() && engines_.IsEnabled(0) ? 0 : first);
     LogPerSource(-1, "C141", "Recording \"%s\" started");
     if (engines_.VideoConfiguration() == kConfigCameras)
@@ -864,6 +871,7 @@ void RecordingController::OnStartInput()
     window_.Redraw();
     recordingAll_ = true;
     StartRecordingAll();
+    inputStartTaken_ = recordingAll_;
 }
 
 void RecordingController::OnRecorderClosed(int source)
@@ -902,6 +910,7 @@ void RecordingController::OnRecorderClosedArmed(int source)
     for (int i = 0; i < engines_.SourceCount(); ++i)
         if (i != source && engines_.IsEnabled(i) && engines_.IsRecorderClosing(i)) return;
     rearmDone_ = true;
+    inputStartTaken_ = false;
     window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), true));
     window_.UpdateStatusWidth(true);
     filesPrepared_ = PrepareForArmedStart();

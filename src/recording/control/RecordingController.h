@@ -166,6 +166,9 @@ private:
     bool startDelayAll_ = false;
     int startDelayAllCount_ = 0;
     bool rearmDone_ = false;
+    /// The input start of this arming was taken; the next one is awaited
+    /// once the next recording is prepared.
+    bool inputStartTaken_ = false;
     /// The source's stop was asked and logged since its last start.
     std::array<bool, 8> stopLogged_{};
     /// Told once per recording: frames dropped, a file not finished.

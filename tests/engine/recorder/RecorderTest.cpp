@@ -722,6 +722,28 @@ TEST_F(RecorderTest, DroppedPreparationRemovesItsEmptyFiles)
     EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
 }
 
+// A stop that comes between the start request and the frame that would take
+// it (another camera's failure stopping all, a stop at once): nothing is left
+// prepared to start later on its own, the empty files go, the close is
+// reported as for any recording, and the next recording is prepared afresh.
+TEST_F(RecorderTest, AStopBeforeTheFirstFrameWithdrawsTheStartWhole)
+{
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    rec->ClearRequest();
+    EXPECT_FALSE(rec->IsPrepared());
+    EXPECT_FALSE(frame(0));
+    EXPECT_FALSE(rec->IsWriting());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Session1.bntk"));
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kClosed}));
+    ASSERT_EQ(rec->RearmAfterRecording(), kPrepareReady);
+    EXPECT_TRUE(rec->IsPrepared());
+    // A stop while waiting prepared (armed, not started) keeps the preparation.
+    rec->ClearRequest();
+    EXPECT_TRUE(rec->IsPrepared());
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close", "open"}));
+}
+
 TEST_F(RecorderTest, PhotometryDataFileHoldsTheFibreLayoutAndValues)
 {
     rec->SetSourceRole(kRolePhotometry);

@@ -539,6 +539,60 @@ TEST(RecordingController, InputStartIsIgnoredWhileRecordingOrNamingAndStartsOthe
     EXPECT_EQ(rig.naming.added, 1);
 }
 
+// The start notice of the input may come late or twice (each engine posts
+// it; the recorders begin writing only at their next frame): it starts one
+// recording per arming, never one after a Disarm, and none between a stop
+// and the preparation of the next recording.
+TEST(RecordingController, TheInputStartsOneRecordingPerArming)
+{
+    auto starts = [](const Rig& rig) {
+        return std::count(rig.engines.calls.begin(), rig.engines.calls.end(), "start all");
+    };
+    {
+        SCOPED_TRACE("twice before the recorders write");
+        Rig rig;
+        rig.ArmForInput();
+        rig.controller.OnRecorderEvent(kEventStartInput, 0);
+        rig.sources.states[0].writing = rig.sources.states[1].writing = false;  // requested only
+        rig.controller.OnRecorderEvent(kEventStartInput, 1);
+        EXPECT_EQ(starts(rig), 1);
+        EXPECT_EQ(rig.naming.added, 1);
+        EXPECT_EQ(std::count_if(rig.window.lines.begin(), rig.window.lines.end(),
+                                [](const std::string& l) { return l.rfind("C141 Recording \"Session1_1\"", 0) == 0; }),
+                  1);
+    }
+    {
+        SCOPED_TRACE("after a Disarm");
+        Rig rig;
+        rig.ArmForInput();
+        rig.controller.Arm();
+        ASSERT_FALSE(rig.controller.IsArmed());
+        rig.controller.OnRecorderEvent(kEventStartInput, 0);
+        EXPECT_EQ(starts(rig), 0);
+        EXPECT_EQ(rig.naming.added, 0);
+        EXPECT_FALSE(rig.control.IsAnySourceRecording());
+    }
+    {
+        SCOPED_TRACE("between the stop and the next preparation");
+        Rig rig;
+        rig.ArmForInput();
+        rig.controller.OnRecorderEvent(kEventStartInput, 0);
+        rig.controller.Stop();
+        rig.sources.states[0].writing = rig.sources.states[1].writing = false;
+        rig.engines.closing = {true, true};  // neither has reported its close
+        rig.controller.OnRecorderEvent(kEventStartInput, 0);
+        EXPECT_EQ(starts(rig), 1);
+        EXPECT_FALSE(rig.control.IsAnySourceRecording());
+        rig.engines.closing = {};
+        rig.controller.OnRecorderEvent(kEventClosed, 0);
+        rig.controller.OnRecorderEvent(kEventClosed, 1);
+        ASSERT_TRUE(rig.controller.RearmDone());
+        rig.controller.OnRecorderEvent(kEventStartInput, 1);  // the prepared one
+        EXPECT_EQ(starts(rig), 2);
+        EXPECT_EQ(rig.naming.added, 2);
+    }
+}
+
 // Recorders that close one after another while armed prepare the next
 // recording once.
 TEST(RecordingController, ClosingsWhileArmedPrepareTheNextRecordingOnce)
