@@ -57,8 +57,6 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
     files_.ResetForInit();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;
-    redrawRequest_ = true;
-    redrawRequest2_ = true;
 
     context_.playbackSpeed = 0;
 
@@ -90,8 +88,7 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
 
     source_.SetFrameRate(30);
 
-    resultRing_.SetChannelIndex(channelIndex_);
-    eventEvaluationWord_ = 0;
+    outputs_.ResultRing().SetChannelIndex(channelIndex_);
 
     initialised_ = true;
     return true;
@@ -117,7 +114,6 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     (void)SquareRootTable::Instance();
 
     source_.coordsSendMode_ = 1;
-    coordsCompanion_ = 1;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     events_.ResetEventStates();
@@ -138,11 +134,8 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     SizeFrame(halfFrame_, width / 2, height / 2);
     width_ = width;
     height_ = height;
-    pixelsDiv16_ = frame_.pixelsDiv16;
-    pixelsDiv64_ = frame_.pixelsDiv64;
     overlayXScale_ = 1023.0 / static_cast<double>(width_ - 1);
 
-    redrawRequest_ = true;
     source_.SetFirstFramePending();
     recordingFlag_ = false;
     events_.SetSkipEventEvaluation(false);
@@ -158,8 +151,6 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     display_.Params().ResetNthFrameTag();
 
-    eventEvaluationWord_ = 0;
-    noZoneIndex_ = -1;
     source_.sourceRole_ = kRoleBehavior;
 
     SetupFrameBuffers(true);
@@ -208,9 +199,7 @@ void ChannelEngine::Shutdown()
     }
     workingFrame_.Free();
     rawStore4_.Free();
-    rawStore3_.Free();
     recorderFrame_.Free();
-    secondWorkingFrame_.Free();
     photometryFrame_.Free();
     noiseGathered_.clear();
     noiseGathered_.shrink_to_fit();

@@ -24,7 +24,6 @@
 #include "engine/channel/EngineRecording.h"
 #include "engine/channel/EngineSource.h"
 #include "engine/channel/EngineTracking.h"
-#include "engine/channel/FrameResultRing.h"
 #include "engine/channel/RecordingAllowedState.h"
 #include "engine/channel/ToneTables.h"
 #include "engine/frames/AlignedBuffer.h"
@@ -60,7 +59,7 @@ struct EngineFrameStats {
 };
 
 /// The processing engine of one video source. It owns the source's frame
-/// buffers, geometry, tone tables, result ring and file-playback state, and
+/// buffers, geometry and tone tables, and
 /// runs every frame of the source through its path by processing mode
 /// (src/engine/sources/FRAME_PATH.md: the threads that bring the frames).
 ///
@@ -256,7 +255,6 @@ public:
     // ---- The channel, its results and the animal ----------------------------
     int GetChannelIndex() const { return channelIndex_; }
     int GetRecordedFrameIndex() const { return static_cast<int>(recordedFrameIndex_); }
-    FrameResultRing& ResultRing() { return resultRing_; }
     /// The tracked animal (null before Init and after Shutdown).
     HZN_OneRat* GetAnimal() { return rat_.get(); }
     const HZN_OneRat* GetAnimal() const { return rat_.get(); }
@@ -376,11 +374,9 @@ private:
 
     // Frame buffers.
     AlignedBuffer workingFrame_;
-    AlignedBuffer secondWorkingFrame_;
     AlignedBuffer recorderFrame_;
     AlignedBuffer photometryFrame_;
     AlignedBuffer rawStore4_;
-    AlignedBuffer rawStore3_;
     AlignedBuffer decodeBuffer_;
     std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
 
@@ -396,34 +392,21 @@ private:
     HZN_Frame halfFrame_;
     int width_ = 0;
     int height_ = 0;
-    int pixelsDiv16_ = 0;
-    int pixelsDiv64_ = 0;
     double overlayXScale_ = 1.0;
 
     std::int64_t recordedFrameIndex_ = 0;
 
     // Noise measure.
     std::vector<std::uint8_t> noiseGathered_;  // the samples of the window's frames
-    std::size_t noiseBytes_ = 0;
     std::size_t noiseEntries_ = 0;
     std::size_t noiseSamples_ = 0;  // sampled pixels a frame
     int noiseWindowCount_ = 0;
     float imageNoise_ = 0.0f;
 
-    // Coordinates.
-    int coordsCompanion_ = 1;
-
-    FrameResultRing resultRing_;
-
     int designWidth_ = 0;  ///< the size the arena was last scaled for (camera sources)
     int designHeight_ = 0;
 
     ToneTables toneTables_;
-
-    // Display.
-    bool redrawRequest_ = true;
-    bool redrawRequest2_ = true;
-    bool showVideo_ = true;
 
     // Clocks.
     int fileFrameCounter_ = 0;
@@ -437,9 +420,7 @@ private:
     double recordingStartStamp_ = 0.0;  // and that of the basic path's start frame
     std::uint32_t recordingStartCounter_ = 0;
 
-    // Output settings kept for the recorder.
-    int eventEvaluationWord_ = 0;
-    int noZoneIndex_ = -1;
+    // Life cycle.
     bool registered_ = false;
     bool initialised_ = false;
 

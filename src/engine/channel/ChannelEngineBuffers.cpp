@@ -30,9 +30,6 @@ void ChannelEngine::SizeFrameBuffers(int w, int h)
     files_.ForgetDecodedFrame();
     workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
     recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
-    secondWorkingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
-    pixelsDiv16_ = frame_.pixelsDiv16;
-    pixelsDiv64_ = frame_.pixelsDiv64;
     AllocateNoiseBuffers();
     SizeFrame(halfFrame_, w / 2, h / 2);
     freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
@@ -66,7 +63,6 @@ void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
 
     if (source_.cameraModel_ >= kCameraFireflyMvColor && source_.cameraModel_ <= kCameraGrasshopper3) {
         rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);
-        rawStore3_.Allocate(Bytes(frame_.pixelCount) * 3);
     }
     // A colour camera whose images are not of the frame size converts them
     // at their own size first.

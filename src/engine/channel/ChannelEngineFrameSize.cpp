@@ -50,7 +50,6 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     }
 
     if (ChannelRecorder* recorder = recording_.Recorder()) recorder->SetFrameSize(width_, height_);
-    redrawRequest_ = true;
     background_.SetLearning(false);
 
     // Trackers start again on the new frames, inside the tracking area. Only

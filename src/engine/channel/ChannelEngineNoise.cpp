@@ -26,7 +26,6 @@ void ChannelEngine::AllocateNoiseBuffers()
     const std::size_t rows = (static_cast<std::size_t>(std::max(height_, 0)) + kSampleRowStep - 1) / kSampleRowStep;
     noiseSamples_ = std::min(noiseEntries_ / 3, columns * rows);
     noiseGathered_.assign(3 * noiseSamples_ * kNoiseWindowFrames, 0);
-    noiseBytes_ = noiseGathered_.size();
     noiseWindowCount_ = 0;
 }
 

@@ -86,7 +86,6 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
         recorder->SetEncoderFrameRate(static_cast<double>(rate));
     }
     ApplyPlaybackSpeed();
-    engine_.redrawRequest_ = true;
     // TODO(display): tell the display window that the channel opened a file.
     return true;
 }
@@ -289,8 +288,6 @@ void EngineFiles::SetPlaybackSpeed(int speed)
 {
     auto guard = Guard();
     engine_.context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
-    engine_.redrawRequest_ = true;
-    engine_.redrawRequest2_ = true;
 }
 
 int EngineFiles::GetPlaybackSpeed() const { return engine_.context_.playbackSpeed.load(); }
@@ -303,8 +300,6 @@ void EngineFiles::ApplyPlaybackSpeed()
     // x1, x2, x4, x8 and x16 of the file's rate, or as fast as 200 frames a second.
     playbackRate_ = speed == kPlaybackSpeedCount - 1 ? 200.0 : fileFrameRate_ * static_cast<double>(1 << speed);
     context.playbackIntervalMs = std::max(1, static_cast<int>(1000.0 / playbackRate_));
-    engine_.redrawRequest_ = true;
-    engine_.redrawRequest2_ = true;
 }
 
 double EngineFiles::GetPlaybackRate() const
@@ -355,7 +350,6 @@ void EngineFiles::SetEndOfPlaybackMarks()
 {
     auto guard = Guard();
     endOfPlayback_ = true;
-    engine_.redrawRequest_ = true;
     // TODO(overlay): set the overlay's end-of-playback flag.
 }
 

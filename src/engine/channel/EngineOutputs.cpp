@@ -81,7 +81,7 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
         r.eventStates.reserve(events.size());
         for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
     }
-    engine_.resultRing_.Write(r);
+    resultRing_.Write(r);
     if (engine_.channelIndex_ >= 0 && engine_.channelIndex_ < kMaxSources)
         engine_.context_.SignalSynData(engine_.channelIndex_);
 }

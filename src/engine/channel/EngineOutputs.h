@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/channel/FrameResultRing.h"
 
 namespace brennot {
 
@@ -53,6 +54,9 @@ public:
     bool IsResultPending() const { return resultPending_.load(); }
     bool TakeResultPending() { return resultPending_.exchange(false); }
     void SetResultPending() { resultPending_.store(true); }
+    /// The frame results the synchronised-data thread reads; the ring has a
+    /// lock of its own and is reached without the engine lock.
+    FrameResultRing& ResultRing() { return resultRing_; }
 
     // Steps: the caller holds the engine lock.
     /// A live camera that is the first enabled camera source, with the box
@@ -81,6 +85,7 @@ private:
     bool coordinateOutputEnable_ = false;
     bool coordinateOutputHold_ = false;
     std::atomic<bool> resultPending_{false};
+    FrameResultRing resultRing_;
 };
 
 }  // namespace brennot

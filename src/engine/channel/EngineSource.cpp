@@ -152,7 +152,6 @@ void EngineSource::SetFrameRate(int fps)
         recorder->SetNominalFrameRate(fps);
         recorder->ResetFrameRateMeasurement();
     }
-    e.redrawRequest_ = true;
     if (e.channelIndex_ == 0) {
         if (e.context_.firstEnabledCameraSourceIndex.load() == 0) e.context_.programClock = 0;
         e.context_.programClockFlag = false;

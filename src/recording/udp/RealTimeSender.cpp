@@ -96,7 +96,7 @@ void RealTimeSender::SetCameras(const std::vector<int>& sources)
         if (s < 0 || s >= kMaxSources) continue;
         FrameResultRing* ring = nullptr;
         engines_.WithEngine(s, [&](ChannelEngine* e) {
-            if (e) ring = &e->ResultRing();
+            if (e) ring = &e->Outputs().ResultRing();
         });
         if (!ring) continue;
         cameras_.push_back(s);

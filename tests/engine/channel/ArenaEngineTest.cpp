@@ -278,7 +278,7 @@ TEST_F(ArenaEngineTest, TheFirstCameraSendsItsWordsAndEveryCameraWritesItsResult
     for (ChannelEngine* e : {&first, &second}) {
         std::lock_guard<ChannelEngine> guard(*e);
         e->GetAnimal()->body.sendCoordinates = true;
-        e->ResultRing().Reset(TrackingType::kBody, 1, 0);
+        e->Outputs().ResultRing().Reset(TrackingType::kBody, 1, 0);
     }
     const Scene scene;
     Feed(first, 30, scene);
@@ -292,7 +292,7 @@ TEST_F(ArenaEngineTest, TheFirstCameraSendsItsWordsAndEveryCameraWritesItsResult
     using namespace std::chrono_literals;
     for (ChannelEngine* e : {&first, &second}) {
         FrameResult r;
-        ASSERT_TRUE(e->ResultRing().PeekUnread(&r));
+        ASSERT_TRUE(e->Outputs().ResultRing().PeekUnread(&r));
         EXPECT_EQ(r.frameNumber, 30);
         ASSERT_EQ(r.points.size(), 1u);
         EXPECT_NEAR(r.points[0].x, scene.intruder.x, 1.0);  // no arena: the larger object

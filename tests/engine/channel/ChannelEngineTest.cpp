@@ -94,8 +94,8 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_EQ(first->Source().GetSourceRole(), kRolePlain);
     EXPECT_EQ(first->Source().GetFrameRate(), 30);
     EXPECT_EQ(first->GetRecordingAllowedState(), 1);
-    EXPECT_EQ(first->ResultRing().ChannelIndex(), 0);
-    EXPECT_EQ(second->ResultRing().ChannelIndex(), 1);
+    EXPECT_EQ(first->Outputs().ResultRing().ChannelIndex(), 0);
+    EXPECT_EQ(second->Outputs().ResultRing().ChannelIndex(), 1);
     EXPECT_FALSE(first->IsShutDown());
     ASSERT_NE(first->GetAnimal(), nullptr);
     EXPECT_EQ(first->GetAnimal()->arena, nullptr);
