@@ -115,15 +115,8 @@ bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPl
     if (!packed.Holds(2) || !out.Holds(4) || packed.width != out.width || packed.height != out.height ||
         packed.width < 2 || (packed.width & 1) != 0)
         return false;
-    const std::size_t inRow = static_cast<std::size_t>(packed.width) * 2;
-    const std::size_t outRow = static_cast<std::size_t>(out.width) * 4;
-    if (packed.step == inRow && out.step == outRow) {
-        ConvertUyvyToBgrx(packed.data, out.data, out.width, out.height);
-        return true;
-    }
-    for (int y = 0; y < out.height; ++y)
-        ConvertUyvyToBgrx(packed.data + static_cast<std::size_t>(y) * packed.step,
-                          out.data + static_cast<std::size_t>(y) * out.step, out.width, 1);
+    // Padded rows too in one pass over the rows.
+    ConvertUyvyToBgrx(packed.data, out.data, out.width, out.height, packed.step, out.step);
     return true;
 }
 

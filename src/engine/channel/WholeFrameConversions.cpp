@@ -12,13 +12,16 @@ inline std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(std::cla
 
 }  // namespace
 
-void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, int height)
+void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, int height, std::size_t uyvyStep,
+                       std::size_t bgrxStep)
 {
     if (uyvy == nullptr || bgrx == nullptr || width < 2 || height <= 0) return;
     const int pairs = width / 2;
+    const std::size_t inStep = uyvyStep != 0 ? uyvyStep : static_cast<std::size_t>(width) * 2;
+    const std::size_t outStep = bgrxStep != 0 ? bgrxStep : static_cast<std::size_t>(width) * 4;
     ForEachRowInParallel(height, [&](int y) {
-        const std::uint8_t* s = uyvy + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 2;
-        std::uint8_t* d = bgrx + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        const std::uint8_t* s = uyvy + static_cast<std::size_t>(y) * inStep;
+        std::uint8_t* d = bgrx + static_cast<std::size_t>(y) * outStep;
         for (int p = 0; p < pairs; ++p, s += 4, d += 8) {
             const int u = s[0] - 128, v = s[2] - 128;
             // 298/256 maps the luma range 16-235 onto 0-255.

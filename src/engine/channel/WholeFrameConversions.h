@@ -1,14 +1,17 @@
 #pragma once
 // Pixel-format conversions of whole frames, over row strips in parallel.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brennot {
 
 /// Packed 4:2:2 (U Y0 V Y1) to 4 bytes per pixel B, G, R, 0, studio-range
 /// BT.601 in integers: luma 16 gives black and 235 full white (255), as
-/// every viewer shows them. `width` is even; both buffers are tightly packed.
-void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, int height);
+/// every viewer shows them. `width` is even; rows start `uyvyStep` and
+/// `bgrxStep` bytes apart (0: tightly packed).
+void ConvertUyvyToBgrx(const std::uint8_t* uyvy, std::uint8_t* bgrx, int width, int height, std::size_t uyvyStep = 0,
+                       std::size_t bgrxStep = 0);
 /// Two neighbouring B, G, R, x pixels to one packed 4:2:2 pair U Y0 V Y1 in
 /// BT.601 limited range (luma 16-235, chroma 16-240), chroma from the mean of
 /// the pair: the recording frame's format, as the camera, the encoder and
