@@ -525,28 +525,30 @@ void CameraDevice::ApplyShutterLimit(bool useLimit)
 
 // ---- Strobe ----------------------------------------------------------------------
 
-void CameraDevice::EnableStrobe(int pin)
+template <class Edit>
+void CameraDevice::EditStrobe(int pin, const char* switching, Edit&& edit)
 {
     if (!connection_) return;
     CameraStrobe strobe;
     strobe.source = pin;
     if (!Check(connection_->GetStrobe(&strobe), "reading the strobe")) return;
     strobe.source = pin;
-    strobe.onOff = true;
-    strobe.polarity = 1;
-    strobe.duration = static_cast<float>(kStrobeDurationMs);
-    Check(connection_->SetStrobe(strobe), "switching the strobe on");
+    edit(strobe);
+    Check(connection_->SetStrobe(strobe), switching);
+}
+
+void CameraDevice::EnableStrobe(int pin)
+{
+    EditStrobe(pin, "switching the strobe on", [](CameraStrobe& strobe) {
+        strobe.onOff = true;
+        strobe.polarity = 1;
+        strobe.duration = static_cast<float>(kStrobeDurationMs);
+    });
 }
 
 void CameraDevice::DisableStrobe(int pin)
 {
-    if (!connection_) return;
-    CameraStrobe strobe;
-    strobe.source = pin;
-    if (!Check(connection_->GetStrobe(&strobe), "reading the strobe")) return;
-    strobe.source = pin;
-    strobe.onOff = false;
-    Check(connection_->SetStrobe(strobe), "switching the strobe off");
+    EditStrobe(pin, "switching the strobe off", [](CameraStrobe& strobe) { strobe.onOff = false; });
 }
 
 // ---- Capture ---------------------------------------------------------------------

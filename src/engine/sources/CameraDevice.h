@@ -160,6 +160,10 @@ private:
     /// it and writes it back; nothing for a property the camera lacks.
     template <class Edit>
     void EditProperty(CameraPropertyType type, Edit&& edit);
+    /// Reads the strobe of `pin`, lets `edit` change it and writes it back
+    /// (`switching` names the write in the log); nothing when it cannot be read.
+    template <class Edit>
+    void EditStrobe(int pin, const char* switching, Edit&& edit);
     int RangeBound(CameraPropertyType type, bool upper);
     float FramePeriodMs() const;
     /// Logs a failed camera call; returns `ok`.
