@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "recording/control/RecordingController.h"
+
 namespace brennot::frame {
 
 namespace {
@@ -133,16 +135,6 @@ std::string FormatTimeSpan(double seconds, int form)
     return text;
 }
 
-std::string FormatDiskSize(double bytes)
-{
-    char text[64];
-    if (bytes < 1048576.0)
-        std::snprintf(text, sizeof text, "%0.2lf KB", bytes / 1024.0);
-    else if (bytes < 1073741824.0)
-        std::snprintf(text, sizeof text, "%0.2lf MB", bytes / 1048576.0);
-    else
-        std::snprintf(text, sizeof text, "%0.2lf GB", bytes / 1073741824.0);
-    return text;
-}
+std::string FormatDiskSize(double bytes) { return recording::FormatDiskSpace(bytes); }
 
 }  // namespace brennot::frame

@@ -93,7 +93,8 @@ private:
 /// A time span: form 1 "00012.345" (seconds with milliseconds), form 2
 /// "01 hr 05 min", any other form "01:02:05". A negative span counts as 0.
 std::string FormatTimeSpan(double seconds, int form);
-/// "%0.2lf KB" below 2^20 bytes, "MB" below 2^30, else "GB".
+/// "%0.2lf KB" below 2^20 bytes, "MB" below 2^30, else "GB": as the
+/// recording lines give the space left.
 std::string FormatDiskSize(double bytes);
 
 }  // namespace brennot::frame

@@ -45,6 +45,19 @@ std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block, bool* ok)
     return low + (static_cast<std::uint64_t>(block[4]) << 32);
 }
 
+bool ArmRefusedWhileEditing(RecordingWindowPort& window)
+{
+    if (window.ArenaBeingEdited(-1)) {
+        window.ShowBox("C905 Can not be armed for remote recording before arena definition is finished.");
+        return true;
+    }
+    if (window.WizardOpen()) {
+        window.ShowBox("C914 Can not be armed for remote recording until Wizard is exited.");
+        return true;
+    }
+    return false;
+}
+
 std::string FormatDiskSpace(double bytes)
 {
     char text[64];
@@ -228,14 +241,7 @@ void RecordingController::Arm()
         Disarm();
         return;
     }
-    if (window_.ArenaBeingEdited(-1)) {
-        window_.ShowBox("C905 Can not be armed for remote recording before arena definition is finished.");
-        return;
-    }
-    if (window_.WizardOpen()) {
-        window_.ShowBox("C914 Can not be armed for remote recording until Wizard is exited.");
-        return;
-    }
+    if (ArmRefusedWhileEditing(window_)) return;
     const bool passed = CheckArmConditions();
     if (window_.CurrentOverlay() >= 1) {
         window_.ShowBox(

@@ -177,6 +177,10 @@ private:
     std::uint64_t timeZero_ = 0;
 };
 
+/// Arming waits for an arena being drawn and for the tracking wizard: the box
+/// says which, and true is returned.
+bool ArmRefusedWhileEditing(RecordingWindowPort& window);
+
 /// "%0.2lf KB" below 1 MiB, "%0.2lf MB" below 1 GiB, else "%0.2lf GB".
 std::string FormatDiskSpace(double bytes);
 

@@ -59,16 +59,7 @@ bool RemoteRecordingControl::AllCamerasPrepared() const
 
 void RemoteRecordingControl::Arm()
 {
-    if (!armed_) {
-        if (window_.ArenaBeingEdited(-1)) {
-            window_.ShowBox("C905 Can not be armed for remote recording before arena definition is finished.");
-            return;
-        }
-        if (window_.WizardOpen()) {
-            window_.ShowBox("C914 Can not be armed for remote recording until Wizard is exited.");
-            return;
-        }
-    }
+    if (!armed_ && ArmRefusedWhileEditing(window_)) return;
     // None of the local start conditions (input lines, trigger box,
     // experiment, original overlay) applies here.
     ArmRemoteControl();
