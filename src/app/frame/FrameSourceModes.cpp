@@ -17,6 +17,16 @@ namespace brennot::frame {
 
 namespace {
 constexpr int kSlots = FrameCore::kSourceCount;
+
+/// Every engine's review flag: in the two session modes that review
+/// recorded sessions a file shows what was recorded with it.
+void SetEnginesShowRecorded(SourceChannels& channels, bool on)
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (SourceChannel* slot = channels.Slot(i); slot && slot->Engine())
+            slot->Engine()->Source().SetViewSessionsAsRecorded(on);
+}
+
 }  // namespace
 
 ScopedCaptureGate::ScopedCaptureGate(SourceChannels& channels, int gate, int source)
@@ -648,6 +658,7 @@ void FrameSourceModes::SwitchToViewSessions()
     app_.experiments.SetSessionMode(kViewSessionsAsRecorded);
     for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
     SwitchToRetrackAvi();
+    SetEnginesShowRecorded(app_.channels, true);
     ports_.RefreshPane(kPaneExperiments);
     ports_.RefreshPane(kPaneAnalysisParameters);
     core_.LogBoth("C239", "Switched to 'View Sessions As Recorded' mode");
@@ -660,6 +671,7 @@ void FrameSourceModes::SwitchToAnalyzeSessionData()
     ports_.RefreshPane(kPaneAnalysisParameters);
     ports_.ForgetEditSelections();
     SwitchToRetrackAvi();
+    SetEnginesShowRecorded(app_.channels, true);
     ports_.RefreshPane(kPaneExperiments);
     core_.LogBoth("C239", "Switched to 'Data from Sessions' mode");
 }
@@ -669,6 +681,7 @@ void FrameSourceModes::SwitchToAddNewSessions()
     app_.experiments.SetSessionMode(kAddNewSessions);
     for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
     SwitchToRetrackAvi();
+    SetEnginesShowRecorded(app_.channels, false);
     ports_.RefreshPane(kPaneAnalysisParameters);
     ports_.RefreshPane(kPaneExperiments);
     ports_.ForgetEditSelections();

@@ -290,6 +290,34 @@ TEST(SourceModes, AddingSessionsFromAnalysisNeedsTheMasterOverlay)
     EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C240");
 }
 
+TEST(SourceModes, EachSessionModeTellsEveryEngineWhetherItsFileShowsWhatWasRecorded)
+{
+    ModeRig rig({}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    HZN_ExperimentList& list = rig.app.experiments;
+    FrameSourceModes& modes = rig.core.SourceModes();
+    list.SetSessionMode(kAddNewSessions);
+    const struct {
+        int mode;
+        bool asRecorded;
+    } cases[] = {{kViewSessionsAsRecorded, true},
+                 {kAddNewSessions, false},
+                 {kAnalyzeSessionData, true},
+                 {kViewSessionsAsRecorded, true},
+                 {kAddNewSessions, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(modes.ChooseSessionMode(c.mode)) << c.mode;
+        int engines = 0;
+        for (int i = 0; i < FrameCore::kSourceCount; ++i)
+            if (SourceChannel* slot = rig.app.channels.Slot(i); slot && slot->Engine()) {
+                ++engines;
+                EXPECT_EQ(slot->Engine()->Source().IsViewSessionsAsRecorded(), c.asRecorded)
+                    << "mode " << c.mode << " source " << i;
+            }
+        EXPECT_GT(engines, 0);
+    }
+}
+
 TEST(SourceModes, ThePhotometryDevicesAndTheBehaviourSourceStay)
 {
     ModeRig rig({}, Box::Supported, 0, true);
