@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "app/frame/FrameRemoteControl.h"
 #include "engine/recorder/ChannelRecorderVideoSink.h"
+#include "engine/sources/SimulatedCameraBackend.h"
 #include "recording/remote/RecordingSystemSimulator.h"
 #include "support/RecordingWindowRig.h"
 
@@ -104,6 +106,29 @@ TEST(RecordingWriteFailureWindow, AFailedWriteStopsTheRecordingTellsTheUserAndKe
     EXPECT_TRUE(WaitFor([&] { return w.Count("C141") == 4; }));
     EXPECT_TRUE(WaitFor([&] { return w.Count("C153") == 2; }));
     EXPECT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && !w.app.control.IsAnyRecordingActive(); }));
+}
+
+// The second camera brings no frame between the Record and the failure that
+// stops both: its start, asked but never taken, goes whole. Nothing stays
+// prepared to start once its frames come back, and its empty files go.
+TEST(RecordingWriteFailureWindow, ACameraStoppedBeforeItsFirstFrameKeepsNothingAndNeverStartsLater)
+{
+    FailingRecordingWindow w;
+    SimulatedCamera& second = w.app.simulatedCameras.Camera(1);
+    second.SetSilent(true);
+    w.PressDvr(w.kRecord);
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C153") == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && !w.app.control.IsAnyRecordingActive(); }));
+    EXPECT_FALSE(w.Prepared(1));
+    EXPECT_FALSE(std::filesystem::exists(w.Folder() / "Session1_2.AVI"));
+    EXPECT_TRUE(std::filesystem::exists(w.Folder() / "Session1_1.AVI"));
+
+    second.SetSilent(false);
+    const std::uint64_t delivered = second.FramesDelivered();
+    ASSERT_TRUE(second.WaitForDelivered(delivered + 10, std::chrono::seconds(60)));
+    QTest::qWait(100);
+    EXPECT_FALSE(w.Writing(1));
+    EXPECT_FALSE(w.app.control.IsAnyRecordingActive());
 }
 
 // The same failure in a recording the recording system started: it stops
