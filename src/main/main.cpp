@@ -7,17 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "app/frame/AppContext.h"
 #include "app/frame/CommandLine.h"
 #include "app/frame/CrashHandler.h"
 #include "app/frame/StartupChecks.h"
-#include "app/frame/TriggerBoxCheck.h"
-#include "app/frame/ui/FirmwareDialog.h"
-#include "recording/trigbox/SimulatedFpgaBoard.h"
-#include "BrennotVersion.h"
-#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/Program.h"
 #include "app/frame/ui/WindowEnd.h"
 
 namespace {
@@ -101,16 +97,11 @@ int main(int argc, char** argv)
 
     int rc = 0;
     {
-        frame::AppContext app(line.options);
-        // The trigger box's firmware, before any window: a refusal or a
-        // failed loading ends the program.
-        frame::QtTriggerBoxCheckUi checkUi(title);
-        if (!frame::CheckTriggerBox(app.triggerBox, app.options.photometryMode, recording::TriggerBoxFirmwareImage(),
-                                    checkUi, {title, version::kSupportAddress}))
-            return -1;
-        frame::MainWindow window(app);
-        window.Start();
-        window.ShowFrame();
+        frame::ProgramSetup setup;
+        setup.options = line.options;
+        // A refused or failed firmware loading ends the program.
+        const std::unique_ptr<frame::Program> program = frame::AssembleProgram(std::move(setup));
+        if (!program) return -1;
         rc = QApplication::exec();
     }
     return rc;

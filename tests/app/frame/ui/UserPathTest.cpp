@@ -31,6 +31,7 @@
 #include "platform/FileOps.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
+#include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
@@ -44,23 +45,7 @@ using properties::TrackerId;
 bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 60000); }
 
 struct UserRig {
-    UserRig() : app(Options(dir)), window(app)
-    {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
-    }
-    ~UserRig() { window.close(); }
-    static AppOptions Options(const test::TempDir& d)
-    {
-        AppOptions o;
-        o.configFolder = d.path();
-        o.simulatedCamera = true;
-        o.simulatedTriggerBox = true;
-        return o;
-    }
+    UserRig() { EXPECT_TRUE(program.Assembled()) << program.BoxMessages(); }
     /// The experiment the user would pick in the Experiments pane.
     void MakeExperiment()
     {
@@ -111,8 +96,9 @@ struct UserRig {
     test::TempDir dir{"brennot-user-path"};
     test::RoomyRecordingVolume volume;
     int first = zorvui::ZorvLog::Instance()->Newest();
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program{test::UserOptions(dir.path())};
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
 };
 
 TEST(UserPath, ThresholdRecordPlaybackAndSettings)

@@ -1,0 +1,39 @@
+#include "app/frame/ui/Program.h"
+
+#include "BrennotVersion.h"
+#include "app/frame/StartupChecks.h"
+#include "app/frame/TriggerBoxCheck.h"
+#include "app/frame/ui/FirmwareDialog.h"
+#include "app/frame/ui/MainWindow.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
+
+namespace brennot::frame {
+
+Program::Program(std::unique_ptr<AppContext> app, std::unique_ptr<MainWindow> window)
+    : app_(std::move(app)), window_(std::move(window))
+{
+}
+
+Program::~Program()
+{
+    window_.reset();
+    app_.reset();
+}
+
+std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
+{
+    auto app = std::make_unique<AppContext>(std::move(setup.options));
+    // The trigger box's firmware, before any window.
+    QtTriggerBoxCheckUi programUi(kProgramTitle);
+    TriggerBoxCheckUi& ui = setup.boxCheckUi ? *setup.boxCheckUi : programUi;
+    if (!CheckTriggerBox(app->triggerBox, app->options.photometryMode, recording::TriggerBoxFirmwareImage(), ui,
+                         {kProgramTitle, version::kSupportAddress}))
+        return nullptr;
+    auto window = std::make_unique<MainWindow>(*app);
+    window->SetMessageBoxesShown(setup.messageBoxesShown);
+    window->Start();
+    window->ShowFrame();
+    return std::make_unique<Program>(std::move(app), std::move(window));
+}
+
+}  // namespace brennot::frame
