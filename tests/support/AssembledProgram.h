@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSize>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,15 +45,19 @@ inline frame::AppOptions UserOptions(const std::filesystem::path& folder)
 
 class AssembledProgram {
 public:
-    explicit AssembledProgram(frame::AppOptions options, int width = 1400, int height = 900)
+    /// `plugDevices`: the simulated cameras the test records with, plugged
+    /// in before the program looks for cameras.
+    explicit AssembledProgram(frame::AppOptions options, std::function<void(frame::AppContext&)> plugDevices = {},
+                              QSize size = {1400, 900})
     {
         frame::ProgramSetup setup;
         setup.options = std::move(options);
+        setup.plugDevices = std::move(plugDevices);
         setup.boxCheckUi = &boxUi_;
         setup.messageBoxesShown = false;
         program_ = frame::AssembleProgram(std::move(setup));
         if (!program_) return;
-        Window().resize(width, height);
+        if (size.isValid()) Window().resize(size);
         // The first activation, which the first show queues on the loop.
         Window().Activate();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The main window for recordings, offscreen: two simulated monochrome
+// The program for recordings, assembled as main() does, offscreen: two simulated monochrome
 // cameras with the simulated box, real recorders on a roomy volume, a
 // temporary data folder with the current experiment "Maze" (overlay 0),
 // and the log records the test made. Under the recording system's control
@@ -23,6 +23,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
+#include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
@@ -38,13 +39,9 @@ struct RecordingWindowRig {
 
     /// `firstSerial`: the first camera's serial number (the second's is the next).
     RecordingWindowRig(const std::string& tag, int firstSerial, bool remote = false)
-        : dir(tag), app(Options(dir, remote)), window((AddCameras(app, firstSerial), app))
+        : dir(tag), program(Options(dir, remote), [firstSerial](frame::AppContext& a) { AddCameras(a, firstSerial); })
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         auto e = std::make_unique<HZN_Experiment>();
         e->name = "Maze";
         e->number = 0;
@@ -55,7 +52,6 @@ struct RecordingWindowRig {
         app.experiments.SetCurrentOverlay(0);
         window.UpdateCommands();
     }
-    ~RecordingWindowRig() { window.close(); }
     RecordingWindowRig(const RecordingWindowRig&) = delete;
     RecordingWindowRig& operator=(const RecordingWindowRig&) = delete;
 
@@ -109,8 +105,9 @@ struct RecordingWindowRig {
     TempDir dir;
     RoomyRecordingVolume volume;
     int first = zorvui::ZorvLog::Instance()->Newest();
-    frame::AppContext app;
-    frame::MainWindow window;
+    AssembledProgram program;
+    frame::AppContext& app = program.App();
+    frame::MainWindow& window = program.Window();
 };
 
 }  // namespace brennot::test

@@ -23,6 +23,7 @@ Program::~Program()
 std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
 {
     auto app = std::make_unique<AppContext>(std::move(setup.options));
+    if (setup.plugDevices) setup.plugDevices(*app);
     // The trigger box's firmware, before any window.
     QtTriggerBoxCheckUi programUi(kProgramTitle);
     TriggerBoxCheckUi& ui = setup.boxCheckUi ? *setup.boxCheckUi : programUi;

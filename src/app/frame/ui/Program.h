@@ -8,6 +8,7 @@
 // Threading: built, used and destroyed on the main (user-interface) thread,
 // with a QApplication alive around it.
 
+#include <functional>
 #include <memory>
 
 #include "app/frame/AppContext.h"
@@ -26,6 +27,10 @@ struct ProgramSetup {
     /// Message boxes are shown (tests turn them off before the window
     /// starts, so that nothing waits for a click).
     bool messageBoxesShown = true;
+    /// Devices plugged in before the program looks for them: the lab's
+    /// simulated cameras on the simulated bus (tests plug in the ones they
+    /// record with). Empty for the program, whose options choose them.
+    std::function<void(AppContext&)> plugDevices;
 };
 
 class Program {

@@ -34,6 +34,7 @@
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
+#include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -65,13 +66,9 @@ bool SameRecords(const std::vector<std::uint8_t>& a, const std::vector<std::uint
 /// with a current experiment whose master overlay holds the settings and
 /// one session per source.
 struct SceneRig {
-    SceneRig() : app(Options(dir)), window(app)
+    SceneRig() : program(Options(dir), {}, {1400, 900})
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         app.channels.SetVideoConfiguration(2);
         for (int i = 0; i < 3; ++i) {
             SourceChannel* slot = app.channels.Slot(i);
@@ -108,7 +105,6 @@ struct SceneRig {
         view = pane ? pane->View() : nullptr;
         QTest::qWait(50);
     }
-    ~SceneRig() { window.close(); }
     static AppOptions Options(const test::TempDir& d)
     {
         AppOptions o;
@@ -153,8 +149,9 @@ struct SceneRig {
     }
 
     test::TempDir dir{"brennot-scene"};
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
     std::filesystem::path settingsFile;
     views::VideoView* view = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
+#include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -24,17 +25,13 @@ enum class Box { None, Supported, RackMount };
 /// A context with `cameras` simulated colour cameras and the box asked for,
 /// and its main window started, shown and activated without boxes.
 struct ModesWindow {
-    ModesWindow(int cameras, Box box) : app(Options(dir, box)), window((AddHardware(app, cameras, box), app))
+    ModesWindow(int cameras, Box box)
+        : program(Options(dir, box), [cameras, box](AppContext& a) { AddHardware(a, cameras, box); })
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1400, 900);
-        window.ShowFrame();
-        window.Activate();
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         window.UpdateCommands();
         window.UpdateCombos();
     }
-    ~ModesWindow() { window.close(); }
     static AppOptions Options(const test::TempDir& d, Box box)
     {
         AppOptions o;
@@ -94,8 +91,9 @@ struct ModesWindow {
     }
     test::TempDir dir{"brennot-modes-window"};
     int first = zorvui::ZorvLog::Instance()->Newest();
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
 };
 
 TEST(SourceModesWindow, WithoutACameraOnlyFilesAreOffered)
