@@ -100,6 +100,12 @@ SystemReportCommand DefaultSystemReportCommand()
     return c;
 }
 
+std::string SystemReportMissing(const std::string& program)
+{
+    return "Cannot generate the report: unable to find " + (program.empty() ? "the system report program" : program) +
+           ".";
+}
+
 std::vector<std::string> SystemReportArguments(const SystemReportCommand& command, const std::string& file)
 {
     std::vector<std::string> args;
@@ -123,7 +129,7 @@ void RunSystemReport(ReportChoice choice, const SystemReportCommand& command, co
     switch (choice) {
     case ReportChoice::kShow:
         if (command.program.empty() || !ports.start(command.program, command.showArguments, {}))
-            ports.message(kSystemReportMissing, true);
+            ports.message(SystemReportMissing(command.program), true);
         return;
     case ReportChoice::kSaveToFile: {
         const std::string file = ports.chooseFile();
@@ -134,7 +140,7 @@ void RunSystemReport(ReportChoice choice, const SystemReportCommand& command, co
         if (started)
             ports.message(kSystemReportStarted, false);
         else
-            ports.message(kSystemReportMissing, true);
+            ports.message(SystemReportMissing(command.program), true);
         return;
     }
     case ReportChoice::kMail: return;

@@ -126,7 +126,9 @@ struct SystemReportCommand {
     bool reportToStandardOutput = false;
 };
 
-inline constexpr const char* kSystemReportMissing = "Cannot generate the report: unable to find MSINFO.";
+/// "Cannot generate the report: unable to find hardinfo." (the program's
+/// name; "the system report program" when none is set).
+std::string SystemReportMissing(const std::string& program);
 inline constexpr const char* kSystemReportStarted =
     "It will take about 1 minute to inspect your computer and save the report.";
 

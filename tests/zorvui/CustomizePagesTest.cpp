@@ -140,21 +140,18 @@ TEST(SystemReport, ChoicesRunTheConfiguredProgramOrSayItIsMissing)
         std::vector<std::string> args;  // of the run, when one starts
         std::vector<std::pair<std::string, bool>> messages;
     };
+    // The box names the program it could not find.
+    const std::string missing = "Cannot generate the report: unable to find sysreport.";
     const Case cases[] = {
         {"show", ReportChoice::kShow, true, "", {"--show"}, {}},
-        {"show without the program", ReportChoice::kShow, false, "", {}, {{kSystemReportMissing, true}}},
+        {"show without the program", ReportChoice::kShow, false, "", {}, {{missing, true}}},
         {"save to a path with blanks",
          ReportChoice::kSaveToFile,
          true,
          "/home/lab/my report.txt",
          {"--out", "/home/lab/my report.txt"},
          {{kSystemReportStarted, false}}},
-        {"save without the program",
-         ReportChoice::kSaveToFile,
-         false,
-         "/tmp/r.txt",
-         {},
-         {{kSystemReportMissing, true}}},
+        {"save without the program", ReportChoice::kSaveToFile, false, "/tmp/r.txt", {}, {{missing, true}}},
         {"save cancelled", ReportChoice::kSaveToFile, true, "", {}, {}},
         {"mail", ReportChoice::kMail, true, "", {}, {}},
     };

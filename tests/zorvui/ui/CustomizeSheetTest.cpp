@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "zorvui/AppPaths.h"
 #include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/ZorvMainFrame.h"
 
@@ -181,9 +182,19 @@ TEST(SystemReportDialog, OpensOnTheFirstChoiceAndHidesTheMail)
     dialog.show();
     dialog.accept();
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(messages, std::vector<std::string>{kSystemReportMissing});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Cannot generate the report: unable to find the system report program."});
     EXPECT_FALSE(dialog.isVisible());  // closed as with OK
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/system_report.png")));
+}
+
+TEST(SystemReportDialog, TheProgramItRunsIsInstalled)
+{
+    // scripts/bootstrap installs it; the README names it.
+    if (std::getenv("BRENNOT_SYSTEM_REPORT")) GTEST_SKIP() << "a site's own report program is set";
+    const SystemReportDialog dialog;
+    EXPECT_EQ(dialog.command.program, "hardinfo");
+    EXPECT_FALSE(FindProgram(dialog.command.program).empty());
 }
 
 }  // namespace

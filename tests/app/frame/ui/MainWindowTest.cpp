@@ -444,6 +444,11 @@ TEST(AboutDialog, ShowsTitleVersionDateAndItsLinks)
     EXPECT_TRUE(text(1464).startsWith("Copyright"));
     EXPECT_EQ(text(1465), "Video encoder included in this program is based on FFmpeg");
     EXPECT_EQ(text(1467), "For LGPL license, please refer to LICENSE.TXT in the program directory.");
+    // That file lies beside the built program: the licence named, its text whole.
+    const std::string license = ReadText(std::filesystem::path(BRENNOT_PROGRAM).parent_path() / "LICENSE.TXT");
+    EXPECT_NE(license.find("FFmpeg"), std::string::npos);
+    EXPECT_NE(license.find("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1"), std::string::npos);
+    EXPECT_NE(license.find("END OF TERMS AND CONDITIONS"), std::string::npos);
     EXPECT_TRUE(about.LinkTarget(1458).startsWith("mailto:"));
     EXPECT_EQ(about.LinkTarget(1096), "file:///opt/brennot/Manual/eula.pdf");
     EXPECT_NE(about.findChild<QPushButton*>("control1460"), nullptr);
