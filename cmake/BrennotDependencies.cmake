@@ -9,7 +9,7 @@ pkg_check_modules(CLIPPER REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(ARAVIS REQUIRED IMPORTED_TARGET aravis-0.8)
 
 if(BRENNOT_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Charts Test)
+  find_package(Qt6 REQUIRED COMPONENTS Core DBus Gui Widgets OpenGL OpenGLWidgets Charts Test)
   set(CMAKE_AUTOMOC ON)
 endif()
 

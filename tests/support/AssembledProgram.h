@@ -17,6 +17,7 @@
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/Program.h"
+#include "platform/SleepInhibitor.h"
 #include "support/TempDir.h"
 
 namespace brennot::test {
@@ -29,6 +30,27 @@ public:
     void ShowMessage(Icon, const std::string& text) override { messages += text + "\n"; }
     bool RunLoading(const std::function<bool()>& load) override { return load(); }
     std::string messages;
+};
+
+/// Stands in for the desktop's screen-saver and sleep inhibition (no test
+/// talks to a real bus): answers as scripted and records the calls in a
+/// record that outlives the program.
+class ScriptedSleepInhibitor : public platform::SleepInhibitor {
+public:
+    struct Record {
+        platform::Inhibition answer;
+        std::vector<std::string> calls;  // "inhibit <application>", "release"
+    };
+    explicit ScriptedSleepInhibitor(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    platform::Inhibition Inhibit(const std::string& application, const std::string&) override
+    {
+        record_->calls.push_back("inhibit " + application);
+        return record_->answer;
+    }
+    void Release() override { record_->calls.push_back("release"); }
+
+private:
+    std::shared_ptr<Record> record_;
 };
 
 /// The options a lab user's start gives, in `folder`: the simulated camera
@@ -46,15 +68,19 @@ inline frame::AppOptions UserOptions(const std::filesystem::path& folder)
 class AssembledProgram {
 public:
     /// `plugDevices`: the simulated cameras the test records with, plugged
-    /// in before the program looks for cameras.
+    /// in before the program looks for cameras. `sleepAnswer`: what the
+    /// scripted screen-saver and sleep inhibition grants.
     explicit AssembledProgram(frame::AppOptions options, std::function<void(frame::AppContext&)> plugDevices = {},
-                              QSize size = {1400, 900})
+                              QSize size = {1400, 900},
+                              platform::Inhibition sleepAnswer = platform::Inhibition{true, true, {}, {}})
     {
+        sleep_->answer = std::move(sleepAnswer);
         frame::ProgramSetup setup;
         setup.options = std::move(options);
         setup.plugDevices = std::move(plugDevices);
         setup.boxCheckUi = &boxUi_;
         setup.messageBoxesShown = false;
+        setup.sleepInhibitor = std::make_unique<ScriptedSleepInhibitor>(sleep_);
         program_ = frame::AssembleProgram(std::move(setup));
         if (!program_) return;
         if (size.isValid()) Window().resize(size);
@@ -72,9 +98,12 @@ public:
     frame::AppContext& App() { return program_->App(); }
     frame::MainWindow& Window() { return program_->Window(); }
     const std::string& BoxMessages() const { return boxUi_.messages; }
+    /// The inhibition's calls, kept after the program is gone.
+    std::shared_ptr<const ScriptedSleepInhibitor::Record> SleepCalls() const { return sleep_; }
 
 private:
     ScriptedBoxCheckUi boxUi_;
+    std::shared_ptr<ScriptedSleepInhibitor::Record> sleep_ = std::make_shared<ScriptedSleepInhibitor::Record>();
     std::unique_ptr<frame::Program> program_;
 };
 

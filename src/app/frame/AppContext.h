@@ -25,6 +25,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/PostedMessages.h"
+#include "platform/SleepInhibitor.h"
 #include "recording/control/AllSourcesControl.h"
 #include "recording/remote/RecordingServerChannel.h"
 #include "recording/udp/RealTimeSender.h"
@@ -164,6 +165,9 @@ public:
     HZN_ExperimentList experiments{&experimentSources};
     /// The second list: the experiments the overlay dialogs browse.
     HZN_ExperimentList browsingExperiments;
+    /// Keeps the screen lit and the machine awake while the main frame runs
+    /// (the program's assembly gives the desktop's); null: nothing to ask.
+    std::unique_ptr<platform::SleepInhibitor> sleepInhibitor;
 
 private:
     bool sourcesDown_ = false;

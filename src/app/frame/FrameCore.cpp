@@ -38,6 +38,25 @@ namespace brennot::frame {
 
 namespace {
 constexpr int kShapeUnion = 3;  // shape combine operation: union
+
+// The start-up line says what was held and why the rest was not.
+std::string InhibitionText(const platform::Inhibition& got)
+{
+    if (got.All()) return "Screen saver and power management disabled";
+    auto part = [](std::string name, bool held, const std::string& why) {
+        return held ? name + " disabled" : name + " not disabled (" + why + ")";
+    };
+    return part("Screen saver", got.screenSaver, got.screenSaverFailure) + "; " +
+           part("power management", got.sleep, got.sleepFailure);
+}
+
+std::string ReleaseText(const platform::Inhibition& held)
+{
+    if (held.All()) return "Screen saver and power management enabled";
+    if (held.screenSaver) return "Screen saver enabled";
+    if (held.sleep) return "Power management enabled";
+    return "Screen saver and power management were not disabled";
+}
 }  // namespace
 
 std::string VideoConfigName(int config)
@@ -154,7 +173,13 @@ void FrameCore::Construct()
     std::tm local{};
     localtime_r(&now, &local);
     LogBoth("C101", "Current date: %d.%d.%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    LogBoth("C183", "Screen saver and power management disabled");
+    // A long unattended recording must not be cut by a blanked screen or a
+    // suspend: both stay off until the teardown.
+    if (platform::SleepInhibitor* inhibitor = app_.sleepInhibitor.get())
+        inhibition_ = inhibitor->Inhibit(kProgramTitle, "Tracking and recording video");
+    else
+        inhibition_ = {false, false, "nothing to ask", "nothing to ask"};
+    LogBoth("C183", "%s", InhibitionText(inhibition_).c_str());
     SetUpDisplayGrid();
 }
 
@@ -898,7 +923,10 @@ void FrameCore::Teardown()
     jobs_->Finish();
     timers_.KillAll();
     playback_->Shutdown();
-    LogBoth("C225", "Screen saver and power management enabled");
+    // The screen saver and sleep come back before the sources stop.
+    if (inhibition_.Any() && app_.sleepInhibitor) app_.sleepInhibitor->Release();
+    LogBoth("C225", "%s", ReleaseText(inhibition_).c_str());
+    inhibition_ = {};
     app_.ShutDownSources();
 }
 

@@ -654,6 +654,8 @@ private:
     bool activated_ = false;
     bool closePending_ = false;
     bool tornDown_ = false;
+    /// What the start-up inhibition holds (the teardown gives it back).
+    platform::Inhibition inhibition_;
     std::unique_ptr<OverlayJobRunner> jobs_;
     std::filesystem::path settingsPath_;
     RemoteLinkState remoteLink_;

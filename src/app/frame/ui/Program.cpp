@@ -5,6 +5,7 @@
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/FirmwareDialog.h"
 #include "app/frame/ui/MainWindow.h"
+#include "platform/ui/DBusSleepInhibitor.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 
 namespace brennot::frame {
@@ -24,6 +25,8 @@ std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
 {
     auto app = std::make_unique<AppContext>(std::move(setup.options));
     if (setup.plugDevices) setup.plugDevices(*app);
+    app->sleepInhibitor = setup.sleepInhibitor ? std::move(setup.sleepInhibitor)
+                                               : std::make_unique<platform::DBusSleepInhibitor>();
     // The trigger box's firmware, before any window.
     QtTriggerBoxCheckUi programUi(kProgramTitle);
     TriggerBoxCheckUi& ui = setup.boxCheckUi ? *setup.boxCheckUi : programUi;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/frame/AppContext.h"
+#include "platform/SleepInhibitor.h"
 
 namespace brennot::frame {
 
@@ -31,6 +32,9 @@ struct ProgramSetup {
     /// simulated cameras on the simulated bus (tests plug in the ones they
     /// record with). Empty for the program, whose options choose them.
     std::function<void(AppContext&)> plugDevices;
+    /// What keeps the screen lit and the machine awake while the program
+    /// runs; null: the desktop's (over D-Bus).
+    std::unique_ptr<platform::SleepInhibitor> sleepInhibitor;
 };
 
 class Program {

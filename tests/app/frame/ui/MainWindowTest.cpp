@@ -202,6 +202,9 @@ TEST(Program, TerminationSignalClosesNormallyAndSavesTheLayout)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", runtime.path().c_str(), 1);
+        const std::string noBus = "unix:path=" + (runtime.path() / "no-bus").string();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
         ::execl(BRENNOT_PROGRAM, BRENNOT_PROGRAM, "--config", dir.path().c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -116,6 +116,10 @@ struct RunFolders {
     {
         more["XDG_RUNTIME_DIR"] = home.path().string();
         more["XDG_CONFIG_HOME"] = home.path().string();
+        // No bus: the program's screen-saver and sleep inhibition finds none.
+        const std::string noBus = "unix:path=" + (home.path() / "no-bus").string();
+        more["DBUS_SESSION_BUS_ADDRESS"] = noBus;
+        more["DBUS_SYSTEM_BUS_ADDRESS"] = noBus;
         return more;
     }
     std::vector<std::filesystem::path> CrashReports() const

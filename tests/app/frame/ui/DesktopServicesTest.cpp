@@ -1,0 +1,93 @@
+// The program's part in the desktop, through the program as main() assembles
+// it: the screen saver and sleep kept off while it runs (the inhibition
+// scripted, no test talks to a real bus).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/DBusSleepInhibitor.h"
+#include "support/AssembledProgram.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+std::string ReadText(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SleepInhibition, HeldWhileTheProgramRunsGivenBackAtCloseAndLoggedAsItWent)
+{
+    struct Case {
+        const char* what;
+        platform::Inhibition answer;
+        const char* started;
+        const char* closed;
+        std::vector<std::string> callsAtClose;
+    };
+    const Case cases[] = {
+        {"both held",
+         {true, true, {}, {}},
+         "C183\tScreen saver and power management disabled",
+         "C225\tScreen saver and power management enabled",
+         {"inhibit Brennot", "release"}},
+        {"no bus",
+         {false, false, "no session bus", "no system bus"},
+         "C183\tScreen saver not disabled (no session bus); power management not disabled (no system bus)",
+         "C225\tScreen saver and power management were not disabled",
+         {"inhibit Brennot"}},
+        {"the screen saver only",
+         {true, false, {}, "Access denied"},
+         "C183\tScreen saver disabled; power management not disabled (Access denied)",
+         "C225\tScreen saver enabled",
+         {"inhibit Brennot", "release"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        std::optional<test::AssembledProgram> program;
+        program.emplace(test::UserOptions(dir.path()), nullptr, QSize(1400, 900), c.answer);
+        ASSERT_TRUE(program->Assembled()) << program->BoxMessages();
+        const auto calls = program->SleepCalls();
+        const auto capture = dir.path() / "HZNCaptureLog1.txt";
+        // Held from start-up on, and the log says what was done.
+        EXPECT_EQ(calls->calls, std::vector<std::string>{"inhibit Brennot"});
+        EXPECT_NE(ReadText(capture).find(c.started), std::string::npos) << ReadText(capture);
+        EXPECT_EQ(ReadText(capture).find("C225"), std::string::npos);
+        program.reset();
+        EXPECT_EQ(calls->calls, c.callsAtClose);
+        EXPECT_NE(ReadText(capture).find(c.closed), std::string::npos) << ReadText(capture);
+    }
+}
+
+TEST(SleepInhibition, WithoutABusTheDesktopInhibitionSaysWhatItCouldNotDo)
+{
+    test::TempDir dir;
+    const QString none = QStringLiteral("unix:path=") + QString::fromStdString((dir.path() / "no-bus").string());
+    const QDBusConnection session = QDBusConnection::connectToBus(none, QStringLiteral("brennot-test-session"));
+    const QDBusConnection system = QDBusConnection::connectToBus(none, QStringLiteral("brennot-test-system"));
+    {
+        platform::DBusSleepInhibitor inhibitor(session, system);
+        const platform::Inhibition got = inhibitor.Inhibit("Brennot", "Tracking and recording video");
+        EXPECT_FALSE(got.Any());
+        EXPECT_EQ(got.screenSaverFailure.rfind("no session bus", 0), 0u) << got.screenSaverFailure;
+        EXPECT_EQ(got.sleepFailure.rfind("no system bus", 0), 0u) << got.sleepFailure;
+        inhibitor.Release();  // nothing held: nothing to give back
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("brennot-test-session"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("brennot-test-system"));
+}
+
+}  // namespace
+}  // namespace brennot::frame
