@@ -59,6 +59,7 @@ SenderOpen RealTimeSender::Open(const std::string& host, std::string* error, std
     SendBytes(kHello, sizeof kHello);
     writeIndex_ = unsent_ = 0;
     open_ = true;
+    RearmLocked(true);
     return SenderOpen::kConnected;
 }
 
@@ -72,6 +73,7 @@ void RealTimeSender::Close()
     socket_ = -1;
     address_ = "0.0.0.0";
     unsent_ = 0;
+    RearmLocked(true);
 }
 
 std::string RealTimeSender::Address() const
@@ -107,15 +109,26 @@ void RealTimeSender::SetCameras(const std::vector<int>& sources)
 
 void RealTimeSender::RearmLocked(bool resetCameras)
 {
-    // The events of the cameras in use wait for their next result; the
-    // others stand set, so that the wait for all of them ends. After a
-    // combination the cameras' events are left as they are: the wait took
-    // them, and one set since belongs to a result not combined yet.
+    // With an open destination, the events of the cameras in use wait for
+    // their next result and the others stand set, so that the wait for all
+    // of them ends. After a combination a camera whose ring still holds a
+    // result (one the others have not caught up with) stands set too: the
+    // wait took its event already, and the next combination waits only for
+    // the cameras behind. With no camera in use or nowhere to send, every
+    // event is reset: the wait for all of them then ends only on its
+    // time-out.
+    const bool combining = open_ && !cameras_.empty();
     for (int i = 0; i < kMaxSources; ++i) {
-        if (std::find(cameras_.begin(), cameras_.end(), i) == cameras_.end())
-            engines_.SynDataEvent(i).Set();
+        const auto used = std::find(cameras_.begin(), cameras_.end(), i);
+        platform::Event& event = engines_.SynDataEvent(i);
+        if (!combining)
+            event.Reset();
+        else if (used == cameras_.end())
+            event.Set();
         else if (resetCameras)
-            engines_.SynDataEvent(i).Reset();
+            event.Reset();
+        else if (rings_[static_cast<std::size_t>(used - cameras_.begin())]->HasUnread())
+            event.Set();
     }
 }
 
@@ -152,21 +165,25 @@ void RealTimeSender::SynDataLoop()
         // On a time-out the rings are looked at all the same: what they hold
         // is what counts, the events only wake the thread.
         platform::waitAll(events, 5000ms);
+        synDataWakeups_.fetch_add(1);
         if (stopping_) break;
+        int queued = 0;
         {
             std::lock_guard guard(udpMutex_);
-            if (open_ && !rings_.empty()) CombineLocked();
+            if (open_ && !rings_.empty()) queued = CombineLocked();
             RearmLocked(false);
         }
-        sendEvent_.Set();
+        // The sender is woken only for packets to send.
+        if (queued > 0) sendEvent_.Set();
     }
 }
 
 void RealTimeSender::SenderLoop()
 {
     while (!stopping_) {
-        if (!sendEvent_.Wait(1000ms) || stopping_) continue;
-        SendQueued();
+        const bool signalled = sendEvent_.Wait(1000ms);
+        senderWakeups_.fetch_add(1);
+        if (signalled && !stopping_) SendQueued();
     }
 }
 

@@ -57,7 +57,9 @@ public:
     std::string Address() const;
 
     /// The cameras in use, in order (empty outside the camera configuration:
-    /// nothing is combined). Re-arms the synchronised-data events.
+    /// nothing is combined). Re-arms the synchronised-data events, as Open
+    /// and Close do: the synchronised-data thread waits for results only
+    /// while there are cameras in use and a destination.
     void SetCameras(const std::vector<int>& sources);
     /// Starts and stops both threads.
     bool Start();
@@ -76,6 +78,10 @@ public:
     std::uint64_t PacketsQueued() const { return queued_.load(); }
     std::uint64_t PacketsSent() const { return sent_.load(); }
     std::uint64_t PacketsDropped() const { return dropped_.load(); }
+    /// How often each thread has woken (a signal or a time-out): with no
+    /// destination or no camera in use, only the time-outs wake them.
+    std::uint64_t SynDataWakeups() const { return synDataWakeups_.load(); }
+    std::uint64_t SenderWakeups() const { return senderWakeups_.load(); }
 
 private:
     void SynDataLoop();
@@ -108,6 +114,8 @@ private:
     std::atomic<std::uint64_t> queued_{0};
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> synDataWakeups_{0};
+    std::atomic<std::uint64_t> senderWakeups_{0};
 };
 
 }  // namespace brennot::recording

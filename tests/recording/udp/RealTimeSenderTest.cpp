@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
@@ -210,6 +211,47 @@ TEST_F(RealTimeSenderTest, AReceiverOnLoopbackGetsHelloAPacketPerFrameOfBothCame
     }
     ASSERT_EQ(bye.size(), 1u);
     EXPECT_EQ(bye[0], (Bytes{0x55, 0xAA, 3, 0}));
+    // Each thread woke for the frames and packets it had, not more (two
+    // spare for a time-out and the stop).
+    EXPECT_LE(sender.SynDataWakeups(), 50u + 2u);
+    EXPECT_LE(sender.SenderWakeups(), 50u + 2u);
+}
+
+// With nowhere to send or no camera in use, neither thread has work: the
+// frames the cameras bring wake neither, and over a stretch without work
+// each wakes a few times at most (a time-out), never thousands of times.
+TEST_F(RealTimeSenderTest, WithNothingToSendNeitherThreadWakesForFramesOrSpins)
+{
+    struct Case {
+        const char* what;
+        bool open;
+        std::vector<int> cameras;
+        bool closeAfterwards;
+    };
+    const Case cases[] = {
+        {"no destination, no camera (the program's start)", false, {}, false},
+        {"no destination, a camera in use", false, {0}, false},
+        {"a destination, no camera (the file configuration)", true, {}, false},
+        {"a destination closed after use", true, {0}, true},
+    };
+    ChannelEngine& camera = MakeCamera(0);
+    std::uint32_t frame = 0;
+    for (const Case& c : cases) {
+        LoopbackReceiver receiver;
+        RealTimeSender sender(context, nullptr);
+        if (c.open) {
+            ASSERT_EQ(sender.Open("127.0.0.1", nullptr, receiver.Port()), SenderOpen::kConnected);
+        }
+        sender.SetCameras(c.cameras);
+        if (c.closeAfterwards) sender.Close();
+        ASSERT_TRUE(sender.Start());
+        for (int i = 0; i < 20; ++i) Feed(camera, ++frame);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_LE(sender.SynDataWakeups(), 2u) << c.what;
+        EXPECT_LE(sender.SenderWakeups(), 2u) << c.what;
+        EXPECT_EQ(sender.PacketsQueued(), 0u) << c.what;
+        sender.Stop();
+    }
 }
 
 TEST_F(RealTimeSenderTest, ACameraThatMissedAFrameDoesNotHoldTheOthersUp)

@@ -1,0 +1,39 @@
+// The program's threads that have no work wait: with the simulated camera
+// live, no recording and no real-time destination, the threads of the
+// real-time output are woken by no frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "support/AssembledProgram.h"
+#include "support/QtWait.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+TEST(IdleThreads, TheRealTimeOutputSleepsWhileTheCameraRunsWithNowhereToSend)
+{
+    test::TempDir dir{"brennot-idle-threads"};
+    test::AssembledProgram program{test::UserOptions(dir.path())};
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    const auto frames = [&] { return app.handOff.FramesHandedOver(0); };
+    ASSERT_TRUE(test::WaitUntil([&] { return frames() >= 5; }, 60000)) << "the camera brings no frame";
+    // The synchronised-data thread's first time-out (five seconds) has
+    // passed: whatever it does after a time-out, it has done once.
+    ASSERT_TRUE(test::WaitUntil([&] { return app.realTime.SynDataWakeups() >= 1; }, 60000));
+
+    const std::uint64_t synData = app.realTime.SynDataWakeups();
+    const std::uint64_t sender = app.realTime.SenderWakeups();
+    const std::uint64_t from = frames();
+    ASSERT_TRUE(test::WaitUntil([&] { return frames() >= from + 30; }, 60000));
+    // Thirty frames: the threads woke only for their time-outs (a second
+    // and five seconds), not for the frames and not in a loop.
+    EXPECT_LE(app.realTime.SynDataWakeups() - synData, 2u);
+    EXPECT_LE(app.realTime.SenderWakeups() - sender, 5u);
+}
+
+}  // namespace
+}  // namespace brennot::frame
