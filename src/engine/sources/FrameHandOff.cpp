@@ -13,13 +13,6 @@
 
 namespace brennot {
 
-using namespace std::chrono_literals;
-
-namespace {
-// File threads wake this often to notice a shutdown.
-constexpr auto kFileWaitStep = 100ms;
-}  // namespace
-
 FrameHandOff::FrameHandOff(SourceChannels& channels) : channels_(channels) {}
 
 FrameHandOff::~FrameHandOff() { Shutdown(); }
@@ -186,8 +179,10 @@ void FrameHandOff::FileLoop(int index)
 {
     Slot& slot = slots_[Clamp(index)];
     while (!stopping_) {
-        if (!showFileFrame_.Wait(kFileWaitStep)) continue;
-        if (!slot.showFile.Wait(kFileWaitStep)) continue;
+        // A file thread wakes only for a frame to show or the shutdown
+        // (which sets both events).
+        showFileFrame_.Wait();
+        slot.showFile.Wait();
         if (stopping_ || !barrier_.BeginFrame(index)) break;
         SourceChannel* source = channels_.Slot(index);
         if (!source || !source->Engine()) {

@@ -29,6 +29,7 @@
 #include "engine/sources/SyntheticFileReader.h"
 #include "platform/PostedMessages.h"
 #include "support/CameraSources.h"
+#include "support/ThreadWakeups.h"
 
 namespace brennot {
 namespace {
@@ -578,6 +579,21 @@ TEST_F(FilePlaybackTest, TheBarrierHoldsAFastSourceBackWhenReleasesOutrunTheSlow
         EXPECT_EQ(s.fileFramesProcessed, static_cast<std::uint64_t>(s.lastFileFrame + 1));
         EXPECT_LE(s.framesDrawn, handOff.FileFramesShown(i));
     }
+}
+
+TEST_F(FilePlaybackTest, FileThreadsWithNoFrameToShowSleep)
+{
+    SetUpFiles({{"a.avi", {30, 0us}}, {"b.avi", {30, 0us}}});
+    PlaybackClock clock(channels, handOff);
+    ASSERT_TRUE(TickAndWait(clock));
+    // The files are open and no tick releases a frame: over half a second
+    // the two file threads are not woken (they polled ten times a second).
+    const std::uint64_t before = test::ThreadWakeups("playback-");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(test::ThreadWakeups("playback-") - before, 2u);
+    // And the next release still reaches them.
+    ASSERT_TRUE(TickAndWait(clock));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Stats(i).fileFramesProcessed, 2u) << i;
 }
 
 TEST_F(FilePlaybackTest, AMissingFileDoesNotOpen)
