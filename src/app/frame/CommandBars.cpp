@@ -123,6 +123,66 @@ IconRef IconFor(int commandId)
     return it == icons.end() ? IconRef{} : it->second;
 }
 
+IconLook IconLookOf(int commandId)
+{
+    // The lights of the photometry sources: 465 nm blue, 410 nm violet,
+    // 560 nm yellow-green.
+    constexpr std::uint32_t k465 = 0x1E88E5, k410 = 0x8E24AA, k560 = 0xC0CA33;
+    using G = IconGlyph;
+    if (commandId >= 33033 && commandId <= 33040) return {G::kCamera, commandId - 33033 + 1, 0};
+    if (commandId >= 33041 && commandId <= 33048) return {G::kVideoFile, commandId - 33041 + 1, 0};
+    static const std::map<int, IconLook> looks = {
+        {33403, {G::kCamera, 0, k465}},
+        {33456, {G::kCamera, 0, k410}},
+        {33406, {G::kCamera, 0, k560}},
+        {33407, {G::kBehaviourCamera}},
+        {33457, {G::kVideoFile, 0, k465}},
+        {33458, {G::kVideoFile, 0, k410}},
+        {33459, {G::kVideoFile, 0, k560}},
+        {33460, {G::kBehaviourFile}},
+        {32775, {G::kLoadSettings}},
+        {32773, {G::kSaveSettings}},
+        {32776, {G::kFactorySettings}},
+        {32973, {G::kExtractor}},
+        {32830, {G::kEquipment}},
+        {32820, {G::kContour}},
+        {32821, {G::kLed}},
+        {32822, {G::kColourMarkers}},
+        {33272, {G::kExtendedMarkers}},
+        {32823, {G::kWizard}},
+        {32812, {G::kArm}},
+        {32813, {G::kRecord}},
+        {32814, {G::kPause}},
+        {32815, {G::kStop}},
+        {32938, {G::kFileRecord}},
+        {32939, {G::kFilePlay}},
+        {32940, {G::kFilePause}},
+        {32941, {G::kFileStop}},
+        {33278, {G::kConditions}},
+        {46011, {G::kLayoutReset}},
+        {46014, {G::kLayoutApply, 1}},
+        {46015, {G::kLayoutApply, 2}},
+        {46013, {G::kLayoutLoad}},
+        {46012, {G::kLayoutSave}},
+        {33016, {G::kCloseFiles}},
+        {914, {G::kGlobalConfig}},
+        {915, {G::kGlobalCombo}},
+        {1015, {G::kInputEvents}},
+        {913, {G::kStatistics}},
+        {33242, {G::k3DProperties}},
+        {33244, {G::k3DView}},
+        {33253, {G::kVideoEdit}},
+        {33249, {G::kBehaviourDefinitions}},
+        {33260, {G::kBehaviourOccurrences}},
+        {1010, {G::kExperiments}},
+        {1011, {G::kSessions}},
+        {1016, {G::kAnalysisParameters}},
+        {46063, {G::kMessages}},
+    };
+    const auto it = looks.find(commandId);
+    return it == looks.end() ? IconLook{} : it->second;
+}
+
 int IconSecondResource(int bitmap)
 {
     for (const IconSet& set : IconSets())

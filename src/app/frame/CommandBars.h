@@ -3,6 +3,7 @@
 // with their buttons and combo boxes in order, the icon each command takes
 // from its icon set, and the items of the three combo boxes.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,64 @@ IconRef IconFor(int commandId);
 /// The second resource loaded with an icon bitmap (282 with 281, ...); 0 for
 /// a bitmap of no icon set.
 int IconSecondResource(int bitmap);
+
+/// What a command's toolbar and menu icon shows, drawn by the Qt layer: a
+/// picture of what the command does, marked with the source's number or its
+/// light's colour where commands differ only by those.
+enum class IconGlyph {
+    kNone,
+    kCamera,
+    kBehaviourCamera,
+    kVideoFile,
+    kBehaviourFile,
+    kLoadSettings,
+    kSaveSettings,
+    kFactorySettings,
+    kExtractor,
+    kEquipment,
+    kContour,
+    kLed,
+    kColourMarkers,
+    kExtendedMarkers,
+    kWizard,
+    kArm,
+    kRecord,
+    kPause,
+    kStop,
+    kFileRecord,
+    kFilePlay,
+    kFilePause,
+    kFileStop,
+    kConditions,
+    kLayoutReset,
+    kLayoutApply,
+    kLayoutLoad,
+    kLayoutSave,
+    kCloseFiles,
+    kGlobalConfig,
+    kGlobalCombo,
+    kInputEvents,
+    kStatistics,
+    k3DProperties,
+    k3DView,
+    kVideoEdit,
+    kBehaviourDefinitions,
+    kBehaviourOccurrences,
+    kExperiments,
+    kSessions,
+    kAnalysisParameters,
+    kMessages,
+};
+struct IconLook {
+    IconGlyph glyph = IconGlyph::kNone;
+    /// The source or layout number shown (1-8), 0 for none.
+    int number = 0;
+    /// The light of a photometry source (0xRRGGBB), 0 for none.
+    std::uint32_t light = 0;
+    friend bool operator==(const IconLook&, const IconLook&) = default;
+};
+/// kNone for a command that has no picture of its own.
+IconLook IconLookOf(int commandId);
 
 /// The combo box IDs.
 inline constexpr int kComboVideoSource = 32992;

@@ -46,6 +46,20 @@ TEST(CommandBars, FourBarsWithTheirCombosAndOnlyKnownCommands)
     EXPECT_EQ(combos, expected);
 }
 
+TEST(CommandBars, EveryToolbarButtonHasAPictureOfItsOwn)
+{
+    std::vector<std::pair<int, IconLook>> looks;
+    for (const ToolbarSpec& bar : Toolbars())
+        for (const ToolbarItem& item : bar.items) {
+            if (item.comboWidth) continue;
+            const IconLook look = IconLookOf(item.commandId);
+            EXPECT_NE(look.glyph, IconGlyph::kNone) << item.commandId;
+            for (const auto& [other, earlier] : looks)
+                EXPECT_FALSE(look == earlier) << item.commandId << " looks like " << other;
+            looks.emplace_back(item.commandId, look);
+        }
+}
+
 TEST(CommandBars, IconsByBitmapAndPosition)
 {
     const std::pair<int, IconRef> cases[] = {

@@ -36,6 +36,7 @@
 #include "properties/TrackerItemIds.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "app/frame/ui/AboutDialog.h"
+#include "app/frame/ui/CommandIcons.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "views/ui/PhotoGraphPane.h"
 #include "app/frame/ui/PhotoVisualPane.h"
@@ -335,37 +336,6 @@ void MainWindow::FilterViewMenu()
         if (ViewGlobalEntryShown(a->data().toInt(), core_.photometryMode)) viewMenu_->addAction(a);
 }
 
-namespace {
-
-// The icon of a command: a small tile coloured by its icon set and marked with
-// its position in the set.
-QIcon CommandIcon(const IconRef& ref, const QString& text)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor tile = QColor::fromHsv((ref.bitmap * 47) % 360, 110, 210);
-    p.setBrush(tile);
-    p.setPen(tile.darker(150));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-    QString mark;
-    for (QChar c : text)
-        if (c.isLetterOrNumber()) {
-            mark += c;
-            if (mark.size() == 2) break;
-        }
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, mark);
-    return QIcon(pm);
-}
-
-}  // namespace
-
 void MainWindow::BuildCommandBars()
 {
     // The "File", "Tracker" and "DVR" bars in one row at the top, the
@@ -397,9 +367,10 @@ void MainWindow::BuildCommandBars()
             }
             QAction* action = FindCommand(item.commandId);
             if (!action) continue;
+            // A picture of what the command does; its text stays the tooltip.
             const IconRef icon = IconFor(item.commandId);
             if (icon.bitmap != 0) {
-                action->setIcon(CommandIcon(icon, action->text()));
+                action->setIcon(CommandIcon(IconLookOf(item.commandId)));
                 action->setProperty("iconBitmap", icon.bitmap);
                 action->setProperty("iconIndex", icon.index);
             }

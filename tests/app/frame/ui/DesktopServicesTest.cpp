@@ -1,10 +1,15 @@
 // The program's part in the desktop, through the program as main() assembles
-// it: the screen saver and sleep kept off while it runs (the inhibition
-// scripted, no test talks to a real bus).
+// it: toolbar buttons that show what they do, and the screen saver and sleep
+// kept off while it runs (the inhibition scripted, no test talks to a real
+// bus).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <fstream>
 #include <optional>
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/CommandBars.h"
 #include "platform/ui/DBusSleepInhibitor.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
@@ -25,6 +31,47 @@ std::string ReadText(const std::filesystem::path& p)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+TEST(Toolbars, EveryButtonShowsAPictureOfItsOwnAndKeepsItsTooltip)
+{
+    test::TempDir dir;
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    std::vector<std::pair<QString, QImage>> seen;
+    std::vector<QImage> icons48;
+    for (const ToolbarSpec& spec : Toolbars()) {
+        QToolBar* bar = program.Window().Toolbar(spec.resourceId);
+        ASSERT_NE(bar, nullptr) << spec.title;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || bar->widgetForAction(action) == nullptr) continue;
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (!button) continue;  // a combo box
+            const QString name = action->text();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_FALSE(action->icon().isNull());
+            const QImage image = action->icon().pixmap(24, 24).toImage();
+            icons48.push_back(action->icon().pixmap(48, 48).toImage());
+            EXPECT_FALSE(image.isNull());
+            for (const auto& [other, earlier] : seen)
+                EXPECT_NE(image, earlier) << "the same as " << other.toStdString();
+            seen.emplace_back(name, image);
+            // The picture replaces the text on the button; its name stays
+            // the tooltip.
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+    }
+    EXPECT_GE(seen.size(), 50u);  // the bars' buttons were all looked at
+    // A sheet of the pictures at twice their size, to look at.
+    QImage sheet(10 * 52, static_cast<int>((seen.size() + 9) / 10) * 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        painter.drawImage(QRect(static_cast<int>(i % 10) * 52 + 2, static_cast<int>(i / 10) * 52 + 2, 48, 48),
+                          icons48[i]);
+    painter.end();
+    EXPECT_TRUE(sheet.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbar_icons.png")));
 }
 
 TEST(SleepInhibition, HeldWhileTheProgramRunsGivenBackAtCloseAndLoggedAsItWent)
