@@ -1,10 +1,13 @@
 #include "app/frame/ui/Program.h"
 
+#include <cstdlib>
+
 #include "BrennotVersion.h"
 #include "app/frame/StartupChecks.h"
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/FirmwareDialog.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/ScreenMap.h"
 #include "platform/ui/DBusSleepInhibitor.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 
@@ -37,6 +40,8 @@ std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
     window->SetMessageBoxesShown(setup.messageBoxesShown);
     window->Start();
     window->ShowFrame();
+    // A tool driving the program from outside asks where things are.
+    if (const char* map = std::getenv("BRENNOT_SCREEN_MAP"); map && *map) InstallScreenMap(*window, map);
     return std::make_unique<Program>(std::move(app), std::move(window));
 }
 
