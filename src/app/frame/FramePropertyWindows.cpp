@@ -66,13 +66,23 @@ void FrameWindowPorts::SetRecordingFolder(const std::string& folder)
 
 std::vector<int> FrameWindowPorts::CameraFrameRates()
 {
-    int most = 30;
-    const settings::SettingsContext ctx = core_.Settings();
-    for (int s = 0; s < FrameCore::kSourceCount; ++s)
-        if (SourceChannel* slot = ctx.Slot(s); slot && slot->Camera()) most = slot->Camera()->GetMaxFrameRate();
+    // The cameras run at one rate (the box's): the rates every camera is
+    // offered.
     std::vector<int> rates;
-    for (int fps : {1, 2, 5, 10, 15, 20, 25, 30, 40, 50, 60, 90, 120})
-        if (fps <= most) rates.push_back(fps);
+    bool first = true;
+    const settings::SettingsContext ctx = core_.Settings();
+    for (int s = 0; s < FrameCore::kSourceCount; ++s) {
+        SourceChannel* slot = ctx.Slot(s);
+        if (!slot || !slot->Camera()) continue;
+        const std::vector<int> offered = slot->Camera()->OfferedFrameRates();
+        if (first)
+            rates = offered;
+        else
+            std::erase_if(rates,
+                          [&](int fps) { return std::find(offered.begin(), offered.end(), fps) == offered.end(); });
+        first = false;
+    }
+    if (first) rates = {1, 2, 5, 10, 15, 20, 25, 30};
     return rates;
 }
 
@@ -83,9 +93,18 @@ void FrameWindowPorts::ApplyCameraFrameRate(int fps)
         SourceChannel* slot = ctx.Slot(s);
         if (!slot || !slot->Camera()) continue;
         slot->SetChannelFrameRate(fps, false);
+        // As a settings load gives it: the source records at its new rate.
+        if (ChannelEngine* e = slot->Engine()) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            e->Recording().SetRecordingRate(e->Source().GetFrameRate());
+        }
         core_.SaveSettingsRecord(10103, s);
         if (refreshSourceWindow) refreshSourceWindow(s);
     }
+    // The file's common record carries the rate that a load gives the box
+    // first: it is the rate now in force, or a restart would bring the old
+    // pulse rate back.
+    core_.SaveSettingsRecord(10000);
 }
 
 std::vector<std::pair<int, int>> FrameWindowPorts::FrameSizes() { return {{320, 240}, {640, 480}, {1280, 960}}; }

@@ -295,6 +295,14 @@ void CameraDevice::ApplyDefaults(const CameraList& list)
     Check(connection_->SetEmbeddedImageInfo(embedded), "setting the embedded image information");
 }
 
+std::vector<int> CameraDevice::OfferedFrameRates() const
+{
+    std::vector<int> rates;
+    for (int fps : {1, 2, 5, 10, 15, 20, 25, 30, 40, 50, 60, 90, 120})
+        if (fps <= maxFrameRate_) rates.push_back(fps);
+    return rates;
+}
+
 void CameraDevice::WriteFrameRate()
 {
     // The known models take one image per trigger pulse and are never told

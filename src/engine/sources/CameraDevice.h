@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sources/CameraBackend.h"
 #include "engine/frames/CameraFrame.h"
@@ -138,6 +139,10 @@ public:
     void SetFrameRate(int fps) { frameRate_ = fps; }
     int GetMaxFrameRate() const { return maxFrameRate_; }
     void SetMaxFrameRate(int fps) { maxFrameRate_ = fps; }
+    /// The frame rates the camera is offered, slowest first: those of the
+    /// program's list up to its highest rate. The box gives any of them
+    /// (its period is whole microseconds), a camera that runs free takes it.
+    std::vector<int> OfferedFrameRates() const;
     int GetImageWidth() const { return imageWidth_; }
     int GetImageHeight() const { return imageHeight_; }
     /// Size of the raw images the camera delivers (the photometry camera's

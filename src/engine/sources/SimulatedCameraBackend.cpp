@@ -203,6 +203,11 @@ bool SimulatedCamera::SetProperty(const CameraProperty& property)
     const auto it = settings_.properties.find(property.type);
     if (it == settings_.properties.end()) return false;
     it->second = property;
+    // A camera that runs free takes the rate it is given; a triggered one
+    // takes a frame a pulse whatever its rate says.
+    if (property.type == CameraPropertyType::kFrameRate && !property.autoMode && !description_.stepped &&
+        property.absValue >= 1.0f)
+        fps_ = static_cast<int>(property.absValue + 0.5f);
     return true;
 }
 

@@ -98,6 +98,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
         // Re-open: the engine adapts itself to the camera on the next frame.
         if (!camera_->HasConnection()) return false;
         PrepareEngineForCamera();
+        PaceTriggerBox(camera_->GetFrameRate());
         if (!camera_->IsCapturing()) camera_->StartCapture(handOff.ImageCallbackFor(index_));
         return true;
     }
@@ -153,6 +154,8 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     ApplyCameraSettings(list);
 
     PrepareEngineForCamera();
+    // The camera starts at the rate it was given: so do the box's pulses.
+    PaceTriggerBox(camera_->GetFrameRate());
     if (!handOff.StartCameraFrameThread(index_)) return false;
     camera_->StartCapture(handOff.ImageCallbackFor(index_));
     return true;
@@ -298,6 +301,21 @@ void SourceChannel::ApplyFrameRate(int fps)
     if (fps > 30 && camera_->IsFireflyMv()) SetChannelFrameRate(fps, true);
 }
 
+bool SourceChannel::PacesTriggerBox() const
+{
+    const int first = owner_ ? owner_->FirstCameraSourceIndex() : -1;
+    return index_ == std::max(first, 0);
+}
+
+void SourceChannel::PaceTriggerBox(int fps)
+{
+    if (!owner_ || fps <= 0 || !PacesTriggerBox()) return;
+    // Taken without the engine lock (which, when held, comes first).
+    TriggerBoxInterface& box = owner_->Context().TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    if (box.IsOpen()) box.SetFrameRate(fps);
+}
+
 void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
 {
     if (!camera_ || !engine_) return;
@@ -321,6 +339,9 @@ void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)
     // In every case, also when the rate stays; the camera is not called
     // under the engine lock, which its image callback takes.
     if (changed) camera_->WriteFrameRate();
+    // A camera that runs free took the rate above; one the box triggers
+    // takes a frame a pulse, at the rate the box is given here.
+    PaceTriggerBox(camera_->GetFrameRate());
     camera_->ApplyShutterLimit(applyShutterLimit);
     if (changed && index_ == 0 && owner_) owner_->SetCameraWaitTimeoutForRate(fps);
 }

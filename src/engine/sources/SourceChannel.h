@@ -84,8 +84,13 @@ public:
     /// A file source sets the engine's rate; a camera source its camera's.
     void ApplyFrameRate(int fps);
     /// Sets the camera's frame rate (not while recording); for source 0
-    /// also the capture time-out.
+    /// also the capture time-out. The source that paces the trigger box
+    /// (see PacesTriggerBox) programs the box's pulses with the camera's
+    /// rate, whether or not it changed.
     void SetChannelFrameRate(int fps, bool applyShutterLimit);
+    /// The first camera source (source 0 while none is enabled): the box's
+    /// frame triggers run at its camera's rate.
+    bool PacesTriggerBox() const;
     void StartCameraCapture(FrameHandOff& handOff);
     void StopCameraCapture();
     /// GPIO pin whose strobe marks every exposure of a recording.
@@ -116,6 +121,8 @@ private:
     /// The settings readers' camera record, when there is one, with its rate.
     void ApplyCameraSettings(const CameraList& list);
     void PrepareEngineForCamera();
+    /// The box's pulses at `fps` when this source paces it and it is open.
+    void PaceTriggerBox(int fps);
 
     SourceChannels* owner_ = nullptr;
     int index_ = 0;

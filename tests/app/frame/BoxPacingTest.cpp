@@ -4,9 +4,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraModels.h"
+#include "engine/sources/SourceChannel.h"
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "support/CameraSources.h"
@@ -103,6 +106,72 @@ TEST(BoxPacing, BoxPulsesPaceTwoCamerasAtThirtyFramesPerSecondThroughTheEngines)
         ASSERT_EQ(rig.Processed(0), n);
     }
     EXPECT_EQ(rig.bus.Camera(1).FramesDelivered(), 30u);
+}
+
+TEST(BoxPacing, TheFirstCameraSourcesRateReprogramsTheBox)
+{
+    PacedRig rig;
+    ASSERT_TRUE(rig.SetUpCameras(2));
+    for (int s = 0; s < 2; ++s) ASSERT_TRUE(rig.channels.Slot(s)->OpenCamera(rig.bus, rig.cameras, rig.handOff));
+    {
+        std::lock_guard<platform::RecursiveLock> guard(rig.box.Lock());
+        rig.box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
+        rig.box.ConfigureCameraChannels(2, {true, true});
+    }
+    ASSERT_TRUE(rig.channels.Slot(0)->PacesTriggerBox());
+    ASSERT_FALSE(rig.channels.Slot(1)->PacesTriggerBox());
+    // The first source's rate is the box's, a change as much as the same
+    // rate given again; the other source's rate leaves the box alone.
+    rig.channels.Slot(0)->SetChannelFrameRate(15, false);
+    EXPECT_EQ(rig.board->Register(6 * 3), 66667u);
+    rig.channels.Slot(1)->SetChannelFrameRate(10, false);
+    EXPECT_EQ(rig.board->Register(6 * 3), 66667u);
+    {
+        std::lock_guard<platform::RecursiveLock> guard(rig.box.Lock());
+        rig.box.SetFrameRate(30);
+    }
+    rig.channels.Slot(0)->SetChannelFrameRate(15, false);
+    EXPECT_EQ(rig.board->Register(6 * 3), 66667u);
+    // A second of box time brings 15 frames to each camera, a pulse each
+    // 66667 us.
+    std::uint64_t elapsed = 0;
+    for (int step = 0; step < 200; ++step) {
+        rig.board->AdvanceTime(5000);
+        elapsed += 5000;
+        ASSERT_TRUE(rig.ProcessedBoth(elapsed / 66667)) << "at " << elapsed << " us";
+    }
+    rig.board->AdvanceTime(5);
+    ASSERT_TRUE(rig.ProcessedBoth(15));
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_TRUE(rig.bus.Camera(s).WaitForDelivered(15, 60s)) << s;
+        EXPECT_EQ(rig.bus.Camera(s).FramesDelivered(), 15u) << s;
+    }
+}
+
+TEST(BoxPacing, ACameraThatRunsFreeTakesTheRateItIsGiven)
+{
+    SimulatedCameraBackend bus;
+    bus.AddCamera(test::SimulatedGenICamCamera("Free"));
+    CameraList list;
+    ASSERT_EQ(EnumerateCameras(bus, 8, list), 1);
+    CameraDevice device;
+    CameraFrame record;
+    ASSERT_TRUE(device.Connect(bus, list, record));
+    device.SetFrameRate(15);
+    device.WriteFrameRate();
+    // The camera's clock: a frame each 1/15 s.
+    std::mutex mutex;
+    std::vector<double> stamps;
+    std::unique_ptr<CameraConnection> watcher = bus.Connect(0);
+    ASSERT_TRUE(watcher->StartCapture([&](const CameraImage& image) {
+        std::lock_guard<std::mutex> guard(mutex);
+        stamps.push_back(static_cast<double>(image.timeStamp.seconds) + image.timeStamp.microSeconds * 1e-6);
+    }));
+    ASSERT_TRUE(bus.Camera(0).WaitForDelivered(3, 60s));
+    watcher->StopCapture();
+    std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_GE(stamps.size(), 2u);
+    EXPECT_NEAR(stamps[1] - stamps[0], 1.0 / 15, 1e-5);
 }
 
 }  // namespace

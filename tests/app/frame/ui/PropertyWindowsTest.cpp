@@ -22,6 +22,9 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
+#include "recording/trigbox/HZN_TrigBox.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
+#include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "engine/video/AviWriter.h"
@@ -142,9 +145,17 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
 }
 
-TEST(GlobalConfig, CameraRateReachesTheCameraAndItsSourceWindow)
+/// The period in microseconds of the box's pulses that trigger camera 1.
+std::uint32_t CameraPulsePeriod(AppContext& app)
 {
-    ExperimentRig rig(false, false);
+    return app.simulatedBoard->Register(6 * recording::HZN_TrigBox::RecordChannel(0));
+}
+
+TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
+{
+    ExperimentRig rig;
+    ASSERT_NE(rig.app.simulatedBoard, nullptr);
+    EXPECT_EQ(CameraPulsePeriod(rig.app), 33334u);
     SourcePane* source = rig.Source(0);
     GlobalConfigPane* pane = rig.Global();
     ASSERT_NE(pane, nullptr);
@@ -159,8 +170,22 @@ TEST(GlobalConfig, CameraRateReachesTheCameraAndItsSourceWindow)
     EXPECT_EQ(rig.app.channels.Slot(0)->Camera()->GetFrameRate(), 15);
     EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C162");
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Camera framerate changed to 15 fps");
+    // The box's pulses, which trigger the camera, come at the new rate.
+    EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
     // The source window read its camera's limits again.
     EXPECT_NE(source->Window()->Grid().Find(kSrcShutter)->Description().find("milliseconds."), std::string::npos);
+
+    // The overlay keeps the rate in its common record too, which a load
+    // gives the box first: loaded again (as at the next start), the camera
+    // and the box come back at 15.
+    settings::BinaryLoadOptions check;
+    check.checkOnly = true;
+    EXPECT_EQ(settings::LoadBinarySettingsFile(rig.file, rig.window.Core().Settings(), nullptr, check).frameRate, 15);
+    rig.app.channels.Slot(0)->SetChannelFrameRate(30, false);
+    EXPECT_EQ(CameraPulsePeriod(rig.app), 33334u);
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    EXPECT_EQ(rig.app.channels.Slot(0)->Camera()->GetFrameRate(), 15);
+    EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
 }
 
 // The thread count of the image loops is read once, as the program starts:

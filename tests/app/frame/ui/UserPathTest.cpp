@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/frame/CommandBars.h"
@@ -26,6 +28,10 @@
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/recorder/DataFileReader.h"
+#include "engine/video/VideoFileReader.h"
+#include "properties/GlobalConfigWindow.h"
+#include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
@@ -178,6 +184,68 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     player->EnsureWindow();
     ASSERT_NE(player->Player(), nullptr);
     EXPECT_NE(player->Player()->CountEdit()->text(), "No Video Loaded");
+}
+
+// A camera runs at the rate chosen in Global Config: the box's pulses pace
+// it, and a recording at that rate keeps the wall clock in its declared
+// rate, its frame count and the times of its data rows.
+TEST(UserPath, RecordingsAtTheChosenFrameRateKeepTheClock)
+{
+    using Clock = std::chrono::steady_clock;
+    UserRig u;
+    u.MakeExperiment();
+    u.window.BringPaneForward(kPaneGlobalConfig);
+    auto* pane = dynamic_cast<GlobalConfigPane*>(u.window.FindPane(kPaneGlobalConfig));
+    ASSERT_NE(pane, nullptr);
+    pane->EnsureWindow();
+    ASSERT_NE(pane->Window(), nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    auto recordings = [&] {
+        std::set<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(u.dir.path() / "data"))
+            if (entry.path().extension() == ".AVI") found.insert(entry.path());
+        return found;
+    };
+    for (const int fps : {15, 25, 60}) {
+        SCOPED_TRACE(fps);
+        grid.UserChooseEnum(properties::kGlobalCameraRate, fps);
+        ASSERT_EQ(u.Engine().Source().GetCameraFrameRate(), fps) << u.Dump();
+        // A second at the new rate before the recording.
+        QTest::qWait(1000);
+        const std::set<std::filesystem::path> before = recordings();
+        u.Press(32813);
+        ASSERT_TRUE(WaitFor([&] { return u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
+        const auto started = Clock::now();
+        QTest::qWait(10000);
+        u.Press(32815);
+        ASSERT_TRUE(WaitFor([&] { return !u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
+        const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        ChannelRecorder* recorder = u.Engine().Recording().Recorder();
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000));
+        QTest::qWait(300);
+        std::filesystem::path avi;
+        for (const auto& p : recordings())
+            if (!before.count(p)) avi = p;
+        ASSERT_FALSE(avi.empty()) << u.Dump();
+
+        video::VideoFileReader video(avi, 0);
+        ASSERT_TRUE(video.IsOpened()) << video.GetError();
+        EXPECT_DOUBLE_EQ(video.GetFrameRate(), fps);
+        DataFileReader rows;
+        std::filesystem::path data = avi;
+        ASSERT_TRUE(rows.Open(data.replace_extension(".bntk")));
+        ASSERT_EQ(rows.RecordCount(), static_cast<std::uint32_t>(video.GetFrameCount()));
+        ASSERT_GT(rows.RecordCount(), 1u);
+        // Frames a loaded machine could not take are counted as dropped;
+        // with them the recording spans the time it was running.
+        const double frames = video.GetFrameCount() + static_cast<double>(recorder->GetDroppedFrameCount());
+        EXPECT_NEAR(frames / fps, wall, 0.05 * wall + 0.2) << frames << " frames";
+        const double first = rows.Record(0)->seconds;
+        const double last = rows.Record(rows.RecordCount() - 1)->seconds;
+        EXPECT_NEAR(last - first, wall, 0.05 * wall + 0.2);
+        EXPECT_NEAR(rows.Record(1)->seconds - first, 1.0 / fps, 0.5 / fps);
+    }
 }
 
 // The right button on the video is the video's own: the pane's docking menu
