@@ -261,7 +261,7 @@ void GlobalConfigWindow::Update()
         if (PropItem* r = grid_.Find(kGlobalFileResolution)) {
             r->SetValueText(Format("%d x %d", frameWidth, frameHeight));
         }
-        grid_.Find(kGlobalRecordingRate)->SetEnum(OptionOfRecordingRate(first->Recording().GetRecordingRate()));
+        ShowRecordingRate(first->Recording().GetRecordingRate());
         grid_.Find(kGlobalMpegQuality)->SetFloatValue(first->Recording().GetMpeg4Quality());
         double speed = 0;
         bool single = false;
@@ -317,6 +317,27 @@ void GlobalConfigWindow::UpdateItemsForTrackingMode(int mode)
     grid_.EndUpdate();
 }
 
+void GlobalConfigWindow::ShowRecordingRate(int fps)
+{
+    PropItem* row = grid_.Find(kGlobalRecordingRate);
+    if (row == nullptr) {
+        return;
+    }
+    // The six rates, and the rate in force when it is none of them.
+    const bool listed = RecordingRateOfOption(OptionOfRecordingRate(fps)) == fps;
+    const std::size_t wanted = listed ? 6 : 7;
+    if (row->Options().size() != wanted || (!listed && row->Options().back().first != std::to_string(fps))) {
+        row->ClearOptions();
+        for (int option = 1; option <= 6; ++option) {
+            row->AddOption(std::to_string(RecordingRateOfOption(option)), option);
+        }
+        if (!listed) {
+            row->AddOption(std::to_string(fps), kRecordingRateOfSource);
+        }
+    }
+    row->SetEnum(listed ? OptionOfRecordingRate(fps) : kRecordingRateOfSource);
+}
+
 void GlobalConfigWindow::SetRecordingLock(bool locked)
 {
     grid_.BeginUpdate();
@@ -367,6 +388,12 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         char text[64];
         std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
         ports_.LogBoth("C162", text);
+        // The rows show the rates now in force: the camera's (at most its
+        // highest) and the recording's, which follows it.
+        if (first != nullptr) {
+            item->SetEnum(rate);
+            ShowRecordingRate(first->Recording().GetRecordingRate());
+        }
         break;
     }
     case kGlobalResolution: {
@@ -380,7 +407,16 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     case kGlobalRecFolder: ChooseRecordingFolder(); break;
     case kGlobalRecordingRate:
         if (ChannelEngine* first = ctx.Engine(0)) {
-            first->Recording().SetRecordingRate(RecordingRateOfOption(item->GetEnum()));
+            // A rate above the source's own is held to it: the row shows it.
+            const int option = item->GetEnum();
+            int inForce = 0;
+            {
+                std::lock_guard<ChannelEngine> lock(*first);
+                first->Recording().SetRecordingRate(option == kRecordingRateOfSource ? first->Source().GetFrameRate()
+                                                                                     : RecordingRateOfOption(option));
+                inForce = first->Recording().GetRecordingRate();
+            }
+            ShowRecordingRate(inForce);
         }
         break;
     case kGlobalRestartOption:

@@ -97,6 +97,9 @@ enum GlobalRow : PropItemId {
 /// Recording-rate option (1-6) to frames per second, and back.
 int RecordingRateOfOption(int option);
 int OptionOfRecordingRate(int fps);
+/// The recording-rate row's option of a rate in force that is none of the
+/// six (a source's own 25 or 60 fps): the first source's frame rate.
+constexpr int kRecordingRateOfSource = 0;
 
 class GlobalConfigWindow {
 public:
@@ -119,6 +122,8 @@ public:
     bool Updating() const { return updating_; }
 
 private:
+    /// The recording-rate row shows `fps`, the first source's recording rate.
+    void ShowRecordingRate(int fps);
     void Build();
     void SetRecordingLock(bool locked);
     void ChooseRecordingFolder();

@@ -991,8 +991,11 @@ void EngineRecording::SetRecordingRate(int fps)
     // The rate is kept as given (the program gives the source's own frame
     // rate, 25 and 60 included): the recorder counts the frames missing
     // between recorded frames by it, so a rate rounded to another one
-    // miscounts them. The frames skipped follow the capture rate.
-    const int rate = std::clamp(fps, 1, kMaxRecordingRate);
+    // miscounts them. No source records faster than its frames come: a
+    // rate above the capture rate would count a missing frame between any
+    // two. The frames skipped follow the capture rate.
+    const int capture = std::max(engine_.source_.captureFps_, 1);
+    const int rate = std::clamp(fps, 1, std::min(kMaxRecordingRate, capture));
     rec_.recordingRate = rate;
     rec_.framesSkipped = std::max(std::max(engine_.source_.captureFps_, 1) / rate - 1, 0);
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);

@@ -188,6 +188,41 @@ TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
     EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
 }
 
+// The recording rate row shows the rate the first source records at, after
+// a frame rate change, its own choice and a load.
+TEST(GlobalConfig, RecordingRateShowsTheRateInForce)
+{
+    ExperimentRig rig;
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& first = *rig.app.channels.Slot(0)->Engine();
+    auto shown = [&] { return grid.Find(kGlobalRecordingRate)->ValueText(); };
+    struct Step {
+        PropItemId row;
+        int value;
+        int inForce;
+    };
+    // Frame rates give the recording theirs; a recording rate of its own is
+    // kept to at most the frame rate.
+    for (const Step& step :
+         {Step{kGlobalCameraRate, 15, 15}, Step{kGlobalRecordingRate, 1, 15}, Step{kGlobalCameraRate, 30, 30},
+          Step{kGlobalRecordingRate, 3, 10}, Step{kGlobalCameraRate, 25, 25}, Step{kGlobalCameraRate, 60, 60},
+          Step{kGlobalRecordingRate, kRecordingRateOfSource, 60}, Step{kGlobalRecordingRate, 2, 15}}) {
+        SCOPED_TRACE(testing::Message() << step.row << " " << step.value);
+        grid.UserChooseEnum(step.row, step.value);
+        EXPECT_EQ(first.Recording().GetRecordingRate(), step.inForce);
+        EXPECT_EQ(shown(), std::to_string(step.inForce));
+    }
+    // A load gives the recording the loaded frame rate, and the row shows it.
+    grid.UserChooseEnum(kGlobalCameraRate, 15);
+    grid.UserChooseEnum(kGlobalRecordingRate, 6);
+    EXPECT_EQ(shown(), "1");
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    EXPECT_EQ(first.Recording().GetRecordingRate(), 15);
+    EXPECT_EQ(shown(), "15");
+}
+
 // The thread count of the image loops is read once, as the program starts:
 // the row keeps it for the next start and says so; the engines keep theirs.
 TEST(GlobalConfig, ProcessingThreadsAreKeptForTheNextStart)
