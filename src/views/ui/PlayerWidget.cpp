@@ -179,7 +179,8 @@ void PlayerWidget::OnSliderAction()
     const PlayerState s = hooks_.state ? hooks_.state() : PlayerState{};
     if (!s.fileConfiguration || !s.anyFileOpen) return;
     if ((s.playState == 0 || s.playState == 3) && hooks_.holdClock) hooks_.holdClock(true);
-    const int p = slider_->value();
+    // A drag reports its position before the slider's value follows it.
+    const int p = slider_->sliderPosition();
     if (hooks_.seek) hooks_.seek(p - 1);
     frame_->setText(QString::number(p));
     if (!slider_->isSliderDown()) {
