@@ -1,12 +1,14 @@
 #pragma once
 // A recording as this program makes it, for tests that open one: grey
-// frames with their time and frame number, and the record set of a source's
-// current settings.
+// frames (or frames a painter fills) with their time and frame number, and
+// the record set of a source's current settings.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/video/AviWriter.h"
@@ -18,8 +20,10 @@ namespace brennot::test {
 
 /// Writes `frames` grey frames of `width` x `height` at `fps` to `path`
 /// with the settings of `source`; fails the calling test when it cannot.
+/// `paint`, when given, fills each frame (packed 4:2:2, U Y0 V Y1).
 inline void WriteProgramRecording(const settings::SettingsContext& settings, int source,
-                                  const std::filesystem::path& path, int frames, double fps, int width, int height)
+                                  const std::filesystem::path& path, int frames, double fps, int width, int height,
+                                  const std::function<void(int frame, std::span<std::uint8_t> uyvy)>& paint = {})
 {
     const std::vector<std::uint8_t> settingsBlock = settings::BuildRecordingSettingsSet(settings, source);
     DynValuesHeader header;
@@ -35,6 +39,7 @@ inline void WriteProgramRecording(const settings::SettingsContext& settings, int
         header.SetTime(n / fps);
         header.SetFrameNumber(n + 1);
         header.StoreFrameValues(record);
+        if (paint) paint(n, uyvy);
         ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
     }
     ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);

@@ -578,16 +578,16 @@ void FrameCore::CreateSourceChannels()
 
 void FrameCore::ApplyStartupConfiguration()
 {
-    // The configuration settled at start-up goes to every source; in the
-    // camera configuration the first camera in use then gets the embedded
-    // default: tracked by its contour, with an arena over the frame.
+    // The configuration settled at start-up goes to every source (and the
+    // first source in use becomes the current one); in the camera
+    // configuration the first camera in use then gets the embedded default:
+    // tracked by its contour, with an arena over the frame.
     modes_->SwitchToCameraMode(true);
     if (videoConfig_ != kVideoConfigCameras) return;
     SourceChannels& ch = app_.channels;
     const int first = ch.FirstCameraSourceIndex();
     SourceChannel* slot = first >= 0 ? ch.Slot(first) : nullptr;
     if (!slot || !slot->Engine() || !slot->HasConnectedCamera()) return;
-    app_.engine.SetCurrentSource(first);
     ApplyDefaultDesign(first);
 }
 

@@ -348,9 +348,11 @@ public:
     bool OpenFileOnSource(int source, const std::string& path);
     /// Closes the video file of file source `source` under its engine lock
     /// and logs C109 with the file's name; false (nothing done) for a source
-    /// that is not a file source with an engine. A recording of every source
-    /// is stopped first; afterwards the source's view is cleared and
-    /// redrawn, and an open Video Edit view enables its controls.
+    /// that is not a file source with an engine and an open file. A
+    /// recording of every source is stopped first; afterwards the source's
+    /// view is cleared and redrawn, another source playing a file becomes
+    /// the current one, the source's window is refreshed and an open Video
+    /// Edit view enables its controls.
     bool CloseVideoFileOfSource(int source);
     /// Some file source has a file open that holds no recorded data.
     bool AnyOpenFileWithoutRecordedData();

@@ -161,7 +161,7 @@ bool FrameCore::CloseVideoFileOfSource(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
-    if (!engine || slot->GetInputKind() != kInputFile) return false;
+    if (!engine || slot->GetInputKind() != kInputFile || !engine->Files().IsFileOpen()) return false;
     // A recording of every source (from their files) is stopped before one
     // of the files goes.
     if (app_.control.AreAllSourcesRecording()) app_.control.MarkStop();
@@ -185,6 +185,10 @@ bool FrameCore::CloseVideoFileOfSource(int source)
         app_.compositor->ClearViewExceptArena(source);
         app_.compositor->RenderViews(true);
     }
+    // Another source that still plays a file draws the views now.
+    modes_->SettleCurrentSource();
+    // The source's window names no file and offers no close.
+    ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());
     return true;
 }
@@ -257,8 +261,13 @@ bool FrameCore::OnFileSourceOpened(int source)
         else
             modes_->SwitchToRetrackAvi();
     }
-    // The files stand stopped, showing their first frames.
-    if (kept) playback_->OnFileOpened();
+    // The files stand stopped, showing their first frames; a file opened
+    // while no source plays one makes its source the current one, whose
+    // frames draw the views.
+    if (kept) {
+        modes_->SettleCurrentSource();
+        playback_->OnFileOpened();
+    }
     return kept;
 }
 

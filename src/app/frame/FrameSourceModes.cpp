@@ -358,21 +358,47 @@ void FrameSourceModes::DeactivateSource(int source)
     }
 }
 
+bool FrameSourceModes::InUse(int source) const
+{
+    const SourceChannels& ch = app_.channels;
+    const bool used = core_.videoConfig_ == kVideoConfigCameras ? ch.IsCameraEnabled(source)
+                      : core_.videoConfig_ == kVideoConfigFiles ? ch.IsFileEnabled(source)
+                                                                : false;
+    return used && ch.Slot(source) != nullptr;
+}
+
 void FrameSourceModes::RecomputeActiveSources()
 {
     SourceChannels& ch = app_.channels;
     ch.CountEnabledSources();
     int first = -1, last = -1;
     for (int i = 0; i < kSlots; ++i) {
-        const bool used = core_.videoConfig_ == kVideoConfigCameras ? ch.IsCameraEnabled(i)
-                          : core_.videoConfig_ == kVideoConfigFiles ? ch.IsFileEnabled(i)
-                                                                    : false;
-        if (!used || !ch.Slot(i)) continue;
+        if (!InUse(i)) continue;
         if (first < 0) first = i;
         last = i;
     }
     // Kept as they were when no source is in use.
     if (first >= 0) ch.SetActiveSources(first, last);
+    SettleCurrentSource();
+}
+
+void FrameSourceModes::SettleCurrentSource()
+{
+    const bool files = core_.videoConfig_ == kVideoConfigFiles;
+    const auto playsFile = [&](int i) {
+        const SourceChannel* slot = app_.channels.Slot(i);
+        return files && slot && slot->Engine() && slot->Engine()->Files().IsFileOpen();
+    };
+    int firstInUse = -1, firstPlaying = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!InUse(i)) continue;
+        if (firstInUse < 0) firstInUse = i;
+        if (firstPlaying < 0 && playsFile(i)) firstPlaying = i;
+    }
+    if (firstInUse < 0) return;
+    const int current = app_.engine.CurrentSource();
+    if (current >= 0 && current < kSlots && InUse(current) && (firstPlaying < 0 || playsFile(current))) return;
+    app_.engine.SetCurrentSource(firstPlaying >= 0 ? firstPlaying : firstInUse);
 }
 
 void FrameSourceModes::SetSlotTrigger(int source, bool on)

@@ -149,6 +149,14 @@ public:
     void SwitchToAnalyzeSessionData();
     void SwitchToAddNewSessions();
 
+    /// The current source, whose refreshed frames wake the render thread
+    /// (every view is drawn at its rate) and whose results ask for the
+    /// event statistics: kept while it is in use (in the file
+    /// configuration, while it plays a file or no source does), else the
+    /// first source in use that plays a file, else the first in use.
+    /// Unchanged while no source is in use.
+    void SettleCurrentSource();
+
     /// Sources in use in the current configuration.
     int SourcesInUse() const;
     /// The index of the last camera in use, -1 for none.
@@ -165,7 +173,10 @@ private:
     void OpenCameraSource(int source);
     void OpenFileSource(int source);
     void DeactivateSource(int source);
+    /// The first and last source in use, and the current source.
     void RecomputeActiveSources();
+    /// The source is in use in the current configuration.
+    bool InUse(int source) const;
     void SetSlotTrigger(int source, bool on);
     void LogBoxFound();
     /// The camera list's entries, the virtual photometry camera's included.

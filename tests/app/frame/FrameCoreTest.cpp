@@ -1320,12 +1320,15 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     EXPECT_EQ(lit(1), 0);
     EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
 
-    // Nothing records any more: closing the second file stops nothing.
+    // The refused file is closed already: a close does nothing (no second
+    // C109), stops nothing and leaves the view black.
     const std::size_t calls = sources.calls.size();
-    ASSERT_TRUE(core.CloseVideoFileOfSource(1));
+    const int newest = app.log.Newest();
+    EXPECT_FALSE(core.CloseVideoFileOfSource(1));
     EXPECT_EQ(sources.calls.size(), calls);
+    EXPECT_EQ(app.log.Newest(), newest);
     EXPECT_EQ(lit(1), 0);
-    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
     core.Teardown();
 }
 

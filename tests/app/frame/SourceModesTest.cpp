@@ -12,6 +12,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "support/TempDir.h"
+#include "support/TestVideos.h"
 
 namespace brennot::frame {
 namespace {
@@ -269,6 +270,36 @@ TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
     EXPECT_EQ(rig.ports.messages.back(), "The only active File source cannot be deactivated.");
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
     EXPECT_EQ(timer.stops, timer.starts);
+}
+
+// The current source, whose frames draw every view, is a source in use; in
+// the file configuration one that plays a file while any does.
+TEST(SourceModes, TheCurrentSourceFollowsTheSourcesInUseAndTheirFiles)
+{
+    {
+        ModeRig rig({kMono, kMono}, Box::Supported, 0);
+        rig.core.FirstActivation();
+        EXPECT_EQ(rig.app.engine.CurrentSource(), 0);
+        ASSERT_TRUE(rig.core.SourceModes().ToggleCameraSource(0));
+        EXPECT_EQ(rig.app.engine.CurrentSource(), 1);
+    }
+    ModeRig rig({}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    EXPECT_EQ(rig.app.engine.CurrentSource(), 0);
+    test::MovingDisc scene;
+    scene.frames = 3;
+    const std::filesystem::path file = rig.dir.path() / "disc.mp4";
+    ASSERT_EQ(test::EncodeVideo(file, scene, "libx264", AV_PIX_FMT_YUV420P), "");
+    for (int source : {2, 5}) ASSERT_TRUE(rig.core.OpenFileOnSource(source, file.string())) << source;
+    EXPECT_EQ(rig.app.engine.CurrentSource(), 2);
+    ASSERT_TRUE(rig.core.CloseVideoFileOfSource(2));
+    EXPECT_EQ(rig.app.engine.CurrentSource(), 5);
+    // Closed already: nothing is closed or logged again.
+    const int newest = rig.app.log.Newest();
+    EXPECT_FALSE(rig.core.CloseVideoFileOfSource(2));
+    EXPECT_EQ(rig.app.log.Newest(), newest);
+    ASSERT_TRUE(rig.core.SourceModes().ToggleFileSource(5));
+    EXPECT_EQ(rig.app.engine.CurrentSource(), 0);
 }
 
 TEST(SourceModes, AddingSessionsFromAnalysisNeedsTheMasterOverlay)
