@@ -20,6 +20,9 @@ std::mutex& eventMutex()
 
 struct Waiter {
     std::condition_variable cv;
+    // The events of a wait for all of them (empty for a wait for any): it
+    // is woken only once all are set, not by each one.
+    std::span<Event* const> allOf;
 };
 
 std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds timeout)
@@ -70,6 +73,14 @@ struct EventAccess {
 
 namespace {
 
+/// Whether every event of a list is set (an empty list: true).
+bool AllSignalled(std::span<Event* const> events)
+{
+    for (const Event* e : events)
+        if (!EventAccess::Signalled(*e)) return false;
+    return true;
+}
+
 // Registers one waiter on every event of a list for the duration of a wait.
 class Registration {
 public:
@@ -96,12 +107,13 @@ private:
 // thread registers.
 template <typename Ready>
 bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events, std::chrono::milliseconds timeout,
-               Ready ready)
+               bool forAll, Ready ready)
 {
     if (ready(nullptr)) return true;
     const auto deadline = deadlineAfter(timeout);
     if (std::chrono::steady_clock::now() >= deadline) return false;
     Waiter w;
+    if (forAll) w.allOf = events;
     Registration reg(events, w);
     while (!ready(&reg)) {
         if (w.cv.wait_until(lock, deadline) == std::cv_status::timeout) return ready(&reg);
@@ -121,6 +133,7 @@ void Event::Set()
     signalled_ = true;
     for (WaiterNode* n = waiters_; n; n = n->next) {
         if (reset_ == EventReset::kManual) n->released = true;
+        if (!AllSignalled(n->waiter->allOf)) continue;
         n->waiter->cv.notify_one();
     }
 }
@@ -159,12 +172,8 @@ void Event::Wait()
 bool waitAll(std::span<Event* const> events, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(eventMutex());
-    auto allSet = [&](const Registration*) {
-        for (Event* e : events)
-            if (!EventAccess::Signalled(*e)) return false;
-        return true;
-    };
-    if (!waitUntil(lock, events, timeout, allSet)) return false;
+    auto allSet = [&](const Registration*) { return AllSignalled(events); };
+    if (!waitUntil(lock, events, timeout, true, allSet)) return false;
     for (Event* e : events) EventAccess::Consume(*e);
     return true;
 }
@@ -183,7 +192,7 @@ int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout)
         }
         return false;
     };
-    if (!waitUntil(lock, events, timeout, anySet)) return -1;
+    if (!waitUntil(lock, events, timeout, false, anySet)) return -1;
     EventAccess::Consume(*events[static_cast<std::size_t>(index)]);
     return index;
 }

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Thread.h"
+#include "support/ThreadWakeups.h"
+
 using namespace std::chrono_literals;
 using brennot::platform::Event;
 using brennot::platform::EventReset;
@@ -60,6 +63,32 @@ TEST(Event, WaitAllTimesOutWithoutConsumingAndSucceedsWhenAllAreSet)
     EXPECT_FALSE(a.IsSet());
     EXPECT_FALSE(b.IsSet());
     EXPECT_TRUE(m.IsSet());  // manual reset: stays set
+}
+
+// A wait for all of its events is woken when the last of them is set, not
+// by each one: a thread waiting for two cameras' results does not run for
+// every frame of the one that is ahead.
+TEST(Event, AWaitForAllSleepsUntilTheLastEventIsSet)
+{
+    Event a(EventReset::kAuto), b(EventReset::kAuto);
+    std::array<Event*, 2> all{&a, &b};
+    std::atomic<bool> waiting{false}, woke{false};
+    std::thread waiter([&] {
+        brennot::platform::setCurrentThreadName("wait-for-all");
+        waiting = true;
+        woke = waitAll(all, 60s);
+    });
+    while (!waiting || a.WaitingCount() == 0) std::this_thread::sleep_for(1ms);
+    const std::uint64_t before = brennot::test::ThreadWakeups("wait-for-all");
+    for (int i = 0; i < 50; ++i) {
+        a.Set();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LE(brennot::test::ThreadWakeups("wait-for-all") - before, 2u);
+    EXPECT_FALSE(woke);
+    b.Set();
+    waiter.join();
+    EXPECT_TRUE(woke);
 }
 
 TEST(Event, WaitAnyGivesLowestSetIndexAndConsumesOnlyIt)

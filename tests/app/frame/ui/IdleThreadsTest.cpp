@@ -1,6 +1,7 @@
 // The program's threads that have no work wait: with the simulated camera
-// live, no recording and no real-time destination, the threads of the
-// real-time output are woken by no frame.
+// live, no recording and no real-time destination, neither the threads of
+// the real-time output nor the file threads are woken by the frames or by
+// a clock of their own.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,12 @@
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
+#include "support/ThreadWakeups.h"
 
 namespace brennot::frame {
 namespace {
 
-TEST(IdleThreads, TheRealTimeOutputSleepsWhileTheCameraRunsWithNowhereToSend)
+TEST(IdleThreads, TheRealTimeOutputAndTheFileThreadsSleepWhileTheCameraRuns)
 {
     test::TempDir dir{"brennot-idle-threads"};
     test::AssembledProgram program{test::UserOptions(dir.path())};
@@ -27,12 +29,19 @@ TEST(IdleThreads, TheRealTimeOutputSleepsWhileTheCameraRunsWithNowhereToSend)
 
     const std::uint64_t synData = app.realTime.SynDataWakeups();
     const std::uint64_t sender = app.realTime.SenderWakeups();
+    const std::uint64_t synDataThread = test::ThreadWakeups("brennot-syndata");
+    const std::uint64_t senderThread = test::ThreadWakeups("brennot-udp");
+    const std::uint64_t fileThreads = test::ThreadWakeups("playback-");
     const std::uint64_t from = frames();
     ASSERT_TRUE(test::WaitUntil([&] { return frames() >= from + 30; }, 60000));
     // Thirty frames: the threads woke only for their time-outs (a second
-    // and five seconds), not for the frames and not in a loop.
+    // and five seconds), not for the frames and not in a loop; the eight
+    // file threads not at all.
     EXPECT_LE(app.realTime.SynDataWakeups() - synData, 2u);
     EXPECT_LE(app.realTime.SenderWakeups() - sender, 5u);
+    EXPECT_LE(test::ThreadWakeups("brennot-syndata") - synDataThread, 2u);
+    EXPECT_LE(test::ThreadWakeups("brennot-udp") - senderThread, 5u);
+    EXPECT_LE(test::ThreadWakeups("playback-") - fileThreads, 2u);
 }
 
 }  // namespace
