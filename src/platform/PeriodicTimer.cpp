@@ -50,8 +50,8 @@ bool PeriodicTimer::Start(std::chrono::microseconds period, std::function<void()
     state->period = period;
     state->tick = std::move(tick);
     try {
-        thread_ = std::thread([state] {
-            setCurrentThreadName("brennot-timer");
+        thread_ = std::thread([state, name = threadName_] {
+            setCurrentThreadName(name);
             auto next = std::chrono::steady_clock::now() + state->period;
             std::unique_lock<std::mutex> lock(state->mutex);
             for (;;) {

@@ -16,13 +16,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace brennot::platform {
 
 class PeriodicTimer {
 public:
-    PeriodicTimer() = default;
+    /// The timer's thread carries `threadName` (15 characters at most).
+    explicit PeriodicTimer(std::string threadName = "brennot-timer") : threadName_(std::move(threadName)) {}
     ~PeriodicTimer();
     PeriodicTimer(const PeriodicTimer&) = delete;
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;
@@ -43,6 +45,7 @@ private:
     struct State;
     void RequestStop(bool wait);
 
+    const std::string threadName_;
     mutable std::mutex mutex_;      // guards the members below
     std::shared_ptr<State> state_;  // the current run, if any
     std::thread thread_;            // its worker

@@ -143,7 +143,7 @@ public:
     recording::RealTimeSender realTime{engine, &messages};
     SimulatedCameraBackend simulatedCameras;
     /// Runs the simulated board's clock (see PaceSimulatedCameras).
-    platform::PeriodicTimer boardClock;
+    platform::PeriodicTimer boardClock{"brennot-board"};
     /// The GenICam bus when the options ask for it, else null.
     std::unique_ptr<AravisCameraBackend> genicamCameras;
     CameraList cameras;

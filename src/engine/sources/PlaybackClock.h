@@ -97,7 +97,7 @@ private:
     std::function<bool()> endOfPlay_;
     std::function<void(int)> afterTick_;
     std::atomic<std::uint64_t> releases_{0};
-    platform::PeriodicTimer timer_;
+    platform::PeriodicTimer timer_{"brennot-media"};
 };
 
 }  // namespace brennot
