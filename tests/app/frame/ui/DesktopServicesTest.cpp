@@ -6,12 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServer>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QSemaphore>
+#include <QThread>
 #include <QImage>
 #include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -134,6 +145,114 @@ TEST(SleepInhibition, WithoutABusTheDesktopInhibitionSaysWhatItCouldNotDo)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("brennot-test-session"));
     QDBusConnection::disconnectFromBus(QStringLiteral("brennot-test-system"));
+}
+
+/// The desktop's screen saver and login manager as the program meets them,
+/// answering on a private peer-to-peer connection of the test's own (no bus
+/// daemon): records each call and hands out a pipe as the sleep lock.
+class FakeDesktop : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
+    {
+        QString text = call.path() + " " + call.interface() + "." + call.member() + "(";
+        const QList<QVariant> args = call.arguments();
+        for (qsizetype i = 0; i < args.size(); ++i) text += (i ? "," : "") + args[i].toString();
+        text += ")";
+        std::lock_guard lock(mutex);
+        calls.push_back(text.toStdString());
+        QDBusMessage reply = call.createReply();
+        if (call.member() == "Inhibit" && call.interface() == "org.freedesktop.ScreenSaver") {
+            reply << QVariant::fromValue(std::uint32_t{42});
+        } else if (call.member() == "Inhibit" && call.interface() == "org.freedesktop.login1.Manager") {
+            int fds[2];
+            if (::pipe(fds) != 0) return false;
+            lockReadEnd = fds[0];
+            reply << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));  // a copy goes out
+            ::close(fds[1]);
+        }
+        connection.send(reply);
+        return true;
+    }
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    int lockReadEnd = -1;
+};
+
+/// Runs the fake desktop's server on a thread of its own, so that the
+/// program's blocking calls get their answers.
+class FakeDesktopThread : public QThread {
+public:
+    explicit FakeDesktopThread(QString address) : address_(std::move(address)) { desktop.moveToThread(this); }
+    void run() override
+    {
+        QDBusServer server(address_);
+        QObject::connect(&server, &QDBusServer::newConnection, [this](const QDBusConnection& connection) {
+            QDBusConnection c(connection);
+            c.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &desktop);
+            c.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &desktop);
+        });
+        listening_ = server.isConnected();
+        ready_.release();
+        exec();
+    }
+    bool WaitListening()
+    {
+        ready_.acquire();
+        return listening_;
+    }
+    FakeDesktop desktop;
+
+private:
+    QString address_;
+    QSemaphore ready_;
+    bool listening_ = false;
+};
+
+bool Closed(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 1000) == 1 && ::read(fd, &byte, 1) == 0;
+}
+
+TEST(SleepInhibition, TheDesktopInhibitionAsksBothServicesAndGivesBothBack)
+{
+    test::TempDir dir;
+    const QString address = QStringLiteral("unix:path=") + QString::fromStdString((dir.path() / "desktop").string());
+    FakeDesktopThread server(address);
+    server.start();
+    ASSERT_TRUE(server.WaitListening());
+    {
+        const QDBusConnection peer = QDBusConnection::connectToPeer(address, QStringLiteral("brennot-test-desktop"));
+        ASSERT_TRUE(peer.isConnected()) << peer.lastError().message().toStdString();
+        platform::DBusSleepInhibitor inhibitor(peer, peer);
+        const platform::Inhibition got = inhibitor.Inhibit("Brennot", "Tracking and recording video");
+        EXPECT_TRUE(got.All()) << got.screenSaverFailure << " / " << got.sleepFailure;
+        int lock = -1;
+        {
+            std::lock_guard guard(server.desktop.mutex);
+            EXPECT_EQ(server.desktop.calls,
+                      (std::vector<std::string>{
+                          "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.Inhibit(Brennot,Tracking and "
+                          "recording video)",
+                          "/org/freedesktop/login1 org.freedesktop.login1.Manager.Inhibit(sleep:idle,Brennot,Tracking "
+                          "and recording video,block)"}));
+            lock = server.desktop.lockReadEnd;
+        }
+        ASSERT_GE(lock, 0);
+        pollfd held{lock, POLLIN, 0};
+        EXPECT_EQ(::poll(&held, 1, 0), 0);  // the lock is held
+        inhibitor.Release();
+        EXPECT_TRUE(Closed(lock));
+        ::close(lock);
+        std::lock_guard guard(server.desktop.mutex);
+        ASSERT_EQ(server.desktop.calls.size(), 3u);
+        EXPECT_EQ(server.desktop.calls[2], "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.UnInhibit(42)");
+    }
+    QDBusConnection::disconnectFromPeer(QStringLiteral("brennot-test-desktop"));
+    server.quit();
+    server.wait();
 }
 
 }  // namespace
