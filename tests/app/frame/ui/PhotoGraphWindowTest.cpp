@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <QTest>
+#include <QToolBar>
 
 #include <chrono>
 #include <mutex>
@@ -112,6 +114,19 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     ASSERT_NE(raw, nullptr);
     ASSERT_NE(computed, nullptr);
     EXPECT_EQ(raw->GetPaneTitle(), "Raw and Baseline 465nm");
+    // The toolbar's commands show pictures of their own, their names the tooltips.
+    std::vector<QImage> pictures;
+    for (QAction* a : raw->Toolbar()->actions()) {
+        if (a->data().toInt() == 0) continue;  // the check box and its label
+        ASSERT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        EXPECT_EQ(a->toolTip(), a->text());
+        pictures.push_back(a->icon().pixmap(24, 24).toImage());
+    }
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[2]);
+    EXPECT_TRUE(raw->Toolbar()->grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/graph_toolbar.png")));
     EXPECT_EQ(computed->GetPaneTitle(), "(F - F0)/F0 465nm");
     const views::PlotModel& rawPlot = raw->Graph().Plot();
     const views::PlotModel& computedPlot = computed->Graph().Plot();
