@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QSize>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/Program.h"
+#include "engine/log/ZorvLog.h"
 #include "platform/SleepInhibitor.h"
 #include "support/TempDir.h"
 
@@ -101,7 +104,37 @@ public:
     /// The inhibition's calls, kept after the program is gone.
     std::shared_ptr<const ScriptedSleepInhibitor::Record> SleepCalls() const { return sleep_; }
 
+    /// The user's click on command `id` (a menu item or toolbar button),
+    /// after the window has taken the commands' states (at most every
+    /// 50 ms); fails the test when the command is hidden or disabled.
+    void Press(int id)
+    {
+        QTest::qWait(60);
+        Window().UpdateCommands();
+        QAction* a = Window().FindCommand(id);
+        ASSERT_NE(a, nullptr) << id;
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id << "\n" << Log();
+        a->trigger();
+    }
+    /// The log's lines with `code` since the program started.
+    int Logged(const std::string& code) const
+    {
+        int n = 0;
+        for (int i = firstLog_ + 1; i <= log_->Newest(); ++i) n += log_->GetRecordCode(i) == code;
+        return n;
+    }
+    /// The log since the program started, a line a record ("code text").
+    std::string Log() const
+    {
+        std::string all;
+        for (int i = firstLog_ + 1; i <= log_->Newest(); ++i)
+            all += log_->GetRecordCode(i) + " " + log_->GetRecordMessage(i) + "\n";
+        return all;
+    }
+
 private:
+    zorvui::ZorvLog* const log_ = zorvui::ZorvLog::Instance();
+    const int firstLog_ = log_->Newest();
     ScriptedBoxCheckUi boxUi_;
     std::shared_ptr<ScriptedSleepInhibitor::Record> sleep_ = std::make_shared<ScriptedSleepInhibitor::Record>();
     std::unique_ptr<frame::Program> program_;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
@@ -89,16 +88,7 @@ struct PlayRig {
         ASSERT_TRUE(window.Core().SelectExperiment(0)) << Dump();
         ASSERT_NO_FATAL_FAILURE(Press(32820));
     }
-    void Press(int id)
-    {
-        // The commands' states are taken at most every 50 ms.
-        QTest::qWait(60);
-        window.UpdateCommands();
-        QAction* a = window.FindCommand(id);
-        ASSERT_NE(a, nullptr) << id;
-        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id << "\n" << Dump();
-        a->trigger();
-    }
+    void Press(int id) { program.Press(id); }
     properties::SourceWindow& SourceWindow()
     {
         window.BringPaneForward(kSourcePanes[0]);
@@ -148,23 +138,10 @@ struct PlayRig {
         s.centreOnDisc = red > 0 && std::hypot(rx / red - cx, ry / red - cy) <= scene.radius * scale;
         return s;
     }
-    int Count(const std::string& code) const
-    {
-        int n = 0;
-        for (int i = first + 1; i <= app.log.Newest(); ++i) n += app.log.GetRecordCode(i) == code;
-        return n;
-    }
-    std::string Dump() const
-    {
-        std::string all;
-        for (int i = first + 1; i <= app.log.Newest(); ++i)
-            all += app.log.GetRecordCode(i) + " " + app.log.GetRecordMessage(i) + "\n";
-        return all;
-    }
+    std::string Dump() const { return program.Log(); }
     ChannelEngine& Engine() { return *app.channels.Slot(0)->Engine(); }
 
     test::TempDir dir{"brennot-file-playback"};
-    int first = zorvui::ZorvLog::Instance()->Newest();
     test::AssembledProgram program{FilesStart(dir.path())};
     AppContext& app = program.App();
     MainWindow& window = program.Window();
@@ -317,7 +294,7 @@ TEST(FilePlaybackClose, CloseVideoFilesEmptiesTheSourceWindow)
     EXPECT_EQ(name->ValueText(), "");
     EXPECT_FALSE(name->IsButtonEnabled(2));
     rig.SourceWindow().Grid().UserClickButton(properties::kSrcFileName, 2);
-    EXPECT_EQ(rig.Count("C109"), 1) << rig.Dump();
+    EXPECT_EQ(rig.program.Logged("C109"), 1) << rig.Dump();
 }
 
 }  // namespace
