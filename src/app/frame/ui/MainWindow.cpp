@@ -94,7 +94,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     trackerHost_ = std::make_unique<FrameTrackerHost>(app_, core_, *this, *registry_);
-    SetLayoutNames(app_.configFolder, app_.options.programName);
+    SetLayoutNames(app_.configFolder, LayoutBaseName());
     if (!app_.configFolder.empty())
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
                                                            (app_.options.programName + "_frame.ini"));
@@ -868,14 +868,19 @@ void MainWindow::WizardCommand()
     core_.LogBoth("C163", "Wizard opened");
 }
 
+std::string MainWindow::LayoutBaseName() const
+{
+    return app_.options.programName + (app_.options.photometryMode ? "_photometry" : "");
+}
+
 std::filesystem::path MainWindow::ShrunkLayoutPath() const
 {
-    return GuiLayoutPath().parent_path() / (app_.options.programName + "_Shrinked_gui.xml");
+    return GuiLayoutPath().parent_path() / (LayoutBaseName() + "_Shrinked_gui.xml");
 }
 
 std::filesystem::path MainWindow::RestoredLayoutPath() const
 {
-    return GuiLayoutPath().parent_path() / (app_.options.programName + "_Restored_gui.xml");
+    return GuiLayoutPath().parent_path() / (LayoutBaseName() + "_Restored_gui.xml");
 }
 
 void MainWindow::SetShrunkStatusPanes(bool shrunk)

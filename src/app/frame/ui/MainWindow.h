@@ -169,6 +169,11 @@ public:
     bool IsShrunk() const { return shrunk_; }
     std::filesystem::path ShrunkLayoutPath() const;
     std::filesystem::path RestoredLayoutPath() const;
+    /// The first part of the layout files' names: the program's name, and
+    /// "_photometry" after it in the photometry installation. Each
+    /// installation keeps its own layouts, as its own program would: the
+    /// bars, panes and options one hides or lacks stay out of the other's.
+    std::string LayoutBaseName() const;
 
     /// A Yes/No question with the program's title (tests answer it).
     std::function<bool(const std::string&)> askYesNo;

@@ -1,0 +1,71 @@
+// What the assembled program's window arranges: each installation keeps its
+// own layout files.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QToolBar>
+
+#include <string>
+
+#include "app/frame/CommandBars.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/MainWindow.h"
+#include "support/AssembledProgram.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+constexpr int kObjectContour = 32820;
+
+frame::AppOptions Options(const std::filesystem::path& folder, bool photometry, bool cameras = true)
+{
+    frame::AppOptions o = test::UserOptions(folder);
+    o.photometryMode = photometry;
+    o.simulatedCamera = cameras;
+    return o;
+}
+
+/// Whether the command's button shows on a shown toolbar.
+bool ButtonShown(MainWindow& window, int commandId)
+{
+    QAction* action = window.FindCommand(commandId);
+    if (!action) return false;
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        QWidget* button = bar->widgetForAction(action);
+        if (button && bar->isVisible() && button->isVisible()) return true;
+    }
+    return false;
+}
+
+TEST(ProgramLayout, APhotometryRunLeavesTheStandardInstallationsLayoutAlone)
+{
+    test::TempDir dir{"brennot-two-installations"};
+    {
+        // A standard run: the user hides the View toolbar.
+        test::AssembledProgram program{Options(dir.path(), false)};
+        ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+        EXPECT_TRUE(ButtonShown(program.Window(), kObjectContour));
+        QToolBar* view = program.Window().Toolbar(kToolbarView);
+        ASSERT_NE(view, nullptr);
+        view->hide();
+    }
+    {
+        // A photometry run in the same configuration folder: no tracking
+        // mode to choose, so no Tracker bar.
+        test::AssembledProgram program{Options(dir.path(), true)};
+        ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+        ASSERT_TRUE(program.App().channels.EnabledSourceCount() > 0);
+        EXPECT_FALSE(ButtonShown(program.Window(), kObjectContour));
+    }
+    // The next standard run has its Tracker bar and the user's own choice.
+    test::AssembledProgram program{Options(dir.path(), false)};
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    EXPECT_TRUE(ButtonShown(program.Window(), kObjectContour));
+    EXPECT_FALSE(program.Window().Toolbar(kToolbarView)->isVisible());
+    EXPECT_TRUE(program.Window().Toolbar(kToolbarTracker)->isVisible());
+}
+
+}  // namespace
+}  // namespace brennot::frame
