@@ -60,6 +60,15 @@ bool InstallationCamerasFound(const CameraList& cameras, bool photometryMode)
     return !photometryMode || cameras.GetFourthMember() >= 2;
 }
 
+std::vector<InstallationCamera> MissingPhotometryCameras(const CameraList& cameras)
+{
+    std::vector<InstallationCamera> missing;
+    if (!cameras.HasFireflyMv()) missing.push_back({"behavioural", "Firefly MV"});
+    if (cameras.GetFourthMember() < 1) missing.push_back({"465/410 nm", "Grasshopper3"});
+    if (cameras.GetFourthMember() < 2) missing.push_back({"560 nm", "Grasshopper3"});
+    return missing;
+}
+
 FrameSourceModes::FrameSourceModes(FrameCore& core, AppContext& app, FramePorts& ports)
     : core_(core), app_(app), ports_(ports)
 {
@@ -173,7 +182,9 @@ void FrameSourceModes::IdentifyPhotometrySystem()
 {
     recording::HZN_TrigBox& box = app_.triggerBox;
     const bool wanted = CamerasWanted();
+    missingCameras_.clear();
     if (!InstallationCamerasFound(app_.cameras, true)) {
+        ReportMissingPhotometryCameras();
         if (app_.cameras.GetFourthMember() < 2 && wanted) {
             core_.LogBoth("C821", "Photometry camera(s) not detected.");
             ports_.ShowMessage("C821 Photometry camera(s) not detected.");
@@ -219,6 +230,23 @@ void FrameSourceModes::IdentifyPhotometrySystem()
         }
     }
     AutoSetVideoConfiguration();
+}
+
+void FrameSourceModes::ReportMissingPhotometryCameras()
+{
+    // Said whatever the configuration was to be: without these cameras the
+    // photometry sources only play files, and their views stay dark until
+    // one is opened.
+    std::string roles, cameras;
+    for (const InstallationCamera& c : MissingPhotometryCameras(app_.cameras)) {
+        const char* comma = roles.empty() ? "" : ", ";
+        roles += comma + std::string(c.role);
+        cameras += comma + std::string(c.role) + " camera (" + c.model + ")";
+    }
+    missingCameras_ = "Cameras not found: " + roles;
+    const std::string text = "Photometry installation without its cameras: " + cameras +
+                             " not found. The photometry sources play files only.";
+    core_.LogBoth("C824", "%s", text.c_str());
 }
 
 void FrameSourceModes::RefreshConfigurationIndex()

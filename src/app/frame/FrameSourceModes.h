@@ -76,6 +76,18 @@ private:
 /// feeds the 465 nm and 410 nm sources, camera 2 the 560 nm source).
 bool InstallationCamerasFound(const CameraList& cameras, bool photometryMode);
 
+/// A camera of the photometry installation by what it feeds and its model.
+struct InstallationCamera {
+    const char* role;
+    const char* model;
+    friend bool operator==(const InstallationCamera&, const InstallationCamera&) = default;
+};
+/// The cameras of the photometry installation that were not found: the
+/// "behavioural" camera (Firefly MV), the "465/410 nm" camera (the first
+/// Grasshopper3) and the "560 nm" camera (the second); none when all are
+/// there.
+std::vector<InstallationCamera> MissingPhotometryCameras(const CameraList& cameras);
+
 /// The texts of the identification and of the refused camera configuration.
 namespace source_texts {
 inline constexpr const char* kNoBox =
@@ -123,6 +135,10 @@ public:
     /// The box found at start: 0 none, 1 the supported box, 2 a rack-mount box.
     int BoxKind() const { return boxKind_; }
     bool PhotometrySystemDetected() const { return photometryDetected_; }
+    /// Photometry mode without all its cameras: the status bar's short word
+    /// on them ("Cameras not found: 465/410 nm, 560 nm"), logged whole as
+    /// C824; empty otherwise.
+    const std::string& MissingCamerasNotice() const { return missingCameras_; }
 
     // ---- Switching
     /// Applies the current configuration to every source (both
@@ -187,6 +203,8 @@ private:
     /// when the cameras were wanted.
     void ReportNoLibrary(bool camerasWanted);
     void ReportNoBox(bool camerasWanted);
+    /// C824 with the photometry cameras that are missing.
+    void ReportMissingPhotometryCameras();
     void RefreshConfigurationIndex();
 
     FrameCore& core_;
@@ -197,6 +215,7 @@ private:
     bool cameraModeRefused_ = false;
     int boxKind_ = 0;
     bool photometryDetected_ = false;
+    std::string missingCameras_;
 };
 
 }  // namespace brennot::frame

@@ -220,6 +220,38 @@ TEST(SourceModes, PhotometryModeNeedsTwoPhotometryCamerasAndTheBoxsPhotometrySys
     }
 }
 
+TEST(SourceModes, PhotometryModeNamesTheCamerasItLacksWhateverTheConfigurationWasToBe)
+{
+    struct Case {
+        std::vector<std::string> models;
+        int stored;
+        const char* notice;  // empty: all there, nothing said
+    };
+    const Case cases[] = {
+        {{}, 0, "Cameras not found: behavioural, 465/410 nm, 560 nm"},
+        {{kMono}, 2, "Cameras not found: 465/410 nm, 560 nm"},
+        {{kColour, kGrass}, 1, "Cameras not found: 560 nm"},
+        {{kGrass, kGrass}, 2, "Cameras not found: behavioural"},
+        {{kMono, kGrass, kGrass}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        ModeRig rig(c.models, Box::Supported, c.stored, true);
+        EXPECT_EQ(rig.core.SourceModes().MissingCamerasNotice(), c.notice) << c.notice;
+        EXPECT_EQ(rig.Logged("C824"), *c.notice != '\0') << c.notice;
+    }
+    // The log names each missing camera with its model.
+    ModeRig rig({kMono, kGrass}, Box::Supported, 2, true);
+    std::vector<std::string> texts;
+    for (int i = rig.first + 1; i <= rig.app.log.Newest(); ++i)
+        if (rig.app.log.GetRecordCode(i) == "C824") texts.push_back(rig.app.log.GetRecordMessage(i));
+    EXPECT_EQ(texts, std::vector<std::string>{"Photometry installation without its cameras: 560 nm camera "
+                                              "(Grasshopper3) not found. The photometry sources play files only."});
+    // The standard installation needs none of them.
+    ModeRig standard({kMono}, Box::Supported, 2, false);
+    EXPECT_TRUE(standard.core.SourceModes().MissingCamerasNotice().empty());
+    EXPECT_FALSE(standard.Logged("C824"));
+}
+
 TEST(SourceModes, TheSimulatedPhotometryRigRunsInPhotometryMode)
 {
     test::TempDir dir{"brennot-photometry-rig"};

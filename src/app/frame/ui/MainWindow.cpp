@@ -1007,6 +1007,9 @@ void MainWindow::Activate()
     ApplyThemeAndTitleBars();
     RefreshVideoViews();
     BuildStatusBar();
+    // Missing photometry cameras are said where the dark views are looked at.
+    if (const std::string& missing = core_.SourceModes().MissingCamerasNotice(); !missing.empty())
+        SetStatusText(50158, missing);
     // A window shrunk at the last exit comes back shrunk.
     if (shrunk_) SetShrunkStatusPanes(true);
     UpdateCombos();
@@ -1057,6 +1060,8 @@ void MainWindow::BuildStatusBar()
                 pane->setFixedWidth(213);
             else if (desc.id != 50158)
                 pane->setFixedWidth(pane->MeasuredWidth(measured));
+            else  // the free width is the message pane's, not the bar's empty stretch
+                pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             pane->SetText(QString::fromStdString(desc.firstText));
             widget = pane;
             break;

@@ -1,16 +1,21 @@
 // What the assembled program's window arranges: each installation keeps its
-// own layout files.
+// own layout files, and a photometry installation without its cameras says
+// which are missing.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTest>
 #include <QToolBar>
 
 #include <string>
+#include <vector>
 
 #include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/StatusPanes.h"
+#include "engine/log/ZorvLog.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
@@ -27,6 +32,9 @@ frame::AppOptions Options(const std::filesystem::path& folder, bool photometry, 
     return o;
 }
 
+/// The dock layout settled, as the user first sees it.
+void Settle() { QTest::qWait(100); }
+
 /// Whether the command's button shows on a shown toolbar.
 bool ButtonShown(MainWindow& window, int commandId)
 {
@@ -37,6 +45,30 @@ bool ButtonShown(MainWindow& window, int commandId)
         if (button && bar->isVisible() && button->isVisible()) return true;
     }
     return false;
+}
+
+TEST(ProgramLayout, PhotometryWithoutItsCamerasSaysWhichAreMissing)
+{
+    test::TempDir dir{"brennot-photometry-no-cameras"};
+    const int before = zorvui::ZorvLog::Instance()->Newest();
+    test::AssembledProgram program{Options(dir.path(), true, false)};
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    MainWindow& window = program.Window();
+    Settle();
+    EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigFiles);
+
+    zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
+    std::vector<std::string> said;
+    for (int i = before + 1; i <= log.Newest(); ++i)
+        if (log.GetRecordCode(i) == "C824") said.push_back(log.GetRecordMessage(i));
+    EXPECT_EQ(said, std::vector<std::string>{"Photometry installation without its cameras: behavioural camera "
+                                             "(Firefly MV), 465/410 nm camera (Grasshopper3), 560 nm camera "
+                                             "(Grasshopper3) not found. The photometry sources play files only."});
+    auto* pane = qobject_cast<StatusTextPane*>(window.StatusPane(50158));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Text().toStdString(), "Cameras not found: behavioural, 465/410 nm, 560 nm");
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_GE(pane->width(), pane->MeasuredWidth(pane->Text()));
 }
 
 TEST(ProgramLayout, APhotometryRunLeavesTheStandardInstallationsLayoutAlone)
