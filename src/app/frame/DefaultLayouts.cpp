@@ -9,6 +9,10 @@ namespace brennot::frame {
 namespace {
 
 constexpr int kLeft = 0, kRight = 1, kBottom = 3;
+/// Height shares (percent of the column) of the panes docked below a video.
+constexpr int kPlayerShare = 20;
+constexpr int kBehaviourDefinitionsShare = 20;
+constexpr int kGraphShare = 50;
 
 std::size_t At(int source) { return static_cast<std::size_t>(source); }
 
@@ -18,19 +22,22 @@ public:
     {
         return std::any_of(steps_.begin(), steps_.end(), [pane](const LayoutStep& s) { return s.paneId == pane; });
     }
-    /// Docked at a side, or beside a pane already placed.
-    void Dock(int pane, int direction, int beside = 0)
+    /// Docked at a side, or beside a pane already placed; below one with
+    /// `share` percent of their column's height.
+    void Dock(int pane, int direction, int beside = 0, int share = 0)
     {
-        if (!Has(pane)) steps_.push_back({pane, direction, Has(beside) ? beside : 0, 0, false});
+        if (Has(pane)) return;
+        const int neighbour = Has(beside) ? beside : 0;
+        steps_.push_back({pane, direction, neighbour, 0, false, neighbour && direction == kBottom ? share : 0});
     }
     /// Tabbed with a pane already placed (docked at the right without one).
     void Tab(int pane, int with)
     {
         if (Has(pane)) return;
         if (Has(with))
-            steps_.push_back({pane, kRight, 0, with, false});
+            steps_.push_back({pane, kRight, 0, with, false, 0});
         else
-            steps_.push_back({pane, kRight, 0, 0, false});
+            steps_.push_back({pane, kRight, 0, 0, false, 0});
     }
     void Front(int pane)
     {
@@ -95,8 +102,10 @@ std::vector<LayoutStep> OneSourcePlan(int i, bool files)
     p.Tab(kScenePanes[At(i)], source);
     StatisticsGroup(p, {kZoneSequencePanes[At(i)], kTrackingEventPanes[At(i)], kCombinationEventPanes[At(i)]});
     if (files) {
-        p.Dock(kPaneVideoEdit, kBottom, video);
-        p.Dock(kPaneBehaviourDefinitions, kBottom, kPaneVideoEdit);
+        // The video keeps most of the height: the player needs only a strip
+        // for its slider, buttons and counter.
+        p.Dock(kPaneVideoEdit, kBottom, video, kPlayerShare);
+        p.Dock(kPaneBehaviourDefinitions, kBottom, kPaneVideoEdit, kBehaviourDefinitionsShare);
     }
     BottomGroup(p);
     for (int id : {int{kPaneExperiments}, source, int{kPaneEventStatistics}, int{kPaneMessages}}) p.Front(id);
@@ -121,15 +130,21 @@ std::vector<LayoutStep> SeveralSourcesPlan(const LayoutRequest& r, bool photomet
         const int video = kVideoPanes[At(i)];
         p.Dock(video, kRight, previousVideo);
         previousVideo = video;
-        if (!led(i)) continue;
-        if (const auto graphs = PhotometryGraphPanes(i)) {
-            p.Dock(graphs->first, kBottom, video);
-            p.Tab(graphs->second, graphs->first);
-        }
     }
     const int first = kSourcePanes[At(sources.front())];
     p.Dock(first, kRight, previousVideo);
     p.Dock(kPaneEventStatistics, kBottom, first);
+    // The row of videos and the settings first, then each LED source's
+    // graphs below its own video: a pane docked beside a video with a graph
+    // below it would split that column and leave the graph under both, or
+    // squeezed under the videos to its right.
+    for (int i : sources) {
+        if (!led(i)) continue;
+        if (const auto graphs = PhotometryGraphPanes(i)) {
+            p.Dock(graphs->first, kBottom, kVideoPanes[At(i)], kGraphShare);
+            p.Tab(graphs->second, graphs->first);
+        }
+    }
     std::vector<int> events;
     for (int i : sources) {
         p.Tab(kSourcePanes[At(i)], first);
@@ -156,6 +171,30 @@ std::optional<std::pair<int, int>> PhotometryGraphPanes(int source)
     case 2: return std::pair{1044, 1045};
     default: return std::nullopt;
     }
+}
+
+std::vector<LayoutColumn> LayoutColumns(const std::vector<LayoutStep>& plan)
+{
+    std::vector<LayoutColumn> columns;
+    auto columnOf = [&columns](int pane) -> LayoutColumn* {
+        for (LayoutColumn& c : columns)
+            if (std::find(c.panes.begin(), c.panes.end(), pane) != c.panes.end()) return &c;
+        return nullptr;
+    };
+    for (const LayoutStep& s : plan) {
+        if (s.heightShare <= 0 || s.direction != kBottom || !s.besidePane) continue;
+        LayoutColumn* column = columnOf(s.besidePane);
+        if (!column) {
+            columns.push_back({{s.besidePane}, {100}});
+            column = &columns.back();
+        }
+        column->panes.push_back(s.paneId);
+        column->weights.push_back(s.heightShare);
+        column->weights.front() -= s.heightShare;
+    }
+    // A top pane keeps a part even when the shares below it add up to all.
+    for (LayoutColumn& c : columns) c.weights.front() = std::max(c.weights.front(), 10);
+    return columns;
 }
 
 LayoutKind ChooseDefaultLayout(const LayoutRequest& r)

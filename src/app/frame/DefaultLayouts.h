@@ -21,6 +21,9 @@ struct LayoutStep {
     int tabWith = 0;
     /// Brought to the front of its tab group when the plan is done.
     bool front = false;
+    /// Docked below a pane: the part of their column's height it gets, in
+    /// percent (0: its own default height).
+    int heightShare = 0;
     friend bool operator==(const LayoutStep&, const LayoutStep&) = default;
 };
 
@@ -43,6 +46,16 @@ LayoutKind ChooseDefaultLayout(const LayoutRequest& request);
 /// The plan of the chosen arrangement. A pane appears once; a step only
 /// refers to panes of earlier steps.
 std::vector<LayoutStep> DefaultLayoutPlan(const LayoutRequest& request);
+
+/// A pane and the panes docked below it with a height share, top to
+/// bottom, and the heights the window gives them as weights: the panes
+/// below their shares, the top pane the rest.
+struct LayoutColumn {
+    std::vector<int> panes;
+    std::vector<int> weights;
+    friend bool operator==(const LayoutColumn&, const LayoutColumn&) = default;
+};
+std::vector<LayoutColumn> LayoutColumns(const std::vector<LayoutStep>& plan);
 
 /// The raw-and-baseline and computed graph panes of a photometry source
 /// (sources 1, 3 and 2: 1040/1041, 1042/1043, 1044/1045); none for others.

@@ -32,6 +32,9 @@ public:
     explicit PlotWidget(PlotModel& model, QWidget* parent = nullptr, bool border = false);
     ~PlotWidget() override;
     PlotModel& Model() { return model_; }
+    /// Room for the title, a plot area and the time labels: a docking
+    /// layout never squeezes the plot to nothing.
+    QSize minimumSizeHint() const override { return {160, 100}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

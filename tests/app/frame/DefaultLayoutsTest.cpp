@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/frame/DefaultLayouts.h"
@@ -123,6 +124,43 @@ TEST(DefaultLayouts, PhotometryAddsVisualisationsAndGraphsOfTheLedSources)
     EXPECT_EQ(StepOf(plan, 1040)->direction, 3);
     EXPECT_EQ(StepOf(plan, 1041)->tabWith, 1040);
     EXPECT_EQ(StepOf(plan, 1044)->besidePane, kVideoPanes[2]);
+    // Every pane docked beside a video is placed before any graph: docked
+    // beside a video with a graph below it, it would split that column and
+    // squeeze the graph or share it.
+    std::size_t lastBesideVideo = 0, firstGraph = plan.size();
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        if (plan[k].direction != 3 && DescribePane(plan[k].besidePane).kind == PaneKind::kVideo) lastBesideVideo = k;
+        if (plan[k].paneId >= 1040 && plan[k].paneId <= 1045) firstGraph = std::min(firstGraph, k);
+    }
+    EXPECT_LT(lastBesideVideo, firstGraph);
+}
+
+TEST(DefaultLayouts, PanesBelowAVideoLeaveItMostOfItsColumn)
+{
+    // The file configuration's player and behaviour definitions below the video.
+    const auto files = LayoutColumns(DefaultLayoutPlan(Request(2, {0})));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].panes, (std::vector<int>{kVideoPanes[0], kPaneVideoEdit, kPaneBehaviourDefinitions}));
+    ASSERT_EQ(files[0].weights.size(), 3u);
+    EXPECT_GT(files[0].weights[0], files[0].weights[1] + files[0].weights[2]);
+    // A camera source's video has the column to itself.
+    EXPECT_TRUE(LayoutColumns(DefaultLayoutPlan(Request(1, {0}))).empty());
+    // Each LED source's graphs share its video's column; the behaviour
+    // video has no graphs.
+    const auto photometry = LayoutColumns(DefaultLayoutPlan(Request(1, {0, 1, 2, 3}, true, {1, 2, 3})));
+    ASSERT_EQ(photometry.size(), 3u);
+    for (const LayoutColumn& c : photometry) {
+        ASSERT_EQ(c.panes.size(), 2u);
+        EXPECT_NE(c.panes[0], kVideoPanes[0]);
+        EXPECT_EQ(DescribePane(c.panes[0]).kind, PaneKind::kVideo);
+        EXPECT_GE(c.weights[1], 30) << c.panes[1];
+        EXPECT_GE(c.weights[0], c.weights[1]) << c.panes[1];
+    }
+    // Shares that add up to all still leave the top pane a part.
+    const std::vector<LayoutStep> crowded = {{kVideoPanes[0], 1, 0, 0, false, 0},
+                                             {kPaneVideoEdit, 3, kVideoPanes[0], 0, false, 70},
+                                             {kPaneBehaviourDefinitions, 3, kPaneVideoEdit, 0, false, 60}};
+    EXPECT_GT(LayoutColumns(crowded).at(0).weights[0], 0);
 }
 
 }  // namespace

@@ -1262,6 +1262,17 @@ void MainWindow::PlayLayout(const std::vector<LayoutStep>& plan)
         widths << 300;
     }
     if (columns.size() > 1) resizeDocks(columns, widths, Qt::Horizontal);
+    // Below a video its player or graphs take their shares of its height.
+    for (const LayoutColumn& column : LayoutColumns(plan)) {
+        QList<QDockWidget*> docks;
+        QList<int> weights;
+        for (std::size_t k = 0; k < column.panes.size(); ++k)
+            if (ZorvPane* pane = FindPane(column.panes[k])) {
+                docks << pane;
+                weights << column.weights[k];
+            }
+        if (docks.size() > 1) resizeDocks(docks, weights, Qt::Vertical);
+    }
     if (ZorvPane* statistics = FindPane(kPaneEventStatistics); settings && statistics)
         resizeDocks({settings, statistics}, {1, 1}, Qt::Vertical);
     if (ZorvPane* messages = FindPane(kPaneMessages)) resizeDocks({messages}, {180}, Qt::Vertical);
