@@ -824,6 +824,9 @@ void ZorvMainFrame::UpdateCommands()
         if (action->isCheckable() != state.checked) action->setCheckable(action->isCheckable() || state.checked);
         action->setChecked(state.checked);
     }
+    // The panes' own toolbars.
+    for (const Entry& e : panes_)
+        if (e.pane) e.pane->UpdateToolbarCommands();
 }
 
 void ZorvMainFrame::WatchMenu(QMenu* menu) { connect(menu, &QMenu::aboutToShow, this, &ZorvMainFrame::UpdateCommands); }

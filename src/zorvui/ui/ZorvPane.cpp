@@ -92,6 +92,25 @@ void ZorvPane::AddToolbarCommand(int id, const QString& text)
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
 }
 
+void ZorvPane::AddToolbarSeparator()
+{
+    EnsureWindow();
+    if (toolbar_) toolbar_->addSeparator();
+}
+
+void ZorvPane::UpdateToolbarCommands()
+{
+    if (!toolbar_) return;
+    for (QAction* action : toolbar_->actions()) {
+        if (action->isSeparator() || !action->data().isValid()) continue;
+        CommandState state;
+        state.checked = action->isChecked();
+        if (!UpdateCommand(action->data().toInt(), state)) continue;
+        action->setVisible(state.visible);
+        action->setEnabled(state.enabled);
+    }
+}
+
 void ZorvPane::EnsureWindow()
 {
     if (windowMade_) return;

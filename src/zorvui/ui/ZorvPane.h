@@ -92,6 +92,10 @@ public:
     QToolBar* Toolbar() const { return toolbar_; }
     /// Adds an action (with its command ID) to the pane's toolbar.
     void AddToolbarCommand(int id, const QString& text);
+    void AddToolbarSeparator();
+    /// The toolbar's commands shown and enabled as the pane's update query
+    /// says (the frame's command update runs it for every pane).
+    void UpdateToolbarCommands();
 
     /// Builds the inner window, the toolbar and the hosted widget once.
     void EnsureWindow();
