@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "experiments/ExperimentEdits.h"
 #include "experiments/StoreLog.h"
 #include "experiments/StoreNames.h"
 #include "platform/FileOps.h"
@@ -352,19 +353,28 @@ bool CreateExperimentFolder(const std::filesystem::path& root, HZN_Experiment& e
         master->SetDescription("Overlay for recording");
         e.overlays.push_back(std::move(master));
     }
+    // A folder made only in part is removed again: the next try finds no
+    // folder of that name in its way.
+    auto undo = [&](const std::string& why) {
+        DeleteFolderTree(paths.folder, false);
+        return Fail(error, "cannot create the experiment " + e.name + " (" + why + "); nothing was kept");
+    };
     if (!std::filesystem::create_directories(paths.folder / "Overlays", ec) ||
         !std::filesystem::create_directory(paths.Results(), ec))
-        return Fail(error, "cannot create " + paths.folder.string() + ": " + ec.message());
+        return undo(ec.message());
     for (const auto& o : e.overlays) {
         std::filesystem::create_directory(paths.OverlayFolder(o->GetNumber()), ec);
-        if (ec) return Fail(error, "cannot create an overlay folder: " + ec.message());
+        if (ec) return undo("an overlay folder: " + ec.message());
     }
     e.storedSessionCount = static_cast<std::int32_t>(e.sessions.size());
     std::vector<SessionIndexEntry> index;
     const auto xf = EncodeExperimentFile(e, &index);
     for (std::size_t i = 0; i < index.size(); ++i) e.sessions[i]->recordPosition = index[i].position;
-    return SaveStoreFile(paths.experiment, xf, error) && SaveStoreFile(paths.index, EncodeSessionIndex(index), error) &&
-           SaveStoreFile(paths.overlays, EncodeOverlayList(e), error);
+    std::string why;
+    if (!SaveStoreFile(paths.experiment, xf, &why) || !SaveStoreFile(paths.index, EncodeSessionIndex(index), &why) ||
+        !SaveStoreFile(paths.overlays, EncodeOverlayList(e), &why))
+        return undo(why);
+    return true;
 }
 
 bool AppendSessionRecord(const ExperimentPaths& paths, HZN_Experiment& e, HZN_Trial& s, std::string* error)

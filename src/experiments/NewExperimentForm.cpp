@@ -114,7 +114,8 @@ void NewExperimentForm::SetDescriptorValue(int row, const std::string& text)
 
 void NewExperimentForm::SetBasedOn(int kind)
 {
-    basedOn_ = kind == kOverlay ? kOverlay : kFactoryDefaults;
+    basedOn_ = kind == kOverlay || kind == kSettingsFile ? kind : kFactoryDefaults;
+    settingsFile_.clear();
     if (browsing_) {
         browsing_->SetCurrentExperiment(-1);
         browsing_->SetCurrentOverlay(-1);
@@ -137,6 +138,9 @@ void NewExperimentForm::ChooseOverlay(std::string n, std::string description, st
 std::string NewExperimentForm::BasedOnText() const
 {
     if (basedOn_ == kFactoryDefaults) return "New Experiment based on: Factory Defaults";
+    if (basedOn_ == kSettingsFile)
+        return settingsFile_.empty() ? "New Experiment based on: Settings File (N/A)"
+                                     : "New Experiment based on: Settings File " + settingsFile_.string();
     if (overlayExperiment_.empty()) return "New Experiment based on: Overlay (N/A)";
     return "New Experiment based on: Overlay \"" + overlayName_ + "\" from experiment \"" + overlayExperiment_ +
            "\" (folder " + overlayFolder_.string() + ")";
@@ -158,6 +162,9 @@ std::string NewExperimentForm::Accept()
     if (basedOn_ == kOverlay && overlayExperiment_.empty())
         return "The new experiment was defined to be based on an existing overlay, but the overlay has not been "
                "selected. Please select an overlay.";
+    if (basedOn_ == kSettingsFile && settingsFile_.empty())
+        return "The new experiment was defined to be based on a settings file, but the file has not been selected. "
+               "Please select a settings file.";
     for (std::size_t i = 0; i < descriptors_.size(); ++i) {
         if (descriptors_[i]->GetName().empty())
             return "Cannot add new experiment, since one of its descriptors has blank name";
@@ -293,6 +300,18 @@ NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExper
             for (const std::string& name : files.missing) result.notice += " " + name;
         }
     }
+    // Based on a settings file: the file itself, read before anything is made.
+    std::vector<std::uint8_t> settingsCopy;
+    if (form.GetBasedOn() == NewExperimentForm::kSettingsFile) {
+        std::string why;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(form.SettingsFile(), ec) ||
+            !ReadWholeFile(form.SettingsFile(), settingsCopy, &why) || settingsCopy.empty()) {
+            settingsCopy.clear();
+            result.notice = kOverlayFilesMissing;
+            result.notice += " Missing: " + form.SettingsFile().string();
+        }
+    }
     // Everything is read before anything is made.
     std::vector<std::vector<std::uint8_t>> contents(copied.size());
     for (std::size_t k = 0; k < copied.size(); ++k) {
@@ -313,6 +332,15 @@ NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExper
             fromOverlay = false;
             break;
         }
+    }
+    if (!settingsCopy.empty()) {
+        if (SaveStoreFile(master / (e->name + ".bnst"), settingsCopy, &result.error) &&
+            SaveStoreFile(master / (e->name + ".bnes"), EncodeExcludedSessions(*e), &result.error)) {
+            result.experiment = list.AddExperiment(std::move(e));
+            return result;
+        }
+        result.error = "the chosen settings file could not be copied (" + result.error +
+                       "); the new experiment is based on factory defaults";
     }
     if (!fromOverlay) {
         std::string why;

@@ -35,7 +35,7 @@ struct ChosenOverlay {
 
 class NewExperimentForm {
 public:
-    enum BasedOn : int { kFactoryDefaults = 0, kOverlay = 1 };
+    enum BasedOn : int { kFactoryDefaults = 0, kOverlay = 1, kSettingsFile = 2 };
 
     NewExperimentForm(std::filesystem::path root, const HZN_ExperimentList* list, int sourceCount, bool fileSources,
                       int defaultSources);
@@ -67,6 +67,9 @@ public:
     void ChooseOverlay(std::string name, std::string description, std::filesystem::path folder, std::string experiment);
     const std::string& OverlayExperiment() const { return overlayExperiment_; }
     const std::filesystem::path& OverlayFolder() const { return overlayFolder_; }
+    /// The settings file chosen for base 2 (empty: none).
+    void ChooseSettingsFile(std::filesystem::path file) { settingsFile_ = std::move(file); }
+    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
     std::string BasedOnText() const;
     bool SourcesListEnabled() const { return fileSources_; }
     /// The entries of the default-sources list: 1 to this.
@@ -103,6 +106,7 @@ private:
     int basedOn_ = kFactoryDefaults;
     std::string overlayName_, overlayDescription_, overlayExperiment_;
     std::filesystem::path overlayFolder_;
+    std::filesystem::path settingsFile_;
 };
 
 /// The overlay chooser over the browsing list: the experiments of a database
@@ -152,7 +156,10 @@ using FactorySettings = std::function<std::vector<std::uint8_t>()>;
 /// first three is missing nothing is copied and the notice says so and
 /// names the files missing. Otherwise the master overlay starts from the factory
 /// defaults: the settings `factory` gives, the whole-arena analysis element
-/// alone and no excluded session.
+/// alone and no excluded session. Based on a settings file, the master
+/// overlay's settings are a copy of it with no excluded session (and no
+/// analysis parameters); a file that cannot be read gives the notice and
+/// the factory defaults.
 NewExperimentResult CreateNewExperiment(HZN_ExperimentList& list, const NewExperimentForm& form,
                                         const FactorySettings& factory = {});
 

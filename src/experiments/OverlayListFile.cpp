@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "experiments/ExperimentEdits.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/SceneFiles.h"
@@ -32,14 +33,9 @@ bool CopyStoreFile(const fs::path& from, const fs::path& to, std::string* error)
 }
 
 /// Deletes an overlay folder: its files are made writable first (the folder
-/// itself is never read-only).
-void RemoveOverlayFolder(const fs::path& folder)
-{
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec)) platform::markWritable(entry.path());
-    fs::remove_all(folder, ec);
-}
+/// itself is never read-only); a link inside goes as a link, and what it
+/// leads to is never touched.
+void RemoveOverlayFolder(const fs::path& folder) { DeleteFolderTree(folder, false); }
 
 }  // namespace
 

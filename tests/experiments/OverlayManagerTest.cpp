@@ -202,6 +202,21 @@ TEST(OverlayManager, SetCurrentAndDeleteKeepTheMasterAndTheNumbering)
                          {3, "Overlay 3", "Created from overlay \"Master\" of Experiment \"Open Field\""}}));
 }
 
+TEST(OverlayManager, DeleteRemovesALinkInTheOverlayFolderNotWhatItLeadsTo)
+{
+    Root r;
+    ASSERT_TRUE(r.manager.Add(1, 0, r.dir.path()));
+    test::TempDir outside("brennot-outside");
+    Write(outside / "notes.txt", "kept");
+    ::chmod((outside / "notes.txt").c_str(), 0444);
+    fs::create_symlink(outside / "notes.txt", r.Maze() / "Overlays" / "1" / "notes.txt");
+    r.manager.SelectRow(1);
+    ASSERT_TRUE(r.manager.Delete());
+    EXPECT_FALSE(fs::exists(r.Maze() / "Overlays" / "1"));
+    EXPECT_EQ(Mode(outside / "notes.txt"), 0444u);
+    EXPECT_EQ(Read(outside / "notes.txt"), (Bytes{'k', 'e', 'p', 't'}));
+}
+
 TEST(OverlayBrowser, HeadingsStandForTheMasterAndOnlyOverlayRowsArePicked)
 {
     Root r;

@@ -89,7 +89,7 @@ NewExperimentDialog::NewExperimentDialog(NewExperimentForm& form, QWidget* paren
     auto* basedLayout = new QGridLayout(basedGroup);
     basedOn_ = new QComboBox(basedGroup);
     basedOn_->setObjectName(QStringLiteral("c1114"));
-    basedOn_->addItems({tr("Factory Defaults"), tr("Overlay")});
+    basedOn_->addItems({tr("Factory Defaults"), tr("Overlay"), tr("Settings File")});
     browse_ = Button(basedGroup, QStringLiteral("c1108"), tr("Browse ..."), QString());
     basedOnText_ = new QLabel(basedGroup);
     basedOnText_->setObjectName(QStringLiteral("c1156"));
@@ -267,13 +267,19 @@ void NewExperimentDialog::VariableEdited(int row, int column)
 
 void NewExperimentDialog::BasedOnChanged(int index)
 {
-    form_.SetBasedOn(index == 1 ? NewExperimentForm::kOverlay : NewExperimentForm::kFactoryDefaults);
-    browse_->setEnabled(index == 1);
+    form_.SetBasedOn(index);
+    browse_->setEnabled(index == NewExperimentForm::kOverlay || index == NewExperimentForm::kSettingsFile);
     basedOnText_->setText(Text(form_.BasedOnText()));
 }
 
 void NewExperimentDialog::Browse()
 {
+    if (form_.GetBasedOn() == NewExperimentForm::kSettingsFile) {
+        if (!fileChooser_) return;
+        if (const std::optional<std::filesystem::path> file = fileChooser_()) form_.ChooseSettingsFile(*file);
+        basedOnText_->setText(Text(form_.BasedOnText()));
+        return;
+    }
     if (!chooser_) return;
     const std::optional<ChosenOverlay> chosen = chooser_();
     if (!chosen) return;

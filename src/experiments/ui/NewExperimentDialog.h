@@ -30,6 +30,11 @@ public:
     /// Browse opens this chooser (nothing: cancelled); without one Browse
     /// chooses nothing.
     void SetOverlayChooser(std::function<std::optional<ChosenOverlay>()> chooser) { chooser_ = std::move(chooser); }
+    /// Browse for base 2 (a settings file) opens this chooser.
+    void SetSettingsFileChooser(std::function<std::optional<std::filesystem::path>()> chooser)
+    {
+        fileChooser_ = std::move(chooser);
+    }
     /// Where refusals go (a message box unless set).
     void SetMessageSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
 
@@ -52,6 +57,7 @@ private:
 
     NewExperimentForm& form_;
     std::function<std::optional<ChosenOverlay>()> chooser_;
+    std::function<std::optional<std::filesystem::path>()> fileChooser_;
     std::function<void(const QString&)> sink_;
     QLineEdit* name_ = nullptr;
     QComboBox* sources_ = nullptr;
