@@ -546,6 +546,9 @@ void FrameCore::FirstActivation()
     activated_ = true;
     CreateSourceChannels();
     CopyDataFolderToSources();
+    // The data folder's experiments, for the Experiments pane to list.
+    if (app_.experiments.ExperimentCount() == 0 && !app_.experiments.Root().empty())
+        app_.experiments.LoadFromFolder(app_.experiments.Root());
     ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
     RestoreLastExperiment();
@@ -554,6 +557,7 @@ void FrameCore::FirstActivation()
     timers_.StartFrameTimers();
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
+    ports_.RefreshPane(kPaneExperiments);
 }
 
 void FrameCore::OnDateChanged(const std::string& date)

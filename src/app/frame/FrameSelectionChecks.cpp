@@ -214,7 +214,7 @@ void FrameCore::UpdateViewsForExperiment()
             list.SetSessionMode(list.GetDefaultSessionMode());
     }
     ports_.ForgetEditSelections();
-    for (int pane : {kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
+    for (int pane : {kPaneExperiments, kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
         if (ports_.IsPaneOpen(pane)) ports_.RefreshPane(pane);
     ports_.RefreshTrackerWindows();  // what may be edited follows the experiment
     list.SetUpdatingProperties(was);

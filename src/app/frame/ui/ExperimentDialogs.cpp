@@ -29,7 +29,12 @@ HZN_Experiment* ExperimentDialogs::NewExperiment(std::string* error)
     NewExperimentDialog dialog(form, parent_);
     dialog.SetOverlayChooser(
         [this] { return ChooseOverlay(app_.browsingExperiments, app_.experiments.Root(), overlayFits, parent_); });
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    dialog.SetSettingsFileChooser([this]() -> std::optional<std::filesystem::path> {
+        const std::string file = chooseSettingsFile ? chooseSettingsFile() : std::string();
+        if (file.empty()) return std::nullopt;
+        return std::filesystem::path(file);
+    });
+    if (!(runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted)) return nullptr;
     defaultFileSources = form.defaultSources;
     const NewExperimentResult made = CreateNewExperiment(list, form,
                                                          [this] { return BuildFactorySettings(app_.settingsContext); });

@@ -17,7 +17,8 @@ class QWidget;
 
 namespace brennot {
 struct ChosenOverlay;
-}
+class NewExperimentDialog;
+}  // namespace brennot
 
 namespace brennot::frame {
 
@@ -38,6 +39,12 @@ public:
     /// Whether another experiment's overlay settings fit the set-up, as the
     /// overlay picker asks before it takes one (nothing is applied).
     std::function<bool(const std::filesystem::path& settings)> overlayFits;
+
+    /// The settings file a new experiment is based on (empty: cancelled).
+    std::function<std::string()> chooseSettingsFile;
+    /// Runs the new-experiment dialog; true when it ended with OK (tests
+    /// answer it; unset: modally).
+    std::function<bool(NewExperimentDialog&)> runDialog;
 
     /// Shows the new-experiment dialog; on OK makes the folder and adds the
     /// experiment to the list. Null when cancelled or the folder could not be

@@ -52,6 +52,7 @@
 #include "zorvui/ui/CustomizeSheet.h"
 #include "zorvui/ui/MessagesPane.h"
 #include "zorvui/ui/QueuedCall.h"
+#include "app/frame/ui/ExperimentsPane.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
 
@@ -129,6 +130,9 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     BuildMenus();
     BuildCommandBars();
     experimentDialogs_ = std::make_unique<ExperimentDialogs>(app_, this);
+    experimentDialogs_->chooseSettingsFile = [this] {
+        return ChooseFile(false, "Settings Files (*.bnst *.txt);;All Files (*)", std::string());
+    };
     experimentDialogs_->overlayFits = [this](const std::filesystem::path& settings) {
         FrameOverlayPort port(core_, *this);
         return port.SettingsFit(settings);
@@ -487,6 +491,8 @@ void MainWindow::RefreshPane(int paneId)
         visual->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
     else if (auto* player = dynamic_cast<PlayerPane*>(FindPane(paneId)); player && player->Player())
         player->Player()->UpdateControls();
+    else if (auto* experiments = dynamic_cast<ExperimentsPane*>(FindPane(paneId)))
+        experiments->Refresh();
     else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
@@ -1194,6 +1200,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
     case PaneKind::kOther:
         if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
         if (paneId == kPaneVideoEdit) return new PlayerPane(*this);
+        if (paneId == kPaneExperiments) return new ExperimentsPane(*this);
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));

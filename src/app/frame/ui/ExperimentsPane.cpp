@@ -1,0 +1,253 @@
+#include "app/frame/ui/ExperimentsPane.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/frame/PaneIds.h"
+#include "app/frame/SettingsConversionHooks.h"
+#include "app/frame/ui/MainWindow.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentConversion.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "zorvui/ui/GridView.h"
+
+namespace brennot::frame {
+
+using experviews::ExperView;
+
+namespace {
+
+/// The pane's client: the three grids laid out as the view lays them out.
+class ExperClient : public QWidget {
+public:
+    explicit ExperClient(QWidget* parent, std::function<void()> layOut) : QWidget(parent), layOut_(std::move(layOut))
+    {
+        setObjectName(QStringLiteral("ExperView"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (layOut_) layOut_();
+    }
+
+private:
+    std::function<void()> layOut_;
+};
+
+/// The comment dialog: at most 200 characters (a pasted longer text is cut).
+std::optional<std::string> RunCommentDialog(QWidget* parent, const std::string& current)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Experiment Comment"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Experiment Comment (optional)"), &dialog));
+    auto* edit = new QPlainTextEdit(QString::fromStdString(current), &dialog);
+    edit->setObjectName(QStringLiteral("c1145"));
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, QColor(255, 255, 240));
+    edit->setPalette(pal);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= 200) return;
+        edit->setPlainText(text.left(200));
+        edit->moveCursor(QTextCursor::End);
+    });
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->toPlainText().toStdString();
+}
+
+}  // namespace
+
+// ---- The frame side of the view --------------------------------------------------
+
+class ExperimentsPane::Host : public experviews::ExperViewHost {
+public:
+    Host(MainWindow& main, ExperimentsPane& pane) : main_(main), pane_(pane) {}
+
+    AppContext& App() { return main_.Core().App(); }
+    const AppContext& App() const { return main_.Core().App(); }
+
+    HZN_ExperimentList& List() override { return App().experiments; }
+    experviews::SwitchState SwitchNow() const override
+    {
+        const FrameState s = main_.Snapshot();
+        experviews::SwitchState w;
+        w.armed = s.armed;
+        for (const FrameState::Source& src : s.sources) w.anySourceWaitingToStart |= src.startPending;
+        w.analysisRunning = IsBusy();
+        w.recordingStarted = s.recordingAll;
+        w.anySourceRecording = s.anySourceRecording;
+        w.waitingToStart = s.startDelayAll;
+        return w;
+    }
+    void PostSelectExperiment(int index) override
+    {
+        App().messages.Post(kMsgSelectExperiment, 0, static_cast<std::int64_t>(index));
+    }
+    int VideoConfiguration() const override { return main_.Core().VideoConfiguration(); }
+    int SourceCount() const override { return App().channels.SourceCount(); }
+    bool SourcesReady() const override
+    {
+        const SourceChannel* slot = App().channels.Slot(0);
+        return slot && slot->Engine();
+    }
+    bool IsArmed() const override { return App().control.IsArmed(); }
+    bool AllSourcesRecording() const override { return App().control.AreAllSourcesRecording(); }
+    bool IsBusy() const override
+    {
+        const HZN_ExperimentList& list = App().experiments;
+        bool busy = list.IsBusy();
+        for (StoreJob job : {StoreJob::kSessionExport, StoreJob::kGroupExport, StoreJob::kFrameExport})
+            busy = busy || list.IsJobRunning(job);
+        return busy;
+    }
+    void CloseVideoFiles() override
+    {
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) main_.Core().CloseVideoFileOfSource(i);
+    }
+    void ShowMessage(const std::string& text) override { main_.ShowMessage(text); }
+    bool AskYesNo(const std::string& question) override { return main_.AskYesNo(question); }
+    HZN_Experiment* NewExperiment() override
+    {
+        std::string error;
+        HZN_Experiment* made = main_.GetExperimentDialogs().NewExperiment(&error);
+        if (!made && !error.empty()) main_.ShowMessage(error);
+        return made;
+    }
+    void RestoreFactorySettings() override { main_.Core().RestoreFactorySettings(); }
+    void ChangeRecordingFolder() override
+    {
+        const std::string start = List().Root().string();
+        const std::string folder = pane_.chooseFolder ? pane_.chooseFolder()
+                                                      : QFileDialog::getExistingDirectory(
+                                                            &main_, QStringLiteral("Select folder with experiments:"),
+                                                            QString::fromStdString(start))
+                                                            .toStdString();
+        if (folder.empty()) return;
+        FrameCore& core = main_.Core();
+        core.frameState.dataFolder = folder;
+        core.CopyDataFolderToSources();
+        core.SelectExperiment(-1);
+        List().ClearExperiments();
+        List().LoadFromFolder(List().Root());
+        core.LogBoth("C157", "Recording folder changed to %s", folder.c_str());
+        core.RestoreFactorySettings();
+    }
+    void ShowOverlayManager() override { main_.ShowOverlayManager(); }
+    bool ConvertCurrentExperiment(std::string* error) override
+    {
+        std::string settingsError;
+        const ConversionHooks hooks = MakeConversionHooks(main_.Core().Settings(), &settingsError);
+        bool changed = false;
+        const bool ok = ConvertExperiment(List(), List().GetCurrentExperiment(), hooks, &changed, error);
+        if (!ok && error && error->empty()) *error = settingsError;
+        return ok;
+    }
+    std::optional<std::string> EditComment(const std::string& current) override
+    {
+        if (pane_.editComment) return pane_.editComment(current);
+        return RunCommentDialog(&main_, current);
+    }
+    void EditOptions() override {}
+    void ExperimentDeleted() override { main_.Core().UpdateViewsForExperiment(); }
+    std::string RecordingFolder() const override { return App().experiments.Root().string(); }
+
+private:
+    MainWindow& main_;
+    ExperimentsPane& pane_;
+};
+
+// ---- The pane ------------------------------------------------------------------------
+
+ExperimentsPane::ExperimentsPane(MainWindow& main)
+    : ZorvPane(kPaneExperiments), main_(main), host_(std::make_unique<Host>(main, *this))
+{
+    SetToolbar(365, QStringLiteral("Experiments"));
+}
+
+ExperimentsPane::~ExperimentsPane()
+{
+    // The grids' windows go before the grids they show.
+    delete client_.data();
+}
+
+QWidget* ExperimentsPane::CreateClientWindow(QWidget* parent)
+{
+    view_ = std::make_unique<ExperView>(*host_);
+    client_ = new ExperClient(parent, [this] { LayOut(); });
+    configView_ = new zorvui::GridView(view_->ConfigGrid(), client_);
+    configView_->setObjectName(QStringLiteral("c1108"));
+    experimentView_ = new zorvui::GridView(view_->ExperimentGrid(), client_);
+    experimentView_->setObjectName(QStringLiteral("c1090"));
+    descriptorView_ = new zorvui::GridView(view_->DescriptorGrid(), client_);
+    descriptorView_->setObjectName(QStringLiteral("c1106"));
+    view_->InitialUpdate();
+    // The toolbar: its commands in their order, separators where shown.
+    const std::pair<int, const char*> commands[] = {
+        {experviews::kCmdRecordingFolder, "Change Recording Folder"},
+        {0, nullptr},
+        {experviews::kCmdAddExperiment, "Add new experiment"},
+        {experviews::kCmdDeleteExperiment, "Delete selected experiment"},
+        {0, nullptr},
+        {experviews::kCmdOverlays, "Edit and select overlays"},
+        {experviews::kCmdRestoreOriginalOverlay, "Restore original overlay for the experiment"},
+        {experviews::kCmdExperimentOptions, "Experiment Options"},
+        {experviews::kCmdExperimentComment, "View or edit experiment comment"},
+        {0, nullptr},
+        {experviews::kCmdConvertExperiment, "Convert experiment to its new version with flexible scenes per session"},
+    };
+    for (const auto& [id, tip] : commands) {
+        if (id == 0)
+            AddToolbarSeparator();
+        else
+            AddToolbarCommand(id, QString::fromLatin1(tip));
+    }
+    return client_;
+}
+
+void ExperimentsPane::LayOut()
+{
+    if (!client_ || !descriptorView_) return;
+    const QRect r = client_->rect();
+    const zorvui::GridModel& config = view_->ConfigGrid().Model();
+    const int h1 = static_cast<int>(3 * config.DefaultRowHeight() + 1.5 * config.TopHeadingHeight()) + 4;
+    const int rest = r.height() - h1;
+    const int list = (rest / 5) * 3;
+    configView_->setGeometry(0, 0, r.width(), h1);
+    experimentView_->setGeometry(0, h1, r.width(), list);
+    descriptorView_->setGeometry(0, h1 + list, r.width(), r.height() - h1 - list);
+    const int bar = experimentView_->verticalScrollBar()->sizeHint().width();
+    view_->ExperimentGrid().FitNameColumn(r.width(), bar);
+    view_->DescriptorGrid().FitValueColumn(r.width(), bar);
+}
+
+void ExperimentsPane::Refresh()
+{
+    if (view_) view_->Refresh();
+}
+
+bool ExperimentsPane::HandleCommand(int id) { return view_ && view_->HandleCommand(id); }
+
+bool ExperimentsPane::UpdateCommand(int id, CommandState& state)
+{
+    experviews::CommandUiState s{state.visible, state.enabled};
+    if (!view_ || !view_->UpdateCommand(id, s)) return false;
+    state.visible = s.visible;
+    state.enabled = s.enabled;
+    return true;
+}
+
+}  // namespace brennot::frame
