@@ -291,6 +291,7 @@ void UGExperConfigGrid::OnSetup()
     model_.SetTopHeadingRows(0);
     model_.SetSideHeadingCols(0);
     model_.SetTopHeadingHeight(0);
+    model_.SetDefaultRowHeight(22);
     model_.trimBlanks = true;
     for (int c = 0; c < 2; ++c) {
         GridCell& d = model_.ColumnDefault(c);

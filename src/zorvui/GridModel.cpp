@@ -257,7 +257,12 @@ void GridCtrl::Release(int col, int row)
         OnClick(col, row, false);
 }
 
-void GridCtrl::DoubleClick(int col, int row) { OnDoubleClick(col, row); }
+void GridCtrl::DoubleClick(int col, int row)
+{
+    // The press before it has made the cell current.
+    if (col >= 0 && row >= 0 && (model_.GetCurrentCol() != col || model_.GetCurrentRow() != row)) GoTo(col, row);
+    OnDoubleClick(col, row);
+}
 
 GridCell GridCtrl::Fetch(int col, int row)
 {

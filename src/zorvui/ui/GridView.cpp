@@ -20,7 +20,9 @@ QFont ToQFont(const GridFont& f)
     // (below 100) is drawn as the thinnest the face has.
     QFont font(QString::fromStdString(f.face));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, std::abs(f.height)));
+    // A positive height is the cell's (the character about four fifths of
+    // it), a negative one the character's own.
+    font.setPixelSize(std::max(1, f.height < 0 ? -f.height : (f.height * 4 + 2) / 5));
     font.setWeight(f.weight < 100 ? QFont::Thin : static_cast<QFont::Weight>(std::clamp(f.weight, 100, 900)));
     return font;
 }
@@ -94,7 +96,7 @@ public:
         auto* edit = new QLineEdit(parent);
         edit->setProperty("gridCol", model_.GridCol(index.column()));
         edit->setProperty("gridRow", model_.GridRow(index.row()));
-        edit->installEventFilter(const_cast<GridDelegate*>(this));
+        // The view makes the delegate the editor's event filter itself.
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -200,6 +202,17 @@ GridView::GridView(GridCtrl& grid, QWidget* parent) : QTableView(parent), grid_(
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(true);
     QPointer<GridView> self(this);
+    // What changed while an editor was open is shown once it has closed.
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [self] {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self || self->state() == QAbstractItemView::EditingState) return;
+                self->model_->Reset();
+                self->ApplyShape();
+            },
+            Qt::QueuedConnection);
+    });
     grid_.Model().changed = [self] {
         if (!self) return;
         if (self->state() == QAbstractItemView::EditingState) {

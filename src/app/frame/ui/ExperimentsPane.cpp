@@ -1,5 +1,6 @@
 #include "app/frame/ui/ExperimentsPane.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "app/frame/PaneIds.h"
@@ -190,31 +192,43 @@ QWidget* ExperimentsPane::CreateClientWindow(QWidget* parent)
     client_ = new ExperClient(parent, [this] { LayOut(); });
     configView_ = new zorvui::GridView(view_->ConfigGrid(), client_);
     configView_->setObjectName(QStringLiteral("c1108"));
+    configView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    configView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     experimentView_ = new zorvui::GridView(view_->ExperimentGrid(), client_);
     experimentView_->setObjectName(QStringLiteral("c1090"));
     descriptorView_ = new zorvui::GridView(view_->DescriptorGrid(), client_);
     descriptorView_->setObjectName(QStringLiteral("c1106"));
     view_->InitialUpdate();
     // The toolbar: its commands in their order, separators where shown.
-    const std::pair<int, const char*> commands[] = {
-        {experviews::kCmdRecordingFolder, "Change Recording Folder"},
-        {0, nullptr},
-        {experviews::kCmdAddExperiment, "Add new experiment"},
-        {experviews::kCmdDeleteExperiment, "Delete selected experiment"},
-        {0, nullptr},
-        {experviews::kCmdOverlays, "Edit and select overlays"},
-        {experviews::kCmdRestoreOriginalOverlay, "Restore original overlay for the experiment"},
-        {experviews::kCmdExperimentOptions, "Experiment Options"},
-        {experviews::kCmdExperimentComment, "View or edit experiment comment"},
-        {0, nullptr},
-        {experviews::kCmdConvertExperiment, "Convert experiment to its new version with flexible scenes per session"},
+    struct Tool {
+        int id;
+        const char* caption;
+        const char* tip;
     };
-    for (const auto& [id, tip] : commands) {
-        if (id == 0)
+    const Tool tools[] = {
+        {experviews::kCmdRecordingFolder, "Rec Folder", "Change Recording Folder"},
+        {0, nullptr, nullptr},
+        {experviews::kCmdAddExperiment, "Add Exper", "Add new experiment"},
+        {experviews::kCmdDeleteExperiment, "Delete Exper", "Delete selected experiment"},
+        {0, nullptr, nullptr},
+        {experviews::kCmdOverlays, "Overlays", "Edit and select overlays"},
+        {experviews::kCmdRestoreOriginalOverlay, "Original Overlay", "Restore original overlay for the experiment"},
+        {experviews::kCmdExperimentOptions, "Options", "Experiment Options"},
+        {experviews::kCmdExperimentComment, "Comment", "View or edit experiment comment"},
+        {0, nullptr, nullptr},
+        {experviews::kCmdConvertExperiment, "Convert",
+         "Convert experiment to its new version with flexible scenes per session"},
+    };
+    for (const Tool& t : tools) {
+        if (t.id == 0) {
             AddToolbarSeparator();
-        else
-            AddToolbarCommand(id, QString::fromLatin1(tip));
+            continue;
+        }
+        AddToolbarCommand(t.id, QString::fromLatin1(t.caption));
+        if (QAction* a = Toolbar() ? Toolbar()->actions().value(Toolbar()->actions().size() - 1) : nullptr)
+            a->setToolTip(QString::fromLatin1(t.tip));
     }
+    SetToolbarPosition(2);  // docked left
     return client_;
 }
 
