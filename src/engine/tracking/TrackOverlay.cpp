@@ -204,8 +204,12 @@ void TrackOverlay::DrawObjectTrack(const HZN_TrackObject& o, const ArenaView* ar
 void TrackOverlay::DrawObjectTrackFrom(const HZN_TrackObject& o, PackedPoint from, bool hasFrom, const ArenaView* arena,
                                        bool suppressWindow)
 {
+    // A lost object has no centre to mark: its position is a guess, or 0,0
+    // once the search starts over, and its search window is no tracking
+    // window to show.
+    if (!o.found) return;
     const HZN_VisualizStruct& v = Vis();
-    if (o.found && hasFrom) {
+    if (hasFrom) {
         const PackedPoint p1 = from;
         const PackedPoint p2 = o.full.pos;
         const bool valid = p1.x >= 1 && p1.y >= 1 && p2.x >= 1 && p2.y >= 1;

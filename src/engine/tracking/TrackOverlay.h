@@ -77,7 +77,8 @@ public:
     /// the centre mark and (unless suppressed) the tracking window.
     void DrawObjectTrack(const HZN_TrackObject& object, const ArenaView* arena, bool suppressWindow);
     /// The same with the whole-track segment starting at `from` (none when
-    /// `hasFrom` is false, as after a frame without the object).
+    /// `hasFrom` is false, as after a frame without the object). Nothing at
+    /// all for an object not found.
     void DrawObjectTrackFrom(const HZN_TrackObject& object, PackedPoint from, bool hasFrom, const ArenaView* arena,
                              bool suppressWindow);
     void DrawArrow(int x1, int y1, int x2, int y2, double angle, const cv::Scalar& colour, int headLength);

@@ -5,7 +5,9 @@
 // speed work. Any changed byte of any frame changes the digest. (The
 // whole-frame background run's digest was taken again after one mend: the
 // smoothing at the window's edge had read grey left by earlier frames instead
-// of its constant border.)
+// of its constant border. The runs that lose the animal were taken again when
+// a lost body stopped drawing its centre mark and window into the contour
+// layer; every other output of theirs stayed the same.)
 
 #include <gtest/gtest.h>
 
@@ -202,21 +204,21 @@ const Config kConfigs[] = {
     {"PlainDarkSmallArea", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, true, true, false, true,
      false, 0xb0253ae6877058beull},
     {"PlainBright", 640, 480, false, T::kBrightOnDark, 100, T::kTreatmentNone, 0, false, false, false, false, false,
-     false, 0xa6e13aa5ba24138bull},
+     false, 0xbfe8614b5bba9237ull},
     {"PlainBrightEdge", 640, 480, false, T::kBrightOnDark, 255, T::kTreatmentNone, 0, false, false, false, false, false,
-     true, 0x1e46c6d5a1e76f7dull},
+     true, 0x9df09e094664d46aull},
     {"PlainDarkZero", 640, 480, false, T::kDarkOnBright, 0, T::kTreatmentNone, 0, false, false, false, false, false,
      true, 0x874dca877f115374ull},
     {"UnknownPolarity", 640, 480, false, 2, 128, T::kTreatmentNone, 0, false, false, false, false, false, false,
-     0x3ada49d55749d5d6ull},
+     0x9c53f8af671ba1d6ull},
     {"PlainHalf", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, false, false, false, true, true, false,
      0xa0956145b058e9d1ull},
     {"Close", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentClose, 2, false, false, false, false, false, false,
      0x08810af313c2545dull},
     {"DetailFilter", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentDetailFilter, 1, false, false, true, false,
-     false, false, 0x4054d613f5c5b975ull},
+     false, false, 0x302d329114118a0aull},
     {"CloseOpen", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentCloseOpen, 2, false, true, false, false, true,
-     true, 0xf0aa220d3b88bf0eull},
+     true, 0xf50a79d271f96cdeull},
     {"Mask", 640, 480, false, T::kDarkOnBright, 128, T::kTreatmentNone, 0, true, false, false, false, false, true,
      0x28ca3d55d021b277ull},
     {"Background", 640, 480, true, T::kDarkOnBright, 60, T::kTreatmentNone, 0, false, false, false, false, true, true,

@@ -139,9 +139,14 @@ TEST(BodyTracker, LostBodyIsExtrapolatedThenWidenedThenSearchedEverywhere)
     float x = b.full.x, y = b.full.y;
     EXPECT_NEAR(b.full.velX, 90.0f, 1.0f);
     for (int lost = 1; lost <= 7; ++lost) {
+        rig.overlay.ClearContourLayer();
         rig.Feed(animal.Background());
         ASSERT_FALSE(b.found);
         EXPECT_EQ(b.framesLost, lost);
+        // Nothing is drawn for a lost body: no centre mark at the guessed
+        // position, none at the view's corner once the position is reset,
+        // and no tracking window.
+        EXPECT_EQ(cv::countNonZero(rig.overlay.ContourLayer().reshape(1)), 0) << lost;
         if (lost <= 5) {
             x += b.full.velX * dt;
             y += b.full.velY * dt;
