@@ -163,6 +163,9 @@ void GlobalConfigWindow::Build()
     speed.SetSliderRange(0, 100);
     speed.SetPageSize(10);
     speed.SetIntegerDisplay(false);
+    // Two decimals, so that the one frame period the engines use for 0 shows
+    // as itself (0.03 s at 30 fps), not as 0.0 or 0.1.
+    speed.SetTwoDecimalDisplay(true);
     speed.SetDescription(
         "Size of sliding time window (in seconds) to average speed values. Instant speed values are "
         "used if the intervalue value is 0.");
@@ -263,16 +266,14 @@ void GlobalConfigWindow::Update()
         }
         ShowRecordingRate(first->Recording().GetRecordingRate());
         grid_.Find(kGlobalMpegQuality)->SetFloatValue(first->Recording().GetMpeg4Quality());
-        double speed = 0;
         bool single = false;
         int sendMode = 1;
         {
             std::lock_guard<ChannelEngine> lock(*first);
-            speed = first->Source().GetSpeedAveragingInterval();
             single = first->Tracking().IsLedSingleAnimal();
             sendMode = first->Source().GetCoordsSendMode();
         }
-        grid_.Find(kGlobalSpeedAveraging)->SetFloatValue(speed);
+        ShowSpeedAveraging();
         grid_.Find(kGlobalAnimals)->SetEnum(single ? 1 : 2);
         grid_.Find(kGlobalSendArmed)->SetCheck(sendMode == 1);
     }
@@ -361,6 +362,27 @@ void GlobalConfigWindow::SaveForEverySource(std::uint16_t type)
     }
 }
 
+void GlobalConfigWindow::ShowSpeedAveraging()
+{
+    // The engines use at least one frame period, and a rate change changes
+    // that: the item shows the interval in use, read back from the first
+    // source, not the one asked for.
+    ChannelEngine* first = ports_.Settings().Engine(0);
+    PropItem* item = grid_.Find(kGlobalSpeedAveraging);
+    if (first == nullptr || item == nullptr) {
+        return;
+    }
+    double seconds = 0;
+    {
+        std::lock_guard<ChannelEngine> lock(*first);
+        seconds = first->Source().GetSpeedAveragingInterval();
+    }
+    const bool was = updating_;
+    updating_ = true;
+    item->SetFloatValue(seconds);
+    updating_ = was;
+}
+
 void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
 {
     if (code == kNotifyTextEdited) {
@@ -383,6 +405,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     switch (id) {
     case kGlobalCameraRate: {
         ports_.ApplyCameraFrameRate(item->GetEnum());
+        ShowSpeedAveraging();  // at least one period of the new rate
         ChannelEngine* first = ctx.Engine(0);
         const int rate = first != nullptr ? first->Source().GetCameraFrameRate() : item->GetEnum();
         char text[64];
@@ -450,6 +473,7 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     case kGlobalSpeedAveraging: {
         const double seconds = item->GetFloatValue();
         ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Source().SetSpeedAveragingInterval(seconds); });
+        ShowSpeedAveraging();  // 0 is one frame period
         ports_.SaveRecord(kRecordSpeedAveraging);
         break;
     }

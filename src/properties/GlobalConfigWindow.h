@@ -131,6 +131,8 @@ private:
     void DisconnectEquipment();
     void ChangeEquipmentNode(const std::string& node);
     void SaveForEverySource(std::uint16_t type);
+    /// The speed averaging interval the engines use, into its item.
+    void ShowSpeedAveraging();
 
     GlobalConfigPorts& ports_;
     PropGridModel grid_;
