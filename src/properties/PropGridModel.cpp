@@ -113,7 +113,8 @@ bool PropItem::IsSlider() const
 
 bool PropItem::IsTextEditable() const
 {
-    return kind_ == PropKind::kEditText || kind_ == PropKind::kEditFloat || (kind_ == PropKind::kPlain && plainEdit_);
+    return kind_ == PropKind::kEditText || kind_ == PropKind::kEditFloat || (kind_ == PropKind::kPlain && plainEdit_) ||
+           IsSlider();
 }
 
 bool PropItem::HasCheckBox() const
@@ -585,6 +586,41 @@ void PropItem::SetMaxValue(double value)
     Changed();
 }
 
+double PropItem::ValueMinimum() const
+{
+    if (kind_ == PropKind::kSlider && log_) {
+        return std::exp(min_);
+    }
+    return kind_ == PropKind::kShutterSlider ? TableEntry(0) : min_;
+}
+
+double PropItem::ValueMaximum() const { return (kind_ == PropKind::kSlider && log_) ? std::exp(max_) : max_; }
+
+std::optional<double> PropItem::TypedSliderValue(std::string text) const
+{
+    const double lo = ValueMinimum();
+    const double hi = ValueMaximum();
+    // The characters of a number edit; no range yet, that comes below.
+    if (!ValidateNumberEdit(text, 0, 5, -1e9, 1e9)) {
+        return std::nullopt;
+    }
+    const double typed = std::strtod(text.c_str(), nullptr);
+    if (id_ == kTrackerStepItem) {
+        // The item shows a step, not its value: the value whose step is
+        // nearest the one typed.
+        int best = static_cast<int>(std::ceil(lo));
+        for (int v = best; v <= static_cast<int>(std::floor(hi)); ++v) {
+            if (std::fabs(TrackerStepDisplay(v) - typed) < std::fabs(TrackerStepDisplay(best) - typed)) {
+                best = v;
+            }
+        }
+        return best;
+    }
+    // Held as shown: rounded to the item's own text.
+    const double shown = std::strtod(FormatValue(std::clamp(typed, lo, hi)).c_str(), nullptr);
+    return std::clamp(shown, lo, hi);
+}
+
 bool PropItem::ValidateCommit(std::string& text) const
 {
     bool ok = true;
@@ -950,6 +986,17 @@ bool PropGridModel::UserCommitText(PropItemId id, std::string text)
     PropItem* item = Find(id);
     if (item == nullptr || item->readOnly_ || !item->IsTextEditable()) {
         return false;
+    }
+    if (item->IsSlider()) {
+        // A number typed over a slider's text: clamped to the item's range
+        // and applied as the slider would apply it.
+        const std::optional<double> value = item->TypedSliderValue(text);
+        if (!value || (item->validator_ && !item->validator_(text))) {
+            return false;
+        }
+        item->editText_ = std::move(text);
+        item->SetValue(*value);
+        return true;
     }
     if (!item->ValidateCommit(text)) {
         return false;

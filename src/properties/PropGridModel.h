@@ -216,10 +216,15 @@ public:
     bool IsLogarithmic() const { return log_; }
     // Each value setter stores the value, writes its text and notifies.
     void SetSliderPos(int position);
-    void SetFloatValue(double value);              // kSlider
-    void SetValue(double value);                   // float, shutter and decimal sliders
-    void SetMaxValue(double value);                // shutter slider: the last position stands for it
-    double GetFloatValue() const;                  // the value (kSlider: not its logarithm)
+    void SetFloatValue(double value);  // kSlider
+    void SetValue(double value);       // float, shutter and decimal sliders
+    void SetMaxValue(double value);    // shutter slider: the last position stands for it
+    double GetFloatValue() const;      // the value (kSlider: not its logarithm)
+    double ValueMinimum() const;       // the range of the value (kSlider: not logarithms)
+    double ValueMaximum() const;
+    // The value a number typed over the item's text stands for: clamped to
+    // the range and rounded as the item shows it; none when it is no number.
+    std::optional<double> TypedSliderValue(std::string text) const;
     double GetRawValue() const { return value_; }  // kSlider: the logarithm when logarithmic
     int Position() const;                          // position of the current value, within the range
     int PositionFromValue(double value) const;
@@ -337,6 +342,8 @@ public:
     void UserMoveSlider(PropItemId id, int position);
     void UserTypeText(PropItemId id, const std::string& text);  // code 4
     // Validates and stores typed text; false when refused (the old value stays).
+    // A slider item takes a number, clamped to its range, through its value
+    // setter.
     bool UserCommitText(PropItemId id, std::string text);
 
 private:

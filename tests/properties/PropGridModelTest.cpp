@@ -175,6 +175,75 @@ TEST(PropGridEdits, NumberAndTextValidation)
     EXPECT_EQ(t.ValueText(), "ok");
 }
 
+// A number typed over a slider's text is clamped to the item's range, held
+// as the item shows it and applied through the value setter, so the owner
+// hears of it as of a move of the slider.
+TEST(PropGridSliders, TypedNumbersAreClampedAndApplied)
+{
+    struct Case {
+        const char* what;
+        std::function<PropItem&(PropGridModel&)> make;
+        const char* typed;
+        bool accepted;
+        double value;      // held afterwards
+        const char* text;  // shown afterwards
+    };
+    auto threshold = [](PropGridModel& g) -> PropItem& {
+        PropItem& s = g.AddSlider(nullptr, 1, "threshold", 0, 255, false);
+        s.SetSliderRange(0, 255);
+        s.SetFloatValue(128);
+        return s;
+    };
+    auto tenths = [](PropGridModel& g) -> PropItem& {
+        PropItem& s = g.AddSlider(nullptr, 1, "interval", 0, 10, false);
+        s.SetSliderRange(0, 100);
+        s.SetIntegerDisplay(false);
+        return s;
+    };
+    auto logarithmic = [](PropGridModel& g) -> PropItem& { return g.AddSlider(nullptr, 1, "log", 1, 1000, true); };
+    auto shutter = [](PropGridModel& g) -> PropItem& { return g.AddShutterSlider(nullptr, 1, "shutter", 0); };
+    auto decimal = [](PropGridModel& g) -> PropItem& {
+        return g.AddDecimalSlider(nullptr, 1, "shutter 560", 15.9, 33.1);
+    };
+    auto step = [](PropGridModel& g) -> PropItem& {
+        PropItem& s = g.AddSlider(nullptr, 1537, "step", 1, 20, false);
+        s.SetSliderRange(1, 20);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"in range", threshold, "200", true, 200, "200"},
+        {"above the range", threshold, "300", true, 255, "255"},
+        {"below the range", threshold, "-4", true, 0, "0"},
+        {"rounded as shown", threshold, "99.6", true, 100, "100"},
+        {"no number", threshold, "12a", false, 128, "128"},
+        {"empty", threshold, "", false, 128, "128"},
+        {"one decimal", tenths, "2.46", true, 2.5, "2.5"},
+        {"logarithmic", logarithmic, "5000", true, 1000, "1000"},
+        {"shutter off the table", shutter, "7", true, 7, "7"},
+        {"shutter below the first entry", shutter, "0", true, 0.032, "0.032"},
+        {"decimal slider", decimal, "40", true, 33.1, "33.1"},
+        {"step item takes the step shown", step, "11", true, 11, "11"},
+        {"step item between two steps", step, "10", true, 10, "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PropGridModel grid;
+        PropItem& item = c.make(grid);
+        Recorder r;
+        r.Attach(grid);
+        EXPECT_EQ(grid.UserCommitText(item.Id(), c.typed), c.accepted);
+        EXPECT_NEAR(item.GetFloatValue(), c.value, 1e-9);
+        EXPECT_EQ(item.ValueText(), c.text);
+        EXPECT_EQ(r.calls.size(), c.accepted ? 1u : 0u);
+    }
+    // A read-only slider takes nothing.
+    PropGridModel grid;
+    PropItem& item = threshold(grid);
+    item.SetEnabled(false);
+    EXPECT_FALSE(grid.UserCommitText(1, "20"));
+    EXPECT_EQ(item.GetFloatValue(), 128);
+}
+
 TEST(PropGridCheckBoxes, PressTogglesOnlyInTheFirstFifteenPixels)
 {
     PropGridModel grid;

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,16 @@ bool IsCheckKind(PropKind k)
     return k == PropKind::kCheckBox || k == PropKind::kColorCheckBox || k == PropKind::kColorCheckButton;
 }
 bool IsEditable(const PropItem& item) { return item.Kind() == PropKind::kEnum || item.IsTextEditable(); }
+
+// The width of a slider item's text at the left of its value cell; the
+// in-place slider takes the rest.
+int SliderTextWidth(const QFont& font) { return QFontMetrics(font).horizontalAdvance(QStringLiteral("XXXXXXX")) + 2; }
+
+// The characters that start typing a number over a selected slider item.
+bool StartsNumber(const QString& text)
+{
+    return text.size() == 1 && (text[0].isDigit() || text[0] == '.' || text[0] == '-');
+}
 
 }  // namespace
 
@@ -371,9 +382,15 @@ public:
         }
     }
 
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
     {
-        editor->setGeometry(option.rect);
+        QRect r = option.rect;
+        // A number is typed over a slider's text; its slider stays in view.
+        if (PropItem* item = w_.model_->ItemOf(index); item != nullptr && item->IsSlider() && w_.slider_ != nullptr) {
+            r.setWidth(std::min(r.width(), SliderTextWidth(w_.tree_->font())));
+        }
+        editor->setGeometry(r);
     }
 
 private:
@@ -622,7 +639,7 @@ void PropGridWidget::SyncSlider()
     }
     sliderLastPos_ = item->Position();
     slider_->setValue(sliderLastPos_);
-    const int textWidth = QFontMetrics(tree_->font()).horizontalAdvance(QStringLiteral("XXXXXXX")) + 2;
+    const int textWidth = SliderTextWidth(tree_->font());
     const QRect r(cell.left() + textWidth, cell.top(), cell.width() - textWidth, cell.height());
     QPalette pal = slider_->palette();
     QColor bg = tree_->palette().color(QPalette::Base);
@@ -681,7 +698,8 @@ bool PropGridWidget::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == tree_->viewport() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease)) {
         return HandleMouse(event);
     }
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
@@ -705,6 +723,22 @@ bool PropGridWidget::HandleMouse(QEvent* event)
     const PropItemId id = item->Id();
     const PropKind kind = item->Kind();
     const PropRect cell = ToPropRect(ValueRect(id));
+    if (item->IsSlider()) {
+        // A press on a slider's text selects the row (its slider appears
+        // beside the text); a double click opens the number editor over the
+        // text. The view's own click handling would open it a moment after
+        // every press instead.
+        EventScope scope(*this);
+        if (event->type() == QEvent::MouseButtonPress) {
+            grid_.Select(id);
+        } else if (event->type() == QEvent::MouseButtonDblClick && !item->IsReadOnly()) {
+            tree_->edit(model_->IndexOf(id, kValueColumn));
+        }
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        return false;
+    }
     EventScope scope(*this);
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (IsCheckKind(kind)) {
@@ -749,10 +783,22 @@ bool PropGridWidget::HandleMouse(QEvent* event)
 bool PropGridWidget::HandleKey(QEvent* event)
 {
     auto* ke = static_cast<QKeyEvent*>(event);
+    PropItem* item = grid_.Find(grid_.SelectedId());
+    if (item != nullptr && item->IsSlider() && !item->IsReadOnly() && StartsNumber(ke->text())) {
+        // A digit on a selected slider item starts typing its number, as a
+        // double click on its text does.
+        const QModelIndex value = model_->IndexOf(item->Id(), kValueColumn);
+        tree_->edit(value);
+        if (auto* edit = qobject_cast<QLineEdit*>(tree_->indexWidget(value))) {
+            edit->setFocus();
+            edit->setText(ke->text());
+            emit edit->textEdited(edit->text());
+        }
+        return true;
+    }
     if (ke->key() != Qt::Key_Space) {
         return false;
     }
-    PropItem* item = grid_.Find(grid_.SelectedId());
     if (item == nullptr || !IsCheckKind(item->Kind())) {
         return false;
     }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTest>
+#include <QTreeView>
 
 #include <cstdio>
 #include <mutex>
@@ -13,15 +16,53 @@
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/PropertyPanes.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "platform/FileOps.h"
 #include "properties/GlobalConfigWindow.h"
+#include "properties/SourceWindow.h"
+#include "properties/ui/PropGridWidget.h"
+#include "properties/ui/PropPaneTracker.h"
+#include "settings/BinarySettingsWriter.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
 namespace {
 
+using properties::PropGridWidget;
 using properties::PropItem;
+using properties::PropItemId;
+
+/// Types `typed` over slider item `id` of `widget` as a user does: a click
+/// selects the row, a double click on its text opens the editor, or the first
+/// digit typed on the selected row does; Return commits.
+void TypeOverSlider(PropGridWidget& widget, PropItemId id, const QString& typed, bool doubleClick)
+{
+    QTreeView* tree = widget.Tree();
+    widget.Grid().ClearSelection();
+    tree->scrollTo(tree->model()->index(0, 0));
+    QApplication::processEvents();
+    const QRect cell = widget.ValueRect(id);
+    ASSERT_TRUE(cell.isValid()) << id;
+    const QPoint text(cell.left() + 8, cell.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, text);
+    ASSERT_NE(widget.InplaceSlider(), nullptr) << id;
+    QString rest = typed;
+    if (doubleClick) {
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, text);
+    } else {
+        QTest::keyClick(tree, rest[0].toLatin1());
+        rest.remove(0, 1);
+    }
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr) << id;
+    if (doubleClick) edit->selectAll();
+    QTest::keyClicks(edit, rest);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
 
 struct GridRig {
     GridRig()
@@ -39,6 +80,25 @@ struct GridRig {
         return *pane;
     }
     ChannelEngine& Engine() { return *program.App().channels.Slot(0)->Engine(); }
+    /// The experiment a user picks first: the tracker's settings are locked
+    /// without one.
+    void MakeExperiment()
+    {
+        AppContext& app = program.App();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
+        app.experiments.SetRoot(dir.path() / "data");
+        app.experiments.AddExperiment(std::move(e));
+        ASSERT_TRUE(app.experiments.SelectExperiment(0));
+        app.experiments.SetCurrentOverlay(0);
+        const std::filesystem::path file = window.Core().ExperimentSettingsFile();
+        ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
+        ASSERT_TRUE(platform::markReadOnly(file));
+        ASSERT_TRUE(window.Core().SelectExperiment(0));
+        window.UpdateCommands();
+    }
 
     test::TempDir dir{"brennot-grid-values"};
     test::AssembledProgram program{test::UserOptions(dir.path())};
@@ -77,6 +137,49 @@ TEST(GridValues, SpeedAveragingShowsTheIntervalTheEnginesUse)
     expectShown("0 chosen");
     grid.UserChooseEnum(properties::kGlobalCameraRate, 15);
     expectShown("15 fps");
+}
+
+TEST(GridValues, NumbersTypedIntoSlidersTakeClampedToTheirRange)
+{
+    GridRig rig;
+    rig.MakeExperiment();
+    // The tracker window's threshold, 0..255.
+    rig.window.BringPaneForward(kTrackingPanes[0]);
+    auto* tracker = qobject_cast<properties::PropPaneTracker*>(rig.window.FindPane(kTrackingPanes[0]));
+    ASSERT_NE(tracker, nullptr);
+    tracker->EnsureWindow();
+    ASSERT_NE(tracker->Widget(), nullptr);
+    PropGridWidget& trackerGrid = *tracker->Widget();
+    const PropItemId threshold = properties::TrackerId(properties::kTrkContour, 0, 804);
+    auto bodyThreshold = [&] {
+        std::lock_guard<ChannelEngine> guard(rig.Engine());
+        return rig.Engine().Tracking().GetBodyThreshold();
+    };
+    for (const auto& [typed, doubleClick, expected] :
+         {std::tuple{"200", true, 200}, std::tuple{"300", false, 255}, std::tuple{"-7", true, 0}}) {
+        SCOPED_TRACE(typed);
+        TypeOverSlider(trackerGrid, threshold, typed, doubleClick);
+        EXPECT_EQ(bodyThreshold(), expected);
+        EXPECT_EQ(trackerGrid.Grid().Find(threshold)->ValueText(), std::to_string(expected));
+        ASSERT_NE(trackerGrid.InplaceSlider(), nullptr);
+        EXPECT_EQ(trackerGrid.InplaceSlider()->value(), expected);
+    }
+
+    // The camera's gain in the Source window, within the camera's limits.
+    rig.window.BringPaneForward(kSourcePanes[0]);
+    auto* source = dynamic_cast<SourcePane*>(rig.window.FindPane(kSourcePanes[0]));
+    ASSERT_NE(source, nullptr);
+    source->EnsureWindow();
+    ASSERT_NE(source->Widget(), nullptr);
+    CameraDevice* camera = rig.program.App().channels.Slot(0)->Camera();
+    ASSERT_NE(camera, nullptr);
+    const PropItem* gain = source->Window()->Grid().Find(properties::kSrcGain);
+    ASSERT_NE(gain, nullptr);
+    TypeOverSlider(*source->Widget(), properties::kSrcGain, "3", true);
+    EXPECT_EQ(camera->GetGain(), 3);
+    TypeOverSlider(*source->Widget(), properties::kSrcGain, "99", false);
+    EXPECT_EQ(camera->GetGain(), gain->SliderMax());
+    EXPECT_EQ(gain->ValueText(), std::to_string(camera->GetGain()));
 }
 
 }  // namespace
