@@ -47,6 +47,32 @@ int RecordingStatusWidth(int w, const std::map<int, int>& widths, bool shrunk, b
     return w - Sum(widths, {50145, 50146, 50147, 50151, 50152, 50153, 50154, 50157, 50156}) - 53;
 }
 
+std::map<int, int> FitPaneWidths(const std::map<int, int>& wanted, int room)
+{
+    std::vector<int> sorted;
+    int total = 0;
+    for (const auto& [id, w] : wanted) {
+        sorted.push_back(std::max(w, 0));
+        total += sorted.back();
+    }
+    if (total <= room) return wanted;
+    // The largest common width c with the sum of min(wanted, c) within the room.
+    std::sort(sorted.begin(), sorted.end());
+    int left = std::max(room, 0);
+    int cap = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const int share = left / static_cast<int>(sorted.size() - i);
+        if (sorted[i] > share) {
+            cap = share;
+            break;
+        }
+        left -= sorted[i];
+    }
+    std::map<int, int> fitted;
+    for (const auto& [id, w] : wanted) fitted[id] = std::clamp(w, 0, cap);
+    return fitted;
+}
+
 int ProgressPaneWidth(int w, const std::map<int, int>& widths)
 {
     return w - Sum(widths, {50145, 50146, 50147, 50149, 50159, 50152, 50153, 50154, 50157, 50156}) - 58;

@@ -26,6 +26,10 @@ std::vector<StatusPaneSpec> StatusPanes(int frameWidth, int frameHeight, int sou
 /// widths of the other panes.
 int RecordingStatusWidth(int clientWidth, const std::map<int, int>& widths, bool shrunk, bool armed,
                          bool allSourcesRecording);
+/// The widths of the panes that share `room` pixels, by ID: each keeps the
+/// width it wants while all fit; otherwise the widest are cut to one common
+/// width, so that short read-outs stay whole and long texts give way.
+std::map<int, int> FitPaneWidths(const std::map<int, int>& wanted, int room);
 /// Width of the progress pane 50150 on resizing.
 int ProgressPaneWidth(int clientWidth, const std::map<int, int>& widths);
 /// The filled part of a progress bar of `width` pixels at `percent`:

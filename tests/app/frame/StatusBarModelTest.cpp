@@ -38,6 +38,26 @@ TEST(StatusBarModel, WidthRules)
     EXPECT_LT(ProgressPaneWidth(50, w), 0);  // shown with no width
 }
 
+TEST(StatusBarModel, PanesThatDoNotFitGiveWayWidestFirst)
+{
+    // IDs: a long message, two read-outs, a short one.
+    const std::map<int, int> wanted{{1, 600}, {2, 150}, {3, 100}, {4, 60}};
+    const std::tuple<int, std::map<int, int>> cases[] = {
+        {1000, wanted},                                  // all fit
+        {910, wanted},                                   // exactly
+        {700, {{1, 390}, {2, 150}, {3, 100}, {4, 60}}},  // the long text gives way alone
+        {400, {{1, 120}, {2, 120}, {3, 100}, {4, 60}}},  // then the next widest with it
+        {100, {{1, 25}, {2, 25}, {3, 25}, {4, 25}}},     // all share what is left
+        {-20, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},         // no room at all
+    };
+    for (const auto& [room, fitted] : cases) {
+        EXPECT_EQ(FitPaneWidths(wanted, room), fitted) << room;
+        int sum = 0;
+        for (const auto& [id, w] : FitPaneWidths(wanted, room)) sum += w;
+        EXPECT_LE(sum, std::max(room, 0)) << room;
+    }
+}
+
 TEST(StatusBarModel, ProgressGeometry)
 {
     const std::tuple<int, int, int> cases[] = {{50, 101, 50}, {0, 101, 0}, {100, 101, 101},

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QSettings>
 #include <QDialog>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QPainter>
 #include <QToolBar>
@@ -1063,11 +1064,12 @@ void MainWindow::BuildStatusBar()
             const QString measured = QString::fromStdString(desc.measureText.empty() ? desc.firstText
                                                                                      : desc.measureText);
             if (desc.id == 50149)
-                pane->setFixedWidth(213);
+                paneWants_[desc.id] = 213;
             else if (desc.id != 50158)
-                pane->setFixedWidth(pane->MeasuredWidth(measured));
+                paneWants_[desc.id] = pane->MeasuredWidth(measured);
             else  // the free width is the message pane's, not the bar's empty stretch
                 pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            if (desc.id != 50158) pane->setFixedWidth(paneWants_[desc.id]);
             pane->SetText(QString::fromStdString(desc.firstText));
             widget = pane;
             break;
@@ -1090,11 +1092,63 @@ QWidget* MainWindow::StatusPane(int id) const
 void MainWindow::FitStatusBar()
 {
     if (statusPanes_.empty()) return;
-    std::map<int, int> widths;
-    for (const auto& [id, widget] : statusPanes_)
-        if (widget->isVisibleTo(this) || !isVisible()) widths[id] = widget->width();
-    if (QWidget* progress = StatusPane(50150))
-        progress->setFixedWidth(std::max(0, std::min(ProgressPaneWidth(width(), widths), 400)));
+    // The row the panes sit in, and the room it has for them: its width less
+    // the spacing between its shown widgets.
+    QBoxLayout* row = nullptr;
+    QWidget* first = statusPanes_.begin()->second;
+    for (QBoxLayout* l : statusBar()->findChildren<QBoxLayout*>())
+        if (l->indexOf(first) >= 0) row = l;
+    int room = statusBar()->width();
+    int shown = 0;
+    std::map<int, int> wanted;
+    std::map<int, int> current;
+    QWidget* message = StatusPane(50158);
+    for (const auto& [id, widget] : statusPanes_) {
+        if (!widget->isVisibleTo(this)) continue;
+        current[id] = widget->width();
+        if (auto want = paneWants_.find(id); want != paneWants_.end()) wanted[id] = want->second;
+    }
+    if (auto* pane = qobject_cast<StatusTextPane*>(message); pane && message->isVisibleTo(this))
+        wanted[50158] = pane->Text().isEmpty() ? 0 : pane->MeasuredWidth(pane->Text());
+    QWidget* progress = StatusPane(50150);
+    if (progress && progress->isVisibleTo(this)) {
+        std::map<int, int> sizes = current;
+        for (const auto& [id, w] : wanted) sizes[id] = w;
+        wanted[50150] = std::max(0, std::min(ProgressPaneWidth(width(), sizes), 400));
+    }
+    if (row) {
+        room = row->geometry().width() > 0 ? row->geometry().width() : room;
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem* item = row->itemAt(i);
+            if (item->widget() == nullptr) {
+                room -= item->isEmpty() ? item->sizeHint().width() : 0;  // the row's leading spacing
+                continue;
+            }
+            if (item->widget()->isHidden()) continue;
+            ++shown;
+            // The indicator and the bitmaps keep their widths.
+            bool fitted = false;
+            for (const auto& [id, w] : wanted) fitted = fitted || StatusPane(id) == item->widget();
+            if (!fitted) room -= item->widget()->width();
+        }
+        room -= std::max(0, shown - 1) * std::max(0, row->spacing());
+    }
+    const std::map<int, int> widths = FitPaneWidths(wanted, room);
+    int used = 0;
+    for (const auto& [id, w] : widths) {
+        if (id == 50158) continue;
+        StatusPane(id)->setFixedWidth(w);
+        used += w;
+        current[id] = w;
+    }
+    if (message && widths.count(50158)) {
+        // The message pane takes the free width (its stretch) and at least
+        // what the frame's width rule gives it, as long as that fits.
+        const int rule = std::min(
+            RecordingStatusWidth(width(), current, shrunk_, statusArmed_, app_.control.AreAllSourcesRecording()),
+            width() / 2);
+        message->setMinimumWidth(std::clamp(rule, widths.at(50158), std::max(widths.at(50158), room - used)));
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -1301,7 +1355,7 @@ void MainWindow::SetStatusText(int paneId, const std::string& text)
     auto* pane = qobject_cast<StatusTextPane*>(StatusPane(paneId));
     if (!pane) return;
     pane->SetText(QString::fromStdString(text));
-    if (paneId != 50158 && paneId != 50149 && paneId != 50150) pane->setFixedWidth(pane->MeasuredWidth(pane->Text()));
+    if (paneId != 50158 && paneId != 50149 && paneId != 50150) paneWants_[paneId] = pane->MeasuredWidth(pane->Text());
     FitStatusBar();
 }
 
@@ -1406,14 +1460,8 @@ void MainWindow::SetRecordingPanes(const recording::RecordingPanes& panes)
 
 void MainWindow::UpdateRecordingStatusWidth(bool armed)
 {
-    QWidget* message = StatusPane(50158);
-    if (!message) return;
-    std::map<int, int> widths;
-    for (const auto& [id, widget] : statusPanes_)
-        if (id != 50158 && widget->isVisibleTo(this)) widths[id] = widget->width();
-    const int width = RecordingStatusWidth(this->width(), widths, shrunk_, armed,
-                                           app_.control.AreAllSourcesRecording());
-    message->setMinimumWidth(std::max(0, std::min(width, this->width() / 2)));
+    statusArmed_ = armed;
+    FitStatusBar();
 }
 
 void MainWindow::RefreshVideoViews()

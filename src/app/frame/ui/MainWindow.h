@@ -229,6 +229,10 @@ private:
     void BuildStatusBar();
     void ExpandTools(QMenu* tools);
     void RunTool(std::size_t index);
+    /// Gives every pane of the status bar a width within the bar: the
+    /// progress pane the remaining width, the message pane the free width,
+    /// and when the texts do not fit, the widest panes give way (their text
+    /// is cut, whole in the tooltip).
     void FitStatusBar();
     void HookCompositor();
     /// Closes the panes the shrunk presentation has no room for and moves
@@ -254,6 +258,10 @@ private:
     bool messageBoxes_ = true;
     QLabel* logo_ = nullptr;
     std::map<int, QWidget*> statusPanes_;
+    /// The width each text pane wants for its text (the message pane's is
+    /// measured when fitting); FitStatusBar gives what fits.
+    std::map<int, int> paneWants_;
+    bool statusArmed_ = false;
     std::map<int, QPointer<QToolBar>> toolbars_;
     std::map<int, QPointer<QComboBox>> combos_;
     std::map<int, QPointer<QTimer>> frameTimers_;

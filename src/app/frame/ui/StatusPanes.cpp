@@ -25,13 +25,38 @@ StatusTextPane::StatusTextPane(QWidget* parent) : QWidget(parent)
 void StatusTextPane::SetText(const QString& text)
 {
     text_ = text;
+    UpdateCutTip();
     update();
 }
 
 void StatusTextPane::SetCentred(bool centred)
 {
     centred_ = centred;
+    UpdateCutTip();
     update();
+}
+
+QRect StatusTextPane::TextRect(bool centred) const
+{
+    const PaneRect pane = RectOf(*this);
+    const int h = fontMetrics().height();
+    QRect r(pane.left, CentredTextTop(pane, h), pane.right - pane.left, h);
+    if (!centred) r.setLeft(r.left() + 4);
+    return r;
+}
+
+bool StatusTextPane::IsCut() const { return fontMetrics().horizontalAdvance(text_) > TextRect(centred_).width(); }
+
+void StatusTextPane::UpdateCutTip()
+{
+    const QString tip = IsCut() ? text_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void StatusTextPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateCutTip();
 }
 
 void StatusTextPane::SetTextColor(const QColor& colour)
@@ -56,10 +81,7 @@ void StatusTextPane::PaintBackground(QPainter& p)
 
 void StatusTextPane::PaintText(QPainter& p, bool centred, const QColor& colour)
 {
-    const PaneRect pane = RectOf(*this);
-    const int h = fontMetrics().height();
-    QRect r(pane.left, CentredTextTop(pane, h), pane.right - pane.left, h);
-    if (!centred) r.setLeft(r.left() + 4);
+    const QRect r = TextRect(centred);
     p.setPen(colour);
     p.setFont(font());
     const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, r.width());

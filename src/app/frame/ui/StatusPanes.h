@@ -29,14 +29,22 @@ public:
     bool IsTransparent() const { return transparent_; }
     /// Width of `text` in this pane's font plus 6.
     int MeasuredWidth(const QString& text) const;
+    /// The text does not fit the pane and is shown cut with an ellipsis;
+    /// the tooltip then holds it whole.
+    bool IsCut() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     /// The background and the text as the text pane draws them.
     void PaintBackground(QPainter& p);
     void PaintText(QPainter& p, bool centred, const QColor& colour);
 
 private:
+    /// Where the text is drawn, centred or 4 pixels in.
+    QRect TextRect(bool centred) const;
+    void UpdateCutTip();
+
     QString text_;
     bool centred_ = true;
     QColor textColour_{Qt::black};
