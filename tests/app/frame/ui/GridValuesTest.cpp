@@ -18,14 +18,12 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
-#include "experiments/ExperimentFiles.h"
-#include "platform/FileOps.h"
 #include "properties/GlobalConfigWindow.h"
 #include "properties/SourceWindow.h"
 #include "properties/ui/PropGridWidget.h"
 #include "properties/ui/PropPaneTracker.h"
-#include "settings/BinarySettingsWriter.h"
 #include "support/AssembledProgram.h"
+#include "support/FirstExperiment.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -80,25 +78,6 @@ struct GridRig {
         return *pane;
     }
     ChannelEngine& Engine() { return *program.App().channels.Slot(0)->Engine(); }
-    /// The experiment a user picks first: the tracker's settings are locked
-    /// without one.
-    void MakeExperiment()
-    {
-        AppContext& app = program.App();
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        ASSERT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        const std::filesystem::path file = window.Core().ExperimentSettingsFile();
-        ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
-        ASSERT_TRUE(platform::markReadOnly(file));
-        ASSERT_TRUE(window.Core().SelectExperiment(0));
-        window.UpdateCommands();
-    }
 
     test::TempDir dir{"brennot-grid-values"};
     test::AssembledProgram program{test::UserOptions(dir.path())};
@@ -142,7 +121,7 @@ TEST(GridValues, SpeedAveragingShowsTheIntervalTheEnginesUse)
 TEST(GridValues, NumbersTypedIntoSlidersTakeClampedToTheirRange)
 {
     GridRig rig;
-    rig.MakeExperiment();
+    test::MakeFirstExperiment(rig.program.App(), rig.window, rig.dir.path() / "data");
     // The tracker window's threshold, 0..255.
     rig.window.BringPaneForward(kTrackingPanes[0]);
     auto* tracker = qobject_cast<properties::PropPaneTracker*>(rig.window.FindPane(kTrackingPanes[0]));

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QStatusBar>
 #include <QTest>
 
+#include <mutex>
 #include <string>
 
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/StatusPanes.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
 #include "support/AssembledProgram.h"
+#include "support/FirstExperiment.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -27,6 +33,9 @@ void ExpectPanesFit(MainWindow& window, const char* when)
     SCOPED_TRACE(when);
     QTest::qWait(50);
     QApplication::processEvents();
+    // Laid out now: the once-a-second refresh may have just changed a text,
+    // and the bar lays its row out again on its next turn of the loop.
+    window.statusBar()->layout()->activate();
     const int bar = window.statusBar()->width();
     std::vector<std::pair<QRect, int>> shown;
     for (int id : kPanes) {
@@ -53,27 +62,46 @@ TEST(StatusBarFit, LongTextsAreCutAndShownWholeInTheirTooltip)
     MainWindow& window = program.Window();
     ExpectPanesFit(window, "at start");
 
+    // Body tracking with an object larger than its limit: the status
+    // refresh says that recording is disabled.
     const std::string disabled =
         "Recording disabled: the objects detected by source 1 are unreasonably large, please adjust the threshold";
-    window.SetStatusText(50153, disabled);
+    test::MakeFirstExperiment(program.App(), window, dir.path() / "data");
+    ASSERT_EQ(program.App().control.GetTrackingMode(), TrackingType::kBody);  // a new experiment's mode
+    ChannelEngine& engine = *program.App().channels.Slot(0)->Engine();
+    int maxArea = 0;
+    {
+        std::lock_guard<ChannelEngine> lock(engine);
+        maxArea = engine.Tracking().GetBodyMaxArea();
+        engine.Tracking().SetBodyMaxArea(100);
+    }
+    auto* enabled = qobject_cast<StatusTextPane*>(window.StatusPane(50153));
+    ASSERT_NE(enabled, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return enabled->Text().toStdString() == disabled; }))
+        << enabled->Text().toStdString();
     ExpectPanesFit(window, "recording disabled");
     auto* size = qobject_cast<StatusTextPane*>(window.StatusPane(50157));
     ASSERT_NE(size, nullptr);
     EXPECT_FALSE(size->IsCut()) << "the frame size gives way to the long text";
-    auto* enabled = qobject_cast<StatusTextPane*>(window.StatusPane(50153));
-    EXPECT_TRUE(enabled->IsCut());
+    EXPECT_TRUE(enabled->IsCut()) << "pane " << enabled->width() << " of bar " << window.statusBar()->width();
     EXPECT_EQ(enabled->toolTip().toStdString(), disabled);
 
     // A narrower window cuts more, the shrunk presentation too; the whole
     // text comes back with the room.
     window.resize(700, 600);
     ExpectPanesFit(window, "narrower");
+    EXPECT_EQ(window.width(), 700) << "the panes hold the window wide";
     window.RouteCommand(32897);  // Shrink
     ASSERT_TRUE(window.IsShrunk());
     ExpectPanesFit(window, "shrunk");
     window.RouteCommand(32897);  // Expand
     window.resize(1600, 700);
-    window.SetStatusText(50153, "Recording enabled, 1");
+    {
+        std::lock_guard<ChannelEngine> lock(engine);
+        engine.Tracking().SetBodyMaxArea(maxArea);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return enabled->Text().startsWith("Recording enabled"); }))
+        << enabled->Text().toStdString();
     ExpectPanesFit(window, "wide again");
     EXPECT_FALSE(enabled->IsCut());
     EXPECT_TRUE(enabled->toolTip().isEmpty());
