@@ -881,7 +881,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
     if (!options.trackingAndDesignOnly && rate > 0 && rate <= kMaxSettingsFrameRate && ctx.IsTriggerBoxOpen()) {
         TriggerBoxInterface& box = ctx.sources.Context().TriggerBox();
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
-        box.SetFrameRate(rate);
+        if (box.PacesCamerasAtOneRate()) box.SetFrameRate(rate);
     }
     SourceGateHold gates(ctx.sources, kGateSettings, ctx.SourceCount());
     PrepareSourcesForLoad(ctx);

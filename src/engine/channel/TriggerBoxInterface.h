@@ -54,6 +54,9 @@ public:
     virtual void ResetDigitalOutput(int line) = 0;
     /// The camera frame rate the box paces its frame triggers with.
     virtual void SetFrameRate(int fps) { (void)fps; }
+    /// Whether the cameras' triggers all follow that one rate (the box's
+    /// configuration may time them otherwise).
+    virtual bool PacesCamerasAtOneRate() const { return true; }
 
     /// The one conversion of a pulse duration, used by every caller:
     /// round(seconds x 1e6), negative or NaN durations 0, bounded to 32 bits.

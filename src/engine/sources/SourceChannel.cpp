@@ -313,7 +313,7 @@ void SourceChannel::PaceTriggerBox(int fps)
     // Taken without the engine lock (which, when held, comes first).
     TriggerBoxInterface& box = owner_->Context().TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    if (box.IsOpen()) box.SetFrameRate(fps);
+    if (box.IsOpen() && box.PacesCamerasAtOneRate()) box.SetFrameRate(fps);
 }
 
 void SourceChannel::SetChannelFrameRate(int fps, bool applyShutterLimit)

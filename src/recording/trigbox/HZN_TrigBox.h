@@ -111,6 +111,9 @@ public:
     // Camera pulses.
     /// Rates of 0 or less are refused (nothing changes).
     void SetFrameRate(int rate) override;
+    /// The photometry configuration times its cameras with its LEDs (the
+    /// 465/410 nm camera at twice the rate): a rate for all would undo it.
+    bool PacesCamerasAtOneRate() const override { return variant_ != kPhotometryVariant; }
     int FrameRate() const { return frameRate_; }
     void SetPeriodMultiplier(int multiplier);
     void SetCameraEnabled(int slot, bool enabled);

@@ -132,6 +132,12 @@ TEST(BoxPacing, TheFirstCameraSourcesRateReprogramsTheBox)
     }
     rig.channels.Slot(0)->SetChannelFrameRate(15, false);
     EXPECT_EQ(rig.board->Register(6 * 3), 66667u);
+    // The photometry configuration keeps the timing it gave its cameras.
+    rig.box.SetVariant(recording::HZN_TrigBox::kPhotometryVariant);
+    rig.channels.Slot(0)->SetChannelFrameRate(20, false);
+    EXPECT_EQ(rig.board->Register(6 * 3), 66667u);
+    rig.box.SetVariant(recording::HZN_TrigBox::kStandardVariant);
+    rig.channels.Slot(0)->SetChannelFrameRate(15, false);
     // A second of box time brings 15 frames to each camera, a pulse each
     // 66667 us.
     std::uint64_t elapsed = 0;
