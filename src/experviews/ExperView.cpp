@@ -372,6 +372,10 @@ void ExperView::OnConvertExperiment()
     if (IsFileConfiguration()) host_.CloseVideoFiles();
     std::string error;
     if (!host_.ConvertCurrentExperiment(&error) && !error.empty()) host_.ShowMessage(error);
+    // Its settings now lie in the master overlay, which is the one in use.
+    const HZN_Experiment* e = Current();
+    if (e && e->IsVersionAtLeast4_1_2() && !e->overlays.empty() && host_.List().GetCurrentOverlay() < 0)
+        host_.List().SetCurrentOverlay(0);
     ShowCurrentOverlay();
     if (IsFileConfiguration()) host_.PostSelectExperiment(host_.List().GetCurrentExperiment());
 }

@@ -10,6 +10,7 @@
 
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experviews/ExperDialogs.h"
 #include "experviews/ExperView.h"
 #include "support/TempDir.h"
 
@@ -358,6 +359,31 @@ TEST(UGExperDescriptGrid, AddedRowsAndTheDuplicateNameRefusal)
     EXPECT_EQ(dialog.said, "Descriptor with such name already exists. Please pick up a different name");
     EXPECT_TRUE(g.EndEdit(0, 1, "Note", false));
     EXPECT_FALSE(g.BeginEdit(2, 0));
+}
+
+}  // namespace
+}  // namespace brennot::experviews
+
+namespace brennot::experviews {
+namespace {
+
+TEST(ExperOptionsForm, ShowsTheVersionAndSetsTheModeOnlyWhenOneIsChecked)
+{
+    ExperOptionsForm none(nullptr, false, 1);
+    EXPECT_EQ(none.VersionText(), "Experiment Database Version: N/A, since experiment is not selected");
+    EXPECT_EQ(none.ModeAtOk(), 1);
+    none.ChooseMode(2);
+    EXPECT_EQ(none.ModeAtOk(), 2);
+    none.modeChecked = {true, false, true};
+    EXPECT_EQ(none.ModeAtOk(), std::nullopt);
+
+    HZN_Experiment e;
+    ExperOptionsForm current(&e, true, 7);  // an unknown mode checks none
+    EXPECT_EQ(current.VersionText(), "Experiment Database Version: 4.1.6");
+    EXPECT_EQ(current.ModeAtOk(), std::nullopt);
+    EXPECT_TRUE(current.alwaysAskComment);
+    EXPECT_EQ(CommentTexts(true).title, "Session Comment");
+    EXPECT_EQ(CommentTexts(false).label, "Experiment Comment (optional)");
 }
 
 }  // namespace

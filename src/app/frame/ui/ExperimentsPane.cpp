@@ -1,11 +1,14 @@
 #include "app/frame/ui/ExperimentsPane.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -17,6 +20,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentConversion.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experviews/ExperDialogs.h"
 #include "zorvui/ui/GridView.h"
 
 namespace brennot::frame {
@@ -48,13 +52,14 @@ private:
 std::optional<std::string> RunCommentDialog(QWidget* parent, const std::string& current)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Experiment Comment"));
+    const experviews::CommentDialogTexts texts = experviews::CommentTexts(false);
+    dialog.setWindowTitle(QString::fromStdString(texts.title));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Experiment Comment (optional)"), &dialog));
+    layout->addWidget(new QLabel(QString::fromStdString(texts.label), &dialog));
     auto* edit = new QPlainTextEdit(QString::fromStdString(current), &dialog);
     edit->setObjectName(QStringLiteral("c1145"));
     QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 240));
+    pal.setColor(QPalette::Base, zorvui::ToQColor(texts.background));
     edit->setPalette(pal);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
         const QString text = edit->toPlainText();
@@ -69,6 +74,49 @@ std::optional<std::string> RunCommentDialog(QWidget* parent, const std::string& 
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return edit->toPlainText().toStdString();
+}
+
+/// The experiment options dialog over its form; true on OK.
+bool RunOptionsDialog(QWidget* parent, experviews::ExperOptionsForm& form)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Experiment Options"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ask = new QCheckBox(QStringLiteral("Show dialog to enter session comment before start recording even if "
+                                             "sessions don't have variables"),
+                              &dialog);
+    ask->setObjectName(QStringLiteral("c1147"));
+    ask->setChecked(form.alwaysAskComment);
+    layout->addWidget(ask);
+    auto* version = new QLabel(QString::fromStdString(form.VersionText()), &dialog);
+    version->setObjectName(QStringLiteral("c1161"));
+    layout->addWidget(version);
+    auto* group = new QGroupBox(
+        QStringLiteral("When in File mode, always start an experiment with non-zero number of sessions in:"), &dialog);
+    group->setObjectName(QStringLiteral("c1166"));
+    auto* radios = new QVBoxLayout(group);
+    const char* names[] = {"View Sessions As Recorded", "Analyze Session Data", "Add New Sessions"};
+    std::array<QRadioButton*, 3> buttons{};
+    for (int m = 0; m < 3; ++m) {
+        auto* b = new QRadioButton(QString::fromLatin1(names[m]), group);
+        b->setObjectName(QStringLiteral("c%1").arg(1163 + m));
+        b->setAutoExclusive(false);
+        b->setChecked(form.modeChecked[static_cast<std::size_t>(m)]);
+        QObject::connect(b, &QRadioButton::clicked, b, [&form, &buttons, m] {
+            form.ChooseMode(m);
+            for (int k = 0; k < 3; ++k) buttons[static_cast<std::size_t>(k)]->setChecked(k == m);
+        });
+        buttons[static_cast<std::size_t>(m)] = b;
+        radios->addWidget(b);
+    }
+    layout->addWidget(group);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    form.alwaysAskComment = ask->isChecked();
+    return true;
 }
 
 }  // namespace
@@ -152,7 +200,9 @@ public:
     bool ConvertCurrentExperiment(std::string* error) override
     {
         std::string settingsError;
-        const ConversionHooks hooks = MakeConversionHooks(main_.Core().Settings(), &settingsError);
+        // The hooks keep the context: it lives as long as they do.
+        const settings::SettingsContext context = main_.Core().Settings();
+        const ConversionHooks hooks = MakeConversionHooks(context, &settingsError);
         bool changed = false;
         const bool ok = ConvertExperiment(List(), List().GetCurrentExperiment(), hooks, &changed, error);
         if (!ok && error && error->empty()) *error = settingsError;
@@ -163,7 +213,19 @@ public:
         if (pane_.editComment) return pane_.editComment(current);
         return RunCommentDialog(&main_, current);
     }
-    void EditOptions() override {}
+    void EditOptions() override
+    {
+        FrameCore& core = main_.Core();
+        experviews::ExperOptionsForm form(List().CurrentExperiment(), core.frameState.sessionCommentDialog,
+                                          List().GetDefaultSessionMode());
+        const bool ok = pane_.editOptions ? pane_.editOptions(form) : RunOptionsDialog(&main_, form);
+        if (!ok) return;
+        core.frameState.sessionCommentDialog = form.alwaysAskComment;
+        if (const std::optional<int> mode = form.ModeAtOk()) {
+            List().SetDefaultSessionMode(*mode);
+            core.frameState.defaultSessionMode = *mode;
+        }
+    }
     void ExperimentDeleted() override { main_.Core().UpdateViewsForExperiment(); }
     std::string RecordingFolder() const override { return App().experiments.Root().string(); }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "experviews/ExperDialogs.h"
 #include "experviews/ExperView.h"
 #include "zorvui/ui/GridView.h"
 #include "zorvui/ui/ZorvPane.h"
@@ -45,6 +46,7 @@ public:
     /// Tests answer the comment dialog and the folder chooser here.
     std::function<std::optional<std::string>(const std::string& current)> editComment;
     std::function<std::string()> chooseFolder;
+    std::function<bool(experviews::ExperOptionsForm&)> editOptions;
 
 private:
     class Host;

@@ -17,11 +17,14 @@
 #include <QToolBar>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/ExperimentsPane.h"
 #include "app/frame/ui/MainWindow.h"
+#include "experiments/ExperimentConversion.h"
+#include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/NewExperimentDialog.h"
 #include "support/AssembledProgram.h"
@@ -207,6 +210,56 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
     EXPECT_FLOAT_EQ(e.descriptors.values[1]->GetFloatValue(), 3.75f);
     EXPECT_EQ(e.descriptors.comments.at(0)->GetTextValue(), "second day");
     EXPECT_EQ(again.pane->View()->DescriptorGrid().Model().QuickGetText(1, 1), "3.75");
+}
+
+TEST(ExperimentsPane, ConvertTakesAnOldExperimentToTheLayoutWithOverlays)
+{
+    test::TempDir dir("brennot-experconvert");
+    const fs::path lab = dir / "lab";
+    // A 4.0.0 experiment as an old installation left it: its text settings
+    // and a background beside the experiment files.
+    HZN_Experiment old;
+    old.name = "Old";
+    old.version = {4, 0, 0};
+    old.number = 0;
+    auto cage = HZN_BasicDescr::Create(kDescrInt);
+    cage->SetName("Cage");
+    old.descriptors.Add(std::move(cage));
+    fs::create_directories(lab / "Old");
+    std::vector<SessionIndexEntry> index;
+    const auto xf = EncodeExperimentFile(old, &index);
+    std::ofstream(lab / "Old" / "Old.bnxf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(xf.data()), static_cast<std::streamsize>(xf.size()));
+    const auto ix = EncodeSessionIndex(index);
+    std::ofstream(lab / "Old" / "Old.bnif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ix.data()), static_cast<std::streamsize>(ix.size()));
+    fs::copy_file(fs::path(BRENNOT_TEST_DATA_DIR) / "settings" / "fixture_setup.bnst", lab / "Old" / "Old.bnst");
+    std::ofstream(lab / "Old" / "Old.bnbg") << "background";
+
+    ProgramRun run(dir.path());
+    ASSERT_NE(run.pane, nullptr);
+    run.pane->chooseFolder = [&lab] { return lab.string(); };
+    run.Press(experviews::kCmdRecordingFolder);
+    ASSERT_EQ(run.list().ExperimentCount(), 1);
+    ASSERT_TRUE(run.list().SelectExperiment(0));
+    run.pane->Refresh();
+    run.window().UpdateCommands();
+    ASSERT_TRUE(run.Tool(experviews::kCmdConvertExperiment)->isVisible());
+    run.Press(experviews::kCmdConvertExperiment);
+
+    const HZN_Experiment& e = *run.list().CurrentExperiment();
+    EXPECT_EQ(e.version, (DatabaseVersion{4, 1, 3}));
+    const fs::path master = lab / "Old" / "Overlays" / "0";
+    EXPECT_EQ(DetectSettingsFile(master / "Old.bnst"), SettingsFileKind::kBinary);
+    for (const char* f : {"Old.bnst.txt", "Old.bnes", "Old.bnap", "Old.bnbg"})
+        EXPECT_TRUE(fs::exists(master / f)) << f;
+    EXPECT_TRUE(fs::exists(lab / "Old" / "Old.bnov"));
+    EXPECT_EQ(run.Config(UGExperConfigGrid::kCurrentOverlay), "Master");
+    run.window().UpdateCommands();
+    EXPECT_FALSE(run.Tool(experviews::kCmdConvertExperiment)->isVisible());
+    // The camera configuration posts no selection: the experiment stays current.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run.list().GetCurrentExperiment(), 0);
 }
 
 }  // namespace
