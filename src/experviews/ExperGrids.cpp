@@ -248,7 +248,7 @@ bool UGExperDescriptGrid::OnEditFinish(int col, int row, std::string& text, bool
     return true;
 }
 
-void UGExperDescriptGrid::AddDescriptorRow(const HZN_BasicDescr& d)
+void UGExperDescriptGrid::AddDescriptorRow(const HZN_BasicDescr& d, bool edit)
 {
     model_.SetRedraw(false);
     const int row = model_.AppendRow();
@@ -276,6 +276,7 @@ void UGExperDescriptGrid::AddDescriptorRow(const HZN_BasicDescr& d)
     default: break;
     }
     model_.SetRedraw(true);
+    if (!edit) return;
     model_.SetCurrentCell(0, row);
     host_.SelectDescriptorRow(row);
     model_.RedrawAll();

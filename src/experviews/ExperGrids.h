@@ -153,9 +153,9 @@ public:
     bool OnEditKeystroke(int col, int row, const std::string& text, int ch) override;
     bool OnEditFinish(int col, int row, std::string& text, bool cancelled) override;
     ColorRef OnDefaultBackColor(int) override { return kExperDataColor; }
-    /// Appends the descriptor's row, makes its name cell current and starts
-    /// editing it.
-    void AddDescriptorRow(const HZN_BasicDescr& d);
+    /// Appends the descriptor's row, makes its name cell current and (with
+    /// `edit`) starts editing it.
+    void AddDescriptorRow(const HZN_BasicDescr& d, bool edit = true);
 
 private:
     ExperDescriptGridHost& host_;

@@ -50,27 +50,6 @@ int GridModel::AppendRow()
     return rows_ - 1;
 }
 
-void GridModel::InsertRow(int row)
-{
-    if (row < 0 || row > rows_) return;
-    data_.insert(data_.begin() + row, MakeRow());
-    ++rows_;
-    for (GridJoin& j : joins_)
-        if (j.row0 >= row) ++j.row0, ++j.row1;
-    Changed();
-}
-
-void GridModel::DeleteRow(int row)
-{
-    if (row < 0 || row >= rows_) return;
-    data_.erase(data_.begin() + row);
-    --rows_;
-    std::erase_if(joins_, [row](const GridJoin& j) { return j.row0 <= row && j.row1 >= row; });
-    for (GridJoin& j : joins_)
-        if (j.row0 > row) --j.row0, --j.row1;
-    Reshape();
-}
-
 void GridModel::SetSideHeadingCols(int count)
 {
     const int before = sideCols_;
@@ -280,6 +259,8 @@ bool GridCtrl::EditKey(int col, int row, const std::string& text, int ch)
 
 bool GridCtrl::EndEdit(int col, int row, std::string text, bool cancelled)
 {
+    // A cancelled edit changes nothing: the reaction sees the stored text.
+    if (cancelled) text = model_.QuickGetText(col, row);
     if (model_.trimBlanks) text = TrimBlanks(text);
     if (!OnEditFinish(col, row, text, cancelled)) return false;
     if (!cancelled) model_.QuickSetText(col, row, text);

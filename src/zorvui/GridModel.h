@@ -104,9 +104,6 @@ public:
     int GetNumberRows() const { return rows_; }
     /// Appends a data row (its cells unset); its index.
     int AppendRow();
-    /// Inserts a data row before `row` (at the end when `row` is the count).
-    void InsertRow(int row);
-    void DeleteRow(int row);
     /// Side-heading columns -1 .. -count and top-heading rows -1 .. -count.
     void SetSideHeadingCols(int count);
     void SetTopHeadingRows(int count);
@@ -265,7 +262,8 @@ public:
     bool EditKey(int col, int row, const std::string& text, int ch);
     /// The edit ends with `text` (the whole typed or pasted text): blanks
     /// trimmed when the grid trims them, the edit-finish reaction asked,
-    /// and an accepted text stored in the cell. Whether it was taken.
+    /// and an accepted text stored in the cell. Whether it was taken. A
+    /// cancelled edit gives the reaction the cell's stored text.
     bool EndEdit(int col, int row, std::string text, bool cancelled);
 
     /// The shared edit filter: under `limit` characters anything, from it

@@ -17,8 +17,32 @@
 #include <QVBoxLayout>
 
 #include "platform/CLocale.h"
+#include "zorvui/ui/GridView.h"
 
 namespace brennot {
+
+/// The descriptor grid's reports go to the form.
+class NewExperimentDialog::DescriptorHost : public experviews::ExperDescriptGridHost {
+public:
+    explicit DescriptorHost(NewExperimentDialog& d) : d_(d) {}
+    void SelectDescriptorRow(int row) override
+    {
+        d_.descriptorRow_ = row;
+        if (d_.deleteDescriptor_) d_.deleteDescriptor_->setEnabled(row >= 0 && row < d_.form_.DescriptorCount());
+    }
+    bool DescriptorNameTaken(int row, const std::string& name) const override
+    {
+        for (int i = 0; i < d_.form_.DescriptorCount(); ++i)
+            if (i != row && d_.form_.Descriptor(i).GetName() == name) return true;
+        return false;
+    }
+    void RenameDescriptor(int row, const std::string& name) override { d_.form_.SetDescriptorName(row, name); }
+    void SetDescriptorValue(const std::string& text, int row) override { d_.form_.SetDescriptorValue(row, text); }
+    void ShowMessage(const std::string& text) override { d_.Tell(text); }
+
+private:
+    NewExperimentDialog& d_;
+};
 
 namespace {
 
@@ -27,14 +51,6 @@ constexpr int kCommentLimit = static_cast<int>(kCommentChars);
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 QString TypeName(const HZN_BasicDescr& d) { return d.GetType() == kDescrText ? QStringLiteral("Text") : "Numeric"; }
-
-QString ValueText(const HZN_BasicDescr& d, bool set)
-{
-    if (!set) return QString();
-    if (d.GetType() == kDescrText) return Text(d.GetTextValue());
-    if (d.GetType() == kDescrInt) return QString::number(d.GetIntValue());
-    return Text(platform::formatC("%g", static_cast<double>(d.GetFloatValue())));
-}
 
 QTableWidget* Grid(QWidget* parent, const QString& id, const QStringList& columns)
 {
@@ -58,6 +74,11 @@ QPushButton* Button(QWidget* parent, const QString& id, const QString& text, con
 }
 
 }  // namespace
+
+NewExperimentDialog::~NewExperimentDialog()
+{
+    delete descriptors_;  // before the grid it shows
+}
 
 NewExperimentDialog::NewExperimentDialog(NewExperimentForm& form, QWidget* parent) : QDialog(parent), form_(form)
 {
@@ -105,7 +126,10 @@ NewExperimentDialog::NewExperimentDialog(NewExperimentForm& form, QWidget* paren
     connect(browse_, &QPushButton::clicked, this, &NewExperimentDialog::Browse);
 
     layout->addWidget(new QLabel(tr("Experiment Descriptors"), this));
-    descriptors_ = Grid(this, QStringLiteral("c1090"), {tr("Name"), tr("Type"), tr("Value")});
+    descriptorHost_ = std::make_unique<DescriptorHost>(*this);
+    descriptorGrid_ = std::make_unique<experviews::UGExperDescriptGrid>(*descriptorHost_);
+    descriptors_ = new zorvui::GridView(*descriptorGrid_, this);
+    descriptors_->setObjectName(QStringLiteral("c1090"));
     layout->addWidget(descriptors_);
     auto* dRow = new QHBoxLayout;
     auto* addText = Button(this, QStringLiteral("c1107"), tr("Add Text"), tr("Add text descriptor to the experiment"));
@@ -121,12 +145,10 @@ NewExperimentDialog::NewExperimentDialog(NewExperimentForm& form, QWidget* paren
     connect(addText, &QPushButton::clicked, this, [this] { AddDescriptor(true); });
     connect(addNumber, &QPushButton::clicked, this, [this] { AddDescriptor(false); });
     connect(deleteDescriptor_, &QPushButton::clicked, this, [this] {
-        form_.DeleteDescriptor(descriptors_->currentRow());
+        form_.DeleteDescriptor(descriptorRow_);
         RebuildDescriptors();
     });
-    connect(descriptors_, &QTableWidget::cellChanged, this, &NewExperimentDialog::DescriptorEdited);
-    connect(descriptors_, &QTableWidget::itemSelectionChanged, this,
-            [this] { deleteDescriptor_->setEnabled(!descriptors_->selectedItems().isEmpty()); });
+    deleteDescriptor_->setEnabled(false);
 
     layout->addWidget(new QLabel(tr("Experiment Comment (Optional)"), this));
     comment_ = new QPlainTextEdit(Text(form_.comment), this);
@@ -189,8 +211,8 @@ void NewExperimentDialog::AddDescriptor(bool text)
 {
     const std::string refusal = form_.AddDescriptor(text);
     if (!refusal.empty()) return Tell(refusal);
-    RebuildDescriptors();
-    descriptors_->setCurrentCell(form_.DescriptorCount() - 1, 0);
+    // The new row's name cell is edited at once.
+    descriptorGrid_->AddDescriptorRow(form_.Descriptor(form_.DescriptorCount() - 1));
 }
 
 void NewExperimentDialog::AddVariable(bool text)
@@ -203,18 +225,9 @@ void NewExperimentDialog::AddVariable(bool text)
 
 void NewExperimentDialog::RebuildDescriptors()
 {
-    filling_ = true;
-    descriptors_->clearSelection();
-    descriptors_->setRowCount(form_.DescriptorCount());
-    for (int r = 0; r < form_.DescriptorCount(); ++r) {
-        const HZN_BasicDescr& d = form_.Descriptor(r);
-        descriptors_->setItem(r, 0, new QTableWidgetItem(Text(d.GetName())));
-        auto* type = new QTableWidgetItem(TypeName(d));
-        type->setFlags(type->flags() & ~Qt::ItemIsEditable);
-        descriptors_->setItem(r, 1, type);
-        descriptors_->setItem(r, 2, new QTableWidgetItem(ValueText(d, form_.IsDescriptorValueSet(r))));
-    }
-    filling_ = false;
+    descriptorGrid_->Model().SetNumberRows(0);
+    for (int r = 0; r < form_.DescriptorCount(); ++r) descriptorGrid_->AddDescriptorRow(form_.Descriptor(r), false);
+    descriptorRow_ = -1;
     deleteDescriptor_->setEnabled(false);
 }
 
@@ -232,26 +245,6 @@ void NewExperimentDialog::RebuildVariables()
     }
     filling_ = false;
     deleteVariable_->setEnabled(false);
-}
-
-void NewExperimentDialog::DescriptorEdited(int row, int column)
-{
-    if (filling_) return;
-    QTableWidgetItem* item = descriptors_->item(row, column);
-    if (!item) return;
-    const std::string text = item->text().toStdString();
-    if (column == 0) {
-        std::string refusal;
-        if (!form_.SetDescriptorName(row, text, &refusal)) Tell(refusal);
-    } else if (column == 2) {
-        form_.SetDescriptorValue(row, text);
-    }
-    // The cell shows what the form kept (the old name after a refusal, the
-    // number as converted).
-    const QSignalBlocker block(descriptors_);
-    const HZN_BasicDescr& d = form_.Descriptor(row);
-    if (column == 0) item->setText(Text(d.GetName()));
-    if (column == 2 && d.GetType() != kDescrText) item->setText(ValueText(d, form_.IsDescriptorValueSet(row)));
 }
 
 void NewExperimentDialog::VariableEdited(int row, int column)

@@ -10,7 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include <memory>
+
 #include "experiments/NewExperimentForm.h"
+#include "experviews/ExperGrids.h"
 
 class QComboBox;
 class QLabel;
@@ -21,11 +24,16 @@ class QTableWidget;
 
 namespace brennot {
 
+namespace zorvui {
+class GridView;
+}
+
 class NewExperimentDialog : public QDialog {
     Q_OBJECT
 public:
     /// `form` outlives the dialog; after Accepted it holds the result.
     explicit NewExperimentDialog(NewExperimentForm& form, QWidget* parent = nullptr);
+    ~NewExperimentDialog() override;
 
     /// Browse opens this chooser (nothing: cancelled); without one Browse
     /// chooses nothing.
@@ -38,7 +46,9 @@ public:
     /// Where refusals go (a message box unless set).
     void SetMessageSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
 
-    QTableWidget* DescriptorGrid() const { return descriptors_; }
+    /// The experiment descriptors' grid (its window, and the grid itself).
+    zorvui::GridView* DescriptorGridView() const { return descriptors_; }
+    experviews::UGExperDescriptGrid& DescriptorGrid() { return *descriptorGrid_; }
     QTableWidget* VariableGrid() const { return variables_; }
 
 public slots:
@@ -64,7 +74,11 @@ private:
     QComboBox* basedOn_ = nullptr;
     QPushButton* browse_ = nullptr;
     QLabel* basedOnText_ = nullptr;
-    QTableWidget* descriptors_ = nullptr;
+    class DescriptorHost;
+    std::unique_ptr<DescriptorHost> descriptorHost_;
+    std::unique_ptr<experviews::UGExperDescriptGrid> descriptorGrid_;
+    zorvui::GridView* descriptors_ = nullptr;
+    int descriptorRow_ = -1;
     QTableWidget* variables_ = nullptr;
     QPushButton* deleteDescriptor_ = nullptr;
     QPushButton* deleteVariable_ = nullptr;

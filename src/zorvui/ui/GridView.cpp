@@ -230,6 +230,8 @@ GridView::GridView(GridCtrl& grid, QWidget* parent) : QTableView(parent), grid_(
 
 GridView::~GridView()
 {
+    // An editor closed by the destruction reaches nothing of this view.
+    if (QAbstractItemDelegate* d = itemDelegate()) QObject::disconnect(d, nullptr, this, nullptr);
     grid_.Model().changed = nullptr;
     grid_.Model().editRequested = nullptr;
 }

@@ -21,6 +21,7 @@
 #include "experiments/ui/NewExperimentDialog.h"
 #include "experiments/ui/OverlayChooserDialog.h"
 #include "experiments/ui/RenameExperimentDialog.h"
+#include "support/GridEditing.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -110,35 +111,39 @@ TEST(NewExperimentDialog, StartsWithTheFormsStateAndItsTexts)
 TEST(NewExperimentDialog, GridsEditTheFormAndShowItsRefusals)
 {
     NewDialog d;
-    QTableWidget* grid = d.dialog.DescriptorGrid();
+    zorvui::GridView& view = *d.dialog.DescriptorGridView();
+    zorvui::GridModel& grid = d.dialog.DescriptorGrid().Model();
     d.Click("c1107");
-    ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Text"));
+    ASSERT_EQ(grid.GetNumberRows(), 1);
+    EXPECT_EQ(grid.QuickGetText(2, 0), "Text");
     d.Click("c1109");  // the first row has no name yet
     EXPECT_EQ(d.Last(), "Cannot add new experiment descriptor since the last added one doesn't have name.");
-    EXPECT_EQ(grid->rowCount(), 1);
-    d.Edit(grid, 0, 0, QStringLiteral("Strain"));
+    EXPECT_EQ(grid.GetNumberRows(), 1);
+    ASSERT_TRUE(test::EditGridCell(view, 0, 0, QStringLiteral("Strain")));
     d.Click("c1109");
     EXPECT_EQ(d.Last(), "Cannot add new experiment descriptor since the last added one doesn't have value.");
-    d.Edit(grid, 0, 2, QStringLiteral("C57BL/6"));
+    ASSERT_TRUE(test::EditGridCell(view, 1, 0, QStringLiteral("C57BL/6")));
+    EXPECT_FALSE(test::EditGridCell(view, 2, 0, QStringLiteral("Numeric")));  // the type is not edited
     d.Click("c1109");
-    ASSERT_EQ(grid->rowCount(), 2);
-    d.Edit(grid, 1, 0, QStringLiteral("Strain"));  // duplicate: the old (empty) name stays
+    ASSERT_EQ(grid.GetNumberRows(), 2);
+    ASSERT_TRUE(test::EditGridCell(view, 0, 1, QStringLiteral("Strain")));  // duplicate: the old (empty) name stays
     EXPECT_EQ(d.Last(), "Descriptor with such name already exists. Please pick up a different name");
-    EXPECT_EQ(grid->item(1, 0)->text(), QString());
+    EXPECT_EQ(grid.QuickGetText(0, 1), "");
     EXPECT_EQ(d.form.Descriptor(1).GetName(), "");
-    d.Edit(grid, 1, 0, QStringLiteral("Dose"));
-    d.Edit(grid, 1, 2, QStringLiteral("2.50"));
-    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("2.5"));  // the number as converted
+    ASSERT_TRUE(test::EditGridCell(view, 0, 1, QStringLiteral("Dose")));
+    ASSERT_TRUE(test::EditGridCell(view, 1, 1, QStringLiteral("2.50")));
     EXPECT_FLOAT_EQ(d.form.Descriptor(1).GetFloatValue(), 2.5f);
+    EXPECT_EQ(d.form.Descriptor(0).GetTextValue(), "C57BL/6");
 
     // Delete needs a selected row and takes exactly that one.
-    grid->selectRow(0);
+    if (QLineEdit* open = test::OpenGridEditor(view)) QTest::keyClick(open, Qt::Key_Escape);
+    d.dialog.DescriptorGrid().Press(-1, 0);  // the side heading selects the row
     auto* del = Find<QPushButton>(d.dialog, "c1115");
     EXPECT_TRUE(del->isEnabled());
     d.Click("c1115");
     ASSERT_EQ(d.form.DescriptorCount(), 1);
     EXPECT_EQ(d.form.Descriptor(0).GetName(), "Dose");
+    EXPECT_EQ(grid.GetNumberRows(), 1);
     EXPECT_FALSE(del->isEnabled());
 
     QTableWidget* vars = d.dialog.VariableGrid();

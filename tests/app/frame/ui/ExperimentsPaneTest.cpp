@@ -28,6 +28,7 @@
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/NewExperimentDialog.h"
 #include "support/AssembledProgram.h"
+#include "support/GridEditing.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/GridView.h"
@@ -113,17 +114,17 @@ struct ProgramRun {
         std::string refused;
         window().GetExperimentDialogs().runDialog = [&](NewExperimentDialog& d) {
             d.SetMessageSink([&refused](const QString& t) { refused += t.toStdString(); });
+            d.show();
             d.findChild<QLineEdit*>(QStringLiteral("c1106"))->setText(name);
             for (const Descriptor& x : descriptors) {
                 d.findChild<QPushButton*>(x.text ? QStringLiteral("c1107") : QStringLiteral("c1109"))->click();
-                QTableWidget* grid = d.DescriptorGrid();
-                const int row = grid->rowCount() - 1;
-                grid->item(row, 0)->setText(QString::fromLatin1(x.name));
-                grid->item(row, 2)->setText(QString::fromLatin1(x.value));
+                zorvui::GridView& grid = *d.DescriptorGridView();
+                const int row = d.DescriptorGrid().Model().GetNumberRows() - 1;
+                EXPECT_TRUE(test::EditGridCell(grid, 0, row, QString::fromLatin1(x.name)));
+                EXPECT_TRUE(test::EditGridCell(grid, 1, row, QString::fromLatin1(x.value)));
             }
             d.findChild<QPlainTextEdit*>(QStringLiteral("c1092"))->setPlainText(comment);
             if (!png.empty()) {
-                d.show();
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(d.grab().save(QString::fromStdString((PngFolder() / png).string())));
             }
@@ -251,8 +252,7 @@ TEST(ExperimentsPane, ConvertTakesAnOldExperimentToTheLayoutWithOverlays)
     EXPECT_EQ(e.version, (DatabaseVersion{4, 1, 3}));
     const fs::path master = lab / "Old" / "Overlays" / "0";
     EXPECT_EQ(DetectSettingsFile(master / "Old.bnst"), SettingsFileKind::kBinary);
-    for (const char* f : {"Old.bnst.txt", "Old.bnes", "Old.bnap", "Old.bnbg"})
-        EXPECT_TRUE(fs::exists(master / f)) << f;
+    for (const char* f : {"Old.bnst.txt", "Old.bnes", "Old.bnap", "Old.bnbg"}) EXPECT_TRUE(fs::exists(master / f)) << f;
     EXPECT_TRUE(fs::exists(lab / "Old" / "Old.bnov"));
     EXPECT_EQ(run.Config(UGExperConfigGrid::kCurrentOverlay), "Master");
     run.window().UpdateCommands();
