@@ -101,6 +101,8 @@ OverlayListFile OverlayManager::ListFile() const
 
 int OverlayManager::RowCount() const { return Current() ? static_cast<int>(Current()->overlays.size()) : 0; }
 
+std::filesystem::path OverlayManager::Root() const { return list_.Root(); }
+
 std::vector<OverlayRow> OverlayManager::Rows() const
 {
     std::vector<OverlayRow> rows;

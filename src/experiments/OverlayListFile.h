@@ -73,6 +73,9 @@ public:
     OverlayManager(HZN_ExperimentList& list, HZN_ExperimentList& browsing, OverlaySettingsPort& port);
 
     std::vector<OverlayRow> Rows() const;
+    /// The current experiment (null: none) and the folder it lies in.
+    const HZN_Experiment* CurrentExperiment() const { return Current(); }
+    std::filesystem::path Root() const;
     int Selected() const { return selected_; }
     /// A row of the table chosen (-1 none).
     void SelectRow(int row) { selected_ = row; }

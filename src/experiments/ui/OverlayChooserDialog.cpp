@@ -8,6 +8,7 @@
 
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/OverlayBrowserTable.h"
+#include "zorvui/ui/GridView.h"
 
 namespace brennot {
 
@@ -23,10 +24,8 @@ OverlayChooserDialog::OverlayChooserDialog(OverlayBrowser& browser, Compatible c
     setWindowTitle(tr("Select Overlay"));
     setSizeGripEnabled(true);
     resize(520, 420);
-    model_ = new QStandardItemModel(0, 2, this);
-    model_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
-    table_ = MakeOverlayTable(model_, this, "overlays");
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_ = new zorvui::GridView(grid_, this);
+    table_->setObjectName(QStringLiteral("overlays"));
     folderText_ = new QLabel(this);
     folderText_->setObjectName(QStringLiteral("folder"));
     folder_ = new QPushButton(tr("Change Folder ..."), this);
@@ -48,21 +47,25 @@ OverlayChooserDialog::OverlayChooserDialog(OverlayBrowser& browser, Compatible c
     connect(use_, &QPushButton::clicked, this, &OverlayChooserDialog::UseSelected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(folder_, &QPushButton::clicked, this, &OverlayChooserDialog::ChangeFolder);
-    connect(table_, &QTableView::doubleClicked, this, [this] { UseSelected(); });
     Fill();
+}
+
+OverlayChooserDialog::~OverlayChooserDialog()
+{
+    delete table_;  // before the grid it shows
 }
 
 void OverlayChooserDialog::Fill()
 {
     folderText_->setText(Text(browser_.FolderText()));
-    FillBrowsingRows(*model_, browser_);
+    grid_.FillAllOverlays(browser_.Rows());
 }
 
 void OverlayChooserDialog::UseSelected()
 {
-    const QModelIndex current = table_->currentIndex();
-    if (!current.isValid()) return;
-    std::optional<ChosenOverlay> chosen = browser_.Pick(current.row(), compatible_);
+    const int row = grid_.Model().GetCurrentRow();
+    if (row < 0) return;
+    std::optional<ChosenOverlay> chosen = browser_.Pick(row, compatible_);
     if (!chosen) return;  // a heading, an older experiment or a refused file: the dialog stays
     picked_ = std::move(chosen);
     accept();

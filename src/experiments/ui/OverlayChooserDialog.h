@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "experiments/OverlayBrowser.h"
+#include "experviews/OverlayGrids.h"
 
 class QLabel;
 class QPushButton;
@@ -27,8 +28,10 @@ public:
     /// `browser` is filled by the caller and outlives the dialog; `compatible`
     /// checks a settings file without applying it (none: every file fits).
     OverlayChooserDialog(OverlayBrowser& browser, Compatible compatible, QWidget* parent = nullptr);
+    ~OverlayChooserDialog() override;
 
     QTableView* Overlays() const { return table_; }
+    experviews::UGOverlaysForSettingsGrid& Grid() { return grid_; }
     QPushButton* UseButton() const { return use_; }
     QPushButton* FolderButton() const { return folder_; }
     QLabel* FolderLabel() const { return folderText_; }
@@ -47,7 +50,7 @@ private:
 
     OverlayBrowser& browser_;
     Compatible compatible_;
-    QStandardItemModel* model_ = nullptr;
+    experviews::UGOverlaysForSettingsGrid grid_;
     QTableView* table_ = nullptr;
     QPushButton* use_ = nullptr;
     QPushButton* folder_ = nullptr;

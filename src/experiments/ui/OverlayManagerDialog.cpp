@@ -12,6 +12,7 @@
 #include "experiments/HZN_Descriptors.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/OverlayBrowserTable.h"
+#include "zorvui/ui/GridView.h"
 
 namespace brennot {
 
@@ -28,13 +29,10 @@ OverlayManagerDialog::OverlayManagerDialog(OverlayManager& manager, OverlayBrows
     setWindowTitle(tr("Overlays for Experiment \"%1\"").arg(Text(experiment)));
     setSizeGripEnabled(true);
     resize(640, 560);
-    existingModel_ = new QStandardItemModel(0, 2, this);
-    existingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
-    browsingModel_ = new QStandardItemModel(0, 2, this);
-    browsingModel_->setHorizontalHeaderLabels({tr("Name"), tr("Comment")});
-    existing_ = MakeOverlayTable(existingModel_, this, "existingOverlays");
-    browsing_ = MakeOverlayTable(browsingModel_, this, "browsingOverlays");
-    browsing_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    existing_ = new zorvui::GridView(existingGrid_, this);
+    existing_->setObjectName(QStringLiteral("existingOverlays"));
+    browsing_ = new zorvui::GridView(browsingGrid_, this);
+    browsing_->setObjectName(QStringLiteral("browsingOverlays"));
 
     delete_ = new QPushButton(tr("Delete Overlay"), this);
     current_ = new QPushButton(tr("Set Overlay as Current"), this);
@@ -71,21 +69,6 @@ OverlayManagerDialog::OverlayManagerDialog(OverlayManager& manager, OverlayBrows
     layout->setRowStretch(3, 1);
     layout->setRowStretch(7, 1);
 
-    connect(existing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) { SelectExisting(i.row()); });
-    connect(browsing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) { SelectBrowsing(i.row()); });
-    connect(existingModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (filling_) return;
-        const int row = item->row();
-        const std::string text = item->text().toStdString();
-        std::string message;
-        const bool ok = item->column() == 0 ? manager_.Rename(row, text, &message)
-                                            : manager_.SetComment(row, text, &message);
-        if (!ok) Refuse(message);
-        FillExisting();  // the stored text, cut to its field or given back
-        FillBrowsing();
-    });
     connect(current_, &QPushButton::clicked, this, &OverlayManagerDialog::SetSelectedCurrent);
     connect(delete_, &QPushButton::clicked, this, &OverlayManagerDialog::DeleteSelected);
     connect(add_, &QPushButton::clicked, this, &OverlayManagerDialog::AddSelected);
@@ -94,39 +77,66 @@ OverlayManagerDialog::OverlayManagerDialog(OverlayManager& manager, OverlayBrows
     FillExisting();
     FillBrowsing();
     add_->setEnabled(false);
-    SelectExisting(manager_.Selected());
+    SelectExisting(existingGrid_.RowOfOverlay(manager_.Selected()));
+}
+
+OverlayManagerDialog::~OverlayManagerDialog()
+{
+    // The grids' windows go before the grids they show.
+    delete existing_;
+    delete browsing_;
 }
 
 void OverlayManagerDialog::FillExisting()
 {
     filling_ = true;
     const int keep = manager_.Selected();
-    const QSignalBlocker block(existing_->selectionModel());
-    existingModel_->removeRows(0, existingModel_->rowCount());
     const std::vector<OverlayRow> rows = manager_.Rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* name = new QStandardItem(Text(rows[i].name));
-        auto* comment = new QStandardItem(Text(rows[i].comment));
-        for (QStandardItem* item : {name, comment}) {
-            // The master overlay keeps its name and comment.
-            if (i == 0) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            if (rows[i].current) item->setForeground(QColor(255, 0, 0));
-        }
-        existingModel_->appendRow({name, comment});
-    }
+    int current = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].current) current = static_cast<int>(i);
+    existingGrid_.FillOverlays(manager_.CurrentExperiment(), manager_.Root(), current);
     filling_ = false;
-    manager_.SelectRow(keep < static_cast<int>(rows.size()) ? keep : -1);
-    if (manager_.Selected() >= 0) existing_->selectRow(manager_.Selected());
+    manager_.SelectRow(keep < manager_.RowCount() ? keep : -1);
+    if (manager_.Selected() >= 0) existingGrid_.SelectOverlayRow(existingGrid_.RowOfOverlay(manager_.Selected()));
     UpdateButtons();
 }
 
 void OverlayManagerDialog::FillBrowsing()
 {
-    const QSignalBlocker block(browsing_->selectionModel());
     browser_.Refresh();
-    FillBrowsingRows(*browsingModel_, browser_);
+    browsingGrid_.FillAllOverlays(browser_.Rows());
     browsingRow_ = -1;
     add_->setEnabled(false);
+}
+
+void OverlayManagerDialog::OnOverlaySelected(int overlay)
+{
+    if (filling_) return;
+    manager_.SelectRow(overlay);
+    UpdateButtons();
+}
+
+bool OverlayManagerDialog::RenameOverlay(int overlay, const std::string& name)
+{
+    std::string message;
+    if (!manager_.Rename(overlay, name, &message)) {
+        Refuse(message);
+        return false;
+    }
+    FillBrowsing();
+    return true;
+}
+
+bool OverlayManagerDialog::SetOverlayComment(int overlay, const std::string& comment)
+{
+    std::string message;
+    if (!manager_.SetComment(overlay, comment, &message)) {
+        Refuse(message);
+        return false;
+    }
+    FillBrowsing();
+    return true;
 }
 
 void OverlayManagerDialog::UpdateButtons()
@@ -137,7 +147,8 @@ void OverlayManagerDialog::UpdateButtons()
 
 void OverlayManagerDialog::SelectExisting(int row)
 {
-    manager_.SelectRow(row);
+    existingGrid_.GoTo(0, row);
+    manager_.SelectRow(existingGrid_.OverlayOfRow(row));
     UpdateButtons();
 }
 

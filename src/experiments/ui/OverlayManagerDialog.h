@@ -8,8 +8,11 @@
 
 #include <functional>
 
+#include <memory>
+
 #include "experiments/OverlayBrowser.h"
 #include "experiments/OverlayListFile.h"
+#include "experviews/OverlayGrids.h"
 
 class QLabel;
 class QPushButton;
@@ -18,12 +21,15 @@ class QTableView;
 
 namespace brennot {
 
-class OverlayManagerDialog : public QDialog {
+class OverlayManagerDialog : public QDialog,
+                             public experviews::OverlaysGridHost,
+                             public experviews::ExperOverlaysGridHost {
     Q_OBJECT
 public:
     /// `browser` has been filled from the recording folder by the caller.
     OverlayManagerDialog(OverlayManager& manager, OverlayBrowser& browser, const std::string& experiment,
                          QWidget* parent = nullptr);
+    ~OverlayManagerDialog() override;
 
     /// The folder browser of "Change Folder ..." (tests answer it); empty: cancelled.
     std::function<QString()> chooseFolder;
@@ -32,14 +38,24 @@ public:
 
     QTableView* Existing() const { return existing_; }
     QTableView* Browsing() const { return browsing_; }
+    experviews::UGOverlaysGrid& ExistingGrid() { return existingGrid_; }
+    experviews::UGExperOverlaysGrid& BrowsingGrid() { return browsingGrid_; }
     QPushButton* DeleteButton() const { return delete_; }
     QPushButton* CurrentButton() const { return current_; }
     QPushButton* AddButton() const { return add_; }
     QPushButton* FolderButton() const { return folder_; }
     QLabel* FolderLabel() const { return folderValue_; }
 
+    /// A row of the existing overlays (by the overlay its row shows) or of
+    /// the browsed ones.
     void SelectExisting(int row);
     void SelectBrowsing(int row);
+
+    // The grids' reports.
+    void OnOverlaySelected(int overlay) override;
+    bool RenameOverlay(int overlay, const std::string& name) override;
+    bool SetOverlayComment(int overlay, const std::string& comment) override;
+    void OnExperimentOverlayClicked(int row) override { SelectBrowsing(row); }
     void AddSelected();
     void DeleteSelected();
     void SetSelectedCurrent();
@@ -55,8 +71,8 @@ private:
 
     OverlayManager& manager_;
     OverlayBrowser& browser_;
-    QStandardItemModel* existingModel_ = nullptr;
-    QStandardItemModel* browsingModel_ = nullptr;
+    experviews::UGOverlaysGrid existingGrid_{*this};
+    experviews::UGExperOverlaysGrid browsingGrid_{*this};
     QTableView* existing_ = nullptr;
     QTableView* browsing_ = nullptr;
     QPushButton* delete_ = nullptr;

@@ -243,11 +243,11 @@ TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChang
         });
         chooser.show();
         // A heading and the experiment's two overlays.
-        EXPECT_EQ(chooser.Overlays()->model()->rowCount(), 3);
-        chooser.Overlays()->selectRow(0);
+        EXPECT_EQ(chooser.Grid().Model().GetNumberRows(), 3);
+        chooser.Grid().Press(0, 0);
         chooser.UseSelected();  // a heading row chooses nothing
         EXPECT_TRUE(chooser.isVisible());
-        chooser.Overlays()->selectRow(2);
+        chooser.Grid().Press(0, 2);
         chooser.UseSelected();
         EXPECT_FALSE(chooser.isVisible());
         EXPECT_EQ(checked, (std::vector<std::filesystem::path>{root / "Old" / "Overlays" / "3" / "Old.bnst"}));

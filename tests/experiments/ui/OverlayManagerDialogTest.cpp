@@ -14,6 +14,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/OverlayManagerDialog.h"
+#include "support/GridEditing.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -54,38 +55,40 @@ TEST(OverlayManagerDialog, AddsRenamesSetsCurrentAndDeletesThroughItsTables)
     EXPECT_FALSE(dialog.AddButton()->isEnabled());
 
     // The heading of "Open Field" stands for its master overlay.
-    auto* browsing = static_cast<QStandardItemModel*>(dialog.Browsing()->model());
-    ASSERT_EQ(browsing->rowCount(), 4);
-    EXPECT_EQ(browsing->item(2, 0)->text(), QStringLiteral("\"Open Field\""));
-    dialog.Browsing()->selectRow(2);
+    zorvui::GridModel& browsing = dialog.BrowsingGrid().Model();
+    zorvui::GridModel& existing = dialog.ExistingGrid().Model();
+    ASSERT_EQ(browsing.GetNumberRows(), 4);
+    EXPECT_EQ(browsing.QuickGetText(0, 2), "\"Open Field\"");
+    dialog.BrowsingGrid().Press(0, 2);
     ASSERT_TRUE(dialog.AddButton()->isEnabled());
     QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
-    auto* existing = static_cast<QStandardItemModel*>(dialog.Existing()->model());
-    ASSERT_EQ(existing->rowCount(), 2);
-    EXPECT_EQ(existing->item(1, 0)->text(), QStringLiteral("Overlay 1"));
-    EXPECT_EQ(existing->item(0, 0)->foreground().color(), QColor(255, 0, 0));  // current
-    EXPECT_FALSE(existing->item(0, 0)->isEditable());
-    EXPECT_EQ(browsing->rowCount(), 5);  // the new overlay is one to add from too
+    ASSERT_EQ(existing.GetNumberRows(), 2);
+    EXPECT_EQ(existing.QuickGetText(0, 1), "Overlay 1");
+    EXPECT_EQ(dialog.ExistingGrid().Fetch(0, 0).textColor, experviews::kOverlayMarkColor);  // current
+    EXPECT_FALSE(dialog.ExistingGrid().BeginEdit(0, 0));                                    // the master keeps its name
+    EXPECT_EQ(browsing.GetNumberRows(), 5);  // the new overlay is one to add from too
 
     // Renames by editing the name cell: a blank name is refused and given back.
-    existing->item(1, 0)->setText(QString());
+    ASSERT_TRUE(test::EditGridCell(*static_cast<zorvui::GridView*>(dialog.Existing()), 0, 1, QString()));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], QString::fromLatin1(kOverlayNameBlank));
-    EXPECT_EQ(existing->item(1, 0)->text(), QStringLiteral("Overlay 1"));
-    existing->item(1, 0)->setText(QStringLiteral("Dim light"));
+    EXPECT_EQ(existing.QuickGetText(0, 1), "Overlay 1");
+    ASSERT_TRUE(
+        test::EditGridCell(*static_cast<zorvui::GridView*>(dialog.Existing()), 0, 1, QStringLiteral("Dim light")));
     EXPECT_EQ(list.CurrentExperiment()->overlays[1]->GetName(), "Dim light");
+    EXPECT_EQ(browsing.QuickGetText(0, 2), "Dim light");  // under "Maze", after its master
 
-    dialog.Existing()->selectRow(1);
+    dialog.SelectExisting(1);
     EXPECT_TRUE(dialog.DeleteButton()->isEnabled());
     QTest::mouseClick(dialog.CurrentButton(), Qt::LeftButton);
     EXPECT_EQ(list.GetCurrentOverlay(), 1);
-    EXPECT_EQ(existing->item(1, 0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.ExistingGrid().Fetch(0, 1).textColor, experviews::kOverlayMarkColor);
 
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/overlay_manager.png")));
 
     QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
-    EXPECT_EQ(existing->rowCount(), 1);
+    EXPECT_EQ(existing.GetNumberRows(), 1);
     EXPECT_EQ(list.GetCurrentOverlay(), 0);
     EXPECT_FALSE(fs::exists(dir / "Maze" / "Overlays" / "1"));
 
@@ -94,7 +97,7 @@ TEST(OverlayManagerDialog, AddsRenamesSetsCurrentAndDeletesThroughItsTables)
     dialog.chooseFolder = [&] { return QString::fromStdString(other.path().string()); };
     QTest::mouseClick(dialog.FolderButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.FolderLabel()->text().toStdString(), other.path().string());
-    EXPECT_EQ(browsing->rowCount(), 0);
+    EXPECT_EQ(browsing.GetNumberRows(), 0);
 }
 
 }  // namespace

@@ -420,8 +420,8 @@ TEST(SceneEditing, TheOverlayManagerOpensOnTheCurrentExperimentWhileSessionsAreA
     rig.window.overlayManagerOpened = [&](OverlayManagerDialog& dialog) {
         ++opened;
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Overlays for Experiment \"Maze\""));
-        EXPECT_EQ(dialog.Existing()->model()->rowCount(), 1);
-        EXPECT_EQ(dialog.Browsing()->model()->rowCount(), 2);  // "Maze" and its master
+        EXPECT_EQ(dialog.ExistingGrid().Model().GetNumberRows(), 1);
+        EXPECT_EQ(dialog.BrowsingGrid().Model().GetNumberRows(), 2);  // "Maze" and its master
     };
     rig.app.experiments.SetSessionMode(kViewSessionsAsRecorded);
     EXPECT_FALSE(UpdateCommand(33363, rig.window.Snapshot()).enabled);

@@ -210,8 +210,8 @@ TEST(SettingsWindow, ChecksOfAnotherExperimentsOverlayChangeNothing)
     w.window.overlayManagerOpened = [&](OverlayManagerDialog& dialog) {
         dialog.showMessage = [&](const QString& text) { refusals.push_back(text); };
         int row = -1;
-        for (int r = 0; r < dialog.Browsing()->model()->rowCount() && row < 0; ++r)
-            if (dialog.Browsing()->model()->index(r, 0).data().toString() == QStringLiteral("\"Other\"")) row = r;
+        for (int r = 0; r < dialog.BrowsingGrid().Model().GetNumberRows() && row < 0; ++r)
+            if (dialog.BrowsingGrid().Model().QuickGetText(0, r) == "\"Other\"") row = r;
         ASSERT_GE(row, 0);
         dialog.SelectBrowsing(row);
         dialog.AddSelected();
