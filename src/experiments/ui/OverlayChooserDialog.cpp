@@ -59,6 +59,7 @@ void OverlayChooserDialog::Fill()
 {
     folderText_->setText(Text(browser_.FolderText()));
     grid_.FillAllOverlays(browser_.Rows());
+    marked_.reset();
 }
 
 void OverlayChooserDialog::UseSelected()
@@ -67,6 +68,10 @@ void OverlayChooserDialog::UseSelected()
     if (row < 0) return;
     std::optional<ChosenOverlay> chosen = browser_.Pick(row, compatible_);
     if (!chosen) return;  // a heading, an older experiment or a refused file: the dialog stays
+    // The chosen overlay is marked (the earlier choice no longer).
+    if (marked_) grid_.UnmarkOverlayRow(marked_->experiment, marked_->overlay);
+    marked_ = browser_.Rows()[static_cast<std::size_t>(row)];
+    grid_.MarkOverlayRow(marked_->experiment, marked_->overlay);
     picked_ = std::move(chosen);
     accept();
 }

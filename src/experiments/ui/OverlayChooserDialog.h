@@ -56,6 +56,7 @@ private:
     QPushButton* folder_ = nullptr;
     QLabel* folderText_ = nullptr;
     std::optional<ChosenOverlay> picked_;
+    std::optional<OverlayBrowserRow> marked_;
 };
 
 /// Loads the experiments of `root` into `browsing` and shows the picker;

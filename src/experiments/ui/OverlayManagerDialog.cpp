@@ -212,9 +212,20 @@ void OverlayManagerDialog::SetSelectedCurrent()
 {
     if (!manager_.CanSetCurrent()) return;
     Busy(tr("Applying selected overlay as current. Please wait ..."));
+    int before = -1;
+    const std::vector<OverlayRow> rows = manager_.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].current) before = static_cast<int>(i);
     std::string message;
-    if (!manager_.SetCurrent(&message)) Refuse(message);
-    FillExisting();
+    if (manager_.SetCurrent(&message)) {
+        // The red mark moves to the overlay now current.
+        if (const int row = existingGrid_.RowOfOverlay(before); row >= 0) existingGrid_.UnmarkOverlayRow(row);
+        if (const int row = existingGrid_.RowOfOverlay(manager_.Selected()); row >= 0)
+            existingGrid_.MarkOverlayRow(row);
+    } else {
+        Refuse(message);
+    }
+    UpdateButtons();
     Idle();
 }
 
