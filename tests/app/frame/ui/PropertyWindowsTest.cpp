@@ -29,6 +29,7 @@
 #include "settings/StructSetSettingsBuilder.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
+#include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "views/PlotModel.h"
@@ -55,18 +56,18 @@ struct ExperimentRig {
     /// `experiment` the camera configuration stays.
     explicit ExperimentRig(bool colourCamera = false, bool experiment = true, bool camera = true,
                            const char* moreCameras = nullptr, int count = 0)
-        : app(Options(dir, camera)), window(app)
+        : program(
+              Options(dir, camera),
+              [=](AppContext& a) {
+                  if (colourCamera || moreCameras)
+                      a.simulatedCameras.AddCamera({colourCamera ? "Firefly MV FMVU-03MTC" : "Firefly MV FMVU-03MTM",
+                                                    FrameCore::kSimulatedCameraSerial, 30});
+                  for (int i = 0; i < count; ++i)
+                      a.simulatedCameras.AddCamera({moreCameras, FrameCore::kSimulatedCameraSerial + 1 + i, 30});
+              },
+              {1200, 800})
     {
-        if (colourCamera || moreCameras)
-            app.simulatedCameras.AddCamera({colourCamera ? "Firefly MV FMVU-03MTC" : "Firefly MV FMVU-03MTM",
-                                            FrameCore::kSimulatedCameraSerial, 30});
-        for (int i = 0; i < count; ++i)
-            app.simulatedCameras.AddCamera({moreCameras, FrameCore::kSimulatedCameraSerial + 1 + i, 30});
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.resize(1200, 800);
-        window.ShowFrame();
-        window.Activate();
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         if (!experiment) return;
         auto e = std::make_unique<HZN_Experiment>();
         e->name = "Maze";
@@ -80,7 +81,6 @@ struct ExperimentRig {
         EXPECT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
         EXPECT_TRUE(platform::markReadOnly(file));
     }
-    ~ExperimentRig() { window.close(); }
     static AppOptions Options(const test::TempDir& d, bool camera)
     {
         AppOptions o;
@@ -111,8 +111,9 @@ struct ExperimentRig {
     }
 
     test::TempDir dir{"brennot-propwnd"};
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
     std::filesystem::path file;
 };
 

@@ -23,6 +23,7 @@
 #include "experiments/ui/OverlayManagerDialog.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/TextSettingsWriter.h"
+#include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -46,12 +47,9 @@ AppOptions Options(const test::TempDir& dir)
 /// A started window over file sources shaped like the settings fixtures: a
 /// behaviour source and a photometry source.
 struct SettingsWindow {
-    SettingsWindow() : app(Options(dir)), window(app)
+    SettingsWindow() : program(Options(dir), {}, QSize())
     {
-        window.SetMessageBoxesShown(false);
-        window.Start();
-        window.ShowFrame();
-        window.Activate();
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         app.channels.SetSourceCount(2);
         app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
         app.channels.Slot(1)->SetSourceRole(kRolePhotometry);
@@ -62,7 +60,6 @@ struct SettingsWindow {
         window.chooseSettingsFile = [this](bool, const std::string&, const std::string&) { return chosen; };
         window.askYesNo = [](const std::string&) { return true; };
     }
-    ~SettingsWindow() { window.close(); }
     void Load(const fs::path& file)
     {
         chosen = file.string();
@@ -82,8 +79,9 @@ struct SettingsWindow {
     }
 
     test::TempDir dir{"brennot-settings-window"};
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
     std::string chosen;
 };
 
