@@ -109,9 +109,9 @@ public:
     {
         // The whole text, typed or pasted, goes to the edit-finish reaction.
         auto* edit = static_cast<QLineEdit*>(editor);
+        // A refused text is not taken: the cell keeps what it held.
         model_.Grid().EndEdit(model_.GridCol(index.column()), model_.GridRow(index.row()), edit->text().toStdString(),
                               false);
-        model_.Reset();
     }
 
 protected:
