@@ -343,6 +343,7 @@ bool ExperView::UpdateCommand(int id, CommandUiState& s) const
 void ExperView::OnAddExperiment()
 {
     if (!host_.NewExperiment()) return;
+    host_.CloseVideoFiles();
     AddExperimentRow(host_.List().ExperimentCount() - 1);
     ShowCurrentExperimentName();
     host_.PostSelectExperiment(experiments_.Model().GetNumberRows() - 1);

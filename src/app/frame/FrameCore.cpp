@@ -245,6 +245,17 @@ void FrameCore::CopyDataFolderToSources()
             slot->Engine()->Recording().SetRecordingFolder(frameState.dataFolder);
 }
 
+void FrameCore::ChangeRecordingFolder(const std::filesystem::path& folder)
+{
+    frameState.dataFolder = folder;
+    CopyDataFolderToSources();
+    SelectExperiment(-1);
+    app_.experiments.ClearExperiments();
+    if (!app_.experiments.Root().empty()) app_.experiments.LoadFromFolder(app_.experiments.Root());
+    RestoreFactorySettings();
+    ports_.RefreshPane(kPaneExperiments);
+}
+
 void FrameCore::SetUpDisplayGrid() { ReportDisplay(BuildDisplay()); }
 
 bool FrameCore::BuildDisplay()

@@ -278,6 +278,10 @@ public:
     /// the experiments and their recordings go, and every source's
     /// recording folder.
     void CopyDataFolderToSources();
+    /// A new recording folder: every source records under it, no experiment
+    /// is current, the experiment list is read from it (the Experiments pane
+    /// lists it) and the factory settings are restored.
+    void ChangeRecordingFolder(const std::filesystem::path& folder);
     /// The folder the default data folder is made in.
     std::filesystem::path HomeFolder() const;
     /// The video configuration, the sources in use and the source modes.

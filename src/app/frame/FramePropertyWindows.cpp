@@ -55,14 +55,7 @@ std::string FrameWindowPorts::ChooseFolder(const std::string& title, const std::
 
 std::string FrameWindowPorts::RecordingFolder() const { return core_.frameState.dataFolder.string(); }
 
-void FrameWindowPorts::SetRecordingFolder(const std::string& folder)
-{
-    core_.frameState.dataFolder = folder;
-    const settings::SettingsContext ctx = core_.Settings();
-    for (int s = 0; s < FrameCore::kSourceCount; ++s)
-        if (ChannelEngine* e = ctx.Engine(s)) e->Recording().SetRecordingFolder(folder);
-    core_.CopyDataFolderToSources();
-}
+void FrameWindowPorts::SetRecordingFolder(const std::string& folder) { core_.ChangeRecordingFolder(folder); }
 
 std::vector<int> FrameWindowPorts::CameraFrameRates()
 {

@@ -187,14 +187,8 @@ public:
                                                             QString::fromStdString(start))
                                                             .toStdString();
         if (folder.empty()) return;
-        FrameCore& core = main_.Core();
-        core.frameState.dataFolder = folder;
-        core.CopyDataFolderToSources();
-        core.SelectExperiment(-1);
-        List().ClearExperiments();
-        List().LoadFromFolder(List().Root());
-        core.LogBoth("C157", "Recording folder changed to %s", folder.c_str());
-        core.RestoreFactorySettings();
+        main_.Core().ChangeRecordingFolder(folder);
+        main_.Core().LogBoth("C157", "Recording folder changed to %s", folder.c_str());
     }
     void ShowOverlayManager() override { main_.ShowOverlayManager(); }
     bool ConvertCurrentExperiment(std::string* error) override
