@@ -51,9 +51,9 @@ TEST(Toolbars, EveryButtonShowsAPictureOfItsOwnAndKeepsItsTooltip)
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     std::vector<std::pair<QString, QImage>> seen;
     std::vector<QImage> icons48;
-    for (const ToolbarSpec& spec : Toolbars()) {
-        QToolBar* bar = program.Window().Toolbar(spec.resourceId);
-        ASSERT_NE(bar, nullptr) << spec.title;
+    for (const ToolbarSpec& toolbar : Toolbars()) {
+        QToolBar* bar = program.Window().Toolbar(toolbar.resourceId);
+        ASSERT_NE(bar, nullptr) << toolbar.title;
         for (QAction* action : bar->actions()) {
             if (action->isSeparator() || bar->widgetForAction(action) == nullptr) continue;
             auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));

@@ -31,6 +31,7 @@
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
 #include "support/AssembledProgram.h"
+#include "support/FirstExperiment.h"
 #include "support/ProgramRecordingFile.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
@@ -74,18 +75,7 @@ struct PlayRig {
     /// the object's contour.
     void MakeExperiment()
     {
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        ASSERT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        const std::filesystem::path file = window.Core().ExperimentSettingsFile();
-        ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
-        ASSERT_TRUE(platform::markReadOnly(file));
-        ASSERT_TRUE(window.Core().SelectExperiment(0)) << Dump();
+        ASSERT_NO_FATAL_FAILURE(test::MakeFirstExperiment(app, window, dir.path() / "data"));
         ASSERT_NO_FATAL_FAILURE(Press(32820));
     }
     void Press(int id) { program.Press(id); }

@@ -38,6 +38,7 @@
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
 #include "support/AssembledProgram.h"
+#include "support/FirstExperiment.h"
 #include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
@@ -53,22 +54,7 @@ bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 6
 struct UserRig {
     UserRig() { EXPECT_TRUE(program.Assembled()) << program.BoxMessages(); }
     /// The experiment the user would pick in the Experiments pane.
-    void MakeExperiment()
-    {
-        auto e = std::make_unique<HZN_Experiment>();
-        e->name = "Maze";
-        e->number = 0;
-        ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *e, nullptr));
-        app.experiments.SetRoot(dir.path() / "data");
-        app.experiments.AddExperiment(std::move(e));
-        // The master overlay's settings, as a new experiment gets them.
-        ASSERT_TRUE(app.experiments.SelectExperiment(0));
-        app.experiments.SetCurrentOverlay(0);
-        const std::filesystem::path file = window.Core().ExperimentSettingsFile();
-        ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
-        ASSERT_TRUE(platform::markReadOnly(file));
-        Pick();
-    }
+    void MakeExperiment() { test::MakeFirstExperiment(app, window, dir.path() / "data"); }
     /// As the Experiments pane picks it.
     void Pick()
     {
