@@ -27,6 +27,7 @@
 
 #include "app/frame/CrashHandler.h"
 #include "app/frame/ui/MainWindow.h"
+#include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -317,12 +318,10 @@ TEST(ProgramEnd, ATerminationRequestEndsAnOpenBoxBeforeTheWindowCloses)
     test::TempDir dir{"brennot-window"};
     AppOptions options;
     options.configFolder = dir.path();
-    AppContext app(options);
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    window.ShowFrame();
-    window.Activate();
+    test::AssembledProgram program(options, {}, QSize());
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
     window.SetMessageBoxesShown(true);
 
     // A box the user has not answered; the request comes while it is up.

@@ -15,6 +15,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "properties/ui/PropPaneTracker.h"
+#include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -45,14 +46,11 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     options.configFolder = dir.path();
     options.simulatedCamera = true;
     options.simulatedTriggerBox = true;  // the camera runs triggered by the box
-    AppContext app(options);
-    MainWindow window(app);
-    window.SetMessageBoxesShown(false);
+    test::AssembledProgram program(options);
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
     window.TrackerHost().dialogsShown = false;
-    window.Start();
-    window.resize(1400, 900);
-    window.ShowFrame();
-    window.Activate();
     window.Core().experimentSelected = true;  // the settings may be edited
     window.ClosePane(kTrackingPanes[0]);      // the default layout may have made it
     ChannelEngine* engine = app.channels.Slot(0)->Engine();
