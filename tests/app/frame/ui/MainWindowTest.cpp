@@ -17,6 +17,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/StatusPanes.h"
+#include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/MessagesPane.h"
@@ -33,27 +34,14 @@ AppOptions Options(const test::TempDir& dir, bool camera)
     return o;
 }
 
-/// The start-up a user sees: constructed, placed, shown and activated, no
-/// message boxes. An empty size keeps the placement.
-void StartWindow(MainWindow& window, QSize size = {})
-{
-    window.SetMessageBoxesShown(false);
-    window.Start();
-    if (size.isValid()) window.resize(size);
-    window.ShowFrame();
-    window.Activate();
-}
-
-/// A started main window over a fresh context in its own folder, closed at the end.
+/// The program as a user starts it, in a fresh folder of its own, no message
+/// boxes; an empty size keeps the placement.
 struct WindowRig {
-    explicit WindowRig(bool camera, QSize size = {}) : app(Options(dir, camera)), window(app)
-    {
-        StartWindow(window, size);
-    }
-    ~WindowRig() { window.close(); }
+    explicit WindowRig(bool camera, QSize size = {}) : program(Options(dir, camera), {}, size) {}
     test::TempDir dir{"brennot-window"};
-    AppContext app;
-    MainWindow window;
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
 };
 
 /// Distinct colours in a rectangle of the image (a live picture with its
@@ -69,7 +57,7 @@ int Colours(const QImage& image, const QRect& r)
 TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
 {
     WindowRig rig(true, {1400, 900});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     ASSERT_NE(window.FindPane(kVideoPanes[0]), nullptr);
     ASSERT_NE(window.FindPane(kPaneMessages), nullptr);
     auto* video = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
@@ -117,9 +105,8 @@ TEST(MainWindow, RestartBuildsTheDefaultLayoutWithTheSavedPlacementAndSettings)
     const QRect placed(120, 80, 1000, 700);
     std::set<int> defaults;
     {
-        AppContext app(Options(dir, false));
-        MainWindow window(app);
-        StartWindow(window);
+        test::AssembledProgram program(Options(dir, false), {}, QSize());
+        MainWindow& window = program.Window();
         defaults = paneIds(window);
         window.setGeometry(placed);
         // The user's arrangement: the 3D view opened, the Messages pane
@@ -137,9 +124,8 @@ TEST(MainWindow, RestartBuildsTheDefaultLayoutWithTheSavedPlacementAndSettings)
     }
     log.SetThreshold(1);
     {
-        AppContext app(Options(dir, false));
-        MainWindow window(app);
-        StartWindow(window);
+        test::AssembledProgram program(Options(dir, false), {}, QSize());
+        MainWindow& window = program.Window();
         QApplication::processEvents();
         EXPECT_EQ(window.geometry(), placed);
         // The panes are the default layout for the sources in use ...
@@ -163,9 +149,8 @@ TEST(MainWindow, RestartBuildsTheDefaultLayoutWithTheSavedPlacementAndSettings)
     const int before = obsoleteLines();
     test::TempDir damaged{"brennot-window"};
     std::ofstream(damaged.path() / "brennot_gui.xml") << "<not a layout";
-    AppContext app(Options(damaged, false));
-    MainWindow window(app);
-    StartWindow(window);
+    test::AssembledProgram program(Options(damaged, false), {}, QSize());
+    MainWindow& window = program.Window();
     EXPECT_TRUE(window.IsLayoutObsolete());
     EXPECT_EQ(obsoleteLines(), before + 1);
     EXPECT_EQ(paneIds(window), defaults);
@@ -253,7 +238,7 @@ int CountLines(const zorvui::ZorvLog& log, const std::string& code, const std::s
 TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
 {
     WindowRig rig(true, {1200, 800});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     struct Case {
         int command;
         int pane;
@@ -596,7 +581,7 @@ namespace {
 TEST(MainWindow, TrackingCommandsFollowTheSharedModeAsARadioGroup)
 {
     WindowRig rig(false);
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     window.Core().experimentSelected = true;
     ASSERT_TRUE(window.RouteCommand(32821));  // LED
     EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kLed);
@@ -612,7 +597,7 @@ TEST(MainWindow, TrackingCommandsFollowTheSharedModeAsARadioGroup)
 TEST(MainWindow, WizardAsksThenEndsWithItsPane)
 {
     WindowRig rig(true, {1200, 800});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     std::vector<std::string> questions;
     bool yes = false;
     window.askYesNo = [&](const std::string& q) {
@@ -642,9 +627,9 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
     const std::filesystem::path data = dir.path() / "Lab" / "";
     std::filesystem::create_directories(data);
     {
-        AppContext app(Options(dir, true));
-        MainWindow window(app);
-        StartWindow(window);
+        test::AssembledProgram program(Options(dir, true), {}, QSize());
+        AppContext& app = program.App();
+        MainWindow& window = program.Window();
         EXPECT_EQ(app.experiments.Root(), dir.path() / "VantorData" / "");
         window.Core().frameState.dataFolder = data;
         app.experiments.SetDefaultSessionMode(2);
@@ -655,9 +640,9 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
     const std::filesystem::path ini = dir.path() / "brennot_frame.ini";
     ASSERT_TRUE(std::filesystem::exists(ini));
     {
-        AppContext app(Options(dir, true));
-        MainWindow window(app);
-        StartWindow(window);
+        test::AssembledProgram program(Options(dir, true), {}, QSize());
+        AppContext& app = program.App();
+        MainWindow& window = program.Window();
         EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
         EXPECT_TRUE(app.channels.IsCameraEnabled(0));
         EXPECT_EQ(app.experiments.Root(), data);
@@ -680,7 +665,7 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
 TEST(MainWindow, ShrinkAndExpandKeepTheirOwnLayouts)
 {
     WindowRig rig(true, {1200, 800});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     window.setGeometry(100, 100, 1200, 800);
     QApplication::processEvents();
     const QRect normal = window.geometry();
@@ -737,7 +722,7 @@ namespace {
 TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
 {
     WindowRig rig(false);
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     ASSERT_TRUE(window.RouteCommand(kVideoPanes[1]));  // source 2's video view
     ChannelEngine& engine = *app.channels.Slot(1)->Engine();
     {
@@ -781,7 +766,7 @@ QMenu* TopMenu(MainWindow& window, const QString& caption)
 TEST(MainWindow, ViewMenuLeavesTheGlobalPanesToTheViewToolbar)
 {
     WindowRig rig(true, {1400, 700});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     QMenu* view = TopMenu(window, "&View");
     ASSERT_NE(view, nullptr);
     auto shownEntries = [view] {
@@ -818,7 +803,7 @@ TEST(MainWindow, ViewMenuLeavesTheGlobalPanesToTheViewToolbar)
 TEST(MainWindow, LayoutCommandsTellWhatTheyCouldNotLoad)
 {
     WindowRig rig(true, {1200, 800});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     std::filesystem::path picked;
     window.chooseFile = [&picked](bool, const QString&) { return QString::fromStdString(picked.string()); };
     auto gatesOpen = [&app] {
@@ -882,7 +867,7 @@ namespace {
 TEST(MainWindow, AnalysisChartAndReportNeedAnExperimentAndAnElement)
 {
     WindowRig rig(true);
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     struct View {
         bool (MainWindow::*show)(bool);
         int pane;
@@ -951,7 +936,7 @@ namespace {
 TEST(MainWindow, MessagesPaneTellsWhenTheLogCannotBeSaved)
 {
     WindowRig rig(false);
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     const QString target = QString::fromStdString((dir.path() / "missing" / "Vantor.log").string());
     // The pane of the start-up layout, then one the View command makes anew.
     for (int round = 0; round < 2; ++round) {
@@ -981,7 +966,7 @@ namespace {
 TEST(MainWindow, LayoutCommandsPutTheLayoutsThemeAndTitleBarsOnTheWindow)
 {
     WindowRig rig(true, {1200, 800});
-    auto& [dir, app, window] = rig;
+    auto& [dir, program, app, window] = rig;
     auto setLook = [&window](bool grey) {
         window.RouteCommand(grey ? zorvui::kCmdThemeIcyGray : zorvui::kCmdThemeBlue);
         if (window.TitleBarsHidden() != grey) window.RouteCommand(zorvui::kCmdHideTitleBars);
