@@ -220,6 +220,31 @@ TEST(ExperView, FillsTheGridsAndMarksTheCurrentExperiment)
     EXPECT_FALSE(s.visible);  // 4.1.6
 }
 
+TEST(ExperView, OverlayAndConvertButtonsFollowTheConfigurationAndTheVersion)
+{
+    ViewRig r;
+    r.MakeCurrent(0);
+    HZN_Experiment& e = *r.host.list.Experiment(0);
+    auto state = [&](int id) {
+        CommandUiState s;
+        EXPECT_TRUE(r.view.UpdateCommand(id, s));
+        return std::pair(s.visible, s.enabled);
+    };
+    EXPECT_FALSE(state(kCmdOverlays).first);  // cameras: hidden
+    r.host.config = 2;
+    EXPECT_EQ(state(kCmdOverlays), std::pair(true, true));
+    e.version = {4, 1, 2};
+    EXPECT_EQ(state(kCmdOverlays), std::pair(true, false));
+    EXPECT_TRUE(state(kCmdConvertExperiment).first);
+    e.version = {4, 1, 3};
+    EXPECT_FALSE(state(kCmdConvertExperiment).first);
+    // The overlay command outside "Analyze Session Data" only says so.
+    r.host.list.SetSessionMode(kAddNewSessions);
+    r.view.HandleCommand(kCmdOverlays);
+    ASSERT_EQ(r.host.said.size(), 1u);
+    EXPECT_NE(r.host.said[0].find("\"Analyze Session Data\" mode only"), std::string::npos);
+}
+
 TEST(UGExperGrid, AClickOnAnotherRowAsksTheFrameUnlessArmed)
 {
     ViewRig r;

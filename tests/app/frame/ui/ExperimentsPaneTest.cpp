@@ -182,6 +182,13 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
         run.pane->resize(560, 420);
         QCoreApplication::processEvents();
         EXPECT_TRUE(run.pane->grab().save(QString::fromStdString((PngFolder() / "experiments-pane.png").string())));
+        // A taller pane keeps the facts' height and shares the rest 3 : 2.
+        const int facts = run.pane->ConfigGridView()->height();
+        run.pane->resize(560, 620);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.pane->ConfigGridView()->height(), facts);
+        const int list = rows.height(), descriptors = run.pane->DescriptorGridView()->height();
+        EXPECT_NEAR(list * 2.0 / 3.0, descriptors, 5.0);
 
         // A pasted name that would leave the folder is refused; then a rename.
         run.EditCell(rows, 0, 0, QStringLiteral("../Outside"));
