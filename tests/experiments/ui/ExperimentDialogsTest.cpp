@@ -18,6 +18,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/StoreFixtures.h"
+#include "experiments/ui/CommentDialog.h"
 #include "experiments/ui/NewExperimentDialog.h"
 #include "experiments/ui/OverlayChooserDialog.h"
 #include "experiments/ui/RenameExperimentDialog.h"
@@ -266,6 +267,28 @@ TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChang
     EXPECT_EQ(text->text(), QStringLiteral("New Experiment based on: Factory Defaults"));
     based->setCurrentIndex(1);
     EXPECT_EQ(text->text(), QStringLiteral("New Experiment based on: Overlay (N/A)"));
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+TEST(CommentDialog, KeepsAtMostTwoHundredCharactersTypedOrPasted)
+{
+    CommentDialog experiment(false, "open field", nullptr);
+    EXPECT_EQ(experiment.windowTitle(), QStringLiteral("Experiment Comment"));
+    EXPECT_EQ(experiment.Text(), "open field");
+    experiment.Edit()->setPlainText(QString(250, QLatin1Char('c')));  // a paste
+    EXPECT_EQ(experiment.Text(), std::string(200, 'c'));
+    experiment.Edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(experiment.Edit(), QStringLiteral("d"));  // the 201st
+    EXPECT_EQ(experiment.Text(), std::string(200, 'c'));
+
+    CommentDialog session(true, "", nullptr);
+    EXPECT_EQ(session.windowTitle(), QStringLiteral("Session Comment"));
+    EXPECT_EQ(session.Edit()->palette().color(QPalette::Base), QColor(238, 255, 238));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentConversion.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/ui/CommentDialog.h"
 #include "experviews/ExperDialogs.h"
 #include "zorvui/ui/GridView.h"
 
@@ -47,34 +48,6 @@ protected:
 private:
     std::function<void()> layOut_;
 };
-
-/// The comment dialog: at most 200 characters (a pasted longer text is cut).
-std::optional<std::string> RunCommentDialog(QWidget* parent, const std::string& current)
-{
-    QDialog dialog(parent);
-    const experviews::CommentDialogTexts texts = experviews::CommentTexts(false);
-    dialog.setWindowTitle(QString::fromStdString(texts.title));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromStdString(texts.label), &dialog));
-    auto* edit = new QPlainTextEdit(QString::fromStdString(current), &dialog);
-    edit->setObjectName(QStringLiteral("c1145"));
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, zorvui::ToQColor(texts.background));
-    edit->setPalette(pal);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= 200) return;
-        edit->setPlainText(text.left(200));
-        edit->moveCursor(QTextCursor::End);
-    });
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return edit->toPlainText().toStdString();
-}
 
 /// The experiment options dialog over its form; true on OK.
 bool RunOptionsDialog(QWidget* parent, experviews::ExperOptionsForm& form)
@@ -205,7 +178,9 @@ public:
     std::optional<std::string> EditComment(const std::string& current) override
     {
         if (pane_.editComment) return pane_.editComment(current);
-        return RunCommentDialog(&main_, current);
+        CommentDialog dialog(false, current, &main_);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Text();
     }
     void EditOptions() override
     {
