@@ -178,6 +178,14 @@ IconLook IconLookOf(int commandId)
         {1011, {G::kSessions}},
         {1016, {G::kAnalysisParameters}},
         {46063, {G::kMessages}},
+        {33364, {G::kRecordingFolder}},
+        {33289, {G::kNewExperiment}},
+        {33290, {G::kDeleteExperiment}},
+        {33363, {G::kOverlays}},
+        {33359, {G::kOriginalOverlay}},
+        {33354, {G::kExperimentOptions}},
+        {1144, {G::kExperimentComment}},
+        {33360, {G::kConvertExperiment}},
     };
     const auto it = looks.find(commandId);
     return it == looks.end() ? IconLook{} : it->second;

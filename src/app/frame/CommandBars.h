@@ -87,6 +87,15 @@ enum class IconGlyph {
     kSessions,
     kAnalysisParameters,
     kMessages,
+    // The Experiments pane's own bar.
+    kRecordingFolder,
+    kNewExperiment,
+    kDeleteExperiment,
+    kOverlays,
+    kOriginalOverlay,
+    kExperimentOptions,
+    kExperimentComment,
+    kConvertExperiment,
 };
 struct IconLook {
     IconGlyph glyph = IconGlyph::kNone;
@@ -96,7 +105,8 @@ struct IconLook {
     std::uint32_t light = 0;
     friend bool operator==(const IconLook&, const IconLook&) = default;
 };
-/// kNone for a command that has no picture of its own.
+/// kNone for a command that has no picture of its own. Covers the main
+/// frame's bars and the Experiments pane's bar.
 IconLook IconLookOf(int commandId);
 
 /// The combo box IDs.

@@ -83,13 +83,14 @@ void ZorvPane::SetToolbar(int resourceId, const QString& title)
     toolbarTitle_ = title;
 }
 
-void ZorvPane::AddToolbarCommand(int id, const QString& text)
+QAction* ZorvPane::AddToolbarCommand(int id, const QString& text)
 {
     EnsureWindow();
-    if (!toolbar_) return;
+    if (!toolbar_) return nullptr;
     QAction* action = toolbar_->addAction(text);
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
+    return action;
 }
 
 void ZorvPane::AddToolbarSeparator()

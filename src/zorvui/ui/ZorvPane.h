@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QMainWindow;
 class QToolBar;
 
@@ -90,8 +91,9 @@ public:
     void SetToolbar(int resourceId, const QString& title);
     int ToolbarResource() const { return toolbarResource_; }
     QToolBar* Toolbar() const { return toolbar_; }
-    /// Adds an action (with its command ID) to the pane's toolbar.
-    void AddToolbarCommand(int id, const QString& text);
+    /// Adds an action (with its command ID) to the pane's toolbar; null
+    /// when the pane has no toolbar.
+    QAction* AddToolbarCommand(int id, const QString& text);
     void AddToolbarSeparator();
     /// The toolbar's commands shown and enabled as the pane's update query
     /// says (the frame's command update runs it for every pane).

@@ -224,6 +224,32 @@ void PlayTriangle(QPainter& p, const QRectF& r)
     p.drawPath(Polygon({r.topLeft(), QPointF(r.right(), r.center().y()), r.bottomLeft()}));
 }
 
+// A flask: an experiment.
+void Flask(QPainter& p)
+{
+    Shape(p, kInk, kPaper, 1.5);
+    p.drawPath(Polygon({{9, 3}, {15, 3}, {15, 9}, {20.5, 20}, {3.5, 20}, {9, 9}}));
+    Shape(p, QColor(), QColor(0x4f, 0xc3, 0xf7));
+    p.drawPath(Polygon({{6.4, 14.5}, {17.6, 14.5}, {19.5, 19}, {4.5, 19}}));
+}
+
+// Three sheets laid one over another, the top one the overlay in use.
+void Layers(QPainter& p)
+{
+    const QColor fills[] = {kGrey, QColor(0xcf, 0xd8, 0xdc), QColor(0x90, 0xca, 0xf9)};
+    for (int i = 0; i < 3; ++i) {
+        const double y = 16.5 - 4.5 * i;
+        Shape(p, kInk, fills[i], 1.2);
+        p.drawPath(Polygon({{2, y}, {12, y - 4.5}, {22, y}, {12, y + 4.5}}));
+    }
+}
+
+void Pencil(QPainter& p)
+{
+    Shape(p, kInk, kAmber, 1);
+    p.drawPath(Polygon({{12, 20}, {13, 16}, {21, 8}, {23, 10}, {15, 18}}));
+}
+
 QRectF Centred(const QRectF& r, double size)
 {
     return QRectF(r.center().x() - size / 2, r.center().y() - size / 2, size, size);
@@ -264,10 +290,52 @@ void MouseMark(QPainter& p)
     Mouse(p, QPointF(17, 18.5), 0.8);
 }
 
+// The marks below sit on a round paper patch at the bottom right.
+void MarkPatch(QPainter& p, const QColor& fill)
+{
+    Shape(p, kPaper, fill, 1);
+    p.drawEllipse(QPointF(18, 18), 5.5, 5.5);
+}
+
+void TurnBackMark(QPainter& p)
+{
+    MarkPatch(p, kPaper);
+    TurnBack(p, QPointF(18, 18), 3.6, kGreen);
+}
+
+void GearMark(QPainter& p)
+{
+    MarkPatch(p, kPaper);
+    Gear(p, QPointF(18, 18), 4.8, kAmber);
+}
+
+void PlusMark(QPainter& p)
+{
+    MarkPatch(p, kGreen);
+    p.setPen(Line(kPaper, 1.8));
+    p.drawLine(QPointF(18, 15), QPointF(18, 21));
+    p.drawLine(QPointF(15, 18), QPointF(21, 18));
+}
+
+// A newer version: an arrow up.
+void UpMark(QPainter& p)
+{
+    MarkPatch(p, kBlue);
+    p.setPen(Line(kPaper, 1.6));
+    p.drawLine(QPointF(18, 21), QPointF(18, 15.5));
+    p.drawLine(QPointF(15.5, 17.5), QPointF(18, 15));
+    p.drawLine(QPointF(20.5, 17.5), QPointF(18, 15));
+}
+
+void RecordMark(QPainter& p)
+{
+    MarkPatch(p, kPaper);
+    RecordDot(p, Centred(QRectF(12.5, 12.5, 11, 11), 8), true);
+}
+
 void CrossMark(QPainter& p)
 {
-    Shape(p, kPaper, kRed, 1);
-    p.drawEllipse(QPointF(18, 18), 5.5, 5.5);
+    MarkPatch(p, kRed);
     p.setPen(Line(kPaper, 1.8));
     p.drawLine(QPointF(15.7, 15.7), QPointF(20.3, 20.3));
     p.drawLine(QPointF(20.3, 15.7), QPointF(15.7, 20.3));
@@ -422,9 +490,7 @@ void Draw(QPainter& p, IconGlyph glyph)
         return;
     case IconGlyph::kLayoutReset:
         Layout(p);
-        Shape(p, kPaper, kPaper, 1);
-        p.drawEllipse(QPointF(18, 18), 5.5, 5.5);
-        TurnBack(p, QPointF(18, 18), 3.6, kGreen);
+        TurnBackMark(p);
         return;
     case IconGlyph::kLayoutApply: Layout(p); return;
     case IconGlyph::kLayoutLoad:
@@ -483,16 +549,12 @@ void Draw(QPainter& p, IconGlyph glyph)
         return;
     case IconGlyph::k3DProperties:
         Cube(p, false);
-        Shape(p, kPaper, kPaper, 1);
-        p.drawEllipse(QPointF(18, 18), 5.5, 5.5);
-        Gear(p, QPointF(18, 18), 4.8, kAmber);
+        GearMark(p);
         return;
     case IconGlyph::k3DView: Cube(p, true); return;
     case IconGlyph::kVideoEdit:
         Film(p);
-        // A pencil across it.
-        Shape(p, kInk, kAmber, 1);
-        p.drawPath(Polygon({{12, 20}, {13, 16}, {21, 8}, {23, 10}, {15, 18}}));
+        Pencil(p);  // across it
         return;
     case IconGlyph::kBehaviourDefinitions:
         Page(p, QRectF(3, 2, 15, 20));
@@ -510,13 +572,7 @@ void Draw(QPainter& p, IconGlyph glyph)
         p.drawRect(QRectF(18, 5, 3, 6));
         MouseMark(p);
         return;
-    case IconGlyph::kExperiments:
-        // A flask.
-        Shape(p, kInk, kPaper, 1.5);
-        p.drawPath(Polygon({{9, 3}, {15, 3}, {15, 9}, {20.5, 20}, {3.5, 20}, {9, 9}}));
-        Shape(p, QColor(), QColor(0x4f, 0xc3, 0xf7));
-        p.drawPath(Polygon({{6.4, 14.5}, {17.6, 14.5}, {19.5, 19}, {4.5, 19}}));
-        return;
+    case IconGlyph::kExperiments: Flask(p); return;
     case IconGlyph::kSessions:
         // A calendar: the sessions of an experiment, day by day.
         Shape(p, kInk, kPaper);
@@ -544,6 +600,40 @@ void Draw(QPainter& p, IconGlyph glyph)
         p.drawPath(Polygon({{3, 4}, {21, 4}, {21, 16}, {11, 16}, {6, 21}, {7, 16}, {3, 16}}));
         p.setPen(Line(kGrey, 1.2));
         for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 7.5 + 3 * i), QPointF(18, 7.5 + 3 * i));
+        return;
+    case IconGlyph::kRecordingFolder:
+        // The folder recordings go to.
+        Folder(p, QRectF(2, 4, 19, 15));
+        RecordMark(p);
+        return;
+    case IconGlyph::kNewExperiment:
+        Flask(p);
+        PlusMark(p);
+        return;
+    case IconGlyph::kDeleteExperiment:
+        Flask(p);
+        CrossMark(p);
+        return;
+    case IconGlyph::kOverlays: Layers(p); return;
+    case IconGlyph::kOriginalOverlay:
+        Layers(p);
+        TurnBackMark(p);
+        return;
+    case IconGlyph::kExperimentOptions:
+        Flask(p);
+        GearMark(p);
+        return;
+    case IconGlyph::kExperimentComment:
+        // A note being written.
+        Shape(p, kInk, QColor(0xff, 0xf5, 0x9d), 1.2);
+        p.drawPath(Polygon({{3, 3}, {19, 3}, {19, 14}, {14, 20}, {3, 20}}));
+        p.setPen(Line(kGrey, 1.2));
+        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 7.5 + 3 * i), QPointF(15, 7.5 + 3 * i));
+        Pencil(p);
+        return;
+    case IconGlyph::kConvertExperiment:
+        Flask(p);
+        UpMark(p);
         return;
     }
 }

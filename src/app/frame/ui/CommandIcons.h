@@ -1,5 +1,5 @@
 #pragma once
-// The pictures of the main frame's commands, drawn as vector shapes at each
+// The pictures of the main frame's and the Experiments pane's commands, drawn as vector shapes at each
 // size a toolbar or menu asks for (no image files, no image plugin).
 //
 // Threading: user-interface thread.

@@ -14,8 +14,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
+#include "app/frame/ui/CommandIcons.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentConversion.h"
@@ -230,7 +232,10 @@ QWidget* ExperimentsPane::CreateClientWindow(QWidget* parent)
     descriptorView_ = new zorvui::GridView(view_->DescriptorGrid(), client_);
     descriptorView_->setObjectName(QStringLiteral("c1106"));
     view_->InitialUpdate();
-    // The toolbar: its commands in their order, separators where shown.
+    // The toolbar, docked at the left: its commands in their order,
+    // separators where shown, each a 24-pixel picture with its name as the
+    // tooltip. No captions: beside the pictures they would widen the bar to
+    // the longest one ("Original Overlay") and take that from the grids.
     struct Tool {
         int id;
         const char* caption;
@@ -255,9 +260,14 @@ QWidget* ExperimentsPane::CreateClientWindow(QWidget* parent)
             AddToolbarSeparator();
             continue;
         }
-        AddToolbarCommand(t.id, QString::fromLatin1(t.caption));
-        if (QAction* a = Toolbar() ? Toolbar()->actions().value(Toolbar()->actions().size() - 1) : nullptr)
+        if (QAction* a = AddToolbarCommand(t.id, QString::fromLatin1(t.caption))) {
+            a->setIcon(CommandIcon(IconLookOf(t.id)));
             a->setToolTip(QString::fromLatin1(t.tip));
+        }
+    }
+    if (QToolBar* bar = Toolbar()) {
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     SetToolbarPosition(2);  // docked left
     return client_;

@@ -9,17 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
 
+#include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/ExperimentsPane.h"
 #include "app/frame/ui/MainWindow.h"
@@ -218,6 +223,54 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
     EXPECT_FLOAT_EQ(e.descriptors.values[1]->GetFloatValue(), 3.75f);
     EXPECT_EQ(e.descriptors.comments.at(0)->GetTextValue(), "second day");
     EXPECT_EQ(again.pane->View()->DescriptorGrid().Model().QuickGetText(1, 1), "3.75");
+}
+
+TEST(ExperimentsPane, TheLeftDockedBarShowsAPictureOfItsOwnForEachCommandAndKeepsTheTooltips)
+{
+    test::TempDir dir("brennot-experbar");
+    ProgramRun run(dir.path());
+    ASSERT_NE(run.pane, nullptr);
+    QToolBar* bar = run.pane->Toolbar();
+    ASSERT_NE(bar, nullptr);
+    auto* inner = qobject_cast<QMainWindow*>(bar->parentWidget());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->toolBarArea(bar), Qt::LeftToolBarArea);
+    EXPECT_EQ(bar->iconSize(), QSize(24, 24));
+
+    // The main bars' pictures, which none of the pane's may repeat.
+    std::vector<std::pair<QString, QImage>> seen;
+    for (const ToolbarSpec& spec : Toolbars())
+        for (QAction* a : run.window().Toolbar(spec.resourceId)->actions())
+            if (!a->icon().isNull()) seen.emplace_back(a->text(), a->icon().pixmap(24, 24).toImage());
+    ASSERT_FALSE(seen.empty());
+
+    std::vector<int> commands;
+    // The pictures at twice their size, in a row to look at.
+    QImage sheet(8 * 52, 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter sheetPainter(&sheet);
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        sheetPainter.drawImage(QPoint(static_cast<int>(commands.size()) * 52 + 2, 2),
+                               a->icon().pixmap(48, 48).toImage());
+        commands.push_back(a->data().toInt());
+        SCOPED_TRACE(a->text().toStdString());
+        ASSERT_FALSE(a->icon().isNull());
+        const QImage image = a->icon().pixmap(24, 24).toImage();
+        for (const auto& [other, earlier] : seen) EXPECT_NE(image, earlier) << "the same as " << other.toStdString();
+        seen.emplace_back(a->text(), image);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_NE(button->toolTip(), a->text());  // the long name, not the caption
+    }
+    using namespace experviews;
+    EXPECT_EQ(commands, (std::vector<int>{kCmdRecordingFolder, kCmdAddExperiment, kCmdDeleteExperiment, kCmdOverlays,
+                                          kCmdRestoreOriginalOverlay, kCmdExperimentOptions, kCmdExperimentComment,
+                                          kCmdConvertExperiment}));
+    sheetPainter.end();
+    EXPECT_TRUE(sheet.save(QString::fromStdString((PngFolder() / "experiments-toolbar-icons.png").string())));
 }
 
 TEST(ExperimentsPane, ConvertTakesAnOldExperimentToTheLayoutWithOverlays)
