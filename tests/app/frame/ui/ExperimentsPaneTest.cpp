@@ -239,8 +239,8 @@ TEST(ExperimentsPane, TheLeftDockedBarShowsAPictureOfItsOwnForEachCommandAndKeep
 
     // The main bars' pictures, which none of the pane's may repeat.
     std::vector<std::pair<QString, QImage>> seen;
-    for (const ToolbarSpec& spec : Toolbars())
-        for (QAction* a : run.window().Toolbar(spec.resourceId)->actions())
+    for (const ToolbarSpec& bar : Toolbars())
+        for (QAction* a : run.window().Toolbar(bar.resourceId)->actions())
             if (!a->icon().isNull()) seen.emplace_back(a->text(), a->icon().pixmap(24, 24).toImage());
     ASSERT_FALSE(seen.empty());
 
