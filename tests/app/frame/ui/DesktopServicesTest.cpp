@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -192,21 +193,22 @@ public:
             c.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &desktop);
             c.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &desktop);
         });
-        listening_ = server.isConnected();
+        listening_.store(server.isConnected());
         ready_.release();
         exec();
     }
     bool WaitListening()
     {
         ready_.acquire();
-        return listening_;
+        return listening_.load();
     }
     FakeDesktop desktop;
 
 private:
     QString address_;
     QSemaphore ready_;
-    bool listening_ = false;
+    /// Atomic: the thread checker sees no ordering through Qt's semaphore.
+    std::atomic<bool> listening_{false};
 };
 
 bool Closed(int fd)

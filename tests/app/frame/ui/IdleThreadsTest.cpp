@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "support/AssembledProgram.h"
@@ -33,14 +34,18 @@ TEST(IdleThreads, TheRealTimeOutputAndTheFileThreadsSleepWhileTheCameraRuns)
     const std::uint64_t senderThread = test::ThreadWakeups("brennot-udp");
     const std::uint64_t fileThreads = test::ThreadWakeups("playback-");
     const std::uint64_t from = frames();
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(test::WaitUntil([&] { return frames() >= from + 30; }, 60000));
     // Thirty frames: the threads woke only for their time-outs (a second
     // and five seconds), not for the frames and not in a loop; the eight
-    // file threads not at all.
-    EXPECT_LE(app.realTime.SynDataWakeups() - synData, 2u);
-    EXPECT_LE(app.realTime.SenderWakeups() - sender, 5u);
-    EXPECT_LE(test::ThreadWakeups("brennot-syndata") - synDataThread, 2u);
-    EXPECT_LE(test::ThreadWakeups("brennot-udp") - senderThread, 5u);
+    // file threads not at all. The time-outs that fall in the stretch are
+    // counted from its length, which a slow build makes longer.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto timeOuts = [seconds](double period) { return static_cast<std::uint64_t>(seconds / period) + 2; };
+    EXPECT_LE(app.realTime.SynDataWakeups() - synData, timeOuts(5.0));
+    EXPECT_LE(app.realTime.SenderWakeups() - sender, timeOuts(1.0) + 2);
+    EXPECT_LE(test::ThreadWakeups("brennot-syndata") - synDataThread, timeOuts(5.0));
+    EXPECT_LE(test::ThreadWakeups("brennot-udp") - senderThread, timeOuts(1.0) + 2);
     EXPECT_LE(test::ThreadWakeups("playback-") - fileThreads, 2u);
 }
 
