@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::span<const std::uint8_t> block(data + 1, size - 1);
     if (data[0] == '=') {
-        bool ok = false;
-        (void)brennot::recording::ReadTimeZeroBlock(block, &ok);
+        (void)brennot::recording::ReadTimeZeroBlock(block);
         return 0;
     }
     static Port port;

@@ -468,6 +468,13 @@ void PhotoGraph::ClearGraph()
     Repaint();
 }
 
+void PhotoGraph::ResetRanges()
+{
+    plot_.ResetYRange();
+    plot_.ResetXRange();
+    Repaint();
+}
+
 void PhotoGraph::ResetForNewFile()
 {
     plot_.ResetYRange();

@@ -131,6 +131,8 @@ public:
     /// A video file is about to open on the source: both axes back to their
     /// defaults, the zone traces hidden, no new data.
     void ResetForNewFile();
+    /// Both axes back to their defaults, redrawn (a recording starts).
+    void ResetRanges();
     /// The source's LED was switched: the zone traces shown when the arena
     /// has a fibre with a shape, no new data, and with auto-y the y range
     /// taken afresh.

@@ -99,6 +99,8 @@ public:
     virtual ~FramePorts() = default;
     /// A warning box with the program's title as caption.
     virtual void ShowMessage(const std::string& text) = 0;
+    /// The same box with its own caption.
+    virtual void ShowCaptionedMessage(const std::string& text, const std::string& /*caption*/) { ShowMessage(text); }
     /// Closes the window (a deferred close completes).
     virtual void CloseWindow() = 0;
     /// Size and refresh rate of the desktop the window is on.
@@ -131,6 +133,8 @@ public:
     virtual void SelectPaneItem(int /*paneId*/, int /*item*/) {}
     virtual void PlaybackPosition(int /*frame*/) {}
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
+    /// The source's photometry graph views reset their ranges and redraw.
+    virtual void ResetPhotometryGraphs(int /*source*/) {}
     /// The source's tracking properties show its background as ready.
     virtual void BackgroundReady(int /*source*/) {}
     /// The open tracker windows show the tracking mode and their sources'

@@ -202,9 +202,12 @@ const recording::RecordingFileNames& FrameRecordingControl::FinalNamesOf(int sou
 
 // ---- Window --------------------------------------------------------------------------------
 
-void FrameRecordingControl::ShowBox(const std::string& text, const std::string& /*caption*/)
+void FrameRecordingControl::ShowBox(const std::string& text, const std::string& caption)
 {
-    ports_.ShowMessage(text);
+    if (caption.empty())
+        ports_.ShowMessage(text);
+    else
+        ports_.ShowCaptionedMessage(text, caption);
 }
 
 void FrameRecordingControl::Log(const char* code, const std::string& text)
@@ -220,15 +223,26 @@ void FrameRecordingControl::Log(const char* code, const std::string& text)
 
 void FrameRecordingControl::LockSettingsWindows()
 {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) CopyFillAll(i);
     windowsLocked_ = true;
     ports_.LockTrackerWindows(-1, true);
     RefreshSettingsWindows();
+}
+
+void FrameRecordingControl::RestoreFillAll(int source)
+{
+    ChannelEngine* e = EngineOf(source);
+    if (!e || !fillAllCopied_[static_cast<std::size_t>(source)]) return;
+    fillAllCopied_[static_cast<std::size_t>(source)] = false;
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->Display().SetFillAllObjects(e->Display().GetFillAllObjectsSetting());
 }
 
 void FrameRecordingControl::UnlockSettingsWindows()
 {
     windowsLocked_ = false;
     sourceWindowsLocked_.fill(false);
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) RestoreFillAll(i);
     ports_.LockTrackerWindows(-1, false);
     RefreshSettingsWindows();
 }
@@ -236,6 +250,7 @@ void FrameRecordingControl::UnlockSettingsWindows()
 void FrameRecordingControl::LockSourceSettings(int source)
 {
     if (source < 0 || source >= 8) return;
+    CopyFillAll(source);
     sourceWindowsLocked_[static_cast<std::size_t>(source)] = true;
     ports_.LockTrackerWindows(source, true);
     RefreshSettingsWindows();
@@ -245,6 +260,7 @@ void FrameRecordingControl::UnlockSourceSettings(int source)
 {
     if (source < 0 || source >= 8) return;
     sourceWindowsLocked_[static_cast<std::size_t>(source)] = false;
+    RestoreFillAll(source);
     // The recording of all file sources ends source by source: the last
     // one to stop unlocks the windows of all.
     if (app_.control.IsNoOtherSourceRecording(source)) windowsLocked_ = false;
@@ -287,7 +303,24 @@ bool FrameRecordingControl::CompactStatusBar() const { return core_.frameState.s
 
 void FrameRecordingControl::Redraw() {}
 
-void FrameRecordingControl::PrepareViewsForRecording(int /*source*/) { ports_.ForgetEditSelections(); }
+void FrameRecordingControl::PrepareViewsForRecording(int source)
+{
+    ports_.ForgetEditSelections();
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        if (source < 0 || i == source) CopyFillAll(i);
+}
+
+void FrameRecordingControl::CopyFillAll(int source)
+{
+    // The recording reports the fill-all drawing the source has as it
+    // starts (before its locked windows draw without it); the unlock gives
+    // the drawing that setting back.
+    ChannelEngine* e = EngineOf(source);
+    if (!e || fillAllCopied_[static_cast<std::size_t>(source)]) return;
+    fillAllCopied_[static_cast<std::size_t>(source)] = true;
+    std::lock_guard<ChannelEngine> guard(*e);
+    e->Display().SetRecordedFillAll(e->Display().IsFillAllContours());
+}
 
 bool FrameRecordingControl::ArenaBeingEdited(int source) const { return ports_.IsArenaBeingEdited(source); }
 
@@ -302,6 +335,8 @@ void FrameRecordingControl::ResetEventStatistics()
 {
     if (ports_.IsPaneOpen(kPaneEventStatistics)) ports_.ClearAllStatistics();
 }
+
+void FrameRecordingControl::ResetPhotometryGraphs(int source) { ports_.ResetPhotometryGraphs(source); }
 
 void FrameRecordingControl::SessionCompleted(int /*source*/, bool allSessionsDone)
 {
@@ -343,6 +378,8 @@ bool FrameRecordingControl::IsBehaviour(int source) const
     SourceChannel* slot = app_.channels.Slot(source);
     return slot && !slot->IsPhotometrySource();
 }
+
+bool FrameRecordingControl::IsRetrackingFiles() const { return app_.channels.IsRetrackingFiles(); }
 
 std::filesystem::path FrameRecordingControl::RecordingFolder() const
 {
@@ -503,7 +540,9 @@ void FrameRecordingControl::ResetAllEvents() { brennot::ResetAllEvents(app_.engi
 
 void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
 {
-    if (source >= 0 && source < 8) timeZero_[static_cast<std::size_t>(source)] = timeZero;
+    // Every camera in use learns that the time zero came; the recordings
+    // and the event words take it from the engines.
+    if (ChannelEngine* e = EngineOf(source)) e->Recording().SetTimeZero(timeZero);
 }
 
 std::string FrameRecordingControl::ServerFileName(int /*source*/) const { return core_.RemoteLink().serverFileName; }
@@ -731,6 +770,12 @@ void FrameRecordingControl::AddSessions(int source)
         AddRecordedSessions();
     else
         AddSourceSession(source);
+}
+
+void FrameRecordingControl::DropSessions(int source)
+{
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        if (source < 0 || i == source) sessions_[static_cast<std::size_t>(i)].reset();
 }
 
 void FrameRecordingControl::AddRecordedSessions()

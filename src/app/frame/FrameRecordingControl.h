@@ -95,6 +95,7 @@ public:
     bool WizardOpen() const override;
     void SaveSettings() override;
     void ResetEventStatistics() override;
+    void ResetPhotometryGraphs(int source) override;
     void SessionCompleted(int source, bool allSessionsDone) override;
     void FileRecordingEnded(int source) override;
     void StartTimer(int id, int milliseconds) override;
@@ -108,6 +109,7 @@ public:
     int VideoConfiguration() const override;
     bool IsEnabled(int source) const override;
     bool IsBehaviour(int source) const override;
+    bool IsRetrackingFiles() const override;
     bool HasEnoughDiskSpace(int source) override;
     bool IsRecorderReady(int source) const override;
     bool IsRecorderWriting(int source) const override;
@@ -172,7 +174,12 @@ public:
     /// source that records one (-1), or of one source; the experiments and
     /// sessions views show them.
     void AddSessions(int source) override;
+    void DropSessions(int source) override;
     void AddRecordedSessions();
+    /// The source's fill-all drawing into the recording's setting, once a
+    /// start; and back when its windows unlock.
+    void CopyFillAll(int source);
+    void RestoreFillAll(int source);
     void AddSourceSession(int source);
     void SetFinalNames(int source, const recording::RecordingFileNames& names) override;
     void LogStartedByRecordingSystem(int source) override { controller_.Lines().LogStartedByRecordingSystem(source); }
@@ -195,8 +202,8 @@ private:
     std::array<recording::RecordingFileNames, 8> names_{};
     std::array<recording::RecordingFileNames, 8> finalNames_{};
     std::array<std::unique_ptr<HZN_Trial>, 8> sessions_{};
+    std::array<bool, 8> fillAllCopied_{};
     std::array<bool, 8> engineArmed_{};
-    std::array<std::uint64_t, 8> timeZero_{};
     /// The values of the last values dialog, for the session named after it.
     DescriptorSet dialogValues_;
     bool windowsLocked_ = false;

@@ -446,6 +446,7 @@ int ChannelRecorder::PrepareLocked()
         const AviWriteStatus s = sink_->Open(*video, encoder_, settingsBlock_, headerBlock_, recordSize_);
         if (s != AviWriteStatus::kOk) {
             prepared_ = false;
+            Post(msg::kFilesNotCreated);
             return kPrepareVideoFailed;
         }
         videoOpen_ = true;
@@ -454,6 +455,7 @@ int ChannelRecorder::PrepareLocked()
 
     auto fail = [this] {
         CloseAllForFailedPrepare();
+        Post(msg::kFilesNotCreated);
         return kPrepareTrackFailed;
     };
     const bool coordsInText = recordCoords_ && coordsType_ == 1;

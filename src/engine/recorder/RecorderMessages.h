@@ -31,6 +31,9 @@ inline constexpr std::uint64_t kFramesDropped = 11;
 inline constexpr std::uint64_t kWriteFailed = 12;
 /// A file of the recording could not be finished or made read-only.
 inline constexpr std::uint64_t kCloseFailed = 13;
+/// The files of a recording could not be created (the video, or a track or
+/// data file beside it): nothing was prepared.
+inline constexpr std::uint64_t kFilesNotCreated = 14;
 /// The video reached the cap of a volume with a 4 GB file limit.
 inline constexpr std::uint64_t kSmallVolumeCapReached = 0xFFFFFFFFu;
 }  // namespace recorder_message

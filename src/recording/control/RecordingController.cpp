@@ -33,16 +33,12 @@ std::string ReadServerNameBlock(std::span<const std::uint8_t> block)
     return name;
 }
 
-std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block, bool* ok)
+std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block)
 {
-    if (block.size() < 5) {
-        if (ok) *ok = false;
-        return 0;
-    }
-    std::uint64_t low = 0;
-    for (int i = 0; i < 4; ++i) low |= static_cast<std::uint64_t>(block[static_cast<std::size_t>(i)]) << (8 * i);
-    if (ok) *ok = true;
-    return low + (static_cast<std::uint64_t>(block[4]) << 32);
+    // The five bytes of the count, as far as the block holds them.
+    std::uint64_t zero = 0;
+    for (std::size_t i = 0; i < 5 && i < block.size(); ++i) zero |= static_cast<std::uint64_t>(block[i]) << (8 * i);
+    return zero;
 }
 
 bool ArmRefusedWhileEditing(RecordingWindowPort& window)
@@ -276,7 +272,7 @@ void RecordingController::ArmForStart()
         // The frame stays armed only with its files prepared.
         for (int i = 0; i < engines_.SourceCount(); ++i)
             if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
-        if (filesPrepared_) naming_.GiveUpPreparedSession();
+        if (filesPrepared_) naming_.GiveUpPreparedSession(-1);
         filesPrepared_ = false;
         control_.SetArmedState(false);
         window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
@@ -303,7 +299,7 @@ void RecordingController::Disarm()
         engines_.SetEngineArmed(i, false);
         if (!engines_.IsRecorderWriting(i)) engines_.DiscardPrepared(i);
     }
-    if (filesPrepared_) naming_.GiveUpPreparedSession();
+    if (filesPrepared_) naming_.GiveUpPreparedSession(-1);
     filesPrepared_ = false;
     window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
     window_.UpdateStatusWidth(false);
@@ -352,10 +348,6 @@ void RecordingController::RecordAll(bool startNow)
     if (!filesPrepared_) return;
     engines_.ResetAllEvents();
     window_.ResetEventStatistics();
-    const int config = engines_.VideoConfiguration();
-    if (startNow &&
-        ((config == kConfigCameras && conditions_.startKind == RecordingStartStop::kByHand) || config == kConfigFiles))
-        naming_.AddSessionsForRecording(-1);
     for (int i = 0; i < engines_.SourceCount(); ++i)
         if (engines_.IsEnabled(i)) engines_.PrepareSessionData(i);
     recordingAll_ = true;
@@ -366,7 +358,15 @@ void RecordingController::RecordAll(bool startNow)
         return;
     }
     StartRecordingAll();
-    if (!recordingAll_) return;  // the start was refused
+    if (!recordingAll_) {
+        // The start was refused (and said why): its sessions are not made.
+        GiveUpStart(-1);
+        return;
+    }
+    // The sessions go into the experiment once their recorders have started.
+    const int config = engines_.VideoConfiguration();
+    if ((config == kConfigCameras && conditions_.startKind == RecordingStartStop::kByHand) || config == kConfigFiles)
+        naming_.AddSessionsForRecording(-1);
     LogFreeSpace(first);
     LogPerSource(-1, "C141", "Recording \"%s\" started");
 }
@@ -432,13 +432,16 @@ void RecordingController::StartSourceRecording(int source, bool startNow)
     const auto k = static_cast<std::size_t>(source);
     sourcePrepared_[k] = naming_.PrepareRecordingFiles(source);
     if (!sourcePrepared_[k]) return;
-    if (conditions_.startKind == RecordingStartStop::kByHand) naming_.AddSessionsForRecording(source);
     engines_.PrepareSessionData(source);
     if (!startNow) {
         LogPerSource(source, "C224", "Waiting to start recording \"%s\"");
         return;
     }
-    StartRecordingSource(source);
+    if (!StartRecordingSource(source)) {
+        GiveUpStart(source);
+        return;
+    }
+    if (conditions_.startKind == RecordingStartStop::kByHand) naming_.AddSessionsForRecording(source);
     LogFreeSpace(source);
     LogPerSource(source, "C141", "Recording \"%s\" started");
 }
@@ -563,10 +566,12 @@ void RecordingController::StartRecordingAll()
         return true;
     };
     if (!ready()) {
-        for (int i = 0; i < engines_.SourceCount(); ++i)
-            if (engines_.IsEnabled(i) && !engines_.IsRecorderReady(i)) engines_.PrepareRecorder(i);
-        if (!ready()) {
-            // A recorder that could not prepare says why itself; nothing starts.
+        // The first recorder that cannot prepare ends the start (and says why).
+        bool prepared = true;
+        for (int i = 0; prepared && i < engines_.SourceCount(); ++i)
+            if (engines_.IsEnabled(i) && !engines_.IsRecorderReady(i)) prepared = engines_.PrepareRecorder(i);
+        if (!prepared || !ready()) {
+            // Nothing starts.
             for (int i = 0; i < engines_.SourceCount(); ++i)
                 if (engines_.IsEnabled(i)) engines_.DiscardPrepared(i);
             recordingAll_ = false;
@@ -578,16 +583,25 @@ void RecordingController::StartRecordingAll()
     // Second phase: the start requests, then the box's pulses.
     stopLogged_.fill(false);
     engines_.RequestStartAll();
-    if (config == kConfigCameras && engines_.IsTriggerBoxOpen()) engines_.StartBoxPulses(-1);
+    if (config != kConfigCameras) return;
+    // The photometry traces start afresh with the recording.
+    for (int i = 0; i < engines_.SourceCount(); ++i)
+        if (engines_.IsEnabled(i) && !engines_.IsBehaviour(i)) window_.ResetPhotometryGraphs(i);
+    if (engines_.IsTriggerBoxOpen()) engines_.StartBoxPulses(-1);
 }
 
-void RecordingController::StartRecordingSource(int source)
+bool RecordingController::StartRecordingSource(int source)
 {
-    if (!FolderCheck(source)) return;
+    if (!FolderCheck(source)) return false;
     window_.ClearStatusText();
     window_.SetStatusPanes(RecordingStartedPanes(window_.CompactStatusBar()));
     window_.LockSourceSettings(source);
-    if (!engines_.IsRecorderReady(source) && !engines_.PrepareRecorder(source)) return;
+    if (!engines_.IsRecorderReady(source) && !engines_.PrepareRecorder(source)) {
+        // The recorder says why; the source stays as it was.
+        SetIdlePanesWhenNoneRecords(source);
+        window_.UnlockSourceSettings(source);
+        return false;
+    }
     engines_.SetRecordingFlag(source, false);
     stopLogged_[static_cast<std::size_t>(source)] = false;
     engines_.RequestStart(source);
@@ -597,6 +611,17 @@ void RecordingController::StartRecordingSource(int source)
         for (int i = 0; i < engines_.SourceCount(); ++i)
             if (i != source && engines_.IsEnabled(i) && !engines_.IsRecorderWriting(i))
                 window_.LockExperimentBoundSettings(i);
+    return true;
+}
+
+void RecordingController::GiveUpStart(int source)
+{
+    // The number the naming took goes back, and no session is kept for it.
+    naming_.GiveUpPreparedSession(source);
+    if (source < 0)
+        filesPrepared_ = false;
+    else if (source < 8)
+        sourcePrepared_[static_cast<std::size_t>(source)] = false;
 }
 
 void RecordingController::StopRecordingAll()
@@ -605,6 +630,9 @@ void RecordingController::StopRecordingAll()
     engines_.CloseTimeMeasurements();
     if (IsArmed()) return;
     window_.SetStatusPanes(IdlePanes(window_.CompactStatusBar(), false));
+    // Files played with their recorded data keep their settings read-only.
+    const int config = engines_.VideoConfiguration();
+    if (config != kConfigCameras && !(config == kConfigFiles && engines_.IsRetrackingFiles())) return;
     window_.UnlockSettingsWindows();
     if (window_.ExperimentHasSessions())
         for (int i = 0; i < engines_.SourceCount(); ++i)
@@ -667,10 +695,13 @@ void RecordingController::OnCountdownTick(int timerId)
         }
         if (++startDelayAllCount_ < total) return;
         ArmStartDelayAll(false);
-        naming_.AddSessionsForRecording(-1);
         recordingAll_ = true;
         StartRecordingAll();
-        if (!recordingAll_) return;
+        if (!recordingAll_) {
+            GiveUpStart(-1);
+            return;
+        }
+        naming_.AddSessionsForRecording(-1);
         const int first = FirstSourceInUse();
         if (first >= 0) LogFreeSpace(first);
         LogPerSource(-1, "C141", "Recording \"%s\" started");
@@ -685,8 +716,11 @@ void RecordingController::OnCountdownTick(int timerId)
     }
     if (++startDelayCount_[k] < total) return;
     ArmStartDelaySource(source, false);
+    if (!StartRecordingSource(source)) {
+        GiveUpStart(source);
+        return;
+    }
     naming_.AddSessionsForRecording(source);
-    StartRecordingSource(source);
     LogFreeSpace(source);
     LogPerSource(source, "C141", "Recording \"%s\" started");
 }
@@ -726,13 +760,31 @@ void RecordingController::OnRecorderEvent(std::int64_t code, int source)
         FinishRecordingStop();
         window_.ShowBox("C967 Can not start recording since disk information cannot be retrieved.");
         break;
-    case kEventNumberExhausted: {
-        static const char* kText =
-            "Can not start recording. File number cannot exceed 999. Delete or rename video (*.AVI and *.DVT) files "
-            "in the recording folder and try again.";
-        window_.Log("C968", kText);
+    case kEventNoFileName: {
+        // The file numbers are searched by the naming, which tells when they
+        // run out; the recorder only finds that it was given no valid name.
+        const std::string name = engines_.RecordingName(source);
+        LogPerSource(source, "C966", "Can not start recording \"%s\" since it has no valid file name");
         FinishRecordingStop();
-        window_.ShowBox(std::string("C968 ") + kText);
+        window_.ShowBox(
+            Format("C966 Can not start recording \"%s\" since it has no valid file name. \n Please "
+                   "record again; the recording is named anew.",
+                   name));
+        break;
+    }
+    case kEventFilesNotCreated: {
+        // The start that asked for the files was given up when they failed:
+        // what is left is to say why.
+        const std::string name = engines_.RecordingName(source);
+        const std::string folder = engines_.RecordingFolderOf(source).string();
+        LogPerSource(source, "C156", "Can not start recording \"%s\" since its files could not be created");
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "C156 Can not start recording \"%s\" since its files could not be created in %s. \n Please "
+                      "check that the recording folder can be written and holds nothing of the files' names, then "
+                      "record again.",
+                      name.c_str(), folder.c_str());
+        window_.ShowBox(text);
         break;
     }
     case kEventLowDiskAtStart:
@@ -969,9 +1021,7 @@ int RecordingController::OnServerBlock(char kind, std::span<const std::uint8_t> 
                                    name));
         naming_.ApplyServerFileName(name, true);
     } else if (kind == '=') {
-        bool ok = false;
-        const std::uint64_t zero = ReadTimeZeroBlock(block, &ok);
-        if (!ok) return 1;
+        const std::uint64_t zero = ReadTimeZeroBlock(block);
         timeZero_ = zero;
         if (engines_.VideoConfiguration() == kConfigCameras)
             for (int i = 0; i < engines_.SourceCount(); ++i)

@@ -27,16 +27,17 @@ enum RecorderEventCode : std::int32_t {
     kEventStarted = 1,
     kEventLowDisk = 2,
     kEventDiskUnknown = 3,
-    kEventNumberExhausted = 4,
+    kEventNoFileName = 4,  ///< the recorder was given no valid video file name
     kEventLowDiskAtStart = 5,
     kEventDateChanged = 6,
     kEventStopTime = 7,
     kEventStopInput = 8,
     kEventStartInput = 9,
     kEventSessionComplete = 10,
-    kEventFramesDropped = 11,  ///< the writer fell behind (first drop of a run)
-    kEventWriteFailed = 12,    ///< the video could not be written; the recorder gave the recording up
-    kEventCloseFailed = 13,    ///< a file of the recording could not be finished or made read-only
+    kEventFramesDropped = 11,    ///< the writer fell behind (first drop of a run)
+    kEventWriteFailed = 12,      ///< the video could not be written; the recorder gave the recording up
+    kEventCloseFailed = 13,      ///< a file of the recording could not be finished or made read-only
+    kEventFilesNotCreated = 14,  ///< the recorder could not create the files of a recording
 };
 
 /// The server's blocks: '<' a file name in a 256-byte field, '=' the 40-bit
@@ -44,8 +45,8 @@ enum RecorderEventCode : std::int32_t {
 /// bytes it came with.
 std::string ReadServerNameBlock(std::span<const std::uint8_t> block);
 /// The time zero of an '=' block (low 32 bits little-endian, then bits 32
-/// to 39); 0 with `ok` false when the block is shorter than five bytes.
-std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block, bool* ok);
+/// to 39); the bytes a shorter block lacks count as 0.
+std::uint64_t ReadTimeZeroBlock(std::span<const std::uint8_t> block);
 
 /// The window timers of the countdowns.
 inline constexpr int kTimerStartDelayAll = 105;
@@ -75,7 +76,9 @@ public:
     /// The two-phase start of all sources: sources whose recorder is not
     /// ready are prepared first; once all are ready, the starts are raised.
     void StartRecordingAll();
-    void StartRecordingSource(int source);
+    /// False when the source could not start (the folder is missing, its
+    /// recorder could not prepare): nothing of it changed.
+    bool StartRecordingSource(int source);
     void StopRecordingAll();
     void StopRecordingSource(int source);
     void ArmStartDelayAll(bool on);
@@ -139,6 +142,8 @@ private:
     bool CheckArmConditions();
     void RecordAll(bool startNow);
     void StartSourceRecording(int source, bool startNow);
+    /// A start that did not happen gives its prepared session up (-1: of all).
+    void GiveUpStart(int source);
     void OnRecorderClosed(int source);
     void OnRecorderClosedArmed(int source);
     void OnRecorderStarted(int source, bool all);

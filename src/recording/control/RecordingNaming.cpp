@@ -1,5 +1,6 @@
 #include "recording/control/RecordingNaming.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -23,6 +24,14 @@ std::string Printf(const char* format, auto... args)
 constexpr const char* kNumberExhausted =
     "Can not start recording. File number cannot exceed 999. Delete or rename video (*.AVI and *.DVT) files in the "
     "recording folder and try again.";
+
+/// Two file names that name one file where names are not case-sensitive.
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
 
 bool EndsWithAvi(const std::string& s)
 {
@@ -128,8 +137,16 @@ bool RecordingNamer::PrepareRecordingFiles(int source)
     return false;
 }
 
-void RecordingNamer::GiveUpPreparedSession()
+void RecordingNamer::AddSessionsForRecording(int source)
 {
+    port_.AddSessions(source);
+    // The number now belongs to a session of the experiment.
+    sessionsGiven_ = 0;
+}
+
+void RecordingNamer::GiveUpPreparedSession(int source)
+{
+    port_.DropSessions(source);
     if (sessionsGiven_ <= 0) return;
     port_.SetLastSessionIndex(port_.LastSessionIndex() - 1);
     sessionsGiven_ = 0;
@@ -245,11 +262,19 @@ bool RecordingNamer::NameFileRecordings()
     for (int s : used)
         if (!port_.IsFileOpen(s)) return false;
     const std::filesystem::path folder = port_.DataFolder();
+    // Videos of the same name from different folders: the later source's
+    // copy carries its file number, so that no two recorders share a file.
+    std::vector<std::string> bases;
+    for (int s : used) {
+        std::string base = port_.VideoBaseName(s);
+        if (std::any_of(bases.begin(), bases.end(), [&](const std::string& b) { return SameFileName(b, base); }))
+            base += Printf("_%d", s + 1);
+        bases.push_back(base);
+    }
     int p = 1;
     for (bool taken = true; taken;) {
         taken = false;
-        for (int s : used) {
-            const std::string base = port_.VideoBaseName(s);
+        for (const std::string& base : bases) {
             if (port_.Exists(folder / (base + Printf("-%02d.AVI", p))) ||
                 port_.Exists(folder / (base + Printf("-%02d.DVT", p))))
                 taken = true;
@@ -257,19 +282,38 @@ bool RecordingNamer::NameFileRecordings()
         if (taken) ++p;
     }
     bool all = true;
-    for (int s : used) {
+    std::vector<std::pair<int, RecordingFileNames>> chosen;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const int s = used[i];
         RecordingFileNames names;
         names.folder = folder;
-        const std::string base = port_.VideoBaseName(s);
-        names.video = base + Printf("-%02d.AVI", p);
-        names.dvt = base + Printf("-%02d.DVT", p);
+        names.video = bases[i] + Printf("-%02d.AVI", p);
+        names.dvt = bases[i] + Printf("-%02d.DVT", p);
         if (!AskNames(s, names)) {
             port_.SetRecorderNames(s, RecordingFileNames{});
             all = false;
             continue;
         }
-        all = port_.SetRecorderNames(s, names) && all;
+        chosen.emplace_back(s, names);
     }
+    // Names typed alike in the dialogs are refused before anything is written.
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        for (std::size_t j = i + 1; j < chosen.size(); ++j) {
+            const RecordingFileNames& a = chosen[i].second;
+            const RecordingFileNames& b = chosen[j].second;
+            const char* same = SameFileName(a.video, b.video) || SameFileName(a.video, b.dvt) ? b.video.c_str()
+                               : SameFileName(a.dvt, b.dvt) || SameFileName(a.dvt, b.video)   ? b.dvt.c_str()
+                                                                                              : nullptr;
+            if (!same) continue;
+            const std::string text = Printf(
+                "File %d and file %d would both record into %s. Please give each file its own name.",
+                chosen[i].first + 1, chosen[j].first + 1, same);
+            port_.Log("", text);
+            port_.ShowBox(text);
+            for (int s : used) port_.SetRecorderNames(s, RecordingFileNames{});
+            return false;
+        }
+    for (const auto& [s, names] : chosen) all = port_.SetRecorderNames(s, names) && all;
     return all;
 }
 

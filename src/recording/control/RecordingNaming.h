@@ -105,6 +105,8 @@ public:
     virtual void SetSession(int /*source*/, const SessionPlan& /*plan*/) {}
     /// The named sessions of `source` (-1: all) into the experiment.
     virtual void AddSessions(int /*source*/) {}
+    /// The named sessions of `source` (-1: all) that will not be recorded.
+    virtual void DropSessions(int /*source*/) {}
     virtual void SetUdpHeaderFileName(const std::filesystem::path& /*path*/) {}
     virtual void SetThreeDDataFileName(const std::filesystem::path& /*path*/) {}
     /// The names a remote recording's files get when it has closed.
@@ -148,8 +150,8 @@ public:
 
     // RecordingNamingPort
     bool PrepareRecordingFiles(int source) override;
-    void AddSessionsForRecording(int source) override { port_.AddSessions(source); }
-    void GiveUpPreparedSession() override;
+    void AddSessionsForRecording(int source) override;
+    void GiveUpPreparedSession(int source) override;
     void ApplyServerFileName(const std::string& name, bool report) override;
     bool NamingDialogOpen() const override { return dialogOpen_; }
 

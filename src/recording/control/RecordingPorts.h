@@ -64,6 +64,8 @@ public:
     virtual void SaveSettings() {}
     /// The event statistics start afresh (when their view is shown).
     virtual void ResetEventStatistics() {}
+    /// The photometry graph views of `source` reset their ranges and redraw.
+    virtual void ResetPhotometryGraphs(int /*source*/) {}
     /// The sessions view takes the new session of `source`; the group view
     /// lays out its groups again.
     virtual void SessionCompleted(int /*source*/, bool /*allSessionsDone*/) {}
@@ -90,6 +92,9 @@ public:
     /// The slot holds a source that is enabled in the configured kind.
     virtual bool IsEnabled(int source) const = 0;
     virtual bool IsBehaviour(int /*source*/) const { return true; }
+    /// In the file configuration, the files are tracked again (not shown
+    /// with their recorded data).
+    virtual bool IsRetrackingFiles() const { return false; }
     /// The first enabled source (-1 none) and the number enabled.
     int FirstSourceInUse() const
     {
@@ -172,8 +177,9 @@ public:
     virtual bool PrepareRecordingFiles(int source) = 0;
     /// The named sessions go into the current experiment (-1: every source).
     virtual void AddSessionsForRecording(int /*source*/) {}
-    /// A prepared session that will not be recorded is given up.
-    virtual void GiveUpPreparedSession() {}
+    /// A prepared session of `source` (-1: of every source) that will not be
+    /// recorded is given up, with the number it took.
+    virtual void GiveUpPreparedSession(int /*source*/) {}
     /// A name for the recording's files from the recording server.
     virtual void ApplyServerFileName(const std::string& /*name*/, bool /*report*/) {}
     /// A values dialog of the naming is open.

@@ -396,6 +396,8 @@ TEST_F(RecorderTest, DataFileFailureClosesAndRemovesTheVideo)
     EXPECT_EQ(sink->calls, (std::vector<std::string>{"open", "close"}));
     EXPECT_FALSE(std::filesystem::exists(folder / "Session1.AVI"));
     EXPECT_FALSE(rec->IsPrepared());
+    // The window learns why nothing will record.
+    EXPECT_EQ(codes(), (std::vector<std::uint64_t>{msg::kFilesNotCreated}));
 }
 
 TEST_F(RecorderTest, SmallVolumeIsCappedAndEndsAtTheCap)

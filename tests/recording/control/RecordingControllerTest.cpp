@@ -18,6 +18,10 @@ namespace {
 
 struct FakeWindow : RecordingWindowPort {
     std::vector<std::string> boxes, lines, timers;
+    int unlocks = 0;
+    std::vector<int> graphsReset;
+    void UnlockSettingsWindows() override { ++unlocks; }
+    void ResetPhotometryGraphs(int source) override { graphsReset.push_back(source); }
     bool experiment = true;
     int overlay = 0;
     void ShowBox(const std::string& text, const std::string& = {}) override { boxes.push_back(text); }
@@ -48,6 +52,8 @@ struct FakeEngines : RecordingEnginePort {
     std::vector<int> inputLines{3};
     std::array<bool, 8> armed{};
     std::array<bool, 8> closing{};
+    std::array<bool, 8> photometry{};
+    bool retracking = false;
 
     SourceAccess::State& S(int i) { return sources.states[static_cast<std::size_t>(i)]; }
     const SourceAccess::State& S(int i) const { return sources.states[static_cast<std::size_t>(i)]; }
@@ -56,6 +62,8 @@ struct FakeEngines : RecordingEnginePort {
     int SourceCount() const override { return 8; }
     int VideoConfiguration() const override { return sources.config; }
     bool IsEnabled(int i) const override { return S(i).exists && S(i).enabled; }
+    bool IsBehaviour(int i) const override { return !photometry[static_cast<std::size_t>(i)]; }
+    bool IsRetrackingFiles() const override { return retracking; }
     bool HasEnoughDiskSpace(int) override { return diskRoom; }
     bool IsRecorderReady(int i) const override { return S(i).prepared || S(i).writing; }
     bool IsRecorderWriting(int i) const override { return S(i).writing; }
@@ -127,7 +135,7 @@ struct FakeNaming : RecordingNamingPort {
         return succeeds;
     }
     void AddSessionsForRecording(int) override { ++added; }
-    void GiveUpPreparedSession() override { ++givenUp; }
+    void GiveUpPreparedSession(int) override { ++givenUp; }
     bool NamingDialogOpen() const override { return dialogOpen; }
 };
 
@@ -246,6 +254,38 @@ TEST(RecordingController, RecordStartsAllSourcesInTwoPhasesAndLogsThem)
     EXPECT_TRUE(rig.window.Logged("C142 Recording \"Session1_2\" stopped (1 dropped frame(s), 2 MQU)"));
 }
 
+// The photometry traces of the cameras start afresh with a recording of
+// all sources.
+TEST(RecordingController, RecordResetsThePhotometryGraphsOfThePhotometrySources)
+{
+    Rig rig;
+    rig.sources.Use(2);
+    rig.engines.photometry[1] = rig.engines.photometry[2] = true;
+    rig.controller.Record();
+    ASSERT_TRUE(rig.controller.IsRecordingAll());
+    EXPECT_EQ(rig.window.graphsReset, (std::vector<int>{1, 2}));
+}
+
+// The stop makes the settings windows editable again where a recording
+// locked what is otherwise editable: with cameras, and with files that are
+// tracked again; files shown with their recorded data keep them read-only.
+TEST(RecordingController, TheStopUnlocksTheSettingsWindowsOnlyWithCamerasOrRetrackedFiles)
+{
+    struct Case {
+        int config;
+        bool retracking;
+        int unlocks;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{2, true, 1}, Case{2, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.config) + (c.retracking ? " retracking" : ""));
+        Rig rig;
+        rig.sources.config = c.config;
+        rig.engines.retracking = c.retracking;
+        rig.controller.StopRecordingAll();
+        EXPECT_EQ(rig.window.unlocks, c.unlocks);
+    }
+}
+
 TEST(RecordingController, StartRefusalsChangeNothing)
 {
     {
@@ -258,6 +298,9 @@ TEST(RecordingController, StartRefusalsChangeNothing)
         EXPECT_FALSE(rig.window.Logged("C141"));
         EXPECT_FALSE(rig.controller.IsRecordingAll());
         EXPECT_FALSE(rig.sources.states[0].writing);
+        // The sessions the start named are given up, not made.
+        EXPECT_EQ(rig.naming.added, 0);
+        EXPECT_EQ(rig.naming.givenUp, 1);
     }
     {
         SCOPED_TRACE("low disk");
@@ -276,6 +319,8 @@ TEST(RecordingController, StartRefusalsChangeNothing)
         EXPECT_FALSE(rig.controller.IsRecordingAll());
         EXPECT_EQ(std::count(rig.engines.calls.begin(), rig.engines.calls.end(), "start all"), 0);
         EXPECT_FALSE(rig.window.Logged("C141"));
+        EXPECT_EQ(rig.naming.added, 0);
+        EXPECT_EQ(rig.naming.givenUp, 1);
     }
     {
         SCOPED_TRACE("start at an input needs Arm");
@@ -353,9 +398,12 @@ TEST(RecordingController, RecorderReportsOfFailureStopAndSay)
         {kEventLowDisk, "C159 Recording \"Session1_2\" stopped due to low disk space (1 dropped frame(s), 2 MQU)",
          "C159 Recording stopped due to low disk space."},
         {kEventDiskUnknown, "C967 Can not start recording since disk information", "C967 Can not start"},
-        {kEventNumberExhausted, "C968 Can not start recording. File number cannot exceed 999.", "C968 Can not start"},
+        {kEventNoFileName, "C966 Can not start recording \"Session1_2\" since it has no valid file name",
+         "C966 Can not start recording \"Session1_2\" since it has no valid file name."},
         {kEventLowDiskAtStart, "C969 Can not start recording due to low disk space.", "C969 Can not start"},
         {kEventDateChanged, "C167 Date has changed since the last file was recorded.", nullptr},
+        {kEventFilesNotCreated, "C156 Can not start recording \"Session1_2\" since its files could not be created",
+         "C156 Can not start recording \"Session1_2\" since its files could not be created in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -666,14 +714,12 @@ TEST(RecordingController, ServerBlocksAreReadWithinTheirBytes)
     EXPECT_EQ(rig.controller.TimeZero(), 4294967296ull);
     EXPECT_TRUE(rig.window.Logged("C185 Recording time zero 4294967296 received from Vantor Server"));
     const std::uint8_t low[5] = {0x78, 0x56, 0x34, 0x12, 0x02};
-    bool ok = false;
-    EXPECT_EQ(ReadTimeZeroBlock(low, &ok), 0x212345678ull);
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadTimeZeroBlock(low), 0x212345678ull);
+    // A shorter block is read as far as it goes, and is said like any other.
     const std::uint8_t shortBlock[3] = {1, 2, 3};
-    ReadTimeZeroBlock(shortBlock, &ok);
-    EXPECT_FALSE(ok);
     rig.controller.OnServerBlock('=', shortBlock);
-    EXPECT_EQ(rig.controller.TimeZero(), 4294967296ull);
+    EXPECT_EQ(rig.controller.TimeZero(), 0x030201ull);
+    EXPECT_TRUE(rig.window.Logged("C185 Recording time zero 197121 received from Vantor Server"));
 
     // A name without its NUL ends with its block; a long one at its field.
     const std::uint8_t name[4] = {'t', 'r', 'i', 'a'};

@@ -53,7 +53,13 @@ struct FakePort : NamingPort {
     bool IsEnabled(int s) const override { return enabled[static_cast<std::size_t>(s)]; }
     bool IsArmed() const override { return armed; }
     bool IsFileOpen(int) const override { return true; }
-    std::string VideoBaseName(int s) const override { return s == 0 ? "rat" : "mouse"; }
+    /// The played videos' names (without extension) by source, else rat and mouse.
+    std::map<int, std::string> bases;
+    std::string VideoBaseName(int s) const override
+    {
+        if (const auto it = bases.find(s); it != bases.end()) return it->second;
+        return s == 0 ? "rat" : "mouse";
+    }
     int FirstCameraSource() const override { return 0; }
     std::filesystem::path DataFolder() const override { return "/data"; }
     bool HasExperiment() const override { return true; }
@@ -154,6 +160,31 @@ TEST(RecordingNaming, NamesAndNumbers)
     }
 }
 
+// Two played videos of one name (from different folders) never make two
+// recorders write one file: the later source's copy carries its number, and
+// names typed alike in the dialogs are refused with every name cleared.
+TEST(RecordingNaming, PlayedFilesOfOneNameRecordIntoFilesOfTheirOwn)
+{
+    FakePort port;
+    port.config = 2;
+    port.enabled[0] = port.enabled[2] = true;
+    port.bases = {{0, "rat"}, {2, "Rat"}};
+    port.files = {"/data/rat-01.AVI"};
+    RecordingNamer namer(port);
+    EXPECT_TRUE(namer.NameFileRecordings());
+    EXPECT_EQ(port.names[0].video, "rat-02.AVI");
+    EXPECT_EQ(port.names[2].video, "Rat_3-02.AVI");
+    EXPECT_EQ(port.names[2].dvt, "Rat_3-02.DVT");
+    EXPECT_TRUE(port.boxes.empty());
+
+    port.typed = "trial.AVI";
+    EXPECT_FALSE(namer.NameFileRecordings());
+    ASSERT_EQ(port.boxes.size(), 1u);
+    EXPECT_EQ(port.boxes[0], "File 1 and file 3 would both record into trial.AVI. Please give each file its own name.");
+    EXPECT_TRUE(port.names[0].Empty());
+    EXPECT_TRUE(port.names[2].Empty());
+}
+
 TEST(RecordingNaming, NumberedRecordingsOfSeveralCameras)
 {
     FakePort port;
@@ -224,8 +255,8 @@ TEST(RecordingNaming, SessionsCountOnSuccessOnlyAndACancelLeavesNoInputStartHeld
     EXPECT_EQ(port.sessions[1].sessionNumber, 6);
     EXPECT_TRUE(port.sessions[1].valuesFromDialog);
     // Given up (a disarm), the index goes back; once only.
-    namer.GiveUpPreparedSession();
-    namer.GiveUpPreparedSession();
+    namer.GiveUpPreparedSession(-1);
+    namer.GiveUpPreparedSession(-1);
     EXPECT_EQ(port.k, 4);
 
     // Without descriptors the comment option asks for a comment; without it, nothing.

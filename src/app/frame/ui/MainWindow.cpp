@@ -1230,6 +1230,13 @@ views::PhotoGraphLinks MainWindow::PhotoGraphLinks()
     return links;
 }
 
+void MainWindow::ResetPhotometryGraphs(int source)
+{
+    views::PhotoGraphTable& graphs = *photoGraphs_;
+    for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
+        if (g) g->ResetRanges();
+}
+
 void MainWindow::PhotometryUpdate(int source, int kind)
 {
     SourceChannel* slot = app_.channels.Slot(source);
@@ -1475,11 +1482,13 @@ void MainWindow::RefreshVideoViews()
     }
 }
 
-void MainWindow::ShowMessage(const std::string& text)
+void MainWindow::ShowMessage(const std::string& text) { ShowCaptionedMessage(text, kProgramTitle); }
+
+void MainWindow::ShowCaptionedMessage(const std::string& text, const std::string& caption)
 {
     app_.log.SetLocation("mainfrm", __LINE__, 0);
     app_.log.Write("%s", text.c_str());
-    if (messageBoxes_) QMessageBox::warning(this, QString::fromLatin1(kProgramTitle), QString::fromStdString(text));
+    if (messageBoxes_) QMessageBox::warning(this, QString::fromStdString(caption), QString::fromStdString(text));
 }
 
 void MainWindow::RequestClose()

@@ -77,6 +77,8 @@ public:
 
     // FramePorts.
     void ShowMessage(const std::string& text) override;
+    void ShowCaptionedMessage(const std::string& text, const std::string& caption) override;
+    void ResetPhotometryGraphs(int source) override;
     void ClosePane(int paneId) override;
     void ShowProgress(int percent) override;
     void EndProgress() override;
