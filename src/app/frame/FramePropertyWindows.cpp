@@ -222,10 +222,17 @@ void FrameSourcePorts::SetLedOn(int led, bool on)
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.SetLedOn(led, on);
 }
-void FrameSourcePorts::SetBoxSyncOutput(int)
+void FrameSourcePorts::SetBoxSyncOutput(int n)
 {
-    // The box keeps its sync pulses with its recording outputs; the divider
-    // goes to the engines, which pulse every Nth frame.
+    // The sync pulses are the odd outputs of the cameras' second pulse
+    // channels, one pulse every n camera periods. The photometry
+    // configuration times its cameras with those channels: left as it is.
+    if (core_.photometryMode) return;
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    if (!box.IsOpen()) return;
+    if (n > 0) box.SetPeriodMultiplier(n);
+    box.SetGroupBOddOutputs(n > 0);
 }
 bool FrameSourcePorts::ExperimentSelected() const { return core_.HasCurrentExperiment(); }
 bool FrameSourcePorts::ReviewMode() const { return core_.App().experiments.IsReviewMode(); }

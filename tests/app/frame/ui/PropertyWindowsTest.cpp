@@ -373,6 +373,33 @@ TEST(SourceWindow, AShorterFramePeriodClampsTheShutter)
     EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C199");
 }
 
+// "Pulse every Nth Frame" drives the box: 0 switches the sync pulses off,
+// N switches them on with the second pulse every N camera periods.
+TEST(SourceWindow, PulseEveryNthFrameDrivesTheBoxSyncOutput)
+{
+    ExperimentRig rig(false, false);
+    ASSERT_NE(rig.app.simulatedBoard, nullptr);
+    ASSERT_TRUE(rig.app.triggerBox.IsOpen());
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    PropGridModel& grid = pane->Window()->Grid();
+    recording::SimulatedFpgaBoard& board = *rig.app.simulatedBoard;
+    const int channelB = recording::HZN_TrigBox::RecordChannel(4);  // slot 0's second channel
+    const std::uint32_t syncBit = 1u << (2 * channelB + 1);
+    const std::uint32_t period = board.Register(6 * channelB);
+    ASSERT_GT(period, 0u);
+
+    grid.UserMoveSlider(kSrcSyncEveryNth, 3);
+    EXPECT_EQ(rig.app.channels.Slot(0)->GetSyncPulseInterval(), 3);
+    EXPECT_NE(board.ChannelOutputs() & syncBit, 0u);
+    EXPECT_EQ(board.Register(6 * channelB + 3), 3 * period);
+    grid.UserMoveSlider(kSrcSyncEveryNth, 0);
+    EXPECT_EQ(board.ChannelOutputs() & syncBit, 0u);
+    grid.UserMoveSlider(kSrcSyncEveryNth, 5);
+    EXPECT_NE(board.ChannelOutputs() & syncBit, 0u);
+    EXPECT_EQ(board.Register(6 * channelB + 3), 5 * period);
+}
+
 TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
 {
     ExperimentRig rig(false, false);
