@@ -391,9 +391,11 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     if (RefusedWhileJobRuns(kAddZone)) return false;
     ChannelEngine* e = Engine(source);
     if (!e) return false;
-    const int w = core_.FrameWidth(), h = core_.FrameHeight();
+    int w = 0, h = 0;  // the copy is centred in this source's own frame
     {
         std::lock_guard<ChannelEngine> lock(*e);
+        w = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.FrameWidth();
+        h = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.FrameHeight();
         HZN_Arena* arena = e->Arena().GetArena();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;

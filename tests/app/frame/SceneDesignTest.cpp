@@ -195,6 +195,26 @@ TEST(SceneDesign, CopyZoneNamesTheCopyAndHandsItToSourcesWithFewerZones)
     EXPECT_EQ(f.Arena(2).Zone(0)->name, "Zone 3.2");
 }
 
+// The copy is centred in its source's frame, which need not be the frame
+// size the program holds (a file of another size on that source).
+TEST(SceneDesign, CopyZoneCentresTheCopyInItsSourcesFrame)
+{
+    Fixture f;
+    ASSERT_TRUE(f.Engine(1).ChangeFrameSize(320, 240, false));
+    ASSERT_NE(f.core.FrameWidth(), 320);
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(1));
+        f.Arena(1).AddZone(std::make_unique<HZN_BasicZOI>(1));
+    }
+    f.Circles(1, {60}, 0);
+    ASSERT_TRUE(f.scene.CopyZoneInView(1, 0));
+    std::lock_guard<ChannelEngine> lock(f.Engine(1));
+    ASSERT_EQ(f.Arena(1).ZoneCount(), 2);
+    const HZN_BasicZOI& copy = *f.Arena(1).Zone(1);
+    EXPECT_NEAR((copy.boundsLeft + copy.boundsRight) / 2, 160, 2);
+    EXPECT_NEAR((copy.boundsTop + copy.boundsBottom) / 2, 120, 2);
+}
+
 TEST(SceneDesign, CopyFiberTakesTheLowestFreeNumberAndItsQuadrant)
 {
     Fixture f;
