@@ -121,19 +121,22 @@ bool OverlayManager::CanSetCurrent() const
     return selected_ >= 0 && selected_ < RowCount() && selected_ != list_.GetCurrentOverlay();
 }
 
-bool OverlayManager::Rename(int row, const std::string& name, std::string* message)
+bool OverlayManager::Rename(int row, const std::string& typed, std::string* message)
 {
     HZN_Experiment* e = Current();
     if (!e || row <= 0 || row >= RowCount()) return false;  // the master keeps its name
+    // The name as it is kept: another overlay's name is refused in that form.
+    const std::string name = LimitText(typed, kNameChars);
     if (name.empty()) return Fail(message, kOverlayNameBlank);
     for (int i = 0; i < RowCount(); ++i)
         if (i != row && e->overlays[static_cast<std::size_t>(i)]->GetName() == name)
             return Fail(message, kOverlayNameTaken);
     HZN_Overlay& o = *e->overlays[static_cast<std::size_t>(row)];
     if (o.GetName() == name) return true;
-    o.SetName(name);
+    // The file first: a name it does not take stays out of memory too.
     std::string error;
-    if (!ListFile().PatchName(o.GetNumber(), o.GetName(), &error)) return Fail(message, error);
+    if (!ListFile().PatchName(o.GetNumber(), name, &error)) return Fail(message, error);
+    o.SetName(name);
     if (browsing_.Root() == list_.Root())
         if (HZN_Experiment* b = browsing_.Experiment(list_.GetCurrentExperiment()))
             for (auto& copy : b->overlays)
@@ -141,15 +144,16 @@ bool OverlayManager::Rename(int row, const std::string& name, std::string* messa
     return true;
 }
 
-bool OverlayManager::SetComment(int row, const std::string& comment, std::string* message)
+bool OverlayManager::SetComment(int row, const std::string& typed, std::string* message)
 {
     HZN_Experiment* e = Current();
     if (!e || row <= 0 || row >= RowCount()) return false;
+    const std::string comment = LimitText(typed, kCommentChars);
     HZN_Overlay& o = *e->overlays[static_cast<std::size_t>(row)];
     if (o.GetDescription() == comment) return true;
-    o.SetDescription(comment);
     std::string error;
-    if (!ListFile().PatchComment(o.GetNumber(), o.GetDescription(), &error)) return Fail(message, error);
+    if (!ListFile().PatchComment(o.GetNumber(), comment, &error)) return Fail(message, error);
+    o.SetDescription(comment);
     if (browsing_.Root() == list_.Root())
         if (HZN_Experiment* b = browsing_.Experiment(list_.GetCurrentExperiment()))
             for (auto& copy : b->overlays)
@@ -186,16 +190,8 @@ bool OverlayManager::Delete(std::string* message)
     const int row = selected_;
     const std::int32_t number = e->overlays[static_cast<std::size_t>(row)]->GetNumber();
     const ExperimentPaths paths(list_.Root(), e->name);
-    int current = list_.GetCurrentOverlay();
-    if (row == current) {
-        list_.SetCurrentOverlay(0);
-        port_.ApplyOverlaySettings(paths.OverlayFolder(e->overlays[0]->GetNumber()) / (e->name + ".bnst"));
-        current = 0;
-        selected_ = 0;
-    } else {
-        selected_ = -1;
-    }
-    // The list first: a folder left behind by a failed delete is named by no list.
+    // The list file first: when it cannot be rewritten the overlay stays in
+    // memory, current as it was, and its folder stays.
     std::unique_ptr<HZN_Overlay> removed = std::move(e->overlays[static_cast<std::size_t>(row)]);
     e->overlays.erase(e->overlays.begin() + row);
     std::string error;
@@ -203,7 +199,15 @@ bool OverlayManager::Delete(std::string* message)
         e->overlays.insert(e->overlays.begin() + row, std::move(removed));
         return Fail(message, error);
     }
-    if (current > row) list_.SetCurrentOverlay(current - 1);
+    const int current = list_.GetCurrentOverlay();
+    if (row == current) {
+        list_.SetCurrentOverlay(0);
+        port_.ApplyOverlaySettings(paths.OverlayFolder(e->overlays[0]->GetNumber()) / (e->name + ".bnst"));
+        selected_ = 0;
+    } else {
+        if (current > row) list_.SetCurrentOverlay(current - 1);
+        selected_ = -1;
+    }
     RemoveOverlayFolder(paths.OverlayFolder(number));
     if (browsing_.Root() == list_.Root())
         if (HZN_Experiment* b = browsing_.Experiment(list_.GetCurrentExperiment()))

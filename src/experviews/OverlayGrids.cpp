@@ -4,6 +4,7 @@
 
 #include "app/common/PropItemId.h"
 #include "experiments/ExperimentFiles.h"
+#include "experiments/HZN_Descriptors.h"
 #include "experviews/ExperGrids.h"
 
 namespace brennot::experviews {
@@ -114,9 +115,17 @@ bool UGOverlaysGrid::OnEditKeystroke(int col, int, const std::string& text, int 
 
 bool UGOverlaysGrid::OnEditFinish(int col, int row, std::string& text, bool)
 {
+    // A pasted text is cut as the overlay keeps it; a refusal (a taken name,
+    // a list file that cannot be written) gives the cell its old text back.
     const int overlay = OverlayOfRow(row);
-    if (col == 0) return host_.RenameOverlay(overlay, text);
-    if (col == 1) host_.SetOverlayComment(overlay, text);
+    if (col == 0) {
+        text = LimitText(text, kNameChars);
+        return host_.RenameOverlay(overlay, text);
+    }
+    if (col == 1) {
+        text = LimitText(text, kCommentChars);
+        return host_.SetOverlayComment(overlay, text);
+    }
     return true;
 }
 
