@@ -33,6 +33,49 @@ void OverlayBrowser::Fill()
     }
 }
 
+void OverlayBrowser::BrowseKeepingChoice(const std::filesystem::path& folder)
+{
+    const HZN_Experiment* e = list_.CurrentExperiment();
+    const HZN_Overlay* o = Overlay(list_.GetCurrentOverlay());
+    const std::string experiment = e ? e->name : std::string();
+    const std::int32_t number = o ? o->GetNumber() : -1;
+    Browse(folder);
+    if (experiment.empty()) return;
+    for (int i = 0; i < list_.ExperimentCount(); ++i) {
+        const HZN_Experiment* x = list_.Experiment(i);
+        if (!x || x->name != experiment) continue;
+        SelectExperiment(i);
+        for (std::size_t j = 0; j < x->overlays.size(); ++j)
+            if (x->overlays[j]->GetNumber() == number) SelectOverlay(static_cast<int>(j));
+        return;
+    }
+}
+
+int OverlayBrowser::ChosenRow() const
+{
+    const int experiment = list_.GetCurrentExperiment(), overlay = list_.GetCurrentOverlay();
+    if (experiment < 0 || overlay < 0) return -1;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r].group == 1 && rows_[r].experiment == experiment && rows_[r].overlay == overlay)
+            return static_cast<int>(r);
+    return -1;
+}
+
+std::optional<ChosenOverlay> OverlayBrowser::CurrentChoice() const
+{
+    const HZN_Experiment* e = list_.CurrentExperiment();
+    const HZN_Overlay* o = Overlay(list_.GetCurrentOverlay());
+    if (!e || !o || !e->IsVersionAtLeast4_1_3()) return std::nullopt;
+    const std::filesystem::path folder = ExperimentPaths(folder_, e->name).OverlayFolder(o->GetNumber());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(folder / (e->name + ".bnst"), ec)) return std::nullopt;
+    ChosenOverlay c = Chosen();
+    c.settings = folder / (e->name + ".bnst");
+    c.analysis = folder / (e->name + ".bnap");
+    c.browsedFolder = folder_;
+    return c;
+}
+
 bool OverlayBrowser::ChooseRow(int row)
 {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return false;

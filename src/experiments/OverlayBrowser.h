@@ -35,6 +35,14 @@ public:
     /// "Current Folder: <folder>".
     std::string FolderText() const;
     const std::vector<OverlayBrowserRow>& Rows() const { return rows_; }
+    /// Browse, the experiment and overlay current before (by name and
+    /// folder number) current again when the folder still holds them.
+    void BrowseKeepingChoice(const std::filesystem::path& folder);
+    /// The row of the browsing list's current experiment and overlay (-1 none).
+    int ChosenRow() const;
+    /// What the current choice gives, as Pick would, when its experiment is
+    /// of 4.1.3 or later and its settings file exists; nothing otherwise.
+    std::optional<ChosenOverlay> CurrentChoice() const;
     /// The rows again from the browsing list (after an overlay was added or deleted).
     void Refresh() { Fill(); }
 

@@ -60,6 +60,14 @@ void OverlayChooserDialog::Fill()
     folderText_->setText(Text(browser_.FolderText()));
     grid_.FillAllOverlays(browser_.Rows());
     marked_.reset();
+    // The browsing list's choice (the last pick) is marked and selected, and
+    // stands as the pick while its settings file is there.
+    const int row = browser_.ChosenRow();
+    if (row < 0) return;
+    marked_ = browser_.Rows()[static_cast<std::size_t>(row)];
+    grid_.MarkOverlayRow(marked_->experiment, marked_->overlay);
+    grid_.GoTo(0, grid_.RowOf(marked_->experiment, marked_->overlay));
+    picked_ = browser_.CurrentChoice();
 }
 
 void OverlayChooserDialog::UseSelected()
@@ -88,7 +96,7 @@ std::optional<ChosenOverlay> ChooseOverlay(HZN_ExperimentList& browsing, const s
                                            OverlayChooserDialog::Compatible compatible, QWidget* parent)
 {
     OverlayBrowser browser(browsing);
-    browser.Browse(root);
+    browser.BrowseKeepingChoice(root);
     OverlayChooserDialog dialog(browser, std::move(compatible), parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Picked();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -260,6 +262,27 @@ TEST(OverlayChooserDialog, PickIsLeftInTheBrowsingListUntilTheBasedOnChoiceChang
     const std::string folder = (root / "Old" / "Overlays" / "3").string();
     EXPECT_EQ(text->text().toStdString(),
               "New Experiment based on: Overlay \"Dim\" from experiment \"Old\" (folder " + folder + ")");
+
+    // Opened again on the folder read afresh: the pick is marked, selected
+    // and stands as the settings path while its settings file is there.
+    for (bool settingsThere : {true, false}) {
+        const std::filesystem::path settings = root / "Old" / "Overlays" / "3" / "Old.bnst";
+        if (settingsThere)
+            std::ofstream(settings) << "settings";
+        else
+            std::filesystem::remove(settings);
+        OverlayBrowser again(browsing);
+        again.BrowseKeepingChoice(root.path());
+        OverlayChooserDialog chooser(again, nullptr);
+        EXPECT_EQ(chooser.Grid().Model().GetCurrentRow(), 2);
+        EXPECT_EQ(chooser.Grid().Fetch(0, 2).textColor, experviews::kOverlayMarkColor);
+        EXPECT_NE(chooser.Grid().Fetch(0, 1).textColor, experviews::kOverlayMarkColor);
+        ASSERT_EQ(chooser.Picked().has_value(), settingsThere);
+        if (settingsThere) {
+            EXPECT_EQ(chooser.Picked()->settings, settings);
+            EXPECT_EQ(chooser.Picked()->analysis, root / "Old" / "Overlays" / "3" / "Old.bnap");
+        }
+    }
 
     based->setCurrentIndex(0);
     EXPECT_EQ(browsing.GetCurrentExperiment(), -1);
