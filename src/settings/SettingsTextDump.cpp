@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -18,12 +19,37 @@ namespace brennot::settings {
 namespace {
 
 /// A section of the dump: its record id, its title and the comments of its
-/// value lines in order (lines beyond the list keep no comment).
+/// value lines in order (lines beyond the list keep no comment). A comment
+/// that begins with "+" is the section's title followed by the rest.
 struct DumpSection {
     int id;
     const char* title;
     std::vector<const char*> values;
 };
+
+/// The value comments of the older tracking-visualisation sections; the
+/// 1055 form has the connections' line.
+std::vector<const char*> VisualizComments(bool connections)
+{
+    std::vector<const char*> c{"//Show track",
+                               " //Show whole track",
+                               "//Track points to show",
+                               "//Show cent. grav.",
+                               "//Cent. grav. shape",
+                               "//Cent. grav. size",
+                               "//Show average cent. grav.",
+                               "//Color of averaged cent. grav.",
+                               "//Show tracking wnd",
+                               "//Color of tracking wnd",
+                               "//Show contour",
+                               "//Fill contour",
+                               "//Fill all contours",
+                               "//Color to fill all found contours",
+                               "//Contour transpar",
+                               "//Track transpar"};
+    if (connections) c.insert(c.begin() + 3, "//Show LED and marker connections");
+    return c;
+}
 
 // The texts stand as the dump has always written them.
 const std::vector<DumpSection>& Sections()
@@ -53,10 +79,23 @@ const std::vector<DumpSection>& Sections()
          "//View info",
          {"//View num", "//Src type", "//Camera framerate", "//Num arenas", "//Arena transpar", "//Num zone sequences",
           "//Num tracking events"}},
+        {1007,
+         "//Stingray camera",
+         {"//Trig", "//Frame width", "//Frame height", "//Auto gain", "//Gain", "//Auto white balance",
+          "//White balance CR", "//White balance CB", "//Auto brightness", "//Brightness", "//Shutter", "//Gamma",
+          "//Sharpness", "//Saturation", "//Hue"}},
         {1079,
          "//PGR FireFly color camera",
          {"//Framerate", "//Frame width", "//Frame height", "//Gain", "//Auto brightness", "//Brightness",
           "//White balance red value", "//White balance blue value", "//Shutter"}},
+        {1081,
+         "//PGR FireFly monochrome camera",
+         {"//Framerate", "//Frame width", "//Frame height", "//Gain", "//Auto brightness", "//Brightness",
+          "//Shutter"}},
+        {1108,
+         "//PGR Grasshopper GS3-23S6M monochrome camera",
+         {"//Framerate", "//Frame width", "//Frame height", "//Gain", "//Auto brightness", "//Brightness",
+          "//Shutter"}},
         {1008, "//File settings", {"//File name", "//Brightness", "//Contrast"}},
         {1009,
          "//DVR settings",
@@ -70,6 +109,16 @@ const std::vector<DumpSection>& Sections()
         {1012,
          "//Two-bar calib (horiz and vert)",
          {"//Horiz bar ends", "//Num horiz units", "//Vert bar ends", "//Num vert units"}},
+        {1014,
+         "//Whole body tracker",
+         {"//Object background type", "//Body threshold", "//Detail filter", "//Close contour level", "//Body min area",
+          "//Motion measure", "//Use background", "//Body track color", "//Body cent. grav. color",
+          "//Body contour color", "//Body fill contour color"}},
+        {1045,
+         "//Whole body tracker",
+         {"//Object background type", "//Body threshold", "//Cont treatment", "//Detail filter",
+          "//Close contour level", "//Body min area", "//Motion measure", "//Use background", "//Body track color",
+          "//Body cent. grav. color", "//Body contour color", "//Body fill contour color"}},
         {1072,
          "//Whole body tracker",
          {"//Object background type", "//Body threshold", "//Cont treatment", "//Detail filter",
@@ -81,7 +130,19 @@ const std::vector<DumpSection>& Sections()
         {1073, "//LED tracker - general settings", {"//Max num LED", "//Use auto colors LED"}},
         {1016, "//LED tracker - single LED settings", {"//Max num LED"}},
         {1032, "//MMF data for for LED tracking", {"//Max num LED"}},
-        {1063, "//LED Connection %d", {}},
+        {1050, "//LED Connection %d", {"+ LED 1", "+ LED 2", "+ color"}},
+        {1053, "//LED Connection %d", {"+ Index", "+ LED 1", "+ LED 2", "+ color"}},
+        {1063, "//LED Connection %d", {"+ Index", "+ name", "+ LED 1", "+ LED 2", "+ color"}},
+        {1017,
+         "//Marker tracker - general settings",
+         {"//Max num markers", "//Use auto colors Markers", "//Use detail filter Markers", "//Markers min area"}},
+        {1066,
+         "//Marker tracker - general settings",
+         {"//Max num markers", "//Use auto colors Markers", "//Detail filter level Markers", "//Markers min area"}},
+        {1074,
+         "//Marker tracker - general settings",
+         {"//Max num markers", "//Use auto colors Markers", "//Detail filter level Markers", "//Markers min area",
+          "//Markers max area"}},
         {1088,
          "//Marker tracker - general settings",
          {"//Max num markers", "//Use auto colors Markers", "//Detail filter level Markers"}},
@@ -89,7 +150,12 @@ const std::vector<DumpSection>& Sections()
         {1065, "//Marker tracker - single marker advanced tracking settings", {"//Max num markers"}},
         {1043, "//Marker tracker - single marker sensitivity settings", {"//Max num markers"}},
         {1033, "//MMF data for for marker tracking", {"//Max num markers"}},
-        {1062, "//Marker Connection %d", {}},
+        {1049, "//Marker Connection %d", {"+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1052, "//Marker Connection %d", {"+ Index", "+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1062, "//Marker Connection %d", {"+ Index", "+ name", "+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1038, "//Tracking visualiz", VisualizComments(false)},
+        {1055, "//Tracking visualiz", VisualizComments(true)},
+        {1019, "//Tracking visualiz", VisualizComments(false)},
         {1100,
          "//Tracking visualiz",
          {"//Show track", " //Show whole track", "//Track points to show", "//Show LED and marker connections",
@@ -108,10 +174,19 @@ const std::vector<DumpSection>& Sections()
         {1027, "//Rect shape", {"//for arena", "//Operation"}},
         {1028, "//Freehand shape", {"//for arena", "//Operation", "//Angle"}},
         {1029, "//Points in freehand shape", {"//Num point in freehand shape"}},
+        {1023, "//Zone", {}},
+        {1024, "//Zone", {}},
         {1076, "//Zone", {}},
         {1077, "//Zone", {}},
         {1030, "//Zone sequence", {}},
+        {1031, "//Tracking event", {}},
+        {1054, "//Tracking event", {}},
+        {1078, "//Tracking event", {}},
+        {1083, "//Tracking event", {}},
+        {1103, "//Tracking event", {}},
         {1107, "//Tracking event", {}},
+        {1035, "//Event combination", {}},
+        {1084, "//Event combination", {}},
         {1097, "//Event combination", {}},
         {1098, "//Event combination", {}},
         {1086, "//Input Event", {}},
@@ -126,6 +201,10 @@ const std::vector<DumpSection>& Sections()
          "//3D reconstruct settings",
          {"//use advanced calib", "//Record 3D reconstruction online", "//Connect 3D points", "//2D Data source",
           "//Reconstruction threshold", "//Reconstruction precise threshold"}},
+        {1046, "//3D Connection %d", {"+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1051, "//3D Connection %d", {"+ Index", "+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1061, "//3D Connection %d", {"+ Index", "+ Name", "+ Mrk 1", "+ Mrk 2", "+ color"}},
+        {1060, "//Ext Data Sender Param", {}},
         {1075, "//Common settings for events", {"// Compute events when armed for remote recording"}},
         {1092, "//Common settings for events", {"// Compute events when armed for remote recording"}},
     };
@@ -139,6 +218,13 @@ std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
 {
     auto number = [](long long v) { return std::to_string(v); };
     switch (r.Id()) {
+    case 1007: {
+        // The retired camera: its fifteen values as ints after the source.
+        if (r.Size() < 64) return std::nullopt;
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < 15; ++k) lines.push_back(number(r.I32(4 + 4 * k)));
+        return lines;
+    }
     case 1000:
         if (r.Size() < 25) return std::nullopt;
         return std::vector<std::string>{number(r.I32(4)),  number(r.I32(8)),  number(r.I32(12)),
@@ -202,6 +288,71 @@ std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
     }
 }
 
+/// A section whose title and comments follow from its values: a zone (named
+/// by its short name, made of the source and the zone's index) and the
+/// external data sender (its kind names the system).
+struct CommentedSection {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> lines;  // value, comment
+};
+
+std::optional<CommentedSection> OwnCommentedSection(const StructSetRecord& r, int source)
+{
+    auto number = [](long long v) { return std::to_string(v); };
+    auto colour = [&r](std::size_t at) {
+        return std::to_string(r.U8(at)) + '\t' + std::to_string(r.U8(at + 1)) + '\t' + std::to_string(r.U8(at + 2));
+    };
+    switch (r.Id()) {
+    case 1023:
+    case 1024:
+    case 1076:
+    case 1077: {
+        const bool dynamic = r.Id() == 1024 || r.Id() == 1077;
+        if (r.Size() < (dynamic ? 84u : 76u)) return std::nullopt;
+        const std::string shortName = (dynamic ? "ZD" : "ZS") + std::to_string(source + 1) + "." +
+                                      std::to_string(r.I32(4) + 1);
+        const std::string p = "//Zone " + shortName;
+        CommentedSection c{dynamic ? "Zone " + shortName : p, {}};
+        c.lines = {{number(r.I32(4)), p + " index"},   {std::string(r.Text(8, 50)), p + " name"},
+                   {number(r.U8(58)), p + " outline"}, {number(r.U8(59)), p + " fill"},
+                   {colour(60), p + " outline color"}, {colour(63), p + " fill color"}};
+        if (dynamic) {
+            c.lines.insert(c.lines.end(), {{number(r.I32(68)), p + " threshold"},
+                                           {number(r.I32(72)), p + " LED num"},
+                                           {number(r.I32(76)), p + " Marker num"},
+                                           {number(r.I32(80)), "//Num shapes in zone " + shortName}});
+        } else {
+            c.lines.insert(c.lines.end(), {{number(r.U8(66)), p + " grouped"},
+                                           {number(r.U8(67)), p + " hidden"},
+                                           {number(r.I32(68)), p + " threshold"},
+                                           {number(r.I32(72)), "//Num shapes in zone " + shortName}});
+        }
+        return c;
+    }
+    case 1060: {
+        const std::optional<std::string> text = RecordToText(r);
+        if (!text) return std::nullopt;
+        std::vector<TextSection> sections = SplitTextSections(*text);
+        if (sections.empty() || sections.front().lines.size() != 2) return std::nullopt;
+        const std::vector<std::string>& v = sections.front().lines;
+        const long long kind = std::atoll(v[0].c_str());
+        return CommentedSection{
+            "//Ext Data Sender Param",
+            {{v[0], kind == -1 ? "// No External system" : (kind == 0 ? "// TDT system" : "// External system")},
+             {v[1].empty() ? std::string("NoName") : v[1], "// NetBIOS name"}}};
+    }
+    default: return std::nullopt;
+    }
+}
+
+/// The source the record set belongs to (its view record), 0 without one.
+int SourceOfSet(const StructSet& set)
+{
+    for (int id : {1101, 1004})
+        if (const StructSetRecord* view = set.GetRecord(id, 0); view && view->Size() >= 8) return view->I32(4);
+    return 0;
+}
+
 std::string Title(const DumpSection& s, int n)
 {
     std::string t = s.title;
@@ -215,10 +366,16 @@ std::string BuildSettingsDump(const StructSet& set)
 {
     std::ostringstream out;
     out << "//Dorvena Application Settings\n";
+    const int source = SourceOfSet(set);
     for (const DumpSection& s : Sections()) {
         for (int n = 0; n < set.GetRecordCount(s.id); ++n) {
             const StructSetRecord* record = set.GetRecord(s.id, n);
             if (!record) continue;
+            if (std::optional<CommentedSection> own = OwnCommentedSection(*record, source)) {
+                out << "HZN_" << s.id << '\t' << own->title << '\n';
+                for (const auto& [value, comment] : own->lines) out << value << '\t' << comment << '\n';
+                continue;
+            }
             std::vector<std::string> lines;
             if (std::optional<std::vector<std::string>> own = OwnValueLines(*record)) {
                 lines = std::move(*own);
@@ -229,17 +386,18 @@ std::string BuildSettingsDump(const StructSet& set)
                 if (sections.empty()) continue;
                 lines = std::move(sections.front().lines);
             }
-            out << "HZN_" << s.id << '\t' << Title(s, n) << '\n';
+            const std::string title = Title(s, n);
+            out << "HZN_" << s.id << '\t' << title << '\n';
             // The comments name the values of the section's usual form; a
             // shape's coordinates and a freehand shape's points stand alone
             // after them, and a record of another form keeps its values bare.
             const bool shape = s.id >= 1025 && s.id <= 1029;
             const bool named = shape ? lines.size() >= s.values.size() : lines.size() == s.values.size();
             for (std::size_t k = 0; k < lines.size(); ++k) {
-                if (named && k < s.values.size())
-                    out << lines[k] << '\t' << (shape && k == 0 && lines[0] == "1" ? "//for zone" : s.values[k])
-                        << '\n';
-                else
+                if (named && k < s.values.size()) {
+                    const std::string comment = s.values[k][0] == '+' ? title + (s.values[k] + 1) : s.values[k];
+                    out << lines[k] << '\t' << (shape && k == 0 && lines[0] == "1" ? "//for zone" : comment) << '\n';
+                } else
                     out << lines[k] << '\n';
             }
         }
