@@ -1,6 +1,7 @@
 // Loading settings files whose zones hold many shapes or long freehand
 // outlines: every region is built once, after its shapes are read, so a
-// file within the readers' limits loads in well under a second.
+// file within the readers' limits loads in well under a second, and one
+// beyond them (a self-crossing outline of 100,000 points) is refused at once.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "settings/SettingsFixture.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
+#include "engine/design/HZN_FreehandShape.h"
 
 namespace {
 
@@ -27,8 +29,8 @@ void FillScene(SettingsSetup& s, int circles, int points)
     std::lock_guard<ChannelEngine> lock(e);
     brennot::HZN_Arena* a = e.Arena().CreateArena();
     for (int i = 0; i < circles; ++i)
-        e.Arena().AddArenaCircle(10.0f + 15.0f * static_cast<float>(i % 40), 10.0f + 15.0f * static_cast<float>(i / 40), 6, 6,
-                         0, 3);
+        e.Arena().AddArenaCircle(10.0f + 15.0f * static_cast<float>(i % 40), 10.0f + 15.0f * static_cast<float>(i / 40),
+                                 6, 6, 0, 3);
     if (points > 0) {
         auto z = std::make_unique<brennot::HZN_BasicZOI>(0);
         z->name = "Outline";
@@ -42,6 +44,38 @@ void FillScene(SettingsSetup& s, int circles, int points)
         f->Rebuild();
     }
     e.Arena().ArenaChanged();
+}
+
+/// The text of a settings file whose arena is one freehand shape of
+/// `points` points going twice round a ring with a zigzag radius, so that
+/// its edges cross each other all the way round.
+std::string SelfCrossingArenaText(int points)
+{
+    SettingsSetup s({brennot::kRoleBehavior});
+    {
+        ChannelEngine& e = s.engine(0);
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Arena().CreateArena();
+        auto* f = static_cast<brennot::HZN_FreehandShape*>(e.Arena().AddArenaFreehand(0, 3));
+        for (int i = 0; i < points; ++i) {
+            const double t = 4.0 * 3.14159265358979 * i / points;
+            const double r = (i % 2 ? 190.0 : 200.0) + 3.0 * (i / (points / 2));
+            f->AddPoint(static_cast<float>(320 + r * std::cos(t)), static_cast<float>(240 + 0.75 * r * std::sin(t)));
+        }
+        f->NormalizePoints();
+        f->Rebuild();
+    }
+    return BuildTextSettings(s.ctx());
+}
+
+/// The load of such a file: one the readers take (up to their point
+/// limit) is loaded, a longer one refused; either way well under 2 s.
+void BM_TextSelfCrossingArena(benchmark::State& state)
+{
+    const std::string text = SelfCrossingArenaText(static_cast<int>(state.range(0)));
+    SettingsSetup into({brennot::kRoleBehavior});
+    for (auto _ : state) benchmark::DoNotOptimize(LoadTextSettings(text, into.ctx()).ok);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
 template <bool kBinary>
@@ -67,7 +101,8 @@ void BM_BinaryFreehandZone(benchmark::State& state) { LoadScene<true>(state, 0, 
 
 BENCHMARK(BM_TextArenaCircles)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryArenaCircles)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextFreehandZone)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryFreehandZone)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFreehandZone)->Arg(brennot::kMaxFreehandPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryFreehandZone)->Arg(brennot::kMaxFreehandPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSelfCrossingArena)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,7 +48,7 @@ bool ReadShape(ByteReader& r, SceneShape& s)
     } else if (s.kind == kShapePolygon) {
         s.geometry[4] = r.F32();
         const std::int32_t n = r.I32();
-        if (!r.Ok() || n < 0 || !r.Fits(static_cast<std::uint64_t>(n), 16)) return false;
+        if (!r.Ok() || n < 0 || n > kMaxFreehandPoints || !r.Fits(static_cast<std::uint64_t>(n), 16)) return false;
         s.points.resize(static_cast<std::size_t>(n));
         for (PointD& p : s.points) {
             p.x = r.F64();

@@ -897,8 +897,7 @@ BinaryLoadResult LoadBinarySettings(std::span<const std::uint8_t> bytes, const S
         if (options.trackingAndDesignOnly && !IsTrackingOrDesignRecord(e.type)) continue;
         applier.Apply(e.type, bytes.subspan(e.position, e.size));
     }
-    reader.FinishRegions();
-    FinishSourcesAfterLoad(ctx);
+    FinishSourcesAfterLoad(ctx);  // builds every region, once
     gates.Release();
     result.notes = applier.notes;
     for (const auto& n : reader.Notes()) result.notes.push_back(n);

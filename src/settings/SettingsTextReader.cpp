@@ -33,7 +33,6 @@ void SettingsTextReader::Reset()
     markerCount_ = 12;
     arenaZoneCount_ = 0;
     shapeZone_ = -1;
-    pendingRegions_.clear();
     fibreLinesPending_ = 0;
     storedWidth_ = 640;
     storedHeight_ = 480;
@@ -386,21 +385,6 @@ void SettingsTextReader::ReadSectionsFor(int source, const std::string& text, in
     ReadSections(in);
     in_ = nullptr;
     shapeZone_ = -1;
-}
-
-void SettingsTextReader::FinishRegions()
-{
-    for (const auto& [source, zone] : pendingRegions_) {
-        ChannelEngine* e = ctx_.Engine(source);
-        if (!e) continue;
-        std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* a = e->Arena().GetArena();
-        HZN_BasicZOI* owner = !a ? nullptr : zone < 0 ? static_cast<HZN_BasicZOI*>(a) : a->Zone(zone);
-        if (!owner) continue;
-        owner->RebuildRegion();
-        owner->UpdateFrameBounds(e->GetFrameWidth(), e->GetFrameHeight());
-    }
-    pendingRegions_.clear();
 }
 
 bool SettingsTextReader::Dispatch(int id)

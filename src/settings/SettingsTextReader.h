@@ -67,11 +67,6 @@ public:
     /// more (a binary shape names its zone's position), else to the zone
     /// read last, as in the text file.
     void ReadSectionsFor(int source, const std::string& text, int shapeZone = -1);
-    /// Builds the region of every arena and zone that got shapes, once,
-    /// after all of them are read (the shape parsers only add shapes). The
-    /// loaders call it when the sections are applied.
-    void FinishRegions();
-
     bool IsDamaged() const { return !damage_.empty(); }
     const std::string& Damage() const { return damage_; }
     /// Things passed over that a user may want to know (unknown sections,
@@ -161,8 +156,6 @@ private:
     int markerCount_ = 12;
     int arenaZoneCount_ = 0;  // zones announced by the last arena section
     int shapeZone_ = -1;      // the zone a shape section goes to (-1: the zone read last)
-    /// Arenas (zone -1) and zones, by source, whose regions wait for FinishRegions.
-    std::set<std::pair<int, int>> pendingRegions_;
     int fibreLinesPending_ = 0;
     int storedWidth_ = 640;
     int storedHeight_ = 480;

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kMaxZones = 1000;
 constexpr int kMaxShapes = 1000;
-constexpr int kMaxFreehandPoints = 100000;
 
 ZoneColor StoredColour(const RgbValue& c)
 {
@@ -249,8 +248,9 @@ void SettingsTextReader::PlaceShape(int forZone, Add&& add)
     if (forZone > 0 && zone < 0) return;
     HZN_Shape* shape = add(*e, zone);
     if (!shape) return;
+    // The shape parsers only add shapes: the arena's change at the end of
+    // the load builds each region once, after all its shapes are read.
     shape->Rebuild();
-    pendingRegions_.emplace(currentSource_, zone);
     shape->selected = false;
 }
 

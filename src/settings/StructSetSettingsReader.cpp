@@ -485,8 +485,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         std::lock_guard<ChannelEngine> guard(*engine);
         ApplySourceElements(records, *engine);
     }
-    text.FinishRegions();
-    engine->Arena().ArenaChanged();
+    engine->Arena().ArenaChanged();  // builds every region, once
     FinishText(text);
     return StructSetApplyResult::kApplied;
 }

@@ -109,8 +109,7 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
     reader.Reset();
     reader.ReadHeader(in, result.sourcesRead, result.trackingType);
     reader.ReadSections(in);
-    reader.FinishRegions();
-    FinishSourcesAfterLoad(ctx);
+    FinishSourcesAfterLoad(ctx);  // builds every region, once
     gates.Release();
     if (reader.IsDamaged()) {
         result.message = "The settings file is damaged: " + reader.Damage() + ".";

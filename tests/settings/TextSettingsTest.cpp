@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "engine/channel/GlobalEventOps.h"
+#include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "platform/CLocale.h"
@@ -734,6 +736,43 @@ TEST(TextSettingsReader, DamagedFilesAreRefusedAndChangeNothing)
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_EQ(BuildTextSettings(b.s.ctx()), before) << c.what;
+    }
+}
+
+// A polygon holds at most the points the readers allow: one more, and the
+// file is refused with the count named; at the limit it loads whole.
+TEST(TextSettingsReader, AFreehandShapeHoldsAtMostTheAllowedPoints)
+{
+    for (int n : {kMaxFreehandPoints, kMaxFreehandPoints + 1}) {
+        Fresh from;
+        {
+            ChannelEngine& e = from.s.engine(0);
+            std::lock_guard<ChannelEngine> lock(e);
+            e.Arena().CreateArena();
+            auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddArenaFreehand(0, 3));
+            for (int i = 0; i < n; ++i) {
+                const double t = 2.0 * 3.14159265358979 * i / n;
+                f->AddPoint(static_cast<float>(320 + 200 * std::cos(t)), static_cast<float>(240 + 150 * std::sin(t)));
+            }
+            f->NormalizePoints();
+            f->Rebuild();
+        }
+        const std::string text = BuildTextSettings(from.s.ctx());
+        Fresh into;
+        const std::string before = BuildTextSettings(into.s.ctx());
+        const TextLoadResult r = LoadTextSettings(text, into.s.ctx());
+        if (n > kMaxFreehandPoints) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.message.find("freehand point count " + std::to_string(n)), std::string::npos) << r.message;
+            EXPECT_EQ(BuildTextSettings(into.s.ctx()), before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.message;
+        std::lock_guard<ChannelEngine> lock(into.s.engine(0));
+        const HZN_Arena* arena = into.s.engine(0).Arena().GetArena();
+        ASSERT_NE(arena, nullptr);
+        ASSERT_EQ(arena->ShapeCount(), 1);
+        EXPECT_EQ(static_cast<const HZN_FreehandShape&>(*arena->shapes[0]).PointCount(), n);
     }
 }
 

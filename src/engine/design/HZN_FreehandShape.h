@@ -15,6 +15,12 @@ struct PointF {
     bool operator==(const PointF&) const = default;
 };
 
+/// The most points a polygon holds. The editor adds a point a click (and
+/// refuses crossings), so no drawn polygon comes near it; the readers refuse
+/// a file that gives more, whose outline would keep the clipper busy for
+/// seconds at every load.
+inline constexpr int kMaxFreehandPoints = 10000;
+
 class HZN_FreehandShape : public HZN_RectangleShape {
 public:
     /// An empty polygon: no points, no outline, half sizes 0.
