@@ -472,7 +472,10 @@ void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
     if (!lockUnlessStopping()) return;
     {
         std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
-        if (engine_.rat_)
+        // Only a source that tracks markers has its tables built ahead (16 MB
+        // a colour): a settings load or an edit on another source builds
+        // none, and the marker step asks again once tracking runs.
+        if (engine_.rat_ && brennot::IsMarkerTracking(engine_.source_.trackingType_))
             for (const HZN_Marker& m : engine_.rat_->markers) {
                 const Colour c{m.targetR, m.targetG, m.targetB};
                 if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
