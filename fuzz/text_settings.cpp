@@ -32,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.frameSize = brennot::settings::FrameSizeCheck::kScaled;
     options.checkOnly = true;
     brennot::settings::LoadTextSettings(text, ctx, options);
-    // A refused file changes nothing.
-    const std::string before = brennot::fuzz::SettingsState(ctx);
-    if (!brennot::settings::LoadTextSettings(text, ctx).ok && brennot::fuzz::SettingsState(ctx) != before) std::abort();
+    // A refused file changes nothing. The state before is the one the last
+    // input left: kept while inputs are refused (they leave it as it was),
+    // taken again after one was loaded.
+    static std::string before;
+    static bool known = false;
+    if (!known) before = brennot::fuzz::SettingsState(ctx);
+    known = !brennot::settings::LoadTextSettings(text, ctx).ok;
+    if (known && brennot::fuzz::SettingsState(ctx) != before) std::abort();
     return 0;
 }

@@ -359,9 +359,10 @@ void TrackOverlay::RecolorTrack(std::uint8_t oldR, std::uint8_t oldG, std::uint8
     const std::uint32_t from = oldB | (static_cast<std::uint32_t>(oldG) << 8) |
                                (static_cast<std::uint32_t>(oldR) << 16);
     const std::uint32_t to = newB | (static_cast<std::uint32_t>(newG) << 8) | (static_cast<std::uint32_t>(newR) << 16);
+    if (from == to) return;  // a settings load sets every colour again, most of them unchanged
     for (std::vector<std::uint8_t>* img : {&wholeTrack_, &partialTrack_}) {
         std::uint8_t* base = img->data();
-        ParallelImageOps::RunStrips(height_, [&](int first, int rows) {
+        ParallelImageOps::RunStripsSized(height_, static_cast<long long>(img->size()), [&](int first, int rows) {
             for (int y = first; y < first + rows; ++y) {
                 std::uint8_t* p = base + static_cast<std::size_t>(y) * width_ * 4;
                 for (int x = 0; x < width_; ++x, p += 4) {
