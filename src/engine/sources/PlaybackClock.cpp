@@ -135,6 +135,11 @@ void PlaybackClock::Tick()
         ReleaseOpenFiles(playing);
         releases_.fetch_add(1);
         channels_.Context().outputs.AdvancePlaybackTick();
+    } else if (playing) {
+        // A tick on which the position stays releases the file threads too:
+        // a source that has not shown the position yet gets the next chance
+        // now, not only once every source has.
+        ReleaseOpenFiles(playing);
     }
     handOff_.EndPlaybackTick();
     if (afterTick_) afterTick_(current_.load());

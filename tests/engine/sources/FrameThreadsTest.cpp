@@ -474,6 +474,29 @@ TEST_F(FilePlaybackTest, TwoFilesPlayInStepAndTheShorterDropsOutAtItsEnd)
     EXPECT_TRUE(channels.AllFileSourcesEnded());
 }
 
+// A playing tick on which a source has not shown the position yet keeps
+// the position and still releases the file threads.
+TEST_F(FilePlaybackTest, ATickThatDoesNotAdvanceStillReleasesTheFileThreads)
+{
+    SetUpFiles({{"a.avi", {30, 0us}}, {"b.avi", {30, 1000000us}}});  // b takes a second a frame
+    PlaybackClock clock(channels, handOff);
+    ASSERT_TRUE(TickAndWait(clock));
+    const std::uint64_t shown = handOff.FileFramesShown(1);
+    clock.Tick();  // releases frame 1
+    // Once b has begun to decode it, the next tick finds b behind: the
+    // position stays, and the threads are released all the same.
+    const auto begun = Clock::now() + 20s;
+    while (Stats(1).fileFramesProcessed < 2 && Clock::now() < begun) std::this_thread::sleep_for(1ms);
+    clock.Tick();
+    EXPECT_EQ(clock.CurrentFrame(), 1);
+    EXPECT_EQ(clock.Releases(), 2u);
+    const auto until = Clock::now() + 20s;
+    while (handOff.FileFramesShown(1) < shown + 2 && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    handOff.Shutdown();
+    EXPECT_EQ(handOff.FileFramesShown(1), shown + 2);
+    EXPECT_EQ(Stats(1).fileFramesProcessed, 2u);  // the second release shows nothing new
+}
+
 TEST_F(FilePlaybackTest, ThirtyFramesASecondKeepTheirRateAndAStoppedClockShowsTheChosenFrame)
 {
     SetUpFiles({{"a.avi", {40, 0us}}, {"b.avi", {40, 0us}}});
