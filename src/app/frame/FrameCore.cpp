@@ -433,12 +433,12 @@ void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
 
 std::filesystem::path FrameCore::ExperimentSettingsFile() const
 {
-    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
-    if (!e) return {};
-    const ExperimentPaths paths(app_.experiments.Root(), e->name);
-    if (!e->IsVersionAtLeast4_1_2()) return paths.settings;
-    const int overlay = std::max(0, app_.experiments.GetCurrentOverlay());
-    return paths.OverlayFolder(overlay) / (e->name + ".bnst");
+    return ExperimentSettingsFileOf(app_.experiments.GetCurrentExperiment(), 0);
+}
+
+std::filesystem::path FrameCore::OverlaySettingsFile() const
+{
+    return ExperimentSettingsFileOf(app_.experiments.GetCurrentExperiment(), app_.experiments.GetCurrentOverlay());
 }
 
 void FrameCore::SaveSettings()
@@ -450,7 +450,7 @@ void FrameCore::SaveSettings()
     // A failed write is logged by the save itself. The backgrounds go with
     // the file the user saves (a background computed later is saved into the
     // current overlay as it becomes ready).
-    if (SaveExperimentSettings()) StoreBackgroundImages(ExperimentSettingsFile());
+    if (SaveExperimentSettings()) StoreBackgroundImages(OverlaySettingsFile());
 }
 
 namespace {
@@ -473,11 +473,12 @@ std::filesystem::path FrameCore::SettingsDialogStart() const
 void FrameCore::SaveSettingsAs()
 {
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
+    // The sessions were recorded with the master overlay's settings.
     const std::filesystem::path own = ExperimentSettingsFile();
-    // Without an experiment the file last loaded is proposed, else the
-    // data folder.
+    // The overlay in use proposes its file; without an experiment the file
+    // last loaded is proposed, else the data folder.
     std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter,
-                                                   e ? own.string() : SettingsDialogStart().string());
+                                                   e ? OverlaySettingsFile().string() : SettingsDialogStart().string());
     if (path.empty()) return;
     // The dialog's default extension, only when none was typed.
     if (!path.has_extension()) path += ".bnst";
@@ -511,7 +512,7 @@ void FrameCore::SaveSettingsAs()
 
 void FrameCore::LoadSettings()
 {
-    const std::filesystem::path own = ExperimentSettingsFile();
+    const std::filesystem::path own = OverlaySettingsFile();
     const std::filesystem::path start = own.empty() ? SettingsDialogStart() : own;
     const std::string path = ports_.ChooseFile(false, kSettingsFileFilter, start.string());
     if (!path.empty()) LoadSettingsAndRefresh(path);

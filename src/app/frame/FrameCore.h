@@ -486,9 +486,12 @@ public:
     /// from the data folder when the list is empty) with the overlay that
     /// was current then; nothing when it is gone or refused.
     void RestoreLastExperiment();
-    /// The file the current experiment keeps its settings in (the current
-    /// overlay's folder from database 4.1.2 on); empty with no experiment.
+    /// The settings file of the current experiment: its master overlay's
+    /// (overlay 0's folder from database 4.1.2 on); empty with no experiment.
     std::filesystem::path ExperimentSettingsFile() const;
+    /// The settings file of the overlay in use, which Save Settings writes
+    /// and the overlay's records go into; empty with no experiment.
+    std::filesystem::path OverlaySettingsFile() const;
     /// Where the settings dialogs start without an experiment: the file last
     /// loaded, else the data folder.
     std::filesystem::path SettingsDialogStart() const;

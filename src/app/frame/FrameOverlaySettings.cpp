@@ -44,7 +44,7 @@ settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
     target.experimentCurrent = e != nullptr;
     target.updatesBlocked = list.IsSettingsUpdateBlocked() || rebuildingLayout;
     target.wholeTextFile = e && !e->IsVersionAtLeast4_1_3();
-    target.file = ExperimentSettingsFile();
+    target.file = OverlaySettingsFile();
     return target;
 }
 
@@ -55,7 +55,7 @@ settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int
                                                                       type, view, sub, third, &error);
     if (r == settings::RecordSaveResult::kFailed)
         LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
-                ExperimentSettingsFile().string().c_str(), error.c_str());
+                OverlaySettingsFile().string().c_str(), error.c_str());
     return r;
 }
 
@@ -103,7 +103,7 @@ int FrameCore::LoadOverlayEventValues(int source)
     const HZN_Experiment* e = list.CurrentExperiment();
     if (!e || !e->IsVersionAtLeast4_1_3()) return 0;
     const ListFlag busy(list, &HZN_ExperimentList::IsBusy, &HZN_ExperimentList::SetBusy);
-    return settings::LoadOverlayEventValues(ExperimentSettingsFile(), Settings(), app_.settingsIndex, source);
+    return settings::LoadOverlayEventValues(OverlaySettingsFile(), Settings(), app_.settingsIndex, source);
 }
 
 void FrameCore::LoadPhotometrySessionEvents(int session, int source)

@@ -192,7 +192,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
     list.SetCurrentSession(e->HasSessions() ? 0 : -1);
     if (e->IsVersionAtLeast4_1_3()) {
         // The overlay's own sessions out of the analysis and its analysis parameters.
-        const std::filesystem::path base = ExperimentSettingsFile();
+        const std::filesystem::path base = OverlaySettingsFile();
         ReadExcludedSessions(std::filesystem::path(base).replace_extension(".bnes"), list);
         AnalysisElements elements;
         ReadAnalysisParameters(std::filesystem::path(base).replace_extension(".bnap"), elements);
@@ -250,7 +250,7 @@ void FrameCore::RestoreLastExperiment()
     const bool wasLoading = list.IsLoadingSettings(), wasOverlay = list.IsLoadingOverlay();
     list.SetLoadingSettings(true);
     list.SetLoadingOverlay(true);
-    const bool loaded = LoadSettingsAndRefresh(ExperimentSettingsFile(), true);
+    const bool loaded = LoadSettingsAndRefresh(OverlaySettingsFile(), true);
     list.SetLoadingSettings(wasLoading);
     list.SetLoadingOverlay(wasOverlay);
     if (!loaded) LoadExperimentSettings(true);

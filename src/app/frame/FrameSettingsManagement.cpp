@@ -295,7 +295,7 @@ bool FrameCore::SaveAnalysisParameters()
         el.marker = r.marker;
         elements.elements.push_back(el);
     }
-    const std::filesystem::path file = ExperimentSettingsFile().replace_extension(".bnap");
+    const std::filesystem::path file = OverlaySettingsFile().replace_extension(".bnap");
     if (WriteAnalysisParametersFile(file, elements, true)) return true;
     LogBoth("C270", "Analysis parameters could not be saved in \"%s\"", file.string().c_str());
     return false;
@@ -307,7 +307,7 @@ bool FrameCore::SaveExcludedSessions()
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
     if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
-    const std::filesystem::path file = ExperimentSettingsFile().replace_extension(".bnes");
+    const std::filesystem::path file = OverlaySettingsFile().replace_extension(".bnes");
     std::string error;
     if (WriteExcludedSessions(file, list, list.GetCurrentExperiment(), std::max(0, list.GetCurrentOverlay()), &error))
         return true;

@@ -689,6 +689,19 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_EQ(ports.messages[0].rfind("This experiment already contains sessions", 0), 0u);
     EXPECT_EQ(FileText(own), "kept");
+    // With another overlay in use its own file is proposed, and the master
+    // overlay's, which the sessions were recorded with, is still refused.
+    app.experiments.SetCurrentOverlay(1);
+    EXPECT_EQ(core.ExperimentSettingsFile(), own);
+    ports.dialogs.clear();
+    ports.messages.clear();
+    core.SaveSettingsAs();
+    EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save " + filter + " " +
+                                                      (dir.path() / "Maze" / "Overlays" / "1" / "Maze.bnst").string()});
+    ASSERT_EQ(ports.messages.size(), 1u);
+    EXPECT_EQ(ports.messages[0].rfind("This experiment already contains sessions", 0), 0u);
+    EXPECT_EQ(FileText(own), "kept");
+    app.experiments.SetCurrentOverlay(0);
     transparency = 0.25f;
     ports.chosenFile = (dir.path() / "copy.bnst").string();
     core.SaveSettingsAs();
