@@ -21,6 +21,18 @@
 //   EightFilesBarrier       eight sources playing the recording at once on
 //                           their playback threads, every frame through the
 //                           file barrier
+//   FileAgainstFfmpeg       decode + track against FFmpeg's decoding of the
+//                           same file, in paired rounds of the same run, on
+//                           camera-like footage (a textured floor with sensor
+//                           noise): grey MPEG-4 (our recording), grey H.264
+//                           4:2:0 whose chroma is 127 throughout, and colour
+//                           H.264. On one core (one decoder thread, kernels on
+//                           one) against FFmpeg on one thread; with threads
+//                           (the engine's default for a single file) against
+//                           FFmpeg's own choice of threads on the cores the
+//                           process may use. Run it pinned (taskset); the
+//                           counter "ratio" is the engine's rate over
+//                           FFmpeg's.
 // The rates to compare: decode + track on one core against FFmpeg's decode
 // (0.7x), decode + track with threads against the engine without decoding
 // (0.8x), the reader against FFmpeg (0.9x), the engine without decoding
@@ -28,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +83,32 @@ struct BenchFiles {
     std::filesystem::path recording;
     std::filesystem::path h264;
     std::filesystem::path h264Full;  // 4:4:4, for the reader only
+    // Camera-like footage: the animal on a textured floor with sensor noise.
+    std::filesystem::path noisyRecording;
+    std::filesystem::path noisyGreyH264;    // chroma 127 throughout
+    std::filesystem::path noisyColourH264;  // chroma varying over the picture
 };
+
+/// Frame n of camera-like footage as limited-range luma: the synthetic
+/// animal over a fixed texture (a floor's grain, +-12 levels) with noise of
+/// +-3 levels that changes from frame to frame.
+std::vector<std::uint8_t> NoisyLuma(int n)
+{
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
+    DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n));
+    std::uint32_t noise = 0x9E3779B9u * static_cast<std::uint32_t>(n + 1);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint32_t grain = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+            grain = (grain ^ (grain >> 13)) * 0x5bd1e995u;
+            noise = noise * 1664525u + 1013904223u;
+            const int v = grey[static_cast<std::size_t>(y) * kW + x] + static_cast<int>((grain >> 24) % 25) - 12 +
+                          static_cast<int>((noise >> 24) % 7) - 3;
+            grey[static_cast<std::size_t>(y) * kW + x] = static_cast<std::uint8_t>(16 +
+                                                                                   std::clamp(v, 0, 255) * 219 / 255);
+        }
+    return grey;
+}
 
 /// The synthetic animal's frame n as UYVY (limited-range luma, grey).
 std::vector<std::uint8_t> UyvyFrame(int n)
@@ -85,6 +123,78 @@ std::vector<std::uint8_t> UyvyFrame(int n)
     return uyvy;
 }
 
+/// A recording of this program of kFrames frames, with time and frame number
+/// records; returns the frames as they went in.
+template <typename Uyvy>
+std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy&& uyvyFrame)
+{
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    const std::vector<std::uint8_t> zvdn = header.WriteHeader();
+    const std::vector<std::uint8_t> zvst(1001, 7);
+    video::AviWriter writer;
+    writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn,
+                static_cast<std::uint32_t>(header.FrameRecordSize()));
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> record(header.FrameRecordSize());
+    for (int n = 0; n < kFrames; ++n) {
+        const std::vector<std::uint8_t> uyvy = uyvyFrame(n);
+        header.SetTime(n / 30.0);
+        header.SetFrameNumber(n + 1);
+        header.StoreFrameValues(record);
+        writer.WriteFrame(uyvy, record);
+        raw.insert(raw.end(), uyvy.begin(), uyvy.end());
+    }
+    writer.Close();
+    return raw;
+}
+
+/// The camera-like footage: our recording, and two H.264 files made by the
+/// ffmpeg command from 4:2:0 frames of the same luma (chroma 127, which a
+/// lower chroma quantiser keeps exactly, and a colour wash).
+void WriteNoisyFootage(BenchFiles& f)
+{
+    WriteRecording(f.noisyRecording, [](int n) {
+        const std::vector<std::uint8_t> luma = NoisyLuma(n);
+        std::vector<std::uint8_t> uyvy(luma.size() * 2);
+        for (std::size_t i = 0; i < luma.size(); ++i) {
+            uyvy[2 * i] = 128;
+            uyvy[2 * i + 1] = luma[i];
+        }
+        return uyvy;
+    });
+    const std::size_t chroma = static_cast<std::size_t>(kW / 2) * (kH / 2);
+    std::vector<std::uint8_t> grey, colour;
+    for (int n = 0; n < kFrames; ++n) {
+        const std::vector<std::uint8_t> luma = NoisyLuma(n);
+        grey.insert(grey.end(), luma.begin(), luma.end());
+        grey.insert(grey.end(), 2 * chroma, 127);
+        colour.insert(colour.end(), luma.begin(), luma.end());
+        for (int plane = 0; plane < 2; ++plane)
+            for (int y = 0; y < kH / 2; ++y)
+                for (int x = 0; x < kW / 2; ++x)
+                    colour.push_back(
+                        static_cast<std::uint8_t>(plane == 0 ? 96 + x * 64 / (kW / 2) : 160 - y * 64 / (kH / 2)));
+    }
+    std::string out;
+    const auto encode = [&](const std::vector<std::uint8_t>& frames, const char* name,
+                            const std::filesystem::path& to) {
+        const auto raw = f.dir / name;
+        video::testing::WriteAll(raw, frames);
+        video::testing::RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" +
+                                       raw.string() +
+                                       "' -c:v libx264 -preset fast -x264-params chroma-qp-offset=-12 "
+                                       "-pix_fmt yuv420p '" +
+                                       to.string() + "' 2>&1",
+                                   out);
+        std::filesystem::remove(raw);
+    };
+    encode(grey, "grey.yuv", f.noisyGreyH264);
+    encode(colour, "colour.yuv", f.noisyColourH264);
+}
+
 const BenchFiles& Files()
 {
     static const BenchFiles files = [] {
@@ -94,26 +204,11 @@ const BenchFiles& Files()
         f.recording = f.dir / "Recorded.AVI";
         f.h264 = f.dir / "h264.mp4";
         f.h264Full = f.dir / "h264-444.mp4";
-        DynValuesHeader header;
-        header.AddTime();
-        header.AddFrameNumber();
-        header.MakeBuffers4DynValues();
-        const std::vector<std::uint8_t> zvdn = header.WriteHeader();
-        const std::vector<std::uint8_t> zvst(1001, 7);
-        video::AviWriter writer;
-        writer.Open(f.recording, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn,
-                    static_cast<std::uint32_t>(header.FrameRecordSize()));
-        std::vector<std::uint8_t> raw;
-        std::vector<std::uint8_t> record(header.FrameRecordSize());
-        for (int n = 0; n < kFrames; ++n) {
-            const std::vector<std::uint8_t> uyvy = UyvyFrame(n);
-            header.SetTime(n / 30.0);
-            header.SetFrameNumber(n + 1);
-            header.StoreFrameValues(record);
-            writer.WriteFrame(uyvy, record);
-            raw.insert(raw.end(), uyvy.begin(), uyvy.end());
-        }
-        writer.Close();
+        f.noisyRecording = f.dir / "Noisy.AVI";
+        f.noisyGreyH264 = f.dir / "noisy-grey.mp4";
+        f.noisyColourH264 = f.dir / "noisy-colour.mp4";
+        const std::vector<std::uint8_t> raw = WriteRecording(f.recording, UyvyFrame);
+        WriteNoisyFootage(f);
         const auto rawPath = f.dir / "frames.uyvy";
         video::testing::WriteAll(rawPath, raw);
         std::string out;
@@ -130,13 +225,19 @@ const BenchFiles& Files()
     return files;
 }
 
+// Files 0-2 are the plain synthetic scene, 3-5 the camera-like footage.
 const std::filesystem::path& FileOf(std::int64_t which)
 {
-    return which == 0 ? Files().recording : which == 1 ? Files().h264 : Files().h264Full;
+    const BenchFiles& f = Files();
+    const std::filesystem::path* const files[] = {&f.recording,      &f.h264,          &f.h264Full,
+                                                  &f.noisyRecording, &f.noisyGreyH264, &f.noisyColourH264};
+    return *files[which];
 }
 const char* NameOf(std::int64_t which)
 {
-    return which == 0 ? "recorded MPEG-4" : which == 1 ? "H.264 4:2:0" : "H.264 4:4:4";
+    static const char* const kNames[] = {"recorded MPEG-4", "H.264 4:2:0",           "H.264 4:4:4",
+                                         "grey MPEG-4",     "grey H.264 chroma 127", "colour H.264"};
+    return kNames[which];
 }
 
 /// One core for the image kernels and OpenCV, or as many as they like.
@@ -150,7 +251,9 @@ void AllowThreads(bool threads)
 /// seeks back to the start and decodes every frame, converting none.
 class FfmpegDecodeLoop {
 public:
-    explicit FfmpegDecodeLoop(const std::string& path)
+    /// `threads` 1 decodes on the caller's thread, 0 lets FFmpeg choose (as
+    /// many as the process has cores).
+    explicit FfmpegDecodeLoop(const std::string& path, int threads = 1)
     {
         if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) {
             format_ = nullptr;
@@ -163,7 +266,7 @@ public:
         decoder_ = avcodec_alloc_context3(codec);
         if (decoder_ == nullptr || avcodec_parameters_to_context(decoder_, format_->streams[stream_]->codecpar) < 0)
             return;
-        decoder_->thread_count = 1;
+        decoder_->thread_count = threads;
         if (avcodec_open2(decoder_, codec, nullptr) < 0) return;
         packet_ = av_packet_alloc();
         picture_ = av_frame_alloc();
@@ -390,6 +493,57 @@ BENCHMARK(BM_EngineDecodeAndTrack)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// Args: the footage (3 grey MPEG-4, 4 grey H.264 with chroma 127, 5 colour
+// H.264); 0 one core, 1 threads. Each round FFmpeg decodes the whole file,
+// then the engine plays it through once; the time reported is the engine's.
+void BM_FileAgainstFfmpeg(benchmark::State& state)
+{
+    const bool threads = state.range(1) != 0;
+    FfmpegDecodeLoop ffmpeg(FileOf(state.range(0)).string(), threads ? 0 : 1);
+    AllowThreads(threads);
+    PlayingEngine p(OpenFile(state.range(0)), threads);
+    p.engine->Files().SetFileDecoderThreads(threads ? -1 : 1);
+    if (!ffmpeg.ok() || !p.ok) {
+        state.SkipWithError("the file does not open");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    ffmpeg.DecodeFile();  // warm up
+    for (int i = 0; i < kFrames; ++i) p.Step();
+    double ffmpegSeconds = 0.0, engineSeconds = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const std::int64_t n = ffmpeg.DecodeFile();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kFrames; ++i) p.Step();
+        const auto t2 = Clock::now();
+        if (n != kFrames) {
+            state.SkipWithError(("FFmpeg decoded " + std::to_string(n) + " frames").c_str());
+            break;
+        }
+        ffmpegSeconds += seconds(t1 - t0);
+        engineSeconds += seconds(t2 - t1);
+        frames += kFrames;
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    AllowThreads(true);
+    if (frames == 0 || engineSeconds <= 0.0 || ffmpegSeconds <= 0.0) return;
+    const double engineRate = static_cast<double>(frames) / engineSeconds;
+    const double ffmpegRate = static_cast<double>(frames) / ffmpegSeconds;
+    state.SetLabel(std::string(NameOf(state.range(0))) +
+                   (threads ? ", threads, against FFmpeg's threads" : ", one core, against FFmpeg on one thread"));
+    state.counters["frames_per_second"] = engineRate;
+    state.counters["ffmpeg_frames_per_second"] = ffmpegRate;
+    state.counters["ratio"] = engineRate / ffmpegRate;
+}
+BENCHMARK(BM_FileAgainstFfmpeg)
+    ->ArgNames({"footage", "threads"})
+    ->ArgsProduct({{3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_EngineWithoutDecoding(benchmark::State& state)
 {

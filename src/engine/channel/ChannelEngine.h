@@ -208,7 +208,9 @@ public:
     const ToneTables& GetToneTables() const { return toneTables_; }
     /// The image noise measure: the mean standard deviation of the sampled
     /// colour bytes over the last 32 drawn frames (0 until the first window).
-    float GetImageNoise() const { return imageNoise_; }
+    /// Worked out when asked, from the last full window's samples, which are
+    /// kept until then.
+    float GetImageNoise();
     /// The overlay's x scale, 1023 / (width - 1).
     double GetOverlayXScale() const { return overlayXScale_; }
 
@@ -291,6 +293,11 @@ private:
     bool LastFileFrameStillToTrack(int frameIndex) const;
     /// Whether file frame i is tracked; uses up the refresh request.
     bool FileFrameToTrack(int frameIndex);
+    /// Whether the file frame about to be read can be left grey, as a grey
+    /// file's reader hands it on: nothing of this frame's steps needs the
+    /// working frame's colours (no view to show it, no recording, freeze,
+    /// background or tones) and the tracker takes it grey.
+    bool FileFrameMayStayGrey() const;
     void RunTrackingStep();
     void RunPhotometryStep();
     void PollTriggerBoxInputs();
@@ -398,6 +405,13 @@ private:
 
     // Noise measure.
     std::vector<std::uint8_t> noiseGathered_;  // the samples of the window's frames
+    // The samples of the last full window, until the measure is worked out.
+    std::vector<std::uint8_t> noiseWindowDone_;
+    bool noiseDonePending_ = false;
+    // A grey frame's slot holds its sampled values, which its colours
+    // (noiseSlotColours_) turn into samples when the measure is worked out.
+    std::vector<bool> noiseSlotGrey_, noiseDoneGrey_;
+    std::vector<GreyFrame::Colours> noiseSlotColours_, noiseDoneColours_;
     std::size_t noiseEntries_ = 0;
     std::size_t noiseSamples_ = 0;  // sampled pixels a frame
     int noiseWindowCount_ = 0;

@@ -83,6 +83,7 @@ void ChannelEngine::ClearNoiseMeasure()
     std::lock_guard<ChannelEngine> guard(*this);
     // The frames of a window cut short do not count in the next one.
     RestartNoiseWindow();
+    noiseDonePending_ = false;
     imageNoise_ = 0.0f;
 }
 

@@ -464,7 +464,9 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         } else {
             const bool read = recorded ? !(i == files_.LastFrame() && !background_.Learning())
                                        : i != files_.DecodedFrame();
-            if (read) files_.ReadFileFrame(i);
+            const bool greyWillDo = FileFrameMayStayGrey();
+            if (read) files_.ReadFileFrame(i, greyWillDo);
+            if (!greyWillDo) files_.EnsureColourFrame();
         }
 
         // 3. The frame's clock: the values recorded with it (and, replaying
@@ -530,6 +532,13 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     } else {
         UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
     }
+}
+
+bool ChannelEngine::FileFrameMayStayGrey() const
+{
+    return !(drawFrame_ && source_.videoViewOpen_) && !display_.freezeDisplay_ && !background_.Learning() &&
+           !recording_.InProgress() && files_.GetFilePlayState() != kPlayStopped && files_.ExportFlag() == 0 &&
+           tracking_.TracksFromGreyFrame();
 }
 
 void ChannelEngine::FileEndOfRecordingStep(int i)

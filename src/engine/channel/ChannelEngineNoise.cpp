@@ -1,6 +1,7 @@
 // The image noise measure of the channel engine.
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/ImageNoiseKernels.h"
@@ -26,9 +27,19 @@ void ChannelEngine::AllocateNoiseBuffers()
     const std::size_t rows = (static_cast<std::size_t>(std::max(height_, 0)) + kSampleRowStep - 1) / kSampleRowStep;
     noiseSamples_ = std::min(noiseEntries_ / 3, columns * rows);
     noiseGathered_.assign(3 * noiseSamples_ * kNoiseWindowFrames, 0);
+    noiseSlotGrey_.assign(kNoiseWindowFrames, false);
+    noiseSlotColours_.resize(kNoiseWindowFrames);
+    // The full window waiting to be worked out takes its place when the
+    // next one is full.
+    noiseWindowDone_.clear();
+    noiseDoneGrey_.clear();
+    noiseDoneColours_.clear();
+    noiseDonePending_ = false;
     noiseWindowCount_ = 0;
 }
 
+// Each drawn frame's samples are gathered; the measure itself is worked out
+// only when asked for (GetImageNoise), from the last full window.
 void ChannelEngine::MeasureImageNoise()
 {
     if (source_.startArmedByInput_ || recording_.Writing()) return;
@@ -36,18 +47,47 @@ void ChannelEngine::MeasureImageNoise()
     // Every fourth pixel of every fifth row, in row order.
     const std::size_t columns = static_cast<std::size_t>((width_ + kSampleColumnStep - 1) / kSampleColumnStep);
     const std::size_t frameBytes = 3 * noiseSamples_;
-    GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep), columns,
-                       noiseSamples_, noiseGathered_.data() + static_cast<std::size_t>(noiseWindowCount_) * frameBytes);
+    const auto slot = static_cast<std::size_t>(noiseWindowCount_);
+    std::uint8_t* to = noiseGathered_.data() + slot * frameBytes;
+    const GreyFrame& grey = files_.CurrentGreyFrame();
+    noiseSlotGrey_[slot] = static_cast<bool>(grey);
+    if (grey) {
+        GatherGreyNoiseValues(grey.values, kSampleRowStep * static_cast<std::size_t>(grey.step), columns, noiseSamples_,
+                              to);
+        noiseSlotColours_[slot] = *grey.colours;
+    } else {
+        GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep), columns,
+                           noiseSamples_, to);
+    }
     if (++noiseWindowCount_ < kNoiseWindowFrames) return;
+    std::swap(noiseGathered_, noiseWindowDone_);
+    std::swap(noiseSlotGrey_, noiseDoneGrey_);
+    std::swap(noiseSlotColours_, noiseDoneColours_);
+    noiseGathered_.resize(noiseWindowDone_.size());
+    noiseSlotGrey_.resize(kNoiseWindowFrames);
+    noiseSlotColours_.resize(kNoiseWindowFrames);
+    noiseDonePending_ = true;
+    RestartNoiseWindow();
+}
 
+float ChannelEngine::GetImageNoise()
+{
+    std::lock_guard<ChannelEngine> guard(*this);
+    if (!noiseDonePending_) return imageNoise_;
+    noiseDonePending_ = false;
+    const std::size_t frameBytes = 3 * noiseSamples_;
+    for (std::size_t slot = 0; slot < noiseDoneGrey_.size(); ++slot)
+        if (noiseDoneGrey_[slot])
+            ExpandGreyNoiseValues(noiseDoneColours_[slot].data(), noiseSamples_,
+                                  noiseWindowDone_.data() + slot * frameBytes);
     // The mean deviation over the entries, the unsampled ones counting as
     // constant pixels.
     const SquareRootTable& roots = SquareRootTable::Instance();
-    const double total = SumOfNoiseDeviations(noiseGathered_.data(), frameBytes, kNoiseWindowFrames, frameBytes,
+    const double total = SumOfNoiseDeviations(noiseWindowDone_.data(), frameBytes, kNoiseWindowFrames, frameBytes,
                                               noiseEntries_ - frameBytes,
                                               NoiseRoots{roots.Values(), SquareRootTable::kEntries});
     imageNoise_ = static_cast<float>(total / static_cast<double>(noiseEntries_));
-    RestartNoiseWindow();
+    return imageNoise_;
 }
 
 void ChannelEngine::RestartNoiseWindow() { noiseWindowCount_ = 0; }

@@ -62,6 +62,7 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     filePosition_ = 0;
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
     fileRunning_ = false;
     endOfPlayback_ = false;
     engine_.RestartNoiseWindow();
@@ -120,6 +121,7 @@ void EngineFiles::CloseVideoFile()
     filePosition_ = 0;
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
     fileRunning_ = false;
 }
 
@@ -171,7 +173,7 @@ void EngineFiles::SetFileDecoderThreads(int threads)
     fileDecoderThreads_ = threads < -1 ? -1 : threads;
 }
 
-bool EngineFiles::ReadFileFrame(int frameIndex)
+bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (!reader_ || engine_.decodeWorking_ == nullptr) return false;
@@ -202,8 +204,14 @@ bool EngineFiles::ReadFileFrame(int frameIndex)
     AlignedBuffer& working = engine_.workingFrame_;
     const HZN_Frame& geometry = engine_.frame_;
     const bool direct = reader_->CanReadBgrx() && !working.empty();
-    const bool read = direct ? reader_->ReadFrameBgrx(frameIndex, working.data(),
-                                                      static_cast<std::size_t>(geometry.workingStep))
+    greyFrame_ = {};
+    const auto workingStep = static_cast<std::size_t>(geometry.workingStep);
+    // A grey frame that the frame's steps can take as it is saves the
+    // working frame's conversion; the working frame then keeps the frame
+    // converted last until EnsureColourFrame.
+    const bool read = direct ? (greyWillDo
+                                    ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
+                                    : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
                              : reader_->ReadFrame(frameIndex, engine_.decodeWorking_,
                                                   static_cast<std::size_t>(geometry.colourStep));
     if (!read) {
@@ -216,12 +224,34 @@ bool EngineFiles::ReadFileFrame(int frameIndex)
         return false;
     }
     decodedFileFrame_ = frameIndex;
+    if (greyFrame_) return true;
     if (direct) {
         engine_.ApplyFileTones();
     } else {
         engine_.ConvertFileFrame();
     }
     return true;
+}
+
+const GreyFrame& EngineFiles::CurrentGreyFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return greyFrame_;
+}
+
+void EngineFiles::EnsureColourFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!greyFrame_) return;
+    greyFrame_ = {};
+    AlignedBuffer& working = engine_.workingFrame_;
+    if (reader_ && !working.empty() &&
+        reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.frame_.workingStep))) {
+        engine_.ApplyFileTones();
+    } else if (decodedFileFrame_ >= 0) {
+        // The reader has let go of the picture: decode it again.
+        ReadFileFrame(decodedFileFrame_, false);
+    }
 }
 
 float EngineFiles::GetFileBrightness() const
@@ -242,6 +272,7 @@ void EngineFiles::SetFileBrightness(float value)
     fileBrightness_ = value;
     if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
 }
 
 void EngineFiles::SetFileContrast(float value)
@@ -250,6 +281,7 @@ void EngineFiles::SetFileContrast(float value)
     fileContrast_ = value;
     if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
 }
 
 void EngineFiles::ApplyFileBrightness()
@@ -401,6 +433,7 @@ void EngineFiles::ForgetDecodedFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
 }
 
 bool EngineFiles::Running() const
@@ -479,6 +512,7 @@ void EngineFiles::ResetForInit()
     videoFilePath_.clear();
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
+    greyFrame_ = {};
     filePosition_ = 0;
     playState_ = kPlayStopped;
     fileRunning_ = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
 
@@ -149,8 +150,15 @@ public:
     void LoadRecordedPositions(const RecordedFrameValues& values);
     /// Decodes file frame `frameIndex` into the working frame (and the
     /// recorder's copy); false when it cannot be read. A recording of this
-    /// program that does not decode is reported once per file.
-    bool ReadFileFrame(int frameIndex);
+    /// program that does not decode is reported once per file. With
+    /// `greyWillDo` a grey frame may be kept as the reader hands it on
+    /// (CurrentGreyFrame) and the working frame left as it was.
+    bool ReadFileFrame(int frameIndex, bool greyWillDo = false);
+    /// The frame decoded last when it was kept grey (empty otherwise, and
+    /// once the working frame holds it).
+    const GreyFrame& CurrentGreyFrame() const;
+    /// The frame decoded last into the working frame, when it was kept grey.
+    void EnsureColourFrame();
     int LastFrame() const;
     void SetLastFrame(int frame);
     /// The frame decoded last (-1: the next read decodes again).
@@ -187,6 +195,7 @@ private:
     std::atomic<int> playState_;
     int lastFileFrame_ = -1;
     int decodedFileFrame_ = -1;
+    GreyFrame greyFrame_;  ///< the frame decoded last, kept grey
     float fileContrast_ = 1.0f;
     float fileBrightness_ = 1.0f;
     int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic

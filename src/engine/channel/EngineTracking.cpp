@@ -226,6 +226,20 @@ void EngineTracking::ProcessTrackingStep()
     }
 }
 
+bool EngineTracking::LiveBodyFrame() const
+{
+    return engine_.source_.sourceKind_ == kInputCamera ||
+           (engine_.source_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
+                                                                      : !engine_.source_.viewSessionsAsRecorded_);
+}
+
+bool EngineTracking::TracksFromGreyFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return engine_.source_.trackingType_ == TrackingType::kBody && engine_.rat_ && LiveBodyFrame() &&
+           body_->TracksFromGreyFrame(*engine_.rat_);
+}
+
 void EngineTracking::ProcessBodyFrame()
 {
     if (!engine_.rat_) {
@@ -234,6 +248,9 @@ void EngineTracking::ProcessBodyFrame()
     }
     HZN_OneRat& animal = *engine_.rat_;
     engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    // A file frame kept grey is tracked as it is.
+    const GreyFrame& grey = engine_.files_.CurrentGreyFrame();
+    engine_.trackOverlay_->trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
     const bool shown = engine_.drawFrame_ && engine_.source_.videoViewOpen_;
@@ -245,10 +262,7 @@ void EngineTracking::ProcessBodyFrame()
     engine_.display_.ComposeRecordingLabels();
     engine_.recording_.RecorderPendingRequests();
 
-    const bool live = engine_.source_.sourceKind_ == kInputCamera ||
-                      (engine_.source_.processingMode_ == ProcessingMode::kBasic
-                           ? engine_.files_.Retrack()
-                           : !engine_.source_.viewSessionsAsRecorded_);
+    const bool live = LiveBodyFrame();
     if (shown) engine_.trackOverlay_->ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -263,6 +277,7 @@ void EngineTracking::ProcessBodyFrame()
     engine_.display_.ComposeCountdownLabel();
     engine_.events_.RunEventEvaluation();
     engine_.recording_.RecorderWriteFrameData();
+    engine_.trackOverlay_->trackImages.AttachGreyFrame(nullptr, 0, nullptr);
 }
 
 void EngineTracking::StoreBodyValues(bool tracked)

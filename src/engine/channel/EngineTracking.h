@@ -253,8 +253,14 @@ public:
     void ProcessTrackingStep();
     /// The tracks, trails and motion state start afresh.
     void ResetTrackingState();
+    /// Whether the next frame is tracked from a grey frame as well as from
+    /// the colour frame (body tracking of a live or retracked frame, at full
+    /// resolution, without the background).
+    bool TracksFromGreyFrame() const;
 
 private:
+    /// A live camera frame, or a file frame tracked again rather than shown as recorded.
+    bool LiveBodyFrame() const;
     HZN_OneRat& AnimalOrSpare();
     const HZN_OneRat& AnimalOrSpare() const;
     void FitAnimalToFrame();

@@ -116,6 +116,46 @@ void GatherNoiseSamples(const std::uint8_t* first, std::size_t rowStep, std::siz
 #endif
 }
 
+void GatherGreyNoiseValues(const std::uint8_t* first, std::size_t rowStep, std::size_t perRow, std::size_t samples,
+                           std::uint8_t* out)
+{
+    if (perRow == 0) return;
+    for (std::size_t done = 0, r = 0; done < samples; ++r) {
+        const std::uint8_t* row = first + r * rowStep;
+        const std::size_t n = std::min(perRow, samples - done);
+        std::uint8_t* to = out + done;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        // Sixteen values from 64 bytes, the low byte of each 32-bit word,
+        // none read past the row's last sample.
+        const __m128i low = _mm_set1_epi32(0xff);
+        for (; k + 17 <= n; k += 16) {
+            const auto* p = reinterpret_cast<const __m128i*>(row + 4 * k);
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
+            const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
+            const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
+            const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        }
+#endif
+        for (; k < n; ++k) to[k] = row[4 * k];
+        done += n;
+    }
+}
+
+void ExpandGreyNoiseValues(const std::uint8_t* colours, std::size_t samples, std::uint8_t* inOut)
+{
+    // From the last on: sample k's bytes land at 3k and up, where only the
+    // values of later samples, already turned, lay.
+    for (std::size_t k = samples; k-- > 0;) {
+        const std::uint8_t* c = colours + 4 * std::size_t{inOut[k]};
+        inOut[kEntriesPerSample * k] = c[0];
+        inOut[kEntriesPerSample * k + 1] = c[1];
+        inOut[kEntriesPerSample * k + 2] = c[2];
+    }
+}
+
 namespace {
 
 inline float RootAt(NoiseRoots roots, int index)

@@ -31,6 +31,17 @@ namespace brennot {
 void GatherNoiseSamples(const std::uint8_t* first, std::size_t rowStep, std::size_t perRow, std::size_t samples,
                         std::uint8_t* out);
 
+/// The sampled values of a grey frame (one byte a pixel, rows `rowStep`
+/// bytes apart, every fourth value of a row sampled, `samples` in all) to
+/// `out`, one byte each.
+void GatherGreyNoiseValues(const std::uint8_t* first, std::size_t rowStep, std::size_t perRow, std::size_t samples,
+                           std::uint8_t* out);
+/// Turns `samples` values gathered so at `inOut` into the samples
+/// GatherNoiseSamples takes of the 4-byte frame of their colours (value v
+/// stands for the B, G, R bytes at `colours` + 4v), in place: 3 x `samples`
+/// bytes from `inOut` on.
+void ExpandGreyNoiseValues(const std::uint8_t* colours, std::size_t samples, std::uint8_t* inOut);
+
 /// The root table the deviations are read from: `count` (at least 1)
 /// values, an index below 0 reading the first and one past the end the last.
 struct NoiseRoots {

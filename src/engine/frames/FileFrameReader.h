@@ -2,6 +2,7 @@
 // What a file source needs of a video file: its size, rate, frames and the
 // values a recording stored with each frame.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,18 @@ struct RecordedFrameValues {
     std::vector<EventState> events;
 };
 
+/// A frame of grey footage as a reader may hand it on in place of the
+/// 4-byte frame: one byte a pixel, each value standing for the colour
+/// `colours` gives it (value v: blue, green, red, 0 at bytes 4v to 4v + 3),
+/// the colour the 4-byte frame would hold. Valid until the reader's next call.
+struct GreyFrame {
+    using Colours = std::array<std::uint8_t, 4 * 256>;
+    const std::uint8_t* values = nullptr;
+    int step = 0;  ///< bytes from row to row
+    const Colours* colours = nullptr;
+    explicit operator bool() const { return values != nullptr && colours != nullptr; }
+};
+
 /// An open video file as the channel engine plays it. One engine owns it and
 /// calls it under its lock only, so implementations need no locking of their
 /// own. The video reader adapts to this interface; tests use synthetic files.
@@ -61,6 +74,24 @@ public:
     virtual bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes)
     {
         (void)index;
+        (void)bgrx;
+        (void)rowBytes;
+        return false;
+    }
+    /// As ReadFrameBgrx, except that a frame whose colours depend on its
+    /// luma alone (grey footage: each chroma plane one value) may be handed
+    /// on as `grey`, leaving `bgrx` as it was; otherwise `grey` is empty and
+    /// the frame is in `bgrx`. Readers that cannot hand frames on grey read
+    /// into `bgrx`.
+    virtual bool ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey)
+    {
+        grey = {};
+        return ReadFrameBgrx(index, bgrx, rowBytes);
+    }
+    /// Converts the frame last handed on grey into `bgrx` as ReadFrameBgrx
+    /// would have given it; false when there is none.
+    virtual bool ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes)
+    {
         (void)bgrx;
         (void)rowBytes;
         return false;

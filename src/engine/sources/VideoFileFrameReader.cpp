@@ -64,10 +64,12 @@ void VideoFileFrameReader::LoadValues(int length)
 
 VideoFileFrameReader::~VideoFileFrameReader() = default;
 
-bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout)
+bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout,
+                                bool grey)
 {
     if (out == nullptr || index < 0 || index >= FrameCount()) return false;
     reader_->SetPixelLayout(layout);
+    reader_->SetGreyHandOff(grey);
     const std::size_t row = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(reader_->BytesPerPixel());
     if (rowBytes < row) return false;
     // Rows that lie back to back are decoded into in place; others go
@@ -83,13 +85,36 @@ bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowByt
     int length = -1;
     const auto status = reader_->DecodeFrameAt(target, record_, length, index);
     if (status != video::VideoReadStatus::kOk && status != video::VideoReadStatus::kNoData) return false;
-    if (!direct) {
+    if (!direct && !reader_->LastGreyPicture().luma) {
         for (int y = 0; y < Height(); ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
                         row);
     }
     valuesFrame_ = index;
     LoadValues(length);
+    return true;
+}
+
+bool VideoFileFrameReader::ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey)
+{
+    grey = {};
+    if (!Read(index, bgrx, rowBytes, video::PixelLayout::kBgrx32, true)) return false;
+    const video::VideoFileReader::GreyPicture p = reader_->LastGreyPicture();
+    grey = GreyFrame{p.luma, p.step, p.colours};
+    return true;
+}
+
+bool VideoFileFrameReader::ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes)
+{
+    const std::size_t row = static_cast<std::size_t>(Width()) * 4;
+    if (bgrx == nullptr || rowBytes < row) return false;
+    if (rowBytes == row)
+        return reader_->ConvertHeldGrey(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())));
+    frame_.resize(row * static_cast<std::size_t>(Height()));
+    if (!reader_->ConvertHeldGrey(frame_)) return false;
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(bgrx + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
+                    row);
     return true;
 }
 

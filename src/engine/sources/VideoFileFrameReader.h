@@ -35,6 +35,8 @@ public:
     bool ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes) override;
     bool CanReadBgrx() const override { return true; }
     bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override;
+    bool ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey) override;
+    bool ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes) override;
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;
     /// Frames read from pictures decoded ahead.
@@ -57,7 +59,7 @@ private:
     explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
     /// The values of the record in record_ (`length` bytes, none when 0 or less).
     void LoadValues(int length);
-    bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout);
+    bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout, bool grey = false);
 
     std::unique_ptr<video::VideoFileReader> reader_;
     DynValuesHeader header_;

@@ -48,8 +48,9 @@ void HZN_TrackImages::Free()
 {
     for (cv::Mat* m :
          {&colorFrame, &grey, &work2, &binaryA, &result, &work5, &arenaMask, &colorWork, &fibreMask, &background,
-          &difference, &single, &binaryB, &further1, &further2, &scratch, &threeChannel, &arenaMask32})
+          &difference, &single, &binaryB, &further1, &further2, &scratch, &threeChannel, &arenaMask32, &greyFrame})
         m->release();
+    greyColours = nullptr;
     backgroundBuf_ = {};
     differenceBuf_ = {};
     threeBuf_ = {};
@@ -67,6 +68,17 @@ void HZN_TrackImages::AttachColorFrame(std::uint8_t* data)
         return;
     }
     colorFrame = cv::Mat(height_, width_, CV_8UC(channels_), data);
+}
+
+void HZN_TrackImages::AttachGreyFrame(const std::uint8_t* data, int step, const GreyColours* colours)
+{
+    if (data == nullptr || colours == nullptr || !IsAllocated() || step < width_) {
+        greyFrame.release();
+        greyColours = nullptr;
+        return;
+    }
+    greyFrame = cv::Mat(height_, width_, CV_8UC1, const_cast<std::uint8_t*>(data), static_cast<std::size_t>(step));
+    greyColours = colours;
 }
 
 bool HZN_TrackImages::StoreBackground(const std::uint8_t* source)

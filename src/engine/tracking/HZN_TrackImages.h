@@ -5,6 +5,7 @@
 //
 // Threading: owned by one channel engine and used under its lock only.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,15 @@ public:
     /// height x channels bytes, rows of colourStep bytes); null detaches it.
     void AttachColorFrame(std::uint8_t* data);
 
+    /// The colours of the 256 values of a grey frame: value v is the pixel
+    /// B, G, R, 0 at bytes 4v to 4v + 3.
+    using GreyColours = std::array<std::uint8_t, 4 * 256>;
+    /// Lays a one-byte header over a grey frame the engine supplies in place
+    /// of the colour frame (rows of `step` bytes), whose value v stands for
+    /// the colour `colours` gives it; null detaches it. While it is attached
+    /// the colour frame's pixels are not this frame's.
+    void AttachGreyFrame(const std::uint8_t* data, int step, const GreyColours* colours);
+
     /// Copies frame-bytes bytes from `source` into the background buffer, and
     /// back out. Both refuse a null pointer or unallocated images (false).
     bool StoreBackground(const std::uint8_t* source);
@@ -43,25 +53,27 @@ public:
     void ClearPhotometryImages();
 
     // Images by role (all width x height).
-    cv::Mat colorFrame;                ///< c channels, over the engine's frame
-    cv::Mat grey;                      ///< grey version of the colour frame in the tracked region
-    cv::Mat work2;                     ///< cleared by the body tracker each frame
-    cv::Mat binaryA;                   ///< first alternating binary buffer
-    cv::Mat result;                    ///< cleaned binary image in which contours are found
-    cv::Mat work5;                     ///< cleared by the body tracker each frame
-    cv::Mat arenaMask;                 ///< 255 inside the arena
-    cv::Mat colorWork;                 ///< c channels
-    cv::Mat fibreMask;                 ///< 255 inside the photometry zones (also the zone mask)
-    cv::Mat background;                ///< c channels, over the owned background buffer
-    cv::Mat difference;                ///< c channels, over the owned difference buffer
-    cv::Mat single;                    ///< one channel
-    cv::Mat binaryB;                   ///< second alternating binary buffer
-    cv::Mat further1;                  ///< one channel
-    cv::Mat further2;                  ///< one channel
-    cv::Mat scratch;                   ///< morphology scratch and photometry work image
-    cv::Mat threeChannel;              ///< three channels, over the owned buffer
-    cv::Mat arenaMask32;               ///< 32-bit arena mask: -1 inside, 0 outside
-    cv::Mat* currentBinary = nullptr;  ///< &binaryA or &binaryB
+    cv::Mat colorFrame;                        ///< c channels, over the engine's frame
+    cv::Mat grey;                              ///< grey version of the colour frame in the tracked region
+    cv::Mat work2;                             ///< cleared by the body tracker each frame
+    cv::Mat binaryA;                           ///< first alternating binary buffer
+    cv::Mat result;                            ///< cleaned binary image in which contours are found
+    cv::Mat work5;                             ///< cleared by the body tracker each frame
+    cv::Mat arenaMask;                         ///< 255 inside the arena
+    cv::Mat colorWork;                         ///< c channels
+    cv::Mat fibreMask;                         ///< 255 inside the photometry zones (also the zone mask)
+    cv::Mat background;                        ///< c channels, over the owned background buffer
+    cv::Mat difference;                        ///< c channels, over the owned difference buffer
+    cv::Mat single;                            ///< one channel
+    cv::Mat binaryB;                           ///< second alternating binary buffer
+    cv::Mat further1;                          ///< one channel
+    cv::Mat further2;                          ///< one channel
+    cv::Mat scratch;                           ///< morphology scratch and photometry work image
+    cv::Mat threeChannel;                      ///< three channels, over the owned buffer
+    cv::Mat arenaMask32;                       ///< 32-bit arena mask: -1 inside, 0 outside
+    cv::Mat* currentBinary = nullptr;          ///< &binaryA or &binaryB
+    cv::Mat greyFrame;                         ///< one channel over the engine's grey frame, when attached
+    const GreyColours* greyColours = nullptr;  ///< the colours of greyFrame's values
 
     int Width() const { return width_; }
     int Height() const { return height_; }

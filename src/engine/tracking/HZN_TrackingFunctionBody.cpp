@@ -1,5 +1,6 @@
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -83,6 +84,11 @@ bool HZN_TrackingFunctionBody::UseHalfResolutionForBody(const HZN_OneRat& animal
     if (overlay_ == nullptr) return false;
     const HZN_TrackImages& t = overlay_->trackImages;
     return animal.body.UseHalfResolution(t.HalfWidth(), t.HalfHeight(), t.QuarterWidth(), t.QuarterHeight());
+}
+
+bool HZN_TrackingFunctionBody::TracksFromGreyFrame(const HZN_OneRat& animal) const
+{
+    return !UseHalfResolutionForBody(animal) && !(useBackground && backgroundAvailable);
 }
 
 bool HZN_TrackingFunctionBody::BodyAboveQuarterFrame(const HZN_OneRat& animal) const
@@ -172,7 +178,18 @@ void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::R
     const int t = std::clamp(threshold, 0, 255);
     // One pass from colour to object pixels: grey below (dark on bright) or
     // above (bright on dark) the threshold, and pure white, are object.
-    if (polarity == kDarkOnBright)
+    if (!images.greyFrame.empty() && (polarity == kDarkOnBright || polarity == kBrightOnDark)) {
+        // A grey frame: the same test on the colours its values stand for
+        // gives each value's verdict, which the frame's values then look up.
+        std::array<std::uint8_t, 256> objectOf{};
+        const bool dark = polarity == kDarkOnBright;
+        ParallelImageOps::ColorToObject(images.greyColours->data(), 4 * 256, objectOf.data(), 256, 256, 1, greyWeights,
+                                        static_cast<std::uint8_t>(dark ? 255 - t : t),
+                                        dark ? ThresholdCompare::kLess : ThresholdCompare::kGreater);
+        const int lstep = static_cast<int>(images.greyFrame.step);
+        ParallelImageOps::TableToObject(images.greyFrame.data + r.x + r.y * lstep, lstep, bin, gstep, r.width, r.height,
+                                        objectOf);
+    } else if (polarity == kDarkOnBright)
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
                                         static_cast<std::uint8_t>(255 - t), ThresholdCompare::kLess);
     else if (polarity == kBrightOnDark)
@@ -445,7 +462,7 @@ void HZN_TrackingFunctionBody::TrackBody(HZN_OneRat& animal, const ArenaView* ar
         b.halfResolution = false;
         images = WorkingImages(false);
     }
-    if (images->colorFrame.empty() || images->currentBinary == nullptr) return;
+    if ((images->colorFrame.empty() && images->greyFrame.empty()) || images->currentBinary == nullptr) return;
 
     // The silhouette of the last found frame is this frame's previous one; a
     // switch of resolution starts the motion measure over.

@@ -38,8 +38,8 @@ public:
 
     /// Per-frame operation on a live (or retracked) frame. The colour frame of
     /// the working image set must be attached (at half resolution the engine
-    /// fills the half-size frame first, see UseHalfResolutionForBody). `arena`
-    /// may be null.
+    /// fills the half-size frame first, see UseHalfResolutionForBody), or a
+    /// grey frame where TracksFromGreyFrame allows it. `arena` may be null.
     void TrackBody(HZN_OneRat& animal, const ArenaView* arena = nullptr);
     /// Per-frame operation when a recorded file supplies the position.
     void ShowRecordedBody(HZN_OneRat& animal, const ArenaView* arena = nullptr);
@@ -51,6 +51,10 @@ public:
     void ResetBody();
 
     bool UseHalfResolutionForBody(const HZN_OneRat& animal) const;
+    /// Whether the next frame can be tracked from a grey frame in place of
+    /// the colour frame (HZN_TrackImages::AttachGreyFrame): at full
+    /// resolution, without the background. The result is the same.
+    bool TracksFromGreyFrame(const HZN_OneRat& animal) const;
     bool BodyAboveQuarterFrame(const HZN_OneRat& animal) const;
     bool BodyNotAboveQuarterFrame(const HZN_OneRat& animal) const { return !BodyAboveQuarterFrame(animal); }
     /// Found with an area above the body's largest size setting.

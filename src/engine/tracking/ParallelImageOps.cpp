@@ -117,6 +117,7 @@ struct GreyWeights {
 // every clamped value that passes the comparison and of every value of 255.
 struct ObjectBounds {
     int lo, hi;
+    ObjectBounds(int below, int from) : lo(below), hi(from) {}
     ObjectBounds(std::uint8_t t, ThresholdCompare cmp)
     {
         if (cmp == ThresholdCompare::kLess) {
@@ -520,6 +521,29 @@ int ParallelImageOps::GreyToObject(const std::uint8_t* src, int srcStep, std::ui
     const ObjectBounds b(threshold, cmp);
     const auto row = Avx2() ? &GreyObjectRowAvx2 : &GreyObjectRowPlain;
     return ForRows(width, height, [&](int y) { row(src + y * srcStep, dst + y * dstStep, width, b); });
+}
+
+int ParallelImageOps::TableToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                                    int height, const std::array<std::uint8_t, 256>& objectOf)
+{
+    if (!RegionValid(src, srcStep, width, height, 1) || !RegionValid(dst, dstStep, width, height, 1)) return -2;
+    // Object below `lo` and from `hi` on, nothing between?
+    int lo = 0;
+    while (lo < 256 && objectOf[static_cast<std::size_t>(lo)] == 255) ++lo;
+    int hi = lo;
+    while (hi < 256 && objectOf[static_cast<std::size_t>(hi)] == 0) ++hi;
+    bool bounded = true;
+    for (int v = hi; v < 256 && bounded; ++v) bounded = objectOf[static_cast<std::size_t>(v)] == 255;
+    if (bounded) {
+        const ObjectBounds b(lo, hi);
+        const auto row = Avx2() ? &GreyObjectRowAvx2 : &GreyObjectRowPlain;
+        return ForRows(width, height, [&](int y) { row(src + y * srcStep, dst + y * dstStep, width, b); });
+    }
+    return ForRows(width, height, [&](int y) {
+        const std::uint8_t* s = src + y * srcStep;
+        std::uint8_t* d = dst + y * dstStep;
+        for (int x = 0; x < width; ++x) d[x] = objectOf[s[x]];
+    });
 }
 
 int ParallelImageOps::ColorDifferenceToGray(const std::uint8_t* src, int srcStep, const std::uint8_t* ref, int refStep,

@@ -111,6 +111,13 @@ public:
     /// The same for an 8-bit image: Threshold to 255, then ThresholdInPlace(255, 0, Less).
     static int GreyToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height,
                             std::uint8_t threshold, ThresholdCompare cmp);
+    /// The same for an 8-bit image whose values stand for colours: 255 where
+    /// `objectOf` holds 255 for the pixel's value, else 0 (the table holds
+    /// only 0 and 255). A table that makes objects of the values below one
+    /// bound and from another on (as the grey values of a grey picture's
+    /// colours compared with a threshold give) takes the grey kernel.
+    static int TableToObject(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width,
+                             int height, const std::array<std::uint8_t, 256>& objectOf);
     /// grey of the per-byte absolute difference of two four-byte images, the
     /// bytes cv::absdiff followed by ColorToGray give.
     static int ColorDifferenceToGray(const std::uint8_t* src, int srcStep, const std::uint8_t* ref, int refStep,

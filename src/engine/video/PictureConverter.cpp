@@ -296,6 +296,57 @@ void InterleaveBgr0(const std::uint8_t* b, const std::uint8_t* g, const std::uin
 PictureConverter::PictureConverter() : s_(std::make_unique<Scalers>()) {}
 PictureConverter::~PictureConverter() = default;
 
+namespace {
+
+/// Whether every one of the `rows` rows of `width` samples holds `value`.
+bool PlaneHolds(const std::uint8_t* plane, int stride, int width, int rows, std::uint8_t value)
+{
+    std::array<std::uint8_t, 256> same;
+    same.fill(value);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; x += static_cast<int>(same.size())) {
+            const std::size_t n = static_cast<std::size_t>(std::min<int>(width - x, static_cast<int>(same.size())));
+            if (std::memcmp(row + x, same.data(), n) != 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PictureConverter::GreyColoursOf(const AVFrame& picture, GreyColours& colours)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    if (w <= 0 || h <= 0 || picture.data[1] == nullptr || picture.data[2] == nullptr) return false;
+    if (!s_->Setup(w, h, static_cast<AVPixelFormat>(picture.format), PixelLayout::kBgrx32) ||
+        s_->route != Route::kYuv420Kernel)
+        return false;
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    const std::uint8_t u = picture.data[1][0];
+    const std::uint8_t v = picture.data[2][0];
+    if (!PlaneHolds(picture.data[1], picture.linesize[1], cw, ch, u) ||
+        !PlaneHolds(picture.data[2], picture.linesize[2], cw, ch, v))
+        return false;
+    if (u != greyU_ || v != greyV_) {
+        // Every luma value once, in two rows sharing the one chroma sample
+        // pair: the kernel's bytes for each, as for any pixel of the picture.
+        std::array<std::uint8_t, 256> luma;
+        for (int i = 0; i < 256; ++i) luma[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        std::array<std::uint8_t, 128> us, vs;
+        us.fill(u);
+        vs.fill(v);
+        const YuvPlanes planes{luma.data(), us.data(), vs.data(), 0, 0, 0};
+        ConvertYuv420ToBgr0(planes, 256, 2, greyColours_.data(), 0, DefaultYuv420Coefficients(), FastestKernelForm());
+        greyU_ = u;
+        greyV_ = v;
+    }
+    colours = greyColours_;
+    return true;
+}
+
 bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out)
 {
     const int w = picture.width;

@@ -31,6 +31,7 @@
 //
 // Threading: not thread-safe; one thread at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,17 @@ public:
     /// convert the picture's format.
     bool Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out);
 
+    /// The colours of a grey picture's 256 luma values: value v is B, G, R, 0
+    /// at bytes 4v to 4v + 3.
+    using GreyColours = std::array<std::uint8_t, 4 * 256>;
+    /// Whether Convert would take `picture` into B, G, R, 0 through the 4:2:0
+    /// kernel and each of its two chroma planes holds one value throughout
+    /// (grey footage, whatever the value): each pixel's colour then depends
+    /// on its luma alone, and `colours` receives the colour of every luma
+    /// value, the kernel's bytes for it. The chroma planes are read up to
+    /// their first other value.
+    bool GreyColoursOf(const AVFrame& picture, GreyColours& colours);
+
     /// How the last picture was converted (for tests and benchmarks).
     enum class Route { kNone, kPlain, kZeroAlpha, kPlanes, kYuv444Kernel, kYuv420Kernel, kSubsampledKernel };
     Route LastRoute() const { return lastRoute_; }
@@ -101,6 +113,10 @@ public:
 private:
     struct Scalers;
     std::unique_ptr<Scalers> s_;
+    // The colours last worked out, for the chroma values they belong to.
+    int greyU_ = -1;
+    int greyV_ = -1;
+    GreyColours greyColours_{};
     Route lastRoute_ = Route::kNone;
     bool lastSplit_ = false;
 };

@@ -445,7 +445,23 @@ void VideoFileReader::Ahead::HandOver(AVFrame* picture)
     picture->extended_data = picture->data;
 }
 
-VideoFileReader::~VideoFileReader() { SetDecodeAhead(false); }
+VideoFileReader::~VideoFileReader()
+{
+    SetDecodeAhead(false);
+    av_frame_free(&greyHeld_);
+}
+
+VideoFileReader::GreyPicture VideoFileReader::LastGreyPicture() const
+{
+    if (greyHeld_ == nullptr || greyHeld_->buf[0] == nullptr) return {};
+    return {greyHeld_->data[0], greyHeld_->linesize[0], &greyColours_};
+}
+
+bool VideoFileReader::ConvertHeldGrey(std::span<std::uint8_t> frame)
+{
+    if (greyHeld_ == nullptr || greyHeld_->buf[0] == nullptr) return false;
+    return frame.size() >= FrameBytes() && converter_.Convert(*greyHeld_, PixelLayout::kBgrx32, frame);
+}
 
 bool VideoFileReader::IsOpened() const
 {
@@ -621,6 +637,16 @@ VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture
 {
     // A picture of another size than the container's is never stretched to it.
     if (wrong.width != 0 || wrong.height != 0) error_ = PictureSizeError(wrong.width, wrong.height);
+    if (greyHeld_ != nullptr) av_frame_unref(greyHeld_);
+    if (status == VideoReadStatus::kOk && greyHandOff_ && layout_ == PixelLayout::kBgrx32 &&
+        frame.size() >= FrameBytes() && converter_.GreyColoursOf(*picture, greyColours_)) {
+        if (greyHeld_ == nullptr) greyHeld_ = av_frame_alloc();
+        if (greyHeld_ != nullptr) {
+            av_frame_move_ref(greyHeld_, picture);
+            ++picturesConverted_;
+            return status;
+        }
+    }
     if (status == VideoReadStatus::kOk) {
         if (frame.size() < FrameBytes() || !converter_.Convert(*picture, layout_, frame)) {
             status = VideoReadStatus::kDecodeError;

@@ -103,6 +103,25 @@ public:
     /// For tests: the next `count` pictures the decode-ahead threads of every
     /// reader would allocate fail, as when memory runs out.
     static void FailDecodeAheadAllocationsForTest(int count);
+    /// Grey pictures handed on unconverted (off until set): with the B, G,
+    /// R, 0 layout, a decoded picture whose colours depend on its luma alone
+    /// (PictureConverter::GreyColoursOf) is not converted into the caller's
+    /// frame, which keeps its bytes; the picture is held instead, as
+    /// LastGreyPicture gives it, until the next decode.
+    void SetGreyHandOff(bool on) { greyHandOff_ = on; }
+    /// A grey picture handed on: its luma plane (rows `step` bytes apart) and
+    /// the colours of its values.
+    struct GreyPicture {
+        const std::uint8_t* luma = nullptr;
+        int step = 0;
+        const PictureConverter::GreyColours* colours = nullptr;
+    };
+    /// The picture of the last frame decoded when it was handed on grey;
+    /// null luma otherwise.
+    GreyPicture LastGreyPicture() const;
+    /// Converts the grey picture held into `frame` as the decode would have
+    /// (false when none is held or `frame` is too short).
+    bool ConvertHeldGrey(std::span<std::uint8_t> frame);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }
@@ -219,6 +238,9 @@ private:
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Ahead> ahead_;
     std::uint64_t aheadHits_ = 0;  ///< of decoding ahead switched off since
+    bool greyHandOff_ = false;
+    AVFrame* greyHeld_ = nullptr;  ///< the last picture handed on grey (references, or none)
+    PictureConverter::GreyColours greyColours_{};
 };
 
 }  // namespace brennot::video

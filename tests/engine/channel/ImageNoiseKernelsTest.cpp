@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,42 @@ TEST(ImageNoiseKernelsTest, TheDeviationsOfAWindowAddUpAsInOrder)
                             << (&roots - tables) << ", " << video::KernelFormName(form);
                 }
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brennot
+
+namespace brennot {
+namespace {
+
+// A grey frame's sampled values, turned into samples through their colours,
+// are the samples the gathering of the 4-byte frame of those colours takes:
+// row lengths around the 16-value step, the frame ending right after its
+// last sampled value.
+TEST(ImageNoiseKernelsTest, GreyValuesTurnIntoTheSamplesOfTheirColours)
+{
+    std::uint32_t seed = 7;
+    std::array<std::uint8_t, 1024> colours{};
+    for (auto& c : colours) c = NextByte(seed);
+    constexpr std::size_t kRowStep = 4 * 170;
+    for (const std::size_t perRow : {1, 16, 17, 18, 33, 160}) {
+        for (const std::size_t samples : {std::size_t{1}, std::size_t{17}, std::size_t{161}, 3 * perRow}) {
+            if (samples > 3 * perRow) continue;
+            const std::size_t rows = (samples - 1) / perRow + 1;
+            const std::size_t bytes = (rows - 1) * kRowStep + 4 * ((samples - 1) % perRow) + 1;
+            auto grey = std::make_unique<std::uint8_t[]>(bytes);
+            std::vector<std::uint8_t> colourFrame(4 * ((rows - 1) * kRowStep + 4 * perRow));
+            for (std::size_t i = 0; i < bytes; ++i) {
+                grey[i] = NextByte(seed);
+                std::memcpy(colourFrame.data() + 4 * i, colours.data() + 4 * grey[i], 4);
+            }
+            std::vector<std::uint8_t> want(3 * samples), got(3 * samples);
+            GatherNoiseSamples(colourFrame.data(), 4 * kRowStep, perRow, samples, want.data());
+            GatherGreyNoiseValues(grey.get(), kRowStep, perRow, samples, got.data());
+            ExpandGreyNoiseValues(colours.data(), samples, got.data());
+            ASSERT_EQ(got, want) << perRow << " a row, " << samples << " samples";
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -450,4 +452,63 @@ TEST(BodyTracker, BackgroundSmoothingReadsTheConstantBorderNotEarlierFrames)
     }
     EXPECT_EQ(contours[0].size(), 1u);
     EXPECT_EQ(contours[0], contours[1]);
+}
+
+// A grey frame with the colours of its values is tracked as the colour frame
+// of those colours is: colours whose B, G and R differ (grey footage through
+// a colour codec with chroma off 128), both polarities, the motion measure
+// on; the silhouettes and every position the same, frame by frame. With the
+// background, or at half resolution, the colour frame is wanted.
+TEST(BodyTracker, AGreyFrameIsTrackedAsTheColourFrameOfItsColours)
+{
+    HZN_TrackImages::GreyColours colours{};
+    for (int v = 0; v < 256; ++v) {
+        colours[static_cast<std::size_t>(4 * v)] = static_cast<std::uint8_t>(std::max(v - 3, 0));
+        colours[static_cast<std::size_t>(4 * v + 1)] = static_cast<std::uint8_t>(v);
+        colours[static_cast<std::size_t>(4 * v + 2)] = static_cast<std::uint8_t>(std::min(v + 2, 255));
+    }
+    for (const int polarity : {HZN_TrackingFunctionBody::kDarkOnBright, HZN_TrackingFunctionBody::kBrightOnDark}) {
+        SyntheticAnimal animal;
+        if (polarity == HZN_TrackingFunctionBody::kBrightOnDark) {
+            animal.backgroundColour = cv::Scalar(30, 30, 30, 0);
+            animal.animalColour = cv::Scalar(220, 220, 220, 0);
+        }
+        BodyRig colour, grey;
+        for (BodyRig* rig : {&colour, &grey}) {
+            // Below half the frame, around where the animal starts.
+            rig->rat.SetTrackingAreaBody(AreaRect{340, 130, 639, 359});
+            rig->tracker.polarity = polarity;
+            rig->tracker.motionEnabled = true;
+        }
+        cv::Mat values(animal.height, animal.width, CV_8UC1);
+        for (int k = 0; k < 40; ++k) {
+            cv::extractChannel(animal.Frame(k), values, 0);
+            for (int y = 0; y < values.rows; ++y)
+                for (int x = 0; x < values.cols; ++x)
+                    std::memcpy(colour.full.ptr(y) + 4 * x, colours.data() + 4 * values.at<std::uint8_t>(y, x), 4);
+            ASSERT_TRUE(grey.tracker.TracksFromGreyFrame(grey.rat)) << k;
+            colour.tracker.TrackBody(colour.rat);
+            grey.overlay.trackImages.AttachGreyFrame(values.data, static_cast<int>(values.step), &colours);
+            grey.tracker.TrackBody(grey.rat);
+            const HZN_WholeBody& a = colour.rat.body;
+            const HZN_WholeBody& b = grey.rat.body;
+            if (k == 0) {
+                ASSERT_TRUE(a.found);
+            }
+            ASSERT_EQ(b.found, a.found) << k;
+            ASSERT_EQ(b.full.x, a.full.x) << k;
+            ASSERT_EQ(b.full.y, a.full.y) << k;
+            ASSERT_EQ(b.full.area, a.full.area) << k;
+            ASSERT_EQ(grey.tracker.motionMeasure, colour.tracker.motionMeasure) << k;
+            ASSERT_EQ(cv::norm(*grey.overlay.trackImages.currentBinary, *colour.overlay.trackImages.currentBinary,
+                               cv::NORM_INF),
+                      0)
+                << k;
+        }
+    }
+    BodyRig rig;
+    rig.SetBackground(SyntheticAnimal().Background());
+    EXPECT_FALSE(rig.tracker.TracksFromGreyFrame(rig.rat));
+    BodyRig big;  // the whole frame as the area: half resolution
+    EXPECT_EQ(big.tracker.TracksFromGreyFrame(big.rat), !big.tracker.UseHalfResolutionForBody(big.rat));
 }

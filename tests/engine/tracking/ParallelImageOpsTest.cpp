@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <random>
 #include <string>
@@ -366,4 +367,37 @@ TEST(ParallelDemosaic, RedCellsComeOutRed)
     EXPECT_EQ(p[0], 50);   // blue
     EXPECT_FALSE(d.Setup(0, 8, 2, kBayerRGGB));
     EXPECT_EQ(d.Run(raw.data, nullptr, out.data), -2);
+}
+
+// A table's verdicts, looked up value by value, with both forms: tables of
+// objects below one bound and from another on (the grey kernel takes them),
+// including all object and none, and tables of another shape (looked up).
+TEST(ParallelImageOps, TableToObjectGivesEachValueItsVerdict)
+{
+    cv::Mat values(9, 37, CV_8UC1);
+    for (int i = 0; i < values.rows * values.cols; ++i) values.data[i] = static_cast<std::uint8_t>(i * 7);
+    auto bounded = [](int lo, int hi) {
+        std::array<std::uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[static_cast<std::size_t>(v)] = v < lo || v >= hi ? 255 : 0;
+        return t;
+    };
+    std::array<std::uint8_t, 256> striped{};
+    for (int v = 0; v < 256; ++v) striped[static_cast<std::size_t>(v)] = v % 3 == 0 ? 255 : 0;
+    const std::array<std::uint8_t, 256> tables[] = {bounded(0, 256), bounded(256, 256), bounded(90, 256),
+                                                    bounded(0, 200), bounded(60, 255),  striped};
+    for (const bool avx2 : {false, true}) {
+        ParallelImageOps::UseAvx2(avx2);
+        for (std::size_t k = 0; k < std::size(tables); ++k) {
+            cv::Mat got(values.size(), CV_8UC1, cv::Scalar(77));
+            ASSERT_EQ(ParallelImageOps::TableToObject(values.data, static_cast<int>(values.step), got.data,
+                                                      static_cast<int>(got.step), values.cols, values.rows, tables[k]),
+                      0);
+            for (int i = 0; i < values.rows * values.cols; ++i)
+                ASSERT_EQ(got.data[i], tables[k][values.data[i]])
+                    << "table " << k << " pixel " << i << " avx2 " << avx2;
+        }
+    }
+    ParallelImageOps::UseAvx2(true);
+    std::uint8_t buf[16] = {};
+    EXPECT_EQ(ParallelImageOps::TableToObject(nullptr, 4, buf, 4, 4, 4, tables[0]), -2);
 }

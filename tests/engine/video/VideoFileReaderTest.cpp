@@ -1271,3 +1271,75 @@ TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCalle
 
 }  // namespace
 }  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Grey pictures handed on unconverted: our grey recording whose dotted
+// frames (and those predicted from them) are not grey, and an H.264 file of
+// grey pictures with chroma 127. Each frame handed on grey is, through its
+// colours value by value and converted as it is held, the frame decoding
+// into the working layout gives; the others are in the frame as before;
+// with decoding ahead alike.
+TEST(VideoFileReaderTest, GreyPicturesHandedOnAreThePixelsOfTheirConversion)
+{
+    TempDir dir("grey-hand-off");
+    constexpr int w = 330, h = 240, frames = 30;
+    const auto own = dir / "grey.avi";
+    ASSERT_NO_FATAL_FAILURE(RecordGreyWithADotEveryThirdFrame(own, w, h, frames));
+    const auto foreign = dir / "grey127.mp4";
+    std::string out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 30 -vf "
+                         "format=gray,format=yuv420p,lutyuv=u=127:v=127 -c:v libx264 -preset veryfast -g 12 "
+                         "-x264-params chroma-qp-offset=-12 -pix_fmt yuv420p '" +
+                             foreign.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
+    for (const auto& path : {own, foreign}) {
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(path.string() + (ahead ? ", decoding ahead" : ""));
+            VideoFileReader plain(path, 0), handing(path, 0);
+            ASSERT_TRUE(plain.IsOpened());
+            ASSERT_TRUE(handing.IsOpened());
+            plain.SetPixelLayout(PixelLayout::kBgrx32);
+            handing.SetPixelLayout(PixelLayout::kBgrx32);
+            handing.SetGreyHandOff(true);
+            handing.SetDecodeAhead(ahead);
+            std::vector<std::uint8_t> want(plain.FrameBytes()), got(handing.FrameBytes()), held(handing.FrameBytes());
+            std::vector<std::uint8_t> data(100);
+            int handed = 0;
+            for (int n = 0; n < frames; ++n) {
+                int len = 0;
+                ASSERT_EQ(plain.DecodeFrameAt(want, data, len, n), VideoReadStatus::kOk) << n;
+                std::fill(got.begin(), got.end(), 0xAB);
+                ASSERT_EQ(handing.DecodeFrameAt(got, data, len, n), VideoReadStatus::kOk) << n;
+                const VideoFileReader::GreyPicture grey = handing.LastGreyPicture();
+                if (grey.luma == nullptr) {
+                    ASSERT_EQ(got, want) << n;
+                    EXPECT_FALSE(handing.ConvertHeldGrey(held));
+                    continue;
+                }
+                ++handed;
+                EXPECT_EQ(got, std::vector<std::uint8_t>(got.size(), 0xAB)) << "frame " << n << " written";
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::uint8_t v = grey.luma[static_cast<std::ptrdiff_t>(y) * grey.step + x];
+                        const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
+                        ASSERT_EQ(std::memcmp(grey.colours->data() + 4 * v, want.data() + at, 4), 0)
+                            << "frame " << n << " pixel " << x << "," << y;
+                    }
+                ASSERT_TRUE(handing.ConvertHeldGrey(held));
+                ASSERT_EQ(held, want) << n;
+            }
+            if (path == own)
+                EXPECT_GT(handed, 0);
+            else
+                EXPECT_EQ(handed, frames);
+            EXPECT_LT(handed, path == own ? frames : frames + 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
