@@ -709,6 +709,9 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgBackgroundReady: OnBackgroundReady(static_cast<int>(w)); break;
     case kMsgTrackingState: status_->OnClockSignal(w); break;
     case kMsgRemoteRequest:
+        // A command an engine reported before the equipment choice turned
+        // remote control off is dropped with the others.
+        if ((EquipmentFlags() & 2u) != 0) break;
         recording_->Controller().OnRemoteCommandDiscarded(w);
         if (remote_) remote_->Control().OnRemoteCommandDiscarded(w);
         break;

@@ -675,6 +675,9 @@ private:
 
 public:
     const RemoteLinkState& RemoteLink() const { return remoteLink_; }
+    /// Source k took final names from the recording system (or gave them
+    /// up): its files are renamed at their close while set.
+    void SetRenamePending(int source, bool pending);
 };
 
 }  // namespace brennot::frame

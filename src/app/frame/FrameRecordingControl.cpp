@@ -815,8 +815,13 @@ void FrameRecordingControl::SetFinalNames(int source, const recording::Recording
     if (source < 0 || source >= 8) return;
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
-    std::lock_guard<ChannelEngine> guard(*e);
-    finalNames_[static_cast<std::size_t>(source)] = names;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        finalNames_[static_cast<std::size_t>(source)] = names;
+    }
+    // The source's files are renamed at their close exactly while it has
+    // final names: a name that named nothing leaves nothing pending.
+    core_.SetRenamePending(source, !names.video.empty() || !names.dvt.empty());
 }
 
 }  // namespace brennot::frame

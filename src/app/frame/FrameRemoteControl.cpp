@@ -76,6 +76,8 @@ recording::RecordingFileNames FrameRemoteControl::FinalNames(int source) const
     return names;
 }
 
+void FrameRemoteControl::ClearFinalNames(int source) { recording_.SetFinalNames(source, {}); }
+
 void FrameRemoteControl::Sleep(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
 }  // namespace brennot::frame

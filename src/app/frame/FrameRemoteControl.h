@@ -28,6 +28,7 @@ public:
     bool ControlProgramRunning() const override;
     recording::RecordingFileNames TemporaryNames(int source) const override;
     recording::RecordingFileNames FinalNames(int source) const override;
+    void ClearFinalNames(int source) override;
     void Sleep(std::chrono::milliseconds time) override;
 
 private:

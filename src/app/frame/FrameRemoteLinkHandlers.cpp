@@ -29,9 +29,9 @@ void FrameCore::OnServerBlock(const recording::ServerBlock& block)
                     recording::link::NameForLog(block.name).c_str(), notice ? "Pelmar" : "Vantor", reason.c_str());
             return;
         }
-        remoteLink_.renamePending.fill(true);
+        // The sources that take it as their final names wait to be renamed
+        // (`SetRenamePending`, through the naming).
         remoteLink_.serverFileName = block.name;
-        if (remote_) remote_->Control().SetRenamePending();
         if (notice)
             recording_->Controller().OnServerFileNameNotice();
         else
@@ -54,6 +54,13 @@ void FrameCore::OnServerBlock(const recording::ServerBlock& block)
     }
     app_.eventWords.SetBaseTimestamp(block.timeZero);
     OnServerBlock('=', block.bytes);
+}
+
+void FrameCore::SetRenamePending(int source, bool pending)
+{
+    if (source < 0 || source >= kSourceCount) return;
+    remoteLink_.renamePending[static_cast<std::size_t>(source)] = pending;
+    if (remote_) remote_->Control().SetRenamePending(source, pending);
 }
 
 }  // namespace brennot::frame

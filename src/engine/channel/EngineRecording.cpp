@@ -503,6 +503,7 @@ bool EngineRecording::CheckRecordingRequest()
 void EngineRecording::RequestRemoteRecording(bool start, bool stop, bool pause)
 {
     auto guard = Guard();
+    if (rec_.remoteControlDisabled) return;  // no recording system to take commands from
     rec_.remoteStartRequest = rec_.remoteStartRequest || start;
     rec_.remoteStopRequest = rec_.remoteStopRequest || stop;
     rec_.remotePauseRequest = rec_.remotePauseRequest || pause;
@@ -511,14 +512,25 @@ void EngineRecording::RequestRemoteRecording(bool start, bool stop, bool pause)
 void EngineRecording::SetRemoteControlDisabled(bool disabled)
 {
     auto guard = Guard();
-    rec_.remoteControlDisabled = disabled;
+    SetRemoteControlDisabledLocked(disabled);
 }
 
 void EngineRecording::SetEquipmentFlags(std::uint32_t flags)
 {
     auto guard = Guard();
     rec_.equipmentFlags = flags;
-    rec_.remoteControlDisabled = (flags & 2u) != 0;
+    SetRemoteControlDisabledLocked((flags & 2u) != 0);
+}
+
+void EngineRecording::SetRemoteControlDisabledLocked(bool disabled)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    rec_.remoteControlDisabled = disabled;
+    if (!disabled) return;
+    // Remote control ends: the commands it left are dropped, not carried
+    // out (or reported as discarded) when it comes back.
+    rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
+    if (rec_.recorder) rec_.recorder->SetRemoteRequests(false, false, false);
 }
 
 std::uint32_t EngineRecording::EquipmentFlags() const

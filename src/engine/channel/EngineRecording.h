@@ -184,6 +184,8 @@ public:
     void ApplyRemoteRequests();
 
 private:
+    /// Remote control off drops the commands that wait.
+    void SetRemoteControlDisabledLocked(bool disabled);
     /// Gated mode while writing: a pause and resume are noted, a stop request
     /// arms the gated stop.
     void ArmGatedStopWhenAsked(ChannelRecorder& recorder);

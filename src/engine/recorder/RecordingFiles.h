@@ -22,6 +22,18 @@ namespace brennot {
 /// not "." and at most 255 bytes.
 bool isSafeRecordingName(std::string_view name);
 
+/// The longest name the recording system may give a recording's files.
+inline constexpr std::size_t kMaxServerFileNameLength = 200;
+
+/// Why a name the recording system sent cannot name a recording's files,
+/// empty when it can. One rule for the link that receives the name and the
+/// naming that builds the final names from it (its base, up to the last
+/// ".", with a camera number and an extension): not empty, at most
+/// kMaxServerFileNameLength bytes, no folder separator, no "..", no leading
+/// dot or blank, printable ASCII without the characters a file name cannot
+/// carry elsewhere (<>:"|?*).
+std::string serverFileNameRefusal(std::string_view name);
+
 /// folder / name when the name is safe, else nothing.
 std::optional<std::filesystem::path> recordingPath(const std::filesystem::path& folder, std::string_view name);
 

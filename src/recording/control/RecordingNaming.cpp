@@ -446,23 +446,22 @@ void RecordingNamer::DiskSpaceLine()
     port_.Log("C134", FormatDiskSpace(port_.FreeSpace()) + " of disk space remaining");
 }
 
-void RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
+bool RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
 {
-    if (port_.VideoConfiguration() != kConfigCameras) return;
+    if (port_.VideoConfiguration() != kConfigCameras) return false;
     const std::vector<int> cameras = Enabled();
-    if (cameras.empty()) return;
+    if (cameras.empty()) return false;
     const std::string base = StripExtension(name);
     const bool several = cameras.size() > 1;
-    // The name comes from outside: it must be one plain file name, with
-    // every suffix the files get.
-    const std::string longest = several ? base + "_8.AVI" : base + ".AVI";
-    if (base.empty() || !isSafeRecordingName(longest)) {
+    // The name comes from outside: the link's rule for a plain file name,
+    // which leaves room for every suffix the files get.
+    if (!serverFileNameRefusal(name).empty()) {
         const std::string text =
             "The file name received from the recording server is not a plain file name; the "
             "recording keeps its own names.";
         port_.Log("", text);
         port_.ShowBox(text);
-        return;
+        return false;
     }
     const std::filesystem::path folder = port_.DataFolder();
     // A start the recorders' reports told already is not told again.
@@ -480,6 +479,7 @@ void RecordingNamer::ApplyServerFileName(const std::string& name, bool report)
         port_.LogStartedByRecordingSystem(source);
     }
     if (several && port_.ThreeDDataFileWanted()) port_.SetThreeDFinalFileName(folder / (base + ".DV3"));
+    return true;
 }
 
 }  // namespace brennot::recording

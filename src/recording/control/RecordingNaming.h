@@ -152,7 +152,7 @@ public:
     bool PrepareRecordingFiles(int source) override;
     void AddSessionsForRecording(int source) override;
     void GiveUpPreparedSession(int source) override;
-    void ApplyServerFileName(const std::string& name, bool report) override;
+    bool ApplyServerFileName(const std::string& name, bool report) override;
     bool NamingDialogOpen() const override { return dialogOpen_; }
 
     /// The numbered recordings without a session (the recording system's

@@ -180,8 +180,10 @@ public:
     /// A prepared session of `source` (-1: of every source) that will not be
     /// recorded is given up, with the number it took.
     virtual void GiveUpPreparedSession(int /*source*/) {}
-    /// A name for the recording's files from the recording server.
-    virtual void ApplyServerFileName(const std::string& /*name*/, bool /*report*/) {}
+    /// A name for the recording's files from the recording server; true when
+    /// the cameras in use took it as their final names (their files are
+    /// renamed at their close), false when it named nothing.
+    virtual bool ApplyServerFileName(const std::string& /*name*/, bool /*report*/) { return false; }
     /// A values dialog of the naming is open.
     virtual bool NamingDialogOpen() const { return false; }
 };

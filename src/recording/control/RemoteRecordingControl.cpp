@@ -187,6 +187,7 @@ void RemoteRecordingControl::OnRecorderClosed(int source)
     }
     RenameTemporaryFiles(source);
     renamePending_[static_cast<std::size_t>(source)] = false;
+    remote_.ClearFinalNames(source);
     awaitingClose_[static_cast<std::size_t>(source)] = false;
     if (engines_.VideoConfiguration() == kConfigCameras) PrepareNext(source);
     window_.Redraw();
@@ -216,23 +217,33 @@ void RemoteRecordingControl::OnRemoteCommandDiscarded(std::uint64_t command)
 {
     static const char* const kKinds[] = {"C127 Unexpected remote start", "C129 Unexpected remote pause",
                                          "C128 Unexpected remote stop"};
-    if (command > 2) return;
+    // One box at a time: the commands that arrive while it is open are in
+    // the log only (the box waits for the user, and more would nest).
+    if (command > 2 || discardBoxOpen_) return;
+    discardBoxOpen_ = true;
     window_.ShowBox(std::string(kKinds[command]) +
                         " command received and discarded. Wendrik is not in armed mode so no actions are taken when "
                         "receiving remote commands. Please check your experimental setup to ensure that video "
                         "and/or neural data are not lost unexpectedly.",
                     title);
+    discardBoxOpen_ = false;
 }
 
-void RemoteRecordingControl::SetRenamePending() { renamePending_.fill(true); }
+void RemoteRecordingControl::SetRenamePending(int source, bool pending)
+{
+    if (source >= 0 && source < 8) renamePending_[static_cast<std::size_t>(source)] = pending;
+}
 
 bool RemoteRecordingControl::RenameOne(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    // One rename, which replaces a file of the final name at once; a file
-    // another program holds gets a few more tries, never an endless wait.
+    // One rename, never over a file of the final name (an earlier
+    // recording's, or anything else in the folder); a file another program
+    // holds gets a few more tries, never an endless wait.
     const auto step = std::chrono::milliseconds(100);
     for (std::chrono::milliseconds waited{0};; waited += step) {
-        if (platform::renameFile(from, to, nullptr, true) && !Exists(from)) return true;
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) return false;
+        if (platform::renameFile(from, to, nullptr, false) && !Exists(from)) return true;
         if (waited >= renameBound) return false;
         remote_.Sleep(step);
     }
@@ -250,6 +261,14 @@ void RemoteRecordingControl::RenameTemporaryFiles(int source)
     };
     const File files[] = {{temp.video, final.video, "C181", "C182", "AVI"},
                           {temp.dvt, final.dvt, "C183", "C184", "DVT"}};
+    // A recording's files keep one name: when a file of a final name is
+    // there already, none of them is renamed (and nothing is replaced).
+    bool taken = false;
+    for (const File& f : files) {
+        std::error_code ec;
+        taken = taken || (!f.from.empty() && !f.to.empty() && Exists(temp.folder / f.from) &&
+                          std::filesystem::exists(std::filesystem::symlink_status(temp.folder / f.to, ec)));
+    }
     for (const File& f : files) {
         if (f.from.empty()) continue;
         const std::filesystem::path from = temp.folder / f.from;
@@ -261,7 +280,7 @@ void RemoteRecordingControl::RenameTemporaryFiles(int source)
         const std::filesystem::path to = temp.folder / f.to;
         const bool plain = !f.to.empty() && std::filesystem::path(f.to).filename() == f.to && f.to != "." &&
                            f.to != ".." && (final.folder.empty() || SameFolder(final.folder, temp.folder));
-        if (plain && RenameOne(from, to))
+        if (plain && !taken && RenameOne(from, to))
             window_.Log(f.okCode, Format(okFormat, from.string(), to.string()));
         else
             window_.Log(f.failCode, Format(failFormat, from.string()));

@@ -36,6 +36,9 @@ public:
     /// The names the recorder writes under, and the final names.
     virtual RecordingFileNames TemporaryNames(int source) const = 0;
     virtual RecordingFileNames FinalNames(int source) const = 0;
+    /// The final names served their recording: the next one keeps its own
+    /// names until the recording system sends new ones.
+    virtual void ClearFinalNames(int source) = 0;
     virtual void Sleep(std::chrono::milliseconds time) = 0;
 };
 
@@ -53,17 +56,20 @@ public:
     void OnRecorderStarted(int source);
     void OnRecorderClosed(int source);
     /// A command of the recording system that found the program not armed:
-    /// the warning box (the log line is the controller's).
+    /// the warning box (the log line is the controller's), unless one is
+    /// open already.
     void OnRemoteCommandDiscarded(std::uint64_t command);
     /// A recording stopped on a failure: the armed state ends without a
     /// line (the stop's own lines tell it); the engines no longer take the
     /// recording system's commands.
     void EndArmed();
-    /// A final name arrived: every source's files are renamed at their close.
-    void SetRenamePending();
+    /// Source k took final names (or gave them up): its files are renamed
+    /// at their close.
+    void SetRenamePending(int source, bool pending);
     /// Renames source k's temporary video and data files to the final names
-    /// (one rename each, inside the data folder, replacing a file of that
-    /// name; retried for at most `renameBound`).
+    /// (one rename each, inside the data folder, never over a file of that
+    /// name, which keeps the temporary name; retried for at most
+    /// `renameBound`).
     void RenameTemporaryFiles(int source);
 
     bool IsArmed() const { return armed_; }
@@ -91,6 +97,7 @@ private:
     bool armed_ = false;
     std::array<bool, 8> renamePending_{};
     std::array<bool, 8> awaitingClose_{};
+    bool discardBoxOpen_ = false;
 };
 
 }  // namespace brennot::recording

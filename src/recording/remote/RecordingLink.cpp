@@ -64,21 +64,9 @@ std::array<std::uint8_t, 1 + kEventWordSize> EventWordMessage(std::uint16_t word
 
 bool IsPlainFileName(const std::string& name, std::string* reason)
 {
-    auto refuse = [&](const char* why) {
-        if (reason) *reason = why;
-        return false;
-    };
-    if (name.empty()) return refuse("the name is empty");
-    if (name.size() > kMaxNameLength) return refuse("the name is too long");
-    if (name == "." || name == "..") return refuse("the name is a folder");
-    if (name[0] == '.' || name[0] == ' ') return refuse("the name begins with a dot or a blank");
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\') return refuse("the name holds a folder separator");
-        if (u < 0x20 || u >= 0x7F) return refuse("the name holds a character that is not printable ASCII");
-        if (std::strchr("<>:\"|?*", c) != nullptr) return refuse("the name holds a character file names cannot carry");
-    }
-    return true;
+    const std::string why = serverFileNameRefusal(name);
+    if (reason) *reason = why;
+    return why.empty();
 }
 
 std::string NameForLog(const std::string& name)

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/recorder/RecordingFiles.h"
+
 namespace brennot::recording {
 
 namespace link {
@@ -48,11 +50,10 @@ std::array<std::uint8_t, kTimeZeroBlockSize> TimeZeroBlock(std::uint64_t timeZer
 
 std::array<std::uint8_t, 1 + kEventWordSize> EventWordMessage(std::uint16_t word, std::uint32_t low, std::uint8_t high);
 /// The recording system's name for a recording's files must be a plain
-/// file name: not empty, at most kMaxNameLength bytes, no folder separator,
-/// not "." or "..", no leading dot or blank, printable ASCII without the
-/// characters a file name cannot carry elsewhere (<>:"|?*). False with the
-/// reason otherwise; nothing outside the data folder can be named.
-inline constexpr std::size_t kMaxNameLength = 200;
+/// file name, by the rule the naming of the final names applies
+/// (`serverFileNameRefusal`). False with the reason otherwise; nothing
+/// outside the data folder can be named.
+inline constexpr std::size_t kMaxNameLength = kMaxServerFileNameLength;
 bool IsPlainFileName(const std::string& name, std::string* reason);
 /// A name fit for a log line: control characters as '?', cut at 80 bytes.
 std::string NameForLog(const std::string& name);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame/Equipment.h"
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -134,6 +135,35 @@ TEST(FrameRemoteLink, TheBasicModeTakesARemotePauseLikeAStartOrAStop)
     sim.Start();
     EXPECT_EQ(rig.WaitForCode("C127"), "Remote start received and discarded");
     EXPECT_FALSE(engine.Recording().IsRecorderWriting());
+}
+
+// Commands the recording system sends while the equipment choice has turned
+// remote control off are dropped: none of them is reported (or shown) once
+// remote control is back.
+TEST(FrameRemoteLink, CommandsWhileRemoteControlIsOffAreDropped)
+{
+    LinkRig rig;
+    rig.seen = rig.app.log.Newest();
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
+    ASSERT_FALSE(rig.WaitForCode("C511").empty());
+    rig.core.ApplyExternalEquipment(kEquipmentChoices[4]);
+    ASSERT_NE(rig.core.EquipmentFlags() & 2u, 0u);
+    sim.Start();
+    sim.Pause();
+    sim.SendTimeZero(5);  // the link takes the commands before this block
+    ASSERT_FALSE(rig.WaitForCode("C185").empty());
+    rig.core.ApplyExternalEquipment(kEquipmentChoices[0]);
+    const auto end = std::chrono::steady_clock::now() + 1s;  // some 30 frames
+    while (std::chrono::steady_clock::now() < end) {
+        rig.core.DeliverMessages();
+        std::this_thread::sleep_for(5ms);
+    }
+    for (int i = rig.seen + 1; i <= rig.app.log.Newest(); ++i)
+        EXPECT_TRUE(rig.app.log.GetRecordCode(i) != "C127" && rig.app.log.GetRecordCode(i) != "C129")
+            << rig.app.log.GetRecordMessage(i);
+    sim.Start();  // remote control is back
+    EXPECT_EQ(rig.WaitForCode("C127"), "Remote start received and discarded");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeSources.h"
@@ -20,7 +21,14 @@ namespace {
 
 struct Window : RecordingWindowPort {
     std::vector<std::string> boxes, lines;
-    void ShowBox(const std::string& text, const std::string& = {}) override { boxes.push_back(text); }
+    /// Runs once while the next box is open (a modal box's own event loop
+    /// delivers the messages that arrive meanwhile).
+    std::function<void()> whileBoxOpen;
+    void ShowBox(const std::string& text, const std::string& = {}) override
+    {
+        boxes.push_back(text);
+        if (auto open = std::exchange(whileBoxOpen, nullptr)) open();
+    }
     void Log(const char* code, const std::string& text) override { lines.push_back(std::string(code) + " " + text); }
     std::function<void()> endArmed;
     void EndRecordingSystemArmed() override
@@ -96,6 +104,7 @@ struct Remote : RemoteControlPort {
     bool ControlProgramRunning() const override { return controlProgram; }
     RecordingFileNames TemporaryNames(int i) const override { return temp[static_cast<std::size_t>(i)]; }
     RecordingFileNames FinalNames(int i) const override { return final[static_cast<std::size_t>(i)]; }
+    void ClearFinalNames(int i) override { final[static_cast<std::size_t>(i)] = {}; }
     void Sleep(std::chrono::milliseconds) override { ++sleeps; }
 };
 
@@ -177,7 +186,7 @@ TEST(RemoteRecordingControl, TheNextRecordingOfTwoCamerasIsPreparedOnceAfterBoth
 {
     Rig rig;
     rig.remote_.Arm();
-    rig.remote_.SetRenamePending();
+    for (int i = 0; i < 2; ++i) rig.remote_.SetRenamePending(i, true);
     for (int i = 0; i < 2; ++i) {
         rig.sources.states[static_cast<std::size_t>(i)].prepared = false;  // recorded, then closed
         rig.Write("20261227001_" + std::to_string(i + 1) + ".AVI", "video");
@@ -189,23 +198,34 @@ TEST(RemoteRecordingControl, TheNextRecordingOfTwoCamerasIsPreparedOnceAfterBoth
 
     rig.remote_.OnRecorderClosed(0);
     EXPECT_TRUE(rig.engines.calls.empty());  // camera 2 has not closed
-    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C140", "C181", "C183"}));
+    // A file of the final name is there: nothing is renamed over it, and
+    // the recording keeps its temporary names, both of them.
+    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C140", "C182", "C184"}));
     EXPECT_EQ(rig.window.lines[0],
               "C140 Recording \"20261227001_1\" stopped by Vantor Selvo system (0 dropped frame(s), 0 MQU)");
-    EXPECT_EQ(rig.window.lines[1], "C181 Temporary AVI file \"" + (rig.dir / "20261227001_1.AVI").string() +
-                                       "\" renamed to \"" + (rig.dir / "rat12_1.AVI").string() + "\"");
-    EXPECT_EQ(brennot::test::readFileText(rig.dir / "rat12_1.AVI"), "video");  // replaced by the new recording
-    EXPECT_FALSE(std::filesystem::exists(rig.dir / "20261227001_1.AVI"));
+    EXPECT_EQ(rig.window.lines[1],
+              "C182 Renaming temporary AVI file \"" + (rig.dir / "20261227001_1.AVI").string() + "\" failed");
+    EXPECT_EQ(brennot::test::readFileText(rig.dir / "rat12_1.AVI"), "an older recording of that name");
+    EXPECT_EQ(brennot::test::readFileText(rig.dir / "20261227001_1.AVI"), "video");
+    EXPECT_TRUE(std::filesystem::exists(rig.dir / "20261227001_1.DVT"));
+    EXPECT_FALSE(std::filesystem::exists(rig.dir / "rat12_1.DVT"));
+    // The final names served this recording only.
     EXPECT_FALSE(rig.remote_.IsRenamePending(0));
+    EXPECT_TRUE(rig.remote.final[0].video.empty());
 
+    rig.window.lines.clear();
     rig.remote_.OnRecorderClosed(1);
+    EXPECT_EQ(rig.window.Codes(), (std::vector<std::string>{"C140", "C181", "C183"}));
+    EXPECT_EQ(rig.window.lines[1], "C181 Temporary AVI file \"" + (rig.dir / "20261227001_2.AVI").string() +
+                                       "\" renamed to \"" + (rig.dir / "rat12_2.AVI").string() + "\"");
     EXPECT_EQ(rig.engines.calls, (std::vector<std::string>{"name -1", "prepare 0", "prepare 1"}));
+    EXPECT_EQ(brennot::test::readFileText(rig.dir / "rat12_2.AVI"), "video");
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "rat12_2.DVT"));
     EXPECT_TRUE(rig.remote_.IsArmed());
     EXPECT_TRUE(rig.remote_.IsAwaitingClose(0) && rig.remote_.IsAwaitingClose(1));
 }
 
-TEST(RemoteRecordingControl, RenamingStaysInTheDataFolderAndGivesUpAfterItsBound)
+TEST(RemoteRecordingControl, RenamingStaysInTheDataFolderAndNeverReplacesAFile)
 {
     Rig rig;
     rig.remote_.Arm();
@@ -216,7 +236,7 @@ TEST(RemoteRecordingControl, RenamingStaysInTheDataFolderAndGivesUpAfterItsBound
     rig.remote_.RenameTemporaryFiles(0);
     EXPECT_TRUE(rig.window.Codes() == std::vector<std::string>{"C135"});
 
-    rig.remote_.SetRenamePending();
+    rig.remote_.SetRenamePending(0, true);
     rig.remote.final[0].video = "../outside.AVI";                // never out of the data folder
     std::filesystem::create_directory(rig.dir / "rat12_1.DVT");  // a folder of that name: the rename fails
     brennot::test::writeFileText(rig.dir / "rat12_1.DVT" / "keep", "x");
@@ -227,7 +247,8 @@ TEST(RemoteRecordingControl, RenamingStaysInTheDataFolderAndGivesUpAfterItsBound
               "C182 Renaming temporary AVI file \"" + (rig.dir / "20261227001_1.AVI").string() + "\" failed");
     EXPECT_FALSE(std::filesystem::exists(rig.dir.path().parent_path() / "outside.AVI"));
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "20261227001_1.AVI"));
-    EXPECT_EQ(rig.remote.sleeps, 3);  // 100 ms steps up to the bound, then the failure
+    EXPECT_EQ(brennot::test::readFileText(rig.dir / "rat12_1.DVT" / "keep"), "x");
+    EXPECT_EQ(rig.remote.sleeps, 0);  // a name that is taken is refused at once, without a wait
 }
 
 TEST(RemoteRecordingControl, StartsOfTheRecordingSystemAndCommandsThatFoundItNotArmed)
@@ -241,6 +262,17 @@ TEST(RemoteRecordingControl, StartsOfTheRecordingSystemAndCommandsThatFoundItNot
               0u);
     rig.remote_.OnRemoteCommandDiscarded(3);
     EXPECT_EQ(rig.window.boxes.size(), 1u);
+    // Commands that arrive while a box is open are not shown on top of it;
+    // once it is closed the next one has its box.
+    rig.window.whileBoxOpen = [&] {
+        rig.remote_.OnRemoteCommandDiscarded(2);
+        rig.remote_.OnRemoteCommandDiscarded(1);
+    };
+    rig.remote_.OnRemoteCommandDiscarded(0);
+    EXPECT_EQ(rig.window.boxes.size(), 2u);
+    rig.remote_.OnRemoteCommandDiscarded(2);
+    ASSERT_EQ(rig.window.boxes.size(), 3u);
+    EXPECT_EQ(rig.window.boxes[2].rfind("C128 Unexpected remote stop command", 0), 0u);
 
     rig.remote_.Arm();
     rig.window.lines.clear();

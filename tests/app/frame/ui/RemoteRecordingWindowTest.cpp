@@ -17,6 +17,7 @@
 #include "app/frame/FrameRemoteControl.h"
 #include "recording/remote/RecordingSystemSimulator.h"
 #include "support/RecordingWindowRig.h"
+#include "support/TempDir.h"
 
 namespace brennot::frame {
 namespace {
@@ -80,6 +81,54 @@ TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfT
     ASSERT_TRUE(WaitFor([&] { return w.Count("C127", "Remote start received and discarded") == 1; }));
     EXPECT_TRUE(w.Logged("C127 Unexpected remote start command received and discarded."));
     EXPECT_FALSE(w.Writing(0) || w.Writing(1));
+}
+
+// A name from the recording system never renames a recording onto another:
+// a name the link refuses leaves nothing pending (the next recording keeps
+// its numbered names), and a name whose files are there already renames
+// nothing over them.
+TEST(RemoteRecordingWindow, NoNameFromTheRecordingSystemRenamesAFileOntoAnother)
+{
+    RemoteWindow w;
+    recording::RecordingSystemSimulator sim;
+    ASSERT_TRUE(sim.Connect(w.app.options.recordingLinkSocket));
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C511") == 1; }));
+    w.PressArm();
+    ASSERT_TRUE(w.Remote().IsArmed());
+    auto record = [&](int renamed) {
+        const int before = w.Count("C140");
+        sim.Start();
+        EXPECT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+        QTest::qWait(200);
+        sim.Stop();
+        EXPECT_TRUE(WaitFor([&] { return w.Count("C140") == before + 2; }));
+        EXPECT_TRUE(WaitFor([&] { return w.Prepared(0) && w.Prepared(1); }));
+        EXPECT_EQ(w.Count("C181", "Temporary AVI file"), renamed);
+    };
+    sim.SendFileName("rat12.avi");
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C186") == 1; }));
+    record(2);
+    const std::filesystem::path first = w.Folder() / "rat12_1.AVI";
+    ASSERT_TRUE(std::filesystem::exists(first));
+    const std::string firstBytes = brennot::test::readFileText(first);
+
+    sim.SendFileName("rat..13.avi");
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C515") == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(w.Remote().IsRenamePending(i));
+        EXPECT_FALSE(w.window.Core().RemoteLink().renamePending[static_cast<std::size_t>(i)]);
+    }
+    record(2);  // kept its numbered names
+    EXPECT_FALSE(std::filesystem::exists(w.Folder() / "rat..13_1.AVI"));
+
+    sim.SendFileName("rat12.avi");  // the first recording's name again
+    ASSERT_TRUE(WaitFor([&] { return w.Count("C186") == 2; }));
+    record(2);
+    EXPECT_EQ(w.Count("C182", "Renaming temporary AVI file"), 2);
+    EXPECT_EQ(brennot::test::readFileText(first), firstBytes);
+    int videos = 0;
+    for (const auto& f : std::filesystem::directory_iterator(w.Folder())) videos += f.path().extension() == ".AVI";
+    EXPECT_EQ(videos, 8);  // three recordings of two cameras, none lost, and the next one prepared
 }
 
 }  // namespace
