@@ -8,6 +8,12 @@
 
 namespace brennot::frame {
 
+bool SessionModeChoiceEnabled(const FrameState& s)
+{
+    return s.videoConfig == 2 && !s.filesPlayOrRecord && s.experimentSelected && s.experimentHasSessions &&
+           !s.experimentListBusy && !s.jobRunning;
+}
+
 bool TermN(const FrameState& s) { return !s.anyCameraStarted && !s.anySourceRecording; }
 bool TermA(const FrameState& s) { return !s.allCamerasStarted && !s.allSourcesRecording; }
 

@@ -38,6 +38,8 @@ struct FrameState {
     bool allPaused = false;
     bool signalLost = false;  // the clock or the video is lost
     bool experimentListBusy = false;
+    bool jobRunning = false;          // a background job rewrites the experiment's sessions
+    bool filesPlayOrRecord = false;   // a file source plays or records from its file
     bool equipmentBlocksArm = false;  // an equipment choice records outside the program
     /// Recording under the recording system's control, and every enabled
     /// camera's recorder prepared (remote Arm is then checked).
@@ -91,6 +93,11 @@ bool TermN(const FrameState& s);
 bool TermA(const FrameState& s);
 bool TermS(const FrameState& s, int i);
 bool TermF(const FrameState& s, int i);
+
+/// The session-mode combo 33353 can be chosen from: files that neither
+/// play nor record, a current experiment with sessions, no experiment save
+/// step or job running (a choice closes every file).
+bool SessionModeChoiceEnabled(const FrameState& s);
 
 enum class MenuGroup { kFile, kDvr, kTracker, kView, kViewSource, kTools, kWindow, kHelp };
 

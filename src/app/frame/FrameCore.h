@@ -122,6 +122,9 @@ public:
     virtual void ClearAllStatistics() {}
     virtual void ShowProgress(int /*percent*/) {}
     virtual void EndProgress() {}
+    /// The recording's progress pane shows `percent` (it is shown and hidden
+    /// with the recording panes).
+    virtual void SetRecordingProgress(int /*percent*/) {}
     virtual void ClosePane(int /*paneId*/) {}
     /// Whether pane `paneId` exists with its window.
     virtual bool IsPaneOpen(int /*paneId*/) const { return false; }
@@ -290,6 +293,7 @@ public:
     std::filesystem::path HomeFolder() const;
     /// The video configuration, the sources in use and the source modes.
     FrameSourceModes& SourceModes() { return *modes_; }
+    const FrameSourceModes& SourceModes() const { return *modes_; }
 
     // ---- The camera rig (FrameCalibration.cpp) ---------------------------
     /// The rig and its reconstruction, when the 3D subsystem made them.

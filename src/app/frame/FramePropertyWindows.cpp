@@ -8,6 +8,7 @@
 #include "app/common/Processes.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameSourceModes.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
@@ -154,11 +155,7 @@ int FrameWindowPorts::ConnectSender(const std::string& node)
         std::string error;
         status = static_cast<int>(app.realTime.Open(node, &error));
         if (status == 0) {
-            std::vector<int> cameras;
-            if (core_.VideoConfiguration() == kVideoConfigCameras)
-                for (int i = 0; i < FrameCore::kSourceCount; ++i)
-                    if (app.channels.IsCameraEnabled(i)) cameras.push_back(i);
-            app.realTime.SetCameras(cameras);
+            core_.SourceModes().RearmSynchronisedData();
         } else if (!error.empty()) {
             core_.LogBoth("C516", "%s", error.c_str());
         }

@@ -570,9 +570,11 @@ void FrameRecordingControl::StartBoxPulses(int source)
 {
     std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
     if (!app_.triggerBox.IsOpen()) return;
-    if (source < 0)
+    if (source < 0) {
+        // Every camera's recording counts its frames from the start.
+        app_.triggerBox.RestartFrameCounter();
         app_.triggerBox.StartRecordingOutputs();
-    else
+    } else
         app_.triggerBox.StartRecordingOutputs(source);
 }
 
@@ -580,9 +582,10 @@ void FrameRecordingControl::StopBoxPulses(int source)
 {
     std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
     if (!app_.triggerBox.IsOpen()) return;
-    if (source < 0)
+    if (source < 0) {
         app_.triggerBox.StopRecordingOutputs();
-    else
+        app_.triggerBox.StopFrameCounter();
+    } else
         app_.triggerBox.StopRecordingOutputs(source);
 }
 

@@ -1,7 +1,9 @@
 #include "app/frame/FrameSourceModes.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/CommandBars.h"
@@ -9,8 +11,10 @@
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/channel/GlobalEventOps.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
 #include "zorvui/AppPaths.h"
 
 namespace brennot::frame {
@@ -502,6 +506,7 @@ void FrameSourceModes::SwitchToCameraMode(bool startup)
         if (!cameras && ports_.IsPaneOpen(kPaneVideoEdit))
             ports_.EnableVideoEditControls(ch.AnyFileSourceWithoutRecordedData());
         RecomputeActiveSources();
+        RearmSynchronisedData();
         // The playback timer restarts and the gates go down as the scope ends.
     }
     RefreshConfigurationIndex();
@@ -575,9 +580,19 @@ bool FrameSourceModes::ToggleCameraSource(int source)
             core_.LogBoth("C196", "Camera %d started", source + 1);
         }
         RecomputeActiveSources();
+        RearmSynchronisedData();
         ports_.RefreshPane(kVideoPanes[static_cast<std::size_t>(source)]);
     }
     return true;
+}
+
+void FrameSourceModes::RearmSynchronisedData()
+{
+    std::vector<int> cameras;
+    if (core_.videoConfig_ == kVideoConfigCameras)
+        for (int i = 0; i < kSlots; ++i)
+            if (app_.channels.IsCameraEnabled(i)) cameras.push_back(i);
+    app_.realTime.SetCameras(cameras);
 }
 
 bool FrameSourceModes::ToggleFileSource(int source)
@@ -673,11 +688,28 @@ void FrameSourceModes::SwitchToRetrackAvi()
     core_.LogBoth("C207", "Switched to 'Retrack AVI' mode");
 }
 
+bool FrameSourceModes::FilesPlayOrRecord() const
+{
+    for (int i = 0; i < kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile) continue;
+        const int state = slot->Engine()->Files().GetFilePlayState();
+        if (state == kPlayPlaying || state == kPlayRecordingFromFile) return true;
+    }
+    return false;
+}
+
 bool FrameSourceModes::ChooseSessionMode(int item)
 {
     HZN_ExperimentList& list = app_.experiments;
     const int current = list.GetSessionMode();
     if (item < 0 || item > 2 || item == current) return false;
+    // A new mode closes every file: not under a playing or recording file,
+    // nor under a job that rewrites the sessions.
+    if (FilesPlayOrRecord() || core_.IsJobRunning()) {
+        ports_.SelectCombo(kComboSessionMode, current);
+        return false;
+    }
     if (current == kAnalyzeSessionData && item == kAddNewSessions && list.GetCurrentOverlay() > 0) {
         ports_.ShowMessage(
             "Adding new sessions is possible only with Master Overlay. Please apply Master Overlay first.");
@@ -699,6 +731,7 @@ bool FrameSourceModes::ChooseSessionMode(int item)
         SwitchToAnalyzeSessionData();
     else
         SwitchToAddNewSessions();
+    ResetAllEvents(app_.engine, true);
     ports_.ClearAllStatistics();
     for (int i = 0; i < kSlots; ++i) {
         ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(i)]);
@@ -715,6 +748,7 @@ void FrameSourceModes::SwitchToViewSessions()
     SetEnginesShowRecorded(app_.channels, true);
     ports_.RefreshPane(kPaneExperiments);
     ports_.RefreshPane(kPaneAnalysisParameters);
+    LoadCurrentSession();
     core_.LogBoth("C239", "Switched to 'View Sessions As Recorded' mode");
 }
 
@@ -727,7 +761,31 @@ void FrameSourceModes::SwitchToAnalyzeSessionData()
     SwitchToRetrackAvi();
     SetEnginesShowRecorded(app_.channels, true);
     ports_.RefreshPane(kPaneExperiments);
+    LoadCurrentSession();
     core_.LogBoth("C239", "Switched to 'Data from Sessions' mode");
+}
+
+void FrameSourceModes::LoadCurrentSession()
+{
+    // The current session's videos go back onto the sources in use they
+    // were recorded from.
+    HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    const int k = list.GetCurrentSession();
+    if (!e || k < 0 || k >= static_cast<int>(e->sessions.size())) return;
+    const HZN_Trial& session = *e->sessions[static_cast<std::size_t>(k)];
+    const ExperimentPaths paths(list.Root(), e->name);
+    auto open = [&](int source, const std::string& name) {
+        if (source < 0 || source >= kSlots || name.empty() || !app_.channels.IsFileEnabled(source)) return;
+        std::error_code ec;
+        const std::filesystem::path file = paths.folder / name;
+        if (!std::filesystem::is_regular_file(file, ec) || !core_.OpenFileOnSource(source, file.string())) return;
+        if (SourceChannel* slot = app_.channels.Slot(source); slot && slot->Engine())
+            slot->Engine()->Files().SetFileTrialIndex(k);
+    };
+    open(session.sourceIndex, session.videoFile);
+    for (std::size_t w = 0; w < session.photometrySources.size(); ++w)
+        open(session.photometrySources[w], session.photometryFiles[w][0]);
 }
 
 void FrameSourceModes::SwitchToAddNewSessions()

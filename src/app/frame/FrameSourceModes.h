@@ -173,6 +173,14 @@ public:
     /// Unchanged while no source is in use.
     void SettleCurrentSource();
 
+    /// The real-time output combines the results of the cameras in use now
+    /// (none outside the camera configuration): at its connection and after
+    /// every switch and camera toggle.
+    void RearmSynchronisedData();
+
+    /// A file source plays or records from its file.
+    bool FilesPlayOrRecord() const;
+
     /// Sources in use in the current configuration.
     int SourcesInUse() const;
     /// The index of the last camera in use, -1 for none.
@@ -194,6 +202,8 @@ private:
     /// The source is in use in the current configuration.
     bool InUse(int source) const;
     void SetSlotTrigger(int source, bool on);
+    /// The current session's videos onto their sources (the review modes).
+    void LoadCurrentSession();
     void LogBoxFound();
     /// The camera list's entries, the virtual photometry camera's included.
     int CameraEntries() const;

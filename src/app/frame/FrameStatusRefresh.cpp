@@ -1,6 +1,9 @@
 #include "app/frame/FrameStatusRefresh.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <mutex>
 
 #include "app/frame/AppContext.h"
@@ -11,6 +14,7 @@
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "platform/Volume.h"
 #include "recording/control/RecordingNaming.h"
 
 namespace brennot::frame {
@@ -91,20 +95,7 @@ void FrameStatusRefresh::Refresh()
     std::snprintf(text, sizeof text, "MQU: %lld", queued);
     ports_.SetStatusText(kPaneQueued, text);
 
-    // What is recorded, and what room is left.
-    const recording::AllSourcesControl& c = control;
-    // The message pane keeps what others write there (the current overlay)
-    // while nothing records; the end of a recording is said once.
-    const bool recordingNow = c.IsAnySourceRecording();
-    if (recordingNow) {
-        const std::string line = FormatTimeSpan(c.GetMaximumStatus(), 0) + " (" + FormatDiskSize(c.GetByteSum()) +
-                                 ") recorded - est. " + FormatTimeSpan(c.GetMinimumStatus(), 0) + " (" +
-                                 FormatDiskSize(c.GetFreeSpace()) + ") remaining";
-        ports_.SetStatusText(kPaneRecordingText, line);
-    } else if (wasRecording_) {
-        ports_.SetStatusText(kPaneRecordingText, "No files being recorded");
-    }
-    wasRecording_ = recordingNow;
+    RefreshRecordedText();
 
     const recording::WatchdogSample sample = Sample();
     const recording::WatchdogReport report = watchdog_.Tick(sample);
@@ -124,6 +115,64 @@ void FrameStatusRefresh::Refresh()
     if (report.stopRecordings) StopRecordings();
     for (const std::string& box : report.boxes) ports_.ShowMessage(box);
     if (report.checkSync) CheckRecordingSync();
+}
+
+void FrameStatusRefresh::RefreshRecordedText()
+{
+    const recording::AllSourcesControl& c = app_.control;
+    const bool recordingNow = c.IsAnySourceRecording();
+    if (recordingNow) {
+        // What is recorded, and what room is left: none left, the recorders
+        // write no more video.
+        const double free = c.GetFreeSpace();
+        const std::string recorded = FormatTimeSpan(c.GetMaximumStatus(), 0);
+        const std::string line = free > 0.0 ? recorded + " (" + FormatDiskSize(c.GetByteSum()) + ") recorded - est. " +
+                                                  FormatTimeSpan(c.GetMinimumStatus(), 0) + " (" +
+                                                  FormatDiskSize(free) + ") remaining"
+                                            : recorded + " recorded - Video recording disabled";
+        ports_.SetStatusText(kPaneRecordingText, line);
+        // The share of the room the recording had at its start that it used.
+        for (int i = 0; i < SourceChannels::kSlots; ++i) {
+            SourceChannel* slot = app_.channels.Slot(i);
+            ChannelRecorder* r = slot && slot->Engine() && app_.channels.IsSourceEnabled(i)
+                                     ? slot->Engine()->Recording().Recorder()
+                                     : nullptr;
+            if (!r || !r->IsWriting()) continue;
+            const std::uint64_t atStart = r->GetRecordableBytesAtStart(), now = r->GetRecordableBytesNow();
+            const int used = atStart == 0 ? 100
+                                          : static_cast<int>(static_cast<double>(atStart - std::min(now, atStart)) *
+                                                             100.0 / static_cast<double>(atStart));
+            ports_.SetRecordingProgress(used);
+            break;
+        }
+        idleText_.clear();  // the end of the recording is said
+    } else {
+        // The message pane keeps what others write there (the current
+        // overlay) while nothing records: it is written when what it says
+        // changes.
+        const std::string idle = IdleText();
+        if (idle != idleText_) ports_.SetStatusText(kPaneRecordingText, idle);
+        idleText_ = idle;
+    }
+}
+
+std::string FrameStatusRefresh::IdleText() const
+{
+    const std::filesystem::path folder = core_.Recording().RecordingFolderOf(-1);
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return "No files being recorded";
+    const std::optional<platform::VolumeInfo> volume = platform::queryVolume(folder);
+    if (!volume) return "No free space available - recording disabled";
+    // A recording keeps the recorder's reserve free.
+    std::uint64_t reserve = 0;
+    for (int i = 0; i < SourceChannels::kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || !app_.channels.IsSourceEnabled(i)) continue;
+        if (ChannelRecorder* r = slot->Engine()->Recording().Recorder()) reserve = r->GetSpaceSettings().reserveBytes;
+        break;
+    }
+    if (volume->freeBytes <= reserve) return "No free space - Video recording disabled";
+    return "No files being recorded";
 }
 
 std::string FrameStatusRefresh::RecordingEnabledText() const
@@ -230,11 +279,18 @@ void FrameStatusRefresh::OnClockSignal(std::uint64_t state)
     switch (state) {
     case 0:
     case 1: app_.control.objectAbsent = state == 1; break;
-    case 2:
+    case 2: {
         core_.LogBoth("C900", "Clock signal not detected");
+        // Every recording stops without its clock, and each says so.
+        FrameRecordingControl& recording = core_.Recording();
+        for (int i = 0; i < FrameCore::kSourceCount; ++i)
+            if (recording.IsEnabled(i) && recording.IsRecorderWriting(i))
+                recording.Controller().Lines().LogSourceMessage(i, "C902",
+                                                                "Recording \"%s\" stopped due to loss of clock");
         StopRecordings();
         ports_.ShowMessage(watchdog_.ClockBoxText());
         break;
+    }
     case 3:
         core_.LogBoth("C901", "Clock signal detected");
         CheckRecordingSync();

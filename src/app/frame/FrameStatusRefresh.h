@@ -58,13 +58,22 @@ private:
     /// program itself: the recording system did it (C138/C139, or C191/C192
     /// for a recording the system started by itself).
     void LogOutsidePauses();
+    /// The message pane's recording line and the progress pane's share of
+    /// the room used.
+    void RefreshRecordedText();
+    /// What the message pane says while nothing records: that the volume
+    /// of the next recording has no room, or cannot be read; "No files
+    /// being recorded" otherwise.
+    std::string IdleText() const;
 
     FrameCore& core_;
     AppContext& app_;
     FramePorts& ports_;
     recording::ClockSignalWatchdog watchdog_;
-    bool wasRecording_ = false;
     bool captionsShown_ = false;
+    /// The idle text last written ("No files being recorded" stands for
+    /// whatever others write there).
+    std::string idleText_ = "No files being recorded";
     /// Per source: paused at the last tick (-1: not writing then).
     std::array<signed char, 8> seenPaused_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<bool, 8> ownPause_{};

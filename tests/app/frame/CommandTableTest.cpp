@@ -57,6 +57,32 @@ TEST(CommandTable, RuleTerms)
     EXPECT_TRUE(TermF(Idle(), 5));
 }
 
+// The session-mode combo closes every file when chosen.
+TEST(CommandTable, TheSessionModeComboWaitsForStillFilesAndNoJob)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FrameState&);
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"files of an experiment with sessions", [](FrameState&) {}, true},
+        {"files play or record", [](FrameState& s) { s.filesPlayOrRecord = true; }, false},
+        {"a job runs", [](FrameState& s) { s.jobRunning = true; }, false},
+        {"a save step runs", [](FrameState& s) { s.experimentListBusy = true; }, false},
+        {"no sessions", [](FrameState& s) { s.experimentHasSessions = false; }, false},
+        {"no experiment", [](FrameState& s) { s.experimentSelected = false; }, false},
+        {"cameras", [](FrameState& s) { s.videoConfig = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        FrameState s;
+        s.videoConfig = 2;
+        s.experimentSelected = s.experimentHasSessions = true;
+        c.change(s);
+        EXPECT_EQ(SessionModeChoiceEnabled(s), c.enabled) << c.name;
+    }
+}
+
 TEST(CommandTable, UpdateRulesByFamily)
 {
     struct Case {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "recording/udp/RealTimeSender.h"
+#include "support/LoopbackReceiver.h"
 #include "support/TempDir.h"
 #include "support/TestVideos.h"
 
@@ -420,6 +425,90 @@ TEST(SourceModes, AGateGoesDownWhateverEndsItsScope)
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(ch.IsGateSet(kGateModeSwitch, 1));
+}
+
+// The real-time output sends every camera in use, whatever was in use when
+// it was connected: a camera switched off leaves the others' packets going,
+// and one switched on again is in the next packets.
+TEST(SourceModes, TheRealTimeOutputFollowsTheCamerasInUse)
+{
+    ModeRig rig({kMono, kMono}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_TRUE(rig.app.channels.IsCameraEnabled(0) && rig.app.channels.IsCameraEnabled(1));
+    test::LoopbackReceiver receiver;
+    std::string error;
+    ASSERT_EQ(rig.app.realTime.Open("127.0.0.1", &error, receiver.Port()), recording::SenderOpen::kConnected) << error;
+    FrameSourceModes& modes = rig.core.SourceModes();
+    modes.RearmSynchronisedData();  // as the connection does
+    // The sources of the packets that come next (the first few may be of
+    // frames combined before the toggle).
+    auto sentCameras = [&] {
+        receiver.Receive(10);
+        const std::uint64_t before = rig.app.realTime.PacketsSent();
+        EXPECT_EQ(receiver.Receive(5).size(), 5u);
+        EXPECT_GT(rig.app.realTime.PacketsSent(), before);
+        std::vector<int> sources;
+        for (const recording::PacketCamera& c : rig.app.realTime.Layout().cameras) sources.push_back(c.source);
+        return sources;
+    };
+    EXPECT_EQ(sentCameras(), (std::vector<int>{0, 1}));
+    ASSERT_TRUE(modes.ToggleCameraSource(0));
+    EXPECT_EQ(sentCameras(), (std::vector<int>{1}));
+    ASSERT_TRUE(modes.ToggleCameraSource(0));
+    EXPECT_EQ(sentCameras(), (std::vector<int>{0, 1}));
+    rig.app.realTime.Close();
+}
+
+// A new session mode closes every file: it is refused while a file plays or
+// records from its file. Taken, it resets every event, and the two review
+// modes put the current session's video back onto its source.
+TEST(SourceModes, ASessionModeResetsTheEventsAndLoadsTheCurrentSessionButNotUnderAPlayingFile)
+{
+    ModeRig rig({}, Box::Supported, 0);
+    rig.core.FirstActivation();
+    HZN_ExperimentList& list = rig.app.experiments;
+    auto e = std::make_unique<HZN_Experiment>();
+    e->name = "Maze";
+    e->number = 0;
+    ASSERT_TRUE(CreateExperimentFolder(rig.dir.path() / "data", *e, nullptr));
+    test::MovingDisc scene;  // long enough for its rate to read as the experiment's
+    scene.frames = 100;
+    scene.fps = 30;
+    scene.stepX = 4;
+    const std::filesystem::path video = rig.dir.path() / "data" / "Maze" / "Session1.mp4";
+    ASSERT_EQ(test::EncodeVideo(video, scene, "libx264", AV_PIX_FMT_YUV420P), "");
+    auto session = std::make_unique<HZN_Trial>();
+    session->sourceIndex = 1;
+    session->videoFile = "Session1.mp4";
+    e->sessions.push_back(std::move(session));
+    list.SetRoot(rig.dir.path() / "data");
+    list.AddExperiment(std::move(e));
+    ASSERT_TRUE(list.SelectExperiment(0));
+    list.SetCurrentSession(0);
+    list.SetSessionMode(kAddNewSessions);
+    ChannelEngine& engine = *rig.app.channels.Slot(1)->Engine();
+    HZN_EventComb* event = nullptr;
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        event = engine.Events().AddComboEvent();
+    }
+    event->computeBasic.occurrences = 3;
+    FrameSourceModes& modes = rig.core.SourceModes();
+
+    for (const int playing : {kPlayPlaying, kPlayRecordingFromFile}) {
+        SCOPED_TRACE(playing);
+        engine.Files().SetFilePlayState(playing);
+        EXPECT_FALSE(modes.ChooseSessionMode(kViewSessionsAsRecorded));
+        EXPECT_EQ(list.GetSessionMode(), kAddNewSessions);
+        EXPECT_EQ(event->computeBasic.occurrences, 3);
+    }
+    engine.Files().SetFilePlayState(kPlayStopped);
+    ASSERT_TRUE(modes.ChooseSessionMode(kViewSessionsAsRecorded));
+    EXPECT_EQ(event->computeBasic.occurrences, 0);
+    EXPECT_TRUE(engine.Files().IsFileOpen());
+    EXPECT_EQ(engine.Files().GetVideoFileName(), video.string());
+    EXPECT_EQ(engine.Files().GetFileTrialIndex(), 0);
 }
 
 }  // namespace

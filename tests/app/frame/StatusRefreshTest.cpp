@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
+#include "platform/Volume.h"
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "experiments/ExperimentFiles.h"
 #include "support/RecordingVolume.h"
@@ -32,11 +34,14 @@ using namespace std::chrono_literals;
 constexpr int kCmdArm = 32812;
 constexpr int kCmdPauseFirstSource = 33148;
 constexpr int kPaneState = 50149, kPaneTiming = 50151, kPaneEnabled = 50153, kPaneCaptions = 50154;
+constexpr int kPaneMessage = 50158;
 
 class TextPorts : public FramePorts {
 public:
     std::map<int, std::string> texts;
+    int recordingProgress = -1;
     void SetStatusText(int pane, const std::string& text) override { texts[pane] = text; }
+    void SetRecordingProgress(int percent) override { recordingProgress = percent; }
     void ShowMessage(const std::string&) override {}
     void CloseWindow() override {}
     int DesktopWidth() const override { return 1920; }
@@ -267,6 +272,71 @@ TEST(StatusRefresh, TheRecordingSystemsPausesAndResumesAreLoggedOnceEachByWhoSta
         EXPECT_EQ(p.Count(row.resumedCode), 1);
         EXPECT_EQ(p.Count("C143"), 1);
     }
+}
+
+// The message pane tells the room on the volume the next recording goes to
+// (none, or a volume that cannot be read, disables recording), and while a
+// recording runs what it recorded and what is left; the progress pane the
+// share of its room the recording used.
+TEST(StatusRefresh, TheMessagePaneAndTheProgressPaneTellTheRoomOnTheRecordingVolume)
+{
+    // What the recording volume reports (nothing: it cannot be read); set
+    // before the program, so that it outlives the program's last query.
+    std::optional<std::uint64_t> free = 1ull << 40;
+    ArmableProgram p;
+    platform::setVolumeQueryHookForTesting([&free](const std::filesystem::path&) {
+        return free ? std::optional(platform::VolumeInfo{*free, false, "ext4"}) : std::nullopt;
+    });
+    const std::uint64_t reserve = p.Recorder()->GetSpaceSettings().reserveBytes;
+    ASSERT_TRUE(p.TickAfterAFrame());
+    EXPECT_EQ(p.ports.texts.count(kPaneMessage), 0u);  // room enough: the pane keeps what others write
+    const struct {
+        std::optional<std::uint64_t> free;
+        const char* text;
+    } idle[] = {{reserve, "No free space - Video recording disabled"},
+                {std::nullopt, "No free space available - recording disabled"},
+                {1ull << 40, "No files being recorded"}};
+    for (const auto& row : idle) {
+        free = row.free;
+        p.Tick();
+        EXPECT_EQ(p.ports.texts[kPaneMessage], row.text);
+    }
+
+    // A recording with 1 GB of room, of which a quarter is left.
+    RecorderSpaceSettings space = p.Recorder()->GetSpaceSettings();
+    space.checkEveryFrames = 2;
+    p.Recorder()->SetSpaceSettings(space);
+    free = reserve + 1'000'000'000ull;
+    ASSERT_NO_FATAL_FAILURE(p.Arm());
+    p.Engine().Recording().StartRecordingNow();
+    ASSERT_TRUE(WaitUntil([&] { return p.Writing(); }));
+    free = reserve + 250'000'000ull;
+    ASSERT_TRUE(WaitUntil([&] { return p.Recorder()->GetRecordableBytesNow() == 250'000'000ull; }));
+    p.Tick();
+    EXPECT_EQ(p.ports.recordingProgress, 75);
+    const std::string line = p.ports.texts[kPaneMessage];
+    EXPECT_NE(line.find(") recorded - est. "), std::string::npos) << line;
+    EXPECT_NE(line.find(" remaining"), std::string::npos) << line;
+}
+
+// A loss of the clock that an engine reports stops the recordings, and each
+// recording says why.
+TEST(StatusRefresh, ALossOfTheClockStopsTheRecordingAndEachSaysWhy)
+{
+    ArmableProgram p;
+    ASSERT_NO_FATAL_FAILURE(p.Arm());
+    p.Engine().Recording().StartRecordingNow();
+    ASSERT_TRUE(WaitUntil([&] { return p.Writing(); }));
+    const std::string name = p.core.Recording().RecordingName(0);
+    p.app.messages.Post(kMsgTrackingState, 2, 0);
+    p.core.DeliverMessages();
+    EXPECT_EQ(p.Count("C900"), 1);
+    EXPECT_EQ(p.Count("C902"), 1);
+    EXPECT_EQ(p.LastText("C902"), "Recording \"" + name + "\" stopped due to loss of clock");
+    EXPECT_TRUE(WaitUntil([&] {
+        p.core.DeliverMessages();
+        return !p.Writing();
+    }));
 }
 
 }  // namespace

@@ -19,13 +19,15 @@
 #include "engine/sources/SyntheticScene.h"
 #include "recording/udp/FramePacket.h"
 #include "recording/udp/RealTimeSender.h"
+#include "support/LoopbackReceiver.h"
 #include "support/TempDir.h"
 
 namespace brennot::recording {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = test::Datagram;
+using test::LoopbackReceiver;
 
 Bytes Be32(std::uint32_t v)
 {
@@ -111,44 +113,6 @@ TEST(FramePacketTest, ALayoutOfMoreThan255WordsIsRefusedNotWrapped)
     EXPECT_TRUE(layout.Fits(nullptr));
     EXPECT_EQ(BuildFramePacket(layout, 1, {}, {})[3], 255);
 }
-
-/// A UDP receiver on 127.0.0.1 (a port of its own).
-class LoopbackReceiver {
-public:
-    LoopbackReceiver()
-    {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~LoopbackReceiver() { ::close(fd_); }
-    std::uint16_t Port() const { return port_; }
-    /// The datagrams that came until `count` did (at most 60 s).
-    std::vector<Bytes> Receive(std::size_t count)
-    {
-        std::vector<Bytes> got;
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (got.size() < count && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            Bytes b(2048);
-            const ssize_t n = recv(fd_, b.data(), b.size(), 0);
-            if (n < 0) continue;
-            b.resize(static_cast<std::size_t>(n));
-            got.push_back(std::move(b));
-        }
-        return got;
-    }
-
-private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-};
 
 class RealTimeSenderTest : public ::testing::Test {
 protected:

@@ -183,7 +183,7 @@ void MainWindow::UpdateCombos()
         const HZN_ExperimentList& list = app_.experiments;
         const int mode = s.experimentSelected ? list.GetSessionMode() : list.GetDefaultSessionMode();
         if (mode >= 0 && mode < sessions->count() && sessions->currentIndex() != mode) sessions->setCurrentIndex(mode);
-        sessions->setEnabled(s.videoConfig == kVideoConfigFiles && s.experimentSelected && s.experimentHasSessions);
+        sessions->setEnabled(SessionModeChoiceEnabled(s));
     }
 }
 
@@ -602,6 +602,8 @@ FrameState MainWindow::Snapshot() const
     s.allPaused = c.AreAllPaused();
     s.signalLost = c.clockLost || c.videoLost;
     s.experimentListBusy = app_.experiments.IsBusy();
+    s.jobRunning = core_.IsJobRunning();
+    s.filesPlayOrRecord = core_.SourceModes().FilesPlayOrRecord();
     s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
     s.remoteControl = recording.RemoteControl();
     s.allCamerasPrepared = c.AreAllCamerasStarted();
@@ -1159,11 +1161,16 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::ShowProgress(int percent)
 {
+    SetRecordingProgress(percent);
+    if (QWidget* bar = StatusPane(50150)) bar->show();
+}
+
+void MainWindow::SetRecordingProgress(int percent)
+{
     if (auto* bar = qobject_cast<RecordingProgressPane*>(StatusPane(50150))) {
         bar->SetPercent(std::clamp(percent, 0, 100));
         bar->SetShowProgress(true);
         bar->SetText(QStringLiteral("%1 %").arg(bar->GetPercent()));
-        bar->show();
         bar->update();
     }
 }
@@ -1181,7 +1188,9 @@ void MainWindow::JobStarted()
 
 void MainWindow::JobEnded()
 {
-    if (QComboBox* modes = Combo(33353)) modes->setEnabled(true);
+    // The combo follows its rule again (files may play by now).
+    snapshotAt_ = -1000;
+    UpdateCombos();
 }
 
 views::VideoSources MainWindow::VideoSourceLinks()

@@ -81,6 +81,7 @@ public:
     void ResetPhotometryGraphs(int source) override;
     void ClosePane(int paneId) override;
     void ShowProgress(int percent) override;
+    void SetRecordingProgress(int percent) override;
     void EndProgress() override;
     void JobStarted() override;
     void JobEnded() override;

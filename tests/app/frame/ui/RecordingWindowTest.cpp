@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/PropertyPanes.h"
@@ -222,6 +223,26 @@ TEST(RecordingWindow, SettingsWindowsAreLockedFromTheStartToTheStop)
     w.PressDvr(w.kStop);
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") == 2; }));
     EXPECT_TRUE(WaitFor([&] { return locked() == std::pair(false, false); }));
+}
+
+// Record and Stop of every camera restart and stop the box's frame counter
+// (written 0 then 1 at the start, 0 at the stop).
+TEST(RecordingWindow, RecordAndStopRestartAndStopTheBoxsFrameCounter)
+{
+    RecordingWindow w;
+    auto counterWrites = [&w] {
+        std::vector<std::uint32_t> values;
+        for (const auto& write : w.app.simulatedBoard->RegisterWrites())
+            if (write.address == 80) values.push_back(write.value);
+        return values;
+    };
+    ASSERT_TRUE(counterWrites().empty());
+    w.PressDvr(w.kRecord);
+    ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
+    EXPECT_EQ(counterWrites(), (std::vector<std::uint32_t>{0, 1}));
+    w.PressDvr(w.kStop);
+    ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") == 2; }));
+    EXPECT_EQ(counterWrites(), (std::vector<std::uint32_t>{0, 1, 0}));
 }
 
 TEST(RecordingWindow, ConditionsAndEquipmentDialogsApplyOnOkOnly)

@@ -15,6 +15,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "support/AssembledProgram.h"
+#include "support/FirstExperiment.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -180,6 +181,30 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     const QImage shot = w.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/main_window_after_files_switch.png")));
+}
+
+// Choosing a session mode closes every file: the combo is live only while
+// no file plays or records from its file, for a current experiment with
+// sessions.
+TEST(SourceModesWindow, TheSessionModeComboIsOffWhileFilesPlayOrRecord)
+{
+    ModesWindow w(0, Box::None);
+    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_NO_FATAL_FAILURE(test::MakeFirstExperiment(w.app, w.window, w.dir.path() / "data"));
+    w.app.experiments.CurrentExperiment()->sessions.push_back(std::make_unique<HZN_Trial>());
+    QComboBox* combo = w.window.Combo(kComboSessionMode);
+    ASSERT_NE(combo, nullptr);
+    ChannelEngine& engine = *w.app.channels.Slot(3)->Engine();  // any file source
+    const struct {
+        int playState;
+        bool enabled;
+    } rows[] = {{kPlayStopped, true}, {kPlayPlaying, false}, {kPlayRecordingFromFile, false}, {kPlayPaused, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.playState);
+        engine.Files().SetFilePlayState(row.playState);
+        QTest::qWait(400);  // the combos follow their rules every 250 ms
+        EXPECT_EQ(combo->isEnabled(), row.enabled);
+    }
 }
 
 }  // namespace
