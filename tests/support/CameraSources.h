@@ -46,11 +46,11 @@ struct CameraSourceRig {
         context.SetMainWindow(&messages);
     }
 
-    /// Sources 0 .. count-1 as 640 x 480 camera sources, all active, in the
-    /// camera configuration with each source enabled and the bus's cameras
-    /// listed (not yet opened). False, with the reason reported as a test
-    /// failure, when a step fails.
-    bool SetUpCameras(int count)
+    /// Sources 0 .. count-1 as camera sources of the frame size (640 x 480
+    /// unless given), all active, in the camera configuration with each
+    /// source enabled and the bus's cameras listed (not yet opened). False,
+    /// with the reason reported as a test failure, when a step fails.
+    bool SetUpCameras(int count, int width = 640, int height = 480)
     {
         channels.SetSourceCount(count);
         channels.SetVideoConfiguration(kVideoConfigCameras);
@@ -62,7 +62,7 @@ struct CameraSourceRig {
             return false;
         }
         for (int i = 0; i < count; ++i) {
-            SourceChannel* s = channels.CreateSource(i, 640, 480);
+            SourceChannel* s = channels.CreateSource(i, width, height);
             if (s == nullptr) {
                 ADD_FAILURE() << "source " << i << " was not created";
                 return false;
@@ -75,9 +75,9 @@ struct CameraSourceRig {
 
     /// Source 0 set up as above with its camera opened and capturing; null
     /// (a test failure reported) when it cannot be.
-    SourceChannel* OpenCameraSourceZero()
+    SourceChannel* OpenCameraSourceZero(int width = 640, int height = 480)
     {
-        if (!SetUpCameras(1)) return nullptr;
+        if (!SetUpCameras(1, width, height)) return nullptr;
         SourceChannel* slot = channels.Slot(0);
         if (!slot->OpenCamera(bus, cameras, handOff)) {
             ADD_FAILURE() << "the camera of source 0 did not open";

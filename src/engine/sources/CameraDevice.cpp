@@ -40,6 +40,13 @@ bool CameraDevice::Check(bool ok, const char* operation) const
     return ok;
 }
 
+void CameraDevice::SetFrameSize(int width, int height)
+{
+    if (width < 2 || height < 2) return;
+    frameWidth_ = width;
+    frameHeight_ = height;
+}
+
 void CameraDevice::SetIndex(int index)
 {
     index_ = index;
@@ -123,8 +130,8 @@ bool CameraDevice::ConfigureMode(int mode, std::uint32_t pixelFormat, bool large
     ImageModeSettings settings;
     settings.mode = mode;
     settings.pixelFormat = pixelFormat;
-    settings.width = largest ? modeInfo.maxWidth : kImageWidth;
-    settings.height = largest ? modeInfo.maxHeight : kImageHeight;
+    settings.width = largest ? modeInfo.maxWidth : std::min(frameWidth_, modeInfo.maxWidth);
+    settings.height = largest ? modeInfo.maxHeight : std::min(frameHeight_, modeInfo.maxHeight);
     int packetBytes = 0;
     if (!Check(connection_->ValidateImageMode(settings, &packetBytes), "validating the image mode")) return false;
     if (!Check(connection_->SetImageMode(settings), "setting the image mode")) return false;
@@ -160,9 +167,9 @@ bool CameraDevice::ConfigureGenICam()
     // (whole 16-pixel blocks), which the engine resizes to the frame.
     const int maxW = std::min(modeInfo.maxWidth, kGenICamMaxWidth);
     const int maxH = std::min(modeInfo.maxHeight, kGenICamMaxHeight);
-    const bool fits = maxW >= kImageWidth && maxH >= kImageHeight;
-    settings.width = fits ? kImageWidth : std::max(16, maxW / 16 * 16);
-    settings.height = fits ? kImageHeight : std::max(2, maxH / 2 * 2);
+    const bool fits = maxW >= frameWidth_ && maxH >= frameHeight_;
+    settings.width = fits ? frameWidth_ : std::max(16, maxW / 16 * 16);
+    settings.height = fits ? frameHeight_ : std::max(2, maxH / 2 * 2);
     if (settings.width > maxW || settings.height > maxH) return Check(false, "finding an image size");
     int packetBytes = 0;
     if (!Check(connection_->ValidateImageMode(settings, &packetBytes), "validating the image mode")) return false;
@@ -270,8 +277,8 @@ void CameraDevice::ApplyDefaults(const CameraList& list)
     frameRate_ = std::min(frameRate_, maxFrameRate_);
     if (!connection_) return;
     InitProperties();
-    imageWidth_ = kImageWidth;
-    imageHeight_ = kImageHeight;
+    imageWidth_ = frameWidth_;
+    imageHeight_ = frameHeight_;
     const int lower = GetBrightnessMin();
     const int upper = GetBrightnessMax();
     SetBrightness(lower + (upper - lower) / 2);

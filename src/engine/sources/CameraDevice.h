@@ -44,6 +44,10 @@ public:
     CameraDevice(const CameraDevice&) = delete;
     CameraDevice& operator=(const CameraDevice&) = delete;
 
+    /// The source's frame size, which the image mode asks the camera for
+    /// (640 x 480 until set): a model's own mode up to its largest image, a
+    /// GenICam camera's image when it offers that size.
+    void SetFrameSize(int width, int height);
     void SetIndex(int index);
     int GetIndex() const { return index_; }
     void SetProcessingMode(ProcessingMode mode) { processingMode_ = mode; }
@@ -182,6 +186,8 @@ private:
     int serialNumber_ = 0;
     int frameRate_ = kDefaultFrameRate;
     int maxFrameRate_ = 60;
+    int frameWidth_ = kImageWidth;
+    int frameHeight_ = kImageHeight;
     int imageWidth_ = kImageWidth;
     int imageHeight_ = kImageHeight;
     int rawWidth_ = kImageWidth;

@@ -85,6 +85,7 @@ void FrameHandOff::OnCameraImage(int cameraIndex, const CameraImage& image)
     slot.newest.timeStamp = record.timeStamp;
     slot.newest.frameCounter = record.frameCounter;
     slot.newest.gpioPinState = record.gpioPinState;
+    if (slot.newest.fresh) slot.passedOver.fetch_add(1);
     slot.newest.fresh = true;  // an image not yet taken is replaced by the newer one
     slot.frameReady.Set();
 }
@@ -134,11 +135,16 @@ void FrameHandOff::CaptureLoop(int index)
         CameraFrame& w = slot.working;
         const std::size_t bytes = static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.columns) *
                                   static_cast<std::size_t>(w.bytesPerPixel);
+        const auto start = std::chrono::steady_clock::now();
         {
             ChannelEngine& engine = *source->Engine();
             std::lock_guard<ChannelEngine> guard(engine);
             engine.OnCameraFrame(w.image.data(), bytes, w.frameCounter, w.timeStamp, w.gpioPinState);
         }
+        const auto micros = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        if (micros > slot.longestFrameMicros.load(std::memory_order_relaxed))
+            slot.longestFrameMicros.store(micros, std::memory_order_relaxed);  // this thread is its only writer
         slot.handedOver.fetch_add(1);
     }
 }

@@ -84,6 +84,17 @@ public:
     std::uint64_t CaptureTimeouts(int index) const { return slots_[Clamp(index)].timeouts.load(); }
     std::uint64_t FramesHandedOver(int index) const { return slots_[Clamp(index)].handedOver.load(); }
     std::uint64_t FileFramesShown(int index) const { return slots_[Clamp(index)].fileFrames.load(); }
+    /// Camera images replaced by a newer one before the capture thread took
+    /// them: frames its engine was too late for.
+    std::uint64_t ImagesPassedOver(int index) const { return slots_[Clamp(index)].passedOver.load(); }
+    /// The longest time the capture thread took to hand one frame to its
+    /// engine (the engine lock's wait and the frame's work), in microseconds.
+    std::uint64_t LongestFrameMicros(int index) const { return slots_[Clamp(index)].longestFrameMicros.load(); }
+    /// The longest frames are measured afresh from now on.
+    void ResetLongestFrames()
+    {
+        for (Slot& s : slots_) s.longestFrameMicros.store(0);
+    }
     bool IsCaptureThreadRunning(int index) const { return slots_[Clamp(index)].capture.Joinable(); }
 
 private:
@@ -95,6 +106,8 @@ private:
         std::atomic<std::uint64_t> timeouts{0};
         std::atomic<std::uint64_t> handedOver{0};
         std::atomic<std::uint64_t> fileFrames{0};
+        std::atomic<std::uint64_t> passedOver{0};
+        std::atomic<std::uint64_t> longestFrameMicros{0};
         std::atomic<bool> silenceReported{false};
         // The newest complete image (guarded by swapMutex) and the one the
         // capture thread is handing over (that thread's own).

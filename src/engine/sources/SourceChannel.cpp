@@ -104,6 +104,7 @@ bool SourceChannel::OpenCamera(CameraBackend& bus, const CameraList& list, Frame
     }
     camera_ = std::make_unique<CameraDevice>();
     camera_->SetIndex(index_);
+    camera_->SetFrameSize(frameWidth_, frameHeight_);
     camera_->SetCameraCount(list.GetCameraCount());
     {
         std::lock_guard<ChannelEngine> guard(*engine_);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraModels.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
 #include "support/CameraSources.h"
@@ -55,6 +56,53 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
         std::lock_guard<ChannelEngine> guard(engine);
         const std::uint8_t* corner = engine.WorkingFrame() + (5 * 640 + 5) * 4;
         EXPECT_NEAR(corner[1], 200, 3);
+    }
+}
+
+TEST(GenICamColourCameraTest, ASourceTakesTheSimulatedCameraAtItsFrameSizeAndRate)
+{
+    struct Case {
+        const char* model;
+        bool genicam;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"Some GenICam camera", true, 640, 480},
+        {kFireflyMvMono.data(), false, 752, 480},
+        {"Some GenICam camera", true, 1280, 1024},
+        {"Some GenICam camera", true, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.width << " x " << c.height);
+        test::CameraSourceRig<SimulatedCameraBackend> rig;
+        SimulatedCamera::Description d = test::SimulatedGenICamCamera(c.model, kPixelFormatMono8, BayerPattern::kNone,
+                                                                      c.width, c.height);
+        d.genicam = c.genicam;
+        d.serialNumber = 8;
+        d.framesPerSecond = 60;
+        const int cam = rig.bus.AddCamera(d);
+        rig.SetUpCameras(1, c.width, c.height);
+        SourceChannel* slot = rig.channels.Slot(0);
+        ASSERT_NE(slot, nullptr);
+        CameraSettingsRecord rate;
+        rate.frameRate = 60;
+        slot->SetCameraSettings(rate);
+        ASSERT_TRUE(slot->OpenCamera(rig.bus, rig.cameras, rig.handOff));
+        EXPECT_EQ(rig.bus.Camera(cam).Width(), c.width);
+        EXPECT_EQ(rig.bus.Camera(cam).Height(), c.height);
+        ChannelEngine& engine = *slot->Engine();
+        const auto until = std::chrono::steady_clock::now() + 120s;
+        while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_GE(engine.FrameStats().cameraFramesProcessed, 3u);
+        rig.handOff.Shutdown();
+        std::lock_guard<ChannelEngine> guard(engine);
+        EXPECT_EQ(engine.GetFrameWidth(), c.width);
+        EXPECT_EQ(engine.GetFrameHeight(), c.height);
+        EXPECT_EQ(engine.Source().GetFrameRate(), 60);
+        // The scene's background, in the frame's last pixel.
+        const std::uint8_t* last = engine.WorkingFrame() + (static_cast<std::size_t>(c.width) * c.height - 1) * 4;
+        EXPECT_NEAR(last[1], 200, 3);
     }
 }
 
