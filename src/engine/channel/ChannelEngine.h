@@ -319,8 +319,6 @@ private:
     // Conversion (ChannelEngineConversion.cpp).
     void ConvertCameraFrame(const std::uint8_t* image);
     bool ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize, bool doubleSize, const WorkingPlane& working);
-    /// A camera image already in the recording frame's layout, copied into it.
-    void CopyToRecorderFrame(const std::uint8_t* packed, std::size_t bytes);
     /// Bytes per pixel of the camera's raw images (2 for packed colour).
     int CameraRawBytesPerPixel() const;
     /// The colour pattern the conversion demosaics (kRawGray: none).

@@ -81,6 +81,7 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
 
     bool done = false;
     bool rawIsRecorderFrame = false;
+    bool rawIsGreyRecorderFrame = false;
     if (source_.cameraModel_ == kCameraPackedColour) {
         if (scale == RawScale::kSame) {
             done = ConvertPackedColourToWorkingFrame(raw, working);
@@ -98,6 +99,9 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
             done = throughStore([&](const WorkingPlane& store) { return DemosaicToWorkingFrame(raw, pattern, store); });
     } else {
         done = ConvertGrayCameraImage(raw, scale == RawScale::kSame, scale == RawScale::kDouble, working);
+        // A grey image of the frame's size is the recording frame itself.
+        rawIsGreyRecorderFrame = done && scale == RawScale::kSame && source_.cameraModel_ != kCameraGrasshopper3 &&
+                                 source_.cameraModel_ != kCameraVirtualGrasshopper3;
     }
     if (!done) {
         // The image does not match the size the camera reported: keep the
@@ -112,18 +116,11 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         return;
     }
     if (rawIsRecorderFrame)
-        CopyToRecorderFrame(image, rawBytes);
+        recording_.CopyPackedRecorderFrame(image, rawBytes);
+    else if (rawIsGreyRecorderFrame)
+        recording_.TakeGreyRecorderFrame(image, rawRow);
     else
         recording_.ConvertToRecorderFrame();
-}
-
-void ChannelEngine::CopyToRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
-{
-    // Same guards as ConvertToRecorderFrame.
-    if (!recording_.InProgress()) return;
-    const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
-    if (bytes < frameBytes || recorderFrame_.size() < frameBytes || recorderFrame_.data() == nullptr) return;
-    std::memcpy(recorderFrame_.data(), packed, frameBytes);
 }
 
 bool ChannelEngine::ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize, bool doubleSize,

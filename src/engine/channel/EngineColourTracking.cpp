@@ -215,6 +215,7 @@ bool EngineTracking::RebuildRecordingFrame()
         cv::line(connectionImages_->pixels, a, b, l.colour, thickness, cv::LINE_8);
         cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
     }
+    engine_.recording_.PrepareRecorderArea(area.x, area.y, area.width, area.height);
     std::uint8_t* recording = engine_.recorderFrame_.data();
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);

@@ -88,6 +88,16 @@ FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPix
     return {buffer.data(), width, height, bytesPerPixel};
 }
 
+/// The recorder frame as the labels draw into it: a grey source's packed
+/// pixels are made where a label goes.
+FramePlane RecordingPlaneOf(AlignedBuffer& buffer, int width, int height, EngineRecording& recording)
+{
+    FramePlane plane = PlaneOf(buffer, width, height, 2);
+    plane.beforeWrite = &EngineRecording::PrepareRecorderAreaHook;
+    plane.beforeWriteContext = &recording;
+    return plane;
+}
+
 }  // namespace
 
 void EngineDisplay::ComposeRecordingLabels()
@@ -97,7 +107,8 @@ void EngineDisplay::ComposeRecordingLabels()
     // The recording frame is filled only while a recording runs.
     if (!e.recording_.InProgress()) return;
     EnsureLabelImages();
-    overlay_->DrawRecordingLabels(PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, OverlayInfo());
+    overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
+                                  OverlayInfo());
 }
 
 void EngineDisplay::ComposeDisplayLabels()
@@ -126,11 +137,13 @@ void EngineDisplay::ComposeFrameLabels()
     // The labels go only into frames that are shown or recorded.
     const bool recording = e.recording_.InProgress();
     if (e.drawFrame_ && recording)
-        overlay_->DrawLabelsIntoBoth(display, PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, info);
+        overlay_->DrawLabelsIntoBoth(display, RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_),
+                                     params_, info);
     else if (e.drawFrame_)
         overlay_->DrawDisplayLabels(display, params_, info);
     else if (recording)
-        overlay_->DrawRecordingLabels(PlaneOf(e.recorderFrame_, e.width_, e.height_, 2), params_, info);
+        overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
+                                      info);
     overlay_->DrawCountdownIfActive(display, params_, info);
 }
 

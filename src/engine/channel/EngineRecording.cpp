@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
@@ -684,16 +685,94 @@ void EngineRecording::ConvertToRecorderFrame()
     // Working frame (B, G, R, x) to the packed 4:2:2 recording frame.
     BRENNOT_ASSERT_HELD(lock_);
     if (!InProgress()) return;
+    greyFrame_ = false;
     if (engine_.recorderFrame_.size() <
         static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
         return;
     const std::uint8_t* in = engine_.workingFrame_.data();
     std::uint8_t* out = engine_.recorderFrame_.data();
     if (in == nullptr || out == nullptr) return;
-    for (int y = 0; y < engine_.height_; ++y) {
-        const std::uint8_t* s = in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.frame_.workingStep);
-        std::uint8_t* d = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.width_) * 2;
-        for (int x = 0; x + 1 < engine_.width_; x += 2) PackUyvyPair(s + 4 * x, s + 4 * x + 4, d + 2 * x);
+    for (int y = 0; y < engine_.height_; ++y)
+        PackBgrxRowToUyvy(in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.frame_.workingStep),
+                          out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.width_) * 2,
+                          engine_.width_);
+}
+
+void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
+{
+    // Same guards as ConvertToRecorderFrame.
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!InProgress()) return;
+    greyFrame_ = false;
+    const std::size_t frameBytes = static_cast<std::size_t>(engine_.width_) *
+                                   static_cast<std::size_t>(engine_.height_) * 2;
+    if (bytes < frameBytes || engine_.recorderFrame_.size() < frameBytes || engine_.recorderFrame_.data() == nullptr)
+        return;
+    std::memcpy(engine_.recorderFrame_.data(), packed, frameBytes);
+}
+
+bool EngineRecording::GreyFrameFits() const
+{
+    const std::size_t pixels = static_cast<std::size_t>(std::max(engine_.width_, 0)) *
+                               static_cast<std::size_t>(std::max(engine_.height_, 0));
+    return greyFrame_ && greyImage_.size() >= pixels &&
+           greySpans_.size() == static_cast<std::size_t>(engine_.height_) &&
+           engine_.recorderFrame_.size() >= pixels * 2;
+}
+
+void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!InProgress()) return;
+    const int w = engine_.width_, h = engine_.height_;
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (grey == nullptr || w < 2 || h < 1 || step < static_cast<std::size_t>(w) ||
+        engine_.recorderFrame_.size() < pixels * 2) {
+        ConvertToRecorderFrame();
+        return;
+    }
+    if (greyImage_.size() < pixels) greyImage_.Allocate(pixels);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(greyImage_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                    grey + static_cast<std::size_t>(y) * step, static_cast<std::size_t>(w));
+    greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
+    greyFrame_ = true;
+}
+
+void EngineRecording::PrepareRecorderAreaHook(void* recording, int x, int y, int width, int height)
+{
+    static_cast<EngineRecording*>(recording)->PrepareRecorderArea(x, y, width, height);
+}
+
+void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!GreyFrameFits()) return;
+    const int w = engine_.width_ - engine_.width_ % 2;
+    // Whole pairs, inside the frame.
+    const int x0 = std::max(x, 0) & ~1;
+    const int x1 = std::min(x + width + (x + width) % 2, w);
+    const int y0 = std::max(y, 0);
+    const int y1 = std::min(y + height, static_cast<int>(greySpans_.size()));
+    if (x1 <= x0) return;
+    const auto width2 = static_cast<std::size_t>(engine_.width_);
+    for (int row = y0; row < y1; ++row) {
+        auto& span = greySpans_[static_cast<std::size_t>(row)];
+        const std::uint8_t* grey = greyImage_.data() + static_cast<std::size_t>(row) * width2;
+        std::uint8_t* packed = engine_.recorderFrame_.data() + static_cast<std::size_t>(row) * width2 * 2;
+        // Pack what the row's span does not hold yet; the span grows to
+        // cover both.
+        const auto pack = [&](int from, int to) {
+            if (to > from) PackGreyRowToUyvy(grey + from, packed + 2 * from, to - from);
+        };
+        if (span.second <= span.first) {
+            pack(x0, x1);
+            span = {x0, x1};
+            continue;
+        }
+        pack(std::min(x0, span.first), span.first);
+        pack(span.second, std::max(x1, span.second));
+        span = {std::min(x0, span.first), std::max(x1, span.second)};
     }
 }
 
@@ -707,10 +786,26 @@ void EngineRecording::RecorderWriteFrameData()
         engine_.Events().FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
-        const std::size_t frameBytes = static_cast<std::size_t>(engine_.width_) *
-                                       static_cast<std::size_t>(engine_.height_) * 2;
-        r.CommitFrame({engine_.recorderFrame_.data(), std::min(frameBytes, engine_.recorderFrame_.size())},
-                      rec_.record);
+        const std::size_t pixels = static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_);
+        if (GreyFrameFits()) {
+            // The grey image, and the rows drawn over it.
+            patchRows_.clear();
+            patchBytes_.clear();
+            const std::uint8_t* packed = engine_.recorderFrame_.data();
+            for (std::size_t row = 0; row < greySpans_.size(); ++row) {
+                const auto [x0, x1] = greySpans_[row];
+                if (x1 <= x0) continue;
+                patchRows_.push_back({static_cast<int>(row), x0, x1});
+                const std::uint8_t* from = packed + (row * static_cast<std::size_t>(engine_.width_) +
+                                                     static_cast<std::size_t>(x0)) *
+                                                        2;
+                patchBytes_.insert(patchBytes_.end(), from, from + static_cast<std::size_t>(x1 - x0) * 2);
+            }
+            r.CommitFrame(GreyRecorderFrame{{greyImage_.data(), pixels}, patchRows_, patchBytes_}, rec_.record);
+        } else {
+            r.CommitFrame({engine_.recorderFrame_.data(), std::min(pixels * 2, engine_.recorderFrame_.size())},
+                          rec_.record);
+        }
         SendResultRow();
     }
     r.StopWriting();

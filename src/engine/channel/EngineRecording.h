@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/frames/AlignedBuffer.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "engine/channel/RecordingParams.h"
 #include "engine/channel/SettingsMemoryFile.h"
 
@@ -175,6 +178,20 @@ public:
     /// The working frame into the recorder frame (packed 4:2:2), while a
     /// recording is requested or written.
     void ConvertToRecorderFrame();
+    /// A camera's packed 4:2:2 image of the frame's size as the recorder
+    /// frame, while a recording is requested or written.
+    void CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes);
+    /// A grey source's image (the frame's size, rows `step` bytes apart) as
+    /// the recording frame, while a recording is requested or written: the
+    /// recorder's writer makes the video's frame from it, so only the pairs
+    /// drawn over it are packed here (PrepareRecorderArea).
+    void TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step);
+    /// Makes the packed pixels of a rectangle of the recorder frame before
+    /// something is drawn there (labels, lines); nothing when the recording
+    /// frame is packed already.
+    void PrepareRecorderArea(int x, int y, int width, int height);
+    /// The hook of a FramePlane over the recorder frame.
+    static void PrepareRecorderAreaHook(void* recording, int x, int y, int width, int height);
     /// Remote requests while not writing go to the main window.
     void ForwardIdleRemoteRequests();
     /// The full path's remote commands: while the engine is not armed, the
@@ -197,8 +214,17 @@ private:
     void SendResultRow();
     /// The recorder's folder and space rules set now, unless it is busy.
     void UseCurrentFolder();
+    /// A grey recording frame taken at the frame's present size.
+    bool GreyFrameFits() const;
 
     RecordingState rec_;
+    // A grey source's recording frame: its image, and per row the pixels
+    // [first, second) of the packed recorder frame drawn over it since.
+    bool greyFrame_ = false;
+    AlignedBuffer greyImage_;
+    std::vector<std::pair<int, int>> greySpans_;
+    std::vector<RecorderPatchRow> patchRows_;
+    std::vector<std::uint8_t> patchBytes_;
     int mpeg4Quality_ = 4;
     std::unique_ptr<RecorderVideoSink> pendingRecorderSink_;
     std::unique_ptr<SettingsMemoryFile> settingsMemoryFile_;

@@ -66,6 +66,7 @@ void BlitLabelAt(const FramePlane& frame, const std::uint8_t* label, int labelWi
     const int x1 = std::min(x + labelWidth, frame.width);
     const int y1 = std::min(y + labelHeight, frame.height);
     if (x1 <= x0 || y1 <= y0) return;
+    if (frame.beforeWrite) frame.beforeWrite(frame.beforeWriteContext, x0, y0, x1 - x0, y1 - y0);
     const int bpp = frame.bytesPerPixel;
     const std::ptrdiff_t labelStride = static_cast<std::ptrdiff_t>(labelWidth) * bpp;
     const std::uint8_t* src = label + (y0 - y) * labelStride + static_cast<std::ptrdiff_t>(x0 - x) * bpp;

@@ -20,6 +20,11 @@ struct FramePlane {
     int width = 0;
     int height = 0;
     int bytesPerPixel = 0;
+    /// Called with the rectangle (x, y, width, height) a blit is about to
+    /// write, before it writes it (a grey source's recording frame makes its
+    /// packed pixels there first); may be null.
+    void (*beforeWrite)(void* context, int x, int y, int width, int height) = nullptr;
+    void* beforeWriteContext = nullptr;
 
     std::ptrdiff_t Stride() const { return static_cast<std::ptrdiff_t>(width) * bytesPerPixel; }
     bool Valid() const { return data != nullptr && width > 0 && height > 0 && bytesPerPixel > 0; }

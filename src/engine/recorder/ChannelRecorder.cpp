@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/video/Mpeg4Encoder.h"
+#include "engine/video/RecordingFrameKernels.h"
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
 #include "platform/Volume.h"
@@ -685,6 +687,17 @@ bool ChannelRecorder::UpdateWriting()
 
 bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord)
 {
+    return CommitAnyFrame(frame, nullptr, dataRecord);
+}
+
+bool ChannelRecorder::CommitFrame(const GreyRecorderFrame& frame, std::span<const std::uint8_t> dataRecord)
+{
+    return CommitAnyFrame({}, &frame, dataRecord);
+}
+
+bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const GreyRecorderFrame* grey,
+                                     std::span<const std::uint8_t> dataRecord)
+{
     std::unique_lock<platform::RecursiveLock> l(lock_);
     if (!writing_) return false;
     ++framesRecorded_;
@@ -742,9 +755,36 @@ bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span
         }
     }
     dropRun_ = false;
-    const std::size_t fn = std::min(frame.size(), slot.frame.size());
-    if (fn) std::memcpy(slot.frame.data(), frame.data(), fn);
-    if (fn < slot.frame.size()) std::memset(slot.frame.data() + fn, 0, slot.frame.size() - fn);
+    slot.patchRows.clear();
+    slot.patchBytes.clear();
+    slot.grey = grey != nullptr;
+    if (grey) {
+        // The grey image, and the packed rows that lie inside the frame and
+        // come with their bytes.
+        const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+        const std::size_t gn = std::min({grey->grey.size(), slot.frame.size(), pixels});
+        if (gn) std::memcpy(slot.frame.data(), grey->grey.data(), gn);
+        if (gn < pixels && pixels <= slot.frame.size()) std::memset(slot.frame.data() + gn, 0, pixels - gn);
+        std::size_t offset = 0;
+        int lastRow = -1;
+        for (const RecorderPatchRow& p : grey->patchRows) {
+            const std::size_t bytes = p.x1 > p.x0 ? static_cast<std::size_t>(p.x1 - p.x0) * 2 : 0;
+            const bool fits = p.row > lastRow && p.row < height_ && p.x0 >= 0 && p.x0 % 2 == 0 && p.x1 % 2 == 0 &&
+                              p.x1 <= width_ && bytes > 0 && offset + bytes <= grey->patchBytes.size();
+            if (fits) {
+                slot.patchRows.push_back(p);
+                slot.patchBytes.insert(slot.patchBytes.end(),
+                                       grey->patchBytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                       grey->patchBytes.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
+                lastRow = p.row;
+            }
+            offset += bytes;
+        }
+    } else {
+        const std::size_t fn = std::min(frame.size(), slot.frame.size());
+        if (fn) std::memcpy(slot.frame.data(), frame.data(), fn);
+        if (fn < slot.frame.size()) std::memset(slot.frame.data() + fn, 0, slot.frame.size() - fn);
+    }
     const std::size_t rn = std::min(dataRecord.size(), slot.record.size());
     if (rn) std::memcpy(slot.record.data(), dataRecord.data(), rn);
     if (rn < slot.record.size()) std::memset(slot.record.data() + rn, 0, slot.record.size() - rn);
@@ -1078,7 +1118,8 @@ void ChannelRecorder::WriteSlot(int slotIndex)
 {
     if (!videoOpen_.load() || writerFailed_.load()) return;
     RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
-    const AviWriteStatus s = sink_->WriteFrame(slot.frame, slot.record);
+    MakePlanarFrame(slot);
+    const AviWriteStatus s = sink_->WriteFrame(planar_, slot.record);
     if (s != AviWriteStatus::kOk) {
         writerFailed_ = true;
         refusedFrame_ = slot.frameIndex;
@@ -1089,6 +1130,53 @@ void ChannelRecorder::WriteSlot(int slotIndex)
     if (--framesToCheck_ < 0) {
         framesToCheck_ = writerSpace_.checkEveryFrames - 1;
         UpdateRecordableSpace();
+    }
+}
+
+void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot)
+{
+    const int w = width_, h = height_;
+    planar_.resize(video::Mpeg4Encoder::Yuv420Bytes(w, h));
+    if (w < 2 || h < 2 || slot.frame.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2) return;
+    const auto width = static_cast<std::size_t>(w);
+    std::uint8_t* yPlane = planar_.data();
+    std::uint8_t* uPlane = yPlane + width * static_cast<std::size_t>(h);
+    std::uint8_t* vPlane = uPlane + (width / 2) * static_cast<std::size_t>(h / 2);
+    const std::uint8_t* in = slot.frame.data();
+    std::size_t patch = 0, patchOffset = 0;
+    for (int row = 0; row + 1 < h; row += 2) {
+        std::uint8_t* y0 = yPlane + width * static_cast<std::size_t>(row);
+        std::uint8_t* u = uPlane + (width / 2) * static_cast<std::size_t>(row / 2);
+        std::uint8_t* v = vPlane + (width / 2) * static_cast<std::size_t>(row / 2);
+        if (!slot.grey) {
+            const std::uint8_t* upper = in + width * 2 * static_cast<std::size_t>(row);
+            UyvyRowPairToYuv420(upper, upper + width * 2, w, y0, y0 + width, u, v);
+            continue;
+        }
+        const std::uint8_t* grey = in + width * static_cast<std::size_t>(row);
+        const bool patched = patch < slot.patchRows.size() && slot.patchRows[patch].row <= row + 1;
+        if (!patched) {
+            // Grey pixels have chroma 128 exactly.
+            GreyRowToLuma(grey, y0, w);
+            GreyRowToLuma(grey + width, y0 + width, w);
+            std::memset(u, 128, width / 2);
+            std::memset(v, 128, width / 2);
+            continue;
+        }
+        // Packed rows of the pair, with the drawn pairs over them.
+        packedRows_.resize(width * 4);
+        std::uint8_t* upper = packedRows_.data();
+        PackGreyRowToUyvy(grey, upper, w);
+        PackGreyRowToUyvy(grey + width, upper + width * 2, w);
+        for (; patch < slot.patchRows.size() && slot.patchRows[patch].row <= row + 1; ++patch) {
+            const RecorderPatchRow& p = slot.patchRows[patch];
+            const std::size_t bytes = static_cast<std::size_t>(p.x1 - p.x0) * 2;
+            if (p.row >= row)
+                std::memcpy(upper + (p.row - row) * width * 2 + static_cast<std::size_t>(p.x0) * 2,
+                            slot.patchBytes.data() + patchOffset, bytes);
+            patchOffset += bytes;
+        }
+        UyvyRowPairToYuv420(upper, upper + width * 2, w, y0, y0 + width, u, v);
     }
 }
 

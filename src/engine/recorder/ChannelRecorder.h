@@ -70,12 +70,36 @@ struct RecorderSpaceSettings {
     int checkEveryFrames = 101;
 };
 
+/// Packed 4:2:2 pairs drawn over a grey frame (labels, lines) in one row:
+/// pixels x0 to x1 (both even), whose (x1 - x0) x 2 bytes follow those of
+/// the rows before in the frame's patch bytes.
+struct RecorderPatchRow {
+    int row = 0;
+    int x0 = 0;
+    int x1 = 0;
+};
+
+/// A grey frame for the recorder: the image (width x height bytes) and, in
+/// rising row order, the rows where packed 4:2:2 pairs replace its pixels.
+/// The writer thread makes the video's frame from it; a grey pixel gives
+/// the same bytes as the packed frame of its (g, g, g) would.
+struct GreyRecorderFrame {
+    std::span<const std::uint8_t> grey;
+    std::span<const RecorderPatchRow> patchRows;
+    std::span<const std::uint8_t> patchBytes;
+};
+
 /// The ring of frames waiting for the writer thread.
 class RecorderFrameRing {
 public:
     static constexpr int kSlots = 80;
     struct Slot {
-        std::vector<std::uint8_t> frame;   ///< packed 4:2:2, width x height x 2 (16-byte aligned storage)
+        /// Packed 4:2:2, width x height x 2; or, for a grey frame, its
+        /// width x height grey bytes first.
+        std::vector<std::uint8_t> frame;
+        bool grey = false;
+        std::vector<RecorderPatchRow> patchRows;  ///< grey frames
+        std::vector<std::uint8_t> patchBytes;
         std::vector<std::uint8_t> record;  ///< per-frame data record
         double time = 0.0;                 ///< info record: time stamp in seconds
         std::int32_t frameIndex = 0;
@@ -202,6 +226,8 @@ public:
     /// the next frame is marked). True when the frame was queued (or no
     /// video is recorded).
     bool CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord);
+    /// The same for a grey frame with its packed rows.
+    bool CommitFrame(const GreyRecorderFrame& frame, std::span<const std::uint8_t> dataRecord);
     /// Ends the recording when its request was withdrawn while writing.
     void StopWriting();
 
@@ -315,6 +341,10 @@ private:
     void Post(std::uint64_t wParam);
     void WriterLoop();
     void WriteSlot(int slot);
+    bool CommitAnyFrame(std::span<const std::uint8_t> packed, const GreyRecorderFrame* grey,
+                        std::span<const std::uint8_t> dataRecord);
+    /// The slot's frame as the encoder takes it, into planar_.
+    void MakePlanarFrame(const RecorderFrameRing::Slot& slot);
     void CloseVideoOnWriter();
     void WithdrawFromWriter(std::uint64_t wParam);
     /// Closes the set's files and makes them read-only; false when one failed.
@@ -399,6 +429,8 @@ private:
     std::vector<std::uint8_t> settingsBlock_, headerBlock_;
     std::uint32_t recordSize_ = 0;
     RecorderFrameRing ring_;
+    std::vector<std::uint8_t> planar_;      // writer thread: the frame being encoded
+    std::vector<std::uint8_t> packedRows_;  // writer thread: two rows of a patched grey frame
     int nextSlot_ = 0;
     std::atomic<int> largestBacklog_{0};
     std::atomic<std::uint32_t> ringDrops_{0};

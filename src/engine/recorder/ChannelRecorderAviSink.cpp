@@ -18,10 +18,10 @@ public:
         movieBytes_.store(0);
         return writer_.Open(path, settings, settingsBlock, headerBlock, dataRecordSize);
     }
-    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
+    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> yuv420Frame,
                                      std::span<const std::uint8_t> dataRecord) override
     {
-        auto status = writer_.WriteFrame(uyvyFrame, dataRecord);
+        auto status = writer_.WriteYuv420Frame(yuv420Frame, dataRecord);
         movieBytes_.store(writer_.MovieDataSize());
         return status;
     }

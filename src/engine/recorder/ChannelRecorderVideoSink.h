@@ -25,7 +25,9 @@ public:
     virtual video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings& settings,
                                        std::span<const std::uint8_t> settingsBlock,
                                        std::span<const std::uint8_t> headerBlock, std::uint32_t dataRecordSize) = 0;
-    virtual video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame,
+    /// One frame as planar 4:2:0 (luma, U, V, tightly packed), made by the
+    /// recorder's writer thread from what the ring holds.
+    virtual video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> yuv420Frame,
                                              std::span<const std::uint8_t> dataRecord) = 0;
     virtual video::AviWriteStatus Close() = 0;
     virtual bool IsOpen() const = 0;

@@ -446,13 +446,27 @@ AviWriteStatus AviWriter::Open(const std::filesystem::path& path, const AviWrite
 
 AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, std::span<const std::uint8_t> dataRecord)
 {
+    return WriteAnyFrame(uyvyFrame, false, dataRecord);
+}
+
+AviWriteStatus AviWriter::WriteYuv420Frame(std::span<const std::uint8_t> planes,
+                                           std::span<const std::uint8_t> dataRecord)
+{
+    return WriteAnyFrame(planes, true, dataRecord);
+}
+
+AviWriteStatus AviWriter::WriteAnyFrame(std::span<const std::uint8_t> frame, bool planar,
+                                        std::span<const std::uint8_t> dataRecord)
+{
     if (!state_) {
         lastError_ = "writer not open";
         return AviWriteStatus::kNotOpen;
     }
     State& st = *state_;
     if (st.failed != AviWriteStatus::kOk) return st.failed;
-    if (uyvyFrame.size() != static_cast<std::size_t>(st.settings.width) * st.settings.height * 2) {
+    const std::size_t frameBytes = planar ? Mpeg4Encoder::Yuv420Bytes(st.settings.width, st.settings.height)
+                                          : static_cast<std::size_t>(st.settings.width) * st.settings.height * 2;
+    if (frame.size() != frameBytes) {
         lastError_ = "frame size does not match the recording";
         return AviWriteStatus::kBadFrameSize;
     }
@@ -469,7 +483,9 @@ AviWriteStatus AviWriter::WriteFrame(std::span<const std::uint8_t> uyvyFrame, st
     std::span<const std::uint8_t> packet;
     bool key = false;
     std::string error;
-    if (!st.encoder.Encode(uyvyFrame, packet, key, error)) {
+    const bool encoded = planar ? st.encoder.EncodeYuv420(frame, packet, key, error)
+                                : st.encoder.Encode(frame, packet, key, error);
+    if (!encoded) {
         return fail(AviWriteStatus::kEncoderError, error);
     }
     // "00dc" is always even: an odd packet carries one more (zero) byte.

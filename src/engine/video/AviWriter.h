@@ -89,6 +89,9 @@ public:
     /// Encodes one frame and writes its "00dc" chunk followed by the data
     /// record as its "01zv" chunk; both are on disk when it returns Ok.
     AviWriteStatus WriteFrame(std::span<const std::uint8_t> uyvyFrame, std::span<const std::uint8_t> dataRecord);
+    /// The same for a planar 4:2:0 frame (luma, U, V, tightly packed), as
+    /// the recorder's writer makes it.
+    AviWriteStatus WriteYuv420Frame(std::span<const std::uint8_t> planes, std::span<const std::uint8_t> dataRecord);
 
     /// Releases the encoder, writes the last segment's indexes, patches the
     /// headers and closes the file. Returns Ok, or WriteError when finishing
@@ -118,6 +121,8 @@ public:
 
 private:
     struct State;
+    AviWriteStatus WriteAnyFrame(std::span<const std::uint8_t> frame, bool planar,
+                                 std::span<const std::uint8_t> dataRecord);
     std::unique_ptr<State> state_;
     std::uint64_t segmentLimit_;
     std::uint64_t indexLimit_;

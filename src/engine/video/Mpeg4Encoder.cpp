@@ -1,5 +1,9 @@
 #include "engine/video/Mpeg4Encoder.h"
 
+#include <cstring>
+
+#include "engine/video/RecordingFrameKernels.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
@@ -24,24 +28,12 @@ void Mpeg4Encoder::ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int 
                                        std::uint8_t* u, int uStride, std::uint8_t* v, int vStride)
 {
     const std::size_t srcStride = static_cast<std::size_t>(width) * 2;
-    const int pairs = width / 2;
     for (int row = 0; row + 1 < height; row += 2) {
         const std::uint8_t* upper = uyvy + static_cast<std::size_t>(row) * srcStride;
-        const std::uint8_t* lower = upper + srcStride;
         std::uint8_t* y0 = y + static_cast<std::ptrdiff_t>(row) * yStride;
-        std::uint8_t* y1 = y0 + yStride;
-        std::uint8_t* uRow = u + static_cast<std::ptrdiff_t>(row / 2) * uStride;
-        std::uint8_t* vRow = v + static_cast<std::ptrdiff_t>(row / 2) * vStride;
-        for (int p = 0; p < pairs; ++p) {
-            const std::uint8_t* a = upper + 4 * p;
-            const std::uint8_t* b = lower + 4 * p;
-            y0[2 * p] = a[1];
-            y0[2 * p + 1] = a[3];
-            y1[2 * p] = b[1];
-            y1[2 * p + 1] = b[3];
-            uRow[p] = static_cast<std::uint8_t>((a[0] + b[0]) >> 1);
-            vRow[p] = static_cast<std::uint8_t>((a[2] + b[2]) >> 1);
-        }
+        UyvyRowPairToYuv420(upper, upper + srcStride, width, y0, y0 + yStride,
+                            u + static_cast<std::ptrdiff_t>(row / 2) * uStride,
+                            v + static_cast<std::ptrdiff_t>(row / 2) * vStride);
     }
 }
 
@@ -105,15 +97,50 @@ bool Mpeg4Encoder::Encode(std::span<const std::uint8_t> uyvy, std::span<const st
         error = "frame size does not match the encoder";
         return false;
     }
-    int rc = av_frame_make_writable(picture_);
+    if (!MakePictureWritable(error)) return false;
+    ConvertUyvyToYuv420(uyvy.data(), width_, height_, picture_->data[0], picture_->linesize[0], picture_->data[1],
+                        picture_->linesize[1], picture_->data[2], picture_->linesize[2]);
+    return EncodePicture(packet, keyFrame, error);
+}
+
+bool Mpeg4Encoder::EncodeYuv420(std::span<const std::uint8_t> planes, std::span<const std::uint8_t>& packet,
+                                bool& keyFrame, std::string& error)
+{
+    if (!context_) {
+        error = "encoder not open";
+        return false;
+    }
+    if (planes.size() != Yuv420Bytes(width_, height_)) {
+        error = "frame size does not match the encoder";
+        return false;
+    }
+    if (!MakePictureWritable(error)) return false;
+    const auto w = static_cast<std::size_t>(width_);
+    const auto cw = w / 2;
+    const int ch = height_ / 2;
+    const std::uint8_t* src = planes.data();
+    for (int row = 0; row < height_; ++row, src += w)
+        std::memcpy(picture_->data[0] + static_cast<std::ptrdiff_t>(row) * picture_->linesize[0], src, w);
+    for (int plane = 1; plane <= 2; ++plane)
+        for (int row = 0; row < ch; ++row, src += cw)
+            std::memcpy(picture_->data[plane] + static_cast<std::ptrdiff_t>(row) * picture_->linesize[plane], src, cw);
+    return EncodePicture(packet, keyFrame, error);
+}
+
+bool Mpeg4Encoder::MakePictureWritable(std::string& error)
+{
+    const int rc = av_frame_make_writable(picture_);
     if (rc < 0) {
         error = "encoder picture not writable: " + AvErrorText(rc);
         return false;
     }
-    ConvertUyvyToYuv420(uyvy.data(), width_, height_, picture_->data[0], picture_->linesize[0], picture_->data[1],
-                        picture_->linesize[1], picture_->data[2], picture_->linesize[2]);
+    return true;
+}
+
+bool Mpeg4Encoder::EncodePicture(std::span<const std::uint8_t>& packet, bool& keyFrame, std::string& error)
+{
     picture_->pts = nextPts_++;
-    rc = avcodec_send_frame(context_, picture_);
+    int rc = avcodec_send_frame(context_, picture_);
     if (rc < 0) {
         error = "encoding failed: " + AvErrorText(rc);
         return false;

@@ -5,6 +5,7 @@
 //
 // Threading: not thread-safe; one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,15 +40,27 @@ public:
     /// tells whether it is a key frame.
     bool Encode(std::span<const std::uint8_t> uyvy, std::span<const std::uint8_t>& packet, bool& keyFrame,
                 std::string& error);
+    /// The same for a planar 4:2:0 frame: the luma plane, then U, then V,
+    /// each tightly packed (Yuv420Bytes bytes).
+    bool EncodeYuv420(std::span<const std::uint8_t> planes, std::span<const std::uint8_t>& packet, bool& keyFrame,
+                      std::string& error);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
 
+    /// Bytes of a tightly packed planar 4:2:0 frame (even sizes).
+    static std::size_t Yuv420Bytes(int width, int height)
+    {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
+    }
     /// Packed 4:2:2 (U Y0 V Y1) to planar 4:2:0: luma copied, each chroma
     /// sample the average of the two rows, rounded down. Width and height even.
     static void ConvertUyvyToYuv420(const std::uint8_t* uyvy, int width, int height, std::uint8_t* y, int yStride,
                                     std::uint8_t* u, int uStride, std::uint8_t* v, int vStride);
 
 private:
+    bool MakePictureWritable(std::string& error);
+    bool EncodePicture(std::span<const std::uint8_t>& packet, bool& keyFrame, std::string& error);
+
     AVCodecContext* context_ = nullptr;
     AVFrame* picture_ = nullptr;
     AVPacket* packet_ = nullptr;

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/channel/CameraFrameConversion.h"
@@ -10,6 +14,9 @@
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/WholeFrameConversions.h"
 #include "engine/frames/CameraTimeStamp.h"
+#include "engine/recorder/ChannelRecorderVideoSink.h"
+#include "engine/sources/SyntheticScene.h"
+#include "engine/video/RecordingFrameKernels.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
 #include "support/TempDir.h"
@@ -338,6 +345,104 @@ TEST(CameraFrameConversionTest, GreyImagesTwiceTheFrameAreSampled)
         live.Feed(raw, 2);
         expectSampled(live, 320, 240);
     }
+}
+
+/// A writer that keeps the frames it is given.
+class FrameKeepingSink : public RecorderVideoSink {
+public:
+    explicit FrameKeepingSink(std::vector<std::vector<std::uint8_t>>& frames) : frames_(frames) {}
+    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
+                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
+    {
+        std::ofstream(path).put('x');
+        open_ = true;
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t>) override
+    {
+        frames_.emplace_back(frame.begin(), frame.end());
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus Close() override
+    {
+        open_ = false;
+        return video::AviWriteStatus::kOk;
+    }
+    bool IsOpen() const override { return open_; }
+    std::uint64_t MovieDataSize() const override { return 0; }
+    std::string LastError() const override { return {}; }
+
+private:
+    std::vector<std::vector<std::uint8_t>>& frames_;
+    bool open_ = false;
+};
+
+// A grey camera's frames go to the recorder as grey pixels with only the
+// labels packed; the video must be what packing the whole frame gives: the
+// same grey image sent packed by a colour camera, labels and all.
+TEST(CameraFrameConversionTest, AGreyCameraIsRecordedAsItsPackedFrameWouldBe)
+{
+    platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
+        return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
+    });
+    test::TempDir dir{"brennot-grey-recording"};
+    std::vector<std::vector<std::uint8_t>> greyFrames, packedFrames;
+    auto record = [&](int model, std::vector<std::vector<std::uint8_t>>& frames) {
+        setRecorderSinkHookForTesting([&frames](int) { return std::make_unique<FrameKeepingSink>(frames); });
+        platform::MessageQueue messages;
+        LiveEngine live(model, 640, 480);
+        setRecorderSinkHookForTesting({});
+        live.context.SetMainWindow(&messages);
+        {
+            std::lock_guard<ChannelEngine> guard(live.engine);
+            // Labels in two corners, one over the other's rows.
+            live.engine.Display().SetShowTimecode(true);
+            live.engine.Display().SetTimecodeLocation(1);
+            live.engine.Display().SetTimecodeColor(255, 0, 0);
+            live.engine.Display().SetShowFileName(true);
+            live.engine.Display().SetFileNameLocation(1);
+            live.engine.Display().SetFileNameColor(0, 0, 255);
+            // The same names (the file name label shows them), each in a
+            // folder of its own.
+            const auto folder = dir.path() / std::to_string(model);
+            std::filesystem::create_directories(folder);
+            live.engine.Recording().SetRecordingFolder(folder);
+            ASSERT_TRUE(live.engine.Recording().SetOutputFileNames("Grey.AVI", "Grey.bntk", ""));
+            live.engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
+        }
+        std::vector<std::uint8_t> grey(640u * 480u);
+        for (std::uint32_t n = 1; n <= 5; ++n) {
+            DrawSyntheticGrayFrame(grey.data(), 640, 480, 640, n);
+            for (std::size_t i = 6400; i < grey.size(); i += 97) grey[i] = static_cast<std::uint8_t>(i);
+            std::vector<std::uint8_t> raw = grey;
+            if (model == kCameraPackedColour) {
+                raw.resize(grey.size() * 2);
+                for (int y = 0; y < 480; ++y) PackGreyRowToUyvy(&grey[y * 640u], &raw[y * 1280u], 640);
+            }
+            if (n == 2) {
+                std::lock_guard<ChannelEngine> guard(live.engine);
+                ASSERT_EQ(live.engine.Recording().StartRecordingNow(), kPrepareReady);
+            }
+            live.Feed(raw, n);
+        }
+        {
+            std::lock_guard<ChannelEngine> guard(live.engine);
+            live.engine.Recording().StopRecording();
+        }
+        std::vector<std::uint8_t> last(model == kCameraPackedColour ? 640u * 480u * 2u : 640u * 480u, 0);
+        live.Feed(last, 6);
+        ASSERT_TRUE(live.engine.Recording().Recorder()->WaitUntilWriterIdle(20000));
+    };
+    record(kCameraFireflyMvMono, greyFrames);
+    record(kCameraPackedColour, packedFrames);
+    platform::setVolumeQueryHookForTesting({});
+    ASSERT_GE(greyFrames.size(), 3u);
+    ASSERT_EQ(greyFrames.size(), packedFrames.size());
+    for (std::size_t i = 0; i < greyFrames.size(); ++i) EXPECT_TRUE(greyFrames[i] == packedFrames[i]) << "frame " << i;
+    // The labels are there: the frames are not the bare grey image.
+    std::size_t coloured = 0;
+    for (std::size_t i = 640u * 480u; i < greyFrames[0].size(); ++i) coloured += greyFrames[0][i] != 128;
+    EXPECT_GT(coloured, 10u);
 }
 
 TEST(CameraFrameConversionTest, PackedColourOfTheFrameSizeIsRecordedAsTheCameraSentIt)

@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "engine/recorder/DataFileReader.h"
+#include "engine/video/Mpeg4Encoder.h"
+#include "engine/video/RecordingFrameKernels.h"
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
 #include "platform/Volume.h"
@@ -44,6 +47,8 @@ public:
         // While set, the writer thread waits in WriteFrame or Close.
         std::atomic<bool> holdWrites{false}, holdClose{false};
         std::atomic<bool> inClose{false};  // the writer is in Close
+        bool keepFrames = false;           // set before recording: frames keeps every frame
+        std::vector<std::vector<std::uint8_t>> frames;
     };
     explicit CheckingSink(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
@@ -66,7 +71,7 @@ public:
         std::lock_guard<std::mutex> l(s_->m);
         if (!open_) return AviWriteStatus::kNotOpen;
         if (s_->failAfter.load() >= 0 && frames_ >= s_->failAfter.load()) return AviWriteStatus::kWriteError;
-        EXPECT_EQ(frame.size(), kFrameBytes);
+        EXPECT_EQ(frame.size(), kW * kH * 3 / 2);  // planar 4:2:0
         EXPECT_EQ(record.size(), recordSize_);
         std::uint32_t idx = 0;
         std::memcpy(&idx, record.data(), 4);
@@ -78,6 +83,7 @@ public:
             }
         }
         s_->indices.push_back(idx);
+        if (s_->keepFrames) s_->frames.emplace_back(frame.begin(), frame.end());
         movie_ += s_->bytesPerFrame.load();
         ++frames_;
         return AviWriteStatus::kOk;
@@ -225,6 +231,49 @@ TEST_F(RecorderTest, RecordingCycleLeavesClosedReadOnlyFilesAndMessagesInOrder)
     EXPECT_EQ(r.Record(39)->frameIndex, 39);
     EXPECT_EQ(r.Record(39)->values, (std::vector<float>{39.0f, 78.0f}));
     EXPECT_NEAR(r.Record(39)->seconds, 39 / 30.0, 1e-12);
+}
+
+TEST_F(RecorderTest, AGreyFrameWithPackedRowsReachesTheEncoderAsItsPackedFrameDoes)
+{
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> grey(kW * kH);
+    for (auto& g : grey) g = static_cast<std::uint8_t>(rng());
+    // Rows drawn over it: part of the first row, a whole row, the last pair
+    // of a row, the last row.
+    const std::vector<RecorderPatchRow> rows{{0, 4, 12}, {1, 0, kW}, {5, kW - 2, kW}, {kH - 1, 2, 4}};
+    std::vector<std::uint8_t> patch;
+    for (const auto& r : rows)
+        for (int i = 0; i < (r.x1 - r.x0) * 2; ++i) patch.push_back(static_cast<std::uint8_t>(rng()));
+    // The packed frame the engine would have made: every grey pixel packed,
+    // the drawn pairs over them.
+    std::vector<std::uint8_t> packed(kFrameBytes);
+    for (int y = 0; y < kH; ++y) PackGreyRowToUyvy(&grey[y * kW], &packed[y * kW * 2], kW);
+    std::size_t offset = 0;
+    for (const auto& r : rows) {
+        std::memcpy(&packed[(r.row * kW + r.x0) * 2], &patch[offset], (r.x1 - r.x0) * 2);
+        offset += (r.x1 - r.x0) * 2;
+    }
+    std::vector<std::uint8_t> planar(kW * kH * 3 / 2);
+    video::Mpeg4Encoder::ConvertUyvyToYuv420(packed.data(), kW, kH, planar.data(), kW, planar.data() + kW * kH, kW / 2,
+                                             planar.data() + kW * kH * 5 / 4, kW / 2);
+
+    sink->keepFrames = true;
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    const std::vector<std::uint8_t> data(kRecordBytes, 0);
+    for (int i = 0; i < 2; ++i) {
+        rec->MarkCameraFrame(i / 30.0, i + 1);
+        ASSERT_TRUE(rec->UpdateWriting());
+        if (i == 0)
+            rec->CommitFrame(GreyRecorderFrame{grey, rows, patch}, data);
+        else
+            rec->CommitFrame(packed, data);
+    }
+    rec->ClearRequest();
+    rec->StopWriting();
+    waitClosed();
+    ASSERT_EQ(sink->frames.size(), 2u);
+    EXPECT_EQ(sink->frames[0], planar);
+    EXPECT_EQ(sink->frames[1], planar);
 }
 
 TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsForIt)

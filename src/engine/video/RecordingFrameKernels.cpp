@@ -1,0 +1,175 @@
+#include "engine/video/RecordingFrameKernels.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace brennot {
+
+#if defined(__SSE2__)
+namespace {
+
+// All arithmetic is in 16-bit lanes. The luma sum 66 r + 129 g + 25 b + 128
+// stays below 65536, so it is exact as an unsigned lane; the chroma sums stay
+// within +-28688 and are exact as signed lanes.
+
+/// Luma of eight pixels given as 16-bit b, g, r lanes.
+inline __m128i Luma(__m128i b, __m128i g, __m128i r)
+{
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(66)), _mm_mullo_epi16(g, _mm_set1_epi16(129)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(b, _mm_set1_epi16(25)));
+    sum = _mm_add_epi16(sum, _mm_set1_epi16(128));
+    return _mm_add_epi16(_mm_srli_epi16(sum, 8), _mm_set1_epi16(16));
+}
+
+/// U and V of pairs from the pairs' mean b, g, r (16-bit lanes).
+inline __m128i ChromaU(__m128i b, __m128i g, __m128i r)
+{
+    __m128i s = _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(-38)), _mm_mullo_epi16(g, _mm_set1_epi16(-74)));
+    s = _mm_add_epi16(s, _mm_mullo_epi16(b, _mm_set1_epi16(112)));
+    s = _mm_add_epi16(s, _mm_set1_epi16(128));
+    return _mm_add_epi16(_mm_srai_epi16(s, 8), _mm_set1_epi16(128));
+}
+
+inline __m128i ChromaV(__m128i b, __m128i g, __m128i r)
+{
+    __m128i s = _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(112)), _mm_mullo_epi16(g, _mm_set1_epi16(-94)));
+    s = _mm_add_epi16(s, _mm_mullo_epi16(b, _mm_set1_epi16(-18)));
+    s = _mm_add_epi16(s, _mm_set1_epi16(128));
+    return _mm_add_epi16(_mm_srai_epi16(s, 8), _mm_set1_epi16(128));
+}
+
+/// Eight B, G, R, x pixels to sixteen bytes of packed pairs.
+inline __m128i PackEight(const std::uint8_t* px)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16));
+    const __m128i low = _mm_set1_epi32(0xFF);
+    // Planar 16-bit b, g, r of the eight pixels.
+    const __m128i b = _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(c, low));
+    const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 8), low),
+                                      _mm_and_si128(_mm_srli_epi32(c, 8), low));
+    const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), low),
+                                      _mm_and_si128(_mm_srli_epi32(c, 16), low));
+    const __m128i y = Luma(b, g, r);
+    // The pairs' means, rounded up, in the low half of each 32-bit lane.
+    const __m128i even = _mm_set1_epi32(0xFFFF);
+    const auto mean = [&](__m128i v) {
+        return _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, even), _mm_srli_epi32(v, 16)), _mm_set1_epi32(1)), 1);
+    };
+    const __m128i mb = mean(b), mg = mean(g), mr = mean(r);
+    // U in the low half of each lane, V in the high half; the upper halves
+    // of the means are 0 and give 128, cut away by the mask.
+    const __m128i u = _mm_and_si128(ChromaU(mb, mg, mr), even);
+    const __m128i v = _mm_slli_epi32(ChromaV(mb, mg, mr), 16);
+    const __m128i uv = _mm_packus_epi16(_mm_or_si128(u, v), _mm_setzero_si128());
+    const __m128i luma = _mm_packus_epi16(y, _mm_setzero_si128());
+    return _mm_unpacklo_epi8(uv, luma);
+}
+
+/// Sixteen grey pixels to thirty-two bytes of packed pairs.
+inline void PackSixteenGrey(const std::uint8_t* grey, std::uint8_t* out)
+{
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey));
+    const __m128i zero = _mm_setzero_si128();
+    const auto luma = [](__m128i lanes) {
+        const __m128i s = _mm_add_epi16(_mm_mullo_epi16(lanes, _mm_set1_epi16(220)), _mm_set1_epi16(128));
+        return _mm_add_epi16(_mm_srli_epi16(s, 8), _mm_set1_epi16(16));
+    };
+    const __m128i y = _mm_packus_epi16(luma(_mm_unpacklo_epi8(g, zero)), luma(_mm_unpackhi_epi8(g, zero)));
+    const __m128i chroma = _mm_set1_epi8(static_cast<char>(128));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chroma, y));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(chroma, y));
+}
+
+}  // namespace
+#endif
+
+void PackBgrxRowToUyvy(const std::uint8_t* bgrx, std::uint8_t* uyvy, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= width; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(uyvy + 2 * x), PackEight(bgrx + 4 * x));
+#endif
+    for (; x + 1 < width; x += 2) PackUyvyPair(bgrx + 4 * x, bgrx + 4 * x + 4, uyvy + 2 * x);
+}
+
+void PackGreyRowToUyvy(const std::uint8_t* grey, std::uint8_t* uyvy, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) PackSixteenGrey(grey + x, uyvy + 2 * x);
+#endif
+    for (; x + 1 < width; x += 2) {
+        uyvy[2 * x] = 128;
+        uyvy[2 * x + 1] = GreyToLuma(grey[x]);
+        uyvy[2 * x + 2] = 128;
+        uyvy[2 * x + 3] = GreyToLuma(grey[x + 1]);
+    }
+}
+
+void GreyRowToLuma(const std::uint8_t* grey, std::uint8_t* luma, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto convert = [](__m128i lanes) {
+        const __m128i s = _mm_add_epi16(_mm_mullo_epi16(lanes, _mm_set1_epi16(220)), _mm_set1_epi16(128));
+        return _mm_add_epi16(_mm_srli_epi16(s, 8), _mm_set1_epi16(16));
+    };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+        const __m128i y = _mm_packus_epi16(convert(_mm_unpacklo_epi8(g, zero)), convert(_mm_unpackhi_epi8(g, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), y);
+    }
+#endif
+    for (; x < width; ++x) luma[x] = GreyToLuma(grey[x]);
+}
+
+void UyvyRowPairToYuv420(const std::uint8_t* upper, const std::uint8_t* lower, int width, std::uint8_t* y0,
+                         std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v)
+{
+    const int pairs = width / 2;
+    int p = 0;
+#if defined(__SSE2__)
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    const __m128i lowWord = _mm_set1_epi32(0xFFFF);
+    for (; p + 8 <= pairs; p += 8) {
+        // Eight pairs (sixteen pixels) of each row: 32 bytes.
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * p));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * p + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * p));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * p + 16));
+        // Luma: the odd bytes.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + 2 * p),
+                         _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(a1, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + 2 * p),
+                         _mm_packus_epi16(_mm_srli_epi16(b0, 8), _mm_srli_epi16(b1, 8)));
+        // Chroma: the even bytes (U V U V ...) of both rows, summed and halved.
+        const __m128i c0 = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(a0, lowByte), _mm_and_si128(b0, lowByte)), 1);
+        const __m128i c1 = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(a1, lowByte), _mm_and_si128(b1, lowByte)), 1);
+        // c0, c1: 16-bit lanes U0 V0 U1 V1 ...; U in the low words of the
+        // 32-bit lanes, V in the high ones.
+        const __m128i us = _mm_packs_epi32(_mm_and_si128(c0, lowWord), _mm_and_si128(c1, lowWord));
+        const __m128i vs = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
+        const __m128i uv = _mm_packus_epi16(us, vs);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + p), uv);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + p), _mm_srli_si128(uv, 8));
+    }
+#endif
+    for (; p < pairs; ++p) {
+        const std::uint8_t* a = upper + 4 * p;
+        const std::uint8_t* b = lower + 4 * p;
+        y0[2 * p] = a[1];
+        y0[2 * p + 1] = a[3];
+        y1[2 * p] = b[1];
+        y1[2 * p + 1] = b[3];
+        u[p] = static_cast<std::uint8_t>((a[0] + b[0]) >> 1);
+        v[p] = static_cast<std::uint8_t>((a[2] + b[2]) >> 1);
+    }
+}
+
+}  // namespace brennot
