@@ -824,6 +824,7 @@ void PropGridModel::Select(PropItemId id)
     if (old != selected_) {
         ItemChanged(old);
         ItemChanged(selected_);
+        if (selected_ != 0) Notify(kNotifySelectionChanged, selected_);
     }
 }
 

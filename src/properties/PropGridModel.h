@@ -20,6 +20,8 @@
 //   }
 //
 // Rules:
+//   - code 2 (kNotifySelectionChanged) comes when the selection moves to an
+//     item (a click on a row, Select), not when it is cleared;
 //   - code 3 (kNotifyValueChanged) comes for user edits and for program
 //     changes alike (SetCheck, the slider setters, SetValue...), so windows
 //     keep an "updating" flag while they refill; code 4 (kNotifyTextEdited)
@@ -46,6 +48,7 @@ namespace brennot::properties {
 
 using common::PropItemId;
 
+constexpr int kNotifySelectionChanged = 2;
 constexpr int kNotifyValueChanged = 3;
 constexpr int kNotifyTextEdited = 4;
 

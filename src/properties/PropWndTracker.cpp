@@ -353,6 +353,7 @@ void PropWndTracker::RemoveLedConnectionItems()
     for (int n = 0; n <= 255; ++n)
         if (grid_.Find(TrackerId(kTrkLedConnections, n, 864))) grid_.Remove(TrackerId(kTrkLedConnections, n, 864));
     if (PropItem* counter = Item(kTrkLedConnections, 0, 863)) counter->SetValueText("0");
+    selectedLedConnection_ = -1;
 }
 
 void PropWndTracker::RemoveMarkerConnectionItems()
@@ -361,17 +362,12 @@ void PropWndTracker::RemoveMarkerConnectionItems()
         if (grid_.Find(TrackerId(kTrkMarkerConnections, n, 926)))
             grid_.Remove(TrackerId(kTrkMarkerConnections, n, 926));
     if (PropItem* counter = Item(kTrkMarkerConnections, 0, 925)) counter->SetValueText("0");
+    selectedMarkerConnection_ = -1;
 }
 
 int PropWndTracker::SelectedConnection(bool leds) const
 {
-    const common::PropItemId id = grid_.SelectedId();
-    if (id == 0) return -1;
-    const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
-    const std::uint32_t base = leds ? 864 : 926;
-    const std::uint32_t p = common::ItemIdIndex(id);
-    if (common::ItemIdGroup(id) != kind || p < base || p > base + 3) return -1;
-    return static_cast<int>(common::ItemIdCode(id));
+    return leds ? selectedLedConnection_ : selectedMarkerConnection_;
 }
 
 void PropWndTracker::BuildVisualizations()

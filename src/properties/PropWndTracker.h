@@ -70,8 +70,9 @@ public:
     void AddConnectionItems();
     void RemoveLedConnectionItems();
     void RemoveMarkerConnectionItems();
-    /// The selected LED or marker connection: the one whose block holds the
-    /// grid's selected item; -1 none.
+    /// The selected LED or marker connection: the one whose name row was
+    /// selected last (a row of another kind keeps it); -1 none, also after
+    /// a removal.
     int SelectedConnection(bool leds) const;
 
     /// The engine reported the background image ready: "Use Background" and
@@ -140,6 +141,10 @@ private:
     bool built_ = false;
     int quiet_ = 0;
     int mode_ = 0;
+    /// The connections whose name rows were selected last (-1 none); the
+    /// remove buttons take them.
+    int selectedLedConnection_ = -1;
+    int selectedMarkerConnection_ = -1;
     TrackerEditState editState_ = TrackerEditState::kEditable;
 };
 

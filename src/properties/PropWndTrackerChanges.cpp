@@ -75,6 +75,13 @@ void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
         grid_.RedrawGrid();
     } else if (code == kNotifyTextEdited) {
         OnTextEdited(id);
+    } else if (code == kNotifySelectionChanged) {
+        // A connection is chosen by its name row; the other rows (the
+        // counter with its buttons among them) leave the choice as it is.
+        const std::uint32_t kind = common::ItemIdGroup(id), property = common::ItemIdIndex(id);
+        const int object = static_cast<int>(common::ItemIdCode(id));
+        if (kind == kTrkLedConnections && property == 864) selectedLedConnection_ = object;
+        if (kind == kTrkMarkerConnections && property == 926) selectedMarkerConnection_ = object;
     }
 }
 
@@ -728,6 +735,7 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
         }
         return ConnectionCount(*e, leds);
     };
+    (leds ? selectedLedConnection_ : selectedMarkerConnection_) = -1;
     const int count = removeOn(source_);
     grid_.ClearSelection();
     RebuildConnectionBlocks(leds);

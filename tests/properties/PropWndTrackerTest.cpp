@@ -310,7 +310,9 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
         return host.engines[1]->Tracking().MarkerConnections();
     };
     EXPECT_EQ(markerConnections().GetCount(), 4);
-    w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 928));  // an end of the second
+    w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 926));  // the name of the second
+    w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 928));  // another row keeps it chosen
+    w.Grid().Select(counter);
     w.Grid().UserClickButton(counter, 2);
     EXPECT_EQ(markerConnections().GetCount(), 3);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 925).ValueText(), "3");

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -14,7 +15,9 @@
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/ui/PropGridWidget.h"
 #include "properties/ui/PropPaneTracker.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
 
@@ -138,6 +141,66 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     EXPECT_TRUE(pane->grab().toImage().save(ScreenshotPath("tracker_pane_led.png")));
     const std::uint64_t later = engine->FrameStats().cameraFramesProcessed;
     EXPECT_TRUE(WaitFor([&] { return engine->FrameStats().cameraFramesProcessed > later + 5; }));
+    window.close();
+}
+
+// "Remove existing connection" clicked in the window removes the connection
+// whose name row the user clicked before, though the click on the button
+// makes its own row the current one.
+TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
+{
+    test::TempDir dir{"brennot-tracker-connections"};
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    window.Core().experimentSelected = true;  // the settings may be edited
+    window.ClosePane(kTrackingPanes[0]);
+    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
+    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    properties::PropGridWidget* widget = pane->Widget();
+    // Only the connections' category open, so that its rows are on screen.
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    for (std::uint32_t kind = properties::kTrkNoMode; kind <= properties::kTrkVisualizations; ++kind)
+        if (properties::PropItem* category = grid.Find(properties::TrackerCategoryId(kind)))
+            category->SetExpanded(kind == properties::kTrkLedConnections);
+    pane->setFloating(true);
+    pane->resize(420, 700);
+    QTest::qWait(50);
+    widget->Flush();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    auto connections = [&] {
+        std::lock_guard<ChannelEngine> guard(engine);
+        return engine.Tracking().LedConnections();
+    };
+    const common::PropItemId counter = TrackerId(properties::kTrkLedConnections, 0, 863);
+    auto clickButton = [&](int button) {
+        widget->Flush();
+        const QRect r = widget->ValueRect(counter);
+        properties::PropItem* item = grid.Find(counter);
+        ASSERT_TRUE(item && r.isValid()) << (item ? item->IsHidden() : -1);
+        const properties::PropRect b = item->ButtonRects(properties::PropRect{
+            r.left(), r.top(), r.right() + 1, r.bottom() + 1})[static_cast<std::size_t>(button - 1)];
+        QTest::mouseClick(widget->Tree()->viewport(), Qt::LeftButton, {},
+                          QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+    };
+    for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(clickButton(1));
+    ASSERT_EQ(connections().GetCount(), 3);
+    const std::string third = connections().GetName(2);
+
+    widget->Flush();
+    const QRect name = widget->CaptionRect(TrackerId(properties::kTrkLedConnections, 1, 864));
+    ASSERT_TRUE(name.isValid());
+    QTest::mouseClick(widget->Tree()->viewport(), Qt::LeftButton, {}, name.center());
+    ASSERT_NO_FATAL_FAILURE(clickButton(2));
+    ASSERT_EQ(connections().GetCount(), 2);
+    EXPECT_EQ(connections().GetName(1), third);
+    // The choice went with the connection: a second click removes nothing.
+    ASSERT_NO_FATAL_FAILURE(clickButton(2));
+    EXPECT_EQ(connections().GetCount(), 2);
     window.close();
 }
 
