@@ -1087,18 +1087,24 @@ void SourceWindow::OnBarAdjustmentEnded()
     UpdateCalibrationItems();
 }
 
-bool SourceWindow::CanCopySettingsToAllSources() const
+bool SourceWindow::OffersCopySettingsToAllSources() const
 {
     const settings::SettingsContext ctx = ports_.Settings();
     if (!ports_.CameraConfiguration()) return false;
     int cameras = 0;
     for (int s = 0; s < kMaxSources; ++s)
         if (SourceChannel* slot = ctx.Slot(s); slot != nullptr && slot->Camera() != nullptr) ++cameras;
-    return cameras >= 1;
+    return cameras >= 2;
+}
+
+bool SourceWindow::CanCopySettingsToAllSources() const
+{
+    return OffersCopySettingsToAllSources() && !ports_.CamerasStartedOrRecording();
 }
 
 void SourceWindow::CopySettingsToAllSources()
 {
+    if (!CanCopySettingsToAllSources()) return;
     CameraDevice* mine = Camera();
     const settings::SettingsContext ctx = ports_.Settings();
     if (mine != nullptr) {

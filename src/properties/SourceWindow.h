@@ -54,6 +54,8 @@ public:
     virtual bool IsSourceEditLocked(int source) const = 0;
     /// The camera of the source captures again after a change.
     virtual void RestartCameraCapture(int source) = 0;
+    /// The cameras are armed, started or record.
+    virtual bool CamerasStartedOrRecording() const { return false; }
     /// Another source's window, when open, shows its settings again.
     virtual void RefreshSourceWindow(int source) = 0;
     /// The bar adjustment on the source's video: `bar` 0 single, 1
@@ -175,7 +177,12 @@ public:
     void ClearGridSelection() { grid_.ClearSelection(); }
     void OnGridNotify(int code, PropItemId id);
     /// Copy Settings to All Sources: gain and shutter to every other camera (C199).
+    /// Copy Settings to All Sources: this camera's gain and shutter to every
+    /// other camera in use; nothing while it may not run.
     void CopySettingsToAllSources();
+    /// The context menu offers it with two cameras or more in use, and it
+    /// may run while the cameras are neither armed, started nor recording.
+    bool OffersCopySettingsToAllSources() const;
     bool CanCopySettingsToAllSources() const;
     /// The bar adjustment ended: the bar's pixel length and factor shown
     /// again, the settings saved.

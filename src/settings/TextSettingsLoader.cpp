@@ -116,6 +116,9 @@ TextLoadResult LoadTextSettings(const std::string& text, const SettingsContext& 
         return result;
     }
     result.notes = reader.Notes();
+    // The frame size the file was made at (640 x 480 when it says none).
+    result.storedWidth = reader.StoredFrameWidth();
+    result.storedHeight = reader.StoredFrameHeight();
     result.ok = true;
     return result;
 }

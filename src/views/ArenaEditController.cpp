@@ -622,7 +622,13 @@ void ArenaEditController::Finish(HZN_Arena& arena, FramePoint p, const EditConte
         }
         fx.arenaChanged = true;
         fx.applyToTrackers = true;
-        if (cx.photometry && zone >= 0 && !(p == state_.press)) fx.fibreChanged = zone;
+        if (cx.photometry && zone >= 0 && !(p == state_.press)) {
+            fx.fibreChanged = zone;
+            // The partner's fibre ends its move where this one did.
+            const HZN_Shape* s = owner->Shape(index);
+            if (s && state_.moving && !state_.movingWhole && cx.photometryMode && (cx.source == 1 || cx.source == 3))
+                fx.mirror = FibreMirror{cx.source == 1 ? 3 : 1, zone, index, s->centerX, s->centerY};
+        }
         if (changed || creating) {
             if (state_.movingWhole || index < 0) {
                 for (int i = 0; i < owner->ShapeCount(); ++i)

@@ -121,7 +121,9 @@ struct NewShapeChange {
     friend bool operator==(const NewShapeChange&, const NewShapeChange&) = default;
 };
 
-/// A fibre's moved centre, applied to the same fibre of the partner source.
+/// A fibre's moved centre, applied to the same fibre of the partner source
+/// at every step of the move; at its end (with `fibreChanged`) the partner's
+/// fibre also restarts its signal chain and is saved.
 struct FibreMirror {
     int source = -1;
     int zone = -1;

@@ -508,6 +508,7 @@ void FrameCore::SaveSettingsAs()
     StoreBackgroundImages(path);
     app_.log.SetLocation("mainfrm", __LINE__, 0);
     app_.log.Write("Settings saved to \"%s\"", path.string().c_str());
+    ReportOverlaySaved();
 }
 
 void FrameCore::LoadSettings()

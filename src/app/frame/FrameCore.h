@@ -222,6 +222,9 @@ public:
 /// without its five-character extension, the source number from 1, ".bnbg".
 std::filesystem::path BackgroundFileName(const std::filesystem::path& settingsFile, int source);
 
+/// The status-bar pane of the frame's messages (the current overlay ...).
+inline constexpr int kStatusPaneMessage = 50158;
+
 /// Video configuration names: "Cameras" (1), "Files" (2), else "No Video Config".
 std::string VideoConfigName(int config);
 
@@ -553,6 +556,9 @@ public:
     /// text before); the file stays read-only between saves. False (logged)
     /// when it could not be written, or without a current experiment.
     bool SaveExperimentSettings();
+    /// After the settings were saved with an overlay current: the status
+    /// bar names it ("Current Overlay: ...") and C116 says it was saved.
+    void ReportOverlaySaved();
     /// Loads the current experiment's settings (from 4.1.2 on those of its
     /// master overlay, which becomes current) with the loading flag raised;
     /// from 4.1.3 on the record index then describes that file. A missing or

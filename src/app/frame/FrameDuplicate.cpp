@@ -7,6 +7,7 @@
 
 #include "app/frame/CommandBars.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
@@ -71,7 +72,27 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
         }
         editor_->Rebuild(t);
         if (redrawView) redrawView(t);
+        // Its tracker window drops the connection items; its sequence and
+        // event windows show their lists empty.
+        const auto k = static_cast<std::size_t>(t);
+        for (int pane : {kTrackingPanes[k], kZoneSequencePanes[k], kTrackingEventPanes[k], kCombinationEventPanes[k]})
+            ports_.RefreshPane(pane);
     }
+}
+
+void FrameSceneDesign::RefreshOtherSourceWindows(int source)
+{
+    for (int t : OtherSourcesInUse(source)) {
+        const auto k = static_cast<std::size_t>(t);
+        // The tracker window takes the connections copied, then the values.
+        for (int pane : {kSourcePanes[k], kTrackingPanes[k], kZoneSequencePanes[k], kTrackingEventPanes[k],
+                         kCombinationEventPanes[k]})
+            ports_.RefreshPane(pane);
+        if (redrawView) redrawView(t);
+        editor_->Rebuild(t);
+    }
+    ports_.RefreshEventStatistics();
+    if (views::LayerCompositor* c = core_.App().compositor.get()) c->RenderViews(true);
 }
 
 void FrameSceneDesign::CopyDesign(int source, const std::vector<int>& targets, bool files)
@@ -118,10 +139,7 @@ bool FrameSceneDesign::DuplicateSourceSettings(int source)
     app.log.SetLocation("mainfrm", __LINE__, 0);
     app.log.WriteCoded("C238", "Combination %s", text.c_str());
     app.captureLog.LogCoded("C238", "Combination  %s", text.c_str());
-    for (int t : targets) {
-        if (redrawView) redrawView(t);
-        editor_->Rebuild(t);
-    }
+    RefreshOtherSourceWindows(source);
     app.control.SetTrackingMode(TrackingType::kNone);
     if (tracking) app.control.SetTrackingMode(mode);
     core_.SaveExperimentSettings();
@@ -139,15 +157,13 @@ bool FrameSceneDesign::DuplicateFileSourceSettings(int source)
     ClearDesignOfOtherSources(source);
     const std::vector<int> targets = OtherSourcesInUse(source);
     CopyDesign(source, targets, true);
-    for (int t : targets) {
-        if (redrawView) redrawView(t);
-        editor_->Rebuild(t);
-    }
+    RefreshOtherSourceWindows(source);
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         if (ChannelEngine* e = Engine(i)) {
             e->Files().SetRetrackMode(true);
         }
     ports_.SelectCombo(kComboFileData, 1);
+    core_.Recording().UnlockSettingsWindows();
     core_.SaveExperimentSettings();
     return true;
 }

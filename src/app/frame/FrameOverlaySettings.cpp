@@ -78,7 +78,20 @@ bool FrameCore::SaveExperimentSettings()
                  : settings::WriteBinarySettingsFile(target.file, Settings(), app_.settingsIndex, &error);
     if (exists || ok) platform::markReadOnly(target.file);
     if (!ok) LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
+    if (ok) ReportOverlaySaved();
     return ok;
+}
+
+void FrameCore::ReportOverlaySaved()
+{
+    const HZN_ExperimentList& list = app_.experiments;
+    const HZN_Experiment* e = list.CurrentExperiment();
+    const int overlay = list.GetCurrentOverlay();
+    if (!e || overlay < 0 || overlay >= static_cast<int>(e->overlays.size())) return;
+    const std::string name = e->overlays[static_cast<std::size_t>(overlay)]->GetName();
+    ports_.SetStatusText(kStatusPaneMessage, "Current Overlay: " + name);
+    app_.log.SetLocation("mainfrm", __LINE__, 0);
+    app_.log.WriteCoded("C116", "Overlay \"%s\" has been saved", name.c_str());
 }
 
 bool FrameCore::LoadExperimentSettings(bool startup)

@@ -261,6 +261,12 @@ void FrameSourcePorts::RestartCameraCapture(int source)
     if (SourceChannel* slot = core_.App().channels.Slot(source)) slot->StartCameraCapture(core_.App().handOff);
 }
 
+bool FrameSourcePorts::CamerasStartedOrRecording() const
+{
+    const recording::AllSourcesControl& c = core_.App().control;
+    return c.IsArmed() || c.IsAnyCameraStarted() || c.IsAnySourceRecording();
+}
+
 void FrameSourcePorts::RefreshSourceWindow(int source)
 {
     if (refreshWindow) refreshWindow(source);

@@ -100,6 +100,7 @@ public:
     bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override;
     bool IsSourceEditLocked(int source) const override;
     void RestartCameraCapture(int source) override;
+    bool CamerasStartedOrRecording() const override;
     void RefreshSourceWindow(int source) override;
     bool StartBarAdjustment(int source, int bar) override;
     void StopBarAdjustment(int source) override;

@@ -81,6 +81,16 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     // taken before the file can change them.
     const int width = frameWidth_, height = frameHeight_;
     int rate = 0;
+    // The background the contour tracker uses, and the frame size it was
+    // made at, before the file can change either.
+    bool background = false;
+    int backgroundWidth = 0, backgroundHeight = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(*engine);
+        background = engine->Tracking().IsUseBackground() && engine->Background().Ready();
+        backgroundWidth = engine->GetFrameWidth();
+        backgroundHeight = engine->GetFrameHeight();
+    }
     // The playback clock keeps still while the file changes under it, and
     // ticks again afterwards when it ticked before.
     struct TimerHold {
@@ -138,6 +148,12 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
                           fileRate, rate);
             return refuse(std::string("C803 ") + text, "C803", closed + ". " + text);
         }
+    } else if (e && background && app_.control.GetTrackingMode() == TrackingType::kBody &&
+               (fileWidth != backgroundWidth || fileHeight != backgroundHeight)) {
+        return refuse(
+            "Cannot load this video file. The Master overlay of this experiment has background image defined, and "
+            "its frame parameters don't match frame size for this video file.",
+            "C109", closed);
     }
     if (photometryMode && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
         char text[260];

@@ -139,6 +139,13 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
                 s->centerY = fx.mirror->centerY;
                 s->Rebuild();
                 e->Arena().ArenaChanged();
+                // The move ended: the partner's trackers take the new area
+                // and its fibre's chain starts again, as this source's do.
+                if (fx.fibreChanged >= 0) {
+                    e->Tracking().ApplyArenaToTracker();
+                    e->Tracking().ResetTracking();
+                    e->Photometry().RestartPhotometryChain(fx.mirror->zone);
+                }
             }
         }
         if (redrawView) redrawView(fx.mirror->source);

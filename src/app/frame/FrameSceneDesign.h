@@ -67,6 +67,10 @@ public:
     /// Every other source loses its arena, zones, sequences, events and
     /// connections; the program's combination events go (C205).
     void ClearDesignOfOtherSources(int source);
+    /// Every other source's windows show its copied design: its Source,
+    /// tracker (with its connections), sequence and event windows, its video
+    /// view and arena editor; then the event statistics and the display.
+    void RefreshOtherSourceWindows(int source);
 
     DesignCopier& Copier() { return copier_; }
     /// The height of the top and bottom bands of a photometry frame that

@@ -27,7 +27,6 @@ namespace {
 
 using platform::formatC;
 
-constexpr int kStatusPaneMessage = 50158;
 /// The largest settings file read (either encoding).
 constexpr std::size_t kMaxSettingsFileBytes = 64u << 20;
 
@@ -142,9 +141,23 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
     if (storedWidth <= 0 || storedHeight <= 0) return false;
     SourceChannels& ch = app_.channels;
     bool rescaled = false;
-    // A whole settings file or overlay (the loading flag) brings its frame
-    // size to file sources that have no video open; open video files and
-    // live cameras keep theirs, and the settings are scaled to them.
+    // Live cameras take the stored frame size when the first enabled camera
+    // (or, with none enabled, the frame) has another; a whole settings file
+    // or overlay (the loading flag) brings it to file sources that have no
+    // video open. Open video files keep theirs, and so does a camera that
+    // cannot take the stored size: the settings are scaled to them.
+    if (videoConfig_ == kVideoConfigCameras) {
+        int width = frameWidth_, height = frameHeight_;
+        for (int i = 0; i < kSourceCount; ++i) {
+            ChannelEngine* e = ch.IsCameraEnabled(i) && ch.Slot(i) ? ch.Slot(i)->Engine() : nullptr;
+            if (!e) continue;
+            std::lock_guard<ChannelEngine> guard(*e);
+            width = e->GetFrameWidth();
+            height = e->GetFrameHeight();
+            break;
+        }
+        if (width != storedWidth || height != storedHeight) ChangeFrameResolution(-1, storedWidth, storedHeight);
+    }
     const bool takeStoredSize = videoConfig_ == kVideoConfigFiles && app_.experiments.IsLoadingSettings() &&
                                 ch.FindOpenFileSource() < 0;
     if (takeStoredSize) {

@@ -77,8 +77,10 @@ void VideoView::Attach()
     // The scene transparency the engine keeps is the arena layer's.
     const HZN_VisualizStruct& vis = VisualizSettings(source_);
     c->SetArenaTransparency(vis.transparency);
-    c->SetTrajectoryTransparency(0.0f);
-    c->SetContourTransparency(0.0f);
+    const LayerTransparencies layers = sources_.layerTransparencies ? sources_.layerTransparencies()
+                                                                    : LayerTransparencies{};
+    c->SetTrajectoryTransparency(layers.trajectory);
+    c->SetContourTransparency(layers.objects);
     DrawArena(*c, source_, e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
@@ -262,6 +264,12 @@ void VideoView::BuildContextMenu(QMenu& menu)
 void VideoView::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Delete || !sources_.deleteShape) return QWidget::keyReleaseEvent(event);
+    // The key deletes what the context menu would: nothing while editing
+    // is blocked or the file source does not track its video again.
+    if (sources_.editContext) {
+        const EditContext context = sources_.editContext(source_);
+        if (context.blocked || context.fileWithoutRetrack) return;
+    }
     const ArenaEditState& s = edit_.State();
     if (s.zoneTarget && s.zoneShape >= 0)
         sources_.deleteShape(source_, s.zone, s.zoneShape);

@@ -31,11 +31,20 @@ inline constexpr std::array<int, 8> kVideoPaneIds{903, 904, 922, 923, 924, 925, 
 /// The source of a video pane ID, or -1.
 int VideoPaneSource(int paneId);
 
+/// The program's transparencies of the trajectory and object layers (0 to 1).
+struct LayerTransparencies {
+    float trajectory = 0.0f;
+    float objects = 0.0f;
+};
+
 /// What a video view needs of the program: the compositor and each source's
 /// engine (null when the source does not exist).
 struct VideoSources {
     std::function<LayerCompositor*()> compositor;
     std::function<ChannelEngine*(int source)> engine;
+    /// The trajectory and object layers' transparencies the settings hold
+    /// (without it both layers are opaque).
+    std::function<LayerTransparencies()> layerTransparencies;
     /// Shape editing: what the controller needs of the source now, and what
     /// follows an edit beyond the view's own source (records, propagation,
     /// the experiment list's job). Without them the view edits with the

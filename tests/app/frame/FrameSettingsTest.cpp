@@ -44,7 +44,12 @@ void WriteBytes(const fs::path& p, const Bytes& b)
 class Ports : public FramePorts {
 public:
     std::vector<std::string> messages;
+    std::vector<std::string> statuses;  // the message pane's texts
     void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void SetStatusText(int pane, const std::string& t) override
+    {
+        if (pane == kStatusPaneMessage) statuses.push_back(t);
+    }
     void CloseWindow() override {}
     int DesktopWidth() const override { return 1920; }
     int DesktopHeight() const override { return 1080; }
@@ -340,6 +345,30 @@ int CountCode(const AppContext& app, const char* code)
     return n;
 }
 
+// A save of the whole file names the current overlay in the status bar and
+// says so (C116); a failed save says nothing of it.
+TEST(FrameOverlayRecords, ASavedOverlayIsNamedInTheStatusBarAndTheLog)
+{
+    Rig rig(false);
+    const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
+    rig.Select(maze);
+    ASSERT_EQ(rig.app.experiments.GetCurrentOverlay(), 0);
+    const std::string name = rig.app.experiments.CurrentExperiment()->overlays[0]->GetName();
+    ASSERT_FALSE(name.empty());
+    rig.ports.statuses.clear();
+    const int before = CountCode(rig.app, "C116");
+    ASSERT_TRUE(rig.core.SaveExperimentSettings());
+    EXPECT_EQ(rig.ports.statuses, std::vector<std::string>{"Current Overlay: " + name});
+    EXPECT_EQ(CountCode(rig.app, "C116"), before + 1);
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Overlay \"" + name + "\" has been saved");
+
+    fs::remove_all(rig.core.ExperimentSettingsFile().parent_path());
+    rig.ports.statuses.clear();
+    EXPECT_FALSE(rig.core.SaveExperimentSettings());
+    EXPECT_TRUE(rig.ports.statuses.empty());
+    EXPECT_EQ(CountCode(rig.app, "C116"), before + 1);
+}
+
 // Settings made at 640 x 480 loaded over an open video of 752 x 480 (not as
 // an overlay): the design is scaled to the video, said once.
 TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
@@ -377,6 +406,41 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     EXPECT_FLOAT_EQ(zone.centerX, 160.0f * 752 / 640);
     EXPECT_FLOAT_EQ(zone.centerY, 120.0f);
     EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
+}
+
+// With live cameras the settings bring their frame size: the cameras switch
+// to it and the design stays as stored, with no C112.
+TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
+{
+    Rig rig(true);
+    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+    rig.core.ChangeFrameResolution(-1, 320, 240);
+    {
+        std::lock_guard<ChannelEngine> lock(rig.Engine());
+        ASSERT_EQ(rig.Engine().GetFrameWidth(), 320);
+        rig.Engine().Arena().DeleteArena();
+        rig.Engine().Arena().CreateArena();
+        rig.Engine().Arena().AddArenaRectangle(160, 120, 100, 80, 0, 3);
+    }
+    rig.Engine().Arena().ArenaChanged();
+    const fs::path file = rig.dir.path() / "small.bnst";
+    std::string error;
+    ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
+    rig.core.ChangeFrameResolution(-1, 640, 480);
+    rig.ports.messages.clear();
+    const int before = CountCode(rig.app, "C112");
+
+    ASSERT_TRUE(rig.core.LoadSettingsAndRefresh(file));
+    EXPECT_EQ(CountCode(rig.app, "C112"), before);
+    EXPECT_TRUE(rig.ports.messages.empty()) << rig.ports.messages.front();
+    EXPECT_EQ(rig.core.FrameWidth(), 320);
+    EXPECT_EQ(rig.core.FrameHeight(), 240);
+    std::lock_guard<ChannelEngine> lock(rig.Engine());
+    EXPECT_EQ(rig.Engine().GetFrameWidth(), 320);
+    EXPECT_EQ(rig.Engine().GetFrameHeight(), 240);
+    const HZN_Shape& shape = *rig.Engine().Arena().GetArena()->shapes[0];
+    EXPECT_FLOAT_EQ(shape.centerX, 160.0f);
+    EXPECT_FLOAT_EQ(shape.halfWidth, 100.0f);
 }
 
 // A failure while the file is applied leaves the set-up as it was and no

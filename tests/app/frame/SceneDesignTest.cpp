@@ -242,5 +242,61 @@ TEST(SceneDesign, CopyFiberTakesTheLowestFreeNumberAndItsQuadrant)
     EXPECT_EQ(f.ports.messages.back(), "C916 Can not add new fiber: number of fibers can not exceed 4.");
 }
 
+// A fibre dragged on the 465 nm source takes the 410 nm source's fibre along;
+// when the move ends that fibre's chain starts again too (its events have no
+// value until it is ready).
+TEST(SceneDesign, AFibreMoveEndsWithThePartnerFibreRestarted)
+{
+    Fixture f;
+    f.core.photometryMode = true;
+    f.app.experiments.SetSessionMode(kAddNewSessions);  // fibres may be edited
+    for (int i : {1, 3}) {
+        SourceChannel* slot = f.app.channels.Slot(i);
+        slot->SetSourceRole(kRolePhotometry);
+        slot->SetSourceKind(kInputFile);
+        f.app.channels.SetFileEnabled(i, true);
+        std::lock_guard<ChannelEngine> lock(f.Engine(i));
+        f.Engine(i).Files().SetRetrackMode(true);
+        if (!f.Engine(i).Arena().GetArena()) f.Engine(i).Arena().CreateArena();
+        f.Arena(i).AddZone(std::make_unique<HZN_BasicZOI>(i));
+        f.Engine(i).Arena().AddZoneCircle(0, 200, 200, 20, 20, 0, 3);
+        f.Engine(i).Arena().ArenaChanged();
+    }
+    HZN_TrackEvent* event = nullptr;
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(3));
+        event = f.Engine(3).Events().AddTrackEvent();
+        event->target = kTargetPhotometry;
+        event->zoneIndex = 0;
+        event->currentValue = 5.0;
+    }
+    views::ArenaEditController edit;
+    edit.SetZoneTarget(0);
+    enum Step { kPress, kMove, kRelease };
+    auto step = [&](Step kind, int x, int y) {
+        const views::EditContext cx = f.scene.EditContextOf(1);
+        views::EditEffects fx;
+        {
+            std::lock_guard<ChannelEngine> lock(f.Engine(1));
+            HZN_Arena* arena = f.Engine(1).Arena().GetArena();
+            fx = kind == kPress  ? edit.Press({x, y}, arena, cx)
+                 : kind == kMove ? edit.Move({x, y}, arena, cx)
+                                 : edit.Release({x, y}, arena, cx);
+        }
+        f.scene.OnEdit(1, fx);
+    };
+    step(kPress, 200, 200);
+    step(kMove, 230, 210);
+    {
+        std::lock_guard<ChannelEngine> lock(f.Engine(3));
+        EXPECT_FLOAT_EQ(f.Arena(3).Zone(0)->Shape(0)->centerX, 230.0f);
+        EXPECT_EQ(event->currentValue, 5.0);  // still moving
+    }
+    step(kRelease, 230, 210);
+    std::lock_guard<ChannelEngine> lock(f.Engine(3));
+    EXPECT_FLOAT_EQ(f.Arena(3).Zone(0)->Shape(0)->centerY, 210.0f);
+    EXPECT_EQ(event->currentValue, -2.0);
+}
+
 }  // namespace
 }  // namespace brennot::frame

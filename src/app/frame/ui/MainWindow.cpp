@@ -490,7 +490,13 @@ void MainWindow::RefreshPane(int paneId)
         source->Refresh();
     else if (auto* visual = dynamic_cast<PhotoVisualPane*>(FindPane(paneId)))
         visual->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
-    else if (auto* player = dynamic_cast<PlayerPane*>(FindPane(paneId)); player && player->Player())
+    else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
+        // The connection blocks as the engine has them, then every value.
+        if (properties::PropWndTracker* w = trackerHost_->Windows().At(*tracking)) {
+            w->AddConnectionItems();
+            w->UpdateTrackerProperties();
+        }
+    } else if (auto* player = dynamic_cast<PlayerPane*>(FindPane(paneId)); player && player->Player())
         player->Player()->UpdateControls();
     else if (auto* experiments = dynamic_cast<ExperimentsPane*>(FindPane(paneId)))
         experiments->Refresh();
@@ -1201,6 +1207,10 @@ views::VideoSources MainWindow::VideoSourceLinks()
     links.engine = [app](int source) -> ChannelEngine* {
         SourceChannel* slot = app->channels.Slot(source);
         return slot ? slot->Engine() : nullptr;
+    };
+    links.layerTransparencies = [app] {
+        return views::LayerTransparencies{app->settingsRecords.trackTransparency,
+                                          app->settingsRecords.contourTransparency};
     };
     FrameSceneDesign* scene = &scene_;
     links.editContext = [scene](int source) { return scene->EditContextOf(source); };

@@ -170,9 +170,10 @@ QWidget* SourcePane::CreateClientWindow(QWidget* parent)
     widget_ = new properties::PropGridWidget(window_->Grid(), parent);
     widget_->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget_->Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!window_ || !window_->CanCopySettingsToAllSources()) return;
+        if (!window_ || !window_->OffersCopySettingsToAllSources()) return;
         QMenu menu;
         QAction* copy = menu.addAction(QStringLiteral("Copy Settings to All Sources"));
+        copy->setEnabled(window_->CanCopySettingsToAllSources());
         if (menu.exec(widget_->Tree()->viewport()->mapToGlobal(at)) == copy && window_)
             window_->CopySettingsToAllSources();
     });

@@ -146,6 +146,35 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
 }
 
+// The trajectory and object layers' transparencies come back from a reload
+// into the grid and into the drawn layers, which a video view attached again
+// then shows.
+TEST(GlobalConfig, LayerTransparenciesComeBackIntoTheDrawnLayers)
+{
+    ExperimentRig rig;
+    ASSERT_TRUE(rig.window.RouteCommand(kVideoPanes[0]));
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    grid.UserMoveSlider(properties::kGlobalTrajectoryLayer, 3);
+    grid.UserMoveSlider(properties::kGlobalObjectLayer, 7);
+    views::LayerCompositor* c = rig.app.compositor.get();
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->TrajectoryTransparency(), 0.3f);
+    c->SetTrajectoryTransparency(1.0f);
+    c->SetContourTransparency(1.0f);
+    rig.app.settingsRecords.trackTransparency = rig.app.settingsRecords.contourTransparency = 1.0f;
+
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    EXPECT_NEAR(grid.Find(properties::kGlobalTrajectoryLayer)->GetFloatValue(), 0.3, 1e-6);
+    EXPECT_NEAR(grid.Find(properties::kGlobalObjectLayer)->GetFloatValue(), 0.7, 1e-6);
+    c = rig.app.compositor.get();
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->TrajectoryTransparency(), 0.3f);
+    EXPECT_FLOAT_EQ(c->ContourTransparency(), 0.7f);
+}
+
 /// The period in microseconds of the box's pulses that trigger camera 1.
 std::uint32_t CameraPulsePeriod(AppContext& app)
 {
@@ -368,8 +397,34 @@ TEST(SourceWindow, AShorterFramePeriodClampsTheShutter)
         << grid.Find(kSrcShutter)->Description();
     cam->SetFrameRate(30);
 
-    // Copy Settings to All Sources with one camera changes nothing and logs C199.
+    // Copy Settings to All Sources is not offered with one camera.
+    EXPECT_FALSE(pane->Window()->OffersCopySettingsToAllSources());
+}
+
+// Copy Settings to All Sources gives the other cameras this one's gain and
+// shutter, and does not run while the cameras are armed.
+TEST(SourceWindow, CopySettingsToAllSourcesWaitsWhileTheCamerasAreArmed)
+{
+    ExperimentRig rig(false, false, true, "Firefly MV FMVU-03MTM", 1);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    CameraDevice* mine = rig.app.channels.Slot(0)->Camera();
+    CameraDevice* other = rig.app.channels.Slot(1) ? rig.app.channels.Slot(1)->Camera() : nullptr;
+    ASSERT_TRUE(mine && other);
+    ASSERT_TRUE(pane->Window()->OffersCopySettingsToAllSources());
+    mine->SetGain(5);
+    other->SetGain(1);
+    rig.app.control.SetArmedFlagOnly(true);
+    EXPECT_FALSE(pane->Window()->CanCopySettingsToAllSources());
+    const int newest = rig.app.log.Newest();
     pane->Window()->CopySettingsToAllSources();
+    EXPECT_EQ(other->GetGain(), 1);
+    EXPECT_EQ(rig.app.log.Newest(), newest);
+    rig.app.control.SetArmedFlagOnly(false);
+    ASSERT_TRUE(pane->Window()->CanCopySettingsToAllSources());
+    pane->Window()->CopySettingsToAllSources();
+    EXPECT_EQ(other->GetGain(), 5);
     EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C199");
 }
 
@@ -542,6 +597,41 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
     EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("frame rate (25 fps)"), std::string::npos);
     EXPECT_NE(rig.app.log.GetRecordMessage(rig.app.log.Newest()).find("(30 fps)"), std::string::npos);
     EXPECT_FALSE(rig.app.channels.Slot(0)->Engine()->Files().IsFileOpen());
+    EXPECT_FALSE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
+}
+
+// An experiment without sessions whose master overlay tracks the contour on
+// a background takes only files of the background's size.
+TEST(SourceWindow, AFileMustFitTheBackgroundOfAnExperimentWithoutSessions)
+{
+    ExperimentRig rig(false, true, false);
+    ASSERT_EQ(rig.window.Core().VideoConfiguration(), 2);
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    rig.window.Core().OnTrackingCommand(TrackingType::kBody);
+    ASSERT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);
+    ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(engine);
+        ASSERT_EQ(engine.GetFrameWidth(), 640);
+        engine.Tracking().SetUseBackground(true);
+    }
+    engine.Background().SetBackgroundReady(true);
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    std::string chosen;
+    pane->Ports().chooseFile = [&](const std::string&, const std::string&) { return chosen; };
+    const std::filesystem::path small = rig.dir.path() / "small.avi";
+    WriteRecording(rig.window, small, 320, 240, 30.0, 3);
+    chosen = small.string();
+    PropGridModel& grid = pane->Window()->Grid();
+    grid.UserClickButton(kSrcFileName, 1);
+    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 1),
+              "Cannot load this video file. The Master overlay of this experiment has background image defined, and "
+              "its frame parameters don't match frame size for this video file.");
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C109");
+    EXPECT_FALSE(engine.Files().IsFileOpen());
+    EXPECT_EQ(grid.Find(kSrcFileName)->ValueText(), "");
     EXPECT_FALSE(grid.Find(kSrcFileName)->IsButtonEnabled(2));
 }
 

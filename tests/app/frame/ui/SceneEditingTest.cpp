@@ -22,16 +22,22 @@
 #include <numbers>
 #include <thread>
 
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/PropertyPanes.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SceneFiles.h"
 #include "experiments/ui/OverlayManagerDialog.h"
 #include "platform/FileOps.h"
+#include "properties/SourceWindow.h"
+#include "properties/TrackerItemIds.h"
+#include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
 #include "support/AssembledProgram.h"
@@ -254,6 +260,17 @@ TEST(SceneEditing, TheContextMenuDeletesTheSelectedShapeOnEveryIdenticalSource)
     ASSERT_EQ(rig.ArenaShapes(1), 1);
     rig.Press(150, 140);  // selects it
     rig.Release(150, 140);
+    // While the file is not tracked again the Delete key deletes nothing, as
+    // the menu offers nothing.
+    auto retrack = [&](bool on) {
+        ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Files().SetRetrackMode(on);
+    };
+    retrack(false);
+    QTest::keyClick(rig.view, Qt::Key_Delete);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.ArenaShapes(s), 1) << s;
+    retrack(true);
     std::vector<QString> shown;
     rig.view->showMenu = [&](QMenu& menu, const QPoint&) {
         for (QAction* a : menu.actions())
@@ -286,8 +303,52 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone 1.1");
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->shortName, "ZS1.1");
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
-    EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest() - 2),
-              "Scene parameters for Source 3 have been applied to all available sources");
+    bool said = false;
+    for (int i = std::max(0, rig.app.log.Newest() - 20); i <= rig.app.log.Newest(); ++i)
+        said = said || rig.app.log.GetRecordMessage(i) ==
+                           "Scene parameters for Source 3 have been applied to all available sources";
+    EXPECT_TRUE(said);
+}
+
+// Duplicate All Settings from the third file: the first source's windows
+// show what it took (its LED connection gone, the third source's outputs)
+// and take input again.
+TEST(SceneEditing, DuplicateRefillsTheOtherSourcesWindowsAndUnlocksThem)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.window.RouteCommand(32821));  // LED tracking
+    {
+        ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Tracking().LedConnections().AddConnection();
+        e.Source().SetRecordDvtFile(false);
+    }
+    {
+        ChannelEngine& e = *rig.app.channels.Slot(2)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Source().SetRecordDvtFile(true);
+    }
+    rig.window.ClosePane(kTrackingPanes[0]);
+    ASSERT_TRUE(rig.window.RouteCommand(kTrackingPanes[0]));
+    auto* tracker = qobject_cast<properties::PropPaneTracker*>(rig.window.FindPane(kTrackingPanes[0]));
+    ASSERT_TRUE(tracker && tracker->Window());
+    properties::PropGridModel& trackerGrid = tracker->Window()->Grid();
+    const common::PropItemId connection = properties::TrackerId(properties::kTrkLedConnections, 0, 864);
+    ASSERT_NE(trackerGrid.Find(connection), nullptr);
+    rig.window.BringPaneForward(kSourcePanes[0]);
+    auto* source = dynamic_cast<SourcePane*>(rig.window.FindPane(kSourcePanes[0]));
+    ASSERT_NE(source, nullptr);
+    source->EnsureWindow();
+    ASSERT_NE(source->Window(), nullptr);
+    properties::PropGridModel& sourceGrid = source->Window()->Grid();
+    EXPECT_FALSE(sourceGrid.Find(properties::kSrcDvt)->GetCheck());
+    rig.window.Core().Recording().LockSettingsWindows();
+    ASSERT_TRUE(sourceGrid.Find(properties::kSrcDvt)->IsReadOnly());
+
+    ASSERT_TRUE(rig.window.RouteCommand(33233));  // File 3
+    EXPECT_EQ(trackerGrid.Find(connection), nullptr);
+    EXPECT_TRUE(sourceGrid.Find(properties::kSrcDvt)->GetCheck());
+    EXPECT_FALSE(sourceGrid.Find(properties::kSrcDvt)->IsReadOnly());
 }
 
 // A zone edited with the mouse: a moved shape is rewritten where its records
@@ -367,9 +428,11 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     EXPECT_TRUE(SameRecords(drawn, settings::BuildBinarySettings(core.Settings())));
     EXPECT_EQ(rig.StoredScene(0).zones[0].shapes.size(), 1u);
 
-    // The Delete key meanwhile: refused, nothing deleted nor written.
+    // The Delete key meanwhile: ignored as the menu's commands are, nothing
+    // deleted nor written.
+    const int logged = rig.app.log.Newest();
     QTest::keyClick(rig.view, Qt::Key_Delete);
-    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest() - 1), "C272");
+    EXPECT_EQ(rig.app.log.Newest(), logged);
     for (int s = 0; s < 3; ++s) EXPECT_EQ(zoneShapes(s), 2) << s;
     EXPECT_EQ(ReadBytes(rig.settingsFile), drawn);
 
