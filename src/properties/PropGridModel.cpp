@@ -878,6 +878,11 @@ void PropGridModel::UserPress(PropItemId id, int x, int y, const PropRect& cell)
     case PropKind::kColorCheckBox:
     case PropKind::kColorCheckButton:
         Select(id);
+        // The selection's handler may have rebuilt the grid.
+        item = Find(id);
+        if (item == nullptr) {
+            return;
+        }
         if (editable && item->swatchActive_ && item->IsSwatchShown() && item->SwatchRect(cell).Contains(x, y)) {
             item->colorClicked_ = true;
             item->Notify(kNotifyValueChanged);
@@ -907,6 +912,10 @@ void PropGridModel::UserDoubleClick(PropItemId id, int x, int y, const PropRect&
         return;
     }
     Select(id);
+    item = Find(id);  // the selection's handler may have rebuilt the grid
+    if (item == nullptr) {
+        return;
+    }
     item->SetCheck(!item->checked_);
     // The handler may have removed the item: look it up again.
     if (PropItem* again = Find(id)) {
@@ -921,6 +930,10 @@ void PropGridModel::UserSpace(PropItemId id)
         return;
     }
     Select(id);
+    item = Find(id);  // the selection's handler may have rebuilt the grid
+    if (item == nullptr) {
+        return;
+    }
     item->SetCheck(!item->checked_);
     if (PropItem* again = Find(id)) {
         again->toggledByMouse_ = true;

@@ -16,7 +16,9 @@ struct Recorder {
     std::vector<std::pair<int, PropItemId>> calls;
     void Attach(PropGridModel& grid)
     {
-        grid.SetNotify([this](int code, PropItemId id) { calls.emplace_back(code, id); });
+        grid.SetNotify([this](int code, PropItemId id) {
+            if (code != kNotifySelectionChanged) calls.emplace_back(code, id);
+        });
     }
 };
 
@@ -351,8 +353,8 @@ TEST(PropGridNotify, HandlerMayRebuildTheGrid)
         grid.AddColorCheckBox(&cat, 5, "colour");
     };
     build();
-    grid.SetNotify([&](int, PropItemId) {
-        ++rebuilds;
+    grid.SetNotify([&](int code, PropItemId) {
+        rebuilds += code != kNotifySelectionChanged;
         build();
     });
     grid.UserDoubleClick(2, kCell.left + 3, 25, kCell);

@@ -748,6 +748,11 @@ bool PropGridWidget::HandleMouse(QEvent* event)
         return false;
     }
     grid_.Select(id);
+    // The window's handler of the selection may have rebuilt the grid.
+    item = grid_.Find(id);
+    if (item == nullptr) {
+        return true;
+    }
     switch (kind) {
     case PropKind::kCheckBox:
     case PropKind::kColorCheckBox: grid_.UserPress(id, pos.x(), pos.y(), cell); return true;

@@ -54,7 +54,9 @@ struct Fixture : ::testing::Test {
     }
     void Record()
     {
-        grid.SetNotify([this](int code, PropItemId id) { calls.emplace_back(code, id); });
+        grid.SetNotify([this](int code, PropItemId id) {
+            if (code != kNotifySelectionChanged) calls.emplace_back(code, id);
+        });
     }
 };
 
@@ -246,6 +248,7 @@ TEST_F(Fixture, EditsNotifyPerKeystrokeAndValidateOnCommit)
     grid.AddEditText(nullptr, 777, "Name", 0, "rig");
     grid.AddEditFloat(nullptr, 9, "Number", 0, 10, 5, 1).SetValueText("2.0");
     grid.SetNotify([this](int code, PropItemId id) {
+        if (code == kNotifySelectionChanged) return;
         calls.emplace_back(code, id);
         PropItem* item = grid.Find(id);
         if (code == kNotifyTextEdited && item->EditText().size() > 4) {
@@ -297,7 +300,8 @@ TEST_F(Fixture, HandlerRebuildsTheGridInsideTheNotification)
     };
     build();
     int rebuilds = 0;
-    grid.SetNotify([&](int, PropItemId) {
+    grid.SetNotify([&](int code, PropItemId) {
+        if (code == kNotifySelectionChanged) return;  // the row clicked stays selected
         ++rebuilds;
         build();
     });

@@ -77,6 +77,13 @@ struct PlayRig {
     {
         ASSERT_NO_FATAL_FAILURE(test::MakeFirstExperiment(app, window, dir.path() / "data"));
         ASSERT_NO_FATAL_FAILURE(Press(32820));
+        // The trajectory and object layers opaque, kept so in the overlay:
+        // the pictures show the marks in their own colours.
+        app.settingsRecords.trackTransparency = app.settingsRecords.contourTransparency = 0.0f;
+        ASSERT_TRUE(window.Core().SaveExperimentSettings());
+        ASSERT_NE(app.compositor, nullptr);
+        app.compositor->SetTrajectoryTransparency(0.0f);
+        app.compositor->SetContourTransparency(0.0f);
     }
     void Press(int id) { program.Press(id); }
     properties::SourceWindow& SourceWindow()

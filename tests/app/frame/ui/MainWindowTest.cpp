@@ -60,6 +60,11 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     auto& [dir, program, app, window] = rig;
     ASSERT_NE(window.FindPane(kVideoPanes[0]), nullptr);
     ASSERT_NE(window.FindPane(kPaneMessages), nullptr);
+    // The trajectory and object layers opaque: the overlay's own colours.
+    app.settingsRecords.trackTransparency = app.settingsRecords.contourTransparency = 0.0f;
+    ASSERT_NE(app.compositor, nullptr);
+    app.compositor->SetTrajectoryTransparency(0.0f);
+    app.compositor->SetContourTransparency(0.0f);
     auto* video = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
     ASSERT_NE(video, nullptr);
     ASSERT_NE(video->View(), nullptr);
