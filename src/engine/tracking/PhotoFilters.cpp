@@ -79,7 +79,19 @@ bool CPhotoR::Configure(float tauSeconds, double periodSeconds)
 
 void CPhotoR::Init(int n)
 {
+    // The weights depend on the window, tau and the period only: a window
+    // set up again as it was (a settings load sets every source's rate
+    // again) keeps them.
+    std::vector<float> previous = std::move(weights_);
+    const double previousSum = weightSum_;
     CPhotoCalcBasic::Init(n);
+    if (previous.size() == static_cast<std::size_t>(n_) && weightsTau_ == tau_ && weightsPeriod_ == period_) {
+        weights_ = std::move(previous);
+        weightSum_ = previousSum;
+        return;
+    }
+    weightsTau_ = tau_;
+    weightsPeriod_ = period_;
     weights_.assign(static_cast<std::size_t>(n_), 0.0f);
     weightSum_ = 0.0;
     for (int k = 0; k < n_; ++k) {

@@ -90,6 +90,8 @@ private:
     double weightSum_ = 0.0;
     float tau_ = 0.2f;
     double period_ = 1.0 / 30.0;
+    float weightsTau_ = 0.0f;  // what the weights were computed for
+    double weightsPeriod_ = 0.0;
 };
 
 /// Samples of a window: ceil(seconds x frame rate) in double (a float window
