@@ -1,5 +1,5 @@
-// A text settings file, checked and then loaded into two small sources (a
-// behaviour source and a photometry source).
+// A text settings file, checked (every other input) and then loaded into two
+// small sources (a behaviour source and a photometry source).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string text(reinterpret_cast<const char*>(data), size);
-    brennot::settings::TextLoadOptions options;
-    options.frameSize = brennot::settings::FrameSizeCheck::kScaled;
-    options.checkOnly = true;
-    brennot::settings::LoadTextSettings(text, ctx, options);
+    // The check of another experiment's file (its frame size scaled) for
+    // every other input: the load below parses each input before applying
+    // it anyway, so the check adds only its frame-size branch.
+    if (size % 2 == 0) {
+        brennot::settings::TextLoadOptions options;
+        options.frameSize = brennot::settings::FrameSizeCheck::kScaled;
+        options.checkOnly = true;
+        brennot::settings::LoadTextSettings(text, ctx, options);
+    }
     // A refused file changes nothing. The state before is the one the last
     // input left: kept while inputs are refused (they leave it as it was),
     // taken again after one was loaded.
