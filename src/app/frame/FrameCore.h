@@ -545,6 +545,10 @@ public:
     /// The analysis parameters and the excluded sessions of the current
     /// overlay (before database 4.1.3 the whole settings file).
     bool SaveAnalysisParameters();
+    /// An overlay made current: its excluded sessions (".bnes") and its
+    /// analysis parameters (".bnap", beside `settingsFile`) over the
+    /// analysis elements its settings made.
+    void ReadOverlayAnalysisFiles(const std::filesystem::path& settingsFile);
     bool SaveExcludedSessions();
     /// The writers of the current overlay write nothing: no experiment, or
     /// the windows are being refilled (the list's flags, a layout rebuild).

@@ -1,7 +1,6 @@
 #include "app/frame/FrameOverlayPort.h"
 
 #include "app/frame/FrameCore.h"
-#include "experiments/AnalysisFiles.h"
 #include "experiments/ExperimentFiles.h"
 #include "settings/BinarySettingsReader.h"
 
@@ -17,10 +16,7 @@ bool FrameOverlayPort::CheckOverlaySettings(const std::filesystem::path& setting
 bool FrameOverlayPort::ApplyOverlaySettings(const std::filesystem::path& settings)
 {
     if (!core_.LoadSettingsAndRefresh(settings)) return false;
-    // The overlay's own sessions out of the analysis, and its analysis parameters.
-    ReadExcludedSessions(std::filesystem::path(settings).replace_extension(".bnes"), core_.App().experiments);
-    AnalysisElements elements;
-    ReadAnalysisParameters(std::filesystem::path(settings).replace_extension(".bnap"), elements);
+    core_.ReadOverlayAnalysisFiles(settings);
     return true;
 }
 

@@ -190,13 +190,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
     list.ClearOpenedMarks();
     list.MarkExperimentOpened(index);
     list.SetCurrentSession(e->HasSessions() ? 0 : -1);
-    if (e->IsVersionAtLeast4_1_3()) {
-        // The overlay's own sessions out of the analysis and its analysis parameters.
-        const std::filesystem::path base = OverlaySettingsFile();
-        ReadExcludedSessions(std::filesystem::path(base).replace_extension(".bnes"), list);
-        AnalysisElements elements;
-        ReadAnalysisParameters(std::filesystem::path(base).replace_extension(".bnap"), elements);
-    }
+    if (e->IsVersionAtLeast4_1_3()) ReadOverlayAnalysisFiles(OverlaySettingsFile());
     UpdateViewsForExperiment();
     return true;
 }

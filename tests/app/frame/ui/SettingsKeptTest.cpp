@@ -1,0 +1,141 @@
+// Settings changes in the running program that must not damage or drop
+// what an experiment holds: a new recording folder, the values its sessions
+// were recorded with, a job rewriting the sessions' files, the outside
+// equipment after a restart, an overlay's analysis parameters, the source
+// a photometry video goes to, and the photometry sources' video quality.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/frame/FrameOverlayPort.h"
+#include "app/frame/FrameRecordingControl.h"
+#include "app/frame/OverlayJobRunner.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/PropertyPanes.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "engine/video/AviWriter.h"
+#include "engine/video/DynValuesHeader.h"
+#include "experiments/AnalysisFiles.h"
+#include "experiments/ExperimentFiles.h"
+#include "experiments/SessionCalibration.h"
+#include "experiments/StoreFixtures.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/StructSetSettingsBuilder.h"
+#include "support/AssembledProgram.h"
+#include "support/QtWait.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace properties;
+
+std::vector<std::uint8_t> Bytes(const fs::path& p)
+{
+    std::vector<std::uint8_t> b;
+    ReadWholeFile(p, b, nullptr);
+    return b;
+}
+
+/// The program with the simulated camera and box (`cameras`), else with
+/// file sources; `plug` adds cameras.
+struct Rig {
+    explicit Rig(const fs::path& config, bool cameras = true, std::function<void(AppContext&)> plug = {})
+        : program(Options(config, cameras), std::move(plug), {1200, 800})
+    {
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
+    }
+    static AppOptions Options(const fs::path& config, bool cameras)
+    {
+        AppOptions o;
+        o.configFolder = config;
+        o.simulatedCamera = cameras;
+        o.simulatedTriggerBox = cameras;
+        return o;
+    }
+    /// Experiment `name` under `root` with the program's settings in its
+    /// master overlay (read-only, as a new one has them) and `sessions`
+    /// sessions of source 0; added to the list, not selected.
+    fs::path AddExperiment(const fs::path& root, const std::string& name, int sessions = 0)
+    {
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = name;
+        e->number = 0;
+        EXPECT_TRUE(CreateExperimentFolder(root, *e, nullptr));
+        for (int n = 1; n <= sessions; ++n) e->sessions.push_back(test::TypicalSession(n, 0, n, "g"));
+        const fs::path file = ExperimentPaths(root, name).OverlayFolder(0) / (name + ".bnst");
+        settings::SettingsRecordIndex scratch;
+        EXPECT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), scratch));
+        EXPECT_TRUE(platform::markReadOnly(file));
+        app.experiments.SetRoot(root);
+        app.experiments.AddExperiment(std::move(e));
+        return file;
+    }
+    /// The pane's window made and shown whole, floating.
+    template <typename Pane>
+    Pane& Shown(int paneId)
+    {
+        window.BringPaneForward(paneId);
+        auto* pane = dynamic_cast<Pane*>(window.FindPane(paneId));
+        EXPECT_NE(pane, nullptr) << paneId;
+        pane->EnsureWindow();
+        pane->setFloating(true);
+        pane->resize(420, 1400);
+        pane->show();
+        QApplication::processEvents();
+        return *pane;
+    }
+    GlobalConfigPane& Global() { return Shown<GlobalConfigPane>(kPaneGlobalConfig); }
+    SourcePane& Source(int s) { return Shown<SourcePane>(kSourcePanes[static_cast<std::size_t>(s)]); }
+    ChannelEngine& Engine(int s) { return *app.channels.Slot(s)->Engine(); }
+
+    test::AssembledProgram program;
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+};
+
+// An overlay made current, by selecting its experiment or in the overlay
+// manager, takes the analysis parameters stored beside its settings; the
+// next save of them writes them back as they were.
+TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
+{
+    test::TempDir dir("brennot-kept-analysis");
+    Rig rig(dir / "config");
+    FrameCore& core = rig.window.Core();
+    const fs::path settingsFile = rig.AddExperiment(dir / "data", "Maze");
+    const fs::path bnap = fs::path(settingsFile).replace_extension(".bnap");
+    AnalysisElements stored;
+    stored.elements[0].switches = {false, true, false, true, true};
+    stored.elements[0].averaged = false;
+    stored.elements[0].led = 2;
+    ASSERT_TRUE(WriteAnalysisParametersFile(bnap, stored, true));
+    const auto bytes = Bytes(bnap);
+    const auto taken = [&] {
+        const settings::AnalysisElementRecord& r = rig.app.settingsRecords.analysisElements.at(0);
+        return r.switches == stored.elements[0].switches && !r.averaged && r.led == 2;
+    };
+
+    ASSERT_TRUE(core.SelectExperiment(0));
+    EXPECT_TRUE(taken());
+    ASSERT_TRUE(core.SaveAnalysisParameters());
+    EXPECT_TRUE(Bytes(bnap) == bytes);
+
+    rig.app.settingsRecords.analysisElements.assign(1, settings::AnalysisElementRecord{});
+    FrameOverlayPort port(core, rig.window);
+    ASSERT_TRUE(port.ApplyOverlaySettings(settingsFile));
+    EXPECT_TRUE(taken());
+}
+
+}  // namespace
+}  // namespace brennot::frame
