@@ -7,6 +7,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/sources/SourceChannel.h"
 
 namespace brennot::properties {
 
@@ -449,7 +450,11 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         break;
     case kGlobalMpegQuality: {
         const int quality = static_cast<int>(std::lround(item->GetFloatValue()));
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Recording().SetMpeg4Quality(quality); });
+        // Behaviour videos only: a photometry source records at its top
+        // quality whatever the row says.
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int s) {
+            if (!ctx.Slot(s)->IsPhotometrySource()) e.Recording().SetMpeg4Quality(quality);
+        });
         ports_.SaveMpegQualityRecord();
         ports_.RefreshRecordingControls();
         break;

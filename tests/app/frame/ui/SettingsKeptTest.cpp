@@ -137,5 +137,31 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
     EXPECT_TRUE(taken());
 }
 
+// MPEG-4 quality is for behaviour videos: the photometry sources keep
+// recording at their top quality.
+TEST(SettingsKept, QualityLeavesThePhotometrySourcesAtTheirTopQuality)
+{
+    test::TempDir dir("brennot-kept-quality");
+    Rig rig(dir / "config", true, [](AppContext& a) {
+        a.simulatedCameras.AddCamera({"Firefly MV FMVU-03MTM", FrameCore::kSimulatedCameraSerial, 30});
+        for (int i = 1; i <= 2; ++i)
+            a.simulatedCameras.AddCamera({"Grasshopper3 GS3-U3-23S6M", FrameCore::kSimulatedCameraSerial + i, 30});
+    });
+    rig.window.Core().photometryMode = true;
+    std::vector<int> photometry;
+    for (int s = 0; s < FrameCore::kSourceCount; ++s)
+        if (rig.app.channels.Slot(s) && rig.app.channels.Slot(s)->Engine() &&
+            rig.Engine(s).Source().GetSourceRole() == kRolePhotometry)
+            photometry.push_back(s);
+    if (photometry.empty()) GTEST_SKIP() << "no photometry camera in use";
+    std::vector<int> rates;
+    for (int s : photometry) rates.push_back(rig.Engine(s).Recording().GetRecordingBitRate());
+
+    rig.Global().Window()->Grid().UserMoveSlider(kGlobalMpegQuality, 2);
+    EXPECT_EQ(rig.Engine(0).Recording().GetRecordingBitRate(), 2 * 500000);
+    for (std::size_t i = 0; i < photometry.size(); ++i)
+        EXPECT_EQ(rig.Engine(photometry[i]).Recording().GetRecordingBitRate(), rates[i]) << photometry[i];
+}
+
 }  // namespace
 }  // namespace brennot::frame
