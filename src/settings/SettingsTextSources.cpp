@@ -119,12 +119,19 @@ void SettingsTextReader::ReadExtSender()
     peer = b == std::string::npos ? std::string() : peer.substr(b, e - b + 1);
     if (checkOnly_ || !damage_.empty()) return;
     ExtSenderRecord& s = ctx_.records.sender;
-    if (!s.exists) return;
+    // Only a chosen equipment is written: the record chooses it again.
+    s.exists = true;
     if (kind == -1 || kind == 0) s.kind = kind;
     if (peer.empty() || peer == "NoName") return;
     if (peer == s.peer) {
-        s.pendingPeer.clear();
-        s.peerChangePending = false;
+        s.RejectPendingPeer();
+        return;
+    }
+    // No peer named yet (a fresh start): the file's is the name shown. Only
+    // the user's choice of the equipment or of a name connects to it.
+    if (s.peer.empty()) {
+        s.peer = peer;
+        s.RejectPendingPeer();
         return;
     }
     // A file never redirects the real-time output on its own: the new peer

@@ -375,8 +375,8 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     every({section::kPhotoLed});
     one({section::kExperimentCommon});
     one({section::kSpeedWindow});
-    // The real-time output's kind; a peer it names waits for the user's
-    // confirmation, as from a settings file.
+    // The real-time output's kind; a peer it names in place of another
+    // waits for the user's confirmation, as from a settings file.
     one({section::kExtSender});
     if (const StructSetRecord* r = Single(set, kFrameSizeRecord)) {
         frameWidth_ = r->I32(4);

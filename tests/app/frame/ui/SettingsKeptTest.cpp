@@ -105,6 +105,44 @@ struct Rig {
     MainWindow& window = program.Window();
 };
 
+// The outside equipment chosen and named in Global Config: after the
+// program is started again, the rows show them (and nothing connects on
+// its own).
+TEST(SettingsKept, TheEquipmentAndItsNameComeBackAfterARestart)
+{
+    test::TempDir dir("brennot-kept-equipment");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    {
+        Rig rig(dir / "config");
+        rig.window.Core().ChangeRecordingFolder(data);
+        rig.AddExperiment(data, "Maze");
+        ASSERT_TRUE(rig.window.Core().SelectExperiment(0));
+        GlobalConfigPane& pane = rig.Global();
+        pane.Ports().connectSender = [](const std::string&) { return 0; };
+        PropGridModel& grid = pane.Window()->Grid();
+        grid.UserChooseEnum(kGlobalEquipment, 2);
+        ASSERT_TRUE(grid.UserCommitText(kGlobalNetBiosName, "RIG-2"));
+        ASSERT_EQ(rig.app.settingsRecords.sender.peer, "RIG-2");
+    }
+    Rig rig(dir / "config");
+    ASSERT_NE(rig.app.experiments.CurrentExperiment(), nullptr);
+    int connections = 0;
+    GlobalConfigPane& pane = rig.Global();
+    pane.Ports().connectSender = [&](const std::string&) { return ++connections, 0; };
+    PropGridModel& grid = pane.Window()->Grid();
+    EXPECT_EQ(grid.Find(kGlobalEquipment)->GetEnum(), 2);
+    EXPECT_FALSE(grid.Find(kGlobalNetBiosName)->IsHidden());
+    EXPECT_EQ(grid.Find(kGlobalNetBiosName)->ValueText(), "RIG-2");
+    EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(pane.Ports().SenderConnected());
+    // "Please Select" is kept as well.
+    grid.UserChooseEnum(kGlobalEquipment, 1);
+    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    EXPECT_EQ(grid.Find(kGlobalEquipment)->GetEnum(), 1);
+    EXPECT_TRUE(grid.Find(kGlobalNetBiosName)->IsHidden());
+}
+
 // An overlay made current, by selecting its experiment or in the overlay
 // manager, takes the analysis parameters stored beside its settings; the
 // next save of them writes them back as they were.
